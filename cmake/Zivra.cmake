@@ -1,0 +1,47 @@
+# Helpers shared by every folder of the build.
+
+# zv_library(<target> <output file name> SOURCES ... [LINKS ...] [PRIVATE_LINKS ...])
+# A deliverable or stand-in shared library whose file carries the exact name
+# the system loads it by (for example ZCL310.dll or ZMEM32.FLT).
+function(zv_library target output)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
+  add_library(${target} SHARED ${ARG_SOURCES})
+  get_filename_component(stem ${output} NAME_WE)
+  string(LENGTH "${stem}" stem_len)
+  string(SUBSTRING "${output}" ${stem_len} -1 suffix)
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME ${stem}
+    SUFFIX "${suffix}"
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${target} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+endfunction()
+
+# zv_test(<target> SOURCES ... [LINKS ...])
+# A GoogleTest suite; every test runs in its own process with its own
+# temporary ZIVRA_ROOT (see tests/support).
+function(zv_test target)
+  if(NOT ZV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS} zv_test_main GTest::gtest GTest::gmock)
+  gtest_discover_tests(${target}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "ZV_OUTPUT_DIR=${ZV_OUTPUT_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# zv_bench(<target> SOURCES ... [LINKS ...])
+function(zv_bench target)
+  if(NOT ZV_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

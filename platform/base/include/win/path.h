@@ -1,0 +1,39 @@
+#pragma once
+// Windows paths on the Linux file system.
+//
+// "X:\DIR\FILE" maps to "$ZIVRA_ROOT/x/DIR/FILE"; backslash and slash both
+// separate; every component is matched without regard to ASCII case against
+// what exists, so "BPDRIVER.DAT" finds "bpdriver.dat". A component that does
+// not exist keeps the spelling given (that is the name a create makes). A
+// native absolute path ("/...") passes unchanged apart from the case match; a
+// path rooted without a drive ("\DIR") is on drive C:; a relative path is
+// taken from the current directory. ZIVRA_ROOT defaults to
+// "$HOME/.local/share/zivra" (or "/tmp/zivra" without HOME).
+//
+// The Windows directory is "C:\WINDOWS" and the system directory
+// "C:\WINDOWS\SYSTEM32"; both are created on first use.
+
+#include <string>
+
+#include "win/types.h"
+
+namespace zwin {
+
+// The root folder of the Windows drives, without trailing slash.
+WINBASEAPI std::string root();
+
+// The native path for a Windows or native path (see above).
+WINBASEAPI std::string native_path(const char* path);
+
+// True when a Windows path names a folder: it has a drive, a separator, or
+// is rooted. A bare file name ("Zivra200.ini") has none.
+WINBASEAPI bool has_directory(const char* path);
+
+// The native path of the Windows directory, created when missing.
+WINBASEAPI std::string windows_directory_native();
+
+// The native path of the folder the system's libraries and programs live in
+// (the folder holding the platform library, or $ZIVRA_MODULE_PATH).
+WINBASEAPI std::string module_directory_native();
+
+}  // namespace zwin

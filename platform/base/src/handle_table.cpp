@@ -1,0 +1,155 @@
+// The process-wide handle table: lock-free resolution, locked issue and end.
+
+#include <array>
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "win/handles.h"
+
+namespace {
+
+constexpr uint32_t kIndexBits = 20;
+constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
+constexpr uint32_t kMaxGeneration = 0xFFE;  // keeps 0xFFFFFFFF unissued
+constexpr uint32_t kChunkBits = 12;
+constexpr uint32_t kChunkSize = 1u << kChunkBits;
+constexpr uint32_t kChunkCount = (1u << kIndexBits) / kChunkSize;
+// Ended slots wait in a queue this long before reuse, so a stale token keeps
+// failing for as long as possible.
+constexpr size_t kMinFreeBeforeReuse = 1024;
+
+struct Slot {
+  // (generation << 32) | kind while live; generation << 32 when free.
+  std::atomic<uint64_t> state{0};
+  std::atomic<void*> object{nullptr};
+};
+
+struct Chunk {
+  std::array<Slot, kChunkSize> slots;
+};
+
+class HandleTable {
+ public:
+  HANDLE add(uint32_t kind, void* object) {
+    if (kind == ZWIN_KIND_NONE) return 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    uint32_t index;
+    if (free_.size() > kMinFreeBeforeReuse || next_ > kIndexMask) {
+      if (free_.empty()) return 0;
+      index = free_.front();
+      free_.pop_front();
+    } else {
+      index = next_;
+      Chunk* chunk = chunks_[index >> kChunkBits].load(std::memory_order_relaxed);
+      if (chunk == nullptr) {
+        owned_[index >> kChunkBits] = std::make_unique<Chunk>();
+        chunk = owned_[index >> kChunkBits].get();
+        chunks_[index >> kChunkBits].store(chunk, std::memory_order_release);
+      }
+      ++next_;
+      limit_.store(next_, std::memory_order_release);
+    }
+    Slot& slot = slot_at(index);
+    uint32_t generation = static_cast<uint32_t>(slot.state.load(std::memory_order_relaxed) >> 32);
+    generation = generation >= kMaxGeneration ? 1 : generation + 1;
+    slot.object.store(object, std::memory_order_relaxed);
+    slot.state.store((uint64_t{generation} << 32) | kind, std::memory_order_release);
+    ++live_;
+    return (generation << kIndexBits) | index;
+  }
+
+  Slot* find(HANDLE token, uint32_t kind) const {
+    uint32_t index = token & kIndexMask;
+    uint32_t generation = token >> kIndexBits;
+    if (index == 0 || generation == 0 || index >= limit_.load(std::memory_order_acquire)) return nullptr;
+    Chunk* chunk = chunks_[index >> kChunkBits].load(std::memory_order_acquire);
+    if (chunk == nullptr) return nullptr;
+    Slot& slot = chunk->slots[index & (kChunkSize - 1)];
+    uint64_t state = slot.state.load(std::memory_order_acquire);
+    if ((state >> 32) != generation) return nullptr;
+    uint32_t live_kind = static_cast<uint32_t>(state);
+    if (live_kind == ZWIN_KIND_NONE) return nullptr;
+    if (kind != ZWIN_KIND_NONE && live_kind != kind) return nullptr;
+    return &slot;
+  }
+
+  void* resolve(HANDLE token, uint32_t kind) const {
+    if (kind == ZWIN_KIND_NONE) return nullptr;
+    Slot* slot = find(token, kind);
+    return slot ? slot->object.load(std::memory_order_acquire) : nullptr;
+  }
+
+  uint32_t kind_of(HANDLE token) const {
+    Slot* slot = find(token, ZWIN_KIND_NONE);
+    return slot ? static_cast<uint32_t>(slot->state.load(std::memory_order_acquire)) : ZWIN_KIND_NONE;
+  }
+
+  void* remove(HANDLE token, uint32_t kind) {
+    if (kind == ZWIN_KIND_NONE) return nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Slot* slot = find(token, kind);
+    if (slot == nullptr) return nullptr;
+    void* object = slot->object.load(std::memory_order_relaxed);
+    uint64_t generation = slot->state.load(std::memory_order_relaxed) >> 32;
+    slot->state.store(generation << 32, std::memory_order_release);
+    slot->object.store(nullptr, std::memory_order_relaxed);
+    free_.push_back(token & kIndexMask);
+    --live_;
+    return object;
+  }
+
+  bool rebind(HANDLE token, uint32_t kind, void* object) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Slot* slot = find(token, kind);
+    if (slot == nullptr) return false;
+    slot->object.store(object, std::memory_order_release);
+    return true;
+  }
+
+  uint32_t live() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return live_;
+  }
+
+ private:
+  Slot& slot_at(uint32_t index) {
+    return chunks_[index >> kChunkBits].load(std::memory_order_relaxed)->slots[index & (kChunkSize - 1)];
+  }
+
+  mutable std::mutex mutex_;
+  std::array<std::atomic<Chunk*>, kChunkCount> chunks_{};
+  std::array<std::unique_ptr<Chunk>, kChunkCount> owned_{};
+  std::deque<uint32_t> free_;
+  uint32_t next_ = 1;
+  std::atomic<uint32_t> limit_{1};
+  uint32_t live_ = 0;
+};
+
+HandleTable& table() {
+  // Never destroyed: handles may be ended by static destructors of other
+  // libraries during process exit.
+  static HandleTable* instance = new HandleTable;
+  return *instance;
+}
+
+}  // namespace
+
+extern "C" {
+
+HANDLE zwin_handle_register(uint32_t kind, void* object) { return table().add(kind, object); }
+
+void* zwin_handle_resolve(HANDLE token, uint32_t kind) { return table().resolve(token, kind); }
+
+uint32_t zwin_handle_kind(HANDLE token) { return table().kind_of(token); }
+
+void* zwin_handle_unregister(HANDLE token, uint32_t kind) { return table().remove(token, kind); }
+
+BOOL zwin_handle_rebind(HANDLE token, uint32_t kind, void* object) {
+  return table().rebind(token, kind, object) ? TRUE : FALSE;
+}
+
+DWORD zwin_handle_count(void) { return table().live(); }
+
+}  // extern "C"

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Release and runs the main job: the example
+# host in examples/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+build=${BUILD_DIR:-build-release}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
+
+exec bash examples/run_main_job.sh "$build"
