@@ -1,0 +1,38 @@
+#pragma once
+// The platform's Windows services under their Windows names. System code
+// includes this one header.
+
+#include "win/types.h"
+#include "win/handles.h"
+#include "win/path.h"
+
+#if __has_include("win/error.h")
+#include "win/error.h"
+#endif
+#if __has_include("win/memory.h")
+#include "win/memory.h"
+#endif
+#if __has_include("win/profile.h")
+#include "win/profile.h"
+#endif
+#if __has_include("win/module.h")
+#include "win/module.h"
+#endif
+#if __has_include("win/file.h")
+#include "win/file.h"
+#endif
+#if __has_include("win/time.h")
+#include "win/time.h"
+#endif
+#if __has_include("win/system.h")
+#include "win/system.h"
+#endif
+#if __has_include("win/mapping.h")
+#include "win/mapping.h"
+#endif
+#if __has_include("win/sync.h")
+#include "win/sync.h"
+#endif
+#if __has_include("win/registry.h")
+#include "win/registry.h"
+#endif
