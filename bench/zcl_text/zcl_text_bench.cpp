@@ -2,31 +2,24 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "zcl310.h"
 
 namespace {
 
-void BM_StatusTextKnown(benchmark::State& state) {
+void BM_StatusText(benchmark::State& state, std::vector<ZERR> statuses) {
   char buffer[256];
   ZERR outcome = 0;
-  const ZERR statuses[] = {0, -1, -38, -108, -610, -32502, -31487, -30449};
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ZCLGetZERRStatusText(statuses[i++ & 7], buffer, sizeof buffer, &outcome));
+    benchmark::DoNotOptimize(ZCLGetZERRStatusText(statuses[i], buffer, sizeof buffer, &outcome));
     benchmark::ClobberMemory();
+    if (++i == statuses.size()) i = 0;
   }
 }
-BENCHMARK(BM_StatusTextKnown);
-
-void BM_StatusTextUnknown(benchmark::State& state) {
-  char buffer[256];
-  ZERR outcome = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(ZCLGetZERRStatusText(-249, buffer, sizeof buffer, &outcome));
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_StatusTextUnknown);
+BENCHMARK_CAPTURE(BM_StatusText, known, std::vector<ZERR>{0, -1, -38, -108, -610, -32502, -31487, -30449});
+BENCHMARK_CAPTURE(BM_StatusText, unknown, std::vector<ZERR>{-249, -1000, 0x1234});
 
 void BM_MtoaAtom(benchmark::State& state) {
   char text[16];

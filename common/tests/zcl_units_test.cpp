@@ -20,47 +20,53 @@ constexpr LONG kUntouched = 777;
 // ---- English and metric ----
 
 struct LengthCase {
+  const char* what;
+  ZERR (*convert)(LONG, LONG*);
   LONG in;
   ZERR status;
   LONG out;  // kUntouched when nothing may be written
 };
 
-TEST(ZclUnits, EnglishToMetric) {
+TEST(ZclUnits, EnglishAndMetric) {
+  constexpr auto e2m = ZCLConvertENGLISHtoMETRIC;
+  constexpr auto m2e = ZCLConvertMETRICtoENGLISH;
   const LengthCase cases[] = {
-      {1000, ZERR_OK, 2540},        {1, ZERR_OK, 3},          // 127 / 50 = 2 remainder 27
-      {0, ZERR_OK, 0},              {2, ZERR_OK, 5},          // remainder 4
-      {12, ZERR_OK, 30},            {25, ZERR_OK, 64},        // remainders 24 and 25
-      {-1, ZERR_OK, -2},            {-1000, ZERR_OK, -2540},  // negatives truncate
-      {1000000, ZERR_OK, 2540000},  {-1000000, ZERR_OK, -2540000},
-      {1000001, ZERR_BAD_PARAM, kUntouched},  {-1000001, ZERR_BAD_PARAM, kUntouched},
-      {INT_MIN, ZERR_BAD_PARAM, kUntouched},  {INT_MAX, ZERR_BAD_PARAM, kUntouched},
+      {"1000 in/100", e2m, 1000, ZERR_OK, 2540},
+      {"remainder 27 rounds up", e2m, 1, ZERR_OK, 3},
+      {"zero", e2m, 0, ZERR_OK, 0},
+      {"remainder 4", e2m, 2, ZERR_OK, 5},
+      {"remainder 24 stays", e2m, 12, ZERR_OK, 30},
+      {"remainder 25 rounds up", e2m, 25, ZERR_OK, 64},
+      {"negative truncates", e2m, -1, ZERR_OK, -2},
+      {"negative exact", e2m, -1000, ZERR_OK, -2540},
+      {"upper limit", e2m, 1000000, ZERR_OK, 2540000},
+      {"lower limit", e2m, -1000000, ZERR_OK, -2540000},
+      {"above limit", e2m, 1000001, ZERR_BAD_PARAM, kUntouched},
+      {"below limit", e2m, -1000001, ZERR_BAD_PARAM, kUntouched},
+      {"smallest LONG", e2m, INT_MIN, ZERR_BAD_PARAM, kUntouched},
+      {"largest LONG", e2m, INT_MAX, ZERR_BAD_PARAM, kUntouched},
+      {"2540 cm/100", m2e, 2540, ZERR_OK, 1000},
+      {"remainder 50 stays", m2e, 1, ZERR_OK, 0},
+      {"remainder 23", m2e, 3, ZERR_OK, 1},
+      {"remainder 100 rounds up", m2e, 2, ZERR_OK, 1},
+      {"zero", m2e, 0, ZERR_OK, 0},
+      {"negative exact", m2e, -2540, ZERR_OK, -1000},
+      {"negative truncates", m2e, -3, ZERR_OK, -1},
+      {"result at limit", m2e, 2540000, ZERR_OK, 1000000},
+      {"result at limit after rounding", m2e, 2540001, ZERR_OK, 1000000},
+      {"result rounds past limit", m2e, 2540002, ZERR_BAD_PARAM, kUntouched},
+      {"result below limit", m2e, -2540003, ZERR_BAD_PARAM, kUntouched},
+      // The product overflows 32 bits: still only a range error.
+      {"largest LONG", m2e, INT_MAX, ZERR_BAD_PARAM, kUntouched},
+      {"smallest LONG", m2e, INT_MIN, ZERR_BAD_PARAM, kUntouched},
   };
   for (const LengthCase& c : cases) {
+    const char* direction = c.convert == e2m ? "english to metric: " : "metric to english: ";
     LONG out = kUntouched;
-    EXPECT_EQ(ZCLConvertENGLISHtoMETRIC(c.in, &out), c.status) << c.in;
-    EXPECT_EQ(out, c.out) << c.in;
+    EXPECT_EQ(c.convert(c.in, &out), c.status) << direction << c.what;
+    EXPECT_EQ(out, c.out) << direction << c.what;
+    EXPECT_EQ(c.convert(c.in, nullptr), ZERR_BAD_POINTER) << direction << c.what;
   }
-  EXPECT_EQ(ZCLConvertENGLISHtoMETRIC(1, nullptr), ZERR_BAD_POINTER);
-}
-
-TEST(ZclUnits, MetricToEnglish) {
-  const LengthCase cases[] = {
-      {2540, ZERR_OK, 1000},   {1, ZERR_OK, 0},      // remainder 50 is not above 63
-      {3, ZERR_OK, 1},         {2, ZERR_OK, 1},      // remainders 23 and 100
-      {0, ZERR_OK, 0},         {-2540, ZERR_OK, -1000},
-      {-3, ZERR_OK, -1},
-      {2540000, ZERR_OK, 1000000},   {2540001, ZERR_OK, 1000000},
-      {2540002, ZERR_BAD_PARAM, kUntouched},  // rounds to 1,000,001
-      {-2540003, ZERR_BAD_PARAM, kUntouched},
-      // The product would overflow 32 bits: still only a range error.
-      {INT_MAX, ZERR_BAD_PARAM, kUntouched},  {INT_MIN, ZERR_BAD_PARAM, kUntouched},
-  };
-  for (const LengthCase& c : cases) {
-    LONG out = kUntouched;
-    EXPECT_EQ(ZCLConvertMETRICtoENGLISH(c.in, &out), c.status) << c.in;
-    EXPECT_EQ(out, c.out) << c.in;
-  }
-  EXPECT_EQ(ZCLConvertMETRICtoENGLISH(1, nullptr), ZERR_BAD_POINTER);
 }
 
 // ---- Funit ----
