@@ -123,21 +123,6 @@ int64_t now_ns() {
   return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
 }
 
-bool read_all(int fd, std::string& out, off_t size_hint) {
-  out.clear();
-  out.reserve(size_hint > 0 ? static_cast<size_t>(size_hint) : 0);
-  char chunk[16384];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    out.append(chunk, static_cast<size_t>(n));
-  }
-}
-
 // Reads the file behind a native path; reuses the previous document when the
 // bytes are unchanged.
 std::shared_ptr<const Snapshot> read_snapshot(std::string root, std::string native, const Snapshot* previous) {
@@ -145,7 +130,11 @@ std::shared_ptr<const Snapshot> read_snapshot(std::string root, std::string nati
   if (fd < 0) return nullptr;
   struct stat st;
   std::string text;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read_all(fd, text, st.st_size);
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    text.reserve(static_cast<size_t>(st.st_size));
+    ok = read_to_end(fd, text);
+  }
   ::close(fd);
   if (!ok) return nullptr;
 
@@ -163,6 +152,19 @@ std::shared_ptr<const Snapshot> read_snapshot(std::string root, std::string nati
 }
 
 }  // namespace
+
+bool read_to_end(int fd, std::string& out) {
+  char chunk[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    out.append(chunk, static_cast<size_t>(n));
+  }
+}
 
 std::string native_file(const char* file) {
   if (file == nullptr || *file == '\0') return {};

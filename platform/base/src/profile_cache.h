@@ -19,6 +19,9 @@ std::string native_file(const char* file);
 // Served from the cache while the file keeps its identity and modification.
 std::shared_ptr<const Document> load(const char* file);
 
+// Reads an open file to its end; false on a read error.
+bool read_to_end(int fd, std::string& out);
+
 // Drops every cached copy of a native file (after we replaced it).
 void forget(const std::string& native);
 

@@ -187,19 +187,6 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-bool read_file(int fd, std::string& out) {
-  char chunk[16384];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    out.append(chunk, static_cast<size_t>(n));
-  }
-}
-
 // Writes bytes to a new file in dir and renames it over path; a reader sees
 // the old file or the new one, never a part. mode < 0: a new file, whose
 // permissions come from the umask.
@@ -257,7 +244,7 @@ bool update(const char* file, const Change& change) {
   int mode = -1;
   Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.ok()) {
-    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || !read_file(in.get(), text)) return false;
+    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || !read_to_end(in.get(), text)) return false;
     // A read-only file stays as it is, as on Windows (where the read-only
     // attribute stops even an administrator); the rename alone would not
     // stop us.

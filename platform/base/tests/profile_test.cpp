@@ -206,64 +206,55 @@ TEST(ProfileRead, WinIniForms) {
 }
 
 struct SizeCase {
+  const char* section;
+  const char* key;
+  const char* def;
   DWORD size;
   DWORD ret;
-  std::string bytes;
+  std::string bytes;  // the start of the buffer afterwards
 };
 
-TEST(ProfileRead, ValuesAreCutToFitTheBuffer) {
-  ztest::write_file(windows_file("cut.ini"), "[S]\nseven=abcdefg\n");
-  const SizeCase values[] = {
-      {1, 0, std::string("\0", 1)},
-      {2, 1, std::string("a\0", 2)},
-      {7, 6, std::string("abcdef\0", 7)},
-      {8, 7, std::string("abcdefg\0", 8)},
-      {9, 7, std::string("abcdefg\0", 8)},
+// Values are cut to size - 1; lists (section names "A\0BB\0", key names
+// "y\0", each closed by a further NUL) to size - 2.
+TEST(ProfileRead, TextIsCutToFitTheBuffer) {
+  ztest::write_file(windows_file("cut.ini"), "[A]\nseven=abcdefg\n[BB]\ny=2\n");
+  const SizeCase cases[] = {
+      {"A", "seven", "d", 1, 0, std::string("\0", 1)},
+      {"A", "seven", "d", 2, 1, std::string("a\0", 2)},
+      {"A", "seven", "d", 7, 6, std::string("abcdef\0", 7)},
+      {"A", "seven", "d", 8, 7, std::string("abcdefg\0", 8)},
+      {"A", "seven", "d", 9, 7, std::string("abcdefg\0", 8)},
+      {"A", "missing", "xyz", 3, 2, std::string("xy\0", 3)},
+      {nullptr, "ignored", "d", 1, 0, std::string("\0", 1)},
+      {nullptr, "ignored", "d", 2, 0, std::string("\0\0", 2)},
+      {nullptr, "ignored", "d", 3, 1, std::string("A\0\0", 3)},
+      {nullptr, "ignored", "d", 4, 2, std::string("A\0\0\0", 4)},
+      {nullptr, "ignored", "d", 5, 3, std::string("A\0B\0\0", 5)},
+      {nullptr, "ignored", "d", 6, 5, std::string("A\0BB\0\0", 6)},
+      {nullptr, "ignored", "d", 9, 5, std::string("A\0BB\0\0", 6)},
+      {"BB", nullptr, "d", 2, 0, std::string("\0\0", 2)},
+      {"BB", nullptr, "d", 3, 2, std::string("y\0\0", 3)},
   };
-  for (const SizeCase& c : values) {
-    Result r = get("S", "seven", "d", c.size, "cut.ini");
-    EXPECT_EQ(r.ret, c.ret) << c.size;
-    EXPECT_EQ(r.bytes.substr(0, c.bytes.size()), c.bytes) << c.size;
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.section ? c.section : "(sections)") << "/" << (c.key ? c.key : "(keys)")
+                                    << " size " << c.size);
+    Result r = get(c.section, c.key, c.def, c.size, "cut.ini");
+    EXPECT_EQ(r.ret, c.ret);
+    EXPECT_EQ(r.bytes.substr(0, c.bytes.size()), c.bytes);
+    if (c.section == nullptr) {
+      std::vector<char> buffer(c.size + 4, kGuard);
+      EXPECT_EQ(GetPrivateProfileSectionNamesA(buffer.data(), c.size, "cut.ini"), c.ret);
+      EXPECT_EQ(std::string(buffer.data(), c.bytes.size()), c.bytes);
+      EXPECT_EQ(buffer[c.size], kGuard);
+    }
   }
-  // The default is cut the same way.
-  Result d = get("S", "missing", "xyz", 3, "cut.ini");
-  EXPECT_EQ(d.ret, 2u);
-  EXPECT_EQ(d.bytes, std::string("xy\0", 3));
-  // Size 0 (with or without a buffer) writes nothing.
-  EXPECT_EQ(get("S", "seven", "d", 0, "cut.ini").ret, 0u);
-  EXPECT_EQ(GetPrivateProfileStringA("S", "seven", "d", nullptr, 0, "cut.ini"), 0u);
-  EXPECT_EQ(GetPrivateProfileStringA("S", "seven", "d", nullptr, 8, "cut.ini"), 0u);
-}
-
-TEST(ProfileRead, ListsAreCutToSizeMinusTwo) {
-  // Section list "A\0BB\0" and a closing NUL: 6 bytes in all.
-  ztest::write_file(windows_file("list.ini"), "[A]\nx=1\n[BB]\ny=2\n");
-  const SizeCase lists[] = {
-      {1, 0, std::string("\0", 1)},
-      {2, 0, std::string("\0\0", 2)},
-      {3, 1, std::string("A\0\0", 3)},
-      {4, 2, std::string("A\0\0\0", 4)},
-      {5, 3, std::string("A\0B\0\0", 5)},
-      {6, 5, std::string("A\0BB\0\0", 6)},
-      {9, 5, std::string("A\0BB\0\0", 6)},
-  };
-  for (const SizeCase& c : lists) {
-    Result r = get(nullptr, "ignored", "d", c.size, "list.ini");
-    EXPECT_EQ(r.ret, c.ret) << c.size;
-    EXPECT_EQ(r.bytes.substr(0, c.bytes.size()), c.bytes) << c.size;
-    std::vector<char> buffer(c.size + 4, kGuard);
-    EXPECT_EQ(GetPrivateProfileSectionNamesA(buffer.data(), c.size, "list.ini"), c.ret) << c.size;
-    EXPECT_EQ(std::string(buffer.data(), c.bytes.size()), c.bytes) << c.size;
-    EXPECT_EQ(buffer[c.size], kGuard);
+  // Size 0, or no buffer, writes nothing.
+  for (const char* section : {"A", static_cast<const char*>(nullptr)}) {
+    EXPECT_EQ(get(section, "seven", "d", 0, "cut.ini").ret, 0u);
+    EXPECT_EQ(GetPrivateProfileStringA(section, "seven", "d", nullptr, 0, "cut.ini"), 0u);
+    EXPECT_EQ(GetPrivateProfileStringA(section, "seven", "d", nullptr, 8, "cut.ini"), 0u);
   }
-  // "y\0" and the closing NUL fill 3 bytes exactly; 2 bytes cut the list.
-  Result keys = get("BB", nullptr, "d", 3, "list.ini");
-  EXPECT_EQ(keys.ret, 2u);
-  EXPECT_EQ(keys.bytes, std::string("y\0\0", 3));
-  keys = get("BB", nullptr, "d", 2, "list.ini");
-  EXPECT_EQ(keys.ret, 0u);
-  EXPECT_EQ(keys.bytes, std::string("\0\0", 2));
-  EXPECT_EQ(get(nullptr, nullptr, "d", 0, "list.ini").ret, 0u);
+  EXPECT_EQ(GetPrivateProfileSectionNamesA(nullptr, 8, "cut.ini"), 0u);
 }
 
 TEST(ProfileRead, IntegersUseTheWindowsConversion) {
@@ -378,8 +369,12 @@ TEST(ProfileWrite, EditsKeepEveryOtherLineByteForByte) {
     const std::string path = windows_file("edit.ini");
     std::filesystem::remove(path);
     if (!c.before.empty()) ztest::write_file(path, c.before);
+    const ino_t inode = c.before.empty() ? 0 : stat_of(path).st_ino;
     EXPECT_TRUE(WritePrivateProfileStringA(c.section, c.key, c.value, "edit.ini"));
     EXPECT_EQ(ztest::read_file(path), c.after);
+    if (c.before == c.after && !c.before.empty()) {
+      EXPECT_EQ(stat_of(path).st_ino, inode) << "rewritten without a change";
+    }
     EXPECT_EQ(value(c.section, c.key, "default", "edit.ini"), c.reads);
   }
 }
