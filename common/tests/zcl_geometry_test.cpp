@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,17 @@ bool same(const RECT& a, const RECT& b) {
 
 ZCLScaleFactors factors(int xn, int xd, int yn, int yd) {
   return {static_cast<BYTE>(xn), static_cast<BYTE>(xd), static_cast<BYTE>(yn), static_cast<BYTE>(yd)};
+}
+
+std::string describe(const ZCLScaleFactors& f) {
+  return std::to_string(f.xNum) + "/" + std::to_string(f.xDen) + ", " + std::to_string(f.yNum) + "/" +
+         std::to_string(f.yDen);
+}
+
+::testing::AssertionResult FactorsAre(const ZCLScaleFactors& a, const ZCLScaleFactors& e) {
+  if (a.xNum == e.xNum && a.xDen == e.xDen && a.yNum == e.yNum && a.yDen == e.yDen)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << describe(a) << " != " << describe(e);
 }
 
 // ---------------------------------------------------------------------------
@@ -217,8 +230,7 @@ TEST(ZclScale, ZeroDivisorChangesNothing) {
   };
   const RECT start{1, 2, 3, 4};
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << int(c.f.xNum) << "/" << int(c.f.xDen) << " " << int(c.f.yNum) << "/"
-                                      << int(c.f.yDen));
+    SCOPED_TRACE(describe(c.f));
     const ZERR scale = c.scale_fails ? kDivZero : 0;
     const ZERR unscale = c.unscale_fails ? kDivZero : 0;
     RECT r = start;
@@ -635,10 +647,22 @@ TEST(ZclAdjustRatio, SearchFindsTheBestAllowedRatio) {
   }
 }
 
+// Runs an in-out factors function over (input, expected output) rows.
+struct FactorCase {
+  ZCLScaleFactors in, out;
+};
+
+void ExpectEach(ZERR (*fn)(ZCLScaleFactors*), std::initializer_list<FactorCase> cases) {
+  for (const FactorCase& c : cases) {
+    SCOPED_TRACE(describe(c.in));
+    ZCLScaleFactors f = c.in;
+    EXPECT_EQ(fn(&f), 0);
+    EXPECT_TRUE(FactorsAre(f, c.out));
+  }
+}
+
 TEST(ZclAdjustRatio, AdjustScaleFactors) {
-  struct Case {
-    ZCLScaleFactors in, out;
-  } cases[] = {
+  ExpectEach(ZCLAdjustScaleFactors, {
       {factors(64, 1, 1, 1), factors(32, 1, 1, 1)},
       {factors(3, 4, 5, 6), factors(3, 4, 5, 6)},          // all within 1..32
       {factors(32, 32, 1, 1), factors(32, 32, 1, 1)},
@@ -647,17 +671,7 @@ TEST(ZclAdjustRatio, AdjustScaleFactors) {
       {factors(1, 1, 100, 250), factors(1, 1, 2, 5)},      // either axis triggers both
       {factors(200, 100, 1, 255), factors(2, 1, 1, 32)},
       {factors(255, 254, 2, 2), factors(1, 1, 2, 2)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << int(c.in.xNum) << "/" << int(c.in.xDen) << " " << int(c.in.yNum) << "/"
-                                      << int(c.in.yDen));
-    ZCLScaleFactors f = c.in;
-    EXPECT_EQ(ZCLAdjustScaleFactors(&f), 0);
-    EXPECT_EQ(f.xNum, c.out.xNum);
-    EXPECT_EQ(f.xDen, c.out.xDen);
-    EXPECT_EQ(f.yNum, c.out.yNum);
-    EXPECT_EQ(f.yDen, c.out.yDen);
-  }
+  });
   EXPECT_EQ(ZCLAdjustScaleFactors(nullptr), kNullPointer);
 }
 
@@ -681,10 +695,7 @@ TEST(ZclFitToRect, Factors) {
     SCOPED_TRACE(::testing::Message() << "source " << c.source.right << "x" << c.source.bottom);
     ZCLScaleFactors f{};
     EXPECT_EQ(ZCL32FindFitToRectScaleFactors(&c.source, &c.target, &f), 0);
-    EXPECT_EQ(f.xNum, c.expected.xNum);
-    EXPECT_EQ(f.xDen, c.expected.xDen);
-    EXPECT_EQ(f.yNum, c.expected.yNum);
-    EXPECT_EQ(f.yDen, c.expected.yDen);
+    EXPECT_TRUE(FactorsAre(f, c.expected));
   }
 }
 
@@ -733,9 +744,7 @@ TEST(ZclFitToRect, SixteenBitVariantCutsTheRectangles) {
 }
 
 TEST(ZclFastFactor, SnapsReductionsDown) {
-  struct Case {
-    ZCLScaleFactors in, out;
-  } cases[] = {
+  ExpectEach(ZCLFindFastScaleFactor, {
       {factors(3, 10, 1, 1), factors(3, 10, 1, 1)},      // key 3000 is a row
       {factors(7, 25, 1, 1), factors(3, 11, 1, 1)},      // key 2800 -> 2727
       {factors(1, 1, 7, 25), factors(1, 1, 3, 11)},
@@ -746,17 +755,7 @@ TEST(ZclFastFactor, SnapsReductionsDown) {
       {factors(3, 2, 5, 5), factors(3, 2, 5, 5)},        // enlargements and 1:1 stay
       {factors(0, 7, 9, 0), factors(1, 32, 9, 0)},       // 0/7 reduces to nothing: row 0
       {factors(2, 4, 6, 8), factors(1, 2, 3, 4)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << int(c.in.xNum) << "/" << int(c.in.xDen) << " " << int(c.in.yNum) << "/"
-                                      << int(c.in.yDen));
-    ZCLScaleFactors f = c.in;
-    EXPECT_EQ(ZCLFindFastScaleFactor(&f), 0);
-    EXPECT_EQ(f.xNum, c.out.xNum);
-    EXPECT_EQ(f.xDen, c.out.xDen);
-    EXPECT_EQ(f.yNum, c.out.yNum);
-    EXPECT_EQ(f.yDen, c.out.yDen);
-  }
+  });
   EXPECT_EQ(ZCLFindFastScaleFactor(nullptr), kNullPointer);
 }
 

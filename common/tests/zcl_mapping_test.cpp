@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "zcl310.h"
@@ -50,31 +51,18 @@ class ZclMap : public ::testing::Test {
   }
   void Set(const ZCLMapParams& p) { ASSERT_EQ(ZCL32MapSetParams(&cxt, &p), 0); }
 
-  // L -> S -> SRN -> D with the 32-bit conversions.
-  POINT ToDisplay(POINT p) {
-    EXPECT_EQ(ZCL32MapLPtToSPt(&cxt, &p), 0);
-    EXPECT_EQ(ZCL32MapSPtToSRNPt(&cxt, &p), 0);
-    EXPECT_EQ(ZCL32MapSRNPtToDPt(&cxt, &p), 0);
-    return p;
+  // Runs a value through a chain of 32-bit conversions.
+  template <class T>
+  T Through(T v, std::initializer_list<ZERR (*)(ZCLMapCxt*, T*)> steps) {
+    for (auto step : steps) EXPECT_EQ(step(&cxt, &v), 0);
+    return v;
   }
-  POINT ToImage(POINT p) {
-    EXPECT_EQ(ZCL32MapDPtToSRNPt(&cxt, &p), 0);
-    EXPECT_EQ(ZCL32MapSRNPtToSPt(&cxt, &p), 0);
-    EXPECT_EQ(ZCL32MapSPtToLPt(&cxt, &p), 0);
-    return p;
-  }
+  POINT ToDisplay(POINT p) { return Through(p, {ZCL32MapLPtToSPt, ZCL32MapSPtToSRNPt, ZCL32MapSRNPtToDPt}); }
+  POINT ToImage(POINT p) { return Through(p, {ZCL32MapDPtToSRNPt, ZCL32MapSRNPtToSPt, ZCL32MapSPtToLPt}); }
   RECT ToDisplay(RECT r) {
-    EXPECT_EQ(ZCL32MapLRectToSRect(&cxt, &r), 0);
-    EXPECT_EQ(ZCL32MapSRectToSRNRect(&cxt, &r), 0);
-    EXPECT_EQ(ZCL32MapSRNRectToDRect(&cxt, &r), 0);
-    return r;
+    return Through(r, {ZCL32MapLRectToSRect, ZCL32MapSRectToSRNRect, ZCL32MapSRNRectToDRect});
   }
-  RECT ToImage(RECT r) {
-    EXPECT_EQ(ZCL32MapDRectToSRNRect(&cxt, &r), 0);
-    EXPECT_EQ(ZCL32MapSRNRectToSRect(&cxt, &r), 0);
-    EXPECT_EQ(ZCL32MapSRectToLRect(&cxt, &r), 0);
-    return r;
-  }
+  RECT ToImage(RECT r) { return Through(r, {ZCL32MapDRectToSRNRect, ZCL32MapSRNRectToSRect, ZCL32MapSRectToLRect}); }
 
   ZCLMapCxt cxt;
 };
