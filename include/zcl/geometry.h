@@ -46,7 +46,7 @@ static_assert(sizeof(ZCLScaleFactors) == 4, "four bytes, one 32-bit word");
 ZCLAPI ZERR ZCLSetRect(RECT* rect, LONG left, LONG top, LONG right, LONG bottom);
 ZCLAPI ZERR ZCLCopyRect(RECT* dest, const RECT* src);
 // Non-zero when a and b overlap; dest gets the overlap, or all zeros when
-// there is none (or a pointer is null).
+// there is none (or a or b is null).
 ZCLAPI BOOL ZCLIntersectRect(RECT* dest, const RECT* a, const RECT* b);
 ZCLAPI ZERR ZCLOffsetRect(RECT* rect, LONG dx, LONG dy);
 // Non-zero when the rectangle is empty or null.
