@@ -59,8 +59,7 @@ std::string resolve_from(std::string base, std::string_view rest) {
     while (i < rest.size() && !is_separator(rest[i])) ++i;
     if (i > start) append_component(base, rest.substr(start, i - start), resolvable);
   }
-  if (base.empty()) base = "/";
-  return base;
+  return base.empty() ? std::string(1, '/') : base;
 }
 
 void make_directories(const std::string& path) {
