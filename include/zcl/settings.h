@@ -100,7 +100,8 @@ ZCLAPI ZERR WINAPI ZCLSETTableDestroy(ZCLSETTable table);
 //   valueOffset  offset of element 0 in the object; 0 = no storage
 //   capOffset    offset of the object's capability word; 0 = none
 //   secondOffset offset of the object's second capability word; 0 = none
-//   totalSize    bytes of all elements (count = totalSize / elementSize)
+//   totalSize    bytes of all elements (count = totalSize / elementSize;
+//                for lists a multiple of sizeof(void*))
 //   initialMinimum, initialMaximum  what Initialize writes into the
 //                minimum and maximum fields
 // The table copies the words; name and default strings stay the caller's
@@ -158,8 +159,9 @@ ZCLAPI ZERR WINAPI ZCLSETGet(ZCLSETTable table, const void* object, DWORD id, LO
 // and maximum fields, -12 runs the tests on element 0 without storing;
 // -5, -6 and below -12 give -33, -7 to -11 give -11.
 // Statuses as ZCLSETGet, and: -11 read-only, -108 null object, -4 setting
-// without storage, -27 string or block cut (the cut data is stored), -9
-// memory short. A failed write leaves the element unchanged, except a list
+// without storage, -32506 a number's size of 0 or above sizeof(DWORD_PTR)
+// or a value too wide for the element, -27 string or block cut (the cut
+// data is stored), -9 memory short. A failed write leaves the element unchanged, except a list
 // element whose old block was freed.
 ZCLAPI ZERR WINAPI ZCLSETSet(ZCLSETTable table, void* object, DWORD id, LONG index, DWORD size,
                              DWORD include, DWORD exclude, DWORD_PTR value, DWORD* groupOut);
@@ -168,7 +170,9 @@ ZCLAPI ZERR WINAPI ZCLSETSet(ZCLSETTable table, void* object, DWORD id, LONG ind
 // and maximum fields and default (each element), through the checked write
 // path with every group allowed; entries flagged ZCLSET_F_NOINIT are left
 // alone. Stops at the first failure, which it returns (a default outside its
-// range or capability fails). -16 bad handle, -32502 null object.
+// range or capability fails). A list element's old block is freed, so list
+// elements of a new object must be null (give it zero-filled memory).
+// -16 bad handle, -32502 null object.
 ZCLAPI ZERR WINAPI ZCLSETTableInitialize(ZCLSETTable table, void* object);
 
 // Frees every list block (type 16) of the object and empties its elements.
