@@ -237,6 +237,52 @@ TEST_F(ZclSettings, RangeTest) {
   }
 }
 
+DWORD funit(INT unit, double value) {
+  Funit packed = 0;
+  EXPECT_EQ(ZCLFunitCreate(unit, value, &packed), 0);
+  return packed;
+}
+
+// Funit settings are range-tested by unit: a bound of the value's unit is
+// compared as a number, a bound of another unit only by its sign.
+TEST_F(ZclSettings, FunitRange) {
+  constexpr INT kInch = 1, kCm = 2, kPixel = 4;
+  struct Case {
+    const char* what;
+    DWORD minimum, maximum, value;
+    ZERR status;
+  } cases[] = {
+      {"inside", funit(kInch, 1), funit(kInch, 10), funit(kInch, 5), 0},
+      {"at the maximum", funit(kInch, 1), funit(kInch, 10), funit(kInch, 10), 0},
+      {"below", funit(kInch, 1), funit(kInch, 10), funit(kInch, 0.5), -26},
+      {"above", funit(kInch, 1), funit(kInch, 10), funit(kInch, 10.5), -26},
+      {"other unit, positive", funit(kInch, 1), funit(kInch, 10), funit(kCm, 50), 0},
+      {"other unit, positive minimum", funit(kInch, 1), funit(kInch, 10), funit(kCm, -1), -26},
+      {"other unit, zero value", funit(kInch, 1), funit(kInch, 10), funit(kPixel, 0), -26},
+      {"zero minimum of another unit", funit(kCm, 0), funit(kInch, 10), funit(kInch, -1), -26},
+      {"zero maximum of another unit", funit(kInch, -5), funit(kCm, 0), funit(kInch, 1), -26},
+      {"negative maximum of another unit", funit(kInch, -10), funit(kCm, -1), funit(kPixel, -3),
+       0},
+      {"negative maximum, positive value", funit(kInch, -10), funit(kCm, -1), funit(kPixel, 3),
+       -26},
+      {"negative minimum of another unit", funit(kCm, -1), funit(kInch, 10), funit(kPixel, -300),
+       0},
+      {"bad unit of the value", funit(kInch, 1), funit(kInch, 10), 0x03000000, -198},
+      {"bad unit of a bound", 0, funit(kInch, 10), funit(kInch, 5), -198},
+  };
+  DWORD id = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(add({.id = id, .flags = 0, .minimum = static_cast<LONG>(c.minimum),
+                   .maximum = static_cast<LONG>(c.maximum), .type = ZCLSET_FUNIT}),
+              0);
+    put<DWORD>(kValue, 0);
+    EXPECT_EQ(set(id, c.value), c.status);
+    EXPECT_EQ(field<DWORD>(kValue), c.status == 0 ? c.value : 0u);
+    ++id;
+  }
+}
+
 // The caller's number is its low size bytes, in the setting's signedness.
 TEST_F(ZclSettings, CallersWidth) {
   struct Case {

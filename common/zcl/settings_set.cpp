@@ -6,6 +6,7 @@
 
 #include "settings_access.h"
 #include "zcl/memory.h"
+#include "zcl/units.h"
 
 namespace zcl::settings {
 namespace {
@@ -63,6 +64,29 @@ ZERR check_capability(const ZCLSETEntry& entry, const void* object, DWORD index,
   return ZERR_OK;
 }
 
+// A Funit is compared with a bound of its own unit as a number; a bound in
+// another unit only fixes the sign when it is not 0 (a positive minimum
+// asks for a positive value, a negative maximum for a negative one).
+ZERR check_funit_range(DWORD value, DWORD minimum, DWORD maximum) {
+  WORD unit = 0, minUnit = 0, maxUnit = 0;
+  double v = 0, low = 0, high = 0;
+  if (ZERR status = ZCLFunitCrack(value, &unit, &v)) return status;
+  if (ZERR status = ZCLFunitCrack(minimum, &minUnit, &low)) return status;
+  if (ZERR status = ZCLFunitCrack(maximum, &maxUnit, &high)) return status;
+  bool inside = true;
+  if (minUnit == unit || low == 0) {
+    inside = v >= low;
+  } else if (low > 0) {
+    inside = v > 0;
+  }
+  if (maxUnit == unit || high == 0) {
+    inside = inside && v <= high;
+  } else if (high < 0) {
+    inside = inside && v < 0;
+  }
+  return inside ? ZERR_OK : ZERR_BAD_VALUE;
+}
+
 ZERR check_range(const ZCLSETEntry& entry, const void* object, DWORD value) {
   if (entry.has(ZCLSET_F_NORANGE) || !traits(entry.type).ranged) return ZERR_OK;
   DWORD minimum = 0;
@@ -74,7 +98,7 @@ ZERR check_range(const ZCLSETEntry& entry, const void* object, DWORD value) {
     if (v < static_cast<LONG>(minimum) || v > static_cast<LONG>(maximum)) return ZERR_BAD_VALUE;
     return ZERR_OK;
   }
-  if (entry.type == ZCLSET_FUNIT) return ZERR_OK;
+  if (entry.type == ZCLSET_FUNIT) return check_funit_range(value, minimum, maximum);
   if (value < minimum || value > maximum) return ZERR_BAD_VALUE;
   return ZERR_OK;
 }
