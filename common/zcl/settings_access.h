@@ -98,6 +98,19 @@ inline WordFormat word_format(const ZCLSETEntry& entry) {
   return {entry.type, entry.elementSize};
 }
 
+// Runs visit on every entry in ascending id until one fails, and returns
+// that failure.
+template <class Visit>
+ZERR walk(Table& table, Visit visit) {
+  Store& store = table.store;
+  store.reset();
+  const ZCLSETEntry* entry = nullptr;
+  while (store.next(&entry) == ZERR_OK) {
+    if (ZERR status = visit(*entry)) return status;
+  }
+  return ZERR_OK;
+}
+
 // Little-endian integer copy between widths (see ZCLSETCopy).
 ZERR copy_integer(DWORD type, void* dst, DWORD dstSize, const void* src, DWORD srcSize);
 

@@ -88,18 +88,6 @@ ZERR copy_entry(const ZCLSETEntry& entry, const void* source, void* destination,
   return ZERR_OK;
 }
 
-// Runs visit on every entry in ascending id until one fails.
-template <class Visit>
-ZERR walk(Table& table, Visit visit) {
-  Store& store = table.store;
-  store.reset();
-  const ZCLSETEntry* entry = nullptr;
-  while (store.next(&entry) == ZERR_OK) {
-    if (ZERR status = visit(*entry)) return status;
-  }
-  return ZERR_OK;
-}
-
 }  // namespace
 }  // namespace zcl::settings
 
