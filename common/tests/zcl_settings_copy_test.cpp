@@ -21,7 +21,7 @@ struct CopyCase {
   Bytes expected;  // the destination afterwards (it starts as 0xAA bytes)
 };
 
-const CopyCase kIntegerCases[] = {
+const CopyCase kCases[] = {
     {"same width", ZCLSET_UINT, {1, 2, 3, 4}, 4, 0, {1, 2, 3, 4}},
     {"-5 into 2 bytes", ZCLSET_INT, {0xFB, 0xFF, 0xFF, 0xFF}, 2, 0, {0xFB, 0xFF}},
     {"70000 into 2 bytes", ZCLSET_INT, {0x70, 0x11, 0x01, 0x00}, 2, -32506, {0xAA, 0xAA}},
@@ -41,12 +41,13 @@ const CopyCase kIntegerCases[] = {
     {"string", ZCLSET_STRING, {'a', 'b', 0, 'x'}, 5, 0, {'a', 'b', 0, 0xAA, 0xAA}},
     {"string cut", ZCLSET_STRING, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0}, 5, -27,
      {'a', 'b', 'c', 'd', 0}},
-    {"string exactly fitting", ZCLSET_STRING, {'a', 'b', 'c', 'd', 0}, 5, 0, {'a', 'b', 'c', 'd', 0}},
+    {"string exactly fitting", ZCLSET_STRING, {'a', 'b', 'c', 'd', 0}, 5, 0,
+     {'a', 'b', 'c', 'd', 0}},
     {"unterminated source string", ZCLSET_STRING, {'a', 'b', 'c'}, 5, 0, {'a', 'b', 'c', 0, 0xAA}},
 };
 
 TEST(ZclSetCopy, WidthsAndKinds) {
-  for (const CopyCase& c : kIntegerCases) {
+  for (const CopyCase& c : kCases) {
     SCOPED_TRACE(c.what);
     Bytes dst(c.dstSize, 0xAA);
     EXPECT_EQ(ZCLSETCopy(c.type, c.dstSize, 0, dst.data(), c.type,

@@ -25,7 +25,9 @@ class ZclSettingsIni : public ZclSettings {
     return ZCLSETTableIniWrite(table_, object_.data(), kFile, kSection, include, exclude);
   }
   static std::string ini_text() { return read_file(native("C:\\WINDOWS\\ZSET.INI")); }
-  static void write_ini(const std::string& text) { write_file(native("C:\\WINDOWS\\ZSET.INI"), text); }
+  static void write_ini(const std::string& text) {
+    write_file(native("C:\\WINDOWS\\ZSET.INI"), text);
+  }
 };
 
 // A table of every kind that travels, written to a section and read back

@@ -82,7 +82,9 @@ ZERR copy_entry(const ZCLSETEntry& entry, const void* source, void* destination,
   for (DWORD i = 0; i < count; ++i) {
     DWORD value = 0;
     ZERR status = read_element(entry, source, i, 4, 0, 0, &value, nullptr);
-    if (status == ZERR_OK) status = write_element(entry, destination, i, 4, 0, 0, value, nullptr, false);
+    if (status == ZERR_OK) {
+      status = write_element(entry, destination, i, 4, 0, 0, value, nullptr, false);
+    }
     if (status != ZERR_OK) return status;
   }
   return ZERR_OK;
