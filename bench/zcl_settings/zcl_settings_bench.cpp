@@ -22,8 +22,8 @@ class SessionLikeTable {
       bool text = i % 8 == 7;
       DWORD_PTR fallback = text ? reinterpret_cast<DWORD_PTR>("HELV3P08.BFF") : i;
       ZCLSETAdd(table_, kGroup + i, 0, 0, 0, 1000, 0, 0, 0, fallback, nullptr,
-                text ? ZCLSET_STRING : ZCLSET_UINT, text ? 16 : 4, 8 + 16 * i, 0, 0,
-                text ? 16 : 4, 0, 0);
+                text ? ZCLSET_STRING : ZCLSET_UINT, text ? 16 : 4, 8 + 16 * i, 0, 0, text ? 16 : 4,
+                0, 0);
     }
     object_.resize(16 * kEntries + 16);
     ZCLSETTableInitialize(table_, object_.data());
@@ -55,8 +55,7 @@ void BM_SetNumber(benchmark::State& state) {
   for (auto _ : state) {
     DWORD id = kGroup + (i * 37) % kEntries;
     if (id % 8 == 7) ++id;
-    benchmark::DoNotOptimize(
-        ZCLSETSet(t.table(), t.object(), id, 0, 4, 0, 0, i++ % 1000, nullptr));
+    benchmark::DoNotOptimize(ZCLSETSet(t.table(), t.object(), id, 0, 4, 0, 0, i++ % 1000, nullptr));
   }
 }
 BENCHMARK(BM_SetNumber);

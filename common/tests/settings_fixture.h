@@ -55,8 +55,14 @@ class ZclSettings : public testing::Test {
   ZERR add(const EntryDef& d) {
     return ZCLSETAdd(table_, d.id, d.flags, d.group, d.minimum, d.maximum, d.bitMask, d.secondInit,
                      d.capability, d.defaultValue, d.name, d.type, d.elementSize, d.valueOffset,
-                     d.capOffset, d.secondOffset, d.totalSize, d.initialMinimum,
-                     d.initialMaximum);
+                     d.capOffset, d.secondOffset, d.totalSize, d.initialMinimum, d.initialMaximum);
+  }
+
+  // Starts again with an empty table, for a table of cases that each need
+  // their own entries.
+  void renew_table() {
+    EXPECT_EQ(ZCLSETTableDestroy(table_), 0);
+    ASSERT_EQ(ZCLSETTableCreate(&table_), 0);
   }
 
   // Writes element 0 of id as a 4-byte number, every group allowed.

@@ -37,12 +37,15 @@ TEST_F(ZclSettingsIni, SavedSectionLoadsBackEqual) {
   ASSERT_EQ(add({.id = 2, .name = "hBoard", .type = ZCLSET_DWORD, .valueOffset = 5}), 0);
   ASSERT_EQ(add({.id = 3, .name = "wTimeout", .type = ZCLSET_WORD, .valueOffset = 9}), 0);
   ASSERT_EQ(add({.id = 4, .name = "bDuplex", .type = ZCLSET_BOOL, .valueOffset = 11}), 0);
-  ASSERT_EQ(add({.id = 5, .bitMask = 0x100, .name = "bHigh", .type = ZCLSET_BIT,
-                 .valueOffset = 15}),
-            0);
+  ASSERT_EQ(
+      add({.id = 5, .bitMask = 0x100, .name = "bHigh", .type = ZCLSET_BIT, .valueOffset = 15}), 0);
   ASSERT_EQ(add({.id = 6, .name = "uScanMode", .type = ZCLSET_FLAGSET, .valueOffset = 19}), 0);
-  ASSERT_EQ(add({.id = 7, .name = "szDir", .type = ZCLSET_STRING, .elementSize = 40,
-                 .valueOffset = 23, .totalSize = 40}),
+  ASSERT_EQ(add({.id = 7,
+                 .name = "szDir",
+                 .type = ZCLSET_STRING,
+                 .elementSize = 40,
+                 .valueOffset = 23,
+                 .totalSize = 40}),
             0);
   ASSERT_EQ(add({.id = 8, .name = "ufDither", .type = ZCLSET_FLAGS16, .valueOffset = 63}), 0);
   ASSERT_EQ(add({.id = 9, .name = "fLeft", .type = ZCLSET_FUNIT, .valueOffset = 65}), 0);
@@ -79,16 +82,33 @@ TEST_F(ZclSettingsIni, LoadKeepsOrDefaultsWhatIsMissing) {
   ASSERT_EQ(add({.id = 1, .defaultValue = 7, .name = "nAbsent", .valueOffset = 1}), 0);
   ASSERT_EQ(add({.id = 2, .defaultValue = 7, .name = "nEmpty", .valueOffset = 5}), 0);
   ASSERT_EQ(add({.id = 3, .name = "nText", .valueOffset = 9}), 0);
-  ASSERT_EQ(add({.id = 4, .defaultValue = ptr("HELV3P08.BFF"), .name = "szFont",
-                 .type = ZCLSET_STRING, .elementSize = 16, .valueOffset = 13, .totalSize = 16}),
+  ASSERT_EQ(add({.id = 4,
+                 .defaultValue = ptr("HELV3P08.BFF"),
+                 .name = "szFont",
+                 .type = ZCLSET_STRING,
+                 .elementSize = 16,
+                 .valueOffset = 13,
+                 .totalSize = 16}),
             0);
-  ASSERT_EQ(add({.id = 5, .defaultValue = ptr("x"), .name = "szEmpty", .type = ZCLSET_STRING,
-                 .elementSize = 8, .valueOffset = 29, .totalSize = 8}),
+  ASSERT_EQ(add({.id = 5,
+                 .defaultValue = ptr("x"),
+                 .name = "szEmpty",
+                 .type = ZCLSET_STRING,
+                 .elementSize = 8,
+                 .valueOffset = 29,
+                 .totalSize = 8}),
             0);
-  ASSERT_EQ(add({.id = 6, .name = "sDim", .type = ZCLSET_BINARY, .elementSize = 4,
-                 .valueOffset = 37, .totalSize = 4}),
+  ASSERT_EQ(add({.id = 6,
+                 .name = "sDim",
+                 .type = ZCLSET_BINARY,
+                 .elementSize = 4,
+                 .valueOffset = 37,
+                 .totalSize = 4}),
             0);
-  ASSERT_EQ(add({.id = 7, .name = "list", .type = ZCLSET_LIST, .valueOffset = 41,
+  ASSERT_EQ(add({.id = 7,
+                 .name = "list",
+                 .type = ZCLSET_LIST,
+                 .valueOffset = 41,
                  .totalSize = sizeof(void*)}),
             0);
   write_ini("[Scanner]\r\nnEmpty=\r\nnText=12abc\r\nszEmpty=\r\n");
@@ -123,17 +143,17 @@ TEST_F(ZclSettingsIni, LoadStatuses) {
       {"list with a key", {.name = "n", .type = ZCLSET_LIST, .totalSize = 8}, "n=1", -32508, 5},
       {"string too long",
        {.name = "n", .type = ZCLSET_STRING, .elementSize = 4},
-       "n=" "0123456789012345678901234567890123456789012345678901234567890123456789"
+       "n="
+       "0123456789012345678901234567890123456789012345678901234567890123456789"
        "0123456789012345678901234567890123456789012345678901234567890123456789"
        "0123456789012345678901234567890123456789012345678901234567890123456789"
        "0123456789012345678901234567890123456789012345678901234567890123456789",
-       -27, 5},
+       -27,
+       5},
   };
   for (Case c : cases) {
     SCOPED_TRACE(c.what);
-    ZCLSETTable table = 0;
-    ASSERT_EQ(ZCLSETTableCreate(&table), 0);
-    std::swap(table, table_);
+    renew_table();
     c.entry.id = 1;
     ASSERT_EQ(add(c.entry), 0);
     ASSERT_EQ(add({.id = 2, .name = "m", .valueOffset = kOther}), 0);
@@ -143,8 +163,6 @@ TEST_F(ZclSettingsIni, LoadStatuses) {
     EXPECT_EQ(load(1, 0), c.status);
     EXPECT_EQ(c.entry.type == ZCLSET_WORD ? field<WORD>(kValue) : field<LONG>(kValue), c.after);
     EXPECT_EQ(field<LONG>(kOther), c.status == 0 ? 3 : 0);  // the walk stops at a failure
-    std::swap(table, table_);
-    EXPECT_EQ(ZCLSETTableDestroy(table), 0);
   }
 }
 
@@ -166,9 +184,7 @@ TEST_F(ZclSettingsIni, SaveStatuses) {
   };
   for (Case c : cases) {
     SCOPED_TRACE(c.what);
-    ZCLSETTable table = 0;
-    ASSERT_EQ(ZCLSETTableCreate(&table), 0);
-    std::swap(table, table_);
+    renew_table();
     c.entry.id = 1;
     ASSERT_EQ(add(c.entry), 0);
     ASSERT_EQ(add({.id = 2, .name = "m", .valueOffset = kOther}), 0);
@@ -180,8 +196,6 @@ TEST_F(ZclSettingsIni, SaveStatuses) {
     const std::string text = ini_text();
     EXPECT_EQ(text.find("n=5") != std::string::npos, c.written) << text;
     EXPECT_EQ(text.find("m=3") != std::string::npos, c.status == 0) << text;
-    std::swap(table, table_);
-    EXPECT_EQ(ZCLSETTableDestroy(table), 0);
   }
 }
 

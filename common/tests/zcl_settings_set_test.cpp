@@ -32,8 +32,8 @@ TEST_F(ZclSettings, GroupTest) {
   };
   DWORD id = 1;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "group " << c.group << " include " << c.include
-                                    << " exclude " << c.exclude);
+    SCOPED_TRACE(testing::Message()
+                 << "group " << c.group << " include " << c.include << " exclude " << c.exclude);
     ASSERT_EQ(add({.id = id, .group = c.group}), 0);
     put<LONG>(kValue, 0);
     DWORD groupOut = 0xDEAD;
@@ -83,18 +83,17 @@ TEST_F(ZclSettings, FlagSetCapability) {
   };
   DWORD id = 1;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "type " << c.type << " flags " << c.flags << " value "
-                                    << c.value);
-    ASSERT_EQ(add({.id = id, .flags = c.flags | ZCLSET_F_NORANGE, .type = c.type,
-                   .capOffset = kCap}),
-              0);
+    SCOPED_TRACE(testing::Message()
+                 << "type " << c.type << " flags " << c.flags << " value " << c.value);
+    ASSERT_EQ(
+        add({.id = id, .flags = c.flags | ZCLSET_F_NORANGE, .type = c.type, .capOffset = kCap}), 0);
     object_.fill(0);
     put<DWORD>(kCap, 0x0C);
     put<DWORD>(kValue, 0x5A5A5A5A);
     EXPECT_EQ(set(id, c.value, 4, ZCLSET_IDX_VALIDATE), c.status);
     EXPECT_EQ(field<DWORD>(kValue), 0x5A5A5A5Au);
     EXPECT_EQ(set(id, c.value), c.status);
-    DWORD expected = c.status != 0 ? 0x5A5A5A5Au
+    DWORD expected = c.status != 0              ? 0x5A5A5A5Au
                      : c.type == ZCLSET_FLAGS16 ? (0x5A5A0000u | c.value)
                                                 : c.value;
     EXPECT_EQ(field<DWORD>(kValue), expected);
@@ -162,15 +161,14 @@ TEST_F(ZclSettings, BitSettings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ZCLSETDel(table_, 1);
-    ASSERT_EQ(add({.id = 1, .flags = c.flags, .bitMask = c.bitMask, .type = c.type,
-                   .capOffset = kCap}),
-              0);
+    ASSERT_EQ(
+        add({.id = 1, .flags = c.flags, .bitMask = c.bitMask, .type = c.type, .capOffset = kCap}),
+        0);
     put<DWORD>(kCap, c.capability);
     put<DWORD>(kValue, c.type == ZCLSET_BIT16 ? (0x5A5A0000u | c.stored) : c.stored);
     EXPECT_EQ(set(1, c.value), c.status);
-    EXPECT_EQ(field<DWORD>(kValue), c.type == ZCLSET_BIT16 && c.status != 0
-                                        ? (0x5A5A0000u | c.after)
-                                        : c.after);
+    EXPECT_EQ(field<DWORD>(kValue),
+              c.type == ZCLSET_BIT16 && c.status != 0 ? (0x5A5A0000u | c.after) : c.after);
     DWORD bit = 9;
     ASSERT_EQ(get(1, &bit), 0);
     EXPECT_EQ(bit, (c.after & c.bitMask) != 0 ? 1u : 0u);
@@ -183,9 +181,7 @@ TEST_F(ZclSettings, WritesWithoutCapabilityKind) {
                      ZCLSET_STRING, ZCLSET_LIST}) {
     SCOPED_TRACE(type);
     ZCLSETDel(table_, 1);
-    ASSERT_EQ(add({.id = 1, .type = type, .elementSize = 8, .capOffset = kCap,
-                   .totalSize = 8}),
-              0);
+    ASSERT_EQ(add({.id = 1, .type = type, .elementSize = 8, .capOffset = kCap, .totalSize = 8}), 0);
     EXPECT_EQ(set(1, ptr("x"), 2), -4);
   }
   ASSERT_EQ(add({.id = 2, .valueOffset = 0}), 0);
@@ -202,25 +198,28 @@ TEST_F(ZclSettings, RangeTest) {
       {"signed inside", {.flags = 0, .minimum = -10, .maximum = 10}, static_cast<DWORD>(-10), 0},
       {"signed below", {.flags = 0, .minimum = -10, .maximum = 10}, static_cast<DWORD>(-11), -26},
       {"signed above", {.flags = 0, .minimum = -10, .maximum = 10}, 11, -26},
-      {"signed long", {.flags = 0, .minimum = -5, .maximum = 5, .type = ZCLSET_LONG},
-       static_cast<DWORD>(-6), -26},
-      {"unsigned inside", {.flags = 0, .minimum = 0, .maximum = 180, .type = ZCLSET_UINT}, 180,
-       0},
-      {"unsigned -1 is large", {.flags = 0, .minimum = 0, .maximum = 180, .type = ZCLSET_UINT},
-       static_cast<DWORD>(-1), -26},
+      {"signed long",
+       {.flags = 0, .minimum = -5, .maximum = 5, .type = ZCLSET_LONG},
+       static_cast<DWORD>(-6),
+       -26},
+      {"unsigned inside", {.flags = 0, .minimum = 0, .maximum = 180, .type = ZCLSET_UINT}, 180, 0},
+      {"unsigned -1 is large",
+       {.flags = 0, .minimum = 0, .maximum = 180, .type = ZCLSET_UINT},
+       static_cast<DWORD>(-1),
+       -26},
       {"unsigned above 2^31",
        {.flags = 0, .minimum = 0, .maximum = static_cast<LONG>(0xF0000000u), .type = ZCLSET_DWORD},
-       0x80000000u, 0},
+       0x80000000u,
+       0},
       {"word below", {.flags = 0, .minimum = 1, .maximum = 31, .type = ZCLSET_WORD}, 0, -26},
       {"no range test", {.flags = ZCLSET_F_NORANGE, .minimum = 1, .maximum = 2}, 99, 0},
-      {"boolean has no range", {.flags = 0, .minimum = 5, .maximum = 6, .type = ZCLSET_BOOL}, 1,
+      {"boolean has no range", {.flags = 0, .minimum = 5, .maximum = 6, .type = ZCLSET_BOOL}, 1, 0},
+      {"minimum field", {.flags = ZCLSET_F_MINFIELD, .minimum = kMin, .maximum = 100}, 8, -26},
+      {"maximum field", {.flags = ZCLSET_F_MAXFIELD, .minimum = 0, .maximum = kMax}, 91, -26},
+      {"both fields",
+       {.flags = ZCLSET_F_MINFIELD | ZCLSET_F_MAXFIELD, .minimum = kMin, .maximum = kMax},
+       90,
        0},
-      {"minimum field",
-       {.flags = ZCLSET_F_MINFIELD, .minimum = kMin, .maximum = 100}, 8, -26},
-      {"maximum field",
-       {.flags = ZCLSET_F_MAXFIELD, .minimum = 0, .maximum = kMax}, 91, -26},
-      {"both fields", {.flags = ZCLSET_F_MINFIELD | ZCLSET_F_MAXFIELD, .minimum = kMin,
-                       .maximum = kMax}, 90, 0},
       {"minimum field without offset", {.flags = ZCLSET_F_MINFIELD, .maximum = 100}, 8, -33},
   };
   DWORD id = 1;
@@ -261,8 +260,7 @@ TEST_F(ZclSettings, FunitRange) {
       {"other unit, zero value", funit(kInch, 1), funit(kInch, 10), funit(kPixel, 0), -26},
       {"zero minimum of another unit", funit(kCm, 0), funit(kInch, 10), funit(kInch, -1), -26},
       {"zero maximum of another unit", funit(kInch, -5), funit(kCm, 0), funit(kInch, 1), -26},
-      {"negative maximum of another unit", funit(kInch, -10), funit(kCm, -1), funit(kPixel, -3),
-       0},
+      {"negative maximum of another unit", funit(kInch, -10), funit(kCm, -1), funit(kPixel, -3), 0},
       {"negative maximum, positive value", funit(kInch, -10), funit(kCm, -1), funit(kPixel, 3),
        -26},
       {"negative minimum of another unit", funit(kCm, -1), funit(kInch, 10), funit(kPixel, -300),
@@ -273,8 +271,11 @@ TEST_F(ZclSettings, FunitRange) {
   DWORD id = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(add({.id = id, .flags = 0, .minimum = static_cast<LONG>(c.minimum),
-                   .maximum = static_cast<LONG>(c.maximum), .type = ZCLSET_FUNIT}),
+    ASSERT_EQ(add({.id = id,
+                   .flags = 0,
+                   .minimum = static_cast<LONG>(c.minimum),
+                   .maximum = static_cast<LONG>(c.maximum),
+                   .type = ZCLSET_FUNIT}),
               0);
     put<DWORD>(kValue, 0);
     EXPECT_EQ(set(id, c.value), c.status);
@@ -341,7 +342,10 @@ TEST_F(ZclSettings, ReadOnlyAndWriteStatuses) {
 
 TEST_F(ZclSettings, StringsAndBlocks) {
   ASSERT_EQ(add({.id = 1, .type = ZCLSET_STRING, .elementSize = 5, .totalSize = 10}), 0);
-  ASSERT_EQ(add({.id = 2, .type = ZCLSET_BINARY, .elementSize = 4, .valueOffset = kOther,
+  ASSERT_EQ(add({.id = 2,
+                 .type = ZCLSET_BINARY,
+                 .elementSize = 4,
+                 .valueOffset = kOther,
                  .totalSize = 4}),
             0);
   // The string's own terminator decides its length, not the size argument.
@@ -401,25 +405,60 @@ TEST_F(ZclSettings, NegativeIndexWrites) {
     DWORD expected;
   } cases[] = {
       {"capability word", {.type = ZCLSET_FLAGS, .capOffset = kCap}, -1, 0x30, 0, kCap, 0x30},
-      {"bit capability set", {.bitMask = 4, .type = ZCLSET_BIT, .capOffset = kCap}, -1, 9, 0,
-       kCap, 4},
-      {"bit capability cleared", {.bitMask = 4, .type = ZCLSET_BIT, .capOffset = kCap}, -1, 0, 0,
-       kCap, 0},
-      {"fixed capability", {.flags = ZCLSET_F_FIXEDCAP, .type = ZCLSET_FLAGS, .capOffset = kCap},
-       -1, 1, -33, kCap, 0xEEEEEEEE},
+      {"bit capability set",
+       {.bitMask = 4, .type = ZCLSET_BIT, .capOffset = kCap},
+       -1,
+       9,
+       0,
+       kCap,
+       4},
+      {"bit capability cleared",
+       {.bitMask = 4, .type = ZCLSET_BIT, .capOffset = kCap},
+       -1,
+       0,
+       0,
+       kCap,
+       0},
+      {"fixed capability",
+       {.flags = ZCLSET_F_FIXEDCAP, .type = ZCLSET_FLAGS, .capOffset = kCap},
+       -1,
+       1,
+       -33,
+       kCap,
+       0xEEEEEEEE},
       {"integer capability", {.capOffset = kCap}, -1, 1, -33, kCap, 0xEEEEEEEE},
       {"no capability word", {.type = ZCLSET_BOOL}, -1, 1, -33, 0, 0},
       {"second word", {.secondOffset = kSecond}, -2, 0x99, 0, kSecond, 0x99},
-      {"bit second word", {.bitMask = 0x8, .type = ZCLSET_BITSET, .secondOffset = kSecond}, -2,
-       1, 0, kSecond, 8},
+      {"bit second word",
+       {.bitMask = 0x8, .type = ZCLSET_BITSET, .secondOffset = kSecond},
+       -2,
+       1,
+       0,
+       kSecond,
+       8},
       {"no second word", {}, -2, 1, -33, 0, 0},
-      {"minimum field", {.flags = ZCLSET_F_MINFIELD, .minimum = kMin}, -3,
-       static_cast<DWORD>(-7), 0, kMin, static_cast<DWORD>(-7)},
-      {"maximum field", {.flags = ZCLSET_F_MAXFIELD, .maximum = kMax, .type = ZCLSET_UINT}, -4,
-       500, 0, kMax, 500},
+      {"minimum field",
+       {.flags = ZCLSET_F_MINFIELD, .minimum = kMin},
+       -3,
+       static_cast<DWORD>(-7),
+       0,
+       kMin,
+       static_cast<DWORD>(-7)},
+      {"maximum field",
+       {.flags = ZCLSET_F_MAXFIELD, .maximum = kMax, .type = ZCLSET_UINT},
+       -4,
+       500,
+       0,
+       kMax,
+       500},
       {"minimum without field", {.minimum = 3}, -3, 1, -33, 0, 0},
-      {"minimum field of a boolean", {.flags = ZCLSET_F_MINFIELD, .minimum = kMin,
-                                      .type = ZCLSET_BOOL}, -3, 1, -33, kMin, 0xEEEEEEEE},
+      {"minimum field of a boolean",
+       {.flags = ZCLSET_F_MINFIELD, .minimum = kMin, .type = ZCLSET_BOOL},
+       -3,
+       1,
+       -33,
+       kMin,
+       0xEEEEEEEE},
       {"count", {}, -5, 1, -33, 0, 0},
       {"name", {}, -6, 1, -33, 0, 0},
       {"type", {}, -7, 1, -11, 0, 0},

@@ -92,12 +92,14 @@ TEST_F(ZclSettings, ElementSizeByType) {
     DWORD given;
     DWORD kept;
   } cases[] = {
-      {ZCLSET_INT, 2, 4},      {ZCLSET_UINT, 1, 4},     {ZCLSET_WORD, 4, 2},
-      {ZCLSET_DWORD, 8, 4},    {ZCLSET_BOOL, 1, 4},     {ZCLSET_FLAGS, 2, 4},
-      {ZCLSET_BIT, 2, 4},      {ZCLSET_FLAGS16, 4, 2},  {ZCLSET_BIT16, 4, 2},
-      {ZCLSET_BINARY, 7, 7},   {ZCLSET_STRING, 33, 33}, {ZCLSET_LONG, 2, 4},
-      {ZCLSET_FLAGSET, 2, 4},  {ZCLSET_BITSET, 2, 4},   {ZCLSET_FUNIT, 2, 4},
-      {ZCLSET_LIST, 4, sizeof(void*)},
+      {ZCLSET_INT, 2, 4},      {ZCLSET_UINT, 1, 4},
+      {ZCLSET_WORD, 4, 2},     {ZCLSET_DWORD, 8, 4},
+      {ZCLSET_BOOL, 1, 4},     {ZCLSET_FLAGS, 2, 4},
+      {ZCLSET_BIT, 2, 4},      {ZCLSET_FLAGS16, 4, 2},
+      {ZCLSET_BIT16, 4, 2},    {ZCLSET_BINARY, 7, 7},
+      {ZCLSET_STRING, 33, 33}, {ZCLSET_LONG, 2, 4},
+      {ZCLSET_FLAGSET, 2, 4},  {ZCLSET_BITSET, 2, 4},
+      {ZCLSET_FUNIT, 2, 4},    {ZCLSET_LIST, 4, sizeof(void*)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -116,16 +118,16 @@ TEST_F(ZclSettings, OrdinalQuery) {
     ZERR status;
     DWORD id;
   } cases[] = {
-      {0, 4, 0, 0x10}, {1, 4, 0, 0x20}, {2, 4, 0, 0x30}, {3, 4, -24, 0},
+      {0, 4, 0, 0x10},         {1, 4, 0, 0x20},   {2, 4, 0, 0x30},   {3, 4, -24, 0},
       {0xFFFFFFFF, 4, -24, 0}, {0, 2, -32506, 0}, {0, 8, -32506, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ordinal);
     DWORD out = 0;
     // The id argument is the ordinal; no entry of that id is needed.
-    EXPECT_EQ(ZCLSETGet(table_, nullptr, c.ordinal, ZCLSET_IDX_ORDINAL, c.size, 0, 0, &out,
-                        nullptr),
-              c.status);
+    EXPECT_EQ(
+        ZCLSETGet(table_, nullptr, c.ordinal, ZCLSET_IDX_ORDINAL, c.size, 0, 0, &out, nullptr),
+        c.status);
     EXPECT_EQ(out, c.id);
   }
   EXPECT_EQ(ZCLSETGet(table_, nullptr, 0, ZCLSET_IDX_ORDINAL, 4, 0, 0, nullptr, nullptr), -32502);

@@ -14,27 +14,53 @@ using namespace ztest;
 TEST_F(ZclSettings, InitializeWritesEveryDefault) {
   static const BYTE kBlock[4] = {9, 8, 7, 6};
   ASSERT_EQ(add({.id = 1, .defaultValue = static_cast<DWORD_PTR>(-5), .valueOffset = 1}), 0);
-  ASSERT_EQ(add({.id = 2, .defaultValue = 7, .type = ZCLSET_WORD, .valueOffset = 5,
-                 .totalSize = 6}),
+  ASSERT_EQ(
+      add({.id = 2, .defaultValue = 7, .type = ZCLSET_WORD, .valueOffset = 5, .totalSize = 6}), 0);
+  ASSERT_EQ(add({.id = 3,
+                 .defaultValue = ptr("abc"),
+                 .type = ZCLSET_STRING,
+                 .elementSize = 6,
+                 .valueOffset = 11,
+                 .totalSize = 12}),
             0);
-  ASSERT_EQ(add({.id = 3, .defaultValue = ptr("abc"), .type = ZCLSET_STRING, .elementSize = 6,
-                 .valueOffset = 11, .totalSize = 12}),
+  ASSERT_EQ(add({.id = 4,
+                 .defaultValue = ptr(kBlock),
+                 .type = ZCLSET_BINARY,
+                 .elementSize = 4,
+                 .valueOffset = 23,
+                 .totalSize = 4}),
             0);
-  ASSERT_EQ(add({.id = 4, .defaultValue = ptr(kBlock), .type = ZCLSET_BINARY, .elementSize = 4,
-                 .valueOffset = 23, .totalSize = 4}),
+  ASSERT_EQ(add({.id = 5,
+                 .flags = ZCLSET_F_READONLY | ZCLSET_F_NORANGE,
+                 .group = 1,
+                 .defaultValue = 3,
+                 .valueOffset = 27}),
             0);
-  ASSERT_EQ(add({.id = 5, .flags = ZCLSET_F_READONLY | ZCLSET_F_NORANGE, .group = 1,
-                 .defaultValue = 3, .valueOffset = 27}),
+  ASSERT_EQ(add({.id = 6,
+                 .capability = 1,
+                 .defaultValue = 1,
+                 .type = ZCLSET_BOOL,
+                 .valueOffset = 31,
+                 .capOffset = 35}),
             0);
-  ASSERT_EQ(add({.id = 6, .capability = 1, .defaultValue = 1, .type = ZCLSET_BOOL,
-                 .valueOffset = 31, .capOffset = 35}),
+  ASSERT_EQ(add({.id = 7,
+                 .bitMask = 0x10,
+                 .capability = 1,
+                 .defaultValue = 1,
+                 .type = ZCLSET_BIT,
+                 .valueOffset = 39,
+                 .capOffset = 43}),
             0);
-  ASSERT_EQ(add({.id = 7, .bitMask = 0x10, .capability = 1, .defaultValue = 1, .type = ZCLSET_BIT,
-                 .valueOffset = 39, .capOffset = 43}),
-            0);
-  ASSERT_EQ(add({.id = 8, .flags = ZCLSET_F_MINFIELD | ZCLSET_F_MAXFIELD, .minimum = 47,
-                 .maximum = 51, .secondInit = 0x44, .defaultValue = 20, .valueOffset = 55,
-                 .secondOffset = 59, .initialMinimum = 10, .initialMaximum = 30}),
+  ASSERT_EQ(add({.id = 8,
+                 .flags = ZCLSET_F_MINFIELD | ZCLSET_F_MAXFIELD,
+                 .minimum = 47,
+                 .maximum = 51,
+                 .secondInit = 0x44,
+                 .defaultValue = 20,
+                 .valueOffset = 55,
+                 .secondOffset = 59,
+                 .initialMinimum = 10,
+                 .initialMaximum = 30}),
             0);
   ASSERT_EQ(add({.id = 9, .flags = ZCLSET_F_NOINIT, .defaultValue = 1, .valueOffset = 63}), 0);
   object_.fill(0xEE);
@@ -59,11 +85,12 @@ TEST_F(ZclSettings, InitializeWritesEveryDefault) {
 }
 
 TEST_F(ZclSettings, InitializeOfListsAllocatesTheirDefault) {
-  ASSERT_EQ(add({.id = 1, .defaultValue = ptr("xyz 12"), .type = ZCLSET_LIST,
+  ASSERT_EQ(add({.id = 1,
+                 .defaultValue = ptr("xyz 12"),
+                 .type = ZCLSET_LIST,
                  .totalSize = 2 * sizeof(void*)}),
             0);
-  ASSERT_EQ(add({.id = 2, .type = ZCLSET_LIST, .valueOffset = kOther,
-                 .totalSize = sizeof(void*)}),
+  ASSERT_EQ(add({.id = 2, .type = ZCLSET_LIST, .valueOffset = kOther, .totalSize = sizeof(void*)}),
             0);
   ASSERT_EQ(ZCLSETTableInitialize(table_, object_.data()), 0);
   for (LONG i = 0; i < 2; ++i) {
@@ -91,20 +118,18 @@ TEST_F(ZclSettings, InitializeStopsAtARefusedDefault) {
   } cases[] = {
       {"outside the range", {.flags = 0, .minimum = 1, .maximum = 9, .defaultValue = 10}, -26},
       {"outside the capability",
-       {.capability = 0x3, .defaultValue = 4, .type = ZCLSET_FLAGS, .capOffset = kCap}, -33},
+       {.capability = 0x3, .defaultValue = 4, .type = ZCLSET_FLAGS, .capOffset = kCap},
+       -33},
       {"boolean without capability",
-       {.capability = 0, .defaultValue = 1, .type = ZCLSET_BOOL, .capOffset = kCap}, -33},
-      {"string without default", {.type = ZCLSET_STRING, .elementSize = 8, .totalSize = 8},
-       -32502},
-      {"block without default", {.type = ZCLSET_BINARY, .elementSize = 8, .totalSize = 8},
-       -32502},
+       {.capability = 0, .defaultValue = 1, .type = ZCLSET_BOOL, .capOffset = kCap},
+       -33},
+      {"string without default", {.type = ZCLSET_STRING, .elementSize = 8, .totalSize = 8}, -32502},
+      {"block without default", {.type = ZCLSET_BINARY, .elementSize = 8, .totalSize = 8}, -32502},
       {"capability word on an integer", {.capOffset = kCap}, -33},
   };
   for (Case c : cases) {
     SCOPED_TRACE(c.what);
-    ZCLSETTable table = 0;
-    ASSERT_EQ(ZCLSETTableCreate(&table), 0);
-    std::swap(table, table_);
+    renew_table();
     ASSERT_EQ(add({.id = 1, .defaultValue = 11, .valueOffset = 1}), 0);
     c.entry.id = 2;
     ASSERT_EQ(add(c.entry), 0);
@@ -113,8 +138,6 @@ TEST_F(ZclSettings, InitializeStopsAtARefusedDefault) {
     EXPECT_EQ(ZCLSETTableInitialize(table_, object_.data()), c.status);
     EXPECT_EQ(field<LONG>(1), 11);
     EXPECT_EQ(field<LONG>(kOther), 0);
-    std::swap(table, table_);
-    EXPECT_EQ(ZCLSETTableDestroy(table), 0);
   }
   EXPECT_EQ(ZCLSETTableInitialize(table_, nullptr), -32502);
 }
@@ -123,7 +146,10 @@ TEST_F(ZclSettings, InitializeStopsAtARefusedDefault) {
 // word; LeakSanitizer reports any it misses.
 TEST_F(ZclSettings, CleanupFreesEveryListBlock) {
   ASSERT_EQ(add({.id = 1, .type = ZCLSET_LIST, .totalSize = 3 * sizeof(void*)}), 0);
-  ASSERT_EQ(add({.id = 2, .group = 1, .type = ZCLSET_LIST, .valueOffset = kOther,
+  ASSERT_EQ(add({.id = 2,
+                 .group = 1,
+                 .type = ZCLSET_LIST,
+                 .valueOffset = kOther,
                  .totalSize = sizeof(void*)}),
             0);
   ASSERT_EQ(add({.id = 3, .type = ZCLSET_LIST, .valueOffset = 0, .totalSize = sizeof(void*)}), 0);
@@ -131,8 +157,8 @@ TEST_F(ZclSettings, CleanupFreesEveryListBlock) {
   ASSERT_EQ(set(1, ptr("c"), 2, 2), 0);
   ASSERT_EQ(set(2, ptr("group one"), 10), 0);
   EXPECT_EQ(ZCLSETTableCleanup(table_, object_.data()), 0);
-  for (DWORD offset : {kValue, kValue + DWORD{sizeof(void*)}, kValue + 2 * DWORD{sizeof(void*)},
-                       kOther}) {
+  for (DWORD offset :
+       {kValue, kValue + DWORD{sizeof(void*)}, kValue + 2 * DWORD{sizeof(void*)}, kOther}) {
     EXPECT_EQ(field<void*>(offset), nullptr);
   }
   EXPECT_EQ(ZCLSETTableCleanup(table_, object_.data()), 0);
@@ -157,17 +183,16 @@ class ZclSettingsCopy : public ZclSettings {
 TEST_F(ZclSettingsCopy, CopiesValuesAndCapabilityWords) {
   ASSERT_EQ(add({.id = 1, .valueOffset = 1}), 0);
   ASSERT_EQ(add({.id = 2, .type = ZCLSET_WORD, .valueOffset = 5, .totalSize = 4}), 0);
-  ASSERT_EQ(add({.id = 3, .type = ZCLSET_STRING, .elementSize = 6, .valueOffset = 9,
-                 .totalSize = 12}),
-            0);
-  ASSERT_EQ(add({.id = 4, .type = ZCLSET_BINARY, .elementSize = 5, .valueOffset = 21,
-                 .totalSize = 5}),
-            0);
-  ASSERT_EQ(add({.id = 5, .type = ZCLSET_FLAGS, .valueOffset = 26, .capOffset = 30,
-                 .secondOffset = 34}),
-            0);
-  ASSERT_EQ(add({.id = 6, .bitMask = 0x2, .type = ZCLSET_BIT, .valueOffset = 38,
-                 .capOffset = 42}),
+  ASSERT_EQ(
+      add({.id = 3, .type = ZCLSET_STRING, .elementSize = 6, .valueOffset = 9, .totalSize = 12}),
+      0);
+  ASSERT_EQ(
+      add({.id = 4, .type = ZCLSET_BINARY, .elementSize = 5, .valueOffset = 21, .totalSize = 5}),
+      0);
+  ASSERT_EQ(
+      add({.id = 5, .type = ZCLSET_FLAGS, .valueOffset = 26, .capOffset = 30, .secondOffset = 34}),
+      0);
+  ASSERT_EQ(add({.id = 6, .bitMask = 0x2, .type = ZCLSET_BIT, .valueOffset = 38, .capOffset = 42}),
             0);
   ASSERT_EQ(add({.id = 7, .flags = ZCLSET_F_NOCOPY, .valueOffset = 46}), 0);
   ASSERT_EQ(add({.id = 8, .group = 4, .valueOffset = 50}), 0);  // fails the caller's test
@@ -212,9 +237,7 @@ TEST_F(ZclSettingsCopy, StopsAtTheFirstFailure) {
   };
   for (Case c : cases) {
     SCOPED_TRACE(c.what);
-    ZCLSETTable table = 0;
-    ASSERT_EQ(ZCLSETTableCreate(&table), 0);
-    std::swap(table, table_);
+    renew_table();
     ASSERT_EQ(add({.id = 1, .valueOffset = 1}), 0);
     c.entry.id = 2;
     c.entry.valueOffset = kValue;
@@ -227,8 +250,6 @@ TEST_F(ZclSettingsCopy, StopsAtTheFirstFailure) {
     EXPECT_EQ(data_copy(c.include, c.exclude), c.status);
     EXPECT_EQ(copy_at<LONG>(1), 1);
     EXPECT_EQ(copy_at<LONG>(kOther), c.status == 0 ? 3 : 0);
-    std::swap(table, table_);
-    EXPECT_EQ(ZCLSETTableDestroy(table), 0);
   }
   EXPECT_EQ(ZCLSETTableDataCopy(table_, nullptr, copy_.data(), 0, 0), -32502);
   EXPECT_EQ(ZCLSETTableDataCopy(table_, object_.data(), nullptr, 0, 0), -32502);

@@ -10,14 +10,14 @@
 namespace zcl::settings {
 
 // Statuses of this family beyond zerr.h.
-constexpr ZERR kNoStorageRead = -1;   // "General failure": a read of a setting without storage
-constexpr ZERR kNotWritable = -4;     // a write to a setting without storage or capability kind
-constexpr ZERR kReadOnly = -11;       // "Attempted to set read-only attribute"
-constexpr ZERR kNotCapable = -33;     // "Not capable of handling request."
-constexpr ZERR kBadCombination = -82; // "Invalid parameter combination"
-constexpr ZERR kBadGroup = -130;      // "Internal invalid state"
-constexpr ZERR kBadIndex = -158;      // "Bad parameter index"
-constexpr ZERR kBadType = -32508;     // "Invalid parameter type"
+constexpr ZERR kNoStorageRead = -1;    // "General failure": a read of a setting without storage
+constexpr ZERR kNotWritable = -4;      // a write to a setting without storage or capability kind
+constexpr ZERR kReadOnly = -11;        // "Attempted to set read-only attribute"
+constexpr ZERR kNotCapable = -33;      // "Not capable of handling request."
+constexpr ZERR kBadCombination = -82;  // "Invalid parameter combination"
+constexpr ZERR kBadGroup = -130;       // "Internal invalid state"
+constexpr ZERR kBadIndex = -158;       // "Bad parameter index"
+constexpr ZERR kBadType = -32508;      // "Invalid parameter type"
 
 // What each type is, indexed by ZCLSETType (0 unused).
 struct TypeTraits {
@@ -32,22 +32,22 @@ struct TypeTraits {
 
 constexpr DWORD kLastType = ZCLSET_LIST;
 constexpr std::array<TypeTraits, kLastType + 1> kTypes = {{
-    {0, false, false, false, false, false, false},           // 0: no type
-    {4, true, true, false, false, false, false},             // 1 signed integer
-    {4, false, true, false, false, false, false},            // 2 unsigned integer
-    {2, false, true, false, false, false, false},            // 3 16-bit word
-    {4, false, true, false, false, false, false},            // 4 double word
-    {4, false, false, true, false, false, false},            // 5 boolean
-    {4, false, false, true, false, true, false},             // 6 flag set
-    {4, false, false, true, true, false, false},             // 7 bit of a 32-bit field
-    {2, false, false, true, false, true, false},             // 8 16-bit flag set
-    {2, false, false, true, true, false, false},             // 9 bit of a 16-bit field
-    {0, false, false, false, false, false, true},            // 10 binary block
-    {0, false, false, false, false, false, true},            // 11 string
-    {4, true, true, false, false, false, false},             // 12 signed long
-    {4, false, false, true, false, true, false},             // 13 flag set
-    {4, false, false, true, true, false, false},             // 14 bit
-    {4, false, true, false, false, false, false},            // 15 Funit
+    {0, false, false, false, false, false, false},             // 0: no type
+    {4, true, true, false, false, false, false},               // 1 signed integer
+    {4, false, true, false, false, false, false},              // 2 unsigned integer
+    {2, false, true, false, false, false, false},              // 3 16-bit word
+    {4, false, true, false, false, false, false},              // 4 double word
+    {4, false, false, true, false, false, false},              // 5 boolean
+    {4, false, false, true, false, true, false},               // 6 flag set
+    {4, false, false, true, true, false, false},               // 7 bit of a 32-bit field
+    {2, false, false, true, false, true, false},               // 8 16-bit flag set
+    {2, false, false, true, true, false, false},               // 9 bit of a 16-bit field
+    {0, false, false, false, false, false, true},              // 10 binary block
+    {0, false, false, false, false, false, true},              // 11 string
+    {4, true, true, false, false, false, false},               // 12 signed long
+    {4, false, false, true, false, true, false},               // 13 flag set
+    {4, false, false, true, true, false, false},               // 14 bit
+    {4, false, true, false, false, false, false},              // 15 Funit
     {sizeof(void*), false, false, false, false, false, true},  // 16 list element
 }};
 static_assert(kTypes.size() == ZCLSET_LIST + 1);
@@ -136,9 +136,8 @@ ZERR read_element(const ZCLSETEntry& entry, const void* object, DWORD index, DWO
 
 // The checked write of one element; with validateOnly the tests run and
 // nothing is stored.
-ZERR write_element(const ZCLSETEntry& entry, void* object, DWORD index, DWORD size,
-                   DWORD include, DWORD exclude, DWORD_PTR value, DWORD* groupOut,
-                   bool validateOnly);
+ZERR write_element(const ZCLSETEntry& entry, void* object, DWORD index, DWORD size, DWORD include,
+                   DWORD exclude, DWORD_PTR value, DWORD* groupOut, bool validateOnly);
 
 // Writes the capability word (second = false) or the second word: for bit
 // types a non-zero value stores the bit mask, 0 stores 0. -33 when the

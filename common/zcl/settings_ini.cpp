@@ -59,8 +59,8 @@ ZERR save_entry(const ZCLSETEntry& entry, const void* object, const IniPlace& in
   if (entry.type == ZCLSET_BINARY) return kNotCapable;
   if (entry.type == ZCLSET_STRING) {
     KeyText text{};
-    ZERR status = read_element(entry, object, 0, text.size(), ini.include, ini.exclude,
-                               text.data(), nullptr);
+    ZERR status =
+        read_element(entry, object, 0, text.size(), ini.include, ini.exclude, text.data(), nullptr);
     if (status != ZERR_OK) return status;
     return ZCLSetProfileString(ini.section, entry.name, text.data(), ini.file);
   }
@@ -71,12 +71,13 @@ ZERR save_entry(const ZCLSETEntry& entry, const void* object, const IniPlace& in
   return ZCLSetProfileLong(ini.section, entry.name, static_cast<LONG>(number), ini.file);
 }
 
-ZERR check_arguments(ZCLSETTable handle, const void* object, const char* file,
-                     const char* section, Table** table) {
-  *table = resolve(handle);
-  if (*table == nullptr) return ZERR_BAD_HANDLE;
-  if (object == nullptr || file == nullptr || section == nullptr) return ZERR_NULL;
-  return ZERR_OK;
+// Runs step on every entry of a valid table, for a valid object and place.
+template <class Step>
+ZERR walk_section(ZCLSETTable handle, const void* object, const IniPlace& ini, Step step) {
+  Table* table = resolve(handle);
+  if (table == nullptr) return ZERR_BAD_HANDLE;
+  if (object == nullptr || ini.file == nullptr || ini.section == nullptr) return ZERR_NULL;
+  return walk(*table, [&](const ZCLSETEntry& entry) { return step(entry, ini); });
 }
 
 }  // namespace
@@ -84,18 +85,18 @@ ZERR check_arguments(ZCLSETTable handle, const void* object, const char* file,
 
 using namespace zcl::settings;
 
-ZERR WINAPI ZCLSETTableIniRead(ZCLSETTable handle, void* object, const char* iniFile,
+ZERR WINAPI ZCLSETTableIniRead(ZCLSETTable table, void* object, const char* iniFile,
                                const char* section, DWORD include, DWORD exclude) {
-  Table* table = nullptr;
-  if (ZERR status = check_arguments(handle, object, iniFile, section, &table)) return status;
-  IniPlace ini{iniFile, section, include, exclude};
-  return walk(*table, [&](const ZCLSETEntry& entry) { return load_entry(entry, object, ini); });
+  return walk_section(table, object, {iniFile, section, include, exclude},
+                      [object](const ZCLSETEntry& entry, const IniPlace& ini) {
+                        return load_entry(entry, object, ini);
+                      });
 }
 
-ZERR WINAPI ZCLSETTableIniWrite(ZCLSETTable handle, void* object, const char* iniFile,
+ZERR WINAPI ZCLSETTableIniWrite(ZCLSETTable table, void* object, const char* iniFile,
                                 const char* section, DWORD include, DWORD exclude) {
-  Table* table = nullptr;
-  if (ZERR status = check_arguments(handle, object, iniFile, section, &table)) return status;
-  IniPlace ini{iniFile, section, include, exclude};
-  return walk(*table, [&](const ZCLSETEntry& entry) { return save_entry(entry, object, ini); });
+  return walk_section(table, object, {iniFile, section, include, exclude},
+                      [object](const ZCLSETEntry& entry, const IniPlace& ini) {
+                        return save_entry(entry, object, ini);
+                      });
 }

@@ -39,8 +39,7 @@ ZERR check_capability(const ZCLSETEntry& entry, const void* object, DWORD index,
     if (tested && entry.has(ZCLSET_F_SINGLE) && !single_bit(*value)) return kNotCapable;
     // A bit setting changes its bits of the stored word and keeps the others.
     WordFormat format = word_format(entry);
-    const BYTE* stored =
-        at_offset(object, entry.valueOffset) + size_t{entry.elementSize} * index;
+    const BYTE* stored = at_offset(object, entry.valueOffset) + size_t{entry.elementSize} * index;
     DWORD current = read_word(stored, format);
     if (*value == 0) {
       *value = current & ~entry.bitMask;
@@ -150,9 +149,8 @@ ZERR caller_number(DWORD type, DWORD_PTR value, DWORD size, DWORD* number) {
 
 }  // namespace
 
-ZERR write_element(const ZCLSETEntry& entry, void* object, DWORD index, DWORD size,
-                   DWORD include, DWORD exclude, DWORD_PTR value, DWORD* groupOut,
-                   bool validateOnly) {
+ZERR write_element(const ZCLSETEntry& entry, void* object, DWORD index, DWORD size, DWORD include,
+                   DWORD exclude, DWORD_PTR value, DWORD* groupOut, bool validateOnly) {
   if (object == nullptr) return ZERR_BAD_POINTER;
   if (entry.valueOffset == 0) return kNotWritable;
   if (ZERR status = group_test(entry, include, exclude, groupOut)) return status;
@@ -204,8 +202,8 @@ ZERR write_property(const ZCLSETEntry& entry, void* object, LONG index, DWORD si
   }
   bool maximum = index == ZCLSET_IDX_MAX;
   LONG offset = maximum ? entry.maximum : entry.minimum;
-  if (!entry.has(maximum ? ZCLSET_F_MAXFIELD : ZCLSET_F_MINFIELD) ||
-      !traits(entry.type).ranged || offset == 0) {
+  if (!entry.has(maximum ? ZCLSET_F_MAXFIELD : ZCLSET_F_MINFIELD) || !traits(entry.type).ranged ||
+      offset == 0) {
     return kNotCapable;
   }
   return write_word(at_offset(object, static_cast<DWORD>(offset)), format, number);

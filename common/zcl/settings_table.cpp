@@ -38,25 +38,12 @@ ZERR WINAPI ZCLSETAdd(ZCLSETTable handle, DWORD id, DWORD flags, DWORD group, LO
   if ((flags & (ZCLSET_F_ZEROOK | ZCLSET_F_SINGLE)) && !choiceType) return kBadCombination;
   if ((flags & ZCLSET_F_PERCENT) && type != ZCLSET_FLAGS16) return kBadCombination;
   if (!valid_type(type)) return kBadType;
-  ZCLSETEntry entry{};
-  entry.id = id;
-  entry.flags = flags;
-  entry.group = group;
-  entry.minimum = minimum;
-  entry.maximum = maximum;
-  entry.bitMask = bitMask;
-  entry.secondInit = secondInit;
-  entry.capability = capability;
-  entry.defaultValue = defaultValue;
-  entry.name = name;
-  entry.type = type;
-  entry.elementSize = kind.size != 0 ? kind.size : elementSize;
-  entry.valueOffset = valueOffset;
-  entry.capOffset = capOffset;
-  entry.secondOffset = secondOffset;
-  entry.totalSize = totalSize;
-  entry.initialMinimum = initialMinimum;
-  entry.initialMaximum = initialMaximum;
+  // Every type but blocks and strings keeps its own width.
+  DWORD width = kind.size != 0 ? kind.size : elementSize;
+  const ZCLSETEntry entry{id,        flags,          group,         minimum,      maximum,
+                          bitMask,   secondInit,     capability,    defaultValue, name,
+                          type,      width,          valueOffset,   capOffset,    secondOffset,
+                          totalSize, initialMinimum, initialMaximum};
   return table->store.add(entry);
 }
 

@@ -39,20 +39,20 @@ enum ZCLSETType : DWORD {
 
 // Entry flags.
 enum ZCLSETFlags : DWORD {
-  ZCLSET_F_READONLY = 0x01,     // ZCLSETSet gives -11; INI load skips it
-  ZCLSET_F_NOREAD = 0x02,       // reading the value gives -12
-  ZCLSET_F_NOINILOAD = 0x04,    // INI load skips it
-  ZCLSET_F_NOINISAVE = 0x08,    // INI save skips it
-  ZCLSET_F_NORANGE = 0x10,      // no range test on write
-  ZCLSET_F_FIXEDCAP = 0x20,     // the capability is the entry's own word
-  ZCLSET_F_NOINIT = 0x40,       // Initialize leaves it alone
-  ZCLSET_F_ZEROOK = 0x80,       // flag sets: 0 is always accepted
-  ZCLSET_F_SINGLE = 0x100,      // the value must have exactly one bit set
-  ZCLSET_F_NOCAPTEST = 0x200,   // no capability test on write
-  ZCLSET_F_PERCENT = 0x400,     // type 8: bit 15 set means a percentage 0..100
-  ZCLSET_F_NOCOPY = 0x800,      // DataCopy skips it
-  ZCLSET_F_MINFIELD = 0x1000,   // the minimum is an object field
-  ZCLSET_F_MAXFIELD = 0x2000,   // the maximum is an object field
+  ZCLSET_F_READONLY = 0x01,    // ZCLSETSet gives -11; INI load skips it
+  ZCLSET_F_NOREAD = 0x02,      // reading the value gives -12
+  ZCLSET_F_NOINILOAD = 0x04,   // INI load skips it
+  ZCLSET_F_NOINISAVE = 0x08,   // INI save skips it
+  ZCLSET_F_NORANGE = 0x10,     // no range test on write
+  ZCLSET_F_FIXEDCAP = 0x20,    // the capability is the entry's own word
+  ZCLSET_F_NOINIT = 0x40,      // Initialize leaves it alone
+  ZCLSET_F_ZEROOK = 0x80,      // flag sets: 0 is always accepted
+  ZCLSET_F_SINGLE = 0x100,     // the value must have exactly one bit set
+  ZCLSET_F_NOCAPTEST = 0x200,  // no capability test on write
+  ZCLSET_F_PERCENT = 0x400,    // type 8: bit 15 set means a percentage 0..100
+  ZCLSET_F_NOCOPY = 0x800,     // DataCopy skips it
+  ZCLSET_F_MINFIELD = 0x1000,  // the minimum is an object field
+  ZCLSET_F_MAXFIELD = 0x2000,  // the maximum is an object field
 };
 
 // Negative indexes of ZCLSETGet and ZCLSETSet: properties of an entry.
@@ -141,8 +141,7 @@ ZCLAPI ZERR WINAPI ZCLSETRecCnt(ZCLSETTable table, DWORD* count);
 // -12 setting not readable, -130 group, -27 text or block cut, -33 property
 // the entry does not have.
 ZCLAPI ZERR WINAPI ZCLSETGet(ZCLSETTable table, const void* object, DWORD id, LONG index,
-                             DWORD size, DWORD include, DWORD exclude, void* out,
-                             DWORD* groupOut);
+                             DWORD size, DWORD include, DWORD exclude, void* out, DWORD* groupOut);
 
 // Writes element `index` of setting `id`. `value` is the number itself for
 // types 1-9 and 12-15 (its low `size` bytes, size at most sizeof(DWORD_PTR))
