@@ -389,6 +389,11 @@ TEST_F(ZclSettings, ListWritesReplaceTheirBlock) {
   EXPECT_EQ(count, 0u);
   ASSERT_EQ(set(1, 0, 0), 0);
   EXPECT_EQ(field<void*>(kValue), nullptr);
+  // A byte count whose block size would wrap is refused; the old block is
+  // gone all the same.
+  ASSERT_EQ(set(1, ptr("old"), 4), 0);
+  EXPECT_EQ(set(1, ptr("x"), 0xFFFFFFFE), -32506);
+  EXPECT_EQ(field<void*>(kValue), nullptr);
   ASSERT_EQ(set(1, ptr("last"), 5), 0);
   EXPECT_EQ(ZCLSETTableCleanup(table_, object_.data()), 0);
   EXPECT_EQ(field<void*>(kValue), nullptr);
