@@ -24,7 +24,7 @@ inline void store_be64(uint8_t* p, uint64_t w) {
 // The first n (below 8) bytes at p, the rest of the word 0.
 inline uint64_t load_be64_partial(const uint8_t* p, size_t n) {
   uint8_t bytes[8] = {};
-  std::memcpy(bytes, p, n);
+  if (n != 0) std::memcpy(bytes, p, n);  // p may be null for an empty line
   return load_be64(bytes);
 }
 

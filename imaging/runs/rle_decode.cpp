@@ -23,6 +23,18 @@ ZERR decode_line(std::span<uint8_t> line, std::span<const uint8_t> coded, size_t
     return ZERR_BAD_DATA;
   };
   const auto available = [&] { return coded.size() - offset; };
+  // The next two coded bytes; where the data ends first, the offset stays at
+  // its end.
+  const auto take_pair = [&](uint8_t& first, uint8_t& second) {
+    if (available() < 2) {
+      offset = coded.size();
+      return false;
+    }
+    first = coded[offset];
+    second = coded[offset + 1];
+    offset += 2;
+    return true;
+  };
 
   if (offset > coded.size()) offset = coded.size();
   if (st.end_of_bitmap) {
@@ -43,13 +55,9 @@ ZERR decode_line(std::span<uint8_t> line, std::span<const uint8_t> coded, size_t
   }
 
   while (x < n) {
-    if (available() < 2) {
-      offset = coded.size();
-      return fail();
-    }
-    const uint8_t count = coded[offset];
-    const uint8_t value = coded[offset + 1];
-    offset += 2;
+    uint8_t count = 0;
+    uint8_t value = 0;
+    if (!take_pair(count, value)) return fail();
     if (count > 0) {
       if (count > n - x) return fail();
       if constexpr (Bits == 8) {
@@ -70,13 +78,9 @@ ZERR decode_line(std::span<uint8_t> line, std::span<const uint8_t> coded, size_t
         st.end_of_bitmap = true;
         return ZERR_OK;
       case kDelta: {
-        if (available() < 2) {
-          offset = coded.size();
-          return fail();
-        }
-        const uint8_t dx = coded[offset];
-        const uint8_t dy = coded[offset + 1];
-        offset += 2;
+        uint8_t dx = 0;
+        uint8_t dy = 0;
+        if (!take_pair(dx, dy)) return fail();
         if (dy > 0) {
           st = {true, static_cast<uint32_t>(x + dx), dy, false};
           blank_rest();

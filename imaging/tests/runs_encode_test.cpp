@@ -218,6 +218,10 @@ TEST(RunsEncode, RefusesWhatDoesNotFit) {
   std::vector<uint16_t> record(4, 0xEEEE);
   EXPECT_EQ(encode_record(raw, 100, record), ZERR_BUFFER_SMALL);
   EXPECT_EQ(record[0], 0xEEEE);
+  // The empty line needs no line bytes at all.
+  record.assign(encoded_entries(0) + 1, 0xEEEE);
+  ASSERT_EQ(encode_record({}, 0, record), ZERR_OK);
+  EXPECT_EQ(record, (std::vector<uint16_t>{12, 0, 0, 0, 0, 0, 0xEEEE}));
 }
 
 // Past 32760 columns a busy line no longer fits a 16-bit length: refused,
