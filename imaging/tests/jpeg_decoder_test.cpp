@@ -292,6 +292,18 @@ TEST(JpegDecoder, HostileHeaders) {
   }
 }
 
+// A marker that declares more bytes than the data holds is skipped to the
+// end of the data and no further: a source that keeps answering without
+// bytes is not asked once for every two bytes of the declared length.
+TEST(JpegDecoder, SkipStopsAtTheEndOfTheData) {
+  MemorySource source;
+  source.data = Bytes{0xFF, 0xD8, 0xFF, 0xE1, 0xFF, 0xFF, 'E', 'x', 'i', 'f'};
+  source.never_ends = true;
+  const Decoded ours = jpegtest::decode(source, 1, 16);
+  EXPECT_EQ(ours.status, ZERR_COMPRESSOR);
+  EXPECT_LT(source.calls, 10);
+}
+
 // A start that fails leaves nothing behind: the next call starts afresh on
 // whatever the source delivers next.
 TEST(JpegDecoder, StartsAfreshAfterAFailedStart) {
