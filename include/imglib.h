@@ -4,6 +4,7 @@
 
 #include "zerr.h"
 
+#include "ipl/callbacks.h"
 #include "ipl/runs.h"
 
 #if __has_include("ipl/formats.h")
