@@ -1,17 +1,19 @@
 // Pointer checks that never fault.
 //
-// Readability is asked of the kernel: process_vm_readv on our own process
-// copies one byte of every page (the string check copies the text itself),
-// and fails without a signal where memory is not readable. Write and execute
-// rights come from a table of /proc/self/maps, read again whenever it does
-// not confirm a right, so a mapping made later is seen at once.
+// Readability is asked of the kernel, which fails a copy from unreadable
+// memory with EFAULT instead of a signal: one rt_sigprocmask call per page
+// with an invalid "how" copies 8 bytes of the page and then refuses, changing
+// nothing. It is the cheapest such copy (cheaper per page than
+// process_vm_readv even in batches, which must pin every page). A string's
+// bytes are read in place once their page is known readable. Write and
+// execute rights come from a table of /proc/self/maps, read again whenever it
+// does not confirm a right, so a mapping made later is seen at once.
 
 #include <fcntl.h>
-#include <sys/uio.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -24,7 +26,7 @@
 
 namespace {
 
-constexpr size_t kBatch = 128;  // pages asked per system call
+constexpr int kNoSuchHow = 0x7FFF;  // an rt_sigprocmask "how" the kernel refuses
 
 uintptr_t page_size() {
   static const uintptr_t size = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
@@ -112,48 +114,35 @@ MapsTable& maps() {
   return *table;
 }
 
-// Reads `count` ranges of our own memory into `into`; the number of bytes
-// copied, or -1.
-ssize_t copy_own(const iovec* remote, size_t count, void* into, size_t bytes) {
-  iovec local{into, bytes};
-  return ::process_vm_readv(::getpid(), &local, 1, remote, count, 0);
-}
-
-// Whether the kernel lets us read our own memory this way (a seccomp
-// profile may forbid it); the maps table answers otherwise.
-bool kernel_copy_works() {
-  static const bool works = [] {
-    char source = 1, target = 0;
-    iovec remote{&source, 1};
-    return copy_own(&remote, 1, &target, 1) == 1;
-  }();
-  return works;
-}
-
 bool last_byte(uintptr_t first, UINT_PTR bytes, uintptr_t* last) {
   return first != 0 && !__builtin_add_overflow(first, bytes - 1, last);
 }
 
+// Whether the 8 bytes at `at` can be read: the kernel copies them in before
+// it refuses the bad "how", and reports EFAULT when it cannot.
+bool probe(uintptr_t at) {
+  return ::syscall(SYS_rt_sigprocmask, kNoSuchHow, reinterpret_cast<void*>(at), nullptr, 8) != 0 && errno != EFAULT;
+}
+
 bool readable(uintptr_t first, uintptr_t last) {
-  if (!kernel_copy_works()) return maps().allows(first, last, kRead);
-  const uintptr_t mask = ~(page_size() - 1);
-  const uintptr_t last_page = last & mask;
-  uintptr_t page = first & mask;
+  const uintptr_t page = page_size();
   uintptr_t at = first;
-  iovec remote[kBatch];
-  unsigned char sink[kBatch];
   for (;;) {
-    size_t n = 0;
-    bool done = false;
-    while (n < kBatch && !done) {
-      remote[n++] = iovec{reinterpret_cast<void*>(at), 1};
-      done = page == last_page;
-      page += page_size();
-      at = page;
-    }
-    if (copy_own(remote, n, sink, n) != static_cast<ssize_t>(n)) return false;
-    if (done) return true;
+    uintptr_t page_start = at & ~(page - 1);
+    // Eight bytes inside the same page, so no neighbour page is asked.
+    if (!probe(std::min(at, page_start + page - 8))) return false;
+    if (last - page_start < page) return true;
+    at = page_start + page;
   }
+}
+
+// Reads the text in place once its page is known readable; not instrumented,
+// because a string may run past the end of the block that holds it.
+__attribute__((no_sanitize("address"))) bool has_nul(const char* text, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (text[i] == '\0') return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -177,23 +166,15 @@ BOOL IsBadStringPtrA(LPCSTR text, UINT_PTR max) {
   if (max == 0) return FALSE;
   uintptr_t at = reinterpret_cast<uintptr_t>(text);
   if (at == 0) return TRUE;
-  char chunk[4096];
-  size_t limit = 128;  // most strings are short: ask for little first
+  // Page by page: each is probed before any of its bytes is read.
   UINT_PTR left = max;
   while (left > 0) {
     uintptr_t to_page_end = page_size() - (at & (page_size() - 1));
-    size_t n = static_cast<size_t>(std::min<UINT_PTR>({left, to_page_end, limit}));
-    if (kernel_copy_works()) {
-      iovec remote{reinterpret_cast<void*>(at), n};
-      if (copy_own(&remote, 1, chunk, n) != static_cast<ssize_t>(n)) return TRUE;
-    } else {
-      if (!maps().allows(at, at + n - 1, kRead)) return TRUE;
-      std::memcpy(chunk, reinterpret_cast<const void*>(at), n);
-    }
-    if (std::memchr(chunk, '\0', n) != nullptr) return FALSE;
+    size_t n = static_cast<size_t>(std::min<UINT_PTR>(left, to_page_end));
+    if (!readable(at, at + n - 1)) return TRUE;
+    if (has_nul(reinterpret_cast<const char*>(at), n)) return FALSE;
     left -= n;
     if (__builtin_add_overflow(at, n, &at)) return TRUE;
-    limit = sizeof chunk;
   }
   return FALSE;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -299,6 +300,8 @@ TEST_F(SystemPointers, StringChecks) {
   std::memset(ro(), 'y', page_);
   end_of_ro[-3] = '\0';  // "yy" ends two bytes before the no-access page
   ASSERT_EQ(::mprotect(ro(), page_, PROT_READ), 0);
+  auto heap_text = std::make_unique<char[]>(8);
+  std::memset(heap_text.get(), 'h', 8);  // no NUL in the block
   struct Case {
     const char* name;
     const char* p;
@@ -315,6 +318,7 @@ TEST_F(SystemPointers, StringChecks) {
       {"null", nullptr, 10, TRUE},
       {"literal", "short", ~UINT_PTR{0}, FALSE},
       {"unmapped", gone(), 1, TRUE},
+      {"string running off a heap block", heap_text.get(), 64, FALSE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -120,9 +120,13 @@ WINBASEAPI int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // Plays no sound; counted for tests. Always TRUE.
 WINBASEAPI BOOL MessageBeep(UINT type);
 
-// Pointer checks. They never fault and read at most one byte per page (the
-// string check reads up to the terminator). A stale answer is possible when
-// another thread changes the mapping at the same time, as on Windows.
+// Pointer checks. They never fault: the kernel copies at most 8 bytes of each
+// page checked (the string check then reads up to the terminator), nothing
+// is written. Write and execute rights come from a table of the process's
+// mappings, read again when it does not confirm a right; a range whose rights
+// were taken away after the table was read may still be reported good, and
+// any answer can be stale when another thread changes the mapping at the
+// same time, as on Windows.
 //
 // TRUE when any of the `bytes` bytes at `pointer` cannot be read (a null
 // pointer counts as unreadable); FALSE for 0 bytes.
