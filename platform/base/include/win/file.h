@@ -246,3 +246,17 @@ WINBASEAPI DWORD GetTempPathA(DWORD size, LPSTR buffer);
 WINBASEAPI UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name);
 
 }  // extern "C"
+
+// The names without the A suffix, as system code writes them.
+#define CreateFile CreateFileA
+#define DeleteFile DeleteFileA
+#define MoveFile MoveFileA
+#define CopyFile CopyFileA
+#define CreateDirectory CreateDirectoryA
+#define GetFileAttributes GetFileAttributesA
+#define FindFirstFile FindFirstFileA
+#define FindNextFile FindNextFileA
+#define GetTempPath GetTempPathA
+#define GetTempFileName GetTempFileNameA
+typedef WIN32_FIND_DATAA WIN32_FIND_DATA;
+typedef LPWIN32_FIND_DATAA LPWIN32_FIND_DATA;

@@ -56,3 +56,8 @@ WINBASEAPI DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 WINBASEAPI UINT SetErrorMode(UINT mode);
 
 }  // extern "C"
+
+// The names without the A suffix, as system code writes them.
+#define LoadLibrary LoadLibraryA
+#define GetModuleHandle GetModuleHandleA
+#define GetModuleFileName GetModuleFileNameA

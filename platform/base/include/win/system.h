@@ -144,3 +144,16 @@ WINBASEAPI BOOL IsBadStringPtrA(LPCSTR text, UINT_PTR max);
 WINBASEAPI BOOL IsBadCodePtr(FARPROC code);
 
 }  // extern "C"
+
+// The names without the A suffix, as system code writes them.
+#define GetEnvironmentVariable GetEnvironmentVariableA
+#define SetEnvironmentVariable SetEnvironmentVariableA
+#define GetWindowsDirectory GetWindowsDirectoryA
+#define GetSystemDirectory GetSystemDirectoryA
+#define GetVersionEx GetVersionExA
+#define OutputDebugString OutputDebugStringA
+#define MessageBox MessageBoxA
+#define IsBadStringPtr IsBadStringPtrA
+typedef OSVERSIONINFOA OSVERSIONINFO;
+typedef LPOSVERSIONINFOA LPOSVERSIONINFO;
+typedef OSVERSIONINFOEXA OSVERSIONINFOEX;

@@ -21,7 +21,9 @@ typedef union _LARGE_INTEGER {
   LONGLONG QuadPart;
 } LARGE_INTEGER, *PLARGE_INTEGER;
 
+#ifndef INFINITE
 #define INFINITE 0xFFFFFFFFu
+#endif
 
 extern "C" {
 
