@@ -13,7 +13,7 @@ namespace {
 
 thread_local DWORD last_error = 0;
 
-constexpr std::array<std::pair<int, DWORD>, 22> kErrnoTable{{
+constexpr std::array<std::pair<int, DWORD>, 23> kErrnoTable{{
     {ENOENT, ERROR_FILE_NOT_FOUND},
     {ENOTDIR, ERROR_PATH_NOT_FOUND},
     {ELOOP, ERROR_PATH_NOT_FOUND},
@@ -23,6 +23,7 @@ constexpr std::array<std::pair<int, DWORD>, 22> kErrnoTable{{
     {EPERM, ERROR_ACCESS_DENIED},
     {EROFS, ERROR_ACCESS_DENIED},
     {EISDIR, ERROR_ACCESS_DENIED},
+    {ENXIO, ERROR_ACCESS_DENIED},
     {EBADF, ERROR_INVALID_HANDLE},
     {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},
     {EXDEV, ERROR_NOT_SAME_DEVICE},
@@ -57,9 +58,9 @@ DWORD error_from_errno(int error) {
   return ERROR_GEN_FAILURE;
 }
 
-DWORD error_for_missing(const char* native_path) {
-  if (native_path == nullptr) return ERROR_FILE_NOT_FOUND;
-  std::string folder(native_path);
+DWORD error_for_missing(const char* path) {
+  if (path == nullptr) return ERROR_FILE_NOT_FOUND;
+  std::string folder(path);
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   size_t slash = folder.rfind('/');
   if (slash == std::string::npos) return ERROR_FILE_NOT_FOUND;
@@ -68,8 +69,8 @@ DWORD error_for_missing(const char* native_path) {
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
 
-BOOL fail_errno(int error, const char* native_path) {
-  SetLastError(error == ENOENT && native_path != nullptr ? error_for_missing(native_path) : error_from_errno(error));
+BOOL fail_errno(int error, const char* path) {
+  SetLastError(error == ENOENT && path != nullptr ? error_for_missing(path) : error_from_errno(error));
   return FALSE;
 }
 

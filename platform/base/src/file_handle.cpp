@@ -19,9 +19,11 @@ namespace {
 bool wants_read(DWORD access) { return (access & (GENERIC_READ | GENERIC_ALL)) != 0; }
 bool wants_write(DWORD access) { return (access & (GENERIC_WRITE | GENERIC_ALL)) != 0; }
 
+// O_NONBLOCK so that opening a FIFO never waits for its other end; only
+// regular files are kept open.
 int open_flags(DWORD access) {
   bool r = wants_read(access), w = wants_write(access);
-  return O_CLOEXEC | (r && w ? O_RDWR : w ? O_WRONLY : O_RDONLY);
+  return O_CLOEXEC | O_NONBLOCK | (r && w ? O_RDWR : w ? O_WRONLY : O_RDONLY);
 }
 
 bool is_device_name(const std::string& name) { return name.rfind("\\\\.\\", 0) == 0 || name.rfind("//./", 0) == 0; }
@@ -139,7 +141,7 @@ std::shared_ptr<FileObject> open_file(const std::string& native, DWORD access, D
     return fail_errno(errno, native.c_str()), nullptr;
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return fail(ERROR_ACCESS_DENIED), nullptr;
   }

@@ -66,10 +66,10 @@ bool copy_bytes(int from, int to) {
 
 // Copies `from` to a temporary file beside `to` and renames it into place.
 BOOL copy_file(const std::string& from, const std::string& to, bool fail_if_exists) {
-  int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not wait
   if (source < 0) return fail_errno(errno, from.c_str());
   struct stat st;
-  if (::fstat(source, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(source, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(source);
     return fail(ERROR_ACCESS_DENIED);
   }

@@ -75,7 +75,7 @@ std::string with_default_extension(std::string name) {
 
 // Whether the file is a shared object this process could load.
 bool loadable_elf(const std::string& native) {
-  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   Elf64_Ehdr header{};
   ssize_t got = ::read(fd, &header, sizeof header);

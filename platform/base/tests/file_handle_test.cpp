@@ -75,6 +75,7 @@ TEST(FileCreate, Dispositions) {
 
 TEST(FileCreate, FailuresByPath) {
   ztest::write_file("C:\\DATA\\x.txt", "x");
+  ASSERT_EQ(::mkfifo((root() + "/c/DATA/pipe").c_str(), 0644), 0);
   struct Case {
     const char* name;
     DWORD access;
@@ -86,6 +87,9 @@ TEST(FileCreate, FailuresByPath) {
       {"C:\\DATA", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
       {"C:\\DATA", GENERIC_WRITE, OPEN_EXISTING, ERROR_ACCESS_DENIED},
       {"C:\\DATA\\x.txt", GENERIC_READ, TRUNCATE_EXISTING, ERROR_INVALID_PARAMETER},
+      {"C:\\DATA\\PIPE", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},  // never waits for a writer
+      {"C:\\DATA\\PIPE", GENERIC_WRITE, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+      {"C:\\DATA\\PIPE", GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, ERROR_ACCESS_DENIED},
       {"", GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
       {"\\\\.\\acb0", GENERIC_WRITE, OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
   };
@@ -96,6 +100,9 @@ TEST(FileCreate, FailuresByPath) {
   }
   EXPECT_EQ(open(nullptr, GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
   EXPECT_EQ(ztest::read_file("C:\\DATA\\x.txt"), "x");
+  EXPECT_EQ(_lopen("C:\\DATA\\pipe", OF_READ), HFILE_ERROR);
+  EXPECT_FALSE(CopyFileA("C:\\DATA\\pipe", "C:\\DATA\\copy", FALSE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
 TEST(FileCreate, ReadOnlyAttributeMakesAReadOnlyFile) {

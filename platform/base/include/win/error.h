@@ -65,11 +65,11 @@ WINBASEAPI DWORD error_from_errno(int error);
 
 // ERROR_PATH_NOT_FOUND when the folder of a native path does not exist,
 // else ERROR_FILE_NOT_FOUND: how Windows reports a missing file.
-WINBASEAPI DWORD error_for_missing(const char* native_path);
+WINBASEAPI DWORD error_for_missing(const char* path);
 
 // Sets the last error from errno (with the missing-folder rule for ENOENT
 // when a path is given) and returns FALSE, for one-line failure returns.
-WINBASEAPI BOOL fail_errno(int error, const char* native_path = nullptr);
+WINBASEAPI BOOL fail_errno(int error, const char* path = nullptr);
 
 // Sets the last error and returns FALSE.
 inline BOOL fail(DWORD error) {
