@@ -23,6 +23,17 @@ bool is_dir(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+TEST(SystemLastError, KeptPerThread) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  DWORD seen_by_other = 1;
+  std::thread([&] {
+    seen_by_other = GetLastError();
+    SetLastError(ERROR_FILE_NOT_FOUND);
+  }).join();
+  EXPECT_EQ(seen_by_other, 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
 TEST(SystemEnvironment, ReturnRulesByBufferSize) {
   ASSERT_TRUE(SetEnvironmentVariableA("ZV_TEST_VALUE", "abc"));
   struct Case {
