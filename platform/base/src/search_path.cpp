@@ -26,7 +26,9 @@ std::vector<std::string> path_folders() {
   const char* env = std::getenv("PATH");
   if (env == nullptr) return folders;
   std::string_view list(env);
-  char separator = list.find(';') != std::string_view::npos ? ';' : ':';
+  // Windows lists use ';' (their entries hold ':' after the drive letter).
+  bool windows = list.find(';') != std::string_view::npos || list.find('\\') != std::string_view::npos;
+  char separator = windows ? ';' : ':';
   size_t start = 0;
   while (start <= list.size()) {
     size_t end = list.find(separator, start);

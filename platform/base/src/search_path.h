@@ -9,7 +9,8 @@ namespace zwin {
 // The native folder of the running program.
 std::string executable_directory_native();
 
-// The folders of the PATH variable (';'-separated, or ':' for a native list).
+// The folders of the PATH variable: ';'-separated in Windows form, else
+// ':'-separated.
 std::vector<std::string> path_folders();
 
 // The native path of the first regular file called `name` (matched without

@@ -192,6 +192,17 @@ TEST_F(FileOpenFile, SearchOrderForABareName) {
   }
 }
 
+TEST_F(FileOpenFile, PathInWindowsForm) {
+  ztest::write_file("C:\\TOOLS\\BIN\\bpdriver.dat", "found");
+  for (const char* path : {"C:\\TOOLS\\BIN", "C:\\NOWHERE;C:\\TOOLS\\BIN", "/nonexistent"}) {
+    SCOPED_TRACE(path);
+    ::setenv("PATH", path, 1);
+    OFSTRUCT info;
+    bool reachable = std::strstr(path, "TOOLS") != nullptr;
+    EXPECT_EQ(OpenFile("BPDRIVER.DAT", &info, OF_EXIST), reachable ? 1 : HFILE_ERROR);
+  }
+}
+
 TEST_F(FileOpenFile, ExecutableFolderIsSearched) {
   OFSTRUCT info;
   EXPECT_EQ(OpenFile("PLATFORM_BASE_TESTS", &info, OF_EXIST), 1);
