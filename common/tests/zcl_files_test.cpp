@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -97,6 +98,21 @@ TEST(ZclFiles, RenameReplacesAndMoves) {
   EXPECT_FALSE(ztest::file_exists("C:\\a.bin"));
   EXPECT_EQ(ztest::read_file("C:\\b.bin"), content);
   EXPECT_EQ(ZCLRenameFile("C:\\missing.bin", "C:\\c.bin"), -7);
+}
+
+TEST(ZclFiles, RenameAcrossFileSystemsCopies) {
+  struct stat shm, here;
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(ztest::native("C:\\").c_str(), &here) != 0 ||
+      shm.st_dev == here.st_dev) {
+    GTEST_SKIP() << "no second file system";
+  }
+  std::string content(2048, 'z');  // exactly two blocks: the last read is empty
+  ztest::write_file("C:\\far.bin", content);
+  std::string away = "/dev/shm/zivra-rename-" + std::to_string(::getpid());
+  EXPECT_EQ(ZCLRenameFile("C:\\far.bin", away.c_str()), 0);
+  EXPECT_EQ(ztest::read_file(away), content);
+  EXPECT_FALSE(ztest::file_exists("C:\\far.bin"));
+  ::unlink(away.c_str());
 }
 
 TEST(ZclFiles, FindFiles) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "test_files.h"
+#include "win/testing.h"
 #include "zcl310.h"
 
 namespace {
@@ -85,6 +86,42 @@ TEST(ZclGlobal, AllocLockedShrinksAndFrees) {
   EXPECT_FALSE(locked);
   EXPECT_EQ(ZCLGlobalFreeLocked(&h, &locked), 0);  // a null handle is no error
   EXPECT_EQ(ZCLGlobalFreeLocked(nullptr, &locked), -31477);
+}
+
+TEST(ZclGlobal, AllocLockedShrinksWhenMemoryIsShort) {
+  struct Case {
+    DWORD element, count;
+    SIZE_T limit;  // allocations above this fail
+    BOOL exact;
+    ZERR status;
+    DWORD granted;
+  } cases[] = {
+      {4, 100, 400, FALSE, 0, 100},
+      {4, 100, 399, FALSE, 0, 50},
+      {4, 100, 100, FALSE, 0, 25},
+      {4, 100, 399, TRUE, -31485, 0},
+      {1, 64, 31, FALSE, 0, 16},     // the floor for bytes is 16 elements
+      {1, 64, 15, FALSE, -31485, 0},
+      {8, 64, 24, FALSE, -31485, 0}, // halving 64 skips from 4 to 2, below the floor of 31 / 8
+      {8, 48, 24, FALSE, 0, 3},      // 48, 24, 12, 6, 3 elements: 3 is the floor and fits
+  };
+  for (const Case& c : cases) {
+    zwin_test_fail_global_alloc_above(c.limit);
+    HGLOBAL h = 0;
+    LPVOID p = nullptr;
+    DWORD granted = 0;
+    EXPECT_EQ(ZCLGlobalAllocLocked(0x0002, c.element, c.count, &granted, c.exact, FALSE, &h, &p), c.status)
+        << c.element << "x" << c.count << " limit " << c.limit;
+    zwin_test_fail_global_alloc_above(0);
+    if (c.status == 0) {
+      EXPECT_EQ(granted, c.granted);
+      BOOL locked = TRUE;
+      ZCLGlobalFreeLocked(&h, &locked);
+    } else {
+      EXPECT_EQ(h, 0u);
+      EXPECT_EQ(p, nullptr);
+    }
+  }
 }
 
 }  // namespace
