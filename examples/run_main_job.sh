@@ -2,6 +2,7 @@
 # The main job: runs the example host against a sample Windows directory.
 set -euo pipefail
 build=${1:?build folder}
+shift
 root=${ZIVRA_ROOT:-$(mktemp -d /tmp/zivra-main-XXXXXX)}
 export ZIVRA_ROOT=$root
 mkdir -p "$root/c/WINDOWS"
