@@ -1,0 +1,85 @@
+#pragma once
+// ZCL310: bits and pair tables, in-place byte and bit buffers and bounded
+// string appends.
+
+#include "win/types.h"
+#include "zcl/export.h"
+#include "zerr.h"
+
+// ---------------------------------------------------------------------------
+// Bits and pair tables
+
+// One row of a pair table: two signed 32-bit columns.
+typedef struct tagZCLPAIR {
+  LONG a;
+  LONG b;
+} ZCLPAIR;
+static_assert(sizeof(ZCLPAIR) == 8);
+
+// Flags of ZCLCvtBits.
+enum : DWORD {
+  ZCL_CVT_ALL_ROWS = 0x1,  // every matching row counts, not only the first
+  ZCL_CVT_A_TO_B = 0x2,    // value is a set of column a, result of column b
+  ZCL_CVT_B_TO_A = 0x4,    // value is a set of column b, result of column a
+};
+
+// The index 0 to 31 of the lowest set bit of value; -1 when value is 0.
+ZCLAPI INT ZCLBitToIndex(DWORD value);
+
+// 1 when exactly one bit of value is set, else 0.
+ZCLAPI BOOL ZCLOneBit(DWORD value);
+
+// Translates the bit set value through rows pairs of table. With
+// ZCL_CVT_A_TO_B every row whose a shares a bit with value ORs its b into the
+// result; ZCL_CVT_B_TO_A the other way round (A_TO_B wins when both are
+// given). Without ZCL_CVT_ALL_ROWS only the first matching row counts.
+// *status (may be null) gets 0, -24 when neither direction is given (the
+// result is then 0) or -32502 for a null table with rows > 0.
+// rows <= 0 matches nothing.
+ZCLAPI DWORD ZCLCvtBits(const ZCLPAIR* table, INT rows, DWORD value, DWORD flags, ZERR* status);
+
+// Looks key up in rows pairs of table. direction != 0: the first row whose a
+// equals key gives its b; direction 0: the first row whose b equals key gives
+// its a. Returns 0, -32502 for a null table or value, -24 for rows <= 0 or
+// when no row matches (*value is then unchanged).
+ZCLAPI ZERR ZCLDWORDTblLookup(const ZCLPAIR* table, INT rows, DWORD key, DWORD* value, INT direction);
+
+// Looks key up in a table ended by a row whose searched column holds -1.
+// direction != 0 searches column a and returns the row's b; direction 0
+// searches column b and returns the row's a. Reaching the end row returns
+// that row's other column, so the end row carries the "not found" answer.
+// The table must hold its end row. A null table gives -1.
+ZCLAPI LONG ZCLIntTblLookup(const ZCLPAIR* table, LONG key, INT direction);
+
+// Searches column a of table for key or endMarker: the key's row gives its b,
+// the end row gives dflt. The table must hold its end row. A null table gives
+// dflt.
+ZCLAPI LONG ZCLTableLookup(const ZCLPAIR* table, LONG key, LONG endMarker, LONG dflt);
+
+// ---------------------------------------------------------------------------
+// Byte and bit buffers, all in place. Each returns 0, or -32502 for a null
+// buffer with a non-zero count (nothing is touched).
+
+// Reverses the bit order of each of count bytes (bit 7 becomes bit 0).
+ZCLAPI ZERR ZCLBitsex(LPVOID buffer, DWORD count);
+
+// Complements each of count bytes.
+ZCLAPI ZERR ZCLInvertBits(LPVOID buffer, DWORD count);
+
+// Exchanges line i with line lines - 1 - i of a buffer of lines lines of
+// bytesPerLine bytes each: the image turns upside down.
+ZCLAPI ZERR ZCLReverseLines(LPVOID buffer, DWORD bytesPerLine, DWORD lines);
+
+// Exchanges the two bytes of each of count 16-bit words.
+ZCLAPI ZERR ZCLSwapW(LPVOID buffer, DWORD count);
+
+// Reverses the four bytes of each of count 32-bit words.
+ZCLAPI ZERR ZCLSwapDW(LPVOID buffer, DWORD count);
+
+// ---------------------------------------------------------------------------
+// Bounded string append
+
+// Copies text with its terminator to buffer + *position and advances
+// *position by the text's length. When *position + length >= size nothing
+// changes and the result is -27. Returns 0, or -32502 for a null argument.
+ZCLAPI ZERR ZCLStrAppend(LPSTR buffer, DWORD* position, DWORD size, LPCSTR text);
