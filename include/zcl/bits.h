@@ -1,10 +1,14 @@
 #pragma once
-// ZCL310: bits and pair tables, in-place byte and bit buffers and bounded
-// string appends.
+// ZCL310: bits and pair tables, in-place byte and bit buffers, bounded string
+// appends and the rectangle copy between 1-bit line buffers.
 
 #include "win/types.h"
 #include "zcl/export.h"
 #include "zerr.h"
+
+enum : ZERR {
+  ZERR_BLT_UNSUPPORTED = -31468,  // "Unsupported BLT operation"
+};
 
 // ---------------------------------------------------------------------------
 // Bits and pair tables
@@ -83,3 +87,26 @@ ZCLAPI ZERR ZCLSwapDW(LPVOID buffer, DWORD count);
 // *position by the text's length. When *position + length >= size nothing
 // changes and the result is -27. Returns 0, or -32502 for a null argument.
 ZCLAPI ZERR ZCLStrAppend(LPSTR buffer, DWORD* position, DWORD size, LPCSTR text);
+
+// ---------------------------------------------------------------------------
+// Rectangle copy between 1-bit line buffers
+
+// Operations of ZCLBlt.
+enum : DWORD {
+  ZCL_BLT_COPY = 8,                 // plain copy
+  ZCL_BLT_COPY_INVERTED = 264,      // each pixel complemented
+  ZCL_BLT_COPY_BOTTOM_UP = 0x4000,  // source line y + height - 1 goes to destination line y
+};
+
+// Copies a width x height rectangle of 1-bit pixels (8 to a byte, the
+// leftmost in the most significant bit) from source line srcY, bit column
+// srcX of src to line dstY, bit column dstX of dst. Strides are the byte
+// distance from one line to the next. Destination bits outside the rectangle
+// keep their values, and no byte outside it is written; only source bytes
+// that hold pixels of the rectangle are read. Source and destination may
+// overlap: the result is as if the whole source were read first.
+// Returns 0 (also when width or height is 0), -31468 for any other
+// operation, -24 for a negative coordinate, width or height, -32502 for a
+// null buffer.
+ZCLAPI ZERR ZCLBlt(DWORD operation, const BYTE* src, LONG srcStride, LONG srcX, LONG srcY, LPBYTE dst,
+                   LONG dstStride, LONG dstX, LONG dstY, LONG width, LONG height);
