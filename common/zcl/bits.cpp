@@ -32,7 +32,8 @@ constexpr uint64_t reverse_bits_in_bytes(uint64_t v) {
 
 INT ZCLBitToIndex(DWORD value) { return value == 0 ? -1 : std::countr_zero(value); }
 
-BOOL ZCLOneBit(DWORD value) { return std::has_single_bit(value) ? 1 : 0; }
+// Not std::has_single_bit: without a popcount instruction it becomes a call.
+BOOL ZCLOneBit(DWORD value) { return value != 0 && (value & (value - 1)) == 0 ? 1 : 0; }
 
 ZERR ZCLBitsex(LPVOID buffer, DWORD count) {
   if (count == 0) return ZERR_OK;

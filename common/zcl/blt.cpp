@@ -55,12 +55,14 @@ void copy_line_aligned(const uint8_t* s, uint8_t* d, const Geometry& g) {
   put_masked<kInvert>(d, s[0], g.first_mask);
   if (n == 1) return;
   if (kInvert) {
+    // Two words a step, which the compiler joins into one vector operation.
     ptrdiff_t k = 1;
-    for (; k + 8 <= n - 1; k += 8) {
-      uint64_t w;
-      std::memcpy(&w, s + k, 8);
-      w = ~w;
-      std::memcpy(d + k, &w, 8);
+    for (; k + 16 <= n - 1; k += 16) {
+      uint64_t w[2];
+      std::memcpy(w, s + k, 16);
+      w[0] = ~w[0];
+      w[1] = ~w[1];
+      std::memcpy(d + k, w, 16);
     }
     for (; k < n - 1; ++k) d[k] = static_cast<uint8_t>(~s[k]);
   } else if (n > 2) {
