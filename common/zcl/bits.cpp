@@ -28,6 +28,26 @@ constexpr uint64_t reverse_bits_in_bytes(uint64_t v) {
   return v;
 }
 
+// Reverses the bytes of each of count words of type Word. Word by word
+// through memcpy: the buffer need not be aligned.
+template <typename Word>
+ZERR reverse_each(LPVOID buffer, DWORD count) {
+  if (count == 0) return ZERR_OK;
+  if (buffer == nullptr) return ZERR_NULL;
+  auto* p = static_cast<uint8_t*>(buffer);
+  for (size_t i = 0; i < count; ++i, p += sizeof(Word)) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (sizeof(Word) == 2) {
+      w = __builtin_bswap16(w);
+    } else {
+      w = __builtin_bswap32(w);
+    }
+    std::memcpy(p, &w, sizeof w);
+  }
+  return ZERR_OK;
+}
+
 }  // namespace
 
 INT ZCLBitToIndex(DWORD value) { return value == 0 ? -1 : std::countr_zero(value); }
@@ -69,29 +89,6 @@ ZERR ZCLReverseLines(LPVOID buffer, DWORD bytesPerLine, DWORD lines) {
   return ZERR_OK;
 }
 
-ZERR ZCLSwapW(LPVOID buffer, DWORD count) {
-  if (count == 0) return ZERR_OK;
-  if (buffer == nullptr) return ZERR_NULL;
-  // Word by word through memcpy: the buffer need not be aligned.
-  auto* p = static_cast<uint8_t*>(buffer);
-  for (size_t i = 0; i < count; ++i) {
-    uint16_t w;
-    std::memcpy(&w, p + 2 * i, 2);
-    w = static_cast<uint16_t>((w >> 8) | (w << 8));
-    std::memcpy(p + 2 * i, &w, 2);
-  }
-  return ZERR_OK;
-}
+ZERR ZCLSwapW(LPVOID buffer, DWORD count) { return reverse_each<uint16_t>(buffer, count); }
 
-ZERR ZCLSwapDW(LPVOID buffer, DWORD count) {
-  if (count == 0) return ZERR_OK;
-  if (buffer == nullptr) return ZERR_NULL;
-  auto* p = static_cast<uint8_t*>(buffer);
-  for (size_t i = 0; i < count; ++i) {
-    uint32_t w;
-    std::memcpy(&w, p + 4 * i, 4);
-    w = __builtin_bswap32(w);
-    std::memcpy(p + 4 * i, &w, 4);
-  }
-  return ZERR_OK;
-}
+ZERR ZCLSwapDW(LPVOID buffer, DWORD count) { return reverse_each<uint32_t>(buffer, count); }
