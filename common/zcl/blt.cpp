@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "zcl/bits.h"
@@ -152,7 +153,11 @@ ZERR ZCLBlt(DWORD operation, const BYTE* src, LONG srcStride, LONG srcX, LONG sr
   const Extent se = extent_of(s, s_stride, height, g.src_bytes);
   const Extent de = extent_of(d, d_stride, height, g.dst_bytes);
   if (se.lo < de.hi && de.lo < se.hi) {
-    aside.resize(static_cast<size_t>(g.src_bytes) * static_cast<size_t>(height));
+    try {
+      aside.resize(static_cast<size_t>(g.src_bytes) * static_cast<size_t>(height));
+    } catch (const std::bad_alloc&) {
+      return ZERR_NO_MEMORY;
+    }
     for (LONG y = 0; y < height; ++y) {
       std::memcpy(aside.data() + y * g.src_bytes, s + y * s_stride, static_cast<size_t>(g.src_bytes));
     }

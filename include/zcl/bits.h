@@ -107,6 +107,7 @@ enum : DWORD {
 // overlap: the result is as if the whole source were read first.
 // Returns 0 (also when width or height is 0), -31468 for any other
 // operation, -24 for a negative coordinate, width or height, -32502 for a
-// null buffer.
+// null buffer, -9 when overlapping areas find no memory to set the source
+// aside.
 ZCLAPI ZERR ZCLBlt(DWORD operation, const BYTE* src, LONG srcStride, LONG srcX, LONG srcY, LPBYTE dst,
                    LONG dstStride, LONG dstX, LONG dstY, LONG width, LONG height);
