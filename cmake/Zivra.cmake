@@ -30,6 +30,7 @@ function(zv_test target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} zv_test_main GTest::gtest GTest::gmock)
   gtest_discover_tests(${target}
+    TEST_PREFIX "${target}."
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES ENVIRONMENT "ZV_OUTPUT_DIR=${ZV_OUTPUT_DIR}"
     DISCOVERY_TIMEOUT 60)

@@ -59,8 +59,7 @@ std::string resolve_from(std::string base, std::string_view rest) {
     while (i < rest.size() && !is_separator(rest[i])) ++i;
     if (i > start) append_component(base, rest.substr(start, i - start), resolvable);
   }
-  if (base.empty()) base = "/";
-  return base;
+  return base.empty() ? std::string(1, '/') : base;
 }
 
 void make_directories(const std::string& path) {
@@ -91,9 +90,11 @@ std::string native_path(const char* path) {
   if (path == nullptr) return {};
   std::string_view p(path);
   if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
-    std::string rest(1, static_cast<char>(p[0] | 0x20));
-    rest += '/';
-    rest += p.substr(2);
+    std::string rest;
+    rest.reserve(p.size());
+    rest.push_back(static_cast<char>(p[0] | 0x20));
+    rest.push_back('/');
+    rest.append(p.data() + 2, p.size() - 2);
     return resolve_from(root(), rest);
   }
   if (!p.empty() && p[0] == '/') return resolve_from("", p);

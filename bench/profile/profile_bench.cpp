@@ -1,0 +1,113 @@
+// Look-ups in a warm profile cache, and writes, on a settings file of 75
+// sections of 12 keys each.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "windows.h"
+
+namespace {
+
+constexpr int kSections = 75;
+constexpr int kKeys = 12;
+constexpr const char* kFile = "Bench200.ini";
+
+struct Names {
+  std::vector<std::string> sections;
+  std::vector<std::string> keys;
+};
+
+// A temporary root with the settings file, set up once per run.
+const Names& fixture() {
+  static const Names names = [] {
+    char pattern[] = "/tmp/zivra-bench-XXXXXX";
+    const char* root = ::mkdtemp(pattern);
+    if (root == nullptr) std::abort();
+    ::setenv("ZIVRA_ROOT", root, 1);
+    static const std::string kept_root = root;
+    std::atexit([] { std::filesystem::remove_all(kept_root); });
+
+    Names n;
+    std::string text = "; settings\r\n";
+    for (int s = 0; s < kSections; ++s) {
+      n.sections.push_back("Section" + std::to_string(s) + "\xB3Scan");
+      text += "[" + n.sections.back() + "]\r\n";
+      for (int k = 0; k < kKeys; ++k) {
+        text += "Key" + std::to_string(k) + " = value of key " + std::to_string(k) + "\r\n";
+      }
+      text += "\r\n";
+    }
+    for (int k = 0; k < kKeys; ++k) n.keys.push_back("KEY" + std::to_string(k));
+    const std::string path = zwin::windows_directory_native() + "/" + kFile;
+    std::ofstream(path, std::ios::binary) << text;
+    // A settings file is read long after it was written; a file modified in
+    // the last two seconds is re-read on every call, which is not what this
+    // measures.
+    const timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), old, 0);
+    return n;
+  }();
+  return names;
+}
+
+void BM_GetPrivateProfileString(benchmark::State& state) {
+  const Names& n = fixture();
+  char buffer[128];
+  size_t i = 0;
+  for (auto _ : state) {
+    const std::string& section = n.sections[i % kSections];
+    const std::string& key = n.keys[(i / kSections) % kKeys];
+    benchmark::DoNotOptimize(
+        GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer, sizeof buffer, kFile));
+    ++i;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GetPrivateProfileString);
+
+void BM_GetPrivateProfileInt(benchmark::State& state) {
+  const Names& n = fixture();
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(GetPrivateProfileIntA(n.sections[i % kSections].c_str(), "Key3", 0, kFile));
+    ++i;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GetPrivateProfileInt);
+
+void BM_SectionNames(benchmark::State& state) {
+  fixture();
+  std::vector<char> buffer(4096);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(GetPrivateProfileSectionNamesA(buffer.data(), 4096, kFile));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SectionNames);
+
+// A write that changes a value: read, edit, write a new file, sync, rename.
+void BM_WritePrivateProfileString(benchmark::State& state) {
+  const Names& n = fixture();
+  const std::string copy = "Write.ini";
+  std::filesystem::copy_file(zwin::windows_directory_native() + "/" + kFile,
+                             zwin::windows_directory_native() + "/" + copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  int i = 0;
+  for (auto _ : state) {
+    std::string v = std::to_string(i++);
+    benchmark::DoNotOptimize(WritePrivateProfileStringA(n.sections[40].c_str(), "Key5", v.c_str(), copy.c_str()));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WritePrivateProfileString);
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "test_files.h"
+#include "zcl310.h"
+
+namespace {
+
+constexpr const char* kIni = "Test.ini";  // in the Windows directory
+
+void write_ini(const std::string& text) { ztest::write_file("C:\\WINDOWS\\Test.ini", text); }
+
+struct CutCase {
+  const char* value;
+  DWORD size;
+  ZERR status;
+  const char* text;
+};
+
+TEST(ZclProfile, StringReadsAroundTheBufferSize) {
+  const CutCase cases[] = {
+      {"abcdefg", 8, -27, "abcdefg"},  // 7 characters fill size - 1: reported as cut
+      {"abcdef", 8, 0, "abcdef"},
+      {"abcdefghij", 8, -27, "abcdefg"},
+      {"a", 2, -27, "a"},
+      {"", 8, 0, ""},
+  };
+  for (const CutCase& c : cases) {
+    write_ini(std::string("[S]\nK=") + c.value + "\n");
+    char buffer[32];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(ZCLGetProfileString("S", "K", "def", buffer, c.size, kIni), c.status) << c.value;
+    EXPECT_STREQ(buffer, c.text) << c.value;
+  }
+}
+
+TEST(ZclProfile, MissingKeyGivesTheDefault) {
+  write_ini("[S]\nK=1\n");
+  char buffer[16];
+  EXPECT_EQ(ZCLGetProfileString("S", "Other", "def", buffer, sizeof buffer, kIni), 0);
+  EXPECT_STREQ(buffer, "def");
+}
+
+TEST(ZclProfile, NameListsCutAtSizeMinusTwo) {
+  write_ini("[Alpha]\nA=1\n[Beta]\nB=2\n");
+  char buffer[64];
+  EXPECT_EQ(ZCLGetProfileString(nullptr, nullptr, "", buffer, sizeof buffer, kIni), 0);
+  EXPECT_EQ(std::memcmp(buffer, "Alpha\0Beta\0\0", 12), 0);
+  EXPECT_EQ(ZCLGetProfileString(nullptr, nullptr, "", buffer, 8, kIni), -27);
+  EXPECT_EQ(ZCLGetProfileString("Alpha", nullptr, "", buffer, sizeof buffer, kIni), 0);
+  EXPECT_EQ(std::memcmp(buffer, "A\0\0", 3), 0);
+}
+
+TEST(ZclProfile, LongReads) {
+  write_ini("[S]\nNum=12abc\nNeg=-77\nLong=123456789012345678901234567890123456789012345678901234567890"
+            "123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890\n");
+  LONG out = 0;
+  EXPECT_EQ(ZCLGetProfileLong("S", "Missing", -5, &out, kIni), 0);
+  EXPECT_EQ(out, -5);
+  EXPECT_EQ(ZCLGetProfileLong("S", "Num", 0, &out, kIni), 0);
+  EXPECT_EQ(out, 12);
+  EXPECT_EQ(ZCLGetProfileLong("S", "Neg", 0, &out, kIni), 0);
+  EXPECT_EQ(out, -77);
+  out = 99;
+  EXPECT_EQ(ZCLGetProfileLong("S", "Long", 0, &out, kIni), -27);
+  EXPECT_EQ(out, 99);
+  EXPECT_EQ(ZCLGetProfileLong(nullptr, "K", 0, &out, kIni), -32502);
+  EXPECT_EQ(ZCLGetProfileLong("S", "K", 0, nullptr, kIni), -32502);
+  EXPECT_EQ(ZCLGetProfileLong("S", "K", 0, &out, nullptr), -32502);
+}
+
+TEST(ZclProfile, WritesAndDeletes) {
+  EXPECT_EQ(ZCLSetProfileLong("S", "N", -123, kIni), 0);
+  EXPECT_EQ(ZCLSetProfileInt("S", "M", 45, kIni), 0);
+  EXPECT_EQ(ZCLSetProfileString("T", "X", "text", kIni), 0);
+  INT i = 0;
+  EXPECT_EQ(ZCLGetProfileInt("S", "M", 0, &i, kIni), 0);
+  EXPECT_EQ(i, 45);
+  LONG l = 0;
+  EXPECT_EQ(ZCLGetProfileLong("S", "N", 0, &l, kIni), 0);
+  EXPECT_EQ(l, -123);
+  EXPECT_EQ(ZCLDeleteProfileEntry(kIni, "S", "N"), 0);
+  EXPECT_EQ(ZCLGetProfileLong("S", "N", 7, &l, kIni), 0);
+  EXPECT_EQ(l, 7);
+  EXPECT_EQ(ZCLDeleteProfileSection(kIni, "T"), 0);
+  char buffer[16];
+  EXPECT_EQ(ZCLGetProfileString("T", "X", "gone", buffer, sizeof buffer, kIni), 0);
+  EXPECT_STREQ(buffer, "gone");
+  EXPECT_EQ(ZCLSetProfileLong(nullptr, "N", 1, kIni), -32502);
+  // A value that would inject a line is refused.
+  EXPECT_EQ(ZCLSetProfileString("S", "K", "a\r\n[Evil]", kIni), -13);
+}
+
+}  // namespace

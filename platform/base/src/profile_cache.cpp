@@ -1,0 +1,199 @@
+// The process's parsed copies of profile files.
+//
+// A copy is keyed on the file name as the caller gave it and is trusted
+// while one stat of the file shows the same device, inode, size and
+// nanosecond modification time. File systems stamp modifications with a
+// coarse clock, so a file rewritten within one tick of our read can keep all
+// four; a copy of a file modified within kSettleTime of reading it is
+// therefore re-read (and compared) on every call until that time has passed.
+
+#include "profile_cache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <mutex>
+#include <unordered_map>
+
+#include "win/path.h"
+
+namespace zwin::profile {
+namespace {
+
+// Longer than any file system's time stamp granularity (FAT's is 2 s).
+constexpr int64_t kSettleTimeNs = 2'000'000'000;
+constexpr size_t kMaxEntries = 64;
+
+struct Stamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  int64_t mtime_ns = 0;
+
+  static Stamp of(const struct stat& st) {
+    return Stamp{st.st_dev, st.st_ino, st.st_size, int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
+  }
+  bool operator==(const Stamp&) const = default;
+};
+
+struct Snapshot {
+  std::string root;    // the drive root the name was mapped under
+  std::string native;  // where the name led
+  Stamp stamp;
+  bool settled = false;  // old enough that any later change moves the stamp
+  std::shared_ptr<const Document> document;
+};
+
+struct Entry {
+  std::shared_ptr<const Snapshot> snapshot;
+  uint64_t used = 0;
+};
+
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+class Cache {
+ public:
+  std::shared_ptr<const Snapshot> find(std::string_view name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = entries_.find(name);
+    if (it == entries_.end()) return nullptr;
+    it->second.used = ++clock_;
+    return it->second.snapshot;
+  }
+
+  void store(std::string_view name, std::shared_ptr<const Snapshot> snapshot) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = entries_.find(name);
+    if (it == entries_.end()) {
+      if (entries_.size() >= kMaxEntries) evict_oldest();
+      it = entries_.emplace(std::string(name), Entry{}).first;
+    }
+    it->second.snapshot = std::move(snapshot);
+    it->second.used = ++clock_;
+  }
+
+  void erase(std::string_view name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (auto it = entries_.find(name); it != entries_.end()) entries_.erase(it);
+  }
+
+  void erase_native(const std::string& native) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(entries_, [&](const auto& e) { return e.second.snapshot->native == native; });
+  }
+
+ private:
+  void evict_oldest() {
+    auto oldest = entries_.begin();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->second.used < oldest->second.used) oldest = it;
+    }
+    if (oldest != entries_.end()) entries_.erase(oldest);
+  }
+
+  std::mutex mutex_;
+  uint64_t clock_ = 0;
+  std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> entries_;
+};
+
+Cache& cache() {
+  static Cache instance;
+  return instance;
+}
+
+// A relative name with a directory depends on the current directory, which
+// the key does not capture, so such names are never cached.
+bool cacheable(const char* file) {
+  if (!zwin::has_directory(file)) return true;
+  char c = file[0];
+  bool drive = ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && file[1] == ':';
+  return drive || c == '/' || c == '\\';
+}
+
+int64_t now_ns() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
+
+// Reads the file behind a native path; reuses the previous document when the
+// bytes are unchanged.
+std::shared_ptr<const Snapshot> read_snapshot(std::string root, std::string native, const Snapshot* previous) {
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  std::string text;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    text.reserve(static_cast<size_t>(st.st_size));
+    ok = read_to_end(fd, text);
+  }
+  ::close(fd);
+  if (!ok) return nullptr;
+
+  auto snapshot = std::make_shared<Snapshot>();
+  snapshot->root = std::move(root);
+  snapshot->native = std::move(native);
+  snapshot->stamp = Stamp::of(st);
+  snapshot->settled = now_ns() - snapshot->stamp.mtime_ns >= kSettleTimeNs;
+  if (previous != nullptr && previous->document->text() == text) {
+    snapshot->document = previous->document;
+  } else {
+    snapshot->document = std::make_shared<const Document>(std::move(text));
+  }
+  return snapshot;
+}
+
+}  // namespace
+
+bool read_to_end(int fd, std::string& out) {
+  char chunk[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    out.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+std::string native_file(const char* file) {
+  if (file == nullptr || *file == '\0') return {};
+  if (zwin::has_directory(file)) return zwin::native_path(file);
+  return zwin::native_path((zwin::windows_directory_native() + '/' + file).c_str());
+}
+
+std::shared_ptr<const Document> load(const char* file) {
+  if (file == nullptr || *file == '\0') return nullptr;
+  std::string root = zwin::root();
+  const bool keep = cacheable(file);
+  std::shared_ptr<const Snapshot> previous = keep ? cache().find(file) : nullptr;
+  if (previous != nullptr && previous->root != root) previous = nullptr;
+
+  if (previous != nullptr && previous->settled) {
+    struct stat st;
+    if (::stat(previous->native.c_str(), &st) == 0 && Stamp::of(st) == previous->stamp) return previous->document;
+  }
+
+  auto fresh = read_snapshot(std::move(root), native_file(file), previous.get());
+  if (!keep) return fresh ? fresh->document : nullptr;
+  if (fresh == nullptr) {
+    cache().erase(file);
+    return nullptr;
+  }
+  cache().store(file, fresh);
+  return fresh->document;
+}
+
+void forget(const std::string& native) { cache().erase_native(native); }
+
+}  // namespace zwin::profile
