@@ -1,13 +1,17 @@
 #pragma once
 // ZCL310: bits and pair tables, in-place byte and bit buffers, bounded string
-// appends and the rectangle copy between 1-bit line buffers.
+// appends, tick-count alarms and the rectangle copy between 1-bit line
+// buffers.
 
 #include "win/types.h"
 #include "zcl/export.h"
 #include "zerr.h"
 
 enum : ZERR {
-  ZERR_BLT_UNSUPPORTED = -31468,  // "Unsupported BLT operation"
+  ZERR_ALARM_TIMEOUT = -31465,      // "Timeout"
+  ZERR_ALARM_NOT_STARTED = -31466,  // "Alarm never started"
+  ZERR_ALARM_NOT_SET = -31467,      // "Alarm never set"
+  ZERR_BLT_UNSUPPORTED = -31468,    // "Unsupported BLT operation"
 };
 
 // ---------------------------------------------------------------------------
@@ -111,3 +115,34 @@ enum : DWORD {
 // aside.
 ZCLAPI ZERR ZCLBlt(DWORD operation, const BYTE* src, LONG srcStride, LONG srcX, LONG srcY, LPBYTE dst,
                    LONG dstStride, LONG dstX, LONG dstY, LONG width, LONG height);
+
+// ---------------------------------------------------------------------------
+// Alarms on the millisecond tick count
+
+// Zero an alarm before its first use: a zeroed alarm is "never set".
+typedef struct tagZCLAlarm {
+  DWORD dwStart;     // tick count when started
+  DWORD dwDuration;  // milliseconds
+  BOOL bSet;
+  BOOL bStarted;
+  BOOL bArmed;
+} ZCLAlarm;
+static_assert(sizeof(ZCLAlarm) == 20);
+
+// Sets the alarm to go off seconds after it is started (at most about 49.7
+// days, the span of the tick count); it is left unstarted. Returns 0, or
+// -32502 for a null alarm.
+ZCLAPI ZERR ZCLAlarmSet(ZCLAlarm* alarm, DWORD seconds);
+
+// Starts the alarm from the current tick count. Returns 0, -31467 when it was
+// never set, -32502 for a null alarm.
+ZCLAPI ZERR ZCLAlarmStart(ZCLAlarm* alarm);
+
+// Stops the alarm; it keeps its duration. Returns 0, or -32502 for a null
+// alarm.
+ZCLAPI ZERR ZCLAlarmStop(ZCLAlarm* alarm);
+
+// Returns -31465 once the alarm's duration has passed since its start, 0
+// before; -31467 when it was never set, -31466 when it is not started,
+// -32502 for a null alarm. The tick count's wrap does not disturb it.
+ZCLAPI ZERR ZCLAlarmCheck(ZCLAlarm* alarm);
