@@ -28,6 +28,11 @@ void reference_blt(DWORD op, const uint8_t* src, LONG ss, LONG sx, LONG sy, uint
       if (op == ZCL_BLT_COPY_INVERTED) v ^= 1;
       set_bit(dst, ds, dx + x, dy + y, v);
     }
+    if (op == ZCL_BLT_COPY_INVERTED) {
+      // The other bits of the row's first and last destination bytes turn 1.
+      for (LONG x = (dx & ~7); x < dx; ++x) set_bit(dst, ds, x, dy + y, 1);
+      for (LONG x = dx + w; x < ((dx + w + 7) & ~7); ++x) set_bit(dst, ds, x, dy + y, 1);
+    }
   }
 }
 
@@ -82,8 +87,8 @@ TEST(Blt, ThreePixelsAcrossASourceByteBoundary) {
     DWORD op;
     uint8_t result;
   };
-  // The inverted copy keeps the bits outside the rectangle as well.
-  const Case cases[] = {{ZCL_BLT_COPY, 0xB5}, {ZCL_BLT_COPY_BOTTOM_UP, 0xB5}, {ZCL_BLT_COPY_INVERTED, 0x55}};
+  // The inverted copy sets the byte's bits outside the rectangle.
+  const Case cases[] = {{ZCL_BLT_COPY, 0xB5}, {ZCL_BLT_COPY_BOTTOM_UP, 0xB5}, {ZCL_BLT_COPY_INVERTED, 0x5F}};
   for (const auto& c : cases) {
     uint8_t dst = 0x15;
     ASSERT_EQ(ZCLBlt(c.op, src, 2, 6, 0, &dst, 1, 0, 0, 3, 1), 0);

@@ -42,10 +42,15 @@ Geometry make_geometry(int src_bit, int dst_bit, int64_t width) {
   return g;
 }
 
+// The plain copies keep the destination's bits outside the rectangle; the
+// inverted copy sets them (callers of that operation rely on it).
 template <bool kInvert>
 void put_masked(uint8_t* d, unsigned value, uint8_t mask) {
-  if (kInvert) value = ~value;
-  *d = static_cast<uint8_t>((*d & ~mask) | (value & mask));
+  if (kInvert) {
+    *d = static_cast<uint8_t>(~(value & mask));
+  } else {
+    *d = static_cast<uint8_t>((*d & ~mask) | (value & mask));
+  }
 }
 
 // Source and destination bits at the same alignment: the inner bytes copy

@@ -105,8 +105,10 @@ enum : DWORD {
 // Copies a width x height rectangle of 1-bit pixels (8 to a byte, the
 // leftmost in the most significant bit) from source line srcY, bit column
 // srcX of src to line dstY, bit column dstX of dst. Strides are the byte
-// distance from one line to the next. Destination bits outside the rectangle
-// keep their values, and no byte outside it is written; only source bytes
+// distance from one line to the next. In the plain copies the destination
+// bits outside the rectangle keep their values; the inverted copy sets those
+// bits of each row's first and last byte to 1. No byte outside the
+// rectangle's bytes is written; only source bytes
 // that hold pixels of the rectangle are read. Source and destination may
 // overlap: the result is as if the whole source were read first.
 // Returns 0 (also when width or height is 0), -31468 for any other
