@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "ipl/image.h"
 #include "ipl/settings.h"
 #include "object_handle.h"
 
@@ -15,8 +16,9 @@ struct KindAccess {
 };
 
 // The kinds whose objects can be made; a tag not listed is no object.
-constexpr std::array<KindAccess, 1> kKinds = {{
+constexpr std::array<KindAccess, 2> kKinds = {{
     {IPL_TAG_SETTINGS, IPLSettingsSet, IPLSettingsGet},
+    {IPL_TAG_IMAGE, IPLImageSet, IPLImageGet},
 }};
 
 const KindAccess* kind_of(IPLHANDLE object) {
