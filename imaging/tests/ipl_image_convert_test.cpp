@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -216,6 +217,42 @@ TEST(IplImageCopyToFMT, Pairs) {
   EXPECT_EQ(IPLImageCopyToFMT(empty, &copy, ZGCOMPRAW), ZERR_NOT_FOUND);
   EXPECT_EQ(IPLImageCopyToFMT(empty, nullptr, ZGCOMPRAW), ZERR_BAD_POINTER);
   EXPECT_EQ(IPLImageCopyToFMT(0x31337, &copy, ZGCOMPRAW), ZERR_BAD_HANDLE);
+}
+
+}  // namespace
+
+namespace {
+
+// Records whose positions are anything at all, within the length they were
+// stored with: every conversion either succeeds or reports -22, and never
+// reads or writes outside the image (the sanitizers watch).
+TEST(IplImageConvert, ArbitraryRecords) {
+  std::mt19937 rng(99);
+  for (int trial = 0; trial < 300; ++trial) {
+    const uint32_t width = 1 + rng() % 700;
+    const DWORD height = 1 + rng() % 6;
+    Image image;
+    shape(image, width, height, ZGCOMPREE);
+    for (DWORD y = 0; y < height; ++y) {
+      const uint16_t length = uint16_t(10 + 2 * (rng() % (width + 8)));
+      const uint16_t word = length;
+      ASSERT_EQ(IPLImageDataStore(image, &word, 0, 1, IPL_STORE_RESERVE | (y + 1 == height)), 0);
+      void* address = nullptr;
+      ASSERT_EQ(ipltest::line_address(image, LONG(y), address), 0);
+      auto* entries = static_cast<uint16_t*>(address) + 1;
+      const uint32_t spread = rng() % 3 == 0 ? 0xFFFF : width + 2;
+      for (size_t k = 0; k + 1 < length / 2u; ++k) entries[k] = uint16_t(rng() % spread);
+      if (rng() % 2) std::sort(entries, entries + (length / 2 - 1));
+    }
+    for (DWORD to : {DWORD{ZGCOMPRAW}, DWORD{ZGCOMPPACKDIB}}) {
+      const ZERR status = IPLImageConvert(image, to);
+      ASSERT_TRUE(status == 0 || status == ZERR_BAD_DATA) << status;
+      if (status == 0) {
+        EXPECT_EQ(ipltest::raw_lines(image).size(), height);
+        ASSERT_EQ(IPLImageConvert(image, ZGCOMPREE), 0);
+      }
+    }
+  }
 }
 
 }  // namespace
