@@ -18,7 +18,8 @@ HIPLIMAGE raw_image(const Page& page) {
   HIPLIMAGE image = 0;
   if (IPLImageOpen(&image) != 0) std::abort();
   const DWORD four = sizeof(DWORD);
-  if (IPLImageSet(image, IPLI_nWidth, 0, kWidth, four) != 0 || IPLImageSet(image, IPLI_nHeight, 0, kHeight, four) != 0 ||
+  if (IPLImageSet(image, IPLI_nWidth, 0, kWidth, four) != 0 ||
+      IPLImageSet(image, IPLI_nHeight, 0, kHeight, four) != 0 ||
       IPLImageSet(image, IPLI_dwCmpFmt, 0, ZGCOMPRAW, four) != 0 ||
       IPLImageDataStore(image, page.raw.data(), kPitch, kHeight, IPL_STORE_LAST) != 0) {
     std::abort();

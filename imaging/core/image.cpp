@@ -66,19 +66,8 @@ size_t record_bytes(const std::byte* line) {
 using namespace imglib;
 
 ZEXPORT ZERR WINAPI IPLImageOpen(HIPLIMAGE* out) {
-  if (out == nullptr) return ZERR_BAD_POINTER;
-  *out = 0;
-  ZCLSETTable table = 0;
-  if (ZERR status = image_table(table)) return status;
-  IPLHANDLE handle = 0;
-  IPLImage* image = nullptr;
-  if (ZERR status = create_object(handle, image)) return status;
-  if (ZERR status = ZCLSETTableInitialize(table, image)) {
-    destroy_object(image);
-    return status;
-  }
-  *out = handle;
-  return ZERR_OK;
+  return open_object<IPLImage>(out, image_table,
+                               [](IPLImage& image, ZCLSETTable table) { return ZCLSETTableInitialize(table, &image); });
 }
 
 ZEXPORT ZERR WINAPI IPLImageClose(HIPLIMAGE handle) {

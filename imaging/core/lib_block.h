@@ -19,7 +19,8 @@ class LibBlock {
   LibBlock() = default;
   LibBlock(const LibBlock&) = delete;
   LibBlock& operator=(const LibBlock&) = delete;
-  LibBlock(LibBlock&& other) noexcept : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  LibBlock(LibBlock&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
   LibBlock& operator=(LibBlock&& other) noexcept {
     if (this != &other) {
       reset();

@@ -9,6 +9,7 @@
 
 #include "ipl/context.h"
 #include "lib_block.h"
+#include "zcl/settings.h"
 
 namespace imglib {
 
@@ -57,6 +58,28 @@ void destroy_object(T* object) {
   DWORD none = 0;
   std::memcpy(static_cast<void*>(object), &none, sizeof(none));
   IPLFree(object);
+}
+
+// The body of an object's open function: *out is cleared first, the kind's
+// property table is had from `table_of` (built on first use), and the new
+// object gets its defaults from `initialize` (object, table); a failure
+// there frees the object again. -108 for a null out pointer, -9 when memory
+// is short.
+template <class T, class Initialize>
+ZERR open_object(IPLHANDLE* out, ZERR (*table_of)(ZCLSETTable&), Initialize initialize) {
+  if (out == nullptr) return ZERR_BAD_POINTER;
+  *out = 0;
+  ZCLSETTable table = 0;
+  if (ZERR status = table_of(table)) return status;
+  IPLHANDLE handle = 0;
+  T* object = nullptr;
+  if (ZERR status = create_object(handle, object)) return status;
+  if (ZERR status = initialize(*object, table)) {
+    destroy_object(object);
+    return status;
+  }
+  *out = handle;
+  return ZERR_OK;
 }
 
 }  // namespace imglib

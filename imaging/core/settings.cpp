@@ -42,19 +42,7 @@ ZERR access(HIPLSETTINGS handle, IPLSettings*& settings, ZCLSETTable& table) {
 using namespace imglib;
 
 ZEXPORT ZERR WINAPI IPLSettingsOpen(HIPLSETTINGS* out) {
-  if (out == nullptr) return ZERR_BAD_POINTER;
-  *out = 0;
-  ZCLSETTable table = 0;
-  if (ZERR status = settings_table(table)) return status;
-  IPLHANDLE handle = 0;
-  IPLSettings* settings = nullptr;
-  if (ZERR status = create_object(handle, settings)) return status;
-  if (ZERR status = set_defaults(*settings, table)) {
-    destroy_object(settings);
-    return status;
-  }
-  *out = handle;
-  return ZERR_OK;
+  return open_object<IPLSettings>(out, settings_table, set_defaults);
 }
 
 ZEXPORT ZERR WINAPI IPLSettingsDefault(HIPLSETTINGS handle) {
