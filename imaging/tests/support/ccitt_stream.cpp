@@ -5,6 +5,7 @@
 
 #include "codecs/ccitt_decode.h"
 #include "codecs/ccitt_encode.h"
+#include "ipl/formats.h"
 
 namespace imgtest {
 
@@ -107,6 +108,16 @@ void reverse_bits(std::vector<uint8_t>& bytes) {
 
 void invert(std::vector<uint8_t>& bytes) {
   for (uint8_t& b : bytes) b = static_cast<uint8_t>(~b);
+}
+
+}  // namespace imgtest
+
+namespace imgtest {
+
+std::vector<uint8_t> treat_coded(std::vector<uint8_t> bytes, uint32_t flags) {
+  if (!(flags & ZGFMT_CODED_MSB_FIRST)) reverse_bits(bytes);
+  if (flags & ZGFMT_INVERT_CODED) invert(bytes);
+  return bytes;
 }
 
 }  // namespace imgtest

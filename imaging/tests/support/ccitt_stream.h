@@ -45,5 +45,9 @@ std::string unpack_bits(std::span<const uint8_t> bytes, size_t count);
 // Byte-level treatments of coded data.
 void reverse_bits(std::vector<uint8_t>& bytes);
 void invert(std::vector<uint8_t>& bytes);
+// What the format flags do to coded bytes on their way in or out: every
+// byte bit-reversed unless ZGFMT_CODED_MSB_FIRST is set, then inverted when
+// ZGFMT_INVERT_CODED is set.
+std::vector<uint8_t> treat_coded(std::vector<uint8_t> bytes, uint32_t flags);
 
 }  // namespace imgtest
