@@ -23,7 +23,8 @@ class BitWriter {
   // Takes the stored bytes when the buffer is full; its status is kept.
   using Sink = std::function<ZERR(std::span<const uint8_t>)>;
 
-  explicit BitWriter(std::span<uint8_t> buffer, Sink sink = {}) : buf_(buffer), sink_(std::move(sink)) {}
+  explicit BitWriter(std::span<uint8_t> buffer, Sink sink = {})
+      : buf_(buffer), room_(buffer.size()), sink_(std::move(sink)) {}
 
   // Appends the low `n` bits of `bits` (1..32 bits; no bit above them set).
   void put(uint32_t bits, int n) {
@@ -64,12 +65,13 @@ class BitWriter {
     acc_ = 0;
     pending_ = 0;
     count_ = 0;
+    room_ = buf_.size();
     status_ = ZERR_OK;
   }
 
  private:
   void store_word(uint32_t w) {
-    if (buf_.size() - count_ < 4 && !make_room(4)) return;
+    if (room_ - count_ < 4 && !make_room(4)) return;
     uint8_t* p = buf_.data() + count_;
     p[0] = static_cast<uint8_t>(w >> 24);
     p[1] = static_cast<uint8_t>(w >> 16);
@@ -78,25 +80,27 @@ class BitWriter {
     count_ += 4;
   }
   void store_byte(uint8_t b) {
-    if (buf_.size() == count_ && !make_room(1)) return;
+    if (room_ == count_ && !make_room(1)) return;
     buf_[count_++] = b;
   }
 
-  // Hands the stored bytes to the sink; false when `need` more bytes still
-  // do not fit (they are then dropped, and the stored ones kept).
+  // Hands the stored bytes to the sink to make room for `need` more; false
+  // (with the reason in status_) when they still do not fit, in which case
+  // they are dropped. Bytes a failing sink did not take stay stored.
   [[gnu::cold]] [[gnu::noinline]] bool make_room(size_t need) {
-    if (status_ == ZERR_OK) {
-      if (!sink_) {
-        status_ = ZERR_BUFFER_SMALL;
-      } else {
-        status_ = sink_(bytes());
-        count_ = 0;
-      }
+    if (status_ == ZERR_OK && sink_) {
+      status_ = sink_(bytes());
+      if (status_ == ZERR_OK) count_ = 0;
     }
-    return status_ == ZERR_OK && buf_.size() - count_ >= need;
+    if (status_ == ZERR_OK && room_ - count_ < need) status_ = ZERR_BUFFER_SMALL;
+    // After a failure nothing more is stored, so the bytes kept are a clean
+    // start of the stream.
+    if (status_ != ZERR_OK) room_ = count_;
+    return status_ == ZERR_OK;
   }
 
   std::span<uint8_t> buf_;
+  size_t room_;  // bytes of buf_ that may be filled
   Sink sink_;
   uint64_t acc_ = 0;
   int pending_ = 0;  // bits in acc_ not stored yet (0..31)
