@@ -37,16 +37,24 @@ bool Decoded::all_ok() const {
   return std::all_of(status.begin(), status.end(), [](ZERR s) { return s == ZERR_OK; });
 }
 
-Decoded ccitt_decode(const std::vector<uint8_t>& data, uint32_t format, unsigned width, unsigned height,
-                     size_t piece) {
-  Decoded d;
-  d.page = Page(width, height);
+namespace {
+
+// Decodes page.height lines into page, the bytes arriving `piece` at a time
+// (0: all at once); `on_line` sees each line's status and the refills.
+template <class OnLine>
+void decode_lines(const std::vector<uint8_t>& data, uint32_t format, Page& page, size_t piece, OnLine on_line) {
+  const unsigned width = page.width;
   const size_t chunk = piece == 0 ? data.size() : piece;
   std::vector<uint8_t> buffer;
   size_t fed = 0;    // bytes of data handed over
   size_t start = 0;  // first byte of buffer the reader has not taken
   BitReader reader;
   auto refill = [&] {
+    if (piece == 0) {
+      fed = data.size();
+      reader.attach(data, true);
+      return;
+    }
     buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(start));
     start = 0;
     const size_t n = std::min(chunk, data.size() - fed);
@@ -61,22 +69,44 @@ Decoded ccitt_decode(const std::vector<uint8_t>& data, uint32_t format, unsigned
   const std::vector<uint16_t> white = white_line(width);
   std::copy(white.begin(), white.end(), ref.begin());
   size_t ref_entries = white.size();
-  for (unsigned y = 0; y < height; ++y) {
+  for (unsigned y = 0; y < page.height; ++y) {
     ZERR s;
     unsigned length = 0;
+    size_t refills = 0;
     for (;;) {
       s = decode_line(format, width, reader, std::span(ref).first(ref_entries), cur, &length);
       if (s != kNeedData) break;
-      ++d.refills;
+      ++refills;
       start = reader.taken();
       refill();
     }
-    d.status.push_back(s);
-    if (s == ZERR_OK) changes_to_raw(cur.data(), width, d.page.row(y));
+    if (s == ZERR_OK)
+      changes_to_raw(cur.data(), width, page.row(y));
+    else
+      std::fill_n(page.row(y), page.stride, 0);
+    on_line(s, refills);
     std::swap(ref, cur);
     ref_entries = (length - 2) / 2;
   }
+}
+
+}  // namespace
+
+Decoded ccitt_decode(const std::vector<uint8_t>& data, uint32_t format, unsigned width, unsigned height,
+                     size_t piece) {
+  Decoded d;
+  d.page = Page(width, height);
+  decode_lines(data, format, d.page, piece, [&d](ZERR s, size_t refills) {
+    d.status.push_back(s);
+    d.refills += refills;
+  });
   return d;
+}
+
+bool ccitt_decode_page(const std::vector<uint8_t>& data, uint32_t format, Page& page) {
+  bool ok = true;
+  decode_lines(data, format, page, 0, [&ok](ZERR s, size_t) { ok = ok && s == ZERR_OK; });
+  return ok;
 }
 
 std::vector<uint8_t> pack_bits(std::string_view bits, bool pad) {

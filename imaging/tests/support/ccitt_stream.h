@@ -37,6 +37,11 @@ struct Decoded {
 Decoded ccitt_decode(const std::vector<uint8_t>& data, uint32_t format, unsigned width, unsigned height,
                      size_t piece = 0);
 
+// Decodes the whole of `data` into `page` (its size says what to decode),
+// for timing: the same work as ccitt_decode without the bookkeeping.
+// Returns false when a line fails.
+bool ccitt_decode_page(const std::vector<uint8_t>& data, uint32_t format, Page& page);
+
 // Coded bits written as text ("0011 0101"; spaces are ignored) and back;
 // packing pads the last byte with `pad` bits.
 std::vector<uint8_t> pack_bits(std::string_view bits, bool pad = false);

@@ -82,16 +82,30 @@ void set_tags(TIFF* t, unsigned width, unsigned height, const FaxTags& tags) {
 
 }  // namespace
 
-std::vector<uint8_t> tiff_encode(const Page& page, const FaxTags& tags) {
+std::vector<uint8_t> tiff_encode_rows(unsigned width, unsigned height, std::vector<uint8_t>& rows,
+                                      const FaxTags& tags) {
   MemFile f;
+  f.data.reserve(rows.size() / 4);
   {
     TiffPtr t = open(f, "w");
     if (!t) return {};
-    set_tags(t.get(), page.width, page.height, tags);
-    std::vector<uint8_t> copy = page.bits;
-    if (TIFFWriteEncodedStrip(t.get(), 0, copy.data(), static_cast<tmsize_t>(copy.size())) < 0) return {};
+    set_tags(t.get(), width, height, tags);
+    if (TIFFWriteEncodedStrip(t.get(), 0, rows.data(), static_cast<tmsize_t>(rows.size())) < 0) return {};
   }
   return f.data;
+}
+
+std::vector<uint8_t> tiff_encode(const Page& page, const FaxTags& tags) {
+  std::vector<uint8_t> copy = page.bits;
+  return tiff_encode_rows(page.width, page.height, copy, tags);
+}
+
+bool tiff_decode_strip(const std::vector<uint8_t>& file, std::vector<uint8_t>& rows) {
+  MemFile f{file, 0};
+  g_last_error.clear();
+  TiffPtr t = open(f, "r");
+  return t && TIFFReadEncodedStrip(t.get(), 0, rows.data(), static_cast<tmsize_t>(rows.size())) ==
+                  static_cast<tmsize_t>(rows.size()) && g_last_error.empty();
 }
 
 std::vector<uint8_t> tiff_with_raw_strip(unsigned width, unsigned height, const FaxTags& tags,

@@ -22,6 +22,9 @@ struct FaxTags {
 
 // A TIFF file (bytes) with `page` coded by libtiff as one strip.
 std::vector<uint8_t> tiff_encode(const Page& page, const FaxTags& tags);
+// The same from rows that libtiff may change while coding them.
+std::vector<uint8_t> tiff_encode_rows(unsigned width, unsigned height, std::vector<uint8_t>& rows,
+                                      const FaxTags& tags);
 
 // A TIFF file whose one strip holds `strip`, coded data of a page of the
 // given size, written as it stands.
@@ -31,6 +34,10 @@ std::vector<uint8_t> tiff_with_raw_strip(unsigned width, unsigned height, const 
 // The page of a TIFF file decoded by libtiff; false (and a message) when
 // libtiff reports an error.
 bool tiff_decode(const std::vector<uint8_t>& file, Page* page, std::string* error = nullptr);
+
+// Decodes the first strip of a TIFF file into `rows` (its size in bytes);
+// false on any error.
+bool tiff_decode_strip(const std::vector<uint8_t>& file, std::vector<uint8_t>& rows);
 
 // The coded bytes of the first strip of a TIFF file, as stored.
 std::vector<uint8_t> tiff_raw_strip(const std::vector<uint8_t>& file);
