@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ccitt_codings.h"
 #include "ccitt_stream.h"
 #include "ipl/formats.h"
 #include "synthetic_pages.h"
@@ -18,18 +19,6 @@
 namespace {
 
 using namespace imgtest;
-
-struct Coding {
-  const char* name;
-  uint32_t format;
-  unsigned k_factor;
-  FaxTags tags;
-};
-const Coding kCodings[] = {
-    {"g4", ZGCOMPG4, 0, {4, 0, 1}},
-    {"g3_2d", ZGCOMPG32D, 4, {3, 1, 1}},
-    {"g3_1d", ZGCOMPG31D, 0, {3, 0, 1}},
-};
 
 // Milliseconds per iteration of each benchmark, by name.
 std::map<std::string, double> g_ms;
@@ -53,7 +42,7 @@ void register_page(const std::string& fixture, const std::string& label) {
     std::fprintf(stderr, "fixture %s missing\n", fixture.c_str());
     return;
   }
-  for (const Coding& c : kCodings) {
+  for (const CcittCoding& c : kCcittCodings) {
     const std::string base = label + "_" + c.name;
     benchmark::RegisterBenchmark((base + "_encode/ours").c_str(), [page, c](benchmark::State& s) {
       for (auto _ : s) benchmark::DoNotOptimize(ccitt_encode(*page, c.format, c.k_factor));

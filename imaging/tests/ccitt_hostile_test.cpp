@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ccitt_codings.h"
 #include "ccitt_hostile.h"
 #include "ccitt_stream.h"
 #include "codecs/ccitt_encode.h"
@@ -18,14 +19,6 @@
 namespace {
 
 using namespace imgtest;
-
-struct Format {
-  const char* name;
-  uint32_t code;
-  unsigned k_factor;
-};
-const Format kFormats[] = {
-    {"G3 1D", ZGCOMPG31D, 0}, {"G3 2D", ZGCOMPG32D, 3}, {"TIFF2", ZGCOMPTIFF2, 0}, {"G4", ZGCOMPG4, 0}};
 
 // The input layout of decode_hostile.
 std::vector<uint8_t> hostile_input(unsigned width, unsigned height, uint8_t piece, const std::vector<uint8_t>& coded) {
@@ -61,31 +54,31 @@ void expect_known_statuses(const Decoded& d) {
 
 TEST(CcittHostile, TruncatedStreams) {
   const Page page = small_page();
-  for (const Format& f : kFormats) {
+  for (const CcittCoding& f : kCcittCodings) {
     SCOPED_TRACE(f.name);
-    const std::vector<uint8_t> coded = ccitt_encode(page, f.code, f.k_factor);
+    const std::vector<uint8_t> coded = ccitt_encode(page, f.format, f.k_factor);
     for (size_t cut = 0; cut < coded.size(); ++cut) {
       SCOPED_TRACE(cut);
       const std::vector<uint8_t> part(coded.begin(), coded.begin() + static_cast<long>(cut));
-      const Decoded d = ccitt_decode(part, f.code, page.width, page.height);
+      const Decoded d = ccitt_decode(part, f.format, page.width, page.height);
       expect_known_statuses(d);
       expect_good_prefix(d, page);
-      decode_hostile(f.code, hostile_input(page.width, page.height, 3, part).data(), part.size() + 4);
+      decode_hostile(f.format, hostile_input(page.width, page.height, 3, part).data(), part.size() + 4);
     }
   }
 }
 
 TEST(CcittHostile, EverySingleBitFlip) {
   const Page page = small_page();
-  for (const Format& f : kFormats) {
+  for (const CcittCoding& f : kCcittCodings) {
     SCOPED_TRACE(f.name);
-    const std::vector<uint8_t> coded = ccitt_encode(page, f.code, f.k_factor);
+    const std::vector<uint8_t> coded = ccitt_encode(page, f.format, f.k_factor);
     for (size_t bit = 0; bit < coded.size() * 8; ++bit) {
       std::vector<uint8_t> in = hostile_input(page.width, page.height + 2, 0, coded);
       in[4 + bit / 8] ^= static_cast<uint8_t>(0x80 >> (bit % 8));
-      decode_hostile(f.code, in.data(), in.size());
+      decode_hostile(f.format, in.data(), in.size());
       in[3] = 5;  // the same bytes in pieces of 5
-      decode_hostile(f.code, in.data(), in.size());
+      decode_hostile(f.format, in.data(), in.size());
     }
   }
 }
@@ -94,10 +87,10 @@ TEST(CcittHostile, EverySingleBitFlip) {
 // values that coded data is made of, and valid streams mutated.
 TEST(CcittHostile, RandomAndMutatedInputs) {
   const Page page = small_page();
-  for (const Format& f : kFormats) {
+  for (const CcittCoding& f : kCcittCodings) {
     SCOPED_TRACE(f.name);
-    std::mt19937 rng(20240611u + f.code);
-    const std::vector<uint8_t> valid = ccitt_encode(page, f.code, f.k_factor);
+    std::mt19937 rng(20240611u + f.format);
+    const std::vector<uint8_t> valid = ccitt_encode(page, f.format, f.k_factor);
     const uint8_t palette[] = {0x00, 0x00, 0x01, 0x10, 0x80, 0xFF, 0x35, 0x0D, 0x02, 0x04};
     size_t lines = 0;
     for (int i = 0; i < 20000; ++i) {
@@ -125,7 +118,7 @@ TEST(CcittHostile, RandomAndMutatedInputs) {
       }
       const unsigned width = i % 3 == 2 ? page.width : 1 + rng() % 300;
       const std::vector<uint8_t> in = hostile_input(width, 1 + rng() % 64, static_cast<uint8_t>(rng() % 4 ? 0 : rng()), coded);
-      lines += decode_hostile(f.code, in.data(), in.size());
+      lines += decode_hostile(f.format, in.data(), in.size());
     }
     // The mutated streams still decode many lines: the runs reached the decoder.
     EXPECT_GT(lines, 20000u);
@@ -133,11 +126,11 @@ TEST(CcittHostile, RandomAndMutatedInputs) {
 }
 
 // Bit offsets at which each line's code starts, from coding it line by line.
-std::vector<size_t> line_starts(const Page& page, const Format& f, std::vector<uint8_t>* coded) {
+std::vector<size_t> line_starts(const Page& page, const CcittCoding& f, std::vector<uint8_t>* coded) {
   using namespace imglib::ccitt;
   std::vector<uint8_t> buffer(1 << 16);
   BitWriter w(buffer);
-  LineEncoder enc(f.code, page.width, f.k_factor);
+  LineEncoder enc(f.format, page.width, f.k_factor);
   enc.start();
   std::vector<uint16_t> ref = white_line(page.width), cur(line_entries(page.width));
   ref.resize(cur.size(), static_cast<uint16_t>(page.width));
@@ -164,31 +157,31 @@ TEST(CcittHostile, EndOfLineCodesInTheWrongPlace) {
   const std::string eol = "000000000001";
   struct Case {
     const char* name;
-    Format format;
+    CcittCoding format;
     size_t offset;  // bits into line 3
     std::string bits;
     ZERR line3;
   };
   const Case cases[] = {
-      {"G4, where a line begins: the end of the data", kFormats[3], 0, eol, ZERR_END_OF_IMAGE},
-      {"G4, inside a line", kFormats[3], 3, eol, ZERR_BAD_DATA},
-      {"G3 2D, twice before a line: the end of the page", kFormats[1], 0, eol + "1", ZERR_END_OF_IMAGE},
-      {"G3 1D, inside a line", kFormats[0], 16, eol, ZERR_OK},
-      {"TIFF2, inside a line", kFormats[2], 4, eol, ZERR_BAD_DATA},
+      {"G4, where a line begins: the end of the data", kCcittCodings[3], 0, eol, ZERR_END_OF_IMAGE},
+      {"G4, inside a line", kCcittCodings[3], 3, eol, ZERR_BAD_DATA},
+      {"G3 2D, twice before a line: the end of the page", kCcittCodings[1], 0, eol + "1", ZERR_END_OF_IMAGE},
+      {"G3 1D, inside a line", kCcittCodings[0], 16, eol, ZERR_OK},
+      {"TIFF2, inside a line", kCcittCodings[2], 4, eol, ZERR_BAD_DATA},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> coded;
     const std::vector<size_t> starts = line_starts(page, c.format, &coded);
     const std::vector<uint8_t> damaged = insert_bits(coded, starts[3] + c.offset, c.bits);
-    const Decoded d = ccitt_decode(damaged, c.format.code, page.width, page.height);
+    const Decoded d = ccitt_decode(damaged, c.format.format, page.width, page.height);
     expect_known_statuses(d);
     for (unsigned y = 0; y < 3; ++y) {
       EXPECT_EQ(d.status[y], ZERR_OK);
       EXPECT_EQ(std::memcmp(d.page.row(y), page.row(y), page.stride), 0) << "row " << y;
     }
     EXPECT_EQ(d.status[3], c.line3);
-    if (c.format.code == ZGCOMPG31D) {
+    if (c.format.format == ZGCOMPG31D) {
       // The broken line is skipped: decoding picks up at the next line.
       EXPECT_EQ(std::memcmp(d.page.row(3), page.row(4), page.stride), 0);
       EXPECT_EQ(std::memcmp(d.page.row(page.height - 2), page.row(page.height - 1), page.stride), 0);

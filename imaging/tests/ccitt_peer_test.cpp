@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ccitt_codings.h"
 #include "ccitt_stream.h"
 #include "ipl/formats.h"
 #include "synthetic_pages.h"
@@ -17,27 +18,13 @@ namespace {
 
 using namespace imgtest;
 
-struct PeerFormat {
-  const char* name;
-  uint32_t code;
-  unsigned k_factor;
-  FaxTags tags;
-};
-
-// Our formats and the TIFF tags that describe the same coding.
-const PeerFormat kOurs[] = {
-    {"G3 1D", ZGCOMPG31D, 0, {3, 0, 1}},
-    {"G3 2D", ZGCOMPG32D, 4, {3, 1, 1}},
-    {"TIFF2", ZGCOMPTIFF2, 0, {2, 0, 1}},
-    {"G4", ZGCOMPG4, 0, {4, 0, 1}},
-};
-
 // libtiff's codings, with and without fill bits before end-of-line codes.
-const PeerFormat kTheirs[] = {
-    {"G3 1D", ZGCOMPG31D, 0, {3, 0, 1}}, {"G3 1D fill", ZGCOMPG31D, 0, {3, 4, 1}},
-    {"G3 2D", ZGCOMPG32D, 0, {3, 1, 1}}, {"G3 2D fill", ZGCOMPG32D, 0, {3, 5, 1}},
-    {"TIFF2", ZGCOMPTIFF2, 0, {2, 0, 1}}, {"G4", ZGCOMPG4, 0, {4, 0, 1}},
-};
+std::vector<CcittCoding> theirs() {
+  std::vector<CcittCoding> all(std::begin(kCcittCodings), std::end(kCcittCodings));
+  all.push_back({"g3_1d fill", ZGCOMPG31D, 0, {3, 4, 1}});
+  all.push_back({"g3_2d fill", ZGCOMPG32D, 0, {3, 5, 1}});
+  return all;
+}
 
 const uint32_t kFlagSets[] = {ZGFMT_CODED_MSB_FIRST, 0, ZGFMT_CODED_MSB_FIRST | ZGFMT_INVERT_CODED,
                               ZGFMT_INVERT_CODED};
@@ -49,10 +36,10 @@ std::vector<NamedPage> peer_pages() {
   return pages;
 }
 
-void expect_libtiff_reads_ours(const Page& page, const PeerFormat& f, uint32_t flags) {
+void expect_libtiff_reads_ours(const Page& page, const CcittCoding& f, uint32_t flags) {
   SCOPED_TRACE(testing::Message() << f.name << ", flags 0x" << std::hex << flags);
   // The bytes as the compressor delivers them ...
-  const std::vector<uint8_t> delivered = treat_coded(ccitt_encode(page, f.code, f.k_factor), flags);
+  const std::vector<uint8_t> delivered = treat_coded(ccitt_encode(page, f.format, f.k_factor), flags);
   // ... stored in a TIFF: reversed bytes are FillOrder 2, inversion has no
   // tag and is undone.
   std::vector<uint8_t> stored = delivered;
@@ -65,7 +52,7 @@ void expect_libtiff_reads_ours(const Page& page, const PeerFormat& f, uint32_t f
   EXPECT_EQ(first_difference(theirs, page), -1);
 }
 
-void expect_we_read_libtiffs(const Page& page, const PeerFormat& f, uint32_t flags) {
+void expect_we_read_libtiffs(const Page& page, const CcittCoding& f, uint32_t flags) {
   SCOPED_TRACE(testing::Message() << f.name << ", flags 0x" << std::hex << flags);
   FaxTags tags = f.tags;
   tags.fill_order = flags & ZGFMT_CODED_MSB_FIRST ? 1 : 2;
@@ -74,7 +61,7 @@ void expect_we_read_libtiffs(const Page& page, const PeerFormat& f, uint32_t fla
   // A source that holds its bytes inverted says so with the flag; the
   // decompressor undoes both treatments on the way in.
   if (flags & ZGFMT_INVERT_CODED) invert(strip);
-  const Decoded ours = ccitt_decode(treat_coded(strip, flags), f.code, page.width, page.height);
+  const Decoded ours = ccitt_decode(treat_coded(strip, flags), f.format, page.width, page.height);
   EXPECT_TRUE(ours.all_ok());
   EXPECT_EQ(first_difference(ours.page, page), -1);
 }
@@ -98,8 +85,8 @@ TEST(CcittPeer, LibtiffDecodesWhatWeCode) {
     SCOPED_TRACE(p.name);
     ASSERT_GT(p.page.height, 0u);
     const bool skip_1d = too_many_runs_for_libtiff_1d(p.page);
-    for (const PeerFormat& f : kOurs) {
-      if (skip_1d && (f.code == ZGCOMPG31D || f.code == ZGCOMPTIFF2)) continue;
+    for (const CcittCoding& f : kCcittCodings) {
+      if (skip_1d && (f.format == ZGCOMPG31D || f.format == ZGCOMPTIFF2)) continue;
       for (uint32_t flags : kFlagSets) expect_libtiff_reads_ours(p.page, f, flags);
     }
   }
@@ -109,7 +96,7 @@ TEST(CcittPeer, WeDecodeWhatLibtiffCodes) {
   for (const NamedPage& p : peer_pages()) {
     SCOPED_TRACE(p.name);
     ASSERT_GT(p.page.height, 0u);
-    for (const PeerFormat& f : kTheirs)
+    for (const CcittCoding& f : theirs())
       for (uint32_t flags : kFlagSets) expect_we_read_libtiffs(p.page, f, flags);
   }
 }
