@@ -250,3 +250,40 @@ TEST(CcittDecodePieces, ALineThatRunsOutWaitsAtItsStart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CcittDecodePieces, TwoStreamsDecodeSideBySide) {
+  // Every bit of decoding state lives in the reader and the lines, so two
+  // decoders can take turns line by line (G3 1D exercises the end-of-line
+  // search, which must not share its working state).
+  imgtest::Page a(40, 6), b(40, 6);
+  for (unsigned y = 0; y < 6; ++y) {
+    for (unsigned x = y; x < 10 + y; ++x) a.set(x, y);
+    for (unsigned x = 30 - y; x < 40; ++x) b.set(x, y);
+  }
+  struct Side {
+    std::vector<uint8_t> coded;
+    BitReader reader;
+    std::vector<uint16_t> ref, cur;
+    imgtest::Page out{40, 6};
+  };
+  Side sides[2];
+  const imgtest::Page* pages[2] = {&a, &b};
+  for (int i = 0; i < 2; ++i) {
+    sides[i].coded = imgtest::ccitt_encode(*pages[i], ZGCOMPG31D);
+    sides[i].reader.attach(sides[i].coded, true);
+    sides[i].ref = white(40);
+    sides[i].cur.resize(line_capacity(40));
+  }
+  for (unsigned y = 0; y < 6; ++y)
+    for (Side& s : sides) {
+      unsigned length = 0;
+      ASSERT_EQ(decode_line(ZGCOMPG31D, 40, s.reader, s.ref, s.cur, &length), ZERR_OK);
+      imgtest::changes_to_raw(s.cur.data(), 40, s.out.row(y));
+    }
+  EXPECT_EQ(imgtest::first_difference(sides[0].out, a), -1);
+  EXPECT_EQ(imgtest::first_difference(sides[1].out, b), -1);
+}
+
+}  // namespace
