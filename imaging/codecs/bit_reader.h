@@ -4,8 +4,9 @@
 // and the bits already taken into the accumulator stay there when the caller
 // attaches the next piece (the rest of the old one moved to its front,
 // followed by new bytes). The reader never touches a byte outside the piece;
-// past its end it yields 0 bits and records the overrun, which the decoders
-// turn into "more data needed" (or, once the data is final, a data error).
+// past its end it shows 0 bits, which the decoders never take as data: they
+// answer "more data needed" instead (or, once the data is final, a data
+// error or the end of the image).
 // The first bit of the stream is the top bit of each byte.
 
 #include <bit>
@@ -26,7 +27,6 @@ class BitReader {
     begin_ = p_ = data.data();
     end_ = begin_ + data.size();
     final_ = final;
-    if (bits_ < 0) bits_ = 0;
     keep_counted_bits();
   }
 
@@ -45,13 +45,9 @@ class BitReader {
 
   // Bits ready in the accumulator, counted in whole stream bits.
   int bits() const noexcept { return bits_; }
-  // True when a decoder took bits beyond the end of the attached data.
-  bool overrun() const noexcept { return bits_ < 0; }
   // True when, after a refill, fewer than n bits are left and more may come:
   // a decision on the next n bits has to wait for them.
   bool starved(int n) const noexcept { return !final_ && bits_ < n; }
-  // True when not a single bit is left in the accumulator or the piece.
-  bool exhausted() const noexcept { return bits_ <= 0 && p_ == end_; }
 
   // Makes at least 56 bits ready, or every bit left in the piece.
   void refill() noexcept {
@@ -94,16 +90,13 @@ class BitReader {
   }
 
   // Skips 0 bits up to and including the next 1 bit and returns how many 0
-  // bits there were; -1 when the data ended first (the reader then shows an
-  // overrun).
+  // bits there were; -1 when the data ended first (every bit is then taken,
+  // and the caller goes back to a mark).
   long skip_zeros_through_one() noexcept {
     long zeros = 0;
     for (;;) {
       refill();
-      if (bits_ <= 0) {
-        bits_ = -1;
-        return -1;
-      }
+      if (bits_ <= 0) return -1;
       const uint64_t counted = acc_ & counted_mask();
       if (counted == 0) {
         zeros += bits_;
@@ -132,14 +125,14 @@ class BitReader {
   }
 
  private:
-  uint64_t counted_mask() const noexcept { return bits_ >= 64 ? ~0ull : ~(~0ull >> bits_); }
-  void keep_counted_bits() noexcept { acc_ &= bits_ > 0 ? counted_mask() : 0; }
+  uint64_t counted_mask() const noexcept { return ~(~0ull >> bits_); }
+  void keep_counted_bits() noexcept { acc_ &= counted_mask(); }
 
   const uint8_t* begin_ = nullptr;
   const uint8_t* p_ = nullptr;
   const uint8_t* end_ = nullptr;
   uint64_t acc_ = 0;  // next bit of the stream in the top bit
-  int bits_ = 0;      // counted bits in acc_; below 0 after an overrun
+  int bits_ = 0;      // counted bits in acc_ (0..63)
   bool final_ = true;
 };
 

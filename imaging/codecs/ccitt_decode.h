@@ -20,6 +20,7 @@
 #include <span>
 
 #include "codecs/bit_reader.h"
+#include "codecs/ccitt_tables.h"
 #include "zerr.h"
 
 namespace imglib::ccitt {
@@ -30,9 +31,6 @@ inline constexpr ZERR kNeedData = 1;
 // Entries a decoded line may take: one per column, the width, and its
 // copies.
 constexpr size_t line_capacity(unsigned width) { return size_t{width} + 6; }
-
-// The widest line the run-transition format can carry.
-inline constexpr unsigned kMaxWidth = 65535;
 
 // Results of the line-level routines below.
 enum class LineResult {

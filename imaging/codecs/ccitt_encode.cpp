@@ -102,7 +102,7 @@ void encode_2d(std::span<const uint16_t> ref_span, std::span<const uint16_t> lin
 
 ZERR LineEncoder::validate() const {
   const bool known = format_ == ZGCOMPG31D || format_ == ZGCOMPG32D || format_ == ZGCOMPTIFF2 || format_ == ZGCOMPG4;
-  return known && width_ != 0 && width_ <= 65535 ? ZERR_OK : ZERR_BAD_PARAM;
+  return known && width_ != 0 && width_ <= kMaxWidth ? ZERR_OK : ZERR_BAD_PARAM;
 }
 
 ZERR LineEncoder::encode(std::span<const uint16_t> ref, std::span<const uint16_t> line, BitWriter& w) {

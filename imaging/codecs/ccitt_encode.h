@@ -35,7 +35,7 @@ class LineEncoder {
   LineEncoder(uint32_t format, unsigned width, unsigned k_factor = 0)
       : format_(format), width_(width), k_factor_(k_factor) {}
 
-  // ZERR_BAD_PARAM for an unknown format or a width of 0 or above 65535.
+  // ZERR_BAD_PARAM for an unknown format or a width of 0 or above kMaxWidth.
   ZERR validate() const;
 
   // A new image: the next line is the first of a group.

@@ -11,6 +11,9 @@ namespace imglib::ccitt {
 
 enum Colour : int { kWhite = 0, kBlack = 1 };
 
+// The widest line the run-transition format can carry.
+inline constexpr unsigned kMaxWidth = 65535;
+
 // A code word: its bits right-aligned, first bit of the stream highest.
 struct CodeWord {
   uint16_t bits;
