@@ -9,6 +9,7 @@ packages=(
   libjpeg62-turbo-dev libjpeg-turbo-progs libtiff-dev libtiff-tools
   libpng-dev libfreetype-dev fonts-liberation
   imagemagick netpbm
+  clang libclang-rt-14-dev
 )
 
 missing=()
