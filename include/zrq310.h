@@ -4,4 +4,4 @@
 #include "zerr.h"
 
 #include "zrq/helpers.h"
-
+#include "zrq/source_config.h"
