@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs libtiff-dev libtiff-tools
   libpng-dev libfreetype-dev fonts-liberation
+  imagemagick
 )
 
 missing=()

@@ -1,0 +1,26 @@
+// Records: a length word in front of the positions and the copies.
+
+#include <algorithm>
+
+#include "runs/ree.h"
+
+namespace imglib::runs {
+
+std::optional<std::span<const uint16_t>> record_entries(std::span<const uint16_t> record) {
+  if (record.empty()) return std::nullopt;
+  const size_t words = record[0] / 2;
+  if (words < 1 || words > record.size()) return std::nullopt;
+  return record.subspan(1, words - 1);
+}
+
+ZERR copy_record(std::span<const uint16_t> record, std::vector<uint16_t>& out) {
+  const auto entries = record_entries(record);
+  if (!entries) return ZERR_BAD_DATA;
+  // Ten spare bytes let an edit add a run without moving the line again.
+  const size_t bytes = size_t{record[0]} + 10;
+  out.assign((bytes + 1) / 2, 0);
+  std::copy_n(record.begin(), entries->size() + 1, out.begin());
+  return ZERR_OK;
+}
+
+}  // namespace imglib::runs

@@ -1,0 +1,226 @@
+// File handles: opening with Windows dispositions and share modes, reading,
+// writing and moving the file pointer.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "file_object.h"
+#include "win/error.h"
+#include "win/file.h"
+#include "win/path.h"
+
+namespace zwin {
+namespace {
+
+bool wants_read(DWORD access) { return (access & (GENERIC_READ | GENERIC_ALL)) != 0; }
+bool wants_write(DWORD access) { return (access & (GENERIC_WRITE | GENERIC_ALL)) != 0; }
+
+// O_NONBLOCK so that opening a FIFO never waits for its other end; only
+// regular files are kept open.
+int open_flags(DWORD access) {
+  bool r = wants_read(access), w = wants_write(access);
+  return O_CLOEXEC | O_NONBLOCK | (r && w ? O_RDWR : w ? O_WRONLY : O_RDONLY);
+}
+
+bool is_device_name(const std::string& name) { return name.rfind("\\\\.\\", 0) == 0 || name.rfind("//./", 0) == 0; }
+
+// Opens the existing file, or creates it when `create` (exclusively, so we
+// know which happened). -1 with errno.
+int open_or_create(const std::string& native, int flags, bool create, mode_t mode, bool* created) {
+  *created = false;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    if (create) {
+      int fd = ::open(native.c_str(), flags | O_CREAT | O_EXCL, mode);
+      if (fd >= 0 || errno != EEXIST) {
+        *created = fd >= 0;
+        return fd;
+      }
+    }
+    int fd = ::open(native.c_str(), flags);
+    if (fd >= 0 || !create || errno != ENOENT) return fd;
+    // Deleted between the two opens: try again.
+  }
+  errno = EAGAIN;
+  return -1;
+}
+
+}  // namespace
+
+FileObject::~FileObject() { ::close(fd_); }
+
+BOOL FileObject::close() {
+  claim_.release();
+  return TRUE;
+}
+
+BOOL FileObject::read(void* buffer, DWORD bytes, DWORD* done) {
+  if (done != nullptr) *done = 0;
+  if (!wants_read(access_)) return fail(ERROR_ACCESS_DENIED);
+  if (bytes > 0 && buffer == nullptr) return fail(ERROR_NOACCESS);
+  DWORD total = 0;
+  while (total < bytes) {
+    ssize_t got = ::read(fd_, static_cast<char*>(buffer) + total, bytes - total);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return fail_errno(errno);
+    if (got == 0) break;
+    total += static_cast<DWORD>(got);
+    if (done != nullptr) *done = total;
+  }
+  return TRUE;
+}
+
+BOOL FileObject::write(const void* buffer, DWORD bytes, DWORD* done) {
+  if (done != nullptr) *done = 0;
+  if (!wants_write(access_)) return fail(ERROR_ACCESS_DENIED);
+  if (bytes > 0 && buffer == nullptr) return fail(ERROR_NOACCESS);
+  DWORD total = 0;
+  while (total < bytes) {
+    ssize_t put = ::write(fd_, static_cast<const char*>(buffer) + total, bytes - total);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return fail_errno(put < 0 ? errno : ENOSPC);
+    total += static_cast<DWORD>(put);
+    if (done != nullptr) *done = total;
+  }
+  return TRUE;
+}
+
+std::optional<int64_t> FileObject::position_after(int64_t distance, DWORD method) {
+  int64_t base = 0;
+  if (method == FILE_CURRENT) {
+    off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0) return fail_errno(errno), std::nullopt;
+    base = at;
+  } else if (method == FILE_END) {
+    std::optional<int64_t> end = size();
+    if (!end) return std::nullopt;
+    base = *end;
+  } else if (method != FILE_BEGIN) {
+    return fail(ERROR_INVALID_PARAMETER), std::nullopt;
+  }
+  int64_t target;
+  if (__builtin_add_overflow(base, distance, &target)) return fail(ERROR_INVALID_PARAMETER), std::nullopt;
+  if (target < 0) return fail(ERROR_NEGATIVE_SEEK), std::nullopt;
+  return target;
+}
+
+BOOL FileObject::move_to(int64_t position) {
+  return ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0 ? fail_errno(errno) : TRUE;
+}
+
+std::optional<int64_t> FileObject::size() {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return fail_errno(errno), std::nullopt;
+  return int64_t{st.st_size};
+}
+
+std::shared_ptr<FileObject> open_file(const std::string& native, DWORD access, DWORD share, DWORD disposition,
+                                      DWORD attributes, bool* existed) {
+  if (existed != nullptr) *existed = false;
+  bool create = disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+  bool truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+  if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
+      (disposition == TRUNCATE_EXISTING && !wants_write(access))) {
+    return fail(ERROR_INVALID_PARAMETER), nullptr;
+  }
+  if (native.empty()) return fail(ERROR_PATH_NOT_FOUND), nullptr;
+  mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  bool created = false;
+  int fd;
+  if (disposition == CREATE_NEW) {
+    fd = ::open(native.c_str(), open_flags(access) | O_CREAT | O_EXCL, mode);
+    created = fd >= 0;
+  } else {
+    fd = open_or_create(native, open_flags(access), create, mode, &created);
+  }
+  if (fd < 0) {
+    if (errno == EEXIST) return fail(ERROR_FILE_EXISTS), nullptr;
+    return fail_errno(errno, native.c_str()), nullptr;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return fail(ERROR_ACCESS_DENIED), nullptr;
+  }
+  std::optional<ShareClaim> claim = claim_share(FileId{st.st_dev, st.st_ino}, access, share);
+  if (!claim) {
+    ::close(fd);
+    return fail(ERROR_SHARING_VIOLATION), nullptr;
+  }
+  // Only now, when no other open forbids it, is an existing file emptied.
+  if (truncate && !created && st.st_size > 0) {
+    int result = wants_write(access) ? ::ftruncate(fd, 0) : ::truncate(native.c_str(), 0);
+    if (result != 0) {
+      int error = errno;
+      ::close(fd);
+      return fail_errno(error), nullptr;
+    }
+  }
+  if (existed != nullptr) *existed = !created;
+  return std::make_shared<FileObject>(fd, access, std::move(*claim));
+}
+
+}  // namespace zwin
+
+using zwin::FileObject;
+
+extern "C" {
+
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags,
+                   HANDLE) {
+  if (name == nullptr || *name == '\0') return zwin::fail(ERROR_PATH_NOT_FOUND), INVALID_HANDLE_VALUE;
+  if (zwin::is_device_name(name)) return zwin::fail(ERROR_FILE_NOT_FOUND), INVALID_HANDLE_VALUE;
+  bool existed = false;
+  auto file = zwin::open_file(zwin::native_path(name), access, share, disposition, flags, &existed);
+  if (file == nullptr) return INVALID_HANDLE_VALUE;
+  HANDLE handle = zwin::open_kernel_handle(ZWIN_KIND_FILE, file);
+  if (handle == 0) {
+    file->close();
+    return INVALID_HANDLE_VALUE;
+  }
+  SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
+                                                                                        : NO_ERROR);
+  return handle;
+}
+
+BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytes, LPDWORD read, LPOVERLAPPED overlapped) {
+  if (read != nullptr) *read = 0;
+  if (overlapped != nullptr) return zwin::fail(ERROR_INVALID_PARAMETER);
+  auto file = zwin::kernel_object_as<FileObject>(handle, ZWIN_KIND_FILE);
+  return file != nullptr && file->read(buffer, bytes, read);
+}
+
+BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytes, LPDWORD written, LPOVERLAPPED overlapped) {
+  if (written != nullptr) *written = 0;
+  if (overlapped != nullptr) return zwin::fail(ERROR_INVALID_PARAMETER);
+  auto file = zwin::kernel_object_as<FileObject>(handle, ZWIN_KIND_FILE);
+  return file != nullptr && file->write(buffer, bytes, written);
+}
+
+DWORD SetFilePointer(HANDLE handle, LONG distance, PLONG high, DWORD method) {
+  auto file = zwin::kernel_object_as<FileObject>(handle, ZWIN_KIND_FILE);
+  if (file == nullptr) return INVALID_SET_FILE_POINTER;
+  int64_t move = high != nullptr ? static_cast<int64_t>((uint64_t(uint32_t(*high)) << 32) | uint32_t(distance)) : distance;
+  std::optional<int64_t> target = file->position_after(move, method);
+  if (!target) return INVALID_SET_FILE_POINTER;
+  if (high == nullptr && *target > int64_t{0xFFFFFFFE}) return zwin::fail(ERROR_INVALID_PARAMETER), INVALID_SET_FILE_POINTER;
+  if (!file->move_to(*target)) return INVALID_SET_FILE_POINTER;
+  if (high != nullptr) *high = static_cast<LONG>(*target >> 32);
+  SetLastError(NO_ERROR);
+  return static_cast<DWORD>(*target);
+}
+
+DWORD GetFileSize(HANDLE handle, LPDWORD high) {
+  auto file = zwin::kernel_object_as<FileObject>(handle, ZWIN_KIND_FILE);
+  if (file == nullptr) return INVALID_FILE_SIZE;
+  std::optional<int64_t> size = file->size();
+  if (!size) return INVALID_FILE_SIZE;
+  if (high != nullptr) *high = static_cast<DWORD>(*size >> 32);
+  SetLastError(NO_ERROR);
+  return static_cast<DWORD>(*size);
+}
+
+}  // extern "C"

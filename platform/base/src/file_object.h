@@ -1,0 +1,85 @@
+#pragma once
+// The kernel object behind a file handle or an HFILE, and the share rules
+// between the opens of this process.
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "win/kernel_object.h"
+
+namespace zwin {
+
+struct FileId {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FileId&) const = default;
+};
+
+// One open's claim on a file under the share rules; given back on release
+// or destruction.
+class ShareClaim {
+ public:
+  ShareClaim() = default;
+  ShareClaim(FileId id, uint64_t serial) : id_(id), serial_(serial) {}
+  ShareClaim(ShareClaim&& other) noexcept : id_(other.id_), serial_(other.serial_) { other.serial_ = 0; }
+  ShareClaim& operator=(ShareClaim&& other) noexcept;
+  ShareClaim(const ShareClaim&) = delete;
+  ShareClaim& operator=(const ShareClaim&) = delete;
+  ~ShareClaim() { release(); }
+  void release();
+
+ private:
+  FileId id_{};
+  uint64_t serial_ = 0;
+};
+
+// Claims an open of the file with GENERIC_READ/GENERIC_WRITE `access` and
+// FILE_SHARE_* `share`; nullopt when an open of this process forbids it.
+std::optional<ShareClaim> claim_share(FileId id, DWORD access, DWORD share);
+
+// Whether every open of the file shares deleting (renaming) it.
+bool share_allows_delete(FileId id);
+
+// The identity of a file by native path, when it exists.
+std::optional<FileId> file_id(const std::string& native);
+
+// The Windows attributes of a file: FILE_ATTRIBUTE_DIRECTORY,
+// FILE_ATTRIBUTE_READONLY when no one may write, else FILE_ATTRIBUTE_NORMAL.
+DWORD attributes_of(const struct stat& st);
+
+// A Unix time as a FILETIME (100 ns units since 1601).
+FILETIME filetime_of(const struct timespec& time);
+
+class FileObject final : public KernelObject {
+ public:
+  FileObject(int fd, DWORD access, ShareClaim claim) : fd_(fd), access_(access), claim_(std::move(claim)) {}
+  ~FileObject() override;
+  BOOL close() override;
+
+  // These set the last error and return FALSE on failure.
+  BOOL read(void* buffer, DWORD bytes, DWORD* done);
+  BOOL write(const void* buffer, DWORD bytes, DWORD* done);
+  // The position `distance` bytes from FILE_BEGIN, FILE_CURRENT or FILE_END.
+  std::optional<int64_t> position_after(int64_t distance, DWORD method);
+  BOOL move_to(int64_t position);
+  std::optional<int64_t> size();
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+  DWORD access_;
+  ShareClaim claim_;
+};
+
+// Opens a native path with CreateFileA's access, share, disposition and
+// attributes; null with the last error set. `existed` tells whether an
+// existing file was opened.
+std::shared_ptr<FileObject> open_file(const std::string& native, DWORD access, DWORD share, DWORD disposition,
+                                      DWORD attributes, bool* existed = nullptr);
+
+}  // namespace zwin

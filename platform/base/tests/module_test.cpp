@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_files.h"
+#include "win/error.h"
+#include "win/memory.h"
+#include "win/module.h"
+#include "win/time.h"
+
+namespace {
+
+std::string root() { return std::getenv("ZIVRA_ROOT"); }
+
+template <class F>
+F as(FARPROC p) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(p));
+}
+
+int call_x(HMODULE module) {
+  FARPROC x = GetProcAddress(module, "X");
+  return x == nullptr ? -1 : as<int (*)()>(x)();
+}
+
+TEST(ModuleLoad, BareNamesMatchWithoutCase) {
+  struct Case {
+    const char* name;
+    int x;
+  } cases[] = {
+      {"ZWTESTA.DLL", 101},
+      {"zwtesta", 101},    // ".DLL" is added to a name without an extension
+      {"ZwTestB.ZPM", 200},
+      {"ZWTESTB.zpm", 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HMODULE m = LoadLibraryA(c.name);
+    ASSERT_NE(m, 0u) << GetLastError();
+    EXPECT_EQ(call_x(m), c.x);
+    EXPECT_TRUE(FreeLibrary(m));
+  }
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryA("ZWTESTB."), 0u) << "a trailing dot means no extension at all";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(ModuleLoad, SameLibraryCountsAndUnloadsAtZero) {
+  std::string native = ztest::output_dir() + "/ZWTESTA.DLL";  // odd case in a native path too
+  HMODULE a1 = LoadLibraryA("ZwTestA.Dll");
+  HMODULE a2 = LoadLibraryA(native.c_str());
+  HMODULE a3 = LoadLibraryA("zwtesta.dll");
+  ASSERT_NE(a1, 0u);
+  EXPECT_EQ(a1, a2);
+  EXPECT_EQ(a1, a3);
+  EXPECT_NE(LoadLibraryA("zwtestb.zpm"), a1);
+  EXPECT_EQ(call_x(a1), 101);
+  EXPECT_EQ(call_x(a1), 102);
+  EXPECT_TRUE(FreeLibrary(a1));
+  EXPECT_TRUE(FreeLibrary(a1));
+  EXPECT_EQ(call_x(a1), 103) << "still loaded once";
+  EXPECT_TRUE(FreeLibrary(a1));
+  EXPECT_FALSE(FreeLibrary(a1)) << "unloaded: the handle is dead";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(GetProcAddress(a1, "X"), nullptr);
+  HMODULE again = LoadLibraryA("ZWTESTA.DLL");
+  EXPECT_EQ(call_x(again), 101) << "a fresh copy: the library was really unloaded";
+  FreeLibrary(again);
+}
+
+TEST(ModuleLoad, Failures) {
+  ztest::write_file("C:\\WINDOWS\\NOTALIB.DLL", "MZ this is not a library");
+  ztest::write_file("C:\\WINDOWS\\SHORT.DLL", "\x7f" "ELF");
+  ::mkdir((root() + "/c/WINDOWS/FOLDER.DLL").c_str(), 0755);
+  char exe[4096];
+  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 2);
+  ASSERT_GT(n, 0);
+  exe[n] = '.';  // no extension: ".DLL" would be added to a bare program name
+  exe[n + 1] = '\0';
+  struct Case {
+    const char* name;
+    DWORD error;
+  } cases[] = {
+      {"NOSUCH.DLL", ERROR_FILE_NOT_FOUND},
+      {"C:\\NODIR\\NOSUCH.DLL", ERROR_FILE_NOT_FOUND},
+      {"notalib.dll", ERROR_BAD_EXE_FORMAT},
+      {"C:\\WINDOWS\\SHORT.DLL", ERROR_BAD_EXE_FORMAT},
+      {exe, ERROR_BAD_EXE_FORMAT},  // a program is not a library
+      {"FOLDER.DLL", ERROR_FILE_NOT_FOUND},
+      {"C:\\WINDOWS\\FOLDER.DLL", ERROR_ACCESS_DENIED},
+      {"ZwTestNeeds.dll", ERROR_MOD_NOT_FOUND},
+      {"ZwTestUndef.dll", ERROR_PROC_NOT_FOUND},
+      {"", ERROR_FILE_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryA(c.name), 0u);
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  EXPECT_EQ(LoadLibraryA(nullptr), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(ModuleLoad, SearchOrder) {
+  namespace fs = std::filesystem;
+  std::string a = ztest::output_dir() + "/ZwTestA.Dll", b = ztest::output_dir() + "/zwtestb.zpm";
+  fs::create_directories(root() + "/modules");
+  struct Case {
+    const char* module_folder_copy;  // which library the module folder holds as ORDERED.DLL
+    const char* system_copy;
+    const char* windows_copy;
+    int x;
+  } cases[] = {
+      {nullptr, "b", "a", 200},   // the system folder before the Windows folder
+      {nullptr, nullptr, "a", 101},
+      {"a", "b", "b", 101},       // the module folder first
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    auto place = [&](const char* which, const std::string& folder) {
+      fs::remove(folder + "/ordered.dll");
+      if (which != nullptr) fs::copy_file(which[0] == 'a' ? a : b, folder + "/ordered.dll");
+    };
+    place(c.module_folder_copy, root() + "/modules");
+    place(c.system_copy, root() + "/c/WINDOWS/SYSTEM32");
+    place(c.windows_copy, root() + "/c/WINDOWS");
+    if (c.module_folder_copy != nullptr) ::setenv("ZIVRA_MODULE_PATH", (root() + "/modules").c_str(), 1);
+    HMODULE m = LoadLibraryA("ORDERED.DLL");
+    ::unsetenv("ZIVRA_MODULE_PATH");
+    ASSERT_NE(m, 0u) << GetLastError();
+    EXPECT_EQ(call_x(m), c.x);
+    FreeLibrary(m);
+  }
+}
+
+TEST(ModuleProcs, NamesAndDecorations) {
+  HMODULE b = LoadLibraryA("ZWTESTB.ZPM");
+  ASSERT_NE(b, 0u);
+  struct Case {
+    const char* name;
+    bool found;
+  } cases[] = {
+      {"X", true},          {"_X@24", true},      {"Other", true},   {"_Other@8", true},
+      {"x", false},         {"_X@", false},       {"_X@2a", false},  {"X@24", false},
+      {"_Missing@4", false}, {"Missing", false},  {"", false},
+      {"malloc", false},    // exported by the C library the module uses, not by the module
+      {"GetTickCount", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetLastError(0);
+    FARPROC p = GetProcAddress(b, c.name);
+    EXPECT_EQ(p != nullptr, c.found);
+    if (!c.found) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+    }
+  }
+  auto other = as<int (*)(int, int)>(GetProcAddress(b, "_Other@8"));
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other(6, 7), 42);
+  EXPECT_EQ(GetProcAddress(b, nullptr), nullptr);
+  EXPECT_EQ(GetProcAddress(b, reinterpret_cast<LPCSTR>(uintptr_t{1})), nullptr) << "ordinals are refused unread";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+  FreeLibrary(b);
+}
+
+TEST(ModuleProcs, BadModuleHandles) {
+  HGLOBAL memory = GlobalAlloc(GHND, 4);
+  for (HMODULE bad : {HMODULE{0}, HMODULE{0xFFFFFFFF}, HMODULE{0x00700003}, memory}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(GetProcAddress(bad, "X"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_FALSE(FreeLibrary(bad));
+  }
+  char buffer[16];
+  EXPECT_EQ(GetModuleFileNameA(memory, buffer, sizeof buffer), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(GlobalSize(memory), 4u);
+  GlobalFree(memory);
+}
+
+TEST(ModuleHandle, FindsLoadedLibrariesAndTheProgram) {
+  SetLastError(0);
+  EXPECT_EQ(GetModuleHandleA("ZWTESTA.DLL"), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  HMODULE a = LoadLibraryA("zwtesta.dll");
+  EXPECT_EQ(GetModuleHandleA("ZWTESTA.DLL"), a);
+  EXPECT_EQ(GetModuleHandleA("ZwTestA"), a);
+  EXPECT_EQ(GetModuleHandleA((ztest::output_dir() + "/zwtesta.dll").c_str()), a);
+  EXPECT_EQ(GetModuleHandleA("C:\\ZwTestA.Dll"), 0u) << "a path must name the loaded file";
+  EXPECT_TRUE(FreeLibrary(a)) << "GetModuleHandleA does not count";
+  EXPECT_EQ(GetModuleHandleA("ZWTESTA.DLL"), 0u);
+
+  HMODULE program = GetModuleHandleA(nullptr);
+  EXPECT_NE(program, 0u);
+  EXPECT_EQ(GetModuleHandleA(nullptr), program);
+  EXPECT_TRUE(FreeLibrary(program));
+  EXPECT_EQ(GetModuleHandleA(nullptr), program) << "the program's handle stays";
+
+  // A library the program was linked with, not loaded by name.
+  HMODULE base = GetModuleHandleA("LIBZWINBASE.SO");
+  ASSERT_NE(base, 0u);
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(base, "GetTickCount")), reinterpret_cast<void*>(&GetTickCount));
+}
+
+TEST(ModuleHandle, FileNames) {
+  HMODULE a = LoadLibraryA("ZWTESTA.DLL");
+  std::string expected = std::filesystem::canonical(ztest::output_dir() + "/ZwTestA.Dll").string();
+  DWORD length = static_cast<DWORD>(expected.size());
+  char buffer[4096];
+  EXPECT_EQ(GetModuleFileNameA(a, buffer, sizeof buffer), length);
+  EXPECT_EQ(buffer, expected);
+  std::memset(buffer, '#', sizeof buffer);
+  SetLastError(0);
+  EXPECT_EQ(GetModuleFileNameA(a, buffer, length), length) << "cut: the size comes back";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(std::string(buffer), expected.substr(0, length - 1));
+  EXPECT_EQ(buffer[length], '#') << "nothing written past the size";
+  EXPECT_EQ(GetModuleFileNameA(a, buffer, 0), 0u);
+  EXPECT_EQ(GetModuleFileNameA(a, buffer, length + 1), length);
+  ASSERT_GT(GetModuleFileNameA(0, buffer, sizeof buffer), 0u);
+  EXPECT_EQ(std::filesystem::path(buffer).filename(), "platform_base_tests");
+  FreeLibrary(a);
+}
+
+TEST(ModuleHandle, ErrorModeIsKept) {
+  UINT first = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  EXPECT_EQ(SetErrorMode(first), SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
+TEST(ModuleLoad, ThreadsLoadAndFreeTogether) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([] {
+      for (int i = 0; i < 50; ++i) {
+        HMODULE m = LoadLibraryA("ZWTESTB.ZPM");
+        ASSERT_NE(m, 0u);
+        ASSERT_EQ(call_x(m), 200);
+        ASSERT_TRUE(FreeLibrary(m));
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(GetModuleHandleA("ZWTESTB.ZPM"), 0u);
+}
+
+}  // namespace
