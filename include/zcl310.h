@@ -17,6 +17,9 @@
 #if __has_include("zcl/files.h")
 #include "zcl/files.h"
 #endif
+#if __has_include("zcl/system.h")
+#include "zcl/system.h"
+#endif
 #if __has_include("zcl/units.h")
 #include "zcl/units.h"
 #endif

@@ -93,4 +93,39 @@ TEST(ZclProfile, WritesAndDeletes) {
   EXPECT_EQ(ZCLSetProfileString("S", "K", "a\r\n[Evil]", kIni), -13);
 }
 
+TEST(ZclProfile, SectionListByReadingTheText) {
+  write_ini("; comment\n\n[One]\nA=1\n  [Two]\r\nB=2\n[Three]");
+  char buffer[64];
+  DWORD count = 0, length = 0;
+  ASSERT_EQ(ZCLGetProfileSections("C:\\WINDOWS\\Test.ini", buffer, sizeof buffer, &count, &length), 0);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(length, 4u + 4u + 6u + 2u);
+  EXPECT_EQ(std::memcmp(buffer, "One\0Two\0Three\0\0\0", 16), 0);
+  // Only the counts.
+  EXPECT_EQ(ZCLGetProfileSections("C:\\WINDOWS\\Test.ini", nullptr, 0, &count, &length), 0);
+  EXPECT_EQ(count, 3u);
+}
+
+TEST(ZclProfile, SectionListStopsAtAnUnclosedName) {
+  write_ini("[One]\n[Two]\n[Three\n[Four]\n");
+  char buffer[64];
+  DWORD count = 0, length = 0;
+  ASSERT_EQ(ZCLGetProfileSections("C:\\WINDOWS\\Test.ini", buffer, sizeof buffer, &count, &length), 0);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(std::memcmp(buffer, "One\0Two\0\0\0", 10), 0);
+}
+
+TEST(ZclProfile, SectionListCutsToTheBuffer) {
+  write_ini("[Alpha]\n[Beta]\n");
+  char buffer[9];
+  std::memset(buffer, 'x', sizeof buffer);
+  DWORD count = 0, length = 0;
+  ASSERT_EQ(ZCLGetProfileSections("C:\\WINDOWS\\Test.ini", buffer, sizeof buffer, &count, &length), 0);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(length, 6u + 5u + 2u);
+  EXPECT_EQ(std::memcmp(buffer, "Alpha\0", 6), 0);
+  EXPECT_EQ(buffer[sizeof buffer - 1], '\0');
+  EXPECT_EQ(ZCLGetProfileSections("C:\\WINDOWS\\Missing.ini", buffer, sizeof buffer, &count, &length), -12);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "digits.h"
+#include "zcl/files.h"
 #include "zcl/units.h"
 
 namespace {
@@ -82,8 +83,7 @@ ZCLAPI ZERR ZCLatom(LPCSTR text, INT max_digits, INT decimals, LONG* out) {
 
 ZCLAPI ZERR ZCLRoundedDivideDecimal(DWORD a, DWORD b, DWORD c, DWORD* out) {
   if (b == 0) return ZERR_DIV_ZERO;
-  // pointer check: ZCLIsValidDataPtr
-  if (out == nullptr) return ZERR_BAD_POINTER;
+  if (!ZCLIsValidDataPtr(out, sizeof *out, ZCL_PTR_WRITE)) return ZERR_BAD_POINTER;
   const uint64_t product = uint64_t{a} * c;
   const uint64_t remainder = product % b;
   // Half up: twice the remainder against b, so an odd or unit divisor does

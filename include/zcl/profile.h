@@ -33,3 +33,13 @@ ZCLAPI ZERR WINAPI ZCLSetProfileLong(LPCSTR section, LPCSTR key, LONG value, LPC
 // Delete a key or a whole section. Note that the file comes first here.
 ZCLAPI ZERR WINAPI ZCLDeleteProfileEntry(LPCSTR file, LPCSTR section, LPCSTR key);
 ZCLAPI ZERR WINAPI ZCLDeleteProfileSection(LPCSTR file, LPCSTR section);
+
+// Lists the section names of an INI file by reading it as text: names one
+// after another, each NUL-terminated, closed by two further NULs; a name
+// that would reach the buffer's end is cut. *count receives the number of
+// names and *length the sum of (name length + 1) plus 2, whatever fitted;
+// with a null buffer only the counts are produced. Lines not opening with
+// "[" are passed over; the scan ends at the end of the file, at a line of
+// white space only, or at a "[" without its "]". -12 when the file cannot be
+// opened; a read failure's status is passed on.
+ZCLAPI ZERR WINAPI ZCLGetProfileSections(LPCSTR file, LPSTR buffer, DWORD size, DWORD* count, DWORD* length);

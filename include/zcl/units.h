@@ -106,3 +106,15 @@ ZCLAPI ZERR ZCLatom(LPCSTR text, INT max_digits, INT decimals, LONG* out);
 // product), rounded half up. -31484 b is 0; -108 out not writable;
 // -31487 the result does not fit in 32 bits (out untouched).
 ZCLAPI ZERR ZCLRoundedDivideDecimal(DWORD a, DWORD b, DWORD c, DWORD* out);
+
+// ZCLLocalizeNumberString: in place, every "." becomes the user's decimal
+// separator and every "," the thousands separator (the first character of
+// WIN.INI [intl] sDecimal and sThousand, read once per process; "." and ","
+// when a value is not exactly one character). -108 when the text is not a
+// readable string.
+ZCLAPI ZERR ZCLLocalizeNumberString(LPSTR text);
+
+// ZCLUnlocalizeNumberString: the reverse: every decimal separator becomes
+// "." and otherwise every thousands separator ",". -108 when the text is not
+// a readable string.
+ZCLAPI ZERR ZCLUnlocalizeNumberString(LPSTR text);

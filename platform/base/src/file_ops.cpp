@@ -150,7 +150,9 @@ BOOL DeleteFileA(LPCSTR name) {
   return ::unlink(native.c_str()) == 0 ? TRUE : zwin::fail_errno(errno, native.c_str());
 }
 
-BOOL MoveFileA(LPCSTR existing, LPCSTR new_name) {
+namespace {
+
+BOOL move_file(LPCSTR existing, LPCSTR new_name, bool replace, bool copy_allowed) {
   std::string from, to;
   if (!zwin::native_of(existing, &from) || !zwin::native_of(new_name, &to)) return FALSE;
   struct stat st;
@@ -165,12 +167,27 @@ BOOL MoveFileA(LPCSTR existing, LPCSTR new_name) {
     if (to == from) return TRUE;
     return ::rename(from.c_str(), to.c_str()) == 0 ? TRUE : zwin::fail_errno(errno, to.c_str());
   }
-  if (zwin::rename_no_replace(from, to)) return TRUE;
+  if (replace) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return TRUE;
+  } else if (zwin::rename_no_replace(from, to)) {
+    return TRUE;
+  }
   if (errno == EEXIST) return zwin::fail(ERROR_ALREADY_EXISTS);
+  if (errno == EXDEV && !copy_allowed) return zwin::fail(ERROR_NOT_SAME_DEVICE);
   if (errno != EXDEV || !S_ISREG(st.st_mode)) return zwin::fail_errno(errno, to.c_str());
   // Another file system: copy, then remove the original.
-  if (!zwin::copy_file(from, to, true)) return GetLastError() == ERROR_FILE_EXISTS ? zwin::fail(ERROR_ALREADY_EXISTS) : FALSE;
+  if (!zwin::copy_file(from, to, !replace)) {
+    return GetLastError() == ERROR_FILE_EXISTS ? zwin::fail(ERROR_ALREADY_EXISTS) : FALSE;
+  }
   return ::unlink(from.c_str()) == 0 ? TRUE : zwin::fail_errno(errno, from.c_str());
+}
+
+}  // namespace
+
+BOOL MoveFileA(LPCSTR existing, LPCSTR new_name) { return move_file(existing, new_name, false, true); }
+
+BOOL MoveFileExA(LPCSTR existing, LPCSTR new_name, DWORD flags) {
+  return move_file(existing, new_name, (flags & MOVEFILE_REPLACE_EXISTING) != 0, (flags & MOVEFILE_COPY_ALLOWED) != 0);
 }
 
 BOOL CopyFileA(LPCSTR existing, LPCSTR new_name, BOOL fail_if_exists) {

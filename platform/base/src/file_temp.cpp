@@ -76,7 +76,7 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name) {
     std::string native = native_folder + "/" + file_name("", pre, number);
     // A name taken in another case is taken too.
     if (exists(zwin::native_path(native.c_str()))) continue;
-    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return zwin::fail_errno(errno), 0;

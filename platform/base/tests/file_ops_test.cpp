@@ -82,6 +82,29 @@ TEST(FileMove, Outcomes) {
   EXPECT_EQ(ztest::read_file(root() + "/c/M/B.TXT"), "b");
 }
 
+TEST(FileMove, ExReplacesAndReportsOtherFileSystems) {
+  ztest::write_file("C:\\X\\a.txt", "new");
+  ztest::write_file("C:\\X\\b.txt", "old");
+  EXPECT_TRUE(MoveFileExA("C:\\X\\a.txt", "C:\\X\\b.txt", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(ztest::read_file("C:\\X\\b.txt"), "new");
+  EXPECT_FALSE(ztest::file_exists("C:\\X\\a.txt"));
+  EXPECT_FALSE(MoveFileExA("C:\\X\\none.txt", "C:\\X\\b.txt", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+  // /dev/shm is another file system than the test's root where it exists.
+  struct stat shm, here;
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(root().c_str(), &here) != 0 || shm.st_dev == here.st_dev) {
+    GTEST_SKIP() << "no second file system";
+  }
+  std::string away = "/dev/shm/zivra-move-" + std::to_string(::getpid());
+  EXPECT_FALSE(MoveFileExA("C:\\X\\b.txt", away.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SAME_DEVICE));
+  EXPECT_TRUE(MoveFileExA("C:\\X\\b.txt", away.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED));
+  EXPECT_EQ(ztest::read_file(away), "new");
+  EXPECT_FALSE(ztest::file_exists("C:\\X\\b.txt"));
+  ::unlink(away.c_str());
+}
+
 TEST(FileCopy, Outcomes) {
   ztest::write_file("C:\\C\\src.bin", std::string(100000, 's'));
   struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};

@@ -201,6 +201,13 @@ WINBASEAPI BOOL DeleteFileA(LPCSTR name);
 // A file is copied and deleted when the new name is on another file system.
 WINBASEAPI BOOL MoveFileA(LPCSTR existing, LPCSTR new_name);
 
+// MoveFileA with flags: MOVEFILE_REPLACE_EXISTING replaces a file of the new
+// name (atomically within one file system); without MOVEFILE_COPY_ALLOWED a
+// move to another file system fails with ERROR_NOT_SAME_DEVICE.
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_COPY_ALLOWED 0x00000002
+WINBASEAPI BOOL MoveFileExA(LPCSTR existing, LPCSTR new_name, DWORD flags);
+
 // Copies a file with its last write time and read-only attribute.
 // With `fail_if_exists`, ERROR_FILE_EXISTS when the new name exists. The copy
 // is written beside its name and renamed into place, so a failed copy leaves
@@ -239,7 +246,8 @@ WINBASEAPI DWORD GetTempPathA(DWORD size, LPSTR buffer);
 
 // Writes "<path>\<first 3 characters of prefix><hex number>.TMP" into
 // `name` (MAX_PATH bytes). With unique 0 it picks a number whose file does not
-// exist and creates that file (exclusively, empty); otherwise it only forms
+// exist and creates that file (exclusively, empty, readable and writable by
+// the owner only, as a file in a user's temporary folder is); otherwise it only forms
 // the name from the low 16 bits of `unique`. Returns the number used; 0 with
 // ERROR_DIRECTORY when the folder is missing, ERROR_BUFFER_OVERFLOW when the
 // name would not fit in MAX_PATH.
@@ -251,6 +259,7 @@ WINBASEAPI UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR 
 #define CreateFile CreateFileA
 #define DeleteFile DeleteFileA
 #define MoveFile MoveFileA
+#define MoveFileEx MoveFileExA
 #define CopyFile CopyFileA
 #define CreateDirectory CreateDirectoryA
 #define GetFileAttributes GetFileAttributesA
