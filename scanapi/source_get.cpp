@@ -85,20 +85,11 @@ ZERR engine(ZVSourceConfig& config, DWORD id, LONG index) {
   const std::string token(found);
   store(config.szEngineToken, token);
 
-  std::string text;
   switch (id) {
     case ZRQ_SET_szENGINEDESC:
-      if (ZERR status = read_text(file, kEnginesSection, token.c_str(), sizeof config.szEngineDesc - 1, &text)) {
-        return status;
-      }
-      store(config.szEngineDesc, text);
-      return ZERR_OK;
+      return read_field(file, kEnginesSection, token.c_str(), config.szEngineDesc);
     case ZRQ_SET_szENGINEZPMNAME:
-      if (ZERR status = read_text(file, token, "ImageSource", sizeof config.szEngineZpmName - 1, &text)) {
-        return status;
-      }
-      store(config.szEngineZpmName, text);
-      return ZERR_OK;
+      return read_field(file, token, "ImageSource", config.szEngineZpmName);
     case ZRQ_SET_dwfENGINETYPE:
     case ZRQ_GET_bENGINEISZPM: {
       Classification kind;
@@ -118,30 +109,20 @@ ZERR source_setting(ZVSourceConfig& config, DWORD id, LONG index) {
   if (ZERR status = parse_source(config, index, IndexRule::kGet, &source)) return status;
   const std::string& token = source.stored.token;
 
+  std::string text;
   if (std::span<char> field = per_source_text_field(config, id); !field.empty()) {
-    std::string text;
     if (ZERR status = read_per_source(file, source.name, token, per_source_key(id), field.size() - 1, &text)) {
       return status;
     }
-    std::fill(field.begin(), field.end(), '\0');
-    std::copy(text.begin(), text.end(), field.begin());
+    store(field, text);
     return ZERR_OK;
   }
 
-  std::string text;
   switch (id) {
     case ZRQ_SET_szSOURCEENGINEDESC:
-      if (ZERR status = read_text(file, kEnginesSection, token.c_str(), sizeof config.szSourceEngineDesc - 1, &text)) {
-        return status;
-      }
-      store(config.szSourceEngineDesc, text);
-      return ZERR_OK;
+      return read_field(file, kEnginesSection, token.c_str(), config.szSourceEngineDesc);
     case ZRQ_GET_szSOURCEIMAGEZPMNAME:
-      if (ZERR status = read_text(file, token, "ImageSourceEx", sizeof config.szSourceImageZpmName - 1, &text)) {
-        return status;
-      }
-      store(config.szSourceImageZpmName, text);
-      return ZERR_OK;
+      return read_field(file, token, "ImageSourceEx", config.szSourceImageZpmName);
     case ZRQ_GET_bSRCHDWRIPCONVCAP:
       config.bSrcHdwrIpConvCap = config.dwfSourceExtType == ZRQ_SOURCE_EXT_TRN;
       return ZERR_OK;

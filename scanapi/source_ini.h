@@ -5,6 +5,7 @@
 // may be written.
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,11 +106,19 @@ bool valid_source_name(std::string_view text);
 bool valid_field_text(std::string_view text);
 
 // Copies text into a record field, cut to the field with its terminator.
-template <size_t N>
-void store(char (&field)[N], std::string_view text) {
-  const size_t n = std::min(text.size(), N - 1);
-  std::copy_n(text.data(), n, field);
-  std::fill(field + n, field + N, '\0');
+inline void store(std::span<char> field, std::string_view text) {
+  const size_t n = std::min(text.size(), field.size() - 1);
+  std::copy_n(text.data(), n, field.begin());
+  std::fill(field.begin() + static_cast<std::ptrdiff_t>(n), field.end(), '\0');
+}
+
+// Reads a key into a record field: at most the field's width less its
+// terminator (-27 beyond); the statuses of the read.
+inline ZERR read_field(const char* file, const std::string& section, const char* key, std::span<char> field) {
+  std::string text;
+  if (ZERR status = read_text(file, section, key, field.size() - 1, &text)) return status;
+  store(field, text);
+  return ZERR_OK;
 }
 
 }  // namespace zrq::sources

@@ -112,6 +112,18 @@ ZERR ScannerFile::find_text(Field field, std::string_view text, LONG makeId, int
   return ZERR_OK;
 }
 
+ZERR ScannerFile::matches(int n, Field first, std::string_view firstText, Field second,
+                          std::string_view secondText, bool* match) {
+  *match = false;
+  if (make_id(n) == kNoNumber) return ZERR_OK;
+  std::string_view value;
+  if (ZERR status = text(n, first, &value)) return status;
+  if (!zv::equal_ignore_case(value, firstText)) return ZERR_OK;
+  if (ZERR status = text(n, second, &value)) return status;
+  *match = zv::equal_ignore_case(value, secondText);
+  return ZERR_OK;
+}
+
 int ScannerFile::walk_end() {
   int n = 1;
   while (n <= kSectionCount && make_id(n) != kNoNumber) ++n;

@@ -69,6 +69,11 @@ class ScannerFile {
   // to case (and, with makeId >= 0, whose make id is makeId), or 0 in *found.
   ZERR find_text(Field field, std::string_view text, LONG makeId, int* found);
 
+  // Whether section n has a make id and both fields equal their texts
+  // without regard to case (the second is read only when the first matches).
+  ZERR matches(int n, Field first, std::string_view firstText, Field second, std::string_view secondText,
+               bool* match);
+
   // The end of the enumerating walk: the first section without a make id,
   // or kSectionCount + 1.
   int walk_end();

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "ascii_case.h"
 #include "database.h"
 #include "zcl/profile.h"
 
@@ -31,13 +30,9 @@ ZERR model_key_by_names(TILHandle handle, LPCSTR makeName, LPCSTR modelName, con
   if (ZERR status = open(handle, &database)) return status;
   ScannerFile file(*database);
   for (int n = 1; n <= kSectionCount; ++n) {
-    if (file.make_id(n) == kNoNumber) continue;
-    std::string_view make;
-    std::string_view model;
-    if (ZERR status = file.text(n, Field::kMake, &make)) return status;
-    if (!zv::equal_ignore_case(make, makeName)) continue;
-    if (ZERR status = file.text(n, Field::kModel, &model)) return status;
-    if (!zv::equal_ignore_case(model, modelName)) continue;
+    bool match = false;
+    if (ZERR status = file.matches(n, Field::kMake, makeName, Field::kModel, modelName, &match)) return status;
+    if (!match) continue;
     if (ZERR status = file.read(n, key, buffer, size)) return status;
   }
   *length = bounded_length(buffer, size);
@@ -161,13 +156,11 @@ ZERR WINAPI TIL_GetSchedulerSettings(TILHandle handle, LPCSTR loaderMake, LPCSTR
 
   ScannerFile file(*database);
   for (int n = 1; n <= kSectionCount; ++n) {
-    if (file.make_id(n) == kNoNumber) continue;
-    std::string_view type;
-    std::string_view model;
-    if (ZERR status = file.text(n, Field::kLoaderType, &type)) return status;
-    if (!zv::equal_ignore_case(type, loaderMake)) continue;
-    if (ZERR status = file.text(n, Field::kLoaderModel, &model)) return status;
-    if (!zv::equal_ignore_case(model, loaderModel)) continue;
+    bool match = false;
+    if (ZERR status = file.matches(n, Field::kLoaderType, loaderMake, Field::kLoaderModel, loaderModel, &match)) {
+      return status;
+    }
+    if (!match) continue;
     const SchedulerKeys& keys = kSchedulerKeys[which - 1];
     if (ZERR status = file.read(n, keys.ini, iniBuffer, iniSize)) return status;
     if (ZERR status = file.read(n, keys.section, sectionBuffer, sectionSize)) return status;

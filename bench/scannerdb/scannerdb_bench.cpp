@@ -58,68 +58,51 @@ TILHandle database() {
   return handle;
 }
 
-void BM_MakeIds(benchmark::State& state) {
+// Times one call, which must succeed and report `expected` items.
+template <class Call>
+void measure(benchmark::State& state, const char* what, INT expected, Call call) {
   const TILHandle handle = database();
-  LONG ids[64];
-  INT count = 0;
   for (auto _ : state) {
-    if (TIL_GetMakeIds(handle, ids, 64, &count) != ZERR_OK || count != kMakes) state.SkipWithError("make ids");
-    benchmark::DoNotOptimize(ids);
+    INT count = -1;
+    if (call(handle, &count) != ZERR_OK || count != expected) state.SkipWithError(what);
+    benchmark::ClobberMemory();
   }
+}
+
+LONG ids[64];
+char list[1024];
+INT length = 0;
+
+void BM_MakeIds(benchmark::State& state) {
+  measure(state, "make ids", kMakes, [](TILHandle h, INT* count) { return TIL_GetMakeIds(h, ids, 64, count); });
 }
 BENCHMARK(BM_MakeIds)->Unit(benchmark::kMicrosecond);
 
 void BM_MakeDescriptions(benchmark::State& state) {
-  const TILHandle handle = database();
-  char list[1024];
-  INT length = 0, count = 0;
-  for (auto _ : state) {
-    if (TIL_GetMakeDescriptions(handle, list, sizeof list, &length, &count) != ZERR_OK || count != kMakes) {
-      state.SkipWithError("make descriptions");
-    }
-    benchmark::DoNotOptimize(list);
-  }
+  measure(state, "make descriptions", kMakes, [](TILHandle h, INT* count) {
+    return TIL_GetMakeDescriptions(h, list, sizeof list, &length, count);
+  });
 }
 BENCHMARK(BM_MakeDescriptions)->Unit(benchmark::kMicrosecond);
 
 void BM_ModelIds(benchmark::State& state) {
-  const TILHandle handle = database();
-  LONG ids[64];
-  INT count = 0;
-  for (auto _ : state) {
-    if (TIL_GetModelIds(handle, 7, ids, 64, &count) != ZERR_OK || count != kModelsPerMake) {
-      state.SkipWithError("model ids");
-    }
-    benchmark::DoNotOptimize(ids);
-  }
+  measure(state, "model ids", kModelsPerMake,
+          [](TILHandle h, INT* count) { return TIL_GetModelIds(h, 7, ids, 64, count); });
 }
 BENCHMARK(BM_ModelIds)->Unit(benchmark::kMicrosecond);
 
 void BM_ModelDescriptions(benchmark::State& state) {
-  const TILHandle handle = database();
-  char list[1024];
-  INT length = 0, count = 0;
-  for (auto _ : state) {
-    if (TIL_GetModelDescriptions(handle, 7, list, sizeof list, &length, &count) != ZERR_OK ||
-        count != kModelsPerMake) {
-      state.SkipWithError("model descriptions");
-    }
-    benchmark::DoNotOptimize(list);
-  }
+  measure(state, "model descriptions", kModelsPerMake, [](TILHandle h, INT* count) {
+    return TIL_GetModelDescriptions(h, 7, list, sizeof list, &length, count);
+  });
 }
 BENCHMARK(BM_ModelDescriptions)->Unit(benchmark::kMicrosecond);
 
 // A look-up by ids that finds its section last.
 void BM_ModelNameOfTheLastSection(benchmark::State& state) {
-  const TILHandle handle = database();
-  char name[64];
-  INT length = 0;
-  for (auto _ : state) {
-    if (TIL_GetModelName(handle, 1, kModelsPerMake, name, sizeof name, &length) != ZERR_OK) {
-      state.SkipWithError("model name");
-    }
-    benchmark::DoNotOptimize(name);
-  }
+  measure(state, "model name", 3, [](TILHandle h, INT* count) {
+    return TIL_GetModelName(h, 1, kModelsPerMake, list, sizeof list, count);
+  });
 }
 BENCHMARK(BM_ModelNameOfTheLastSection)->Unit(benchmark::kMicrosecond);
 
