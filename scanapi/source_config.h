@@ -78,13 +78,27 @@ ZERR ZVSourceConfigDestroy(HANDLE object);
 ZVSourceConfig* ZVSourceConfigResolve(HANDLE object);
 
 // Reads setting id of the source or engine `index` into the size-byte
-// buffer. -32502 null buffer; -24 size 0 or id 0; -16 bad object; the
-// statuses of the INI reads and of the settings table; see source_get.cpp.
+// buffer, after reading again what it depends on. A get of
+// ZRQ_SET_szSOURCEMOD deletes source index - 1 (with the settings of its
+// BRX module) and writes nothing. The source name at the index equal to the
+// count is empty; the counts answer index 0 only.
+// -32502 null buffer; -24 size 0 or id 0; -16 bad object; -25 an id of no
+// setting; -203 no sources; -32441 no engines; -158 an index beyond the
+// list; -202 an unknown Type; -182 an empty ImageSource; -27 a text that
+// does not fit; the statuses of the INI reads and of the settings table.
 ZERR ZVSourceConfigGet(HANDLE object, DWORD id, LONG index, DWORD size, void* buffer);
 
-// Writes setting id of the source `index`: value is the number (its low
-// size bytes) or a pointer to the text. -24 size 0 or id 0; -16 bad object;
-// see source_set.cpp.
+// Writes setting id of the source `index`. value is the number (its low
+// size bytes) or a pointer to a text, taken up to its NUL or size bytes.
+// ZRQ_SET_szSOURCEMOD adds a source named by the text ("||||"), and
+// ZRQ_SET_szSOURCEDESC renames source index; ZRQ_SET_wSOURCEDEFAULT makes
+// source `value` the default. Edits need a source that exists (-158).
+// -24 size 0 or id 0, or a field text that could add a line, section or key
+// to the file; -201 such a name, or one already there; -108 a null text;
+// -32506 an empty name, or fields too long together; -16 bad object;
+// -32511 engine texts; -33 the [Defaults] texts; -11 read-only settings;
+// the statuses of the INI reads and writes and of the settings table.
+// Nothing is written when a check fails.
 ZERR ZVSourceConfigSet(HANDLE object, DWORD id, LONG index, DWORD size, DWORD_PTR value);
 
 // The settings table shared by every object (0 while none exists).
