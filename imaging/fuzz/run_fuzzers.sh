@@ -9,7 +9,8 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD
 cmake --build "$build" >/dev/null
 pids=()
 for target in "$build"/*_fuzz; do
-  corpus="$build/corpus-$(basename "$target")"
+  [ -f "$target" ] && [ -x "$target" ] || continue
+  corpus="$build/corpora/$(basename "$target")"
   mkdir -p "$corpus"
   "$target" -max_total_time="$seconds" -seed=1 -rss_limit_mb=1024 "$corpus" >"$target.log" 2>&1 &
   pids+=($!)
@@ -17,6 +18,7 @@ done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 for log in "$build"/*_fuzz.log; do
+  [ -f "$log" ] || continue
   if ! grep -q "Done [0-9]* runs" "$log"; then
     echo "== $log"; tail -40 "$log"; status=1
   else
