@@ -123,31 +123,29 @@ void put_signed(Output& out, const Spec& spec, int64_t value) {
   put_field(out, spec, sign, {p, static_cast<size_t>(end - p)});
 }
 
+// The digits and the alternate form's prefix of each unsigned conversion.
+struct Radix {
+  unsigned shift_or_ten;
+  const char* alphabet;
+  std::string_view alternate;
+};
+
+constexpr Radix radix_of(char conversion) {
+  switch (conversion) {
+    case 'x': return {4, kLower, "0x"};
+    case 'X': return {4, kUpper, "0X"};
+    case 'o': return {3, kLower, "0"};
+    case 'b': return {1, kLower, {}};
+    default: return {10, kLower, {}};
+  }
+}
+
 void put_unsigned(Output& out, const Spec& spec, uint64_t value, char conversion) {
   char buffer[72];
   char* end = buffer + sizeof buffer;
-  std::string_view prefix;
-  char* p;
-  switch (conversion) {
-    case 'x':
-      p = digits(value, 4, kLower, end);
-      if (spec.alternate && value != 0) prefix = "0x";
-      break;
-    case 'X':
-      p = digits(value, 4, kUpper, end);
-      if (spec.alternate && value != 0) prefix = "0X";
-      break;
-    case 'o':
-      p = digits(value, 3, kLower, end);
-      if (spec.alternate && value != 0) prefix = "0";
-      break;
-    case 'b':
-      p = digits(value, 1, kLower, end);
-      break;
-    default:
-      p = digits(value, 10, kLower, end);
-      break;
-  }
+  const Radix radix = radix_of(conversion);
+  char* p = digits(value, radix.shift_or_ten, radix.alphabet, end);
+  std::string_view prefix = spec.alternate && value != 0 ? radix.alternate : std::string_view();
   put_field(out, spec, prefix, {p, static_cast<size_t>(end - p)});
 }
 
