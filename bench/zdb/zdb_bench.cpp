@@ -3,12 +3,12 @@
 // temporary root, so the run reads no one's WIN.INI.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "temp_root.h"
 #include "windows.h"
 #include "zdb310.h"
 
@@ -32,12 +32,7 @@ struct Library {
 
 const Library& library() {
   static const Library lib = [] {
-    char pattern[] = "/tmp/zivra-bench-XXXXXX";
-    const char* root = ::mkdtemp(pattern);
-    if (root == nullptr) std::abort();
-    ::setenv("ZIVRA_ROOT", root, 1);
-    static const std::string kept_root = root;
-    std::atexit([] { std::filesystem::remove_all(kept_root); });
+    const std::string& root = zbench::temp_root();
     HMODULE module = LoadLibraryA("ZDB310.dll");
     if (module == 0) std::abort();
     Library l{entry<decltype(&ZDB_lsprintf)>(module, "ZDB_lsprintf"),
@@ -47,7 +42,7 @@ const Library& library() {
               entry<decltype(&ZDBSetDebugRoute)>(module, "ZDBSetDebugRoute"),
               entry<decltype(&ZDBSetDebugFlags)>(module, "ZDBSetDebugFlags"),
               entry<decltype(&ZDB_start_logging)>(module, "ZDB_start_logging"),
-              kept_root + "/zdb.log"};
+              root + "/zdb.log"};
     return l;
   }();
   return lib;
