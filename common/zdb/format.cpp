@@ -41,7 +41,7 @@ class Output {
   char* end_;
 };
 
-struct Spec {
+struct Directive {
   bool left = false;
   bool plus = false;
   bool alternate = false;
@@ -57,9 +57,9 @@ constexpr size_t kWidthLimit = 1u << 30;
 
 // A field: the sign or radix prefix and the body, cut to the precision, then
 // padded to the width.
-void put_field(Output& out, const Spec& spec, std::string_view prefix, std::string_view body) {
-  if (spec.precision >= 0) {
-    auto limit = static_cast<size_t>(spec.precision);
+void put_field(Output& out, const Directive& directive, std::string_view prefix, std::string_view body) {
+  if (directive.precision >= 0) {
+    auto limit = static_cast<size_t>(directive.precision);
     if (prefix.size() >= limit) {
       prefix = prefix.substr(0, limit);
       body = {};
@@ -68,12 +68,12 @@ void put_field(Output& out, const Spec& spec, std::string_view prefix, std::stri
     }
   }
   size_t length = prefix.size() + body.size();
-  size_t pad = spec.width > length ? spec.width - length : 0;
-  if (spec.left) {
+  size_t pad = directive.width > length ? directive.width - length : 0;
+  if (directive.left) {
     out.put(prefix);
     out.put(body);
     out.fill(' ', pad);
-  } else if (spec.zeros) {
+  } else if (directive.zeros) {
     out.put(prefix);
     out.fill('0', pad);
     out.put(body);
@@ -114,13 +114,13 @@ std::string_view padded_digits(uint64_t value, unsigned shift_or_ten, const char
   return {p, static_cast<size_t>(end - p)};
 }
 
-void put_signed(Output& out, const Spec& spec, int64_t value) {
+void put_signed(Output& out, const Directive& directive, int64_t value) {
   char buffer[32];
   char* end = buffer + sizeof buffer;
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   char* p = digits(magnitude, 10, kLower, end);
-  std::string_view sign = value < 0 ? "-" : spec.plus ? "+" : "";
-  put_field(out, spec, sign, {p, static_cast<size_t>(end - p)});
+  std::string_view sign = value < 0 ? "-" : directive.plus ? "+" : "";
+  put_field(out, directive, sign, {p, static_cast<size_t>(end - p)});
 }
 
 // The digits and the alternate form's prefix of each unsigned conversion.
@@ -140,33 +140,33 @@ constexpr Radix radix_of(char conversion) {
   }
 }
 
-void put_unsigned(Output& out, const Spec& spec, uint64_t value, char conversion) {
+void put_unsigned(Output& out, const Directive& directive, uint64_t value, char conversion) {
   char buffer[72];
   char* end = buffer + sizeof buffer;
   const Radix radix = radix_of(conversion);
   char* p = digits(value, radix.shift_or_ten, radix.alphabet, end);
-  std::string_view prefix = spec.alternate && value != 0 ? radix.alternate : std::string_view();
-  put_field(out, spec, prefix, {p, static_cast<size_t>(end - p)});
+  std::string_view prefix = directive.alternate && value != 0 ? radix.alternate : std::string_view();
+  put_field(out, directive, prefix, {p, static_cast<size_t>(end - p)});
 }
 
 // Pointers are taken at their full width: "p" keeps the old four-digit form
 // as a minimum, "P" the segment:offset form with the low 16 bits as offset.
-void put_pointer(Output& out, const Spec& spec, uintptr_t value, char conversion) {
+void put_pointer(Output& out, const Directive& directive, uintptr_t value, char conversion) {
   char buffer[40];
   char* end = buffer + sizeof buffer;
   if (conversion == 'p') {
-    put_field(out, spec, {}, padded_digits(value, 4, kLower, 4, end));
+    put_field(out, directive, {}, padded_digits(value, 4, kLower, 4, end));
     return;
   }
   std::string_view offset = padded_digits(value & 0xFFFF, 4, kUpper, 4, end);
-  if (spec.near) {
-    put_field(out, spec, {}, offset);
+  if (directive.near) {
+    put_field(out, directive, {}, offset);
     return;
   }
   char* colon = end - offset.size() - 1;
   *colon = ':';
   std::string_view segment = padded_digits(value >> 16, 4, kUpper, 4, colon);
-  put_field(out, spec, {}, {segment.data(), static_cast<size_t>(end - segment.data())});
+  put_field(out, directive, {}, {segment.data(), static_cast<size_t>(end - segment.data())});
 }
 
 size_t read_count(const char*& p) {
@@ -195,36 +195,36 @@ size_t kformat(std::span<char> out_span, const char* format, va_list args) {
     out.put(std::string_view(p, static_cast<size_t>(percent - p)));
     p = percent + 1;
 
-    Spec spec;
+    Directive directive;
     for (;; ++p) {
-      if (*p == '-') spec.left = true;
-      else if (*p == '+') spec.plus = true;
-      else if (*p == '#') spec.alternate = true;
-      else if (*p == '0') spec.zeros = true;
+      if (*p == '-') directive.left = true;
+      else if (*p == '+') directive.plus = true;
+      else if (*p == '#') directive.alternate = true;
+      else if (*p == '0') directive.zeros = true;
       else break;
     }
     if (*p == '*') {
       ++p;
       int width = va_arg(ap, int);
-      if (width < 0) spec.left = true;
+      if (width < 0) directive.left = true;
       // -INT_MIN does not fit an int; its magnitude does fit a long.
-      spec.width = std::min(static_cast<size_t>(width < 0 ? -static_cast<long>(width) : width), kWidthLimit);
+      directive.width = std::min(static_cast<size_t>(width < 0 ? -static_cast<long>(width) : width), kWidthLimit);
     } else {
-      spec.width = read_count(p);
+      directive.width = read_count(p);
     }
     if (*p == '.') {
       ++p;
       if (*p == '*') {
         ++p;
         int precision = va_arg(ap, int);
-        spec.precision = precision < 0 ? -1 : precision;
+        directive.precision = precision < 0 ? -1 : precision;
       } else {
-        spec.precision = static_cast<long>(read_count(p));
+        directive.precision = static_cast<long>(read_count(p));
       }
     }
     for (;; ++p) {
-      if (*p == 'l' || *p == 'L' || *p == 'F') spec.wide = true;
-      else if (*p == 'N') spec.near = true;
+      if (*p == 'l' || *p == 'L' || *p == 'F') directive.wide = true;
+      else if (*p == 'N') directive.near = true;
       else if (*p != 'h') break;
     }
 
@@ -234,18 +234,18 @@ size_t kformat(std::span<char> out_span, const char* format, va_list args) {
     switch (conversion) {
       case 'd':
       case 'i':
-        put_signed(out, spec, spec.wide ? va_arg(ap, long) : va_arg(ap, int));
+        put_signed(out, directive, directive.wide ? va_arg(ap, long) : va_arg(ap, int));
         break;
       case 'u':
       case 'x':
       case 'X':
       case 'o':
       case 'b':
-        put_unsigned(out, spec, spec.wide ? va_arg(ap, unsigned long) : va_arg(ap, unsigned int), conversion);
+        put_unsigned(out, directive, directive.wide ? va_arg(ap, unsigned long) : va_arg(ap, unsigned int), conversion);
         break;
       case 'c': {
         const char c = static_cast<char>(va_arg(ap, int));
-        put_field(out, spec, {}, {&c, 1});
+        put_field(out, directive, {}, {&c, 1});
         break;
       }
       case 's': {
@@ -253,17 +253,17 @@ size_t kformat(std::span<char> out_span, const char* format, va_list args) {
         if (text == nullptr) text = "(null)";
         // A precision bounds the read as well: the text need not end within it.
         size_t length = 0;
-        if (spec.precision < 0) {
+        if (directive.precision < 0) {
           length = std::strlen(text);
         } else {
-          while (length < static_cast<size_t>(spec.precision) && text[length] != '\0') ++length;
+          while (length < static_cast<size_t>(directive.precision) && text[length] != '\0') ++length;
         }
-        put_field(out, spec, {}, {text, length});
+        put_field(out, directive, {}, {text, length});
         break;
       }
       case 'p':
       case 'P':
-        put_pointer(out, spec, reinterpret_cast<uintptr_t>(va_arg(ap, void*)), conversion);
+        put_pointer(out, directive, reinterpret_cast<uintptr_t>(va_arg(ap, void*)), conversion);
         break;
       case 'S':
         break;
