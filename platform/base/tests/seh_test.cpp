@@ -14,19 +14,16 @@
 #include <thread>
 #include <vector>
 
+#include "machine_faults.h"
 #include "win/seh.h"
 
 namespace {
 
-// Faults made on purpose, past the sanitizers' own checks, so that the
-// machine raises them.
-__attribute__((noinline, no_sanitize("address", "undefined"))) int read_at(const volatile int* p) { return *p; }
-__attribute__((noinline, no_sanitize("address", "undefined"))) void write_at(volatile int* p) { *p = 1; }
-__attribute__((noinline, no_sanitize("undefined"))) int divide(int a, int b) {
-  volatile int divisor = b;
-  return a / divisor;
-}
-__attribute__((noinline)) void illegal_instruction() { __builtin_trap(); }
+using ztest::divide;
+using ztest::illegal_instruction;
+using ztest::read_at;
+using ztest::write_at;
+
 __attribute__((noinline)) void call_at(void* code) { reinterpret_cast<void (*)()>(code)(); }
 
 struct Pages {
