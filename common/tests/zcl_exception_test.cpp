@@ -168,9 +168,21 @@ TEST_F(ZclExceptionGuard, FaultIgnoredInsideLetsTheOuterBodyGoOn) {
 
 // Three frames between the guard and the fault; the filter's own buffers
 // reuse their stack before the report walks it.
-__attribute__((noinline)) int fault_level3() { return ztest::read_at(nullptr) + 3; }
-__attribute__((noinline)) int fault_level2() { return fault_level3() + 2; }
-__attribute__((noinline)) int fault_level1() { return fault_level2() + 1; }
+// Each uses its callee's result after the call, so that none is a tail call,
+// and the null pointer is one the optimizer cannot see.
+int* volatile nowhere = nullptr;
+__attribute__((noinline)) int fault_level3() {
+  volatile int r = ztest::read_at(nowhere);
+  return r + 3;
+}
+__attribute__((noinline)) int fault_level2() {
+  volatile int r = fault_level3();
+  return r + 2;
+}
+__attribute__((noinline)) int fault_level1() {
+  volatile int r = fault_level2();
+  return r + 1;
+}
 
 TEST_F(ZclExceptionGuard, CallStackShowsTheFramesOfTheFault) {
   zcl::guarded("IMGSTORE", 3, [] { return static_cast<ZERR>(fault_level1()); });
