@@ -208,34 +208,34 @@ TEST(SehCpp, ThreadCancellationIsNotCaught) {
   EXPECT_FALSE(after);
 }
 
-TEST(SehNested, FaultPassedOnByTheInnerGuardReachesTheOuterOne) {
-  Seen inner, outer;
-  bool after_inner = false;
-  int result = guard(outer, EXCEPTION_EXECUTE_HANDLER, [&] {
-    guard(inner, EXCEPTION_CONTINUE_SEARCH, [] { return divide(1, 0); });
-    after_inner = true;
-    return 0;
-  });
-  EXPECT_EQ(result, -1);
-  EXPECT_FALSE(after_inner);
-  ASSERT_EQ(inner.calls, 1);
-  ASSERT_EQ(outer.calls, 1);
-  EXPECT_EQ(outer.record.ExceptionCode, EXCEPTION_INT_DIVIDE_BY_ZERO);
-  EXPECT_EQ(outer.record.ExceptionAddress, inner.record.ExceptionAddress);
-  EXPECT_EQ(outer.context.Rsp, inner.context.Rsp);
-}
-
-TEST(SehNested, CppExceptionPassedOnKeepsTheInnerRecord) {
-  Seen inner, outer;
-  int result = guard(outer, EXCEPTION_EXECUTE_HANDLER, [&] {
-    return guard(inner, EXCEPTION_CONTINUE_SEARCH, []() -> int { throw 5; });
-  });
-  EXPECT_EQ(result, -1);
-  ASSERT_EQ(inner.calls, 1);
-  ASSERT_EQ(outer.calls, 1);
-  EXPECT_EQ(outer.record.ExceptionCode, EXCEPTION_CPP);
-  EXPECT_EQ(outer.record.ExceptionAddress, inner.record.ExceptionAddress);
-  EXPECT_EQ(outer.context.Rbp, inner.context.Rbp);
+TEST(SehNested, ExceptionPassedOnByTheInnerGuardReachesTheOuterOneUnchanged) {
+  struct Case {
+    const char* name;
+    int (*raise)();
+    DWORD code;
+  } cases[] = {
+      {"fault", [] { return divide(1, 0); }, EXCEPTION_INT_DIVIDE_BY_ZERO},
+      {"C++ exception", []() -> int { throw 5; }, EXCEPTION_CPP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Seen inner, outer;
+    bool after_inner = false;
+    int result = guard(outer, EXCEPTION_EXECUTE_HANDLER, [&] {
+      guard(inner, EXCEPTION_CONTINUE_SEARCH, c.raise);
+      after_inner = true;
+      return 0;
+    });
+    EXPECT_EQ(result, -1);
+    EXPECT_FALSE(after_inner);
+    ASSERT_EQ(inner.calls, 1);
+    ASSERT_EQ(outer.calls, 1);
+    EXPECT_EQ(outer.record.ExceptionCode, c.code);
+    EXPECT_EQ(outer.record.ExceptionAddress, inner.record.ExceptionAddress);
+    EXPECT_EQ(outer.context.Rip, inner.context.Rip);
+    EXPECT_EQ(outer.context.Rsp, inner.context.Rsp);
+    EXPECT_EQ(outer.context.Rbp, inner.context.Rbp);
+  }
 }
 
 TEST(SehNested, FaultHandledInsideLeavesTheOuterGuardInPlace) {
