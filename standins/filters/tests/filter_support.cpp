@@ -324,7 +324,7 @@ TiffPage read_tiff(const std::string& path, int page, bool rgb) {
 }
 
 void write_tiff(const std::string& path, DWORD width, DWORD height, DWORD bits, DWORD samples, const Bytes& lines,
-                int photometric) {
+                int photometric, int compression) {
   TIFF* tif = TIFFOpen(path.c_str(), "w");
   ASSERT_NE(tif, nullptr);
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
@@ -332,6 +332,7 @@ void write_tiff(const std::string& path, DWORD width, DWORD height, DWORD bits, 
   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
   TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
   TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
   TIFFSetField(tif, TIFFTAG_XRESOLUTION, 200.0f);

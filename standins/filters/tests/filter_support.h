@@ -126,9 +126,9 @@ struct TiffPage {
 };
 int tiff_pages(const std::string& path);
 TiffPage read_tiff(const std::string& path, int page = 0, bool rgb = false);
-// Writes an uncompressed one-page TIFF of these lines.
+// Writes a one-page TIFF of these lines with libtiff's own coder.
 void write_tiff(const std::string& path, DWORD width, DWORD height, DWORD bits, DWORD samples, const Bytes& lines,
-                int photometric);
+                int photometric, int compression = 1);
 // tiffinfo -D on a file: its exit status and what it printed.
 int tiffinfo(const std::string& path, std::string* output = nullptr);
 // tiffcp with options (e.g. {"-c", "g4"}).

@@ -184,6 +184,26 @@ TEST_F(TiffFilter, PagesMoveBetweenFilesWithoutDecoding) {
   }
 }
 
+TEST_F(TiffFilter, ModifiedHuffmanMovesToo) {
+  const std::string source_path = ftest::temp_file("mh.tif");
+  ftest::write_tiff(source_path, 250, 31, 1, 1, ftest::bitonal_picture(250, 31), PHOTOMETRIC_MINISBLACK,
+                    COMPRESSION_CCITTRLE);
+  const std::string copy_path = ftest::temp_file("mh_copy.tif");
+  {
+    Image source = open(source_path);
+    EXPECT_EQ(source.get(IMGATTR_COMPFORMAT), 0x4u);
+    EXPECT_EQ(source.get(IMGATTR_FORMATFLAGS), 0x9u) << "a set bit is white on this page";
+    Image copy = create(copy_path, {250, 31, 1, 1, 0x4, 0x9});
+    ASSERT_EQ(ImageDataCopy(source, copy, 0, nullptr), 0);
+    ASSERT_EQ(CloseImage(copy), 0);
+  }
+  expect_sound(copy_path);
+  const ftest::TiffPage source_page = ftest::read_tiff(source_path), copy_page = ftest::read_tiff(copy_path);
+  EXPECT_EQ(copy_page.photometric, static_cast<DWORD>(PHOTOMETRIC_MINISBLACK));
+  EXPECT_EQ(copy_page.strips, source_page.strips);
+  EXPECT_EQ(copy_page.lines, source_page.lines);
+}
+
 TEST_F(TiffFilter, DecodedLinesOnRequest) {
   const std::string path = made_by_tiffcp("lzw.tif", {"-c", "lzw", "-r", "5"}, 50, 23, 8, 1);
   const ftest::TiffPage page = ftest::read_tiff(path);
