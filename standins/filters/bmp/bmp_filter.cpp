@@ -25,17 +25,6 @@ namespace {
 constexpr FilterInfo kInfo = {STGFLT_ID_PACKEDDIB, 0x0100, "BMP", STGCAPS_DISK, kCompRaw};
 constexpr size_t kBlockBytes = 64 * 1024;  // rows moved to and from the file at a time
 
-// Each entry is its index with the bit order reversed.
-constexpr auto kReversed = [] {
-  std::array<uint8_t, 256> table{};
-  for (unsigned i = 0; i < 256; ++i) {
-    unsigned r = 0;
-    for (unsigned b = 0; b < 8; ++b) r |= ((i >> b) & 1u) << (7 - b);
-    table[i] = static_cast<uint8_t>(r);
-  }
-  return table;
-}();
-
 unsigned luminance(const uint8_t* rgb) { return rgb[0] * 30u + rgb[1] * 59u + rgb[2] * 11u; }
 
 class BmpFilter final : public ImageFilter {
@@ -278,7 +267,7 @@ class BmpFilter final : public ImageFilter {
     uint8_t* row = pending_.data() + at;
     std::memcpy(row, line_.data(), row_bytes_);
     if (reverse_) {
-      for (uint32_t i = 0; i < row_bytes_; ++i) row[i] = kReversed[row[i]];
+      for (uint32_t i = 0; i < row_bytes_; ++i) row[i] = kReversedBits[row[i]];
     }
     if (invert_) {
       for (uint32_t i = 0; i < row_bytes_; ++i) row[i] = static_cast<uint8_t>(~row[i]);

@@ -8,6 +8,7 @@
 // as loaders ask for them before a descriptor exists, and keeps the file
 // name (128) itself.
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -46,6 +47,17 @@ inline constexpr DWORD kFlagNegateLines = 0x1;  // decoded lines are inverted: a
 inline constexpr DWORD kFlagLineOrder = 0x2;    // raw lines: set when the first pixel is in the top bit
 inline constexpr DWORD kFlagInvertCoded = 0x4;  // coded bytes are inverted
 inline constexpr DWORD kFlagCodedOrder = 0x8;   // coded bytes: set when the first bit is the top bit
+
+// Each entry is its index with the order of its bits reversed.
+inline constexpr auto kReversedBits = [] {
+  std::array<uint8_t, 256> table{};
+  for (unsigned i = 0; i < 256; ++i) {
+    unsigned r = 0;
+    for (unsigned b = 0; b < 8; ++b) r |= ((i >> b) & 1u) << (7 - b);
+    table[i] = static_cast<uint8_t>(r);
+  }
+  return table;
+}();
 
 struct Reply {
   DWORD value = 0;

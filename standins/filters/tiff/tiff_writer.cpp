@@ -13,16 +13,6 @@ namespace {
 constexpr uint32_t kMaxSide = 65535;
 constexpr uint64_t kMaxCodedBytes = 512ull * 1024 * 1024;  // a page's coded bytes held until it ends
 
-constexpr auto kReversed = [] {
-  std::array<uint8_t, 256> table{};
-  for (unsigned i = 0; i < 256; ++i) {
-    unsigned r = 0;
-    for (unsigned b = 0; b < 8; ++b) r |= ((i >> b) & 1u) << (7 - b);
-    table[i] = static_cast<uint8_t>(r);
-  }
-  return table;
-}();
-
 bool bitonal_code(DWORD code) {
   return code == kCompG31D || code == kCompG32D || code == kCompTiff2 || code == kCompG4;
 }
@@ -228,7 +218,7 @@ void TiffWriter::complete_line() {
   line_fill_ = 0;
   // Lines are stored with the first pixel in the top bit.
   if (layout_.bits == 1 && !(layout_.flags & kFlagLineOrder)) {
-    for (uint32_t i = 0; i < layout_.row_bytes; ++i) line_[i] = kReversed[line_[i]];
+    for (uint32_t i = 0; i < layout_.row_bytes; ++i) line_[i] = kReversedBits[line_[i]];
   }
 }
 
