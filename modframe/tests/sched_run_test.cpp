@@ -76,12 +76,20 @@ TEST_F(SchedRun, DiskJobCommandsArePassedOnAndOthersAreNot) {
                                                                   "page command 12", "deskew command 12"}));
 }
 
-TEST_F(SchedRun, APassedOnFailureStopsThere) {
+TEST_F(SchedRun, APassedOnCommandStopsAtTheFirstFailure) {
+  Trace trace;
+  chain_file({"TESTPAGE.ZPM", "TESTDSKW.ZPM", "TESTROT.ZPM"});
+  ZPMHandle s = loaded();
+  ASSERT_EQ(set_dword(chain(s)[1], 6, ZPM_CMD_DISK_JOB_START), 0);
+  trace.clear();
+  EXPECT_EQ(command(s, ZPM_CMD_DISK_JOB_START), ZERR_GENERAL);
+  EXPECT_EQ(trace.lines_of("command"), (std::vector<std::string>{"page command 11", "deskew command 11"}));
+}
+
+TEST_F(SchedRun, AModulePutInRunsInItsPlace) {
   Trace trace;
   chain_file({"TESTPAGE.ZPM", "TESTDSKW.ZPM"});
   ZPMHandle s = loaded();
-  // A module without settings of its own answers command 11 only through
-  // the default handler, which accepts it; put a failing one in front.
   ZPMHandle failing = create("TESTFAIL.ZPM");
   ASSERT_EQ(ZPM_CallProcessProc(s, ZPM_MSG_SET, own(12), 1, failing, 4), 0);
   trace.clear();

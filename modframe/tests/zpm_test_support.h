@@ -73,11 +73,18 @@ class Trace {
     for (std::string line; std::getline(in, line);) result.push_back(line);
     return result;
   }
-  // The lines that start with one of the given words after the module name.
+  // The lines holding `event` as whole words ("command 1" is not "command
+  // 11"), after the module name or with it.
   std::vector<std::string> lines_of(const std::string& event) const {
     std::vector<std::string> result;
     for (const std::string& line : lines()) {
-      if (line.find(" " + event) != std::string::npos) result.push_back(line);
+      for (size_t at = line.find(event); at != std::string::npos; at = line.find(event, at + 1)) {
+        const size_t end = at + event.size();
+        if ((at == 0 || line[at - 1] == ' ') && (end == line.size() || line[end] == ' ')) {
+          result.push_back(line);
+          break;
+        }
+      }
     }
     return result;
   }

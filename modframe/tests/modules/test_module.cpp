@@ -29,6 +29,7 @@ struct Instance {
   DWORD option4;
   DWORD option5;
   DWORD option11;
+  DWORD failCommand;
   DWORD board;
   DWORD hID;
   DWORD uActiveDialog;
@@ -49,6 +50,7 @@ zpm::SettingRow rows[] = {
     {3, kNotInIni, ZCLSET_UINT, 4, 1, AT(runs), 0, 0, 0, nullptr, "dwRuns"},
     {4, kPlain, ZCLSET_DWORD, 4, 1, AT(option4), 0, 0, 0, nullptr, "dwOption4"},
     {5, kPlain, ZCLSET_DWORD, 4, 1, AT(option5), 0, 0, 7, nullptr, "dwOption5"},
+    {6, kNotInIni, ZCLSET_DWORD, 4, 1, AT(failCommand), 0, 0, 0, nullptr, "dwFailCommand"},
     {11, kPlain, ZCLSET_DWORD, 4, 1, AT(option11), 0, 0, 0, nullptr, "dwOption11"},
     {ZPM_SET_DESCRIPTION, ZCLSET_F_READONLY | kPlain, ZCLSET_STRING, 80, 1, AT(szDescription), 0, 0, 0, "",
      "szDescription"},
@@ -75,9 +77,11 @@ ZERR create(Instance* self, ZCLSETTable* out) {
   self->digit = kIdentity.digit;
   self->failure = kIdentity.failure;
   if (std::getenv("ZVTEST_NO_TABLE") != nullptr) return ZERR_OK;
-  rows[0].defaultValue = kIdentity.digit;
-  rows[1].defaultValue = static_cast<DWORD>(kIdentity.failure);
-  rows[6].defaultText = kIdentity.description;
+  for (zpm::SettingRow& row : rows) {
+    if (row.id == 1) row.defaultValue = kIdentity.digit;
+    if (row.id == 2) row.defaultValue = static_cast<DWORD>(kIdentity.failure);
+    if (row.id == ZPM_SET_DESCRIPTION) row.defaultText = kIdentity.description;
+  }
   if (ZERR status = ZCLSETTableCreate(&self->hTable)) return status;
   *out = self->hTable;  // the frame's default destroy takes it down from here
   if (ZERR status = zpm::add_rows(self->hTable, rows)) return status;
@@ -130,6 +134,7 @@ ZEXPORT ZERR WINAPI ZPM_ProcessProc(void* instance, DWORD message, DWORD id, LON
         self->hID = self->hID * 10 + self->digit;
         return self->failure;
       }
+      if (id == self->failCommand) return ZERR_GENERAL;
       break;
     default:
       break;
