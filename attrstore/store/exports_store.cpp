@@ -75,7 +75,7 @@ ZERR WINAPI ZAS_DeleteSetting(ZASStore store, LPCSTR group, LPCSTR name) {
     zas::Value& value = it->second;
     if (value.type == ZAS_TYPE_ATTRIBUTESTORE) {
       if (Store* child = zas::resolve(value.word())) {
-        if (ZERR status = zas::unlink(*s, *child)) return status;
+        if (ZERR status = zas::unlink(*s, value, *child)) return status;
       }
     }
     zas::release_content(*s, value);

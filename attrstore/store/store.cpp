@@ -64,18 +64,26 @@ ZERR link(Store& parent, Store& child) {
   return ZERR_OK;
 }
 
-ZERR unlink(Store& holder, Store& child) {
-  if (child.parent != &holder) return ZERR_OK;
+ZERR unlink(Store& holder, const Value& value, Store& child) {
+  if (child.parent != &holder || held_elsewhere(holder, &value, child.token)) return ZERR_OK;
   if (child.refs != 0) return ZERR_GENERAL;
   return destroy(child);
+}
+
+bool held_elsewhere(const Store& holder, const Value* except, ZASStore token) {
+  for (const auto& [key, value] : holder.values) {
+    if (&value != except && value.type == ZAS_TYPE_ATTRIBUTESTORE && value.word() == token) return true;
+  }
+  return false;
 }
 
 ZERR destroy(Store& store) {
   for (auto& [key, value] : store.values) {
     if (value.type != ZAS_TYPE_ATTRIBUTESTORE) continue;
     Store* child = resolve(value.word());
-    if (child == nullptr) continue;
-    if (ZERR status = unlink(store, *child)) return status;
+    if (child == nullptr || child->parent != &store) continue;
+    if (child->refs != 0) return ZERR_GENERAL;
+    if (ZERR status = destroy(*child)) return status;
   }
   for (auto& [key, value] : store.values) release_content(store, value);
   store.values.clear();
@@ -91,7 +99,8 @@ void release_content(Store& holder, Value& value) {
       if (value.ownsImage && value.word() != 0) delete_image(value.word());
       break;
     case ZAS_TYPE_ATTRIBUTESTORE:
-      if (Store* child = resolve(value.word()); child != nullptr && child->parent == &holder) {
+      if (Store* child = resolve(value.word());
+          child != nullptr && child->parent == &holder && !held_elsewhere(holder, &value, child->token)) {
         // A child that nothing references goes with its value; one that is
         // still referenced becomes a tree of its own rather than point at a
         // holder that no longer knows it.
@@ -143,13 +152,22 @@ Found lookup(Store& store, std::string_view key) {
 }
 
 namespace {
-ImageDeleter image_deleter = nullptr;
+ImageOps image_ops = {nullptr, nullptr};
 }
 
-void set_image_deleter(ImageDeleter deleter) { image_deleter = deleter; }
+ImageOps set_image_ops(const ImageOps& ops) {
+  ImageOps previous = image_ops;
+  image_ops = ops;
+  return previous;
+}
 
 void delete_image(HANDLE image) {
-  if (image_deleter != nullptr) image_deleter(image);
+  if (image_ops.destroy != nullptr) image_ops.destroy(image);
+}
+
+ZERR image_layout(HANDLE image, DWORD* bitsPerSample, DWORD* samplesPerPixel) {
+  if (image_ops.layout == nullptr) return ZERR_NOT_AVAILABLE;
+  return image_ops.layout(image, bitsPerSample, samplesPerPixel);
 }
 
 }  // namespace zas

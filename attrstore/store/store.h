@@ -71,8 +71,9 @@ void detach(Store& child);
 ZERR link(Store& parent, Store& child);
 
 // Drops a store value that `holder` owns: a child with no references left is
-// destroyed; -1 when it is still referenced.
-ZERR unlink(Store& holder, Store& child);
+// destroyed; -1 when it is still referenced. A child that another value of
+// the holder still holds stays.
+ZERR unlink(Store& holder, const Value& value, Store& child);
 
 // Frees a store whose count is 0: first its unreferenced children, then its
 // values; -1 (and nothing freed) when a child is still referenced.
@@ -118,10 +119,18 @@ ZERR guarded(Body body) {
   }
 }
 
-// Deletes an image descriptor the store owns (the seam to the filter
-// dispatcher).
-using ImageDeleter = void (*)(HANDLE image);
-void set_image_deleter(ImageDeleter deleter);
+// The seam to the filter dispatcher, which owns image descriptors: delete
+// one the store owns, and read the sample layout of one.
+struct ImageOps {
+  void (*destroy)(HANDLE image);
+  ZERR (*layout)(HANDLE image, DWORD* bitsPerSample, DWORD* samplesPerPixel);
+};
+// Installs `ops` and returns those it replaces.
+ImageOps set_image_ops(const ImageOps& ops);
 void delete_image(HANDLE image);
+ZERR image_layout(HANDLE image, DWORD* bitsPerSample, DWORD* samplesPerPixel);
+
+// Whether a value of `holder` other than `except` holds the store `token`.
+bool held_elsewhere(const Store& holder, const Value* except, ZASStore token);
 
 }  // namespace zas

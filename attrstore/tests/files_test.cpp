@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_images.h"
 #include "store_fixture.h"
 #include "test_files.h"
 #include "win/profile.h"
@@ -118,10 +119,8 @@ TEST_F(StoreFiles, SectionsBelongToTheStoreWithTheirPath) {
 }
 
 TEST_F(StoreFiles, ImagesReadFromAFileAreNeverDeleted) {
-  std::vector<HANDLE> deleted;
-  static std::vector<HANDLE>* sink = nullptr;
-  sink = &deleted;
-  zas::set_image_deleter([](HANDLE image) { sink->push_back(image); });
+  zastest::FakeImages images;
+  const std::vector<HANDLE>& deleted = images.deleted();
   ZASStore store = make();
   ASSERT_EQ(ZAS_SetSettingImage(store, "Image", "Attribute.Value", 0x1234), 0);
   ASSERT_EQ(ZAS_Serialize(store, kFile), 0);
@@ -136,7 +135,6 @@ TEST_F(StoreFiles, ImagesReadFromAFileAreNeverDeleted) {
   EXPECT_TRUE(deleted.empty());
   ASSERT_EQ(ZAS_Release(store), 0);
   EXPECT_EQ(deleted, std::vector<HANDLE>{0x1234});
-  zas::set_image_deleter(nullptr);
 }
 
 // A hand-written file and what reading it gives.

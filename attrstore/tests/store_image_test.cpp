@@ -3,22 +3,17 @@
 
 #include <vector>
 
+#include "fake_images.h"
 #include "store_fixture.h"
 
 namespace {
 
 using zastest::StoreTest;
 
-std::vector<HANDLE> deleted;
-void record(HANDLE image) { deleted.push_back(image); }
-
 class StoreImages : public StoreTest {
  protected:
-  void SetUp() override {
-    deleted.clear();
-    zas::set_image_deleter(record);
-  }
-  void TearDown() override { zas::set_image_deleter(nullptr); }
+  zastest::FakeImages images_;
+  const std::vector<HANDLE>& deleted = images_.deleted();
 };
 
 TEST_F(StoreImages, DeletingTheValueDeletesItsDescriptor) {
@@ -51,12 +46,12 @@ TEST_F(StoreImages, ReplacingAValue) {
   };
   for (const ReplaceCase& c : cases) {
     SCOPED_TRACE(c.name);
-    deleted.clear();
+    images_.forget();
     ZASStore store = make();
     ASSERT_EQ(ZAS_SetSettingImage(store, "i", "v", 0x501), 0);
     c.overwrite(store);
     EXPECT_EQ(deleted, c.deletedAtOnce);
-    deleted.clear();
+    images_.forget();
     ASSERT_EQ(ZAS_Release(store), 0);
     EXPECT_EQ(deleted, c.deletedWithStore);
   }

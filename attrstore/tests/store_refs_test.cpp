@@ -153,6 +153,18 @@ TEST_F(StoreRefs, OverwritingAChildValueLeavesNoLinkBehind) {
   EXPECT_EQ(refs(kept), 2);
 }
 
+TEST_F(StoreRefs, AChildHeldUnderTwoKeysGoesWithTheLast) {
+  ZASStore parent = make(), child = make();
+  ASSERT_EQ(ZAS_SetSettingAttrStoreChild(parent, "Current", "Value", child), 0);
+  ASSERT_EQ(ZAS_SetSettingAttrStoreChild(parent, "Saved", "Value", child), 0);
+  ASSERT_EQ(ZAS_Release(child), 0);
+  ASSERT_EQ(ZAS_SetSettingDword(parent, "Current", "Value", 0), 0);  // moved, not lost
+  EXPECT_TRUE(alive(child));
+  EXPECT_EQ(parent_of(child), parent);
+  ASSERT_EQ(ZAS_DeleteSetting(parent, "Saved", "Value"), 0);
+  EXPECT_FALSE(alive(child));
+}
+
 TEST_F(StoreRefs, SettingTheSameChildAgainCountsItOnce) {
   ZASStore parent = make(), child = make();
   ASSERT_EQ(ZAS_SetSettingAttrStoreChild(parent, "g", "c", child), 0);
