@@ -223,3 +223,73 @@ ZASAPI ZERR WINAPI ZAS_Serialize(ZASStore store, LPCSTR file);
 // "Size" does not fit its type or the text; -182 a section without "Type".
 // The values added before a failure stay.
 ZASAPI ZERR WINAPI ZAS_Deserialize(ZASStore store, LPCSTR file);
+
+// ---- Image trees ------------------------------------------------------------------
+// The per-page image tree of a scan: a chain of stores (bags), one appended
+// for every processing step of a page, each the child of the one before, so
+// a later bag reads every value of the earlier ones and overrides what it
+// changes. A root store points at the current bag of each side of the sheet
+// ("Current.ImageStore") and at the persistent bags the chains hang under
+// ("Current.Persistent_ImageStore"), which live in the user-interface bag
+// ("ui.bag"). The side flag reads 1 as the current side and 0 as the other;
+// without duplex ("scan_duplex") both are the one side.
+// Throughout: -16 for a bad store, -108 for a null out pointer; stores
+// handed out carry one reference for the caller; a required bag that is not
+// found gives its lookup result (2).
+
+// The bag of a side from "Current.ImageStore" (current) or
+// "Current.Persistent_ImageStore" (persistent) of the root or its ancestors.
+ZASAPI ZERR WINAPI ZAS_UtilGetCurrentBag(ZASStore root, BOOL side, ZASStore* bag);
+ZASAPI ZERR WINAPI ZAS_UtilGetPersistentBag(ZASStore root, BOOL side, ZASStore* bag);
+
+// Appends a new bag to the chain of a side and makes it that side's current
+// bag.
+ZASAPI ZERR WINAPI ZAS_UtilAppendNewCurrentBag(ZASStore root, BOOL side, ZASStore* bag);
+
+// 1 when the current bag is the front one (also when neither is set); -31
+// when exactly one of the current and front bags is set.
+ZASAPI ZERR WINAPI ZAS_UtilIsCurrentFront(ZASStore root, BOOL* front);
+
+// With duplex, makes the front (1) or back (0) bag the current one;
+// without, does nothing.
+ZASAPI ZERR WINAPI ZAS_UtilSetSide(ZASStore root, BOOL front);
+
+// Builds a fresh tree for a new page, destroying the chains of the last
+// one. -24 when a chain to discard hangs under no bag; -1 when a bag of it
+// is still referenced.
+ZASAPI ZERR WINAPI ZAS_UtilReInitImageTree(ZASStore root);
+
+// Sets the chain below `anchor` aside (under "Current.Saved_ImageStore") and
+// starts a fresh bag there; a chain set aside before stays and the current
+// one is destroyed instead.
+ZASAPI ZERR WINAPI ZAS_UtilSaveCurrentImageTree(ZASStore root, ZASStore anchor);
+
+// Destroys the chain from `bag` on and brings back the chain set aside under
+// its parent; its last bag becomes current. -24 when the bag has no parent,
+// -149 when nothing was set aside.
+ZASAPI ZERR WINAPI ZAS_UtilRestoreSavedImageTree(ZASStore root, ZASStore bag);
+
+// Appends a bag holding `image` (which the tree takes over) and whether it
+// is cached. The image of the current bag is deleted first when it is not
+// cached and has the new image's bits per sample and samples per pixel.
+ZASAPI ZERR WINAPI ZAS_UtilUpdateStoredImages(ZASStore root, HANDLE image, BOOL cached);
+
+// The board resolution to scan at for the current bag's zoom
+// ("scan_zoom_percent", 100) and wanted resolution
+// ("Destination.Vertical_DPI", 200): the first of the mask's resolutions
+// (bits 0-7: 75, 100, 150, 200, 240, 300, 400, 600 dpi) at or above the need,
+// else the last; and the percent that scales it to the wanted resolution.
+// -57 when the mask has none of those bits.
+ZASAPI ZERR WINAPI ZAS_UtilGetZoomedACBDPI(ZASStore root, DWORD mask, DWORD* code, DWORD* percent);
+
+// The user-interface bag's "scanner_is_black_background" (0 when absent);
+// the setters write it and "auto_crop_capable" into the user-interface bag,
+// or into the defaults bag ("defaults.bag").
+ZASAPI ZERR WINAPI ZAS_UtilGetScannerIsBlackBackground(ZASStore root, BOOL* flag);
+ZASAPI ZERR WINAPI ZAS_UtilSetScannerIsBlackBackground(ZASStore root, BOOL flag);
+ZASAPI ZERR WINAPI ZAS_UtilSetScannerIsBlackBackgroundDefault(ZASStore root, BOOL flag);
+
+// "<scanner name>.<resolution>.<width>.front" (or "back") from the current
+// bag. -1 when a number has more than 4 characters; -27 when cut to the
+// buffer (NUL at its last byte).
+ZASAPI ZERR WINAPI ZAS_UtilGenerateBatchAttributeName(ZASStore root, LPSTR buffer, DWORD size);
