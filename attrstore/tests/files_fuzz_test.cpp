@@ -5,12 +5,11 @@
 #include <random>
 #include <string>
 
+#include "ini_mutation.h"
 #include "store_fixture.h"
 #include "test_files.h"
 
 namespace {
-
-using zastest::joined;
 
 std::string seed_file() {
   ZASStore store = 0, held = 0;
@@ -28,42 +27,13 @@ std::string seed_file() {
   return ztest::read_file(ztest::native("C:\\WINDOWS\\seed.ini"));
 }
 
-std::string mutate(std::string text, std::mt19937& rng) {
-  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
-  static const char* const kPieces[] = {"\xB3", "=", "\r\n", "[", "]", "Size=", "Type=STRING", "Type=BUFFER",
-                                        "Type=ATTRIBUTESTORE", "-1", "4294967295", "99999999", "FF", "0"};
-  const int edits = 1 + static_cast<int>(pick(4));
-  for (int e = 0; e < edits && !text.empty(); ++e) {
-    switch (pick(4)) {
-      case 0:
-        text[pick(text.size())] = static_cast<char>(rng());
-        break;
-      case 1:
-        text.insert(pick(text.size()), kPieces[pick(std::size(kPieces))]);
-        break;
-      case 2: {
-        size_t at = pick(text.size());
-        text.erase(at, 1 + pick(16));
-        break;
-      }
-      default: {  // repeat a stretch: more sections, deeper paths
-        size_t at = pick(text.size());
-        std::string copy = text.substr(at, 1 + pick(80));
-        text.insert(pick(text.size()), copy);
-        break;
-      }
-    }
-  }
-  return text;
-}
-
 TEST(StoreFilesFuzz, MutatedFilesReadOrFailCleanly) {
   const std::string seed = seed_file();
   ASSERT_FALSE(seed.empty());
   std::mt19937 rng(4102);
   int read = 0;
   for (int round = 0; round < 400; ++round) {
-    ztest::write_file(ztest::native("C:\\WINDOWS\\fuzz.ini"), mutate(seed, rng));
+    ztest::write_file(ztest::native("C:\\WINDOWS\\fuzz.ini"), ztest::mutate_ini(seed, rng));
     ZASStore store = 0;
     ASSERT_EQ(ZAS_Create(&store), 0);
     ZERR status = ZAS_Deserialize(store, "fuzz.ini");

@@ -90,7 +90,13 @@ ZERR WINAPI ZPM_ProcessCreate(LPCSTR path, LPCSTR entry, ZPMHandle* handle) {
   header->threadId = threadId;
   header->privateSize = privateSize;
   header->self = zwin_handle_register(ZWIN_KIND_ZPMHANDLE, header);
-  status = header->self == 0 ? ZERR_NO_MEMORY : build_frame_table(header);
+  if (header->self == 0) {
+    status = ZERR_NO_MEMORY;
+  } else {
+    // A fault while the table is built is reported like one in any entry
+    // point, under the frame's own source name.
+    status = zcl::guarded("zpm", 150, [&] { return build_frame_table(header); });
+  }
   // The table's defaults cleared the library handle; the header holds it
   // again, for the module and for the clean-up of a failed create.
   header->hProcessDll = library;
