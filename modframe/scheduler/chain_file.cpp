@@ -5,10 +5,12 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scheduler.h"
 
@@ -53,6 +55,30 @@ ZERR ini_place(Instance& self, IniPlace& place) {
   return ZPM_DefProcessProc(&self, ZPM_MSG_GET, ZPM_SET_INI_SECTION, 0, reinterpret_cast<DWORD_PTR>(place.section),
                             sizeof place.section);
 }
+
+// The sections this thread is loading chains from. A scheduler in its own
+// chain would load the same section again, without end: it is refused.
+class LoadingGuard {
+ public:
+  explicit LoadingGuard(const IniPlace& place) {
+    key_ = std::string(place.file) + '|' + place.section;
+    for (char& c : key_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    loop_ = std::find(loading().begin(), loading().end(), key_) != loading().end();
+    if (!loop_) loading().push_back(key_);
+  }
+  ~LoadingGuard() {
+    if (!loop_) loading().pop_back();
+  }
+  bool loop() const { return loop_; }
+
+ private:
+  static std::vector<std::string>& loading() {
+    thread_local std::vector<std::string> sections;
+    return sections;
+  }
+  std::string key_;
+  bool loop_ = false;
+};
 
 std::string process_key(DWORD n) { return "Process" + std::to_string(n); }
 
@@ -103,6 +129,8 @@ ZERR create_chained(LPCSTR name, ZPMHandle* module) {
 ZERR load_chain(const Variant& variant, Instance& self) {
   IniPlace place;
   if (ZERR status = ini_place(self, place)) return status;
+  LoadingGuard guard(place);
+  if (guard.loop()) return -82;  // "Invalid parameter combination"
   destroy_chain(self);
   INT count = 0;
   ZCLGetProfileInt(place.section, "ProcessCount", 0, &count, place.file);

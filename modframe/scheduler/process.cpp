@@ -54,8 +54,13 @@ ZERR command(const Variant& variant, Instance& self, DWORD number, LONG index, D
 
 }  // namespace
 
+// The frame knows its live instances without touching memory: a message it
+// has no use for answers -16 exactly when `instance` is not one of them.
+// Every message of a page passes here, so this beats probing the pages.
+constexpr DWORD kNoMessage = 0;
+
 Instance* checked(void* instance) {
-  if (!ZCLIsValidDataPtr(instance, sizeof(Instance), ZCL_PTR_WRITE)) return nullptr;
+  if (ZPM_DefProcessProc(instance, kNoMessage, 0, 0, 0, 0) != ZERR_OK) return nullptr;
   auto* self = static_cast<Instance*>(instance);
   return std::memcmp(self->tag, kTag, sizeof kTag) == 0 ? self : nullptr;
 }

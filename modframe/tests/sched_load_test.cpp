@@ -30,6 +30,8 @@ TEST_F(SchedLoad, ChainsLoadUpToTwentyAndUpToAGap) {
       {"missing module", {"TESTPAGE.ZPM", "NOSUCH.ZPM", "TESTROT.ZPM"}, {}, -31738, 1},
       {"path too long", {"TESTPAGE.ZPM", tooLong, "TESTROT.ZPM"}, {}, ZERR_PARAM_SIZE, 1},
       {"not a module", {"NOENTRY.ZPM"}, {}, ZPM_ERR_NO_ENTRY, 0},
+      // A scheduler in its own chain would load itself without end.
+      {"itself", {"TESTPAGE.ZPM", "SCHEDMOD.ZPM"}, {}, -82, 2},
   };
   zpm_path();
   for (const LoadCase& c : cases) {
