@@ -169,4 +169,24 @@ TEST_F(SchedRun, OwnSettingsAndTheDialogMessage) {
   EXPECT_EQ(command(s, ZPM_CMD_PROCESS), 0);
 }
 
+TEST_F(SchedRun, OnlyInstancesTheFrameMadeAreServed) {
+  HMODULE library = LoadLibraryA("SCHEDMOD.ZPM");
+  ASSERT_NE(library, 0u);
+  auto proc = reinterpret_cast<ZPMProcessProc>(reinterpret_cast<void (*)()>(GetProcAddress(library, "ZPM_ProcessProc")));
+  ASSERT_NE(proc, nullptr);
+  // A block that merely looks like an instance is never taken for one.
+  alignas(16) char forged[4096] = {'.', 's', 'c', 'h'};
+  DWORD count = 0;
+  EXPECT_EQ(proc(forged, ZPM_MSG_GET, 11, 0, ptr(&count), 4), ZERR_BAD_HANDLE);
+  EXPECT_EQ(proc(forged, ZPM_MSG_COMMAND, ZPM_CMD_PROCESS, 0, 0, 0), ZERR_BAD_HANDLE);
+  EXPECT_EQ(proc(nullptr, ZPM_MSG_DESTROY, 0, 0, 0, 0), ZERR_BAD_HANDLE);
+  // The size asked before an instance exists.
+  DWORD size = 0;
+  EXPECT_EQ(proc(nullptr, ZPM_MSG_PRIVATE_SIZE, 0, 0, ptr(&size), 4), 0);
+  EXPECT_GT(size, 0u);
+  EXPECT_EQ(proc(nullptr, ZPM_MSG_PRIVATE_SIZE, 0, 0, 0, 4), ZERR_NULL);
+  EXPECT_EQ(proc(nullptr, ZPM_MSG_PRIVATE_SIZE, 0, 0, ptr(&size), 2), ZERR_PARAM_SIZE);
+  EXPECT_TRUE(FreeLibrary(library));
+}
+
 }  // namespace
