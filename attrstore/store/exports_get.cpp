@@ -119,13 +119,7 @@ ZERR WINAPI ZAS_GetConfidence(ZASStore store, LPCSTR group, LPCSTR name, DWORD* 
 }
 
 ZERR WINAPI ZAS_SetConfidence(ZASStore store, LPCSTR group, LPCSTR name, DWORD confidence) {
-  Store* s = zas::resolve(store);
-  if (s == nullptr) return ZERR_BAD_HANDLE;
-  return zas::guarded([&]() -> ZERR {
-    zas::Key key;
-    if (!key.build(group, name)) return ZERR_BAD_PARAM;
-    auto it = s->values.find(key.view());
-    if (it == s->values.end()) return ZAS_NOT_FOUND;
+  return zas::with_own_value(store, group, name, [&](Store&, auto it) -> ZERR {
     it->second.confidence = confidence;
     return ZERR_OK;
   });

@@ -65,21 +65,15 @@ ZERR WINAPI ZAS_GetParent(ZASStore store, ZASStore* parent) {
 }
 
 ZERR WINAPI ZAS_DeleteSetting(ZASStore store, LPCSTR group, LPCSTR name) {
-  Store* s = zas::resolve(store);
-  if (s == nullptr) return ZERR_BAD_HANDLE;
-  return zas::guarded([&]() -> ZERR {
-    zas::Key key;
-    if (!key.build(group, name)) return ZERR_BAD_PARAM;
-    auto it = s->values.find(key.view());
-    if (it == s->values.end()) return ZAS_NOT_FOUND;
+  return zas::with_own_value(store, group, name, [&](Store& s, auto it) -> ZERR {
     zas::Value& value = it->second;
     if (value.type == ZAS_TYPE_ATTRIBUTESTORE) {
       if (Store* child = zas::resolve(value.word())) {
-        if (ZERR status = zas::unlink(*s, value, *child)) return status;
+        if (ZERR status = zas::unlink(s, value, *child)) return status;
       }
     }
-    zas::release_content(*s, value);
-    s->values.erase(it);
+    zas::release_content(s, value);
+    s.values.erase(it);
     return ZERR_OK;
   });
 }

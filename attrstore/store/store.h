@@ -119,6 +119,21 @@ ZERR guarded(Body body) {
   }
 }
 
+// Runs body(store, iterator) on the value of (group, name) in this store
+// only: -16 for a bad store, -24 for a bad group, 2 when the key is absent.
+template <class Body>
+ZERR with_own_value(ZASStore token, LPCSTR group, LPCSTR name, Body body) {
+  Store* store = resolve(token);
+  if (store == nullptr) return ZERR_BAD_HANDLE;
+  return guarded([&]() -> ZERR {
+    Key key;
+    if (!key.build(group, name)) return ZERR_BAD_PARAM;
+    auto it = store->values.find(key.view());
+    if (it == store->values.end()) return ZAS_NOT_FOUND;
+    return body(*store, it);
+  });
+}
+
 // The seam to the filter dispatcher, which owns image descriptors: delete
 // one the store owns, and read the sample layout of one.
 struct ImageOps {

@@ -22,6 +22,13 @@ class StoreFiles : public StoreTest {
     GetPrivateProfileStringA(section.c_str(), key, "<none>", text, sizeof text, kFile);
     return text;
   }
+  // The store written to the file and read back into a new store.
+  ZASStore round_trip(ZASStore store) {
+    EXPECT_EQ(ZAS_Serialize(store, kFile), 0);
+    ZASStore back = make();
+    EXPECT_EQ(ZAS_Deserialize(back, kFile), 0);
+    return back;
+  }
   static constexpr const char* kFile = "zas.ini";
 };
 
@@ -49,10 +56,7 @@ TEST_F(StoreFiles, EveryTypeReadsBackEqual) {
   ASSERT_EQ(ZAS_SetSettingString(store, "empty", "Attribute.Value", ""), 0);
   ASSERT_EQ(ZAS_SetSettingAttrStore(store, "bag", "Attribute.Value", held), 0);
   ASSERT_EQ(ZAS_SetSettingDword(held, "inner", "Attribute.Value", 42), 0);
-  ASSERT_EQ(ZAS_Serialize(store, kFile), 0);
-
-  ZASStore back = make();
-  ASSERT_EQ(ZAS_Deserialize(back, kFile), 0);
+  ZASStore back = round_trip(store);
   DWORD number = 0;
   EXPECT_EQ(ZAS_GetSettingDword(back, "Image", "Attribute.Width", &number), ZAS_FOUND);
   EXPECT_EQ(number, 0xFFFFFFFEu);
@@ -123,10 +127,7 @@ TEST_F(StoreFiles, ImagesReadFromAFileAreNeverDeleted) {
   const std::vector<HANDLE>& deleted = images.deleted();
   ZASStore store = make();
   ASSERT_EQ(ZAS_SetSettingImage(store, "Image", "Attribute.Value", 0x1234), 0);
-  ASSERT_EQ(ZAS_Serialize(store, kFile), 0);
-
-  ZASStore back = make();
-  ASSERT_EQ(ZAS_Deserialize(back, kFile), 0);
+  ZASStore back = round_trip(store);
   HANDLE image = 0;
   EXPECT_EQ(ZAS_GetSettingImage(back, "Image", "Attribute.Value", &image), ZAS_FOUND);
   EXPECT_EQ(image, 0x1234u);

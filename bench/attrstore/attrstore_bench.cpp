@@ -38,32 +38,21 @@ ZASStore last_bag() {
   return last;
 }
 
-void BM_ReadThroughChain(benchmark::State& state) {
-  const ZASStore bag = last_bag();
-  DWORD value = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(ZAS_GetSettingDword(bag, "Destination.Vertical_DPI", "Attribute.Value", &value));
-  }
-}
-BENCHMARK(BM_ReadThroughChain);
+// Reads from the last bag: found in the first bag (through the chain), found
+// at once, and missing (through the whole chain).
+constexpr const char* kReadKeys[] = {"Destination.Vertical_DPI", "Image", "scan_zoom_percent"};
+constexpr const char* kReadAttributes[] = {"Attribute.Value", "Attribute.Image_Cached", "Attribute.Value"};
 
-void BM_ReadHere(benchmark::State& state) {
+void BM_Read(benchmark::State& state) {
   const ZASStore bag = last_bag();
+  const auto which = static_cast<size_t>(state.range(0));
   DWORD value = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ZAS_GetSettingDword(bag, "Image", "Attribute.Image_Cached", &value));
+    benchmark::DoNotOptimize(ZAS_GetSettingDword(bag, kReadKeys[which], kReadAttributes[which], &value));
   }
+  state.SetLabel(which == 0 ? "through the chain" : which == 1 ? "in the bag" : "missing");
 }
-BENCHMARK(BM_ReadHere);
-
-void BM_ReadMissing(benchmark::State& state) {
-  const ZASStore bag = last_bag();
-  DWORD value = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(ZAS_GetSettingDword(bag, "scan_zoom_percent", "Attribute.Value", &value));
-  }
-}
-BENCHMARK(BM_ReadMissing);
+BENCHMARK(BM_Read)->DenseRange(0, 2);
 
 void BM_Overwrite(benchmark::State& state) {
   const ZASStore bag = last_bag();
