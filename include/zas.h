@@ -20,13 +20,14 @@
 // never read as a pointer.
 //
 // Ownership: a STRING or BUFFER value owns its copy; an IMAGE value set
-// through ZAS_SetSettingImage owns its image descriptor, which is deleted when
-// the value is deleted, replaced by another descriptor or its store is
-// destroyed. A store value owns its store only when it was set with a Child
+// through ZAS_SetSettingImage owns its image descriptor, which is deleted
+// (DeleteImageDesc) when the value is deleted, replaced by another descriptor
+// or its store is destroyed. A store value owns its store only when it was set with a Child
 // setter, which makes the holder the store's parent; references taken on a
 // child count for each of its ancestors. A tree of stores is used from one
 // thread at a time.
 
+#include "stgfilter.h"
 #include "win/handles.h"
 #include "win/types.h"
 #include "zerr.h"
@@ -45,7 +46,7 @@ enum ZASType : DWORD {
   ZAS_TYPE_DOUBLE = 3,          // "DOUBLE"
   ZAS_TYPE_STRING = 4,          // "STRING"
   ZAS_TYPE_BUFFER = 5,          // "BUFFER"
-  ZAS_TYPE_IMAGE = 6,           // "IMAGE": an image descriptor handle
+  ZAS_TYPE_IMAGE = 6,           // "IMAGE": an image descriptor (ImageDesc)
 };
 
 // Lookup results of the readers.
@@ -114,9 +115,9 @@ ZASAPI ZERR WINAPI ZAS_SetSettingConfidenceBuffer(ZASStore store, LPCSTR group, 
 // another non-null descriptor deletes the previous one; setting the same
 // descriptor again keeps it; setting 0 drops the previous handle without
 // deleting it.
-ZASAPI ZERR WINAPI ZAS_SetSettingImage(ZASStore store, LPCSTR group, LPCSTR name, HANDLE image);
+ZASAPI ZERR WINAPI ZAS_SetSettingImage(ZASStore store, LPCSTR group, LPCSTR name, ImageDesc image);
 ZASAPI ZERR WINAPI ZAS_SetSettingConfidenceImage(ZASStore store, LPCSTR group, LPCSTR name, DWORD confidence,
-                                                 HANDLE image);
+                                                 ImageDesc image);
 
 // Another store (-16 when it is not a live store), held without a link. Its
 // path becomes this store's path, 0xB3 and the key.
@@ -166,9 +167,9 @@ ZASAPI ZERR WINAPI ZAS_GetSettingConfidenceBuffer(ZASStore store, LPCSTR group, 
                                                   LPVOID buffer, DWORD* size);
 
 // The image descriptor; the store keeps owning it.
-ZASAPI ZERR WINAPI ZAS_GetSettingImage(ZASStore store, LPCSTR group, LPCSTR name, HANDLE* image);
+ZASAPI ZERR WINAPI ZAS_GetSettingImage(ZASStore store, LPCSTR group, LPCSTR name, ImageDesc* image);
 ZASAPI ZERR WINAPI ZAS_GetSettingConfidenceImage(ZASStore store, LPCSTR group, LPCSTR name, DWORD* confidence,
-                                                 HANDLE* image);
+                                                 ImageDesc* image);
 
 // The held store with one reference added for the caller (release it).
 // ZAS_GetSettingAttrStore writes *value for results 0 and 1 only; the
@@ -272,7 +273,7 @@ ZASAPI ZERR WINAPI ZAS_UtilRestoreSavedImageTree(ZASStore root, ZASStore bag);
 // Appends a bag holding `image` (which the tree takes over) and whether it
 // is cached. The image of the current bag is deleted first when it is not
 // cached and has the new image's bits per sample and samples per pixel.
-ZASAPI ZERR WINAPI ZAS_UtilUpdateStoredImages(ZASStore root, HANDLE image, BOOL cached);
+ZASAPI ZERR WINAPI ZAS_UtilUpdateStoredImages(ZASStore root, ImageDesc image, BOOL cached);
 
 // The board resolution to scan at for the current bag's zoom
 // ("scan_zoom_percent", 100) and wanted resolution

@@ -165,11 +165,11 @@ ZERR WINAPI ZAS_GetSettingConfidenceBuffer(ZASStore store, LPCSTR group, LPCSTR 
   return get_buffer(store, group, name, confidence, true, buffer, size);
 }
 
-ZERR WINAPI ZAS_GetSettingImage(ZASStore store, LPCSTR group, LPCSTR name, HANDLE* image) {
+ZERR WINAPI ZAS_GetSettingImage(ZASStore store, LPCSTR group, LPCSTR name, ImageDesc* image) {
   return get_number(store, group, name, nullptr, false, image, as_handle);
 }
 ZERR WINAPI ZAS_GetSettingConfidenceImage(ZASStore store, LPCSTR group, LPCSTR name, DWORD* confidence,
-                                          HANDLE* image) {
+                                          ImageDesc* image) {
   return get_number(store, group, name, confidence, true, image, as_handle);
 }
 

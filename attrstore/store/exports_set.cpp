@@ -103,7 +103,7 @@ ZERR set_string(ZASStore store, LPCSTR group, LPCSTR name, DWORD confidence, LPC
   return set_bytes(store, group, name, confidence, ZAS_TYPE_STRING, text, size);
 }
 
-ZERR set_image(ZASStore store, LPCSTR group, LPCSTR name, DWORD confidence, HANDLE image) {
+ZERR set_image(ZASStore store, LPCSTR group, LPCSTR name, DWORD confidence, ImageDesc image) {
   return set_value(store, group, name, confidence, [&](NewValue& v) -> ZERR {
     v.type = ZAS_TYPE_IMAGE;
     v.size = 4;
@@ -171,11 +171,11 @@ ZERR WINAPI ZAS_SetSettingConfidenceBuffer(ZASStore store, LPCSTR group, LPCSTR 
   return set_bytes(store, group, name, confidence, ZAS_TYPE_BUFFER, data, size);
 }
 
-ZERR WINAPI ZAS_SetSettingImage(ZASStore store, LPCSTR group, LPCSTR name, HANDLE image) {
+ZERR WINAPI ZAS_SetSettingImage(ZASStore store, LPCSTR group, LPCSTR name, ImageDesc image) {
   return set_image(store, group, name, ZAS_DEFAULT_CONFIDENCE, image);
 }
 ZERR WINAPI ZAS_SetSettingConfidenceImage(ZASStore store, LPCSTR group, LPCSTR name, DWORD confidence,
-                                          HANDLE image) {
+                                          ImageDesc image) {
   return set_image(store, group, name, confidence, image);
 }
 

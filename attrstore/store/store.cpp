@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "filterhub.h"
+
 namespace zas {
 
 Store* resolve(ZASStore token) {
@@ -152,8 +154,22 @@ Found lookup(Store& store, std::string_view key) {
 }
 
 namespace {
-ImageOps image_ops = {nullptr, nullptr};
+
+// The filter dispatcher owns image descriptors; the store deletes those it
+// owns and reads their sample layout through it.
+void dispatcher_delete(HANDLE image) { DeleteImageDesc(image); }
+
+ZERR dispatcher_layout(HANDLE image, DWORD* bitsPerSample, DWORD* samplesPerPixel) {
+  ZERR status = ZERR_OK;
+  *bitsPerSample = GetImageAttr(image, 26, &status);  // bits per sample
+  if (status != ZERR_OK) return status;
+  *samplesPerPixel = GetImageAttr(image, 25, &status);  // samples per pixel
+  return status;
 }
+
+ImageOps image_ops = {&dispatcher_delete, &dispatcher_layout};
+
+}  // namespace
 
 ImageOps set_image_ops(const ImageOps& ops) {
   ImageOps previous = image_ops;

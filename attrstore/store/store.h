@@ -135,7 +135,8 @@ ZERR with_own_value(ZASStore token, LPCSTR group, LPCSTR name, Body body) {
 }
 
 // The seam to the filter dispatcher, which owns image descriptors: delete
-// one the store owns, and read the sample layout of one.
+// one the store owns, and read the sample layout of one. The dispatcher's
+// functions are installed; tests may put others in their place.
 struct ImageOps {
   void (*destroy)(HANDLE image);
   ZERR (*layout)(HANDLE image, DWORD* bitsPerSample, DWORD* samplesPerPixel);

@@ -10,12 +10,12 @@ namespace {
 
 // Deletes the current bag's image when the new one takes its place: both
 // present, the old one not cached, and the same sample layout.
-ZERR drop_replaced(ZASStore bag, HANDLE image) {
+ZERR drop_replaced(ZASStore bag, ImageDesc image) {
   DWORD cached = 0;
   ZERR r = ZAS_GetSettingDword(bag, kImage, kImageCached, &cached);
   if (r < 0) return r;
   if (r != ZAS_NOT_FOUND && cached != 0) return ZERR_OK;
-  HANDLE old = 0;
+  ImageDesc old = 0;
   r = ZAS_GetSettingImage(bag, kImage, kValue, &old);
   if (r < 0) return r;
   if (r == ZAS_NOT_FOUND || old == 0 || image == 0 || old == image) return ZERR_OK;
@@ -28,7 +28,7 @@ ZERR drop_replaced(ZASStore bag, HANDLE image) {
   return ZERR_OK;
 }
 
-ZERR update(ZASStore root, HANDLE image, BOOL cached) {
+ZERR update(ZASStore root, ImageDesc image, BOOL cached) {
   Ref bag;
   ZERR r = ZAS_UtilGetCurrentBag(root, TRUE, bag.out());
   if (r < 0) return r;
@@ -45,7 +45,7 @@ ZERR update(ZASStore root, HANDLE image, BOOL cached) {
 }  // namespace
 }  // namespace zas::tree
 
-ZERR WINAPI ZAS_UtilUpdateStoredImages(ZASStore root, HANDLE image, BOOL cached) {
+ZERR WINAPI ZAS_UtilUpdateStoredImages(ZASStore root, ImageDesc image, BOOL cached) {
   if (zas::resolve(root) == nullptr) return ZERR_BAD_HANDLE;
   return zas::guarded([&]() -> ZERR { return zas::tree::update(root, image, cached); });
 }
