@@ -36,3 +36,6 @@
 #if __has_include("win/registry.h")
 #include "win/registry.h"
 #endif
+#if __has_include("win/seh.h")
+#include "win/seh.h"
+#endif
