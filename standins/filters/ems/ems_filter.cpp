@@ -2,12 +2,9 @@
 // filter that is no file filter and keeps the bytes stored into an image, in
 // any compression, for the life of its descriptor, strips and all.
 
-#include <algorithm>
-#include <cstring>
-#include <vector>
-
 #include "filter_kit.h"
 #include "filterhub.h"
+#include "strip_bytes.h"
 
 namespace zflt::ems {
 namespace {
@@ -24,40 +21,27 @@ class EmsFilter final : public ImageFilter {
 
   ZERR open(void*) override {
     if (!held_) return ZERR_NOT_FOUND;  // nothing was ever created here
-    rewind();
+    bytes_.rewind();
     return 0;
   }
   ZERR close(void*) override { return 0; }
   ZERR create(void*) override {
     bytes_.clear();
-    strip_ends_.clear();
     held_ = true;
-    rewind();
     return 0;
   }
   ZERR remove(void*) override {
     bytes_.clear();
-    strip_ends_.clear();
     held_ = false;
     return 0;
   }
 
   DWORD retrieve(void*, uint8_t* buffer, DWORD count, ZERR* status) override {
-    const bool last = strip_ >= strip_ends_.size();
-    const size_t end = last ? bytes_.size() : strip_ends_[strip_];
-    const size_t n = std::min<size_t>(count, end - position_);
-    std::memcpy(buffer, bytes_.data() + position_, n);
-    position_ += n;
-    if (position_ == end) {
-      *status = last ? STG_END_OF_IMAGE : STG_END_OF_STRIP;
-      if (!last) ++strip_;
-    }
-    return static_cast<DWORD>(n);
+    return bytes_.retrieve(buffer, count, status);
   }
 
   DWORD store(void*, const uint8_t* buffer, DWORD count, ZERR* status) override {
-    bytes_.insert(bytes_.end(), buffer, buffer + count);
-    if (*status == STG_END_OF_STRIP) strip_ends_.push_back(bytes_.size());
+    bytes_.store(buffer, count, *status);
     *status = 0;
     return count;
   }
@@ -68,21 +52,13 @@ class EmsFilter final : public ImageFilter {
       *status = kBadPosition;
       return 0;
     }
-    rewind();
+    bytes_.rewind();
     return 0;
   }
 
  private:
-  void rewind() {
-    position_ = 0;
-    strip_ = 0;
-  }
-
   bool held_ = false;
-  std::vector<uint8_t> bytes_;
-  std::vector<size_t> strip_ends_;
-  size_t position_ = 0;
-  size_t strip_ = 0;
+  StripBytes bytes_;
 };
 
 }  // namespace

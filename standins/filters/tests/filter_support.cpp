@@ -66,6 +66,7 @@ Filters::Filters() {
   for (const auto& entry : filter_list("WIN32 Storage Filters", "StgFlt")) {
     if (entry.size() == 2) load_storage(entry[0], entry[1]);
   }
+  load_storage("MEM", "ZMEM32.FLT");
   load_storage("BMP", "ZBMP32.FLT");
   load_storage("EMS", "ZEMS32.FLT");
 }

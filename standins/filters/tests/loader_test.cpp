@@ -17,6 +17,7 @@ TEST(FilterLoading, FoundByFilterPathAndTheLists) {
   EXPECT_NE(filters.storage("TIFF"), nullptr);
   EXPECT_NE(filters.storage("BMP"), nullptr);
   EXPECT_NE(filters.storage("EMS"), nullptr);
+  EXPECT_NE(filters.storage("MEM"), nullptr);
   EXPECT_NE(filters.document("MTIFF"), nullptr);
   EXPECT_EQ(filters.page("MTIFF"), filters.storage("TIFF")) << "the page library is the TIFF filter itself";
 }
@@ -41,6 +42,7 @@ TEST(FilterLoading, ConstantsWithoutPrivateData) {
       {"BMP", STGFLT_ID_PACKEDDIB, STGCAPS_DISK, 0x10, "BMP"},
       {"TIFF", ZTIFF_FILTER_ID, STGCAPS_DISK, 0x20BF, "TIF"},
       {"EMS", 2, 0, 0x7FFF, ""},
+      {"MEM", STGFLT_ID_MEMORY, 0, 0x7FFF, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
