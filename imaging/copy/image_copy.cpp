@@ -18,6 +18,7 @@
 #include "core/status.h"
 #include "ipl/copy.h"
 #include "ipl/formats.h"
+#include "ipl/image.h"
 #include "ipl/settings.h"
 #include "stgfilter.h"
 #include "zcl/exception.h"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr DWORD kPackedOrderFilterId = 12;
 constexpr DWORD kStoredColourFlag = 0x10000000;
+constexpr DWORD kAttrOffers = 223;  // of an in-memory descriptor: the kinds its image can give
 
 DWORD setting(HIPLSETTINGS settings, DWORD id, ZERR& status) {
   DWORD v = 0;
@@ -45,6 +47,26 @@ struct Plan {
   bool dynamic_after = false;
   DWORD dither = 0, threshold = 128;
 };
+
+// Whether an in-memory source can give its image's lines, and then the
+// image, asked for in the kind that suits the copy.
+bool memory_source_image(Attrs& src, DWORD bits, DWORD samples, HIPLIMAGE& image) {
+  const DWORD offers = src.get(kAttrOffers);
+  if (src.status() != ZERR_OK) return true;
+  DWORD kind = 0;
+  if (offers & 0x4) {
+    kind = 4;
+  } else if (offers & 0x2) {
+    kind = bits == 1 && samples == 1 ? 4 : 2;
+  } else if (offers & 0x20) {
+    kind = 4;
+  } else {
+    return false;
+  }
+  src.set(IMGATTR_MEMKIND, kind);
+  image = static_cast<HIPLIMAGE>(src.get(IMGATTR_MEMIMAGE));
+  return true;
+}
 
 // The results that every exit writes into the settings.
 struct Results {
@@ -173,7 +195,7 @@ ZERR copy_image(ImageDesc source, ImageDesc destination, HIPLSETTINGS settings, 
     plan.out_bits = 8;
   }
   if (samples == 3 && !plan.convert) {
-    const bool src_packed = (src_id == kMemoryFilterId && (src.get(223) & 0x2)) || src_id == kPackedOrderFilterId;
+    const bool src_packed = (src_id == kMemoryFilterId && (src.get(kAttrOffers) & 0x2)) || src_id == kPackedOrderFilterId;
     const bool dst_packed = dst_id == kPackedOrderFilterId ||
                             (dst_id == kMemoryFilterId && (dst_format == ZGCOMPRAW || dst_format == ZGCOMPPACKDIB));
     plan.swap_order = plan.quantize ? src_id == kPackedOrderFilterId : src_packed != dst_packed;
@@ -263,15 +285,28 @@ ZERR copy_image(ImageDesc source, ImageDesc destination, HIPLSETTINGS settings, 
     ImageDataSeek(destination, &a, &b, FALSE, 0);
   }
   std::unique_ptr<LineWriter> writer;
-  if (ZERR s = make_writer(destination, dl, writer); s != ZERR_OK) return s;
-  a = b = 0;
-  if (src_format == ZGCOMPRAW || src_format == ZGCOMPPACKDIB) {
-    ImageDataSeek(source, &a, &b, TRUE, sl.pitch);
-  } else {
-    ImageDataSeek(source, &a, &b, FALSE, 0);
+  // An in-memory destination has its image filled directly, unless the lines
+  // come in the packed-bitmap sample order, which the filter's store keeps.
+  const bool fill_image = dst_id == kMemoryFilterId && src_id != kPackedOrderFilterId && is_uncoded(dst_format);
+  if (ZERR s = fill_image ? make_image_writer(destination, dl, writer) : make_writer(destination, dl, writer);
+      s != ZERR_OK) {
+    return s;
   }
   std::unique_ptr<LineReader> reader;
-  if (ZERR s = make_reader(source, sl, reader); s != ZERR_OK) return s;
+  if (HIPLIMAGE image = 0; src_id == kMemoryFilterId && memory_source_image(src, bits, samples, image)) {
+    if (src.status() != ZERR_OK) return src.status();
+    if (image == 0) return ZERR_NULL;
+    if (ZERR s = make_image_reader(image, sl, reader); s != ZERR_OK) return s;
+  } else {
+    if (src.status() != ZERR_OK) return src.status();
+    a = b = 0;
+    if (src_format == ZGCOMPRAW || src_format == ZGCOMPPACKDIB) {
+      ImageDataSeek(source, &a, &b, TRUE, sl.pitch);
+    } else {
+      ImageDataSeek(source, &a, &b, FALSE, 0);
+    }
+    if (ZERR s = make_reader(source, sl, reader); s != ZERR_OK) return s;
+  }
 
   // Lines in the reader's form are at most the larger of both rows; widened
   // bitonal lines gain white columns.

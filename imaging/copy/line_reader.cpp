@@ -8,6 +8,7 @@
 #include "codecs/jpeg_decoder.h"
 #include "core/status.h"
 #include "ipl/formats.h"
+#include "ipl/image.h"
 #include "runs/byte_transform.h"
 #include "runs/ree.h"
 
@@ -190,6 +191,47 @@ class JpegReader final : public LineReader {
   bool broken_ = false;
 };
 
+// An in-memory image read through its line table: raw and packed-bitmap
+// lines are already in the reader's form, run-transition records are
+// expanded.
+class ImageReader final : public LineReader {
+ public:
+  ImageReader(HIPLIMAGE image, const SourceLayout& l, DWORD format, DWORD pitch)
+      : image_(image), layout_(l), format_(format), pitch_(pitch) {
+    if (format == ZGCOMPREE) record_.resize(runs::kMaxRecordBytes / 2 + 1);
+  }
+
+  ZERR read(std::span<uint8_t> line) override {
+    const uint8_t* stored = nullptr;
+    if (ZERR s = IPLImageGet(image_, IPLI_LineAddress, static_cast<LONG>(line_), &stored, sizeof stored); s != ZERR_OK) {
+      return s;
+    }
+    ++line_;
+    const size_t n = layout_.row_bytes();
+    if (format_ != ZGCOMPREE) {
+      std::memcpy(line.data(), stored, std::min<size_t>(n, pitch_));
+      if (pitch_ < n) std::memset(line.data() + pitch_, 0, n - pitch_);
+      return ZERR_OK;
+    }
+    uint16_t length = 0;
+    std::memcpy(&length, stored, sizeof length);
+    std::memcpy(record_.data(), stored, length & ~1u);
+    std::memset(line.data(), 0, n);
+    const auto positions = runs::record_entries(std::span(record_).first(std::max<size_t>(1, length / 2)));
+    if (!positions || runs::expand(*positions, layout_.width, line.first(n)) != ZERR_OK) return ZERR_BAD_DATA;
+    return ZERR_OK;
+  }
+
+  DWORD data_offset() const override { return 0; }
+
+ private:
+  HIPLIMAGE image_;
+  SourceLayout layout_;
+  DWORD format_, pitch_;
+  std::vector<uint16_t> record_;
+  DWORD line_ = 0;
+};
+
 }  // namespace
 
 ZERR WINAPI retrieve_from_descriptor(LPBYTE buffer, DWORD room, DWORD* delivered, LPVOID context) {
@@ -216,6 +258,23 @@ ZERR make_reader(ImageDesc source, const SourceLayout& layout, std::unique_ptr<L
     default:
       return kBadFormat;
   }
+}
+
+}  // namespace imglib::copy
+
+namespace imglib::copy {
+
+ZERR make_image_reader(HIPLIMAGE image, const SourceLayout& layout, std::unique_ptr<LineReader>& reader) {
+  DWORD format = 0, pitch = 0, width = 0, height = 0;
+  for (auto [id, value] : {std::pair{IPLI_dwCmpFmt, &format}, std::pair{IPLI_nPitch, &pitch},
+                           std::pair{IPLI_nWidth, &width}, std::pair{IPLI_nHeight, &height}}) {
+    if (ZERR s = IPLImageGet(image, id, 0, value, sizeof(DWORD)); s != ZERR_OK) return s;
+  }
+  // The descriptor describes the page; an image of another size is not it.
+  if (width != layout.width || height < layout.height) return kBadSize;
+  if (format == ZGCOMPREE && (layout.bits != 1 || layout.samples != 1)) return kBadFormat;
+  reader = std::make_unique<ImageReader>(image, layout, format, pitch);
+  return ZERR_OK;
 }
 
 }  // namespace imglib::copy

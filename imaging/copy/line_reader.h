@@ -8,6 +8,7 @@
 #include <span>
 
 #include "filterhub.h"
+#include "ipl/context.h"
 #include "win/types.h"
 #include "zerr.h"
 
@@ -40,6 +41,10 @@ class LineReader {
 // A reader for the open source descriptor, positioned at its start;
 // -32395 for a format that no reader decodes.
 ZERR make_reader(ImageDesc source, const SourceLayout& layout, std::unique_ptr<LineReader>& reader);
+
+// A reader of the lines of an in-memory image, straight from its line
+// table; -95 when the image does not match the layout.
+ZERR make_image_reader(HIPLIMAGE image, const SourceLayout& layout, std::unique_ptr<LineReader>& reader);
 
 // The data-source callback over a descriptor: ImageDataRetrieve.
 ZERR WINAPI retrieve_from_descriptor(LPBYTE buffer, DWORD room, DWORD* delivered, LPVOID context);

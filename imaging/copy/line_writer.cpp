@@ -9,6 +9,7 @@
 #include "codecs/jpeg_encoder.h"
 #include "core/status.h"
 #include "ipl/formats.h"
+#include "ipl/image.h"
 #include "runs/byte_transform.h"
 #include "runs/ree.h"
 
@@ -135,6 +136,62 @@ class JpegWriter final : public LineWriter {
   jpeg::Encoder encoder_;
 };
 
+// The image held by an in-memory descriptor, filled line by line through
+// its own store: run-transition records for a run-transition image, else
+// lines of the image's pitch.
+class ImageWriter final : public LineWriter {
+ public:
+  ImageWriter(ImageDesc d, HIPLIMAGE image, const DestLayout& l, DWORD pitch)
+      : dest_(d), image_(image), layout_(l), pitch_(pitch) {
+    if (l.format == ZGCOMPREE) {
+      record_.resize(runs::encoded_entries(l.width) + 1);
+    } else {
+      line_.resize(std::max<DWORD>(pitch, 1));
+    }
+  }
+
+  ZERR write(std::span<uint8_t> line, bool last) override {
+    const size_t n = static_cast<size_t>((uint64_t{layout_.width} * layout_.bits * layout_.samples + 7) / 8);
+    const void* data = nullptr;
+    DWORD bytes = 0;
+    if (layout_.format == ZGCOMPREE) {
+      // Run-transition lines keep their order; only the polarity is the
+      // descriptor's.
+      if (layout_.flags & ZGFMT_NEGATE_LINES) runs::invert_bytes(line.first(n));
+      if (ZERR s = runs::encode_record(line.first(n), layout_.width, record_); s != ZERR_OK) return s;
+      data = record_.data();
+      bytes = record_[0];
+    } else {
+      std::memcpy(line_.data(), line.data(), std::min<size_t>(n, pitch_));
+      std::span<uint8_t> stored = std::span(line_).first(std::min<size_t>(n, pitch_));
+      if (layout_.samples == 1) {
+        if (layout_.bits == 1 && !(layout_.flags & ZGFMT_REVERSE_LINES)) runs::reverse_bits(stored);
+        if (layout_.flags & ZGFMT_NEGATE_LINES) runs::invert_bytes(stored);
+      }
+      data = line_.data();
+      bytes = pitch_;
+    }
+    total_ += bytes;
+    if (last) {
+      // The filter learns what it holds before the image is complete.
+      ZERR s = 0;
+      SetImageAttr(dest_, kAttrStoredBytes, static_cast<LPARAM>(total_), &s);
+      if (s != ZERR_OK) return s;
+    }
+    return IPLImageDataStore(image_, data, bytes, 1, last ? DWORD{IPL_STORE_LAST} : DWORD{0});
+  }
+
+ private:
+  static constexpr DWORD kAttrStoredBytes = 133;
+  ImageDesc dest_;
+  HIPLIMAGE image_;
+  DestLayout layout_;
+  DWORD pitch_;
+  std::vector<uint16_t> record_;
+  std::vector<uint8_t> line_;  // the image's pitch, its padding kept 0
+  DWORD total_ = 0;
+};
+
 }  // namespace
 
 ZERR WINAPI store_to_descriptor(LPBYTE buffer, DWORD bytes, LPVOID context) {
@@ -167,6 +224,31 @@ ZERR make_writer(ImageDesc destination, const DestLayout& layout, std::unique_pt
     default:
       return kBadFormat;
   }
+}
+
+}  // namespace imglib::copy
+
+namespace imglib::copy {
+
+ZERR make_image_writer(ImageDesc destination, const DestLayout& layout, std::unique_ptr<LineWriter>& writer) {
+  if (layout.width == 0 || layout.width > runs::kMaxWidth || layout.height == 0) return kBadSize;
+  if (layout.format != ZGCOMPRAW && layout.format != ZGCOMPPACKDIB && layout.format != ZGCOMPREE) return kBadFormat;
+  // A store of nothing makes the filter build the image from the descriptor.
+  static const uint8_t kNothing = 0;
+  DWORD written = 0;
+  if (ZERR s = ImageDataStore(destination, &kNothing, 0, &written, 0); s != ZERR_OK) return s;
+  ZERR s = 0;
+  const auto image = static_cast<HIPLIMAGE>(GetImageAttr(destination, IMGATTR_MEMIMAGE, &s));
+  if (s != ZERR_OK) return s;
+  if (image == 0) return ZERR_NULL;
+  DWORD pitch = 0, width = 0, format = 0;
+  for (auto [id, value] : {std::pair{IPLI_nPitch, &pitch}, std::pair{IPLI_nWidth, &width},
+                           std::pair{IPLI_dwCmpFmt, &format}}) {
+    if (ZERR t = IPLImageGet(image, id, 0, value, sizeof(DWORD)); t != ZERR_OK) return t;
+  }
+  if (width != layout.width || format != layout.format) return kBadFormat;
+  writer = std::make_unique<ImageWriter>(destination, image, layout, pitch);
+  return ZERR_OK;
 }
 
 }  // namespace imglib::copy

@@ -35,6 +35,11 @@ class LineWriter {
 // -32395 for a format that no writer codes.
 ZERR make_writer(ImageDesc destination, const DestLayout& layout, std::unique_ptr<LineWriter>& writer);
 
+// A writer that fills the image of an in-memory destination directly (the
+// destination is created, its attributes written); 133 gets the bytes
+// stored before the last line.
+ZERR make_image_writer(ImageDesc destination, const DestLayout& layout, std::unique_ptr<LineWriter>& writer);
+
 // The data-destination callback over a descriptor: ImageDataStore with
 // flags 0; -13 when it takes fewer bytes than given.
 ZERR WINAPI store_to_descriptor(LPBYTE buffer, DWORD bytes, LPVOID context);

@@ -18,12 +18,13 @@ namespace imglib::copy {
 // 0), made on first use and never deleted. -146 when it cannot be made.
 ZERR global_palette(DWORD* handle, uint8_t (&entries)[1024]);
 
-// Reduces `pixels` (3 bytes each, rows of `width`) to 256 colours with
-// libjpeg's two-pass median-cut quantizer, Floyd-Steinberg dithered when
-// `dither` is set: `indexes` gets a byte a pixel and `palette` the colour
-// map as (c0 << 16) | (c1 << 8) | c2. -4 when the quantizer fails.
-ZERR quantize_two_pass(std::span<const uint8_t> pixels, unsigned width, unsigned height, bool dither,
-                       std::vector<uint8_t>& indexes, std::vector<uint32_t>& palette);
+// Reduces the colour `rows` (3 bytes a pixel, `width` pixels each) to 256
+// colours with libjpeg's two-pass median-cut quantizer, Floyd-Steinberg
+// dithered when `dither` is set: each row of `out` gets a byte a pixel and
+// `palette` the colour map as (c0 << 16) | (c1 << 8) | c2. -4 when the
+// quantizer fails.
+ZERR quantize_two_pass(std::span<const uint8_t* const> rows, unsigned width, bool dither,
+                       std::span<uint8_t* const> out, std::vector<uint32_t>& palette);
 
 // The two-pass reduction of the colour page of an in-memory destination.
 ZERR quantize_memory_destination(ImageDesc destination, bool dither);

@@ -3,6 +3,7 @@
 
 #include "ipl/context.h"
 #include "property_table.h"
+#include "storage/memory_filter.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ ZEXPORT ZERR WINAPI IPLOpen(LONG* count, LPVOID) {
 ZEXPORT ZERR WINAPI IPLClose(LPVOID, LPVOID) {
   if (open_count == 0) return ZERR_NOT_OPEN;
   if (--open_count > 0) return ZERR_OK;
+  imglib::storage::release_memory_filter();
   imglib::destroy_property_tables();
   return ZERR_OK;
 }

@@ -6,10 +6,17 @@
 #include <cstring>
 #include <string>
 
+#include "copy/copy_rules.h"
 #include "copy/copy_status.h"
+#include "copy/descriptor_attrs.h"
+#include "core/status.h"
 #include "copy/direct_transfer.h"
 #include "core/object_handle.h"
+#include "ipl/copy.h"
 #include "ipl/formats.h"
+#include "ipl/image.h"
+#include "ipl/settings.h"
+#include "storage/memory_filter.h"
 #include "stgfilter.h"
 #include "win/module.h"
 #include "win/profile.h"
@@ -160,11 +167,16 @@ ZEXPORT ZERR WINAPI IPLStorageGet(HIPLSTORAGE storage, DWORD id, LONG index, LPV
   }
 }
 
+namespace imglib::storage {
 namespace {
 
-// The in-memory filter, loaded on first need for the whole library.
+// The in-memory filter, loaded on first need for the whole library, and the
+// settings object of the copies that IPLStorageGetImage makes.
 HMODULE g_memory_module = 0;
 STORAGEPROC g_memory_proc = nullptr;
+HIPLSETTINGS g_memory_settings = 0;
+
+}  // namespace
 
 ZERR memory_filter(STORAGEPROC* proc) {
   if (g_memory_proc == nullptr) {
@@ -175,14 +187,30 @@ ZERR memory_filter(STORAGEPROC* proc) {
       FreeLibrary(module);
       return copy::kFilterNotLoaded;
     }
+    HIPLSETTINGS settings = 0;
+    if (ZERR s = IPLSettingsOpen(&settings); s != ZERR_OK) {
+      FreeLibrary(module);
+      return s;
+    }
     g_memory_module = module;
     g_memory_proc = p;
+    g_memory_settings = settings;
   }
   *proc = g_memory_proc;
   return ZERR_OK;
 }
 
-}  // namespace
+HIPLSETTINGS memory_settings() { return g_memory_settings; }
+
+void release_memory_filter() {
+  if (g_memory_settings != 0) IPLSettingsClose(g_memory_settings);
+  if (g_memory_module != 0) FreeLibrary(g_memory_module);
+  g_memory_settings = 0;
+  g_memory_module = 0;
+  g_memory_proc = nullptr;
+}
+
+}  // namespace imglib::storage
 
 ZEXPORT ZERR WINAPI IPLStorageCreateDescrip(HIPLSTORAGE storage, DWORD indexOrId, ImageDesc* descriptor,
                                             DWORD options) {
@@ -245,5 +273,91 @@ ZEXPORT ZERR WINAPI IPLStorageFileClose(ImageDesc descriptor) {
 ZEXPORT ZERR WINAPI IPLConvertZCFToZIF(DWORD format, DWORD* kind) {
   if (kind == nullptr) return ZERR_BAD_POINTER;
   *kind = (format == ZGCOMPRAW || format == ZGCOMPPACKDIB) ? 2 : format == ZGCOMPREE ? 4 : 1;
+  return ZERR_OK;
+}
+
+ZEXPORT ZERR WINAPI IPLStorageFileCache(HIPLSTORAGE storage, ImageDesc* memory, LPCSTR fileName, HIPLSETTINGS settings) {
+  if (memory == nullptr) return ZERR_BAD_POINTER;
+  *memory = 0;
+  ImageDesc file = 0;
+  if (ZERR s = IPLStorageFileOpen(storage, &file, fileName); s != ZERR_OK) return s;
+  ZERR s = 0;
+  GetImageAttr(file, IMGATTR_BITSPERSAMPLE, &s);
+  ImageDesc cached = 0;
+  if (s == ZERR_OK) s = IPLStorageCreateDescrip(0, copy::kMemoryFilterId, &cached, IPL_STG_BY_ID);
+  if (s == ZERR_OK) s = IPLImageCopy(file, cached, settings);
+  IPLStorageFileClose(file);
+  // A page read with a data error is kept: its undecodable lines are white.
+  if (s != ZERR_OK && s != ZERR_BAD_DATA) {
+    if (cached != 0) DeleteImageDesc(cached);
+    return s;
+  }
+  *memory = cached;
+  return s;
+}
+
+ZEXPORT ZERR WINAPI IPLStoragePutImage(ImageDesc memory, HIPLIMAGE image) {
+  ZERR s = 0;
+  DWORD format = 0;
+  if (s = IPLImageGet(image, IPLI_dwCmpFmt, 0, &format, sizeof format); s != ZERR_OK) return s;
+  DWORD kind = 0;
+  IPLConvertZCFToZIF(format, &kind);
+  // The image is held first: the filter can only present an image it holds
+  // as a kind. Should that fail, the image goes back to the caller.
+  SetImageAttr(memory, IMGATTR_MEMIMAGE, static_cast<LPARAM>(image), &s);
+  if (s != ZERR_OK) return s;
+  SetImageAttr(memory, IMGATTR_MEMKIND, static_cast<LPARAM>(kind), &s);
+  if (s != ZERR_OK) {
+    ZERR t = 0;
+    SetImageAttr(memory, IMGATTR_MEMIMAGE, 0, &t);
+  }
+  return s;
+}
+
+ZEXPORT ZERR WINAPI IPLStorageGetImage(ImageDesc descriptor, ImageDesc* memory, HIPLIMAGE* image, DWORD format,
+                                       DWORD options) {
+  if (image == nullptr || memory == nullptr) return ZERR_BAD_POINTER;
+  *image = 0;
+  *memory = 0;
+  copy::Attrs d(descriptor);
+  const DWORD id = d.get(IMGATTR_FILTERID);
+  const DWORD bits = d.get(IMGATTR_BITSPERSAMPLE);
+  const DWORD samples = d.get(IMGATTR_SAMPLESPERPIXEL);
+  if (d.status() != ZERR_OK) return d.status();
+  if ((options & IPL_STG_BITONAL) && (bits != 1 || samples != 1)) return kBadBits;
+  ImageDesc held = descriptor;
+  const bool copied = id != copy::kMemoryFilterId;
+  if (copied) {
+    if (ZERR s = IPLStorageCreateDescrip(0, copy::kMemoryFilterId, &held, IPL_STG_BY_ID); s != ZERR_OK) return s;
+    const HIPLSETTINGS settings = memory_settings();
+    DWORD saved = 0;
+    ZERR s = ZERR_OK;
+    // Lines asked for are copied as lines: the filter hands out an image's
+    // lines in any line form but never decodes coded data it holds.
+    if (copy::is_uncoded(format)) SetImageAttr(held, IMGATTR_COMPFORMAT, ZGCOMPRAW, &s);
+    if (s == ZERR_OK) s = IPLGet(settings, IPLS_dwCopyOptions, 0, &saved, sizeof saved);
+    if (s == ZERR_OK) s = IPLSet(settings, IPLS_dwCopyOptions, 0, 0, sizeof(DWORD));
+    if (s == ZERR_OK) {
+      s = IPLImageCopy(descriptor, held, settings);
+      IPLSet(settings, IPLS_dwCopyOptions, 0, saved, sizeof saved);
+    }
+    if (s != ZERR_OK) {
+      DeleteImageDesc(held);
+      return s;
+    }
+  }
+  DWORD kind = 0;
+  IPLConvertZCFToZIF(format, &kind);
+  copy::Attrs m(held);
+  m.set(IMGATTR_MEMKIND, kind);
+  const auto got = static_cast<HIPLIMAGE>(m.get(IMGATTR_MEMIMAGE));
+  if (m.status() != ZERR_OK) {
+    // The in-memory copy made here is nobody's if it is not handed out.
+    if (copied) DeleteImageDesc(held);
+    return m.status();
+  }
+  *image = got;
+  *memory = held;
+  if (copied && (options & IPL_STG_DELETE_SOURCE)) return DeleteImageDesc(descriptor);
   return ZERR_OK;
 }

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "filterhub.h"
+#include "ipl/context.h"
 #include "win/types.h"
 
 namespace copytest {
@@ -28,8 +31,28 @@ void write_tiff(const std::string& path, const Picture& picture, Coding coding,
                 const std::vector<uint8_t>* raw_g4 = nullptr, unsigned rows_per_strip = 0);
 Picture read_tiff(const std::string& path, uint16_t* compression = nullptr);
 
+// The image of an in-memory descriptor as a Picture: the descriptor is
+// first asked for raw lines; colour comes back red, green, blue. An empty
+// picture when there is no image.
+Picture memory_picture(ImageDesc memory);
+
 // The TIFF filter, loaded once from the output folder.
 STORAGEPROC tiff_filter();
+
+// Points [Defaults] FilterPath of "Zivra200.ini" at the build's output
+// folder, where the filters are.
+void point_filter_path();
+
+// A test with the library open, the TIFF filter loaded and one settings
+// object.
+class CopyTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  void set(DWORD id, DWORD v);
+  DWORD get(DWORD id);
+  HIPLSETTINGS settings_ = 0;
+};
 
 class Desc {
  public:

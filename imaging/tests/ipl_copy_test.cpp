@@ -61,26 +61,7 @@ Picture cropped(const Picture& p, unsigned width) {
   return out;
 }
 
-class IplCopy : public ::testing::Test {
- protected:
-  void SetUp() override {
-    LONG count = 0;
-    ASSERT_EQ(IPLOpen(&count, nullptr), 0);
-    ASSERT_NE(tiff_filter(), nullptr);
-    ASSERT_EQ(IPLSettingsOpen(&settings_), 0);
-  }
-  void TearDown() override {
-    IPLSettingsClose(settings_);
-    IPLClose(nullptr, nullptr);
-  }
-  void set(DWORD id, DWORD v) { ASSERT_EQ(IPLSettingsSet(settings_, id, 0, v, sizeof v), 0); }
-  DWORD get(DWORD id) {
-    DWORD v = 0;
-    IPLSettingsGet(settings_, id, 0, &v, sizeof v);
-    return v;
-  }
-  HIPLSETTINGS settings_ = 0;
-};
+using IplCopy = CopyTest;
 
 enum class Expect { same, thresholded, lossy, cropped };
 

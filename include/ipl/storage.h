@@ -58,3 +58,24 @@ ZEXPORT ZERR WINAPI IPLStorageFileClose(ImageDesc descriptor);
 // The in-memory filter's image kind for a compression format: RAW and
 // PACKDIB 2, REE 4, every other 1. Returns 0 (-108 for a null out pointer).
 ZEXPORT ZERR WINAPI IPLConvertZCFToZIF(DWORD format, DWORD* kind);
+
+// Copies the file's image into a new in-memory descriptor (*memory) with
+// IPLImageCopy and the given settings, and closes the file. 0, or -22 when
+// the file's data broke (the copy is kept, its undecodable lines white);
+// any other failure leaves *memory 0 and is returned.
+ZEXPORT ZERR WINAPI IPLStorageFileCache(HIPLSTORAGE storage, ImageDesc* memory, LPCSTR fileName, HIPLSETTINGS settings);
+
+// Gives `image` to the in-memory descriptor, which owns it from then on.
+// -16 for a bad image handle; a failing attribute status is returned and
+// the image then stays the caller's.
+ZEXPORT ZERR WINAPI IPLStoragePutImage(ImageDesc memory, HIPLIMAGE image);
+
+// An IPLImage of the descriptor's image in the line form of `format` (RAW
+// or PACKDIB raw lines, REE run-transition lines). A descriptor of another
+// filter is first copied into a new in-memory descriptor (copy options 0);
+// with option 0x1 the descriptor passed in is then deleted. *memory gets
+// the in-memory descriptor that holds *image (both belong to the caller
+// through that descriptor). -147 with option 0x2 for an image that is not
+// 1 bit 1 sample; on any failure nothing made here is left.
+ZEXPORT ZERR WINAPI IPLStorageGetImage(ImageDesc descriptor, ImageDesc* memory, HIPLIMAGE* image, DWORD format,
+                                       DWORD options);

@@ -2,8 +2,12 @@
 
 #include <tiffio.h>
 
+#include <cstring>
+#include <fstream>
 #include <stdexcept>
 
+#include "ipl/image.h"
+#include "ipl/settings.h"
 #include "stgfilter.h"
 #include "win/module.h"
 #include "win/path.h"
@@ -65,6 +69,56 @@ Picture read_tiff(const std::string& path, uint16_t* compression) {
   }
   TIFFClose(tif);
   return p;
+}
+
+Picture memory_picture(ImageDesc memory) {
+  ZERR s = 0;
+  SetImageAttr(memory, IMGATTR_MEMKIND, 2, &s);
+  const auto image = static_cast<HIPLIMAGE>(GetImageAttr(memory, IMGATTR_MEMIMAGE, &s));
+  if (s != 0 || image == 0) return {};
+  DWORD width = 0, height = 0, bits = 0, samples = 0;
+  IPLImageGet(image, IPLI_nWidth, 0, &width, sizeof width);
+  IPLImageGet(image, IPLI_nHeight, 0, &height, sizeof height);
+  IPLImageGet(image, IPLI_uBitsPerSample, 0, &bits, sizeof bits);
+  IPLImageGet(image, IPLI_uSamplesPerPixel, 0, &samples, sizeof samples);
+  Picture p{width, height, samples, bits, {}};
+  p.data.resize(p.row_bytes() * height);
+  for (DWORD y = 0; y < height; ++y) {
+    const uint8_t* line = nullptr;
+    if (IPLImageGet(image, IPLI_LineAddress, static_cast<LONG>(y), &line, sizeof line) != 0) return {};
+    uint8_t* row = p.data.data() + y * p.row_bytes();
+    std::memcpy(row, line, p.row_bytes());
+    if (samples == 3) {
+      for (size_t x = 0; x + 2 < p.row_bytes(); x += 3) std::swap(row[x], row[x + 2]);
+    }
+  }
+  return p;
+}
+
+void point_filter_path() {
+  std::ofstream(zwin::windows_directory_native() + "/Zivra200.ini")
+      << "[Defaults]\nFilterPath=" << zwin::module_directory_native() << "\n";
+}
+
+void CopyTest::SetUp() {
+  point_filter_path();
+  LONG count = 0;
+  ASSERT_EQ(IPLOpen(&count, nullptr), 0);
+  ASSERT_NE(tiff_filter(), nullptr);
+  ASSERT_EQ(IPLSettingsOpen(&settings_), 0);
+}
+
+void CopyTest::TearDown() {
+  IPLSettingsClose(settings_);
+  IPLClose(nullptr, nullptr);
+}
+
+void CopyTest::set(DWORD id, DWORD v) { ASSERT_EQ(IPLSettingsSet(settings_, id, 0, v, sizeof v), 0); }
+
+DWORD CopyTest::get(DWORD id) {
+  DWORD v = 0;
+  IPLSettingsGet(settings_, id, 0, &v, sizeof v);
+  return v;
 }
 
 STORAGEPROC tiff_filter() {
