@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "codecs/callback_token.h"
 #include "codecs/compressor.h"
 #include "core/object_handle.h"
 #include "core/property_table.h"
@@ -69,9 +68,7 @@ DWORD optimal_source(const IPLCompressor& c) {
   return ZGCOMPREE;
 }
 
-DataDestination destination_of(const IPLCompressor& c) {
-  return {codec::callback_of<IPLDATADSTPROC>(c.lpfnDataDst), codec::context_of(c.dwUserContext)};
-}
+DataDestination destination_of(const IPLCompressor& c) { return {c.lpfnDataDst, c.dwUserContext}; }
 
 ZERR start(IPLCompressor& c) {
   EncodeSetup s;

@@ -31,10 +31,11 @@ struct EncodeSetup {
   DWORD k_factor = 0;
 };
 
-// Where the coded bytes go.
+// Where the coded bytes go: the tokens of the data destination and its
+// context, resolved only when bytes go out.
 struct DataDestination {
-  IPLDATADSTPROC proc = nullptr;
-  LPVOID context = nullptr;
+  DWORD callback = 0;
+  DWORD context = 0;
 };
 
 class Compressor {

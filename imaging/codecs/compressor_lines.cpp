@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/callback_token.h"
 #include "codecs/compressor.h"
 #include "core/status.h"
 #include "runs/packbytes.h"
@@ -69,7 +70,9 @@ ZERR Compressor::start(const EncodeSetup& setup, const DataDestination& destinat
 
   if (s_.format == ZGCOMPJPEG) {
     const jpeg::EncoderParams params{s_.width, s_.height, s_.planes, s_.quality};
-    if (ZERR status = jpeg_.start(params, destination.proc, destination.context)) return status;
+    if (ZERR status = jpeg_.start(params, codec::callback_of<IPLDATADSTPROC>(destination.callback),
+                                  codec::context_of(destination.context)))
+      return status;
   } else {
     writer_ = std::make_unique<ccitt::BitWriter>(std::span<uint8_t>(out_.as<uint8_t>(), kOutputBytes),
                                                  [this](std::span<const uint8_t> bytes) { return deliver(bytes); });
@@ -231,11 +234,12 @@ ZERR Compressor::flush(bool at_end, const DataDestination& destination) {
 }
 
 ZERR Compressor::deliver(std::span<const uint8_t> bytes) {
-  if (destination_.proc == nullptr) return ZERR_NO_CALLBACK;
+  const auto proc = codec::callback_of<IPLDATADSTPROC>(destination_.callback);
+  if (proc == nullptr) return ZERR_NO_CALLBACK;
   // The writer's bytes are the front of our own buffer.
   uint8_t* data = out_.as<uint8_t>();
   treatment_.apply({data, bytes.size()});
-  return destination_.proc(data, static_cast<DWORD>(bytes.size()), destination_.context);
+  return proc(data, static_cast<DWORD>(bytes.size()), codec::context_of(destination_.context));
 }
 
 }  // namespace imglib

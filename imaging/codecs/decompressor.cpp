@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "codecs/callback_token.h"
 #include "codecs/decompressor.h"
 #include "core/object_handle.h"
 #include "core/property_table.h"
@@ -139,8 +138,7 @@ ZEXPORT ZERR WINAPI IPLDecompGetLine(HIPLDECOMP handle, LPVOID line, DWORD* leng
   if (!decomp->work.started()) {
     if (ZERR status = start(*decomp)) return status;
   }
-  const DataSource source{codec::callback_of<IPLDATASRCPROC>(decomp->lpfnDataSrc),
-                          codec::context_of(decomp->dwUserContext)};
+  const DataSource source{decomp->lpfnDataSrc, decomp->dwUserContext};
   const ZERR status = decomp->work.get_line(static_cast<uint8_t*>(line), length, flags, source);
   decomp->dwCompDataOffset = decomp->work.data_offset();
   return status;

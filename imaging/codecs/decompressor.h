@@ -31,10 +31,11 @@ struct DecodeSetup {
   DWORD tile_length = 0;
 };
 
-// Where the coded bytes come from.
+// Where the coded bytes come from: the tokens of the data source and its
+// context, resolved only when bytes are wanted.
 struct DataSource {
-  IPLDATASRCPROC proc = nullptr;
-  LPVOID context = nullptr;
+  DWORD callback = 0;
+  DWORD context = 0;
 };
 
 class Decompressor {

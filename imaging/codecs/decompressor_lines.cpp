@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/callback_token.h"
 #include "codecs/ccitt_decode.h"
 #include "codecs/decompressor.h"
 #include "core/status.h"
@@ -180,10 +181,11 @@ ZERR Decompressor::fill_once(const DataSource& source, size_t& delivered) {
   compact();
   const size_t room = capacity_ - held_;
   if (room == 0) return ZERR_OK;
-  if (source.proc == nullptr) return ZERR_NO_CALLBACK;
+  const auto proc = codec::callback_of<IPLDATASRCPROC>(source.callback);
+  if (proc == nullptr) return ZERR_NO_CALLBACK;
   DWORD count = 0;
   uint8_t* at = buffer_.as<uint8_t>() + held_;
-  const ZERR status = source.proc(at, static_cast<DWORD>(room), &count, source.context);
+  const ZERR status = proc(at, static_cast<DWORD>(room), &count, codec::context_of(source.context));
   switch (status) {
     case ZERR_OK:
     case ZERR_END_OF_FILE:
@@ -450,8 +452,9 @@ ZERR Decompressor::get_line(uint8_t* line, DWORD* length, DWORD* flags, const Da
   *flags = 0;
   if (s_.format == ZGCOMPJPEG) {
     if (!jpeg_) {
-      if (source.proc == nullptr) return ZERR_NO_CALLBACK;
-      jpeg_.emplace(source.proc, source.context);
+      const auto proc = codec::callback_of<IPLDATASRCPROC>(source.callback);
+      if (proc == nullptr) return ZERR_NO_CALLBACK;
+      jpeg_.emplace(proc, codec::context_of(source.context));
     }
     return jpeg_->read_line({line, s_.pitch}, s_.height, length, flags);
   }
