@@ -6,32 +6,19 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "ccitt_codings.h"
 #include "ccitt_stream.h"
 #include "ipl/formats.h"
+#include "ratio_report.h"
 #include "synthetic_pages.h"
 #include "tiff_peer.h"
 
 namespace {
 
 using namespace imgtest;
-
-// Milliseconds per iteration of each benchmark, by name.
-std::map<std::string, double> g_ms;
-
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        g_ms[r.benchmark_name()] = r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 void register_page(const std::string& fixture, const std::string& label) {
   static std::vector<Page> pages;  // kept alive for the benchmarks
@@ -76,21 +63,5 @@ void register_page(const std::string& fixture, const std::string& label) {
 int main(int argc, char** argv) {
   register_page("page-300.tif", "page300");
   register_page("page-600.tif", "page600");
-  benchmark::Initialize(&argc, argv);
-  Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  benchmark::Shutdown();
-  std::printf("\n");
-
-  for (const auto& [name, ms] : g_ms) {
-    // Names are <figure>/ours[/real_time] and <figure>/libtiff[/real_time].
-    const auto at = name.find("/ours");
-    if (at == std::string::npos) continue;
-    const std::string figure = name.substr(0, at);
-    const auto theirs = g_ms.find(figure + "/libtiff" + name.substr(at + 5));
-    if (theirs == g_ms.end() || theirs->second <= 0) continue;
-    std::printf("%s ours_ms=%.3f libtiff_ms=%.3f ratio=%.2f\n", figure.c_str(), ms, theirs->second,
-                ms / theirs->second);
-  }
-  return 0;
+  return zbench::run_with_ratios(argc, argv);
 }
