@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/status.h"
 #include "ipl/formats.h"
 #include "runs/byte_transform.h"
 #include "win/types.h"
@@ -22,10 +23,22 @@ inline constexpr DWORD kMaxPitch = kMaxWidth * 4;
 
 inline constexpr ZERR kInvalidState = -130;  // "Internal invalid state"
 
+// Slack after a raw work line: the run expansion may touch 2 bytes past it.
+inline constexpr size_t kRawSlack = 8;
+
 constexpr bool is_fax(DWORD format) {
   return format == ZGCOMPG31D || format == ZGCOMPG32D || format == ZGCOMPTIFF2 || format == ZGCOMPG4;
 }
 constexpr bool is_raw_lines(DWORD format) { return format == ZGCOMPRAW || format == ZGCOMPPACKDIB; }
+
+// The pixel layouts of raw lines and PackBytes: 1 or 8 bits, 1 or 3 planes,
+// one plane for 1-bit pixels; -147 or -148 otherwise.
+constexpr ZERR check_byte_layout(DWORD bits, DWORD planes) {
+  if (bits != 1 && bits != 8) return kBadBits;
+  if (planes != 1 && planes != 3) return kBadSamples;
+  if (bits == 1 && planes != 1) return kBadSamples;
+  return ZERR_OK;
+}
 
 // Bytes of a line of `width` pixels of `bits` x `planes` bits, rounded up to
 // a whole byte (64-bit arithmetic: nothing wraps).

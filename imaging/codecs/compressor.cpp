@@ -3,32 +3,15 @@
 #include <cstddef>
 
 #include "codecs/compressor.h"
-#include "core/object_handle.h"
-#include "core/property_table.h"
+#include "core/object_access.h"
+#include "core/property_specs.h"
 
 namespace imglib {
 namespace {
 
 #define FIELD(name) IPLC_##name, #name, static_cast<DWORD>(offsetof(IPLCompressor, name))
 
-constexpr DWORD kNoRange = ZCLSET_F_NORANGE;
-
-constexpr PropertySpec count(DWORD id, const char* name, DWORD offset, DWORD value = 0) {
-  return {id, name, ZCLSET_UINT, kNoRange, 0, 0, 0, value, offset, 0, 0, 0};
-}
-constexpr PropertySpec stated(DWORD id, const char* name, DWORD offset, DWORD value, LONG low, LONG high) {
-  return {id, name, ZCLSET_UINT, kNoRange, low, high, 0, value, offset, 0, 0, 0};
-}
-constexpr PropertySpec ranged(DWORD id, const char* name, DWORD offset, DWORD value, LONG low, LONG high) {
-  return {id, name, ZCLSET_UINT, 0, low, high, 0, value, offset, 0, 0, 0};
-}
-constexpr PropertySpec word(DWORD id, const char* name, DWORD offset, DWORD value = 0, DWORD extra = 0) {
-  return {id, name, ZCLSET_DWORD, kNoRange | extra, 0, 0, 0, value, offset, 0, 0, 0};
-}
-constexpr PropertySpec flags(DWORD id, const char* name, DWORD offset, DWORD allowed, DWORD value,
-                             DWORD extra = 0) {
-  return {id, name, ZCLSET_FLAGS, ZCLSET_F_FIXEDCAP | extra, 0, 0, allowed, value, offset, 0, 0, 0};
-}
+using namespace props;
 
 constexpr DWORD kCodable = ZGCOMPG31D | ZGCOMPG32D | ZGCOMPTIFF2 | ZGCOMPG4 | ZGCOMPRAW | ZGCOMPPACKBYTES |
                            ZGCOMPREE | ZGCOMPJPEG | ZGCOMPPACKDIB;
@@ -91,26 +74,16 @@ using namespace imglib;
 
 ZEXPORT ZERR WINAPI IPLCompOpen(HIPLCOMP* out) { return open_object<IPLCompressor>(out, comp_table, set_defaults); }
 
-ZEXPORT ZERR WINAPI IPLCompClose(HIPLCOMP handle) {
-  IPLCompressor* comp = deref_comp(handle);
-  if (comp == nullptr) return ZERR_BAD_HANDLE;
-  destroy_object(comp);
-  return ZERR_OK;
-}
+ZEXPORT ZERR WINAPI IPLCompClose(HIPLCOMP handle) { return close_object<IPLCompressor>(handle); }
 
 ZEXPORT ZERR WINAPI IPLCompSet(HIPLCOMP handle, DWORD id, LONG index, DWORD_PTR value, DWORD size) {
-  IPLCompressor* comp = deref_comp(handle);
-  if (comp == nullptr) return ZERR_BAD_HANDLE;
-  ZCLSETTable table = 0;
-  if (ZERR status = comp_table(table)) return status;
-  return ZCLSETSet(table, comp, id, index, size, 0, 0, value, nullptr);
+  return set_property<IPLCompressor>(handle, comp_table, id, index, value, size);
 }
 
 ZEXPORT ZERR WINAPI IPLCompGet(HIPLCOMP handle, DWORD id, LONG index, LPVOID value, DWORD size) {
-  IPLCompressor* comp = deref_comp(handle);
-  if (comp == nullptr) return ZERR_BAD_HANDLE;
+  IPLCompressor* comp = nullptr;
   ZCLSETTable table = 0;
-  if (ZERR status = comp_table(table)) return status;
+  if (ZERR status = object_and_table(handle, comp_table, comp, table)) return status;
   if (id == IPLC_dwOptSrcFmt) comp->dwOptSrcFmt = optimal_source(*comp);
   return ZCLSETGet(table, comp, id, index, size, 0, 0, value, nullptr);
 }

@@ -16,24 +16,14 @@ namespace imglib {
 
 using codec::is_fax;
 using codec::is_raw_lines;
+using codec::kRawSlack;
 
 namespace {
 
 // The flush threshold of every format but PackBytes.
 constexpr long kFlushBytes = 16383;
-// Slack after a raw line: the run expansion may touch 2 bytes past it.
-constexpr size_t kRawSlack = 8;
 // Copies of the width that close a line handed in as a record.
 constexpr size_t kClosingCopies = 4;
-
-// The layout checks of a format: 1 or 8 bits and 1 or 3 planes, a 1-bit
-// pixel with one plane.
-ZERR check_bytes_layout(const EncodeSetup& s) {
-  if (s.planes != 1 && s.planes != 3) return kBadSamples;
-  if (s.bits != 1 && s.bits != 8) return kBadBits;
-  if (s.bits == 1 && s.planes != 1) return kBadSamples;
-  return ZERR_OK;
-}
 
 ZERR check_layout(const EncodeSetup& s) {
   const DWORD f = s.format;
@@ -41,7 +31,7 @@ ZERR check_layout(const EncodeSetup& s) {
     if (s.bits != 1) return kBadBits;
     if (s.planes != 1) return kBadSamples;
   } else if (f == ZGCOMPRAW || f == ZGCOMPPACKBYTES || f == ZGCOMPPACKDIB) {
-    if (ZERR status = check_bytes_layout(s)) return status;
+    if (ZERR status = codec::check_byte_layout(s.bits, s.planes)) return status;
   } else if (f == ZGCOMPJPEG) {
     if (s.planes != 1 && s.planes != 3) return kBadSamples;
     if (s.bits != 8) return kBadBits;

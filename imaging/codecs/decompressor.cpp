@@ -3,31 +3,15 @@
 #include <cstddef>
 
 #include "codecs/decompressor.h"
-#include "core/object_handle.h"
-#include "core/property_table.h"
+#include "core/object_access.h"
+#include "core/property_specs.h"
 
 namespace imglib {
 namespace {
 
 #define FIELD(name) IPLD_##name, #name, static_cast<DWORD>(offsetof(IPLDecompressor, name))
 
-constexpr DWORD kNoRange = ZCLSET_F_NORANGE;
-
-constexpr PropertySpec count(DWORD id, const char* name, DWORD offset, DWORD value = 0) {
-  return {id, name, ZCLSET_UINT, kNoRange, 0, 0, 0, value, offset, 0, 0, 0};
-}
-// A range that the description reports and a set does not test.
-constexpr PropertySpec stated(DWORD id, const char* name, DWORD offset, DWORD value, LONG low, LONG high) {
-  return {id, name, ZCLSET_UINT, kNoRange, low, high, 0, value, offset, 0, 0, 0};
-}
-constexpr PropertySpec word(DWORD id, const char* name, DWORD offset) {
-  return {id, name, ZCLSET_DWORD, kNoRange, 0, 0, 0, 0, offset, 0, 0, 0};
-}
-// A subset of the allowed bits; `extra` ZCLSET_F_ZEROOK where 0 is a value.
-constexpr PropertySpec flags(DWORD id, const char* name, DWORD offset, DWORD allowed, DWORD value,
-                             DWORD extra = 0) {
-  return {id, name, ZCLSET_FLAGS, ZCLSET_F_FIXEDCAP | extra, 0, 0, allowed, value, offset, 0, 0, 0};
-}
+using namespace props;
 
 constexpr DWORD kDecodable = ZGCOMPG31D | ZGCOMPG32D | ZGCOMPTIFF2 | ZGCOMPG4 | ZGCOMPRAW | ZGCOMPPACKBYTES |
                              ZGCOMPREE | ZGCOMPRLE4 | ZGCOMPRLE8 | ZGCOMPJPEG | ZGCOMPPACKDIB;
@@ -99,27 +83,14 @@ ZEXPORT ZERR WINAPI IPLDecompOpen(HIPLDECOMP* out) {
   return open_object<IPLDecompressor>(out, decomp_table, set_defaults);
 }
 
-ZEXPORT ZERR WINAPI IPLDecompClose(HIPLDECOMP handle) {
-  IPLDecompressor* decomp = deref_decomp(handle);
-  if (decomp == nullptr) return ZERR_BAD_HANDLE;
-  destroy_object(decomp);
-  return ZERR_OK;
-}
+ZEXPORT ZERR WINAPI IPLDecompClose(HIPLDECOMP handle) { return close_object<IPLDecompressor>(handle); }
 
 ZEXPORT ZERR WINAPI IPLDecompSet(HIPLDECOMP handle, DWORD id, LONG index, DWORD_PTR value, DWORD size) {
-  IPLDecompressor* decomp = deref_decomp(handle);
-  if (decomp == nullptr) return ZERR_BAD_HANDLE;
-  ZCLSETTable table = 0;
-  if (ZERR status = decomp_table(table)) return status;
-  return ZCLSETSet(table, decomp, id, index, size, 0, 0, value, nullptr);
+  return set_property<IPLDecompressor>(handle, decomp_table, id, index, value, size);
 }
 
 ZEXPORT ZERR WINAPI IPLDecompGet(HIPLDECOMP handle, DWORD id, LONG index, LPVOID value, DWORD size) {
-  IPLDecompressor* decomp = deref_decomp(handle);
-  if (decomp == nullptr) return ZERR_BAD_HANDLE;
-  ZCLSETTable table = 0;
-  if (ZERR status = decomp_table(table)) return status;
-  return ZCLSETGet(table, decomp, id, index, size, 0, 0, value, nullptr);
+  return get_property<IPLDecompressor>(handle, decomp_table, id, index, value, size);
 }
 
 ZEXPORT ZERR WINAPI IPLDecompStart(HIPLDECOMP handle) {

@@ -17,6 +17,7 @@ namespace imglib {
 
 using codec::is_fax;
 using codec::is_raw_lines;
+using codec::kRawSlack;
 
 namespace {
 
@@ -25,8 +26,6 @@ constexpr size_t kBufferExtra = 16384;
 // A line that fails with no more than this left of the data is the data's
 // trailing bytes, not damage.
 constexpr size_t kTrailingBytes = 10;
-// Slack after a raw work line: the run expansion may touch 2 bytes past it.
-constexpr size_t kRawSlack = 8;
 
 constexpr ZERR kNeedData = ccitt::kNeedData;
 
@@ -68,10 +67,7 @@ ZERR Decompressor::start(const DecodeSetup& setup) {
   if (bitonal_out && s_.planes != 1) return kBadSamples;
   if (s_.dest == ZGCOMPREE && (f == ZGCOMPRLE4 || f == ZGCOMPRLE8)) return kBadFormat;
   if (f == ZGCOMPPACKBYTES) {
-    // The layouts whose planes PackBytes splits.
-    if (s_.bits != 1 && s_.bits != 8) return kBadBits;
-    if (s_.planes != 1 && s_.planes != 3) return kBadSamples;
-    if (s_.bits == 1 && s_.planes != 1) return kBadSamples;
+    if (ZERR status = codec::check_byte_layout(s_.bits, s_.planes)) return status;
   }
   if (s_.pitch == 0 || s_.pitch > codec::kMaxPitch) return kBadSize;
 
