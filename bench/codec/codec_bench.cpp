@@ -12,12 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "ccitt_codings.h"
+#include "fax_figures.h"
 #include "ipl/codec.h"
 #include "ratio_report.h"
-#include "synthetic_pages.h"
 #include "temp_root.h"
-#include "tiff_peer.h"
 #include "win/handles.h"
 
 namespace {
@@ -99,55 +97,16 @@ bool decompress(const Bytes& coded, const CcittCoding& c, Page& page) {
   return ok;
 }
 
-void register_page(const std::string& fixture, const std::string& label) {
-  static std::vector<Page> pages;  // kept alive for the benchmarks
-  pages.reserve(8);
-  pages.push_back(fixture_page(fixture));
-  const Page* page = &pages.back();
-  if (page->height == 0) {
-    std::fprintf(stderr, "fixture %s missing\n", fixture.c_str());
-    return;
-  }
-  for (const CcittCoding& c : kCcittCodings) {
-    const std::string base = label + "_" + c.name + "_objects";
-    benchmark::RegisterBenchmark((base + "_encode/ours").c_str(), [page, c](benchmark::State& s) {
-      for (auto _ : s) {
-        Sink sink;
-        if (!compress(*page, c, sink)) s.SkipWithError("coding failed");
-        benchmark::DoNotOptimize(sink.bytes.data());
-      }
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark((base + "_encode/libtiff").c_str(), [page, c](benchmark::State& s) {
-      std::vector<uint8_t> rows = page->bits;
-      for (auto _ : s) benchmark::DoNotOptimize(tiff_encode_rows(page->width, page->height, rows, c.tags));
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
-
-    Sink ours;
-    if (!compress(*page, c, ours)) std::fprintf(stderr, "%s: coding failed\n", base.c_str());
-    const Bytes theirs = tiff_encode(*page, c.tags);
-    benchmark::RegisterBenchmark((base + "_decode/ours").c_str(), [page, c, coded = ours.bytes](benchmark::State& s) {
-      Page out(page->width, page->height);
-      for (auto _ : s) {
-        if (!decompress(coded, c, out)) s.SkipWithError("decoding failed");
-        benchmark::DoNotOptimize(out.bits.data());
-      }
-      if (out.bits != page->bits) s.SkipWithError("decoded page differs");
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark((base + "_decode/libtiff").c_str(), [page, theirs](benchmark::State& s) {
-      std::vector<uint8_t> rows(page->bits.size());
-      for (auto _ : s) {
-        if (!tiff_decode_strip(theirs, rows)) s.SkipWithError("decoding failed");
-        benchmark::DoNotOptimize(rows.data());
-      }
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   zbench::temp_root();
-  register_page("page-300.tif", "page300");
-  register_page("page-600.tif", "page600");
+  const auto encode = [](const Page& page, const CcittCoding& c) {
+    Sink sink;
+    if (!compress(page, c, sink)) std::fprintf(stderr, "coding failed\n");
+    return sink.bytes;
+  };
+  zbench::register_fax_figures("page-300.tif", "page300", "_objects", encode, decompress);
+  zbench::register_fax_figures("page-600.tif", "page600", "_objects", encode, decompress);
   return zbench::run_with_ratios(argc, argv);
 }
