@@ -18,12 +18,12 @@ constexpr DWORD kNoRange = ZCLSET_F_NORANGE;
 constexpr DWORD kLineFormats = ZGCOMPRAW | ZGCOMPREE | ZGCOMPPACKDIB;
 constexpr DWORD kDefaultDpi = 200;
 
-constexpr PropertySpec entry(DWORD id, const char* name, DWORD offset, DWORD type, DWORD flags, LONG low, LONG high,
+constexpr PropertyEntry entry(DWORD id, const char* name, DWORD offset, DWORD type, DWORD flags, LONG low, LONG high,
                              DWORD allowed, DWORD value) {
   return {id, name, type, flags, low, high, allowed, value, offset, 0, 0, 0};
 }
 
-constexpr PropertySpec kImageProperties[] = {
+constexpr PropertyEntry kImageProperties[] = {
     entry(FIELD(nWidth), ZCLSET_UINT, kNoRange, 0, 0, 0, 0),
     entry(FIELD(nHeight), ZCLSET_UINT, kNoRange, 0, 0, 0, 0),
     entry(FIELD(nPitch), ZCLSET_UINT, kNoRange | ZCLSET_F_READONLY, 0, 0, 0, 0),

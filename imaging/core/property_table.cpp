@@ -9,10 +9,10 @@ namespace {
 
 std::array<ZCLSETTable, kObjectKinds> tables{};
 
-ZERR build(std::span<const PropertySpec> specs, ZCLSETTable& out) {
+ZERR build(std::span<const PropertyEntry> entries, ZCLSETTable& out) {
   ZCLSETTable table = 0;
   if (ZERR status = ZCLSETTableCreate(&table)) return status;
-  for (const PropertySpec& p : specs) {
+  for (const PropertyEntry& p : entries) {
     const DWORD size = p.elementSize != 0 ? p.elementSize : sizeof(DWORD);
     const DWORD count = p.count != 0 ? p.count : 1;
     // Every addition is checked: a table missing a property would answer
@@ -30,10 +30,10 @@ ZERR build(std::span<const PropertySpec> specs, ZCLSETTable& out) {
 
 }  // namespace
 
-ZERR property_table(ObjectKind kind, std::span<const PropertySpec> specs, ZCLSETTable& table) {
+ZERR property_table(ObjectKind kind, std::span<const PropertyEntry> entries, ZCLSETTable& table) {
   ZCLSETTable& slot = tables[static_cast<size_t>(kind)];
   if (slot == 0) {
-    if (ZERR status = build(specs, slot)) return status;
+    if (ZERR status = build(entries, slot)) return status;
   }
   table = slot;
   return ZERR_OK;

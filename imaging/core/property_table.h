@@ -16,7 +16,7 @@ inline constexpr size_t kObjectKinds = 5;
 
 // One property as its table entry describes it. Every entry is of group 0
 // and has storage in the object.
-struct PropertySpec {
+struct PropertyEntry {
   DWORD id;
   const char* name;
   DWORD type;           // ZCLSETType
@@ -32,9 +32,9 @@ struct PropertySpec {
   DWORD count;          // blocks: records
 };
 
-// The table of `kind`, built from `specs` when there is none yet. On a
+// The table of `kind`, built from `entries` when there is none yet. On a
 // failure no table is kept and the status is returned.
-ZERR property_table(ObjectKind kind, std::span<const PropertySpec> specs, ZCLSETTable& table);
+ZERR property_table(ObjectKind kind, std::span<const PropertyEntry> entries, ZCLSETTable& table);
 
 // Destroys every table (the last IPLClose).
 void destroy_property_tables();

@@ -17,45 +17,45 @@ constexpr DWORD kNoRange = ZCLSET_F_NORANGE;
 constexpr DWORD kBlock = ZCLSET_F_NOINIT | ZCLSET_F_NOINILOAD | ZCLSET_F_NOINISAVE;
 
 // A boolean: any nonzero value is stored as 1, which is the one allowed value.
-constexpr PropertySpec boolean(DWORD id, const char* name, DWORD offset, DWORD value = 0) {
+constexpr PropertyEntry boolean(DWORD id, const char* name, DWORD offset, DWORD value = 0) {
   return {id, name, ZCLSET_BOOL, ZCLSET_F_FIXEDCAP, 0, 0, 1, value, offset, 0, 0, 0};
 }
 // A boolean tested against a capability word kept right after it, which
 // starts at 0: only 0 is accepted.
-constexpr PropertySpec capable(DWORD id, const char* name, DWORD offset) {
+constexpr PropertyEntry capable(DWORD id, const char* name, DWORD offset) {
   return {id, name, ZCLSET_BOOL, 0, 0, 0, 0, 0, offset, offset + DWORD{sizeof(DWORD)}, 0, 0};
 }
-constexpr PropertySpec integer(DWORD id, const char* name, DWORD offset, LONG value = 0) {
+constexpr PropertyEntry integer(DWORD id, const char* name, DWORD offset, LONG value = 0) {
   return {id, name, ZCLSET_INT, kNoRange, 0, 0, 0, static_cast<DWORD>(value), offset, 0, 0, 0};
 }
 // An enforced range.
-constexpr PropertySpec ranged(DWORD id, const char* name, DWORD offset, LONG value, LONG low, LONG high) {
+constexpr PropertyEntry ranged(DWORD id, const char* name, DWORD offset, LONG value, LONG low, LONG high) {
   return {id, name, ZCLSET_INT, 0, low, high, 0, static_cast<DWORD>(value), offset, 0, 0, 0};
 }
 // A range that the description reports and a set does not test.
-constexpr PropertySpec stated(DWORD id, const char* name, DWORD offset, LONG value, LONG low, LONG high) {
+constexpr PropertyEntry stated(DWORD id, const char* name, DWORD offset, LONG value, LONG low, LONG high) {
   return {id, name, ZCLSET_INT, kNoRange, low, high, 0, static_cast<DWORD>(value), offset, 0, 0, 0};
 }
-constexpr PropertySpec count(DWORD id, const char* name, DWORD offset, DWORD value = 0) {
+constexpr PropertyEntry count(DWORD id, const char* name, DWORD offset, DWORD value = 0) {
   return {id, name, ZCLSET_UINT, kNoRange, 0, 0, 0, value, offset, 0, 0, 0};
 }
-constexpr PropertySpec count_ranged(DWORD id, const char* name, DWORD offset, DWORD value, LONG low, LONG high) {
+constexpr PropertyEntry count_ranged(DWORD id, const char* name, DWORD offset, DWORD value, LONG low, LONG high) {
   return {id, name, ZCLSET_UINT, 0, low, high, 0, value, offset, 0, 0, 0};
 }
-constexpr PropertySpec word(DWORD id, const char* name, DWORD offset, DWORD value = 0) {
+constexpr PropertyEntry word(DWORD id, const char* name, DWORD offset, DWORD value = 0) {
   return {id, name, ZCLSET_DWORD, kNoRange, 0, 0, 0, value, offset, 0, 0, 0};
 }
 // A non-empty subset of the allowed bits.
-constexpr PropertySpec flags(DWORD id, const char* name, DWORD offset, DWORD allowed, DWORD value) {
+constexpr PropertyEntry flags(DWORD id, const char* name, DWORD offset, DWORD allowed, DWORD value) {
   return {id, name, ZCLSET_FLAGS, ZCLSET_F_FIXEDCAP, 0, 0, allowed, value, offset, 0, 0, 0};
 }
-constexpr PropertySpec block(DWORD id, const char* name, DWORD offset, DWORD record, DWORD records) {
+constexpr PropertyEntry block(DWORD id, const char* name, DWORD offset, DWORD record, DWORD records) {
   return {id, name, ZCLSET_BINARY, kBlock, 0, 0, 0, 0, offset, 0, record, records};
 }
 
 constexpr DWORD kDisplayGlobalPal = offsetof(IPLSettings, bDisplayGlobalPal);
 
-constexpr PropertySpec kSettingsProperties[] = {
+constexpr PropertyEntry kSettingsProperties[] = {
     // Border, speck and streak removal.
     boolean(FIELD(bBorderRemove)),
     ranged(FIELD(nBorderNoiseWidth), 5, 0, 50),
