@@ -4,7 +4,7 @@
 
 #include "codecs/compressor.h"
 #include "core/object_access.h"
-#include "core/property_specs.h"
+#include "core/property_entries.h"
 
 namespace imglib {
 namespace {
@@ -19,7 +19,7 @@ static_assert(kCodable == 0x645F);
 constexpr DWORD kLineFormats = ZGCOMPRAW | ZGCOMPREE | ZGCOMPPACKDIB;
 constexpr DWORD kCompFlags = 0x3F7080F;
 
-constexpr PropertySpec kCompProperties[] = {
+constexpr PropertyEntry kCompProperties[] = {
     count(FIELD(uWidth)),
     count(FIELD(uHeight)),
     count(FIELD(uKFactor)),

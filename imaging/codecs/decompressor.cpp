@@ -4,7 +4,7 @@
 
 #include "codecs/decompressor.h"
 #include "core/object_access.h"
-#include "core/property_specs.h"
+#include "core/property_entries.h"
 
 namespace imglib {
 namespace {
@@ -21,7 +21,7 @@ constexpr DWORD kDestFormats = ZGCOMPG31D | ZGCOMPG32D | ZGCOMPTIFF2 | ZGCOMPG4 
 static_assert(kDestFormats == 0x445F);
 constexpr DWORD kDecompFlags = 0x13F7080F;
 
-constexpr PropertySpec kDecompProperties[] = {
+constexpr PropertyEntry kDecompProperties[] = {
     count(FIELD(uWidth)),
     count(FIELD(uHeight)),
     count(FIELD(uPitch)),
