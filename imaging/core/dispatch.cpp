@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "ipl/codec.h"
 #include "ipl/image.h"
 #include "ipl/settings.h"
 #include "object_handle.h"
@@ -16,9 +17,11 @@ struct KindAccess {
 };
 
 // The kinds whose objects can be made; a tag not listed is no object.
-constexpr std::array<KindAccess, 2> kKinds = {{
+constexpr std::array<KindAccess, 4> kKinds = {{
     {IPL_TAG_SETTINGS, IPLSettingsSet, IPLSettingsGet},
     {IPL_TAG_IMAGE, IPLImageSet, IPLImageGet},
+    {IPL_TAG_DECOMPRESSOR, IPLDecompSet, IPLDecompGet},
+    {IPL_TAG_COMPRESSOR, IPLCompSet, IPLCompGet},
 }};
 
 const KindAccess* kind_of(IPLHANDLE object) {

@@ -1,6 +1,7 @@
 // Run-transition positions to a raw bitonal line.
 
-#include "runs/big_endian.h"
+#include <cstring>
+
 #include "runs/ree.h"
 #include "runs/run_reader.h"
 
@@ -8,18 +9,13 @@ namespace imglib::runs {
 
 namespace {
 
-// Sets bits [start, end) of a line of nbytes bytes; end <= nbytes x 8 and
-// start < end. Short runs are one 64-bit OR; long ones fill whole bytes
-// between two masked end bytes. Nothing outside the line is touched.
-inline void set_bits(uint8_t* line, size_t nbytes, uint32_t start, uint32_t end) {
-  const size_t first = start >> 3;
-  const uint32_t reach = end - static_cast<uint32_t>(first << 3);  // 1 .. bits from `first`
-  if (reach <= 64 && first + 8 <= nbytes) {
-    const uint64_t mask = (~uint64_t{0} >> (start & 7)) & (~uint64_t{0} << (64 - reach));
-    store_be64(line + first, load_be64(line + first) | mask);
-    return;
-  }
-  const size_t last = (end - 1) >> 3;
+// Sets bits [start, end) of a line; start < end <= the line's bits. Byte
+// operations only: runs of a page lie close together, and a wide
+// read-modify-write over bytes that the run before has just written waits
+// for that store. Nothing outside the line is touched.
+inline void set_bits(uint8_t* line, uint32_t start, uint32_t end) {
+  const uint32_t first = start >> 3;
+  const uint32_t last = (end - 1) >> 3;
   const uint8_t head = static_cast<uint8_t>(0xFF >> (start & 7));
   const uint8_t tail = static_cast<uint8_t>(0xFF << (7 - ((end - 1) & 7)));
   if (first == last) {
@@ -27,7 +23,13 @@ inline void set_bits(uint8_t* line, size_t nbytes, uint32_t start, uint32_t end)
     return;
   }
   line[first] |= head;
-  std::memset(line + first + 1, 0xFF, last - first - 1);
+  uint8_t* middle = line + first + 1;
+  const uint32_t count = last - first - 1;
+  if (count <= 8) {
+    for (uint32_t i = 0; i < count; ++i) middle[i] = 0xFF;
+  } else {
+    std::memset(middle, 0xFF, count);
+  }
   line[last] |= tail;
 }
 
@@ -39,7 +41,7 @@ ZERR expand(std::span<const uint16_t> positions, uint32_t width, std::span<uint8
   RunReader reader(positions, width);
   Run run;
   while (reader.next(run)) {
-    if (run.end > run.start) set_bits(raw.data(), nbytes, run.start, run.end);
+    if (run.end > run.start) set_bits(raw.data(), run.start, run.end);
   }
   return reader.broken() ? ZERR_BAD_DATA : ZERR_OK;
 }

@@ -1,0 +1,53 @@
+#pragma once
+// Benchmarks that time our code against a peer's register pairs named
+// <figure>/ours and <figure>/libtiff; this reporter keeps the milliseconds of
+// each and, after the run, prints one line per figure:
+//   <figure> ours_ms=<x> libtiff_ms=<y> ratio=<x/y>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zbench {
+
+class RatioReport : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        ms_[r.benchmark_name()] = r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void print_ratios() const {
+    std::printf("\n");
+    for (const auto& [name, ms] : ms_) {
+      // Names are <figure>/ours[/real_time] and <figure>/libtiff[/real_time].
+      const auto at = name.find("/ours");
+      if (at == std::string::npos) continue;
+      const std::string figure = name.substr(0, at);
+      const auto theirs = ms_.find(figure + "/libtiff" + name.substr(at + 5));
+      if (theirs == ms_.end() || theirs->second <= 0) continue;
+      std::printf("%s ours_ms=%.3f libtiff_ms=%.3f ratio=%.2f\n", figure.c_str(), ms, theirs->second,
+                  ms / theirs->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> ms_;  // milliseconds per iteration, by name
+};
+
+// Runs the registered benchmarks with the reporter and prints the ratios.
+inline int run_with_ratios(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReport report;
+  benchmark::RunSpecifiedBenchmarks(&report);
+  benchmark::Shutdown();
+  report.print_ratios();
+  return 0;
+}
+
+}  // namespace zbench

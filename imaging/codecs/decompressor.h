@@ -1,0 +1,138 @@
+#pragma once
+// The decompressor object: its properties, in this order, then the working
+// state of the image being decoded. The state takes its own copy of the
+// properties at start, so a property changed in the middle of an image
+// cannot make a line longer than the buffers made for it.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "codecs/bit_reader.h"
+#include "codecs/codec_formats.h"
+#include "codecs/jpeg_decoder.h"
+#include "core/lib_block.h"
+#include "ipl/codec.h"
+#include "runs/rle.h"
+
+namespace imglib {
+
+// The properties an image is decoded with.
+struct DecodeSetup {
+  DWORD format = 0;
+  DWORD flags = 0;
+  DWORD dest = 0;
+  DWORD width = 0;
+  DWORD height = 0;
+  DWORD pitch = 0;  // of a raw output line
+  DWORD bits = 1;
+  DWORD planes = 1;
+  DWORD tile_length = 0;
+};
+
+// Where the coded bytes come from: the tokens of the data source and its
+// context, resolved only when bytes are wanted.
+struct DataSource {
+  DWORD callback = 0;
+  DWORD context = 0;
+};
+
+class Decompressor {
+ public:
+  // Takes `setup` for a new image and makes the buffers (IPLDecompStart).
+  ZERR start(const DecodeSetup& setup);
+  bool started() const { return started_; }
+
+  // IPLDecompGetLine and IPLDecompLine after the handle checks.
+  ZERR get_line(uint8_t* line, DWORD* length, DWORD* flags, const DataSource& source);
+  ZERR line_from_held(uint8_t* line, DWORD* length);
+
+  // Coded bytes taken from the source and no longer held.
+  DWORD data_offset() const { return static_cast<DWORD>(received_ - unread()); }
+
+ private:
+  // What a line's decoding came to.
+  enum class Outcome { line, end_of_image, forgiven, bad_line, need_data };
+
+  ZERR make_buffers();
+  bool ended() const { return end_of_data_ || end_of_tile_; }
+  size_t unread() const;
+  void compact();
+  ZERR fill_once(const DataSource& source, size_t& delivered);
+  ZERR fill(const DataSource& source, size_t goal);
+  void attach();
+  void drop_held();
+  void reset_reference();
+  void end_tile();
+
+  Outcome decode(uint8_t* line, DWORD* length, bool forced_final);
+  ZERR decode_fax(DWORD& record_bytes);
+  ZERR decode_bytes(size_t& bytes, bool final);
+  // The counts, the buffer and the flags after a line's outcome.
+  ZERR finish(Outcome outcome, bool forced, DWORD* flags);
+
+  void deliver_record(uint8_t* line, DWORD* length);
+  void deliver_bitonal(uint8_t* line, DWORD* length, uint8_t* raw, bool reverse, bool negate);
+  void deliver_bytes(uint8_t* line, DWORD* length, size_t bytes);
+  void deliver_blank(uint8_t* line, DWORD* length) const;
+
+  DecodeSetup s_;
+  bool started_ = false;
+  bool tiled_ = false;
+  bool end_of_tile_ = false;
+  bool end_of_data_ = false;
+  DWORD tile_left_ = 0;
+  DWORD lines_ = 0;
+
+  // Coded bytes: [read_, held_) of buffer_ not taken yet (for the facsimile
+  // formats the reader has taken the first reader_.taken() of them, and
+  // holds the bits it has not used).
+  LibBlock buffer_;
+  size_t capacity_ = 0;
+  size_t held_ = 0;
+  size_t read_ = 0;
+  size_t threshold_ = 0;
+  uint64_t received_ = 0;
+  codec::ByteTreatment treatment_;
+  ccitt::BitReader reader_;
+
+  // Facsimile formats: the line being decoded and the one before it, each a
+  // record (length word first) with room for every column.
+  LibBlock lines_block_;
+  uint16_t* cur_ = nullptr;
+  uint16_t* ref_ = nullptr;
+  size_t line_entries_ = 0;
+  size_t ref_entries_ = 0;
+
+  // A raw line of the decoded bytes, a run-transition record built from
+  // it, and PackBytes planes.
+  LibBlock work_;
+  size_t work_bytes_ = 0;
+  LibBlock record_;
+  LibBlock planes_;
+  runs::RleState rle_;
+
+  std::optional<jpeg::Decoder> jpeg_;
+};
+
+struct IPLDecompressor {
+  static constexpr DWORD kTag = IPL_TAG_DECOMPRESSOR;
+  DWORD tag;
+  DWORD dwCmpFmt;
+  DWORD dwFmtFlags;
+  DWORD dwDestCmpFmt;
+  DWORD uWidth;
+  DWORD uHeight;
+  DWORD uPitch;
+  DWORD uBitsPerPixel;
+  DWORD uColorPlanes;
+  DWORD uKFactor;
+  DWORD uTileLength;
+  DWORD dwCompDataOffset;
+  DWORD lpfnDataSrc;
+  DWORD dwUserContext;
+  Decompressor work;
+};
+
+}  // namespace imglib
