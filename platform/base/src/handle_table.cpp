@@ -78,7 +78,14 @@ class HandleTable {
   void* resolve(HANDLE token, uint32_t kind) const {
     if (kind == ZWIN_KIND_NONE) return nullptr;
     Slot* slot = find(token, kind);
-    return slot ? slot->object.load(std::memory_order_acquire) : nullptr;
+    if (slot == nullptr) return nullptr;
+    const uint64_t before = slot->state.load(std::memory_order_acquire);
+    void* object = slot->object.load(std::memory_order_acquire);
+    // The slot may have been ended and issued again between the check and the
+    // read: its state then differs, and the old token names nothing.
+    if (slot->state.load(std::memory_order_acquire) != before) return nullptr;
+    if ((before >> 32) != (token >> kIndexBits)) return nullptr;
+    return object;
   }
 
   uint32_t kind_of(HANDLE token) const {
