@@ -36,3 +36,9 @@
 #if __has_include("win/registry.h")
 #include "win/registry.h"
 #endif
+#if __has_include("win/user.h")
+#include "win/user.h"
+#endif
+#if __has_include("win/gdi.h")
+#include "win/gdi.h"
+#endif
