@@ -93,14 +93,18 @@ HWND window_at(DWORD thread_id, POINT screen, LRESULT* hit) {
         top = c;
         break;
       }
-      if (top == nullptr || top->thread_id != thread_id) return 0;
+      if (top == nullptr || (thread_id != 0 && top->thread_id != thread_id)) return 0;
       if (top->style & WS_DISABLED) {
         *hit = HTERROR;
         return 0;
       }
       target = descend(top, screen, skip)->handle;
     }
-    LRESULT code = SendMessageA(target, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    // Windows of other threads are not asked (they may be busy).
+    LRESULT code = HTCLIENT;
+    if (GetWindowThreadProcessId(target, nullptr) == GetCurrentThreadId()) {
+      code = SendMessageA(target, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    }
     if (code == HTTRANSPARENT) {
       skip.insert(target);
       continue;
@@ -354,5 +358,10 @@ BOOL SetCursorPos(int x, int y) {
 }
 
 UINT GetDoubleClickTime(void) { return 500; }
+
+HWND WindowFromPoint(POINT point) {
+  LRESULT hit = HTNOWHERE;
+  return window_at(0, point, &hit);
+}
 
 }  // extern "C"

@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include <strings.h>
+
 #include "region.h"
+#include "win/system.h"
 #include "win/ui/controls.h"
 #include "win/ui/gdi.h"
 #include "win/ui/paint.h"
@@ -88,6 +91,7 @@ struct DialogState {
   std::string caption;
   int default_id = 0;  // DM_SETDEFID; 0 when none was set
   bool idle_seen = false;
+  bool cancel_sent = false;
 };
 
 struct Window : std::enable_shared_from_this<Window> {

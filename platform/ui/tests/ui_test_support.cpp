@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "win/ui/automation.h"
+
 
 namespace uitest {
 
@@ -12,7 +14,14 @@ std::map<UINT, Handler>& handlers() {
   return h;
 }
 
+// The thread that records; windows of other threads are not recorded.
+DWORD recording_thread() {
+  static DWORD id = GetCurrentThreadId();
+  return id;
+}
+
 LRESULT CALLBACK record_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (GetCurrentThreadId() != recording_thread()) return DefWindowProcA(window, message, wparam, lparam);
   received().push_back({window, message, wparam, lparam});
   auto it = handlers().find(message);
   if (it != handlers().end()) return it->second(window, message, wparam, lparam);
@@ -49,6 +58,7 @@ void on(UINT message, Handler handler) { handlers()[message] = std::move(handler
 void clear_handlers() { handlers().clear(); }
 
 const char* recording_class() {
+  recording_thread();
   static bool registered = [] {
     WNDCLASSA wc{};
     wc.style = CS_DBLCLKS;
@@ -73,13 +83,7 @@ HWND make_child(HWND parent, int id, int x, int y, int w, int h, DWORD style) {
                          GetModuleHandleA(nullptr), nullptr);
 }
 
-void pump() {
-  MSG m;
-  for (int guard = 0; guard < 100000 && PeekMessageA(&m, 0, 0, 0, PM_REMOVE); ++guard) {
-    TranslateMessage(&m);
-    DispatchMessageA(&m);
-  }
-}
+void pump() { zwin::automation::settle(); }
 
 Canvas::Canvas(int w, int h, int b) : width(w), height(h), bpp(b) {
   std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));

@@ -5,6 +5,7 @@
 
 #include "../ui_core.h"
 #include "win/ui/gdi.h"
+#include "win/ui/dialog.h"
 #include "win/ui/text.h"
 
 namespace zwin::ui {

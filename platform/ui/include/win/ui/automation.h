@@ -113,6 +113,7 @@ struct FileDialogAnswer {
   std::vector<std::string> files;   // names in the folder (or full paths)
   DWORD filter_index = 0;           // 0 keeps the caller's
   bool read_only = false;
+  DWORD error = 0;                  // a CDERR_ or FNERR_ code to fail with
 };
 using FileDialogPolicy = std::function<FileDialogAnswer(const FileDialogRequest&)>;
 // Answers every open and save dialog of the process (null: cancel).

@@ -6,7 +6,7 @@
 //
 // GetOpenFileName / GetSaveFileName keep: the structure size check
 // (CDERR_STRUCTSIZE), the filter pairs and the 1-based filter index given
-// back, the initial folder (else the current one), the file buffer filled
+// back, the initial folder (else the Windows folder), the file buffer filled
 // with a Windows path and nFileOffset / nFileExtension set, the file title,
 // multiple selection in the Explorer layout (folder NUL name NUL ... NUL NUL)
 // and the old layout (folder and names separated by blanks), a buffer too
@@ -17,8 +17,9 @@
 // without one.
 // PrintDlg keeps the printer set-up road: the DEVMODE and DEVNAMES handles
 // (movable global memory) are filled with the chosen printer's settings,
-// reusing the caller's DEVMODE block. PD_RETURNDC and PD_RETURNIC give no
-// DC here (hDC stays 0).
+// reusing the caller's DEVMODE block when it is large enough. PD_RETURNDC and
+// PD_RETURNIC give no DC here (hDC stays 0). The current folder is not
+// changed (OFN_NOCHANGEDIR or not); hooks and custom templates are not run.
 
 #include <cstddef>
 
