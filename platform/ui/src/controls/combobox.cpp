@@ -24,6 +24,7 @@ struct ComboState {
   int dropped_height = 100;
   int field_height = 0;
   int dropped_width = 0;
+  DWORD list_scroll = 0;
   HFONT font = 0;
 };
 
@@ -215,6 +216,13 @@ LRESULT CALLBACK combo_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) 
   auto s = control_state<ComboState>(w);
   if (!s) return DefWindowProcA(w, message, wparam, lparam);
   switch (message) {
+    case WM_NCCREATE: {
+      // The scroll bars asked for belong to the list.
+      DWORD style = window_style(w);
+      s->list_scroll = style & (WS_VSCROLL | WS_HSCROLL);
+      if (s->list_scroll) SetWindowLongA(w, GWL_STYLE, static_cast<LONG>(style & ~(WS_VSCROLL | WS_HSCROLL)));
+      return DefWindowProcA(w, message, wparam, lparam);
+    }
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCTA*>(lparam);
       DWORD style = window_style(w);

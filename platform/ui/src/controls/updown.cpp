@@ -152,7 +152,6 @@ void attach(HWND w, UpDownState& s, HWND buddy) {
     SetPropA(buddy, kBuddyOwner, w);
     SetWindowLongPtrA(buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(buddy_proc));
   }
-  show_in_buddy(w, s);
 }
 
 void paint(HWND w, UpDownState& s, HDC dc) {

@@ -9,12 +9,13 @@
 //   constexpr ZwinDialogItem kAboutItems[] = {
 //       {"Static", "Version 3.30", -1, SS_LEFT | WS_CHILD | WS_VISIBLE, 0, 7, 7, 120, 8},
 //       {"Button", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_CHILD | WS_VISIBLE, 0, 40, 24, 50, 14}};
-//   constexpr ZwinDialogTemplate kDialogs[] = {{MAKEINTRESOURCE(1000), DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0,
+//   const ZwinDialogTemplate kDialogs[] = {{MAKEINTRESOURCE(1000), DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0,
 //       0, 0, 130, 44, "About...", "MS Sans Serif", 8, kAboutItems, 2}};
 //   constexpr ZwinStringEntry kStrings[] = {{2048, "in"}, {2049, "cm"}};
 //   ZWIN_RESOURCES(kDialogs, kStrings);
 //
-// The tables then belong to the module (shared library or program) whose
+// (Template tables are const rather than constexpr: MAKEINTRESOURCE is a
+// cast.) The tables then belong to the module (shared library or program) whose
 // code holds them: its instance handle, from GetModuleHandle or LoadLibrary,
 // finds them; they go away when the library is unloaded. Coordinates are
 // dialog units. Item class names are those of the classes ("Button",
