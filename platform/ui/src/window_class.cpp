@@ -49,9 +49,11 @@ ATOM add_class(const WNDCLASSEXA& wc, bool system) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  // No instance names the program's own module, as in find_class.
+  HINSTANCE instance = wc.hInstance != 0 || system ? wc.hInstance : GetModuleHandleA(nullptr);
   UiLock lock(ui_mutex());
   bool global = system || (wc.style & CS_GLOBALCLASS) != 0;
-  if (find_in_scope(wc.lpszClassName, wc.hInstance, global, system)) {
+  if (find_in_scope(wc.lpszClassName, instance, global, system)) {
     SetLastError(ERROR_CLASS_ALREADY_EXISTS);
     return 0;
   }
@@ -71,7 +73,7 @@ ATOM add_class(const WNDCLASSEXA& wc, bool system) {
   c->proc = wc.lpfnWndProc;
   c->class_extra = wc.cbClsExtra;
   c->window_extra = wc.cbWndExtra;
-  c->instance = wc.hInstance;
+  c->instance = instance;
   c->icon = wc.hIcon;
   c->small_icon = wc.cbSize == sizeof(WNDCLASSEXA) ? wc.hIconSm : 0;
   c->cursor = wc.hCursor;
@@ -222,6 +224,7 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
 
 BOOL UnregisterClassA(LPCSTR name, HINSTANCE instance) {
   if (name == nullptr) return zwin::fail(ERROR_CLASS_DOES_NOT_EXIST);
+  if (instance == 0) instance = GetModuleHandleA(nullptr);
   UiLock lock(ui_mutex());
   auto c = find_in_scope(name, instance, false, false);
   if (!c) c = find_in_scope(name, instance, true, false);
