@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs libtiff-dev libtiff-tools
   libpng-dev libfreetype-dev fonts-liberation
-  imagemagick
+  imagemagick netpbm
+  clang libclang-rt-14-dev
 )
 
 missing=()

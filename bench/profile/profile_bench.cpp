@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "temp_root.h"
 #include "windows.h"
 
 namespace {
@@ -28,12 +29,7 @@ struct Names {
 // A temporary root with the settings file, set up once per run.
 const Names& fixture() {
   static const Names names = [] {
-    char pattern[] = "/tmp/zivra-bench-XXXXXX";
-    const char* root = ::mkdtemp(pattern);
-    if (root == nullptr) std::abort();
-    ::setenv("ZIVRA_ROOT", root, 1);
-    static const std::string kept_root = root;
-    std::atexit([] { std::filesystem::remove_all(kept_root); });
+    zbench::temp_root();
 
     Names n;
     std::string text = "; settings\r\n";

@@ -36,6 +36,9 @@
 #if __has_include("win/registry.h")
 #include "win/registry.h"
 #endif
+#if __has_include("win/seh.h")
+#include "win/seh.h"
+#endif
 #if __has_include("win/user.h")
 #include "win/user.h"
 #endif

@@ -58,7 +58,9 @@ TEST(ModuleLoad, SameLibraryCountsAndUnloadsAtZero) {
   ASSERT_NE(a1, 0u);
   EXPECT_EQ(a1, a2);
   EXPECT_EQ(a1, a3);
-  EXPECT_NE(LoadLibraryA("zwtestb.zpm"), a1);
+  HMODULE b = LoadLibraryA("zwtestb.zpm");
+  EXPECT_NE(b, a1);
+  FreeLibrary(b);
   EXPECT_EQ(call_x(a1), 101);
   EXPECT_EQ(call_x(a1), 102);
   EXPECT_TRUE(FreeLibrary(a1));

@@ -1,0 +1,51 @@
+// The page image of each processing step: every new image gets a bag of its
+// own, and an image that is neither cached nor of another sample layout is
+// replaced rather than kept.
+
+#include "store/store.h"
+#include "tree/tree.h"
+
+namespace zas::tree {
+namespace {
+
+// Deletes the current bag's image when the new one takes its place: both
+// present, the old one not cached, and the same sample layout.
+ZERR drop_replaced(ZASStore bag, ImageDesc image) {
+  DWORD cached = 0;
+  ZERR r = ZAS_GetSettingDword(bag, kImage, kImageCached, &cached);
+  if (r < 0) return r;
+  if (r != ZAS_NOT_FOUND && cached != 0) return ZERR_OK;
+  ImageDesc old = 0;
+  r = ZAS_GetSettingImage(bag, kImage, kValue, &old);
+  if (r < 0) return r;
+  if (r == ZAS_NOT_FOUND || old == 0 || image == 0 || old == image) return ZERR_OK;
+  DWORD oldBits = 0, oldSamples = 0, newBits = 0, newSamples = 0;
+  if (ZERR status = image_layout(old, &oldBits, &oldSamples)) return status;
+  if (ZERR status = image_layout(image, &newBits, &newSamples)) return status;
+  if (oldBits != newBits || oldSamples != newSamples) return ZERR_OK;
+  ZAS_DeleteSetting(bag, kImage, kValue);
+  ZAS_DeleteSetting(bag, kImage, kImageCached);
+  return ZERR_OK;
+}
+
+ZERR update(ZASStore root, ImageDesc image, BOOL cached) {
+  Ref bag;
+  ZERR r = ZAS_UtilGetCurrentBag(root, TRUE, bag.out());
+  if (r < 0) return r;
+  if (r != ZAS_NOT_FOUND) {
+    if (ZERR status = drop_replaced(bag.get(), image)) return status;
+  }
+  bag.reset();
+  Ref next;
+  if (ZERR status = ZAS_UtilAppendNewCurrentBag(root, TRUE, next.out())) return status;
+  if (ZERR status = ZAS_SetSettingImage(next.get(), kImage, kValue, image)) return status;
+  return ZAS_SetSettingDword(next.get(), kImage, kImageCached, cached ? 1 : 0);
+}
+
+}  // namespace
+}  // namespace zas::tree
+
+ZERR WINAPI ZAS_UtilUpdateStoredImages(ZASStore root, ImageDesc image, BOOL cached) {
+  if (zas::resolve(root) == nullptr) return ZERR_BAD_HANDLE;
+  return zas::guarded([&]() -> ZERR { return zas::tree::update(root, image, cached); });
+}

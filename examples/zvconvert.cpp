@@ -1,0 +1,147 @@
+// zvconvert: converts a batch of page images into TIFF files through the
+// image library's copy, bitonal pages as G4 and gray and colour pages as
+// JPEG, with a line per page and a summary.
+//
+//   zvconvert OUTPUT_DIR PAGE...
+//
+// Pages are read by the storage filter of their extension (.tif/.tiff the
+// TIFF filter, .bmp the BMP filter), loaded from the output folder of the
+// build. Exit status 0 when every page converted, 1 otherwise.
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+
+#include "filterhub.h"
+#include "imglib.h"
+#include "stgfilter.h"
+#include "win/module.h"
+#include "win/path.h"
+
+namespace {
+
+STORAGEPROC load_filter(const char* name) {
+  HMODULE m = LoadLibraryA((zwin::module_directory_native() + "/" + name).c_str());
+  if (m == 0) return nullptr;
+  return reinterpret_cast<STORAGEPROC>(reinterpret_cast<void*>(GetProcAddress(m, "StorageProc")));
+}
+
+std::string lower_extension(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return ext;
+}
+
+long long file_size(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+}
+
+std::string base_name(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+struct Desc {
+  ImageDesc d = 0;
+  explicit Desc(STORAGEPROC proc) {
+    ZERR s = 0;
+    d = CreateImageDesc(proc, &s);
+  }
+  ~Desc() {
+    if (d != 0) DeleteImageDesc(d);
+  }
+  DWORD get(DWORD id) const {
+    ZERR s = 0;
+    return GetImageAttr(d, id, &s);
+  }
+  ZERR set(DWORD id, LPARAM v) const {
+    ZERR s = 0;
+    SetImageAttr(d, id, v, &s);
+    return s;
+  }
+};
+
+// One page: 0 or the failing status; `what` says what it became.
+ZERR convert(STORAGEPROC in_proc, STORAGEPROC tiff, const std::string& in, const std::string& out,
+             HIPLSETTINGS settings, std::string& what) {
+  Desc src(in_proc), dst(tiff);
+  if (src.d == 0 || dst.d == 0) return ZERR_NO_MEMORY;
+  if (ZERR s = src.set(IMGATTR_FILENAME, reinterpret_cast<LPARAM>(in.c_str())); s != 0) return s;
+  if (ZERR s = OpenImage(src.d); s != 0) return s;
+  const bool bitonal = src.get(IMGATTR_BITSPERSAMPLE) == 1 && src.get(IMGATTR_SAMPLESPERPIXEL) == 1;
+  const bool colour = src.get(IMGATTR_SAMPLESPERPIXEL) == 3;
+  // Palette pages are stored as the gray of their colours: JPEG holds no
+  // palette.
+  const bool palette = !bitonal && !colour && src.get(IMGATTR_PALETTECOUNT) != 0;
+  IPLSettingsSet(settings, IPLS_dwCopyOptions, 0, palette ? 0x10 : 0x4, sizeof(DWORD));
+  what = bitonal ? "G4" : colour ? "JPEG colour" : palette ? "JPEG gray of palette" : "JPEG gray";
+  dst.set(IMGATTR_FILENAME, reinterpret_cast<LPARAM>(out.c_str()));
+  dst.set(IMGATTR_COMPFORMAT, bitonal ? ZGCOMPG4 : ZGCOMPJPEG);
+  dst.set(IMGATTR_FORMATFLAGS, ZGFMT_CODED_MSB_FIRST);
+  dst.set(IMGATTR_QUALITY, 75);
+  ZERR s = CreateImage(dst.d);
+  if (s == ZERR_EXISTS) {
+    RemoveImage(dst.d);
+    s = CreateImage(dst.d);
+  }
+  if (s == 0) {
+    s = IPLImageCopy(src.d, dst.d, settings);
+    const ZERR closed = CloseImage(dst.d);
+    if (s == 0) s = closed;
+  }
+  CloseImage(src.d);
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: zvconvert OUTPUT_DIR PAGE...\n");
+    return 2;
+  }
+  const std::string out_dir = argv[1];
+  STORAGEPROC tiff = load_filter("ZTIFF32.FLT");
+  STORAGEPROC bmp = load_filter("ZBMP32.FLT");
+  if (tiff == nullptr) {
+    std::fprintf(stderr, "zvconvert: the TIFF filter ZTIFF32.FLT cannot be loaded\n");
+    return 1;
+  }
+  LONG count = 0;
+  HIPLSETTINGS settings = 0;
+  if (IPLOpen(&count, nullptr) != 0 || IPLSettingsOpen(&settings) != 0) {
+    std::fprintf(stderr, "zvconvert: the image library cannot be opened\n");
+    return 1;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  long long bytes_in = 0, bytes_out = 0;
+  int pages = 0, failed = 0;
+  for (int i = 2; i < argc; ++i) {
+    const std::string in = argv[i];
+    const std::string ext = lower_extension(in);
+    STORAGEPROC proc = ext == "bmp" ? bmp : (ext == "tif" || ext == "tiff") ? tiff : nullptr;
+    const std::string out = out_dir + "/" + base_name(in) + (ext == "bmp" ? "-bmp" : "") + ".tif";
+    std::string what = "?";
+    const auto t0 = std::chrono::steady_clock::now();
+    const ZERR s = proc == nullptr ? -136 : convert(proc, tiff, in, out, settings, what);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    ++pages;
+    const long long in_size = file_size(in), out_size = s == 0 ? file_size(out) : 0;
+    bytes_in += in_size;
+    bytes_out += out_size;
+    if (s != 0) ++failed;
+    std::printf("page %d/%d %s -> %s [%s] %lld -> %lld bytes, %.1f ms%s\n", pages, argc - 2, in.c_str(), out.c_str(),
+                what.c_str(), in_size, out_size, ms, s == 0 ? "" : (" FAILED status " + std::to_string(s)).c_str());
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("summary: pages=%d failed=%d seconds=%.3f pages_per_second=%.1f bytes_in=%lld bytes_out=%lld\n", pages,
+              failed, seconds, seconds > 0 ? pages / seconds : 0.0, bytes_in, bytes_out);
+  IPLSettingsClose(settings);
+  IPLClose(nullptr, nullptr);
+  return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,270 @@
+#include "codecs/ccitt_decode.h"
+
+#include "codecs/ccitt_tables.h"
+#include "ipl/formats.h"
+
+namespace imglib::ccitt {
+namespace {
+
+constexpr int kBad = -1;
+constexpr int kOutOfData = -2;
+constexpr uint32_t kSecondMask = (1u << kSecondBits) - 1;
+
+// Attempts of a G3 1D line before it is given up.
+constexpr int kG3Attempts = 10;
+
+LineResult failure(int code) { return code == kOutOfData ? LineResult::out_of_data : LineResult::bad_line; }
+
+// Reads one run of colour C: make-up codes, then the terminating code that
+// ends it. Returns the run, kBad for a code error or a run longer than
+// `limit`, kOutOfData when the decision needs bytes not yet attached.
+template <Colour C>
+inline int read_run(BitReader& r, int limit) {
+  const RunTables& t = kRunTables[C];
+  int run = 0;
+  for (;;) {
+    r.refill_if_below(kMaxCodeLength);
+    RunEntry e = t.first[r.peek(kFirstBits)];
+    if (e.kind == RunKind::longer) e = t.second[r.peek(kMaxCodeLength) & kSecondMask];
+    if (e.kind == RunKind::invalid) return r.starved(kMaxCodeLength) ? kOutOfData : kBad;
+    if (e.length > r.bits()) return r.final() ? kBad : kOutOfData;
+    r.skip(e.length);
+    run += e.run;
+    if (e.kind == RunKind::terminating) return run;
+    // Make-up codes alone could go on for ever; no run passes the line end.
+    if (run > limit) return kBad;
+  }
+}
+
+inline int read_run(Colour c, BitReader& r, int limit) {
+  return c == kWhite ? read_run<kWhite>(r, limit) : read_run<kBlack>(r, limit);
+}
+
+// Appends a change at `pos` (never left of the last one). A change at the
+// last one's column cancels it: an empty run in the middle of a line joins
+// its neighbours, so the columns stay strictly ascending and a line can never
+// hold more than width + 1 of them.
+inline void emit(uint16_t* out, size_t& n, int pos, int width) {
+  if (n != 0 && out[n - 1] == pos) {
+    if (pos < width) --n;
+  } else {
+    out[n++] = static_cast<uint16_t>(pos);
+  }
+}
+
+inline unsigned finish_line(uint16_t* out, size_t n, int width, int copies) {
+  for (int i = 0; i < copies; ++i) out[n + i] = static_cast<uint16_t>(width);
+  return static_cast<unsigned>(2 * (n + copies) + 2);
+}
+
+unsigned white_line(std::span<uint16_t> out, unsigned width) {
+  if (out.size() < 4) return 0;
+  return finish_line(out.data(), 0, static_cast<int>(width), 4);
+}
+
+}  // namespace
+
+LineResult decode_1d(BitReader& r, std::span<uint16_t> out_span, unsigned uwidth, unsigned* length) {
+  const int width = static_cast<int>(uwidth);
+  uint16_t* out = out_span.data();
+  size_t n = 0;
+  int col = 0;
+  for (;;) {
+    int run = read_run<kWhite>(r, width - col);
+    if (run < 0) return failure(run);
+    col += run;
+    if (col > width) return LineResult::bad_line;
+    emit(out, n, col, width);
+    if (col == width) break;
+
+    run = read_run<kBlack>(r, width - col);
+    if (run < 0) return failure(run);
+    col += run;
+    if (col > width) return LineResult::bad_line;
+    emit(out, n, col, width);
+    if (col == width) break;
+  }
+  *length = finish_line(out, n, width, 4);
+  return LineResult::ok;
+}
+
+LineResult decode_2d(std::span<const uint16_t> ref_span, std::span<uint16_t> out_span, unsigned uwidth,
+                     BitReader& r, unsigned* length) {
+  const int width = static_cast<int>(uwidth);
+  const uint16_t* ref = ref_span.data();
+  uint16_t* out = out_span.data();
+
+  r.refill();
+  if (r.starved(kModeBits)) return LineResult::out_of_data;
+  if (r.peek(kModeBits) == 0) return LineResult::end_of_data;
+
+  size_t n = 0;
+  size_t bi = 0;  // b1's entry in ref; its parity is the colour of a0
+  int a0 = -1;    // before the first column until the first change
+  Colour colour = kWhite;
+  while (a0 < width) {
+    r.refill_if_below(kModeBits);
+    const ModeEntry m = kModeTable[r.peek(kModeBits)];
+    if (m.kind >= kModeExtension) return r.starved(kModeBits) ? LineResult::out_of_data : LineResult::bad_line;
+    if (m.length > r.bits()) return r.final() ? LineResult::bad_line : LineResult::out_of_data;
+    r.skip(m.length);
+
+    // b1: the first change of the reference line right of a0 that goes to
+    // the other colour. The reference ends with copies of the width, which
+    // stop this search.
+    while (ref[bi] <= a0) bi += 2;
+
+    if (m.kind < kModePass) {
+      const int a1 = ref[bi] + m.kind - kModeV0;
+      if (a1 < (a0 < 0 ? 0 : a0) || a1 > width) return LineResult::bad_line;
+      emit(out, n, a1, width);
+      a0 = a1;
+      colour = colour == kWhite ? kBlack : kWhite;
+      bi = bi != 0 ? bi - 1 : 1;
+    } else if (m.kind == kModePass) {
+      const int b2 = ref[bi + 1];
+      if (b2 <= a0) return LineResult::bad_line;
+      a0 = b2;
+      bi += 2;
+    } else {
+      const int start = a0 < 0 ? 0 : a0;
+      const int run1 = read_run(colour, r, width - start);
+      if (run1 < 0) return failure(run1);
+      const int a1 = start + run1;
+      if (a1 > width) return LineResult::bad_line;
+      const int run2 = read_run(colour == kWhite ? kBlack : kWhite, r, width - a1);
+      if (run2 < 0) return failure(run2);
+      const int a2 = a1 + run2;
+      if (a2 > width) return LineResult::bad_line;
+      emit(out, n, a1, width);
+      emit(out, n, a2, width);
+      a0 = a2;
+    }
+  }
+  if (n == 0 || out[n - 1] != width) return LineResult::bad_line;
+  *length = finish_line(out, n, width, 3);
+  return LineResult::ok;
+}
+
+int find_eol(BitReader& r, bool two_d) {
+  constexpr int kEnd = static_cast<int>(LineResult::end_of_data);
+  constexpr int kMore = static_cast<int>(LineResult::out_of_data);
+  const BitReader::Mark start = r.mark();
+  int found = 0;
+  int tag = 0;
+  bool other_data = false;
+  auto ran_out = [&] {
+    if (!r.final()) return kMore;
+    r.restore(start);
+    return kEnd;
+  };
+  for (int look = 0; look < 6; ++look) {
+    r.refill();
+    if (r.starved(kEol.length)) return kMore;
+    const uint32_t next = r.peek(kEol.length);
+    if (next == kEol.bits) {
+      r.skip(kEol.length);
+    } else if (next == 0) {
+      // An end-of-line code after fill bits.
+      if (r.skip_zeros_through_one() < 0) return ran_out();
+    } else if (look == 0) {
+      // Resynchronise on the next end-of-line code.
+      long zeros;
+      do {
+        zeros = r.skip_zeros_through_one();
+      } while (zeros >= 0 && zeros < kEol.length - 1);
+      if (zeros < 0) return ran_out();
+      other_data = true;
+    } else {
+      break;
+    }
+    ++found;
+    if (two_d) {
+      r.refill();
+      if (r.bits() < 1) return ran_out();
+      tag = static_cast<int>(r.take(1));
+    }
+  }
+  if (found == 6 || (found >= 5 && !other_data) || (two_d && found >= 2 && !other_data)) {
+    r.restore(start);
+    return kEnd;
+  }
+  return two_d ? tag : 0;
+}
+
+ZERR decode_line(uint32_t format, unsigned width, BitReader& r, std::span<const uint16_t> ref,
+                 std::span<uint16_t> out, unsigned* length) {
+  unsigned scratch = 0;
+  if (length == nullptr) length = &scratch;
+  const bool two_d = format == ZGCOMPG32D || format == ZGCOMPG4;
+  const bool known = two_d || format == ZGCOMPG31D || format == ZGCOMPTIFF2;
+  const bool ref_ok = !two_d || (ref.size() >= 3 && ref[ref.size() - 1] >= width &&
+                                 ref[ref.size() - 2] >= width && ref[ref.size() - 3] >= width);
+  if (!known || width == 0 || width > kMaxWidth || out.size() < line_capacity(width) || !ref_ok) {
+    *length = white_line(out, width);
+    return ZERR_BAD_PARAM;
+  }
+
+  const BitReader::Mark start = r.mark();
+  LineResult result = LineResult::bad_line;
+  switch (format) {
+    case ZGCOMPG31D:
+      for (int attempt = 0; attempt < kG3Attempts; ++attempt) {
+        const int eol = find_eol(r, false);
+        if (eol == static_cast<int>(LineResult::end_of_data) || eol == static_cast<int>(LineResult::out_of_data)) {
+          result = static_cast<LineResult>(eol);
+          break;
+        }
+        result = decode_1d(r, out, width, length);
+        if (result != LineResult::bad_line) break;
+      }
+      break;
+    case ZGCOMPG32D: {
+      const int eol = find_eol(r, true);
+      if (eol == 1) {
+        result = decode_1d(r, out, width, length);
+      } else if (eol == 0) {
+        result = decode_2d(ref, out, width, r, length);
+        // Only the end-of-line search ends a G3 page, so a 2D line that
+        // starts with zeros is damage.
+        if (result == LineResult::end_of_data) result = LineResult::bad_line;
+      } else {
+        result = static_cast<LineResult>(eol);
+      }
+      break;
+    }
+    case ZGCOMPTIFF2:
+      // No run code starts with eight 0 bits: there the lines have ended
+      // (end-of-line codes after the last line, fill, or no bytes at all).
+      r.refill();
+      if (r.starved(kModeBits))
+        result = LineResult::out_of_data;
+      else if (r.peek(kModeBits) == 0)
+        result = LineResult::end_of_data;
+      else
+        result = decode_1d(r, out, width, length);
+      if (result == LineResult::ok) r.align_to_byte();
+      break;
+    case ZGCOMPG4:
+      result = decode_2d(ref, out, width, r, length);
+      break;
+  }
+
+  switch (result) {
+    case LineResult::ok:
+      return ZERR_OK;
+    case LineResult::out_of_data:
+      r.restore(start);
+      *length = white_line(out, width);
+      return kNeedData;
+    case LineResult::end_of_data:
+      *length = white_line(out, width);
+      return ZERR_END_OF_IMAGE;
+    case LineResult::bad_line:
+      break;
+  }
+  *length = white_line(out, width);
+  return ZERR_BAD_DATA;
+}
+
+}  // namespace imglib::ccitt

@@ -1,0 +1,233 @@
+// The copy pipeline into and out of in-memory images: lines read straight
+// from an image, images filled directly, the two-pass palette reduction
+// and the hand-over of a whole descriptor.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "copy/quantize.h"
+#include "copy_files.h"
+#include "imglib.h"
+#include "stgfilter.h"
+#include "win/path.h"
+
+using namespace copytest;
+
+namespace {
+
+std::string temp(const std::string& name) { return std::string(std::getenv("TEMP")) + "/" + name; }
+
+Picture bitonal(unsigned w, unsigned h) {
+  Picture p{w, h, 1, 1, {}};
+  p.data.assign(p.row_bytes() * h, 0);
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x)
+      if ((x * 5 + y * 3) % 17 < 6 || x == 0) p.data[y * p.row_bytes() + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  return p;
+}
+
+// Colour bands of six colours, red, green, blue.
+Picture bands(unsigned w, unsigned h) {
+  static constexpr uint8_t kColours[6][3] = {{200, 16, 16}, {16, 200, 16}, {16, 16, 200},
+                                             {240, 240, 16}, {8, 8, 8},     {248, 248, 248}};
+  Picture p{w, h, 3, 8, {}};
+  p.data.resize(p.row_bytes() * h);
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x) std::copy_n(kColours[(x / 7 + y / 5) % 6], 3, p.data.data() + y * p.row_bytes() + x * 3);
+  return p;
+}
+
+class IplCopyMemory : public CopyTest {
+ protected:
+  ImageDesc memory(DWORD format) {
+    ImageDesc d = 0;
+    EXPECT_EQ(IPLStorageCreateDescrip(0, 14, &d, IPL_STG_BY_ID), 0);
+    ZERR s = 0;
+    SetImageAttr(d, IMGATTR_COMPFORMAT, static_cast<LPARAM>(format), &s);
+    return d;
+  }
+};
+
+DWORD attr(ImageDesc d, DWORD id) {
+  ZERR s = 0;
+  const DWORD v = GetImageAttr(d, id, &s);
+  EXPECT_EQ(s, 0) << "attribute " << id;
+  return v;
+}
+
+// Pages go into memory and come back out into a file through the image's
+// own lines; what the image holds and what the file gets equal the source.
+TEST_F(IplCopyMemory, PagesThroughMemoryAndBack) {
+  struct Case {
+    const char* name;
+    Picture page;
+    Coding coding;
+    DWORD memory_format, image_format, out_format;
+  };
+  const Case cases[] = {
+      {"bitonal_g4", bitonal(301, 57), Coding::g4, ZGCOMPRAW, ZGCOMPREE, ZGCOMPG4},
+      {"bitonal_raw", bitonal(64, 9), Coding::none, ZGCOMPREE, ZGCOMPREE, ZGCOMPRAW},
+      {"colour", bands(61, 23), Coding::none, ZGCOMPRAW, ZGCOMPPACKDIB, ZGCOMPRAW},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string in = temp(std::string(c.name) + ".tif"), out = temp(std::string(c.name) + "_out.tif");
+    write_tiff(in, c.page, c.coding);
+    set(IPLS_dwCopyOptions, 4);
+    ImageDesc mem = memory(c.memory_format);
+    {
+      Desc src;
+      ASSERT_EQ(src.open(in), 0);
+      ASSERT_EQ(IPLImageCopy(src, mem, settings_), 0);
+    }
+    EXPECT_EQ(attr(mem, IMGATTR_COMPFORMAT), c.image_format);
+    const auto image = static_cast<HIPLIMAGE>(attr(mem, IMGATTR_MEMIMAGE));
+    ASSERT_NE(image, 0u) << "the image was filled directly";
+    DWORD format = 0;
+    IPLImageGet(image, IPLI_dwCmpFmt, 0, &format, sizeof format);
+    EXPECT_EQ(format, c.image_format);
+    if (c.image_format == ZGCOMPREE) {
+      // The bytes stored: every record's length.
+      DWORD total = 0;
+      for (unsigned y = 0; y < c.page.height; ++y) {
+        const uint16_t* record = nullptr;
+        ASSERT_EQ(IPLImageGet(image, IPLI_LineAddress, static_cast<LONG>(y), &record, sizeof record), 0);
+        total += record[0];
+      }
+      EXPECT_EQ(attr(mem, 133), total);
+    }
+    {
+      Desc dst;
+      ASSERT_EQ(dst.create(out, c.out_format, ZGFMT_CODED_MSB_FIRST | ZGFMT_REVERSE_LINES), 0);
+      EXPECT_EQ(IPLImageCopy(mem, dst, settings_), 0);
+      EXPECT_EQ(get(IPLS_uLinesDecomped), c.page.height);
+      EXPECT_EQ(CloseImage(dst), 0);
+    }
+    EXPECT_TRUE(read_tiff(out) == c.page);
+    EXPECT_TRUE(memory_picture(mem) == c.page);
+    DeleteImageDesc(mem);
+  }
+}
+
+// Colour reduced to 256 colours after the copy: each pixel's palette entry
+// is its colour to within the quantizer's histogram cells.
+TEST_F(IplCopyMemory, TwoPassQuantisationIntoMemory) {
+  const Picture page = bands(97, 31);
+  const std::string in = temp("colour.tif");
+  write_tiff(in, page, Coding::none);
+  {
+    set(IPLS_dwCopyOptions, 0x8);
+    set(IPLS_bQuant2Pass, 1);
+    ImageDesc mem = memory(ZGCOMPRAW);
+    {
+      Desc src;
+      ASSERT_EQ(src.open(in), 0);
+      ASSERT_EQ(IPLImageCopy(src, mem, settings_), 0);
+    }
+    EXPECT_EQ(attr(mem, IMGATTR_BITSPERSAMPLE), 8u);
+    EXPECT_EQ(attr(mem, IMGATTR_SAMPLESPERPIXEL), 1u);
+    EXPECT_EQ(attr(mem, IMGATTR_PALETTECOUNT), 256u);
+    uint8_t palette[1024] = {};
+    ZERR s = 0;
+    GetImageAttrString(mem, IMGATTR_PALETTE, palette, sizeof palette, &s);
+    ASSERT_EQ(s, 0);
+    const Picture got = memory_picture(mem);
+    ASSERT_EQ(got.width, page.width);
+    ASSERT_EQ(got.bits, 8u);
+    ASSERT_EQ(got.samples, 1u);
+    int worst = 0;
+    for (unsigned y = 0; y < page.height; ++y)
+      for (unsigned x = 0; x < page.width; ++x) {
+        const uint8_t* entry = palette + got.data[y * got.row_bytes() + x] * 4;
+        const uint8_t* want = page.data.data() + y * page.row_bytes() + x * 3;
+        for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(int{entry[k]} - int{want[k]}));
+      }
+    EXPECT_LE(worst, 4) << "red, green, blue entries of the colours of the page";
+    DeleteImageDesc(mem);
+  }
+}
+
+// The quantizer on its own, dithered and not: few colours come back as
+// themselves, in the order of the rows' samples.
+TEST(IplCopyQuantizer, FewColoursKeepTheirValues) {
+  const Picture page = bands(50, 20);
+  std::vector<const uint8_t*> rows;
+  std::vector<std::vector<uint8_t>> out(page.height, std::vector<uint8_t>(page.width));
+  std::vector<uint8_t*> out_rows;
+  for (unsigned y = 0; y < page.height; ++y) {
+    rows.push_back(page.data.data() + y * page.row_bytes());
+    out_rows.push_back(out[y].data());
+  }
+  for (bool dither : {false, true}) {
+    SCOPED_TRACE(dither);
+    std::vector<uint32_t> map;
+    ASSERT_EQ(imglib::copy::quantize_two_pass(rows, page.width, dither, out_rows, map), 0);
+    ASSERT_EQ(map.size(), 256u);
+    int worst = 0;
+    for (unsigned y = 0; y < page.height; ++y)
+      for (unsigned x = 0; x < page.width; ++x) {
+        const uint32_t entry = map[out[y][x]];
+        const uint8_t* want = rows[y] + x * 3;
+        const int got[3] = {int(entry >> 16 & 0xFF), int(entry >> 8 & 0xFF), int(entry & 0xFF)};
+        for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(got[k] - int{want[k]}));
+      }
+    EXPECT_LE(worst, 4);
+  }
+  std::vector<uint32_t> map;
+  EXPECT_EQ(imglib::copy::quantize_two_pass({}, page.width, false, out_rows, map), ZERR_BAD_PARAM);
+}
+
+TEST_F(IplCopyMemory, TwoPassQuantisationIntoAFileIsRefused) {
+  const Picture page = bands(40, 10);
+  const std::string in = temp("colour.tif"), out = temp("colour_out.tif");
+  write_tiff(in, page, Coding::none);
+  set(IPLS_dwCopyOptions, 0x8);
+  set(IPLS_bQuant2Pass, 1);
+  {
+    Desc src, dst;
+    ASSERT_EQ(src.open(in), 0);
+    ASSERT_EQ(dst.create(out, ZGCOMPRAW, 0), 0);
+    EXPECT_EQ(IPLImageCopy(src, dst, settings_), -16);
+    EXPECT_EQ(CloseImage(dst), 0);
+  }
+  EXPECT_TRUE(read_tiff(out) == page) << "the colour page was written first";
+}
+
+TEST_F(IplCopyMemory, MoveHandsOverOrCopies) {
+  const Picture page = bitonal(100, 12);
+  const std::string in = temp("move.tif");
+  write_tiff(in, page, Coding::none);
+  set(IPLS_dwCopyOptions, 4);
+  struct Case {
+    DWORD dest_flags;
+    bool handed_over;
+  };
+  for (const Case c : {Case{0, true}, Case{ZGFMT_NEGATE_LINES, false}}) {
+    SCOPED_TRACE(c.dest_flags);
+    ImageDesc from = memory(ZGCOMPRAW), to = memory(ZGCOMPREE);
+    {
+      Desc src;
+      ASSERT_EQ(src.open(in), 0);
+      ASSERT_EQ(IPLImageCopy(src, from, settings_), 0);
+    }
+    ZERR s = 0;
+    SetImageAttr(to, IMGATTR_FORMATFLAGS, static_cast<LPARAM>(c.dest_flags), &s);
+    const DWORD image = attr(from, IMGATTR_MEMIMAGE);
+    ASSERT_EQ(IPLImageMove(from, to, settings_), 0);
+    EXPECT_EQ(attr(to, IMGATTR_MEMIMAGE) == image, c.handed_over);
+    Picture got = memory_picture(to);
+    if (c.dest_flags & ZGFMT_NEGATE_LINES) {
+      for (unsigned y = 0; y < got.height; ++y)
+        for (size_t i = 0; i < got.row_bytes(); ++i) got.data[y * got.row_bytes() + i] ^= 0xFF;
+      for (unsigned y = 0; y < got.height; ++y) got.data[y * got.row_bytes() + got.row_bytes() - 1] &= 0xF0;
+    }
+    EXPECT_TRUE(got == page);
+    DeleteImageDesc(from);
+    DeleteImageDesc(to);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// Storage objects: filter slots loaded by name, descriptors by slot or
+// identifier, files opened by trial.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "copy_files.h"
+#include "imglib.h"
+#include "stgfilter.h"
+#include "storage/memory_filter.h"
+#include "win/handles.h"
+#include "win/path.h"
+
+namespace {
+
+class IplStorage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    copytest::point_filter_path();
+    LONG count = 0;
+    ASSERT_EQ(IPLOpen(&count, nullptr), 0);
+    ASSERT_EQ(IPLStorageOpen(&storage_), 0);
+  }
+  void TearDown() override {
+    EXPECT_EQ(IPLStorageClose(storage_), 0);
+    IPLClose(nullptr, nullptr);
+  }
+  void load(std::initializer_list<const char*> names) {
+    ASSERT_EQ(IPLStorageSet(storage_, IPLST_nNumFilters, 0, names.size(), sizeof(LONG)), 0);
+    LONG i = 0;
+    for (const char* n : names) ASSERT_EQ(IPLStorageSet(storage_, IPLST_szFltNames, i++, reinterpret_cast<DWORD_PTR>(n), 80), 0);
+  }
+  HIPLSTORAGE storage_ = 0;
+};
+
+TEST_F(IplStorage, SlotsReportTheirFilterIds) {
+  load({"ZBMP32.FLT", "ztiff32.flt", "NOSUCH.FLT"});
+  DWORD id = 0;
+  ASSERT_EQ(IPLStorageGet(storage_, IPLST_uFltID, 0, &id, sizeof id), 0);
+  EXPECT_EQ(id, STGFLT_ID_PACKEDDIB);
+  ASSERT_EQ(IPLStorageGet(storage_, IPLST_uFltID, 1, &id, sizeof id), 0);
+  EXPECT_EQ(id, 5u);
+  ASSERT_EQ(IPLStorageGet(storage_, IPLST_uFltID, 2, &id, sizeof id), 0);
+  EXPECT_EQ(id, 0u);
+  char name[80] = {};
+  ASSERT_EQ(IPLStorageGet(storage_, IPLST_szFltNames, 1, name, sizeof name), 0);
+  EXPECT_STREQ(name, "ztiff32.flt");
+}
+
+TEST_F(IplStorage, DescriptorsBySlotOrIdentifier) {
+  load({"ZBMP32.FLT", "ZTIFF32.FLT"});
+  struct Case {
+    DWORD arg, options;
+    ZERR status;
+    DWORD filter_id;
+  };
+  const Case cases[] = {
+      {1, 0, 0, 5}, {0, 0, 0, 12}, {2, 0, -137, 0}, {5, 1, 0, 5}, {12, 1, 0, 12}, {99, 1, -137, 0},
+  };
+  for (const Case& c : cases) {
+    ImageDesc d = 0;
+    EXPECT_EQ(IPLStorageCreateDescrip(storage_, c.arg, &d, c.options), c.status) << c.arg << " " << c.options;
+    if (d == 0) continue;
+    ZERR s = 0;
+    EXPECT_EQ(GetImageAttr(d, IMGATTR_FILTERID, &s), c.filter_id);
+    DeleteImageDesc(d);
+  }
+}
+
+TEST_F(IplStorage, FileOpenByTrial) {
+  ImageDesc d = 0;
+  EXPECT_EQ(IPLStorageFileOpen(storage_, &d, ""), -134);
+  EXPECT_EQ(IPLStorageFileOpen(storage_, &d, "x.tif"), -136);  // no filters
+  load({"ZBMP32.FLT", "ZTIFF32.FLT"});
+  const std::string path = std::string(std::getenv("TEMP")) + "/page.tif";
+  copytest::Picture p{64, 8, 1, 1, std::vector<uint8_t>(64, 0x0F)};
+  copytest::write_tiff(path, p, copytest::Coding::g4);
+  ASSERT_EQ(IPLStorageFileOpen(storage_, &d, path.c_str()), 0);
+  ZERR s = 0;
+  EXPECT_EQ(GetImageAttr(d, IMGATTR_FILTERID, &s), 5u);
+  EXPECT_EQ(GetImageAttr(d, IMGATTR_COMPFORMAT, &s), ZGCOMPG4);
+  EXPECT_EQ(IPLStorageFileClose(d), 0);
+  EXPECT_EQ(IPLStorageFileClose(0), 0);
+  EXPECT_EQ(IPLStorageFileOpen(storage_, &d, (path + ".none").c_str()), -136);
+}
+
+TEST_F(IplStorage, BadHandlesAndValues) {
+  EXPECT_EQ(IPLStorageClose(0), -16);
+  EXPECT_EQ(IPLStorageSet(0, IPLST_nNumFilters, 0, 1, sizeof(LONG)), -16);
+  EXPECT_EQ(IPLStorageSet(storage_, IPLST_nNumFilters, 0, 21, sizeof(LONG)), ZERR_BAD_VALUE);
+  ImageDesc d = 0;
+  EXPECT_EQ(IPLStorageCreateDescrip(0, 0, &d, 0), -16);
+}
+
+// A bitonal letter-like page, and the G4 file holding it.
+copytest::Picture stripes(unsigned w, unsigned h) {
+  copytest::Picture p{w, h, 1, 1, {}};
+  p.data.assign(p.row_bytes() * h, 0);
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x)
+      if ((x / 3 + y) % 5 < 2) p.data[y * p.row_bytes() + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  return p;
+}
+
+std::string temp_file(const char* name) { return std::string(std::getenv("TEMP")) + "/" + name; }
+
+TEST_F(IplStorage, PutImageThenGetItAsAnyKind) {
+  ImageDesc memory = 0;
+  ASSERT_EQ(IPLStorageCreateDescrip(0, 14, &memory, IPL_STG_BY_ID), 0) << "no storage object needed";
+  HIPLIMAGE image = 0;
+  ASSERT_EQ(IPLImageOpen(&image), 0);
+  for (auto [id, v] : {std::pair{IPLI_nWidth, 20u}, std::pair{IPLI_nHeight, 2u}, std::pair{IPLI_dwCmpFmt, DWORD{ZGCOMPRAW}}}) {
+    ASSERT_EQ(IPLImageSet(image, id, 0, v, 4), 0);
+  }
+  const uint8_t rows[8] = {0xF0, 0, 0, 0, 0x0F, 0xFF, 0xF0, 0};
+  ASSERT_EQ(IPLImageDataStore(image, rows, 4, 2, IPL_STORE_LAST), 0);
+  EXPECT_EQ(IPLStoragePutImage(memory, 0x4242), -16);
+  ASSERT_EQ(IPLStoragePutImage(memory, image), 0);
+  ZERR s = 0;
+  EXPECT_EQ(GetImageAttr(memory, IMGATTR_MEMKIND, &s), 2u);
+  struct Case {
+    DWORD format, kind, image_format;
+  };
+  const Case cases[] = {{ZGCOMPREE, 4, ZGCOMPREE}, {ZGCOMPPACKDIB, 2, ZGCOMPRAW}, {ZGCOMPG4, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    ImageDesc out = 0;
+    HIPLIMAGE got = 0;
+    const ZERR status = IPLStorageGetImage(memory, &out, &got, c.format, IPL_STG_DELETE_SOURCE);
+    if (c.image_format == 0) {
+      EXPECT_NE(status, 0) << "the filter keeps no coded form of an image";
+      EXPECT_EQ(out, 0u);
+      continue;
+    }
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(out, memory) << "an in-memory descriptor is its own";
+    EXPECT_EQ(got, image) << "converted in place";
+    EXPECT_EQ(GetImageAttr(memory, IMGATTR_MEMKIND, &s), c.kind);
+    DWORD format = 0;
+    IPLImageGet(image, IPLI_dwCmpFmt, 0, &format, sizeof format);
+    EXPECT_EQ(format, c.image_format);
+  }
+  const copytest::Picture back = copytest::memory_picture(memory);
+  EXPECT_EQ(back.data, std::vector<uint8_t>({0xF0, 0, 0, 0x0F, 0xFF, 0xF0}));
+  EXPECT_EQ(DeleteImageDesc(memory), 0);
+}
+
+TEST_F(IplStorage, GetImageOfAFileCopiesIntoMemory) {
+  load({"ZTIFF32.FLT"});
+  const copytest::Picture page = stripes(203, 40);
+  const std::string path = temp_file("page.tif");
+  copytest::write_tiff(path, page, copytest::Coding::g4);
+  ImageDesc file = 0;
+  ASSERT_EQ(IPLStorageFileOpen(storage_, &file, path.c_str()), 0);
+  HIPLSETTINGS shared = imglib::storage::memory_settings();
+  DWORD options = 0;
+  if (shared != 0) IPLGet(shared, IPLS_dwCopyOptions, 0, &options, sizeof options);
+
+  ImageDesc memory = 0;
+  HIPLIMAGE image = 0;
+  ASSERT_EQ(IPLStorageGetImage(file, &memory, &image, ZGCOMPRAW, IPL_STG_DELETE_SOURCE | IPL_STG_BITONAL), 0);
+  ZERR s = 0;
+  GetImageAttr(file, IMGATTR_FILTERID, &s);
+  EXPECT_NE(s, 0) << "the file descriptor was deleted";
+  EXPECT_EQ(GetImageAttr(memory, IMGATTR_FILTERID, &s), 14u);
+  EXPECT_NE(image, 0u);
+  EXPECT_TRUE(copytest::memory_picture(memory) == page);
+  shared = imglib::storage::memory_settings();
+  ASSERT_NE(shared, 0u);
+  DWORD after = 0;
+  IPLGet(shared, IPLS_dwCopyOptions, 0, &after, sizeof after);
+  EXPECT_EQ(after, options == 0 ? 4u : options) << "the shared settings keep their copy options";
+  EXPECT_EQ(DeleteImageDesc(memory), 0);
+}
+
+// Whatever fails, GetImage leaves nothing behind: no descriptor, no image.
+TEST_F(IplStorage, GetImageFailuresLeaveNothing) {
+  load({"ZTIFF32.FLT"});
+  copytest::Picture gray{16, 4, 1, 8, std::vector<uint8_t>(64, 0x80)};
+  const std::string path = temp_file("gray.tif");
+  copytest::write_tiff(path, gray, copytest::Coding::none);
+  struct Case {
+    DWORD format, options;
+    ZERR status;
+  };
+  // Gray lines have no run-transition form; a bitonal image was asked for.
+  const Case cases[] = {{ZGCOMPREE, 0, -147}, {ZGCOMPRAW, IPL_STG_BITONAL, -147}, {ZGCOMPREE, 1, -147}};
+  for (const Case& c : cases) {
+    ImageDesc file = 0;
+    ASSERT_EQ(IPLStorageFileOpen(storage_, &file, path.c_str()), 0);
+    ImageDesc memory = 0;
+    HIPLIMAGE image = 0;
+    // A first call loads the filter and the tables of the objects it makes,
+    // so only the second one is counted.
+    IPLStorageGetImage(file, &memory, &image, c.format, c.options);
+    const DWORD handles = zwin_handle_count();
+    EXPECT_EQ(IPLStorageGetImage(file, &memory, &image, c.format, c.options), c.status);
+    EXPECT_EQ(memory, 0u);
+    EXPECT_EQ(image, 0u);
+    EXPECT_EQ(zwin_handle_count(), handles) << "the in-memory copy was deleted";
+    ZERR s = 0;
+    EXPECT_EQ(GetImageAttr(file, IMGATTR_FILTERID, &s), 5u) << "a failed call deletes no source";
+    IPLStorageFileClose(file);
+  }
+}
+
+// The cache keeps what the copy made of the file: its coded data moved
+// as it is, or lines coded again when the width changes. Either way the
+// page comes back out of memory into a file.
+TEST_F(IplStorage, FileCacheKeepsGoodAndBrokenPages) {
+  load({"ZBMP32.FLT", "ZTIFF32.FLT"});
+  HIPLSETTINGS settings = 0;
+  ASSERT_EQ(IPLSettingsOpen(&settings), 0);
+  const copytest::Picture page = stripes(123, 30);
+  const std::string good = temp_file("good.tif"), broken = temp_file("broken.tif");
+  copytest::write_tiff(good, page, copytest::Coding::g4);
+  const std::vector<uint8_t> garbage(40, 0x00);  // no code of a line
+  copytest::write_tiff(broken, page, copytest::Coding::g4, &garbage);
+  struct Case {
+    std::string path;
+    DWORD options;
+    ZERR status;
+    unsigned width;  // of the cached page; 0: nothing kept
+  };
+  const Case cases[] = {{good, 4, 0, 123},
+                        {good, 0x480, 0, 128},
+                        {broken, 0x480, ZERR_BAD_DATA, 128},
+                        {good + ".none", 4, -136, 0},
+                        {"", 4, -134, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.options));
+    ASSERT_EQ(IPLSettingsSet(settings, IPLS_dwCopyOptions, 0, c.options, sizeof(DWORD)), 0);
+    ImageDesc memory = 0x77;
+    EXPECT_EQ(IPLStorageFileCache(storage_, &memory, c.path.c_str(), settings), c.status);
+    EXPECT_EQ(memory != 0, c.width != 0);
+    if (memory == 0) continue;
+    ASSERT_EQ(IPLSettingsSet(settings, IPLS_dwCopyOptions, 0, 4, sizeof(DWORD)), 0);
+    const std::string out = temp_file("back.tif") + std::to_string(&c - cases);
+    {
+      copytest::Desc back;
+      ASSERT_EQ(back.create(out, ZGCOMPG4, ZGFMT_CODED_MSB_FIRST), 0);
+      EXPECT_EQ(IPLImageCopy(memory, back, settings), 0);
+      EXPECT_EQ(CloseImage(back), 0);
+    }
+    const copytest::Picture got = copytest::read_tiff(out);
+    EXPECT_EQ(got.width, c.width);
+    EXPECT_EQ(got.height, page.height);
+    if (c.status == 0 && c.width == page.width) {
+      EXPECT_TRUE(got == page);
+    }
+    DeleteImageDesc(memory);
+  }
+  IPLSettingsClose(settings);
+}
+
+TEST(IplStorageKinds, CompressionToMemoryKind) {
+  const std::pair<DWORD, DWORD> cases[] = {{ZGCOMPRAW, 2}, {ZGCOMPPACKDIB, 2}, {ZGCOMPREE, 4},
+                                           {ZGCOMPPACKBYTES, 1}, {ZGCOMPG4, 1}, {ZGCOMPJPEG, 1}};
+  for (auto [format, kind] : cases) {
+    DWORD got = 0;
+    EXPECT_EQ(IPLConvertZCFToZIF(format, &got), 0);
+    EXPECT_EQ(got, kind) << format;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#pragma once
+// Settings tables of process modules written as data: one row per setting,
+// added to a ZCLSETTable in order. The frame, the schedulers and every
+// module build their tables this way.
+
+#include <span>
+
+#include "zcl/settings.h"
+
+namespace zpm {
+
+struct SettingRow {
+  DWORD id;
+  DWORD flags;               // ZCLSETFlags
+  DWORD type;                // ZCLSETType
+  DWORD elementSize;         // bytes per element (text and block sizes)
+  DWORD count;               // elements
+  DWORD valueOffset;         // of element 0 in the object
+  DWORD capOffset = 0;       // of the capability word in the object; 0 none
+  DWORD capability = 0;      // fixed capability, or what defaults write there
+  DWORD defaultValue = 0;    // numbers
+  const char* defaultText = nullptr;  // strings
+  const char* name = nullptr;         // also the INI key
+  LONG minimum = 0;
+  LONG maximum = 0;
+};
+
+// Adds the rows in order; the first failure of ZCLSETAdd is returned. Names
+// and default texts must outlive the table.
+inline ZERR add_rows(ZCLSETTable table, std::span<const SettingRow> rows) {
+  for (const SettingRow& r : rows) {
+    DWORD_PTR defaultValue = r.defaultText != nullptr ? reinterpret_cast<DWORD_PTR>(r.defaultText) : r.defaultValue;
+    ZERR status = ZCLSETAdd(table, r.id, r.flags, 0, r.minimum, r.maximum, 0, 0, r.capability, defaultValue, r.name,
+                            r.type, r.elementSize, r.valueOffset, r.capOffset, 0, r.elementSize * r.count,
+                            r.minimum, r.maximum);
+    if (status != ZERR_OK) return status;
+  }
+  return ZERR_OK;
+}
+
+// Include and exclude masks for the settings functions under which every
+// entry passes the group test (all of its group bits are excluded from it).
+constexpr DWORD kGroupInclude = 0;
+constexpr DWORD kGroupExclude = 0xFFFFFFFFu;
+
+}  // namespace zpm

@@ -1,0 +1,98 @@
+#include "filter_file.h"
+
+#include "win/error.h"
+#include "win/file.h"
+
+namespace zflt {
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+bool seek(HANDLE handle, uint64_t offset) {
+  LONG high = static_cast<LONG>(offset >> 32);
+  SetLastError(0);
+  const DWORD low = SetFilePointer(handle, static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN);
+  return !(low == INVALID_SET_FILE_POINTER && GetLastError() != 0);
+}
+
+}  // namespace
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = other.handle_;
+    other.handle_ = kNone;
+  }
+  return *this;
+}
+
+void File::close() {
+  if (handle_ != kNone) CloseHandle(handle_);
+  handle_ = kNone;
+}
+
+ZERR File::open_read(const std::string& name, File* out) {
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, 0);
+  if (h == kNone) return missing(GetLastError()) ? ZERR_FILE_NOT_FOUND : ZERR_READ;
+  out->close();
+  out->handle_ = h;
+  return 0;
+}
+
+ZERR File::open_update(const std::string& name, File* out) {
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, 0);
+  if (h == kNone) {
+    const DWORD error = GetLastError();
+    if (missing(error)) return ZERR_FILE_NOT_FOUND;
+    // A file that may not be written, or that another open keeps from
+    // being written, can still be opened to read.
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? ZERR_ACCESS : ZERR_READ;
+  }
+  out->close();
+  out->handle_ = h;
+  return 0;
+}
+
+ZERR File::create_new(const std::string& name, File* out) {
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW, 0, 0);
+  if (h == kNone) return GetLastError() == ERROR_FILE_EXISTS ? ZERR_EXISTS : ZERR_WRITE;
+  out->close();
+  out->handle_ = h;
+  return 0;
+}
+
+bool File::read_at(uint64_t offset, void* buffer, size_t bytes) const {
+  if (bytes == 0) return true;
+  if (!seek(handle_, offset) || bytes > 0xFFFFFFFFu) return false;
+  DWORD got = 0;
+  return ReadFile(handle_, buffer, static_cast<DWORD>(bytes), &got, nullptr) && got == bytes;
+}
+
+bool File::write_at(uint64_t offset, const void* buffer, size_t bytes) const {
+  if (bytes == 0) return true;
+  if (!seek(handle_, offset) || bytes > 0xFFFFFFFFu) return false;
+  DWORD done = 0;
+  return WriteFile(handle_, buffer, static_cast<DWORD>(bytes), &done, nullptr) && done == bytes;
+}
+
+uint64_t File::size() const {
+  DWORD high = 0;
+  SetLastError(0);
+  const DWORD low = GetFileSize(handle_, &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != 0) return UINT64_MAX;
+  return (uint64_t{high} << 32) | low;
+}
+
+bool file_exists(const std::string& name) {
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+ZERR remove_file(const std::string& name) {
+  if (DeleteFileA(name.c_str())) return 0;
+  return missing(GetLastError()) ? ZERR_FILE_NOT_FOUND : ZERR_WRITE;
+}
+
+}  // namespace zflt

@@ -1,0 +1,51 @@
+#pragma once
+// Files of the filter stand-ins, through the platform's file functions:
+// whole reads and writes at an offset.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "win/types.h"
+#include "zerr.h"
+
+namespace zflt {
+
+class File {
+ public:
+  File() = default;
+  File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { close(); }
+
+  // An existing file for reading: -135 when missing, -12 otherwise.
+  static ZERR open_read(const std::string& name, File* out);
+  // An existing file for reading and writing: -135 when missing, -3 when it
+  // may not be written or another open denies writing, -12 otherwise.
+  static ZERR open_update(const std::string& name, File* out);
+  // A new file: -8 when one exists, -13 otherwise.
+  static ZERR create_new(const std::string& name, File* out);
+
+  bool is_open() const { return handle_ != kNone; }
+  HANDLE handle() const { return handle_; }
+  void close();
+
+  // Exactly `bytes` at `offset`; false on a short read or a failure.
+  bool read_at(uint64_t offset, void* buffer, size_t bytes) const;
+  bool write_at(uint64_t offset, const void* buffer, size_t bytes) const;
+  // The file's size, or UINT64_MAX when it cannot be had.
+  uint64_t size() const;
+
+ private:
+  static constexpr HANDLE kNone = 0xFFFFFFFFu;  // INVALID_HANDLE_VALUE
+  HANDLE handle_ = kNone;
+};
+
+bool file_exists(const std::string& name);
+
+// Deletes a file: -135 when missing, -13 when it cannot be deleted.
+ZERR remove_file(const std::string& name);
+
+}  // namespace zflt

@@ -1,0 +1,440 @@
+// ZMEM32.FLT: the in-memory storage filter. A descriptor holds one image of
+// the image library (IPLImage) or, for a coded format, the coded bytes that
+// were stored into it. It hands out the image in the line form a caller asks
+// for (attribute 221: 2 raw or packed-bitmap lines, 4 run-transition lines)
+// by converting the image in place; coded data is given back as it was
+// stored. Turning lines into coded data, or coded data into lines, is the
+// image library's copy pipeline's work, not the filter's.
+//
+// Attributes of the filter: 221 the kind of lines held (1 coded, 2 raw or
+// packed bitmap, 4 run-transition; a set converts), 222 the image handle (a
+// set makes the descriptor hold that image, 0 takes it out without closing
+// it), 223 the kinds it can give (0x1 coded, 0x2 raw or packed bitmap, 0x4
+// and 0x20 run-transition), 175 holds the image given and describes the
+// descriptor by it, 133 the bytes stored. The descriptor owns the image it
+// holds: it is closed when it is replaced, removed or the descriptor goes.
+//
+// Data messages move the image's lines: raw and packed-bitmap lines of the
+// descriptor's pitch (14; the image's own pitch when 0), run-transition
+// lines as their records. A store of lines makes the image from the
+// descriptor's attributes when there is none, and the last chunk completes
+// it. Only the start of the data can be sought.
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "filter_kit.h"
+#include "filterhub.h"
+#include "ipl/formats.h"
+#include "ipl/image.h"
+#include "strip_bytes.h"
+
+namespace zflt::mem {
+namespace {
+
+constexpr FilterInfo kInfo = {STGFLT_ID_MEMORY, 0x0100, "", 0, ZGCOMPRESSIONALLCAP};
+
+// The filter's own attributes.
+constexpr DWORD kAttrStoredBytes = 133;
+constexpr DWORD kAttrHoldImage = 175;
+constexpr DWORD kAttrOffers = 223;
+
+// Kinds of lines (221) and what the held content offers (223).
+constexpr DWORD kKindCoded = 1;
+constexpr DWORD kKindLines = 2;
+constexpr DWORD kKindRuns = 4;
+constexpr DWORD kOffersCoded = 0x1;
+constexpr DWORD kOffersLines = 0x2;
+constexpr DWORD kOffersRuns = 0x4 | 0x20;
+
+constexpr size_t kEmptyRecord = 10;  // the all-white run-transition record
+
+bool is_line_format(DWORD code) { return code == ZGCOMPRAW || code == ZGCOMPREE || code == ZGCOMPPACKDIB; }
+
+DWORD image_value(HIPLIMAGE image, DWORD id, ZERR* status = nullptr) {
+  DWORD value = 0;
+  const ZERR s = IPLImageGet(image, id, 0, &value, sizeof(value));
+  if (status != nullptr) *status = s;
+  return value;
+}
+
+ZERR image_set(HIPLIMAGE image, DWORD id, DWORD value) { return IPLImageSet(image, id, 0, value, sizeof(value)); }
+
+// Palettes: the descriptor keeps red, green, blue, 0; the image blue, green,
+// red, 0.
+void swap_red_blue(std::array<uint8_t, IMG_PALETTE_BYTES>& palette) {
+  for (size_t i = 0; i < palette.size(); i += 4) std::swap(palette[i], palette[i + 2]);
+}
+
+class MemFilter final : public ImageFilter {
+ public:
+  ~MemFilter() override { drop(); }
+
+  std::unique_ptr<MemFilter> closed_copy() const {
+    auto copy = std::make_unique<MemFilter>();
+    copy->name = name;
+    return copy;
+  }
+
+  ZERR open(void*) override {
+    if (!held_) return ZERR_NOT_FOUND;  // nothing was ever created or put here
+    rewind();
+    return 0;
+  }
+  ZERR close(void*) override {
+    pending_.clear();
+    return 0;
+  }
+  ZERR create(void*) override {
+    drop();
+    held_ = true;
+    rewind();
+    return 0;
+  }
+  ZERR remove(void*) override {
+    drop();
+    return 0;
+  }
+
+  DWORD retrieve(void* data, uint8_t* buffer, DWORD count, ZERR* status) override {
+    if (image_ == 0) {
+      if (!held_) {
+        *status = ZERR_NOT_FOUND;
+        return 0;
+      }
+      return coded_.retrieve(buffer, count, status);
+    }
+    return retrieve_lines(data, buffer, count, status);
+  }
+
+  DWORD store(void* data, const uint8_t* buffer, DWORD count, ZERR* status) override {
+    const ZERR end = *status;
+    *status = 0;
+    const DWORD format = header_get(data, IMGATTR_COMPFORMAT);
+    DWORD taken = 0;
+    if (is_line_format(format)) {
+      taken = store_lines(data, format, buffer, count, end, status);
+    } else {
+      close_image();
+      coded_.store(buffer, count, end);
+      taken = count;
+    }
+    held_ = true;
+    stored_bytes_ += taken;
+    return taken;
+  }
+
+  DWORD seek(void*, DWORD, DWORD position, ZERR* status) override {
+    if (position != 0) {
+      *status = kBadPosition;
+      return 0;
+    }
+    rewind();
+    return 0;
+  }
+
+  std::optional<Reply> get(void*, DWORD id, LPARAM, ZERR) override {
+    switch (id) {
+      case IMGATTR_MEMKIND:
+        return Reply{kind(), 0};
+      case IMGATTR_MEMIMAGE:
+        return Reply{image_, 0};
+      case kAttrOffers:
+        return Reply{offers(), 0};
+      case kAttrStoredBytes:
+        return Reply{stored_bytes_, 0};
+      default:
+        return std::nullopt;
+    }
+  }
+
+  std::optional<Reply> set(void* data, DWORD id, LPARAM value) override {
+    const auto number = static_cast<DWORD>(value);
+    switch (id) {
+      case IMGATTR_MEMKIND: {
+        const DWORD old = kind();
+        return Reply{old, select(data, number)};
+      }
+      case IMGATTR_MEMIMAGE:
+      case kAttrHoldImage: {
+        const DWORD old = image_;
+        ZERR status = hold(number);
+        if (status == 0 && id == kAttrHoldImage && image_ != 0) status = describe(data);
+        return Reply{old, status};
+      }
+      case kAttrStoredBytes: {
+        const DWORD old = stored_bytes_;
+        stored_bytes_ = number;
+        return Reply{old, 0};
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+
+ private:
+  DWORD kind() const {
+    if (image_ != 0) return image_value(image_, IPLI_dwCmpFmt) == ZGCOMPREE ? kKindRuns : kKindLines;
+    return coded_.empty() ? 0 : kKindCoded;
+  }
+
+  bool bitonal() const {
+    return image_value(image_, IPLI_uBitsPerSample) == 1 && image_value(image_, IPLI_uSamplesPerPixel) == 1;
+  }
+
+  DWORD offers() const {
+    if (image_ != 0) return kOffersLines | (bitonal() ? kOffersRuns : 0);
+    return coded_.empty() ? 0 : kOffersCoded;
+  }
+
+  // Brings the held content into the kind asked for, and the descriptor's
+  // format with it.
+  ZERR select(void* data, DWORD wanted) {
+    if (wanted != kKindCoded && wanted != kKindLines && wanted != kKindRuns) return ZERR_BAD_PARAM;
+    if (image_ == 0) return wanted == kKindCoded && !coded_.empty() ? 0 : ZERR_NOT_FOUND;
+    if (wanted == kKindCoded) return ZERR_UNSUPPORTED;  // coding lines is the copy pipeline's work
+    DWORD format = image_value(image_, IPLI_dwCmpFmt);
+    if (wanted == kKindRuns) {
+      if (!bitonal()) return kBitsUnsupported;
+      format = ZGCOMPREE;
+    } else if (format == ZGCOMPREE) {
+      format = ZGCOMPRAW;
+    }
+    if (ZERR status = IPLImageConvert(image_, format)) return status;
+    rewind();
+    return header_set(data, IMGATTR_COMPFORMAT, format);
+  }
+
+  // Holds `image` (0: takes the image out, leaving it to the caller).
+  ZERR hold(HIPLIMAGE image) {
+    if (image != 0) {
+      ZERR status = 0;
+      image_value(image, IPLI_nWidth, &status);
+      if (status != 0) return status;
+    }
+    if (image_ != 0 && image_ != image && image != 0) IPLImageClose(image_);
+    image_ = image;
+    if (image != 0) {
+      coded_.clear();
+      held_ = true;
+    }
+    rewind();
+    return 0;
+  }
+
+  // The descriptor's attributes from the held image.
+  ZERR describe(void* data) {
+    const DWORD bits = image_value(image_, IPLI_uBitsPerSample);
+    const std::pair<DWORD, DWORD> attributes[] = {
+        {IMGATTR_WIDTH, IPLI_nWidth},           {IMGATTR_HEIGHT, IPLI_nHeight},
+        {IMGATTR_PITCH, IPLI_nPitch},           {IMGATTR_XRES, IPLI_nHDpi},
+        {IMGATTR_YRES, IPLI_nVDpi},             {IMGATTR_SAMPLESPERPIXEL, IPLI_uSamplesPerPixel},
+        {IMGATTR_BITSPERSAMPLE, IPLI_uBitsPerSample}, {IMGATTR_COMPFORMAT, IPLI_dwCmpFmt},
+    };
+    for (auto [attribute, property] : attributes) {
+      if (ZERR status = header_set(data, attribute, image_value(image_, property))) return status;
+    }
+    if (bits == 1) return 0;
+    const DWORD colours = image_value(image_, IPLI_uNumColors);
+    std::array<uint8_t, IMG_PALETTE_BYTES> palette{};
+    if (ZERR status = IPLImageGet(image_, IPLI_Palette, 0, palette.data(), IMG_PALETTE_BYTES)) return status;
+    swap_red_blue(palette);
+    if (ZERR status = header_set(data, IMGATTR_PALETTECOUNT, colours)) return status;
+    ZERR status = 0;
+    DefStorageProc(data, STGMSG_SETATTR, IMGATTR_PALETTE, reinterpret_cast<LPARAM>(palette.data()), &status);
+    return status;
+  }
+
+  // A new image from the descriptor's attributes, for lines stored into it.
+  ZERR make_image(void* data, DWORD format) {
+    HIPLIMAGE image = 0;
+    if (ZERR status = IPLImageOpen(&image)) return status;
+    const DWORD bits = header_get(data, IMGATTR_BITSPERSAMPLE);
+    const std::pair<DWORD, DWORD> properties[] = {
+        {IPLI_uBitsPerSample, bits},
+        {IPLI_uSamplesPerPixel, header_get(data, IMGATTR_SAMPLESPERPIXEL)},
+        {IPLI_nWidth, header_get(data, IMGATTR_WIDTH)},
+        {IPLI_nHeight, header_get(data, IMGATTR_HEIGHT)},
+        {IPLI_nHDpi, header_get(data, IMGATTR_XRES)},
+        {IPLI_nVDpi, header_get(data, IMGATTR_YRES)},
+        {IPLI_dwCmpFmt, format},
+    };
+    ZERR status = 0;
+    for (auto [property, value] : properties) {
+      if (status == 0) status = image_set(image, property, value);
+    }
+    if (status == 0 && bits > 1) {
+      const DWORD colours = std::min<DWORD>(header_get(data, IMGATTR_PALETTECOUNT), 256);
+      std::array<uint8_t, IMG_PALETTE_BYTES> palette{};
+      ZERR size = IMG_PALETTE_BYTES;
+      DefStorageProc(data, STGMSG_GETATTR, IMGATTR_PALETTE, reinterpret_cast<LPARAM>(palette.data()), &size);
+      swap_red_blue(palette);
+      status = image_set(image, IPLI_uNumColors, colours);
+      if (status == 0) {
+        status = IPLImageSet(image, IPLI_Palette, 0, reinterpret_cast<DWORD_PTR>(palette.data()), IMG_PALETTE_BYTES);
+      }
+    }
+    // The lines are made now, so a layout they cannot have is refused at the
+    // first store.
+    if (status == 0) status = IPLImageAllocate(image, 0);
+    if (status != 0) {
+      IPLImageClose(image);
+      return status;
+    }
+    close_image();
+    coded_.clear();
+    image_ = image;
+    return 0;
+  }
+
+  // The bytes of a line as the data messages carry it: the descriptor's
+  // pitch, or the image's own.
+  DWORD line_bytes(void* data) const {
+    const DWORD pitch = header_get(data, IMGATTR_PITCH);
+    return pitch != 0 ? pitch : image_value(image_, IPLI_nPitch);
+  }
+
+  DWORD store_lines(void* data, DWORD format, const uint8_t* buffer, DWORD count, ZERR end, ZERR* status) {
+    if (image_ == 0) {
+      if (ZERR s = make_image(data, format)) {
+        *status = s;
+        return 0;
+      }
+    }
+    pending_.insert(pending_.end(), buffer, buffer + count);
+    ZERR s = image_value(image_, IPLI_dwCmpFmt) == ZGCOMPREE ? store_records() : store_rows(line_bytes(data));
+    if (s == 0 && end == STG_END_OF_IMAGE) {
+      // What is left is a line cut short: raw lines are padded, a record is
+      // refused.
+      if (!pending_.empty() && image_value(image_, IPLI_dwCmpFmt) != ZGCOMPREE) {
+        pending_.resize(line_bytes(data), 0);
+        s = store_rows(line_bytes(data));
+      }
+      if (s == 0 && !pending_.empty()) s = ZERR_BAD_DATA;
+      if (s == 0) s = IPLImageDataStore(image_, nullptr, 0, 0, IPL_STORE_LAST);
+      pending_.clear();
+    }
+    *status = s;
+    return s == 0 ? count : 0;
+  }
+
+  // Whole rows of `bytes` each from the pending bytes, each made the image's
+  // pitch (cut, or padded with 0).
+  ZERR store_rows(DWORD bytes) {
+    if (bytes == 0) return ZERR_BAD_PARAM;
+    const DWORD pitch = image_value(image_, IPLI_nPitch);
+    const size_t rows = pending_.size() / bytes;
+    ZERR status = 0;
+    if (bytes == pitch) {
+      status = IPLImageDataStore(image_, pending_.data(), pitch, static_cast<DWORD>(rows), 0);
+    } else {
+      std::vector<uint8_t> row(pitch);
+      for (size_t r = 0; r < rows && status == 0; ++r) {
+        std::fill(row.begin(), row.end(), 0);
+        std::memcpy(row.data(), pending_.data() + r * bytes, std::min<size_t>(bytes, pitch));
+        status = IPLImageDataStore(image_, row.data(), pitch, 1, 0);
+      }
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(rows * bytes));
+    return status;
+  }
+
+  // Whole records from the pending bytes.
+  ZERR store_records() {
+    size_t at = 0;
+    ZERR status = 0;
+    while (status == 0 && pending_.size() - at >= 2) {
+      uint16_t length = 0;
+      std::memcpy(&length, pending_.data() + at, sizeof(length));
+      if (length < kEmptyRecord || length % 2 != 0) {
+        status = ZERR_BAD_DATA;
+        break;
+      }
+      if (pending_.size() - at < length) break;
+      status = IPLImageDataStore(image_, pending_.data() + at, 0, 1, 0);
+      at += length;
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
+    return status;
+  }
+
+  // The stored lines one after another; the last byte of the last line ends
+  // the image.
+  DWORD retrieve_lines(void* data, uint8_t* buffer, DWORD count, ZERR* status) {
+    const bool records = image_value(image_, IPLI_dwCmpFmt) == ZGCOMPREE;
+    const DWORD pitch = image_value(image_, IPLI_nPitch);
+    const DWORD bytes = line_bytes(data);
+    DWORD delivered = 0;
+    const uint8_t* line = next_line();
+    while (line != nullptr && delivered < count) {
+      uint16_t length = 0;
+      if (records) std::memcpy(&length, line, sizeof(length));
+      const size_t size = records ? length : bytes;
+      if (position_ >= size) {
+        // An empty line, or one that a conversion since the last call made
+        // shorter than what was read of it.
+        ++line_;
+        position_ = 0;
+        line = next_line();
+        continue;
+      }
+      const size_t n = std::min<size_t>(count - delivered, size - position_);
+      // Past the image's pitch a wider line is padded with 0.
+      const size_t copied = records ? n : std::min<size_t>(n, pitch > position_ ? pitch - position_ : 0);
+      std::memcpy(buffer + delivered, line + position_, copied);
+      std::memset(buffer + delivered + copied, 0, n - copied);
+      delivered += static_cast<DWORD>(n);
+      position_ += n;
+      if (position_ == size) {
+        ++line_;
+        position_ = 0;
+        line = next_line();
+      }
+    }
+    if (line == nullptr) *status = STG_END_OF_IMAGE;
+    return delivered;
+  }
+
+  // The next line to deliver, or null past the last one stored.
+  const uint8_t* next_line() const {
+    void* address = nullptr;
+    if (IPLImageGet(image_, IPLI_LineAddress, static_cast<LONG>(line_), &address, sizeof(address)) != 0) return nullptr;
+    return static_cast<const uint8_t*>(address);
+  }
+
+  void rewind() {
+    coded_.rewind();
+    position_ = 0;
+    line_ = 0;
+  }
+
+  void close_image() {
+    if (image_ != 0) IPLImageClose(image_);
+    image_ = 0;
+  }
+
+  void drop() {
+    close_image();
+    coded_.clear();
+    pending_.clear();
+    held_ = false;
+    stored_bytes_ = 0;
+  }
+
+  HIPLIMAGE image_ = 0;
+  bool held_ = false;
+  StripBytes coded_;
+  std::vector<uint8_t> pending_;  // bytes of a line not yet whole
+  DWORD stored_bytes_ = 0;
+  size_t position_ = 0;  // in the current line
+  DWORD line_ = 0;
+};
+
+}  // namespace
+}  // namespace zflt::mem
+
+ZEXPORT DWORD WINAPI StorageProc(LPVOID data, UINT message, WPARAM wParam, LPARAM lParam, ZERR* status) {
+  return zflt::storage_proc<zflt::mem::MemFilter>(zflt::mem::kInfo, data, message, wParam, lParam, status);
+}

@@ -1,0 +1,344 @@
+// The in-memory filter: an image of the image library held by a descriptor,
+// handed out as raw, packed-bitmap or run-transition lines, filled and read
+// through the data messages, moved and freed with its descriptor.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "filter_support.h"
+#include "ipl/formats.h"
+#include "ipl/image.h"
+#include "ipl/runs.h"
+
+namespace {
+
+using ftest::Bytes;
+using ftest::Image;
+
+constexpr DWORD kStoredBytes = 133, kHoldImage = 175, kOffers = 223;
+
+DWORD property(HIPLIMAGE image, DWORD id) {
+  DWORD value = 0;
+  EXPECT_EQ(IPLImageGet(image, id, 0, &value, sizeof(value)), 0) << id;
+  return value;
+}
+
+bool alive(HIPLIMAGE image) {
+  DWORD width = 0;
+  return IPLImageGet(image, IPLI_nWidth, 0, &width, sizeof(width)) == 0;
+}
+
+// A bitonal image of these raw lines (the image's pitch), in `format`.
+HIPLIMAGE bitonal_image(DWORD width, const std::vector<Bytes>& lines, DWORD format) {
+  HIPLIMAGE image = 0;
+  EXPECT_EQ(IPLImageOpen(&image), 0);
+  IPLImageSet(image, IPLI_nWidth, 0, width, 4);
+  IPLImageSet(image, IPLI_nHeight, 0, DWORD(lines.size()), 4);
+  IPLImageSet(image, IPLI_dwCmpFmt, 0, ZGCOMPRAW, 4);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(IPLImageDataStore(image, lines[i].data(), 0, 1, i + 1 == lines.size()), 0);
+  }
+  EXPECT_EQ(IPLImageConvert(image, format), 0);
+  return image;
+}
+
+// The image's lines as raw bytes of its pitch.
+std::vector<Bytes> raw_lines(HIPLIMAGE image) {
+  std::vector<Bytes> lines;
+  const DWORD pitch = property(image, IPLI_nPitch), height = property(image, IPLI_nHeight);
+  const DWORD width = property(image, IPLI_nWidth);
+  const bool records = property(image, IPLI_dwCmpFmt) == ZGCOMPREE;
+  for (DWORD y = 0; y < height; ++y) {
+    void* address = nullptr;
+    EXPECT_EQ(IPLImageGet(image, IPLI_LineAddress, LONG(y), &address, sizeof(address)), 0);
+    Bytes line(pitch);
+    if (records) {
+      EXPECT_EQ(IPLREEToRAW(line.data(), static_cast<const WORD*>(address) + 1, width), 0);
+    } else {
+      std::memcpy(line.data(), address, pitch);
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+Bytes joined(const std::vector<Bytes>& lines, size_t bytes) {
+  Bytes out;
+  for (const Bytes& line : lines) out.insert(out.end(), line.begin(), line.begin() + bytes);
+  return out;
+}
+
+const std::vector<Bytes> kLines = {{0xF0, 0x00, 0x00, 0x00}, {0x00, 0x3C, 0x00, 0x00}, {0xFF, 0xFF, 0xC0, 0x00}};
+
+// The kinds a held image can be asked for, and what each does to it.
+TEST(MemFilter, HandsOutTheKindAskedFor) {
+  ftest::Filters filters;
+  Image desc(filters.storage("MEM"));
+  EXPECT_EQ(OpenImage(desc), ZERR_NOT_FOUND) << "nothing held yet";
+  EXPECT_EQ(desc.set(IMGATTR_MEMKIND, 2), ZERR_NOT_FOUND);
+  EXPECT_EQ(desc.get(kOffers), 0u);
+
+  const HIPLIMAGE image = bitonal_image(20, kLines, ZGCOMPREE);
+  ASSERT_EQ(desc.set(IMGATTR_MEMIMAGE, LPARAM(image)), 0);
+  EXPECT_EQ(desc.get(IMGATTR_MEMIMAGE), image);
+  EXPECT_EQ(desc.get(IMGATTR_MEMKIND), 4u);
+  EXPECT_EQ(desc.get(kOffers), 0x26u);
+
+  struct Step {
+    DWORD kind;
+    ZERR status;
+    DWORD format;  // of the image, and of the descriptor, afterwards
+  };
+  const Step steps[] = {
+      {2, 0, ZGCOMPRAW},          {2, 0, ZGCOMPRAW},       {4, 0, ZGCOMPREE},
+      {1, ZERR_UNSUPPORTED, ZGCOMPREE},  // coding is the copy pipeline's work
+      {3, ZERR_BAD_PARAM, ZGCOMPREE},    {8, ZERR_BAD_PARAM, ZGCOMPREE},
+      {2, 0, ZGCOMPRAW},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.kind);
+    EXPECT_EQ(desc.set(IMGATTR_MEMKIND, s.kind), s.status);
+    EXPECT_EQ(desc.get(IMGATTR_MEMIMAGE), image) << "the same image, converted in place";
+    EXPECT_EQ(property(image, IPLI_dwCmpFmt), s.format);
+    if (s.status == 0) {
+      EXPECT_EQ(desc.get(IMGATTR_COMPFORMAT), s.format);
+    }
+    EXPECT_EQ(raw_lines(image), kLines);
+  }
+
+  // Gray lines have no run-transition form.
+  HIPLIMAGE gray = 0;
+  ASSERT_EQ(IPLImageOpen(&gray), 0);
+  IPLImageSet(gray, IPLI_uBitsPerSample, 0, 8, 4);
+  IPLImageSet(gray, IPLI_nWidth, 0, 4, 4);
+  IPLImageSet(gray, IPLI_nHeight, 0, 2, 4);
+  IPLImageSet(gray, IPLI_dwCmpFmt, 0, ZGCOMPPACKDIB, 4);
+  ASSERT_EQ(IPLImageAllocate(gray, 0), 0);
+  ASSERT_EQ(desc.set(IMGATTR_MEMIMAGE, LPARAM(gray)), 0);
+  EXPECT_FALSE(alive(image)) << "the image replaced was the descriptor's";
+  EXPECT_EQ(desc.get(kOffers), 0x2u);
+  EXPECT_EQ(desc.set(IMGATTR_MEMKIND, 4), -147);
+  EXPECT_EQ(desc.set(IMGATTR_MEMKIND, 2), 0);
+  EXPECT_EQ(property(gray, IPLI_dwCmpFmt), DWORD{ZGCOMPPACKDIB}) << "packed bitmaps are uncompressed lines";
+  EXPECT_EQ(desc.set(IMGATTR_MEMIMAGE, 0x4242), ZERR_BAD_HANDLE);
+  EXPECT_EQ(desc.get(IMGATTR_MEMIMAGE), gray);
+}
+
+// 222 := 0 takes the image out and leaves it to the caller; 175 holds an
+// image and describes the descriptor by it; the descriptor frees what it
+// holds when it goes.
+TEST(MemFilter, HoldingAndGivingUpImages) {
+  ftest::Filters filters;
+  const HIPLIMAGE image = bitonal_image(20, kLines, ZGCOMPRAW);
+  IPLImageSet(image, IPLI_nHDpi, 0, 300, 4);
+  {
+    Image desc(filters.storage("MEM"));
+    ASSERT_EQ(desc.set(kHoldImage, LPARAM(image)), 0);
+    const std::pair<DWORD, DWORD> described[] = {
+        {IMGATTR_WIDTH, 20}, {IMGATTR_HEIGHT, 3},        {IMGATTR_PITCH, 4},          {IMGATTR_XRES, 300},
+        {IMGATTR_YRES, 200}, {IMGATTR_BITSPERSAMPLE, 1}, {IMGATTR_SAMPLESPERPIXEL, 1}, {IMGATTR_COMPFORMAT, ZGCOMPRAW},
+    };
+    for (auto [attribute, value] : described) EXPECT_EQ(desc.get(attribute), value) << attribute;
+    ASSERT_EQ(desc.set(IMGATTR_MEMIMAGE, 0), 0);
+    EXPECT_EQ(desc.get(IMGATTR_MEMIMAGE), 0u);
+  }
+  EXPECT_TRUE(alive(image)) << "taken out before the descriptor went";
+  {
+    Image desc(filters.storage("MEM"));
+    ASSERT_EQ(desc.set(IMGATTR_MEMIMAGE, LPARAM(image)), 0);
+  }
+  EXPECT_FALSE(alive(image)) << "freed with the descriptor";
+}
+
+// Colour images describe the descriptor's palette, whose entries are red,
+// green, blue where the image's are blue, green, red.
+TEST(MemFilter, PalettesBetweenImageAndDescriptor) {
+  ftest::Filters filters;
+  Image desc(filters.storage("MEM"));
+  HIPLIMAGE image = 0;
+  ASSERT_EQ(IPLImageOpen(&image), 0);
+  IPLImageSet(image, IPLI_uBitsPerSample, 0, 8, 4);
+  IPLImageSet(image, IPLI_uNumColors, 0, 2, 4);
+  const uint8_t bgr[8] = {1, 2, 3, 0, 4, 5, 6, 0};
+  IPLImageSet(image, IPLI_Palette, 0, reinterpret_cast<DWORD_PTR>(bgr), sizeof(bgr));
+  ASSERT_EQ(desc.set(kHoldImage, LPARAM(image)), 0);
+  EXPECT_EQ(desc.get(IMGATTR_PALETTECOUNT), 2u);
+  uint8_t rgb[1024] = {};
+  ZERR status = 0;
+  GetImageAttrString(desc, IMGATTR_PALETTE, rgb, sizeof(rgb), &status);
+  EXPECT_EQ(status, 0);
+  const uint8_t expected[8] = {3, 2, 1, 0, 6, 5, 4, 0};
+  EXPECT_EQ(std::memcmp(rgb, expected, sizeof(expected)), 0);
+
+  // And back: lines stored into a new colour image take the descriptor's.
+  ASSERT_EQ(CreateImage(desc), 0);
+  EXPECT_FALSE(alive(image)) << "a new image replaces the one held";
+  ftest::set_layout(desc, {4, 1, 8, 1, ZGCOMPPACKDIB, 0});
+  const Bytes row = {9, 8, 7, 6};
+  DWORD written = 0;
+  ASSERT_EQ(ImageDataStore(desc, row.data(), 4, &written, 1), 0);
+  const HIPLIMAGE made = desc.get(IMGATTR_MEMIMAGE);
+  uint8_t back[8] = {};
+  ASSERT_EQ(IPLImageGet(made, IPLI_Palette, 0, back, sizeof(back)), 0);
+  EXPECT_EQ(std::memcmp(back, bgr, sizeof(bgr)), 0);
+  EXPECT_EQ(raw_lines(made), std::vector<Bytes>{row});
+  ASSERT_EQ(CloseImage(desc), 0);
+}
+
+// Lines stored in chunks that cut them anywhere come out of the image whole,
+// and the data messages give them back; the descriptor's pitch may differ
+// from the image's.
+TEST(MemFilter, LinesThroughTheDataMessages) {
+  ftest::Filters filters;
+  const DWORD width = 77, height = 23;
+  const Bytes picture = ftest::bitonal_picture(width, height);  // 10 bytes a line
+  struct Case {
+    DWORD format;
+    DWORD pitch;  // of the descriptor
+    DWORD chunk;
+  };
+  const Case cases[] = {
+      {ZGCOMPRAW, 10, 7}, {ZGCOMPRAW, 10, 1000}, {ZGCOMPRAW, 0, 13}, {ZGCOMPPACKDIB, 12, 5}, {ZGCOMPREE, 0, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("format " + std::to_string(c.format) + " pitch " + std::to_string(c.pitch));
+    Image desc(filters.storage("MEM"));
+    ASSERT_EQ(CreateImage(desc), 0);
+    ftest::set_layout(desc, {width, height, 1, 1, c.format, 0, c.pitch});
+    // What goes in: lines of the descriptor's pitch, or records.
+    std::vector<Bytes> lines;
+    for (DWORD y = 0; y < height; ++y) {
+      Bytes line(12, 0);
+      std::memcpy(line.data(), &picture[y * 10], 10);
+      lines.push_back(line);
+    }
+    Bytes in;
+    if (c.format == ZGCOMPREE) {
+      const HIPLIMAGE source = bitonal_image(width, lines, ZGCOMPREE);
+      for (DWORD y = 0; y < height; ++y) {
+        void* address = nullptr;
+        IPLImageGet(source, IPLI_LineAddress, LONG(y), &address, sizeof(address));
+        const auto* record = static_cast<const uint8_t*>(address);
+        in.insert(in.end(), record, record + (record[0] | record[1] << 8));
+      }
+      IPLImageClose(source);
+    } else {
+      in = joined(lines, c.pitch != 0 ? c.pitch : 12);
+    }
+    ASSERT_EQ(ftest::store_all(desc, in, {}, c.chunk), 0);
+    EXPECT_EQ(desc.get(kStoredBytes), in.size());
+    const HIPLIMAGE image = desc.get(IMGATTR_MEMIMAGE);
+    ASSERT_NE(image, 0u);
+    EXPECT_EQ(property(image, IPLI_dwCmpFmt), c.format);
+    EXPECT_EQ(raw_lines(image), lines);
+    ASSERT_EQ(CloseImage(desc), 0);
+
+    ASSERT_EQ(OpenImage(desc), 0);
+    const ftest::Retrieved out = ftest::retrieve_all(desc, c.chunk);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.bytes, in);
+    LONG first = 0, second = 0;
+    EXPECT_EQ(ImageDataSeek(desc, &first, &second, FALSE, 0), 0);
+    EXPECT_EQ(ftest::retrieve_all(desc, 4096).bytes, in) << "from the start again";
+    first = 1;
+    EXPECT_EQ(ImageDataSeek(desc, &first, &second, FALSE, 0), -15);
+    ASSERT_EQ(CloseImage(desc), 0);
+  }
+}
+
+// The copy pipeline opens an in-memory destination with a store of no bytes
+// and fills the image itself; the last line completes it.
+TEST(MemFilter, EmptyStoreMakesTheImage) {
+  ftest::Filters filters;
+  Image desc(filters.storage("MEM"));
+  ASSERT_EQ(CreateImage(desc), 0);
+  ftest::set_layout(desc, {40, 5, 1, 1, ZGCOMPREE, 0});
+  DWORD written = 9;
+  ASSERT_EQ(ImageDataStore(desc, nullptr, 0, &written, 0), 0);
+  EXPECT_EQ(written, 0u);
+  const HIPLIMAGE image = desc.get(IMGATTR_MEMIMAGE);
+  ASSERT_NE(image, 0u);
+  EXPECT_EQ(property(image, IPLI_nWidth), 40u);
+  EXPECT_EQ(property(image, IPLI_nHeight), 5u);
+  const WORD record[] = {14, 3, 9, 40, 40, 40, 40};
+  ASSERT_EQ(IPLImageDataStore(image, record, 0, 1, IPL_STORE_LAST), 0);
+  EXPECT_EQ(raw_lines(image)[4], Bytes(8, 0));
+  ASSERT_EQ(CloseImage(desc), 0);
+}
+
+// What does not fit the image is refused, and nothing past it is written.
+TEST(MemFilter, RefusesWhatDoesNotFit) {
+  ftest::Filters filters;
+  struct Case {
+    const char* what;
+    DWORD format;
+    Bytes bytes;
+    ZERR status;
+  };
+  const Case cases[] = {
+      {"a line more than the height", ZGCOMPRAW, Bytes(3 * 4, 0xFF), -15},
+      {"a record shorter than an empty line", ZGCOMPREE, {4, 0, 8, 0}, ZERR_BAD_DATA},
+      {"a record cut short at the end", ZGCOMPREE, {14, 0, 1, 0, 2, 0}, ZERR_BAD_DATA},
+      {"an image without a width", 0, Bytes(4, 0), -95},
+  };
+  for (const Case& c : cases) {
+    Image desc(filters.storage("MEM"));
+    ASSERT_EQ(CreateImage(desc), 0);
+    ftest::set_layout(desc, {c.format == 0 ? 0u : 32u, 2, 1, 1, c.format == 0 ? DWORD{ZGCOMPRAW} : c.format, 0, 4});
+    DWORD written = 0;
+    EXPECT_EQ(ImageDataStore(desc, c.bytes.data(), DWORD(c.bytes.size()), &written, 1), c.status) << c.what;
+    EXPECT_EQ(written, 0u) << c.what;
+    CloseImage(desc);
+  }
+}
+
+// Coded bytes are kept as they came, with their strips, until the
+// descriptor holds an image again.
+TEST(MemFilter, KeepsCodedData) {
+  ftest::Filters filters;
+  Image desc(filters.storage("MEM"));
+  ASSERT_EQ(CreateImage(desc), 0);
+  ftest::set_layout(desc, {100, 10, 1, 1, ZGCOMPG4, 0});
+  Bytes coded(3000);
+  for (size_t i = 0; i < coded.size(); ++i) coded[i] = uint8_t(i * 31);
+  ASSERT_EQ(ftest::store_all(desc, coded, {1000}, 700), 0);
+  EXPECT_EQ(desc.get(IMGATTR_MEMIMAGE), 0u);
+  EXPECT_EQ(desc.get(IMGATTR_MEMKIND), 1u);
+  EXPECT_EQ(desc.get(kOffers), 1u);
+  EXPECT_EQ(desc.set(IMGATTR_MEMKIND, 1), 0);
+  EXPECT_EQ(desc.set(IMGATTR_MEMKIND, 4), ZERR_NOT_FOUND) << "decoding is the copy pipeline's work";
+  ASSERT_EQ(CloseImage(desc), 0);
+  ASSERT_EQ(OpenImage(desc), 0);
+  const ftest::Retrieved out = ftest::retrieve_all(desc, 512);
+  EXPECT_EQ(out.bytes, coded);
+  EXPECT_EQ(out.strip_ends, std::vector<size_t>{1000});
+  ASSERT_EQ(CloseImage(desc), 0);
+}
+
+// A move hands the image to the other descriptor; the source holds nothing.
+TEST(MemFilter, MoveHandsTheImageOver) {
+  ftest::Filters filters;
+  Image from(filters.storage("MEM"));
+  Image to(filters.storage("MEM"));
+  const HIPLIMAGE image = bitonal_image(20, kLines, ZGCOMPREE);
+  ASSERT_EQ(from.set(kHoldImage, LPARAM(image)), 0);
+  ASSERT_EQ(MoveImageDesc(from, to), 0);
+  EXPECT_EQ(to.get(IMGATTR_MEMIMAGE), image);
+  EXPECT_EQ(from.get(IMGATTR_MEMIMAGE), 0u);
+  EXPECT_EQ(OpenImage(from), ZERR_NOT_FOUND);
+  ASSERT_EQ(OpenImage(to), 0);
+  EXPECT_EQ(to.get(IMGATTR_WIDTH), 20u);
+
+  ZERR status = 0;
+  const ImageDesc twin = CreateCompatibleImageDesc(to, &status);
+  ASSERT_EQ(status, 0);
+  Image compatible(twin);
+  EXPECT_EQ(compatible.get(IMGATTR_MEMIMAGE), 0u) << "a compatible descriptor holds no image";
+  EXPECT_EQ(compatible.get(IMGATTR_WIDTH), 20u);
+  ASSERT_EQ(CloseImage(to), 0);
+  EXPECT_TRUE(alive(image));
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <filesystem>
+
+#include "filter_support.h"
+#include "win/file.h"
+
+namespace {
+
+using ftest::Bytes;
+using ftest::Image;
+
+// A document descriptor of the TIFF document filter, with its page filter.
+class Doc {
+ public:
+  Doc(const ftest::Filters& filters, const std::string& path) {
+    ZERR status = 0;
+    doc_ = CreateDocDesc(filters.document("MTIFF"), &status);
+    EXPECT_EQ(status, 0);
+    SetDocAttr(doc_, DOCATTR_PAGEPROC, reinterpret_cast<LPARAM>(filters.page("MTIFF")), &status);
+    SetDocAttr(doc_, DOCATTR_FILENAME, reinterpret_cast<LPARAM>(path.c_str()), &status);
+    EXPECT_EQ(status, 0);
+  }
+  ~Doc() { DeleteDocDesc(doc_); }
+  operator DocDesc() const { return doc_; }
+  DWORD pages() const {
+    ZERR status = 0;
+    const DWORD count = GetDocAttr(doc_, DOCATTR_PAGECOUNT, &status);
+    EXPECT_EQ(status, 0);
+    return count;
+  }
+  // Writes page `number` (0: after the last) holding `lines` of a 64 x 16 bitonal picture.
+  ZERR add(LPARAM number, const Bytes& lines) const {
+    ZERR status = 0;
+    ImageDesc page = DocCreateImage(doc_, 1, number, &status);
+    if (page == 0) return status;
+    Image view(page);
+    ftest::set_layout(view, {64, 16, 1, 1, 0x10, 0x2});
+    status = ftest::store_all(page, lines);
+    view.release();
+    const ZERR closed = DocCloseoutImage(doc_, page);
+    return status != 0 ? status : closed;
+  }
+  // The lines of page `number` through the page filter.
+  Bytes read(LPARAM number) const {
+    ZERR status = 0;
+    ImageDesc page = DocOpenImage(doc_, 1, number, &status);
+    EXPECT_EQ(status, 0);
+    if (page == 0) return {};
+    Bytes lines = ftest::retrieve_all(page).bytes;
+    EXPECT_EQ(DocCloseoutImage(doc_, page), 0);
+    return lines;
+  }
+
+ private:
+  DocDesc doc_ = 0;
+};
+
+// A picture per page, told apart by its first byte.
+Bytes page_lines(uint8_t mark) {
+  Bytes lines = ftest::bitonal_picture(64, 16);
+  lines[0] = mark;
+  return lines;
+}
+
+void expect_sound(const std::string& path) {
+  std::string output;
+  EXPECT_EQ(ftest::tiffinfo(path, &output), 0) << output;
+  EXPECT_EQ(output.find("rror"), std::string::npos) << output;
+}
+
+class TiffDocument : public testing::Test {
+ protected:
+  // A document of three pages marked 1, 2 and 3.
+  void make_three() {
+    Doc doc(filters, path);
+    ASSERT_EQ(CreateDoc(doc), 0);
+    EXPECT_EQ(doc.pages(), 0u);
+    for (uint8_t mark : {1, 2, 3}) ASSERT_EQ(doc.add(0, page_lines(mark)), 0);
+    EXPECT_EQ(doc.pages(), 3u);
+    EXPECT_EQ(CloseDoc(doc), 0);
+  }
+  // The marks of the document's pages as libtiff reads them.
+  std::vector<int> marks() const {
+    std::vector<int> out;
+    for (int page = 0; page < ftest::tiff_pages(path); ++page) out.push_back(ftest::read_tiff(path, page).lines[0]);
+    return out;
+  }
+
+  ftest::Filters filters;
+  std::string path = ftest::temp_file("document.tif");
+};
+
+TEST_F(TiffDocument, CreatedPagesFormAMultiPageFile) {
+  make_three();
+  expect_sound(path);
+  EXPECT_EQ(marks(), (std::vector<int>{1, 2, 3}));
+  for (int page = 0; page < 3; ++page) {
+    EXPECT_EQ(ftest::read_tiff(path, page).lines, page_lines(static_cast<uint8_t>(page + 1)));
+  }
+  Doc doc(filters, path);
+  ASSERT_EQ(OpenDoc(doc), 0);
+  EXPECT_EQ(doc.pages(), 3u);
+  EXPECT_EQ(doc.read(2), page_lines(2));
+  ZERR status = 0;
+  for (LPARAM bad : {LPARAM{0}, LPARAM{4}, LPARAM{-1}}) {
+    EXPECT_EQ(DocOpenImage(doc, 1, bad, &status), 0u);
+    EXPECT_EQ(status, -162);
+  }
+}
+
+TEST_F(TiffDocument, RemovingPagesUpToTheLast) {
+  make_three();
+  Doc doc(filters, path);
+  ASSERT_EQ(OpenDoc(doc), 0);
+  ZERR status = 0;
+  ImageDesc last = DocOpenImage(doc, 1, 3, &status);
+  ASSERT_NE(last, 0u);
+  EXPECT_EQ(DocRemoveImage(doc, last), 0);
+  EXPECT_EQ(doc.pages(), 2u);
+  expect_sound(path);
+  EXPECT_EQ(marks(), (std::vector<int>{1, 2}));
+
+  // Two pages open: taking out the first moves the second down.
+  ImageDesc first = DocOpenImage(doc, 1, 1, &status);
+  ImageDesc second = DocOpenImage(doc, 1, 2, &status);
+  EXPECT_EQ(DocRemoveImage(doc, first), 0);
+  EXPECT_EQ(marks(), (std::vector<int>{2}));
+  EXPECT_EQ(DocRemoveImage(doc, second), 0);
+  EXPECT_EQ(doc.pages(), 0u);
+  EXPECT_EQ(ftest::tiff_pages(path), -1) << "a file without pages is no image file any more";
+  EXPECT_EQ(DocRemoveImage(doc, second), ZERR_BAD_HANDLE) << "a page is given back once";
+}
+
+TEST_F(TiffDocument, NewPagesGoToTheirPlace) {
+  make_three();
+  Doc doc(filters, path);
+  ASSERT_EQ(OpenDoc(doc), 0);
+  ASSERT_EQ(doc.add(2, page_lines(7)), 0);
+  ASSERT_EQ(doc.add(1, page_lines(8)), 0);
+  ASSERT_EQ(doc.add(9, page_lines(9)), 0) << "a number past the end adds after the last";
+  EXPECT_EQ(doc.pages(), 6u);
+  expect_sound(path);
+  EXPECT_EQ(marks(), (std::vector<int>{8, 1, 7, 2, 3, 9}));
+  EXPECT_EQ(doc.read(3), page_lines(7));
+}
+
+TEST_F(TiffDocument, DroppedNewPageLeavesTheDocumentAsItWas) {
+  make_three();
+  Doc doc(filters, path);
+  ASSERT_EQ(OpenDoc(doc), 0);
+  ZERR status = 0;
+  ImageDesc page = DocCreateImage(doc, 1, 2, &status);
+  ASSERT_NE(page, 0u);
+  ImageDesc open_page = DocOpenImage(doc, 1, 1, &status);
+  ASSERT_NE(open_page, 0u);
+  EXPECT_EQ(DocCreateImage(doc, 1, 0, &status), 0u);
+  EXPECT_EQ(status, ZERR_ALREADY_OPEN) << "one new page at a time";
+  EXPECT_EQ(DocRemoveImage(doc, open_page), ZERR_ALREADY_OPEN) << "no page taken out while one is written";
+  EXPECT_EQ(PackDoc(doc), ZERR_ALREADY_OPEN);
+  Image view(page);
+  ftest::set_layout(view, {64, 16, 1, 1, 0x10, 0x2});
+  EXPECT_EQ(ftest::store_all(page, page_lines(5)), 0);
+  view.release();
+  EXPECT_EQ(DocRemoveImage(doc, page), 0);
+  EXPECT_EQ(doc.pages(), 3u);
+  EXPECT_EQ(marks(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(DocCloseoutImage(doc, open_page), 0);
+}
+
+TEST_F(TiffDocument, PackGivesBackTheRoomOfRemovedPages) {
+  make_three();
+  Doc doc(filters, path);
+  ASSERT_EQ(OpenDoc(doc), 0);
+  ZERR status = 0;
+  EXPECT_EQ(DocRemoveImage(doc, DocOpenImage(doc, 1, 2, &status)), 0);
+  const auto before = std::filesystem::file_size(path);
+  EXPECT_EQ(PackDoc(doc), 0);
+  EXPECT_LT(std::filesystem::file_size(path), before);
+  expect_sound(path);
+  EXPECT_EQ(marks(), (std::vector<int>{1, 3}));
+  EXPECT_EQ(doc.read(2), page_lines(3));
+  ASSERT_EQ(doc.add(0, page_lines(4)), 0) << "a packed document takes new pages";
+  EXPECT_EQ(marks(), (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(CloseDoc(doc), 0);
+  EXPECT_EQ(PackDoc(doc), ZERR_NOT_OPEN);
+}
+
+TEST_F(TiffDocument, PackKeepsCodedPagesAsTheyAre) {
+  const std::string plain = ftest::temp_file("plain.tif");
+  ftest::write_tiff(plain, 200, 50, 8, 3, ftest::colour_picture(200, 50), PHOTOMETRIC_RGB);
+  ASSERT_EQ(ftest::tiffcp({"-c", "jpeg", "-r", "16"}, plain, path), 0);
+  const ftest::TiffPage before = ftest::read_tiff(path, 0, true);
+  Doc doc(filters, path);
+  ASSERT_EQ(OpenDoc(doc), 0);
+  EXPECT_EQ(PackDoc(doc), 0);
+  expect_sound(path);
+  const ftest::TiffPage after = ftest::read_tiff(path, 0, true);
+  EXPECT_EQ(after.strips, before.strips);
+  EXPECT_EQ(after.lines, before.lines);
+}
+
+TEST_F(TiffDocument, ExistingFileAndTheOverwriteRoad) {
+  make_three();
+  Doc doc(filters, path);
+  EXPECT_EQ(CreateDoc(doc), ZERR_EXISTS);
+  EXPECT_EQ(RemoveDoc(doc), 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  ASSERT_EQ(CreateDoc(doc), 0);
+  ASSERT_EQ(doc.add(0, page_lines(6)), 0);
+  EXPECT_EQ(marks(), (std::vector<int>{6}));
+}
+
+TEST_F(TiffDocument, ReadOnlyDocumentsAskForASecondOpen) {
+  make_three();
+  // Another open that lets no one write keeps the document read-only.
+  HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  Doc doc(filters, path);
+  EXPECT_EQ(OpenDoc(doc), -3);
+  ZERR status = 0;
+  SetDocAttr(doc, DOCATTR_OPENMODE, 0, &status);
+  ASSERT_EQ(OpenDoc(doc), 0);
+  EXPECT_EQ(doc.pages(), 3u);
+  EXPECT_EQ(doc.read(1), page_lines(1));
+  EXPECT_EQ(DocCreateImage(doc, 1, 0, &status), 0u);
+  EXPECT_EQ(status, -3);
+  EXPECT_EQ(PackDoc(doc), -3);
+  CloseHandle(reader);
+}
+
+TEST_F(TiffDocument, FilesThatAreNoDocuments) {
+  Doc doc(filters, path);
+  EXPECT_EQ(OpenDoc(doc), ZERR_FILE_NOT_FOUND);
+  ftest::write_bytes(path, ftest::read_bytes(ftest::fixture("bmp/gray_13x40.bmp")));
+  EXPECT_EQ(OpenDoc(doc), -136);
+  // A chain that loops back on itself.
+  Bytes looping = {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 8, 0, 0, 0};
+  ftest::write_bytes(path, looping);
+  EXPECT_EQ(OpenDoc(doc), -14);
+  // A directory that runs past the end of the file.
+  Bytes cut = {'I', 'I', 42, 0, 8, 0, 0, 0, 200, 0, 1, 2};
+  ftest::write_bytes(path, cut);
+  EXPECT_EQ(OpenDoc(doc), -14);
+}
+
+}  // namespace

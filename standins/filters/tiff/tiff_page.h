@@ -1,0 +1,14 @@
+#pragma once
+// Attributes of ZTIFF32.FLT of its own, by which the document filter makes
+// it a page of a multi-page file.
+
+#include "win/types.h"
+
+enum : DWORD {
+  ZTIFF_ATTR_DIRECTORY = 0x7401,  // the page (directory, from 0) that an open reads; default 0
+  ZTIFF_ATTR_APPEND = 0x7402,     // non-zero: a create adds a page to the end of the existing file
+  ZTIFF_ATTR_DISCARD = 0x7403,    // non-zero: a created page is dropped at close instead of kept
+};
+
+// The filter's identifier (attribute 152).
+#define ZTIFF_FILTER_ID 5u

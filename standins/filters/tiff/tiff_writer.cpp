@@ -1,0 +1,261 @@
+#include "tiff_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "filter_kit.h"
+#include "jpeg_frame.h"
+
+namespace zflt::tiff {
+namespace {
+
+constexpr uint32_t kMaxSide = 65535;
+constexpr uint64_t kMaxCodedBytes = 512ull * 1024 * 1024;  // a page's coded bytes held until it ends
+
+bool bitonal_code(DWORD code) {
+  return code == kCompG31D || code == kCompG32D || code == kCompTiff2 || code == kCompG4;
+}
+
+uint16_t tiff_compression(DWORD code) {
+  switch (code) {
+    case kCompG31D:
+    case kCompG32D:
+      return COMPRESSION_CCITTFAX3;
+    case kCompTiff2:
+      return COMPRESSION_CCITTRLE;
+    case kCompG4:
+      return COMPRESSION_CCITTFAX4;
+    case kCompPackBits:
+      return COMPRESSION_PACKBITS;
+    case kCompLzw:
+      return COMPRESSION_LZW;
+    case kCompJpeg:
+      return COMPRESSION_JPEG;
+    default:
+      return COMPRESSION_NONE;
+  }
+}
+
+}  // namespace
+
+ZERR TiffWriter::create(const std::string& name, bool append) {
+  if (name.empty()) return kBadName;
+  File file;
+  ZERR status = append ? File::open_update(name, &file) : File::create_new(name, &file);
+  if (status != 0) return status;
+  tiff_ = TiffFile::open(std::move(file), append ? "a" : "w", name);
+  if (tiff_ == nullptr) {
+    if (!append) remove_file(name);
+    return append ? kBadHeader : ZERR_WRITE;
+  }
+  name_ = name;
+  append_ = append;
+  started_ = ended_ = false;
+  lines_ = line_fill_ = 0;
+  strips_.clear();
+  coded_bytes_ = 0;
+  return 0;
+}
+
+ZERR TiffWriter::take_layout(void* data) {
+  Layout out;
+  out.code = header_get(data, IMGATTR_COMPFORMAT);
+  out.flags = header_get(data, IMGATTR_FORMATFLAGS);
+  out.width = header_get(data, IMGATTR_WIDTH);
+  out.height = header_get(data, IMGATTR_HEIGHT);
+  out.rows_per_strip = header_get(data, IMGATTR_STRIPLINES);
+  out.bits = static_cast<uint16_t>(header_get(data, IMGATTR_BITSPERSAMPLE));
+  out.samples = static_cast<uint16_t>(header_get(data, IMGATTR_SAMPLESPERPIXEL));
+  out.x_dpi = header_get(data, IMGATTR_XRES);
+  out.y_dpi = header_get(data, IMGATTR_YRES);
+  const bool bitonal = out.bits == 1 && out.samples == 1;
+  if (bitonal_code(out.code)) {
+    if (out.bits != 1) return kBitsUnsupported;
+    if (out.samples != 1) return kSamplesUnsupported;
+    if (out.flags & kFlagInvertCoded) return ZERR_BAD_PARAM;
+  } else if (out.code == kCompRaw || out.code == kCompPackBits || out.code == kCompLzw || out.code == kCompJpeg) {
+    if (out.bits != 8 && !(out.bits == 1 && out.code != kCompJpeg)) return kBitsUnsupported;
+    if (out.samples != 1 && !(out.samples == 3 && out.bits == 8)) return kSamplesUnsupported;
+  } else {
+    return kCompressionUnsupported;
+  }
+  if (out.width == 0 || out.height == 0 || out.width > kMaxSide || out.height > kMaxSide) return ZERR_BAD_PARAM;
+  out.row_bytes = static_cast<uint32_t>((uint64_t{out.width} * out.bits * out.samples + 7) / 8);
+  const DWORD pitch = header_get(data, IMGATTR_PITCH);
+  out.pitch = pitch != 0 ? pitch : out.row_bytes;
+  if (out.pitch < out.row_bytes) return ZERR_BAD_PARAM;
+  if (!bitonal && out.samples == 1) {
+    out.colours = std::min<DWORD>(header_get(data, IMGATTR_PALETTECOUNT), 256);
+    if (out.colours > 0) {
+      ZERR size = IMG_PALETTE_BYTES;
+      DefStorageProc(data, STGMSG_GETATTR, IMGATTR_PALETTE, reinterpret_cast<LPARAM>(out.palette.data()), &size);
+    }
+  }
+  layout_ = out;
+  return 0;
+}
+
+bool TiffWriter::write_tags(uint16_t compression, uint32_t rows_per_strip) {
+  TIFF* tif = tiff_->tif();
+  const Layout& l = layout_;
+  const bool bitonal = l.bits == 1;
+  uint16_t photometric = PHOTOMETRIC_RGB;
+  if (bitonal) {
+    photometric = (l.flags & kFlagNegateLines) ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE;
+  } else if (l.samples == 1) {
+    photometric = l.colours > 0 ? PHOTOMETRIC_PALETTE
+                                : (l.flags & kFlagNegateLines) ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
+  }
+  bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, l.width) && TIFFSetField(tif, TIFFTAG_IMAGELENGTH, l.height) &&
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, l.bits) && TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, l.samples) &&
+            TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+            TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+  if (!ok) return false;
+  if (compression == COMPRESSION_JPEG && l.samples == 3) {
+    const std::vector<uint8_t>& first = strips_.front();
+    const std::optional<JpegFrame> frame = read_jpeg_frame(first.data(), first.size());
+    if (!frame || frame->components != 3) return false;
+    photometric = frame->rgb ? PHOTOMETRIC_RGB : PHOTOMETRIC_YCBCR;
+    if (photometric == PHOTOMETRIC_YCBCR) {
+      ok = TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, static_cast<uint16_t>(frame->h_sampling),
+                        static_cast<uint16_t>(frame->v_sampling));
+    }
+  }
+  ok = ok && TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+  const bool coded_order = bitonal_code(l.code) ? (l.flags & kFlagCodedOrder) != 0 : true;
+  ok = ok && TIFFSetField(tif, TIFFTAG_FILLORDER, coded_order ? FILLORDER_MSB2LSB : FILLORDER_LSB2MSB);
+  ok = ok && TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows_per_strip);
+  if (l.code == kCompG31D || l.code == kCompG32D) {
+    ok = ok && TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, l.code == kCompG32D ? GROUP3OPT_2DENCODING : 0u);
+  }
+  if (l.x_dpi != 0 && l.y_dpi != 0) {
+    ok = ok && TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(l.x_dpi)) &&
+         TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(l.y_dpi)) &&
+         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  }
+  if (photometric == PHOTOMETRIC_PALETTE) {
+    std::array<uint16_t, 256> red{}, green{}, blue{};
+    for (unsigned i = 0; i < l.colours; ++i) {
+      red[i] = static_cast<uint16_t>(l.palette[i * 4 + 0] * 257);
+      green[i] = static_cast<uint16_t>(l.palette[i * 4 + 1] * 257);
+      blue[i] = static_cast<uint16_t>(l.palette[i * 4 + 2] * 257);
+    }
+    ok = ok && TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+  }
+  return ok;
+}
+
+DWORD TiffWriter::store(void* data, const uint8_t* buffer, DWORD count, ZERR* status) {
+  const ZERR end = *status;
+  *status = 0;
+  if (tiff_ == nullptr) {
+    *status = ZERR_NOT_OPEN;
+    return 0;
+  }
+  if (!started_) {
+    if (ZERR taken = take_layout(data); taken != 0) {
+      *status = taken;
+      return 0;
+    }
+    if (layout_.code == kCompRaw) {
+      const uint32_t rows = layout_.rows_per_strip != 0 ? std::min(layout_.rows_per_strip, layout_.height)
+                                                        : TIFFDefaultStripSize(tiff_->tif(), 0);
+      if (!write_tags(COMPRESSION_NONE, rows)) {
+        *status = ZERR_WRITE;
+        return 0;
+      }
+      line_.assign(layout_.pitch, 0);
+    } else {
+      strips_.assign(1, {});
+    }
+    started_ = true;
+  }
+  if (ended_) {
+    if (count > 0) *status = STG_END_OF_IMAGE;
+    return 0;
+  }
+  DWORD taken = 0;
+  if (layout_.code == kCompRaw) {
+    while (taken < count && lines_ < layout_.height) {
+      const DWORD n = std::min<DWORD>(count - taken, layout_.pitch - line_fill_);
+      std::memcpy(line_.data() + line_fill_, buffer + taken, n);
+      line_fill_ += n;
+      taken += n;
+      if (line_fill_ == layout_.pitch) {
+        complete_line();
+        if (TIFFWriteScanline(tiff_->tif(), line_.data(), lines_, 0) < 0) {
+          *status = ZERR_WRITE;
+          return taken;
+        }
+        ++lines_;
+      }
+    }
+    if (lines_ == layout_.height) ended_ = true;
+  } else {
+    if (coded_bytes_ + count > kMaxCodedBytes) {
+      *status = ZERR_NO_MEMORY;
+      return 0;
+    }
+    strips_.back().insert(strips_.back().end(), buffer, buffer + count);
+    coded_bytes_ += count;
+    taken = count;
+    if (end == STG_END_OF_STRIP) strips_.emplace_back();
+  }
+  if (end == STG_END_OF_IMAGE) ended_ = true;
+  if (taken < count) *status = STG_END_OF_IMAGE;
+  return taken;
+}
+
+DWORD TiffWriter::seek(DWORD pitch, DWORD position, ZERR* status) const {
+  const uint64_t reached = layout_.code == kCompRaw ? uint64_t{lines_} * layout_.pitch + line_fill_ : coded_bytes_;
+  const uint64_t target = pitch != 0 ? uint64_t{position >> 16} * pitch + (position & 0xFFFF) : position;
+  if (target != reached) *status = kBadPosition;
+  return position;
+}
+
+void TiffWriter::complete_line() {
+  line_fill_ = 0;
+  // Lines are stored with the first pixel in the top bit.
+  if (layout_.bits == 1 && !(layout_.flags & kFlagLineOrder)) {
+    for (uint32_t i = 0; i < layout_.row_bytes; ++i) line_[i] = kReversedBits[line_[i]];
+  }
+}
+
+ZERR TiffWriter::write_coded() {
+  while (!strips_.empty() && strips_.back().empty()) strips_.pop_back();
+  if (strips_.empty()) return drop(0);
+  const auto count = static_cast<uint32_t>(strips_.size());
+  uint32_t rows = layout_.height;
+  if (count > 1) {
+    rows = layout_.rows_per_strip;
+    if (rows == 0 || (layout_.height + rows - 1) / rows != count) return drop(ZERR_BAD_PARAM);
+  }
+  if (!write_tags(tiff_compression(layout_.code), rows)) return drop(ZERR_WRITE);
+  for (uint32_t s = 0; s < count; ++s) {
+    std::vector<uint8_t>& strip = strips_[s];
+    if (TIFFWriteRawStrip(tiff_->tif(), s, strip.data(), static_cast<tmsize_t>(strip.size())) < 0) {
+      return drop(ZERR_WRITE);
+    }
+  }
+  strips_.clear();
+  return tiff_->close() ? 0 : drop(ZERR_WRITE);
+}
+
+ZERR TiffWriter::finish(bool discard) {
+  if (tiff_ == nullptr) return 0;
+  if (!started_ || discard) return drop(0);
+  if (layout_.code != kCompRaw) return write_coded();
+  if (lines_ < layout_.height) return drop(ZERR_WRITE);
+  return tiff_->close() ? 0 : drop(ZERR_WRITE);
+}
+
+ZERR TiffWriter::drop(ZERR status) {
+  tiff_->abandon();
+  tiff_.reset();
+  if (!append_) remove_file(name_);
+  strips_.clear();
+  return status;
+}
+
+}  // namespace zflt::tiff

@@ -1,0 +1,40 @@
+#pragma once
+// The chain of image file directories (pages) of a TIFF file, classic or
+// BigTIFF, read and relinked in place: the document filter takes a page out
+// of its file or puts a new one at its place by changing links only.
+
+#include <cstdint>
+#include <vector>
+
+#include "filter_file.h"
+#include "zerr.h"
+
+namespace zflt::tiffdoc {
+
+struct Chain {
+  bool big_endian = false;
+  bool big_tiff = false;
+  struct Link {
+    uint64_t ifd;      // offset of the directory
+    uint64_t next_at;  // offset of its link to the next one
+    uint64_t next;     // that link as stored
+  };
+  std::vector<Link> pages;
+};
+
+// The most pages a document holds.
+inline constexpr size_t kMaxPages = 65535;
+
+// Reads the chain: -136 when the file is no TIFF file, -14 when a link
+// leaves the file, a directory runs past it, or the chain loops or holds
+// more than kMaxPages pages; -12 when it cannot be read.
+ZERR read_chain(const File& file, Chain* chain);
+
+// Links the directories in `order` (indexes into chain.pages), the first
+// from the header; only the links that change are written. -13 on failure.
+ZERR link_chain(const File& file, const Chain& chain, const std::vector<size_t>& order);
+
+// The header of a little-endian classic TIFF file without pages.
+ZERR write_empty_header(const File& file);
+
+}  // namespace zflt::tiffdoc

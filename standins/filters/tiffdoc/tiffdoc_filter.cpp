@@ -1,0 +1,357 @@
+// ZTIFD32.FLT: multi-page TIFF documents. Each page is a directory of the
+// file; the pages are handed out as image descriptors of the page filter
+// (document attribute 7, ZTIFF32.FLT), which reads a page by its directory
+// number and writes a new page at the end of the file. Putting a new page at
+// its place and taking a page out change the links between directories only;
+// packing rewrites the file without the pages taken out.
+//
+// The open mode (130) is 2 (read and write) until a caller sets 0 (read
+// only); a document that may not be written answers -3 to an open in mode 2.
+// While a new page is being written no other page may be created or taken
+// out (-5), and a document with pages handed out is not packed (-5).
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "doc_pack.h"
+#include "filter_file.h"
+#include "filter_kit.h"
+#include "filterhub.h"
+#include "ifd_chain.h"
+#include "tiff_page.h"
+
+namespace zflt::tiffdoc {
+namespace {
+
+constexpr DWORD kVersion = 0x0100;
+constexpr DWORD kReadWrite = 2;
+
+struct Page {
+  ImageDesc desc;
+  bool created;
+  size_t index;  // an open page's place, or where a new page goes, from 0
+};
+
+class Document {
+ public:
+  Reply get(void* data, DWORD id, LPARAM buffer, ZERR size) {
+    switch (id) {
+      case DOCATTR_VERSION:
+        return {kVersion, 0};
+      case DOCATTR_DEFEXT:
+        return string_reply("TIF", buffer, size);
+      case DOCATTR_FILENAME:
+        return string_reply(name_.c_str(), buffer, size);
+      case DOCATTR_PAGECOUNT:
+        if (!open_) return {0, ZERR_NOT_OPEN};
+        return {static_cast<DWORD>(pages_), 0};
+      case DOCATTR_OPENMODE:
+        return {mode_, 0};
+      default: {
+        Reply reply{0, size};
+        reply.value = DefDocProc(data, DOCMSG_GETATTR, id, buffer, &reply.status);
+        return reply;
+      }
+    }
+  }
+
+  Reply set(void* data, DWORD id, LPARAM value) {
+    Reply reply;
+    switch (id) {
+      case DOCATTR_VERSION:
+      case DOCATTR_DEFEXT:
+      case DOCATTR_PAGECOUNT:
+        return {0, kReadOnlyAttr};
+      case DOCATTR_PAGEPROC:
+        page_proc_ = reinterpret_cast<STORAGEPROC>(value);
+        return reply;
+      case DOCATTR_FILENAME:
+        if (open_) return {0, ZERR_ALREADY_OPEN};
+        if (!read_name(value, &name_)) reply.status = kBadName;
+        return reply;
+      case DOCATTR_OPENMODE:
+        reply.value = mode_;
+        mode_ = static_cast<DWORD>(value);
+        return reply;
+      default:
+        reply.value = DefDocProc(data, DOCMSG_SETATTR, id, value, &reply.status);
+        return reply;
+    }
+  }
+
+  ZERR create() {
+    if (name_.empty()) return kBadName;
+    File file;
+    if (ZERR status = File::create_new(name_, &file); status != 0) return status;
+    if (ZERR status = write_empty_header(file); status != 0) {
+      file.close();
+      remove_file(name_);
+      return status;
+    }
+    open_ = true;
+    writable_ = true;
+    pages_ = 0;
+    return 0;
+  }
+
+  ZERR open() {
+    if (name_.empty()) return kBadName;
+    File file;
+    const bool writable = mode_ != 0;
+    if (ZERR status = writable ? File::open_update(name_, &file) : File::open_read(name_, &file); status != 0) {
+      return status;
+    }
+    Chain chain;
+    if (ZERR status = read_chain(file, &chain); status != 0) return status;
+    open_ = true;
+    writable_ = writable;
+    pages_ = chain.pages.size();
+    return 0;
+  }
+
+  // Gives back every page still handed out; new pages are kept.
+  ZERR close() {
+    while (!out_.empty()) closeout(out_.front().desc);
+    open_ = false;
+    return 0;
+  }
+
+  ZERR pack() {
+    if (!writable_) return ZERR_ACCESS;
+    if (!out_.empty()) return ZERR_ALREADY_OPEN;
+    return pack_document(name_);
+  }
+
+  ZERR remove() {
+    if (name_.empty()) return kBadName;
+    return remove_file(name_);
+  }
+
+  ImageDesc create_page(LPARAM number, ZERR* status) {
+    if ((*status = may_change()) != 0) return 0;
+    if (creating()) {
+      *status = ZERR_ALREADY_OPEN;
+      return 0;
+    }
+    const size_t index = number <= 0 || static_cast<size_t>(number) > pages_ ? pages_ : number - 1;
+    ImageDesc page = make_page(status);
+    if (page == 0) return 0;
+    SetImageAttr(page, ZTIFF_ATTR_APPEND, 1, status);
+    if (*status == 0) *status = CreateImage(page);
+    if (*status != 0) {
+      DeleteImageDesc(page);
+      return 0;
+    }
+    out_.push_back({page, true, index});
+    return page;
+  }
+
+  ImageDesc open_page(LPARAM number, ZERR* status) {
+    if (!open_) {
+      *status = ZERR_NOT_OPEN;
+      return 0;
+    }
+    if (number < 1 || static_cast<size_t>(number) > pages_) {
+      *status = kBadPage;
+      return 0;
+    }
+    ImageDesc page = make_page(status);
+    if (page == 0) return 0;
+    SetImageAttr(page, ZTIFF_ATTR_DIRECTORY, number - 1, status);
+    if (*status == 0) *status = OpenImage(page);
+    if (*status != 0) {
+      DeleteImageDesc(page);
+      return 0;
+    }
+    out_.push_back({page, false, static_cast<size_t>(number - 1)});
+    return page;
+  }
+
+  // A new page joins the document at its place; an open page is given back.
+  ZERR closeout(ImageDesc desc) {
+    auto it = find(desc);
+    if (it == out_.end()) return ZERR_BAD_HANDLE;
+    const Page page = *it;
+    out_.erase(it);
+    ZERR status = CloseImage(page.desc);
+    DeleteImageDesc(page.desc);
+    if (!page.created || status != 0) return status;
+    // The page was added after the last one: move it to its place.
+    File file;
+    Chain chain;
+    if ((status = File::open_update(name_, &file)) != 0 || (status = read_chain(file, &chain)) != 0) return status;
+    const size_t count = chain.pages.size();
+    if (count != pages_ + 1) {
+      pages_ = count;  // nothing was added (an empty page is dropped)
+      return 0;
+    }
+    std::vector<size_t> order;
+    for (size_t i = 0; i + 1 < count; ++i) order.push_back(i);
+    order.insert(order.begin() + static_cast<std::ptrdiff_t>(page.index), count - 1);
+    if ((status = link_chain(file, chain, order)) != 0) return status;
+    pages_ = count;
+    for (Page& other : out_) {
+      if (!other.created && other.index >= page.index) ++other.index;
+    }
+    return 0;
+  }
+
+  // A new page is dropped; an open page is taken out of the document.
+  ZERR remove_page(ImageDesc desc) {
+    auto it = find(desc);
+    if (it == out_.end()) return ZERR_BAD_HANDLE;
+    const Page page = *it;
+    if (page.created) {
+      out_.erase(it);
+      SetImageAttr(page.desc, ZTIFF_ATTR_DISCARD, 1, nullptr);
+      CloseImage(page.desc);
+      DeleteImageDesc(page.desc);
+      return 0;
+    }
+    if (ZERR status = may_change(); status != 0) return status;
+    if (creating()) return ZERR_ALREADY_OPEN;
+    out_.erase(it);
+    CloseImage(page.desc);
+    DeleteImageDesc(page.desc);
+    File file;
+    Chain chain;
+    ZERR status = File::open_update(name_, &file);
+    if (status == 0) status = read_chain(file, &chain);
+    if (status != 0) return status;
+    if (page.index >= chain.pages.size()) return kBadPage;
+    std::vector<size_t> order;
+    for (size_t i = 0; i < chain.pages.size(); ++i) {
+      if (i != page.index) order.push_back(i);
+    }
+    if ((status = link_chain(file, chain, order)) != 0) return status;
+    pages_ = order.size();
+    for (Page& other : out_) {
+      if (!other.created && other.index > page.index) --other.index;
+    }
+    return 0;
+  }
+
+ private:
+  ZERR may_change() const {
+    if (!open_) return ZERR_NOT_OPEN;
+    return writable_ ? 0 : ZERR_ACCESS;
+  }
+
+  bool creating() const {
+    return std::any_of(out_.begin(), out_.end(), [](const Page& p) { return p.created; });
+  }
+
+  std::vector<Page>::iterator find(ImageDesc desc) {
+    return std::find_if(out_.begin(), out_.end(), [desc](const Page& p) { return p.desc == desc; });
+  }
+
+  // A descriptor of the page filter for this document's file.
+  ImageDesc make_page(ZERR* status) {
+    if (page_proc_ == nullptr) {
+      *status = ZERR_BAD_HANDLE;
+      return 0;
+    }
+    ImageDesc page = CreateImageDesc(page_proc_, status);
+    if (page == 0) return 0;
+    SetImageAttr(page, IMGATTR_FILENAME, reinterpret_cast<LPARAM>(name_.c_str()), status);
+    if (*status != 0) {
+      DeleteImageDesc(page);
+      return 0;
+    }
+    return page;
+  }
+
+  std::string name_;
+  STORAGEPROC page_proc_ = nullptr;
+  DWORD mode_ = kReadWrite;
+  bool open_ = false;
+  bool writable_ = false;
+  size_t pages_ = 0;
+  std::vector<Page> out_;
+};
+
+Document* document_in(void* data) {
+  Document* doc = nullptr;
+  std::memcpy(&doc, data, sizeof doc);
+  return doc;
+}
+
+void put_document(void* data, Document* doc) { std::memcpy(data, &doc, sizeof doc); }
+
+DWORD doc_proc(void* data, UINT message, WPARAM wParam, LPARAM lParam, ZERR* status) {
+  const ZERR status_in = status != nullptr ? *status : 0;
+  Reply reply;
+  if (message == DOCMSG_GETDATASIZE) return sizeof(Document*);
+  if (data == nullptr) {
+    reply.status = -17;
+  } else if (message == DOCMSG_INIT) {
+    put_document(data, std::make_unique<Document>().release());  // owned until DOCMSG_DESTROY
+  } else if (Document* doc = document_in(data); doc == nullptr) {
+    reply.status = -17;
+  } else {
+    switch (message) {
+      case DOCMSG_GETATTR:
+        reply = doc->get(data, static_cast<DWORD>(wParam), lParam, status_in);
+        break;
+      case DOCMSG_SETATTR:
+        reply = doc->set(data, static_cast<DWORD>(wParam), lParam);
+        break;
+      case DOCMSG_CREATE:
+        reply.status = doc->create();
+        break;
+      case DOCMSG_OPEN:
+        reply.status = doc->open();
+        break;
+      case DOCMSG_CLOSE:
+        reply.status = doc->close();
+        break;
+      case DOCMSG_PACK:
+        reply.status = doc->pack();
+        break;
+      case DOCMSG_REMOVE:
+        reply.status = doc->remove();
+        break;
+      case DOCMSG_DESTROY: {
+        std::unique_ptr<Document> owned(doc);  // the one owner since DOCMSG_INIT
+        put_document(data, nullptr);
+        owned->close();
+        break;
+      }
+      case DOCMSG_CREATEPAGE:
+        reply.value = doc->create_page(lParam, &reply.status);
+        break;
+      case DOCMSG_OPENPAGE:
+        reply.value = doc->open_page(lParam, &reply.status);
+        break;
+      case DOCMSG_CLOSEOUTPAGE:
+        reply.status = doc->closeout(static_cast<ImageDesc>(wParam));
+        break;
+      case DOCMSG_REMOVEPAGE:
+        reply.status = doc->remove_page(static_cast<ImageDesc>(wParam));
+        break;
+      default:
+        reply.status = status_in;
+        reply.value = DefDocProc(data, message, wParam, lParam, &reply.status);
+        break;
+    }
+  }
+  if (status != nullptr) *status = reply.status;
+  return reply.value;
+}
+
+}  // namespace
+}  // namespace zflt::tiffdoc
+
+ZEXPORT DWORD WINAPI DocProc(LPVOID data, UINT message, WPARAM wParam, LPARAM lParam, ZERR* status) {
+  try {
+    return zflt::tiffdoc::doc_proc(data, message, wParam, lParam, status);
+  } catch (const std::bad_alloc&) {
+    if (status != nullptr) *status = ZERR_NO_MEMORY;
+  } catch (...) {
+    if (status != nullptr) *status = ZERR_GENERAL;
+  }
+  return 0;
+}

@@ -1,0 +1,67 @@
+#include "processes.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+extern char** environ;
+
+namespace ztest {
+
+Process::Process(const std::vector<std::string>& argv) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid;
+  int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_fds[1]);
+  if (rc != 0) {
+    ::close(pipe_fds[0]);
+    throw std::runtime_error("cannot start " + argv[0]);
+  }
+  pid_ = pid;
+  out_fd_ = pipe_fds[0];
+}
+
+Process::~Process() {
+  if (pid_ > 0) wait();
+}
+
+int Process::wait() {
+  if (pid_ <= 0) return status_;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = ::read(out_fd_, buffer, sizeof buffer)) > 0) output_.append(buffer, static_cast<size_t>(got));
+  ::close(out_fd_);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return status_;
+}
+
+int run_program(const std::vector<std::string>& argv, std::string* output) {
+  Process process(argv);
+  int status = process.wait();
+  if (output != nullptr) *output = process.output();
+  return status;
+}
+
+std::string mapping_peer() {
+#ifdef ZV_MAPPING_PEER
+  return ZV_MAPPING_PEER;
+#else
+  return "zv_mapping_peer";
+#endif
+}
+
+}  // namespace ztest

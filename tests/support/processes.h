@@ -1,0 +1,36 @@
+#pragma once
+// Other processes for tests that cross a process boundary.
+
+#include <string>
+#include <vector>
+
+namespace ztest {
+
+// A program started by path with its arguments, in this process's
+// environment.
+class Process {
+ public:
+  explicit Process(const std::vector<std::string>& argv);
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process();  // waits for the program when it still runs
+
+  // Waits for the end; the exit status, or -1 when it did not end normally.
+  int wait();
+  // What it printed on its standard output (after wait()).
+  const std::string& output() const { return output_; }
+
+ private:
+  int pid_ = -1;
+  int out_fd_ = -1;
+  int status_ = -1;
+  std::string output_;
+};
+
+// Runs a program to its end; its exit status, and its output to *output.
+int run_program(const std::vector<std::string>& argv, std::string* output = nullptr);
+
+// The path of the mapping peer program (tests/support/mapping_peer.cpp).
+std::string mapping_peer();
+
+}  // namespace ztest
