@@ -54,3 +54,24 @@ ZCLAPI ZERR WINAPI ZCLGetProcessInfo(DWORD* processId, DWORD* threadId);
 
 // Kept for old callers: does nothing; 0.
 ZCLAPI ZERR WINAPI ZCLExitList(DWORD_PTR first, DWORD_PTR second);
+
+// One entry of a task-window list: whether the window was enabled, and the
+// window. Entry 0 holds the window that had the focus.
+typedef struct ZCLTaskWindowList {
+  BOOL wasEnabled;
+  HWND window;
+} ZCLTaskWindowList;
+
+// Disables the process's visible top-level windows around modal work:
+// entry 0 := (0, the focus window); then, walking the top-level windows in
+// z-order, each visible window of the process takes the next entry (its
+// enabled state and handle) and is disabled, until `capacity` entries are
+// used. *count receives the entries used, entry 0 included. -108 for a null
+// list or count, or a capacity below 1.
+ZCLAPI ZERR WINAPI ZCLDisableTaskWindows(ZCLTaskWindowList* list, INT capacity, INT* count);
+
+// Undoes ZCLDisableTaskWindows: entries from the last down to entry 1 whose
+// window was enabled and still exists are enabled again, then the window of
+// entry 0 gets the focus back. A count below 1 does nothing. -108 for a null
+// list.
+ZCLAPI ZERR WINAPI ZCLReenableTaskWindows(const ZCLTaskWindowList* list, INT count);

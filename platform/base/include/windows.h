@@ -39,3 +39,9 @@
 #if __has_include("win/seh.h")
 #include "win/seh.h"
 #endif
+#if __has_include("win/user.h")
+#include "win/user.h"
+#endif
+#if __has_include("win/gdi.h")
+#include "win/gdi.h"
+#endif

@@ -1,0 +1,44 @@
+#pragma once
+// Painting: update regions, WM_PAINT, BeginPaint and EndPaint.
+//
+// Each window keeps an update region in client coordinates. Invalidating a
+// window without WS_CLIPCHILDREN invalidates the children under the area
+// too (RDW_ALLCHILDREN and RDW_NOCHILDREN decide explicitly). A window with
+// an update region gets WM_PAINT from its thread's queue (win/ui/queue.h)
+// while it is visible and its redraw is on (WM_SETREDRAW). BeginPaint sends
+// WM_NCPAINT when the frame needs it and WM_ERASEBKGND when an erase was
+// asked for, gives a DC clipped to the update region and empties the region.
+// Showing, sizing and moving invalidate what they uncover.
+
+#include "win/ui/types.h"
+
+#define RDW_INVALIDATE 0x0001
+#define RDW_INTERNALPAINT 0x0002
+#define RDW_ERASE 0x0004
+#define RDW_VALIDATE 0x0008
+#define RDW_NOINTERNALPAINT 0x0010
+#define RDW_NOERASE 0x0020
+#define RDW_NOCHILDREN 0x0040
+#define RDW_ALLCHILDREN 0x0080
+#define RDW_UPDATENOW 0x0100
+#define RDW_ERASENOW 0x0200
+#define RDW_FRAME 0x0400
+#define RDW_NOFRAME 0x0800
+
+extern "C" {
+
+WINUSERAPI HDC BeginPaint(HWND window, LPPAINTSTRUCT paint);
+WINUSERAPI BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+// Adds a rectangle (null: the client area) to the update region.
+WINUSERAPI BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+WINUSERAPI BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase);
+WINUSERAPI BOOL ValidateRect(HWND window, const RECT* rect);
+WINUSERAPI BOOL ValidateRgn(HWND window, HRGN region);
+// The bounds of the update region; FALSE when it is empty.
+WINUSERAPI BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
+WINUSERAPI int GetUpdateRgn(HWND window, HRGN region, BOOL erase);
+// Sends WM_PAINT at once when the update region is not empty.
+WINUSERAPI BOOL UpdateWindow(HWND window);
+WINUSERAPI BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
+
+}  // extern "C"

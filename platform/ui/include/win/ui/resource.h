@@ -1,0 +1,130 @@
+#pragma once
+// Resources as data: dialog templates and string tables are tables in the
+// library that owns them, registered with the platform and found by the
+// library's instance handle and the resource's id or name, as the system
+// finds them in its modules' resources.
+//
+// A library declares its tables once, at namespace scope:
+//
+//   constexpr ZwinDialogItem kAboutItems[] = {
+//       {"Static", "Version 3.30", -1, SS_LEFT | WS_CHILD | WS_VISIBLE, 0, 7, 7, 120, 8},
+//       {"Button", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_CHILD | WS_VISIBLE, 0, 40, 24, 50, 14}};
+//   const ZwinDialogTemplate kDialogs[] = {{MAKEINTRESOURCE(1000), DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0,
+//       0, 0, 130, 44, "About...", "MS Sans Serif", 8, kAboutItems, 2}};
+//   constexpr ZwinStringEntry kStrings[] = {{2048, "in"}, {2049, "cm"}};
+//   ZWIN_RESOURCES(kDialogs, kStrings);
+//
+// (Template tables are const rather than constexpr: MAKEINTRESOURCE is a
+// cast.) The tables then belong to the module (shared library or program) whose
+// code holds them: its instance handle, from GetModuleHandle or LoadLibrary,
+// finds them; they go away when the library is unloaded. Coordinates are
+// dialog units. Item class names are those of the classes ("Button",
+// "Edit", "Static", "ListBox", "ComboBox", "ScrollBar", the common control
+// names, or a class the library registers).
+
+#include "win/ui/types.h"
+
+typedef struct ZwinDialogItem {
+  LPCSTR class_name;
+  LPCSTR text;
+  int id;
+  DWORD style;
+  DWORD ex_style;
+  SHORT x;
+  SHORT y;
+  SHORT cx;
+  SHORT cy;
+} ZwinDialogItem;
+
+typedef struct ZwinDialogTemplate {
+  LPCSTR name;  // MAKEINTRESOURCE(id) or a name
+  DWORD style;
+  DWORD ex_style;
+  SHORT x;
+  SHORT y;
+  SHORT cx;
+  SHORT cy;
+  LPCSTR caption;
+  LPCSTR font_face;  // with DS_SETFONT
+  WORD point_size;
+  const ZwinDialogItem* items;
+  UINT item_count;
+} ZwinDialogTemplate;
+
+typedef struct ZwinStringEntry {
+  UINT id;
+  LPCSTR text;
+} ZwinStringEntry;
+
+typedef struct ZwinResourceTable {
+  const ZwinDialogTemplate* dialogs;
+  UINT dialog_count;
+  const ZwinStringEntry* strings;
+  UINT string_count;
+} ZwinResourceTable;
+
+extern "C" {
+
+// Registers the tables of the module whose code holds `table` (the table
+// must live as long as the module). FALSE with ERROR_INVALID_PARAMETER for a
+// null table or a template without items where it claims some.
+WINUSERAPI BOOL zwin_resources_register(const ZwinResourceTable* table);
+WINUSERAPI void zwin_resources_unregister(const ZwinResourceTable* table);
+
+// The instance handle of the module whose code holds `address` (a library
+// of the process or the program), 0 when none.
+WINUSERAPI HINSTANCE zwin_module_of_address(const void* address);
+
+// The template of a dialog of the module (instance 0: the program); null
+// with ERROR_RESOURCE_NAME_NOT_FOUND.
+WINUSERAPI const ZwinDialogTemplate* zwin_find_dialog_template(HINSTANCE instance, LPCSTR name);
+
+// Copies a string of the module's table into the buffer, cut to size - 1
+// characters, and returns its length; 0 when there is no such string (or
+// for a null buffer or size 0).
+WINUSERAPI int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size);
+
+}  // extern "C"
+
+#define LoadString LoadStringA
+
+#ifdef __cplusplus
+#include <cstddef>
+
+namespace zwin::ui {
+// Registers a module's tables for as long as the module is loaded.
+class ResourceRegistration {
+ public:
+  explicit ResourceRegistration(const ZwinResourceTable* table) : table_(table) { zwin_resources_register(table); }
+  ~ResourceRegistration() { zwin_resources_unregister(table_); }
+  ResourceRegistration(const ResourceRegistration&) = delete;
+  ResourceRegistration& operator=(const ResourceRegistration&) = delete;
+
+ private:
+  const ZwinResourceTable* table_;
+};
+
+template <class T, size_t N>
+constexpr const T* table_begin(const T (&table)[N]) {
+  return table;
+}
+template <class T, size_t N>
+constexpr UINT table_size(const T (&)[N]) {
+  return static_cast<UINT>(N);
+}
+constexpr std::nullptr_t table_begin(std::nullptr_t) { return nullptr; }
+constexpr UINT table_size(std::nullptr_t) { return 0; }
+}  // namespace zwin::ui
+
+#define ZWIN_RESOURCE_CONCAT2(a, b) a##b
+#define ZWIN_RESOURCE_CONCAT(a, b) ZWIN_RESOURCE_CONCAT2(a, b)
+// Registers a module's dialog templates and strings; either may be nullptr.
+#define ZWIN_RESOURCES(dialogs, strings)                                                              \
+  namespace {                                                                                        \
+  const ZwinResourceTable ZWIN_RESOURCE_CONCAT(zwin_resource_table_, __LINE__) = {                   \
+      zwin::ui::table_begin(dialogs), zwin::ui::table_size(dialogs), zwin::ui::table_begin(strings), \
+      zwin::ui::table_size(strings)};                                                                \
+  const zwin::ui::ResourceRegistration ZWIN_RESOURCE_CONCAT(zwin_resource_registration_, __LINE__)(  \
+      &ZWIN_RESOURCE_CONCAT(zwin_resource_table_, __LINE__));                                        \
+  }
+#endif

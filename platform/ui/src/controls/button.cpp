@@ -1,0 +1,296 @@
+// The button class: push buttons, check boxes, radio buttons, group boxes.
+
+#include <algorithm>
+
+#include "control_draw.h"
+#include "win/ui/dialog.h"
+
+namespace zwin::ui {
+namespace {
+
+struct ButtonState {
+  int check = 0;
+  bool pushed = false;   // drawn pressed
+  bool tracking = false; // the mouse pressed it and holds the capture
+  bool key_down = false; // the space bar pressed it
+  bool focused = false;
+  HFONT font = 0;
+};
+
+UINT type_of(DWORD style) { return style & BS_TYPEMASK; }
+
+bool is_check(UINT t) { return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE; }
+bool is_radio(UINT t) { return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON; }
+bool is_push(UINT t) { return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_USERBUTTON || t == BS_OWNERDRAW; }
+
+void set_pushed(HWND w, ButtonState& s, bool pushed) {
+  if (s.pushed == pushed) return;
+  s.pushed = pushed;
+  repaint(w);
+}
+
+// Unchecks the other auto radio buttons of the button's group.
+void uncheck_group(HWND w) {
+  HWND parent = GetParent(w);
+  if (parent == 0) return;
+  // Walk back to the group's first control, then forward to its end.
+  HWND first = w;
+  while (!(window_style(first) & WS_GROUP)) {
+    HWND prev = GetWindow(first, GW_HWNDPREV);
+    if (prev == 0) break;
+    first = prev;
+  }
+  for (HWND c = first; c != 0; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (c != first && (window_style(c) & WS_GROUP)) break;
+    if (c == w) continue;
+    char cls[16] = {};
+    GetClassNameA(c, cls, sizeof cls);
+    if (::strcasecmp(cls, "Button") != 0) continue;
+    if (type_of(window_style(c)) == BS_AUTORADIOBUTTON) SendMessageA(c, BM_SETCHECK, BST_UNCHECKED, 0);
+  }
+}
+
+void clicked(HWND w, ButtonState& s) {
+  UINT t = type_of(window_style(w));
+  switch (t) {
+    case BS_AUTOCHECKBOX:
+      SendMessageA(w, BM_SETCHECK, s.check ? BST_UNCHECKED : BST_CHECKED, 0);
+      break;
+    case BS_AUTO3STATE:
+      SendMessageA(w, BM_SETCHECK, (s.check + 1) % 3, 0);
+      break;
+    case BS_AUTORADIOBUTTON:
+      SendMessageA(w, BM_SETCHECK, BST_CHECKED, 0);
+      uncheck_group(w);
+      break;
+    default:
+      break;
+  }
+  notify_parent(w, BN_CLICKED);
+}
+
+void paint(HWND w, ButtonState& s, HDC dc) {
+  DWORD style = window_style(w);
+  UINT t = type_of(style);
+  RECT r = client_rect(w);
+  bool enabled = !(style & WS_DISABLED);
+  std::string text;
+  {
+    char buffer[512] = {};
+    DefWindowProcA(w, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
+    text = buffer;
+  }
+  HGDIOBJ old_font = SelectObject(dc, control_font(s.font));
+  HBRUSH brush = control_colours(w, dc, is_push(t) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
+  if (t == BS_GROUPBOX) {
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    RECT frame{r.left, r.top + tm.tmHeight / 2, r.right, r.bottom};
+    DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+    if (!text.empty()) {
+      RECT label{r.left + 8, r.top, r.right - 8, r.top + tm.tmHeight};
+      RECT measured = label;
+      DrawTextA(dc, text.c_str(), -1, &measured, DT_SINGLELINE | DT_CALCRECT);
+      label.right = std::min(label.right, measured.right + 2);
+      label.left -= 1;
+      FillRect(dc, &label, brush);
+      label.left += 1;
+      draw_label(dc, text, label, DT_SINGLELINE | DT_LEFT, enabled);
+    }
+    SelectObject(dc, old_font);
+    return;
+  }
+  if (is_push(t)) {
+    bool def = t == BS_DEFPUSHBUTTON;
+    draw_button_face(dc, r, s.pushed, def);
+    RECT inner = r;
+    InflateRect(&inner, def ? -4 : -3, def ? -4 : -3);
+    RECT label = r;
+    if (s.pushed) OffsetRect(&label, 1, 1);
+    UINT h = (style & BS_CENTER) == BS_LEFT ? DT_LEFT : (style & BS_CENTER) == BS_RIGHT ? DT_RIGHT : DT_CENTER;
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    draw_label(dc, text, label, h | DT_VCENTER | DT_SINGLELINE, enabled);
+    if (s.focused) DrawFocusRect(dc, &inner);
+    SelectObject(dc, old_font);
+    return;
+  }
+  FillRect(dc, &r, brush);
+  TEXTMETRICA tm;
+  GetTextMetricsA(dc, &tm);
+  bool left_text = (style & BS_LEFTTEXT) != 0;
+  int box = is_radio(t) ? 12 : 13;
+  int by = r.top + (r.bottom - r.top - box) / 2;
+  int bx = left_text ? r.right - box : r.left;
+  if (is_radio(t)) {
+    draw_radio(dc, bx, by, s.check != 0, enabled, s.pushed);
+  } else {
+    draw_check_box(dc, bx, by, s.check, enabled, s.pushed);
+  }
+  RECT label = left_text ? RECT{r.left, r.top, r.right - box - 4, r.bottom} : RECT{r.left + box + 4, r.top, r.right, r.bottom};
+  UINT format = (style & BS_MULTILINE) ? DT_WORDBREAK : (DT_SINGLELINE | DT_VCENTER);
+  draw_label(dc, text, label, format | DT_LEFT, enabled);
+  if (s.focused && !text.empty()) {
+    RECT measured = label;
+    DrawTextA(dc, text.c_str(), -1, &measured, format | DT_CALCRECT);
+    int height = measured.bottom - measured.top;
+    RECT focus{label.left - 1, label.top + (label.bottom - label.top - height) / 2 - 1,
+               std::min(measured.right, label.right) + 1, 0};
+    if (format & DT_WORDBREAK) focus.top = label.top;
+    focus.bottom = focus.top + height + 2;
+    DrawFocusRect(dc, &focus);
+  }
+  SelectObject(dc, old_font);
+}
+
+LRESULT CALLBACK button_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto s = control_state<ButtonState>(w);
+  if (!s) return DefWindowProcA(w, message, wparam, lparam);
+  UINT t = type_of(window_style(w));
+  switch (message) {
+    case WM_GETDLGCODE:
+      if (t == BS_GROUPBOX) return DLGC_STATIC;
+      if (is_radio(t)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+      if (t == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+      if (is_push(t)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+      return DLGC_BUTTON;
+    case WM_NCHITTEST:
+      if (t == BS_GROUPBOX) return HTTRANSPARENT;
+      return DefWindowProcA(w, message, wparam, lparam);
+    case WM_SETFONT:
+      s->font = static_cast<HFONT>(wparam);
+      if (lparam) repaint(w);
+      return 0;
+    case WM_GETFONT:
+      return static_cast<LRESULT>(s->font);
+    case WM_SETTEXT: {
+      LRESULT r = DefWindowProcA(w, message, wparam, lparam);
+      repaint(w);
+      return r;
+    }
+    case WM_ENABLE:
+      repaint(w);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      paint(w, *s, dc);
+      EndPaint(w, &ps);
+      return 0;
+    }
+    case WM_SETFOCUS:
+      s->focused = true;
+      repaint(w);
+      if (window_style(w) & BS_NOTIFY) notify_parent(w, BN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      s->focused = false;
+      if (s->key_down) {
+        s->key_down = false;
+        set_pushed(w, *s, false);
+      }
+      if (s->tracking && GetCapture() == w) ReleaseCapture();
+      repaint(w);
+      if (window_style(w) & BS_NOTIFY) notify_parent(w, BN_KILLFOCUS);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      if (is_radio(t) || t == BS_OWNERDRAW || (window_style(w) & BS_NOTIFY)) {
+        notify_parent(w, BN_DOUBLECLICKED);
+        return 0;
+      }
+      [[fallthrough]];
+    case WM_LBUTTONDOWN:
+      if (t == BS_GROUPBOX) return 0;
+      if (GetFocus() != w) SetFocus(w);
+      if (!IsWindow(w)) return 0;
+      SetCapture(w);
+      s->tracking = true;
+      set_pushed(w, *s, true);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (s->tracking) {
+        RECT r = client_rect(w);
+        set_pushed(w, *s, PtInRect(&r, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}) != FALSE);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (s->tracking) {
+        s->tracking = false;
+        bool inside = s->pushed;
+        ReleaseCapture();
+        set_pushed(w, *s, false);
+        if (inside) clicked(w, *s);
+      }
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (s->tracking && static_cast<HWND>(lparam) != w) {
+        s->tracking = false;
+        set_pushed(w, *s, false);
+      }
+      return 0;
+    case WM_KEYDOWN:
+      if (wparam == VK_SPACE && !s->key_down && t != BS_GROUPBOX) {
+        s->key_down = true;
+        set_pushed(w, *s, true);
+      }
+      return 0;
+    case WM_KEYUP:
+      if (wparam == VK_SPACE && s->key_down) {
+        s->key_down = false;
+        set_pushed(w, *s, false);
+        clicked(w, *s);
+      }
+      return 0;
+    case BM_GETCHECK:
+      return (is_check(t) || is_radio(t)) ? s->check : 0;
+    case BM_SETCHECK: {
+      if (!is_check(t) && !is_radio(t)) return 0;
+      int v = static_cast<int>(wparam);
+      if (v == BST_INDETERMINATE && t != BS_3STATE && t != BS_AUTO3STATE) v = BST_CHECKED;
+      v = std::clamp(v, 0, 2);
+      if (s->check != v) {
+        s->check = v;
+        repaint(w);
+      }
+      // A checked radio button is the group's tab stop.
+      if (is_radio(t)) {
+        DWORD st = window_style(w);
+        DWORD ns = v ? (st | WS_TABSTOP) : (st & ~WS_TABSTOP);
+        if (ns != st) SetWindowLongA(w, GWL_STYLE, static_cast<LONG>(ns));
+      }
+      return 0;
+    }
+    case BM_GETSTATE:
+      return s->check | (s->pushed ? BST_PUSHED : 0) | (s->focused ? BST_FOCUS : 0);
+    case BM_SETSTATE:
+      set_pushed(w, *s, wparam != 0);
+      return 0;
+    case BM_SETSTYLE: {
+      DWORD st = window_style(w);
+      SetWindowLongA(w, GWL_STYLE, static_cast<LONG>((st & 0xFFFF0000u) | (wparam & 0xFFFFu)));
+      if (lparam) repaint(w);
+      return 0;
+    }
+    case BM_CLICK:
+      if (!IsWindowEnabled(w) || !IsWindowVisible(w)) return 0;
+      SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+      if (IsWindow(w)) SendMessageA(w, WM_LBUTTONUP, 0, 0);
+      return 0;
+    default:
+      return DefWindowProcA(w, message, wparam, lparam);
+  }
+}
+
+}  // namespace
+
+void register_button_class() {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = button_proc;
+  wc.lpszClassName = WC_BUTTONA;
+  register_system_class(wc);
+}
+
+}  // namespace zwin::ui

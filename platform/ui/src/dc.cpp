@@ -1,0 +1,445 @@
+// Device contexts: memory, screen and device DCs, their state and objects.
+
+#include <algorithm>
+#include <utility>
+#include <cstring>
+#include <strings.h>
+
+#include "drawing.h"
+#include "ui_core.h"
+#include "win/error.h"
+
+namespace zwin::ui {
+
+namespace {
+
+void count_selection(const std::shared_ptr<GdiObject>& object, int delta) {
+  if (object && !object->stock) object->selected += delta;
+}
+
+void count_state(const DcState& s, int delta) {
+  count_selection(s.pen, delta);
+  count_selection(s.brush, delta);
+  count_selection(s.font, delta);
+  count_selection(s.bitmap, delta);
+  count_selection(s.palette, delta);
+}
+
+std::shared_ptr<DeviceContext> new_dc(DeviceContext::Kind kind) {
+  auto dc = std::make_shared<DeviceContext>();
+  dc->kind = kind;
+  dc->state.pen = stock_pen(BLACK_PEN);
+  dc->state.brush = stock_brush(WHITE_BRUSH);
+  dc->state.font = stock_font(SYSTEM_FONT);
+  dc->state.palette = default_palette();
+  if (kind == DeviceContext::kMemory) {
+    dc->type = OBJ_MEMDC;
+    dc->state.bitmap = default_bitmap();
+  }
+  return dc;
+}
+
+}  // namespace
+
+bool begin_drawing(HDC handle, Drawing& d) {
+  d.ok = false;
+  d.dc = get_dc(handle);
+  if (!d.dc) return false;
+  DeviceContext& dc = *d.dc;
+  if (dc.kind == DeviceContext::kMemory || dc.kind == DeviceContext::kDevice) {
+    if (!dc.state.bitmap || !dc.state.bitmap->surface) return false;
+    d.surface = dc.state.bitmap->surface;
+    d.origin = POINT{0, 0};
+    d.clip = Region(RECT{0, 0, d.surface->width(), d.surface->height()});
+    if (dc.state.clip) d.clip.intersect(*dc.state.clip);
+    d.ok = true;
+    return true;
+  }
+  UiLock lock(ui_mutex());
+  return window_target(dc, d);
+}
+
+HGDIOBJ select_into(DeviceContext& dc, const std::shared_ptr<GdiObject>& object) {
+  DcState& s = dc.state;
+  std::shared_ptr<GdiObject> old;
+  switch (object->type) {
+    case OBJ_PEN:
+      old = s.pen;
+      s.pen = std::static_pointer_cast<Pen>(object);
+      break;
+    case OBJ_BRUSH:
+      old = s.brush;
+      s.brush = std::static_pointer_cast<Brush>(object);
+      break;
+    case OBJ_FONT:
+      old = s.font;
+      s.font = std::static_pointer_cast<Font>(object);
+      break;
+    case OBJ_BITMAP: {
+      if (dc.kind != DeviceContext::kMemory) return 0;
+      auto bitmap = std::static_pointer_cast<Bitmap>(object);
+      if (bitmap->selected_in != 0 && bitmap->selected_in != dc.handle && !bitmap->stock) return 0;
+      old = s.bitmap;
+      if (s.bitmap && !s.bitmap->stock) s.bitmap->selected_in = 0;
+      s.bitmap = bitmap;
+      if (!bitmap->stock) bitmap->selected_in = dc.handle;
+      break;
+    }
+    default:
+      return 0;
+  }
+  count_selection(object, 1);
+  count_selection(old, -1);
+  return old ? old->handle : 0;
+}
+
+Paint pen_paint(const Drawing& d) {
+  const Pen& pen = *d.dc->state.pen;
+  if ((pen.log.lopnStyle & PS_STYLE_MASK) == PS_NULL) return Paint{};
+  COLORREF c = pen.dc_pen ? d.dc->state.dc_pen_colour : resolve_colour(*d.dc, pen.log.lopnColor);
+  return solid_paint(*d.surface, c);
+}
+
+Paint brush_paint(const Drawing& d) {
+  return realize_brush(*d.dc, *d.dc->state.brush, *d.surface, d.device_origin());
+}
+
+}  // namespace zwin::ui
+
+using namespace zwin::ui;
+
+extern "C" {
+
+HDC CreateCompatibleDC(HDC other) {
+  auto dc = new_dc(DeviceContext::kMemory);
+  dc->device = screen_device();
+  if (other != 0) {
+    auto o = get_dc(other);
+    if (!o) return zwin::fail(ERROR_INVALID_HANDLE), 0;
+    dc->device = o->device;
+  }
+  return add_object(dc);
+}
+
+HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+  const char* name = driver != nullptr ? driver : device;
+  if (name == nullptr || ::strcasecmp(name, "DISPLAY") != 0) return zwin::fail(ERROR_INVALID_PARAMETER), 0;
+  auto dc = new_dc(DeviceContext::kScreen);
+  dc->device = screen_device();
+  return add_object(dc);
+}
+
+HDC zwin_create_device_dc(const ZwinDeviceInfo* device) {
+  if (device == nullptr || device->width <= 0 || device->height <= 0 || device->width > 20000 ||
+      device->height > 20000 || (device->bits_per_pixel != 1 && device->bits_per_pixel != 8 &&
+                                  device->bits_per_pixel != 24)) {
+    return zwin::fail(ERROR_INVALID_PARAMETER), 0;
+  }
+  auto bitmap = std::make_shared<Bitmap>();
+  bitmap->surface = Surface::make(device->width, device->height, device->bits_per_pixel, 2);
+  if (!bitmap->surface) return zwin::fail(ERROR_NOT_ENOUGH_MEMORY), 0;
+  // White paper.
+  for (int y = 0; y < device->height; ++y) {
+    std::memset(bitmap->surface->row(y), device->bits_per_pixel == 8 ? 0xFF : 0xFF, bitmap->surface->row_bytes());
+  }
+  if (add_object(bitmap) == 0) return zwin::fail(ERROR_NOT_ENOUGH_MEMORY), 0;
+  auto dc = new_dc(DeviceContext::kMemory);
+  dc->kind = DeviceContext::kDevice;
+  dc->type = OBJ_DC;
+  dc->device = *device;
+  dc->state.bitmap = bitmap;
+  bitmap->selected_in = 0;
+  HDC handle = add_object(dc);
+  if (handle == 0) {
+    remove_object(bitmap->handle);
+    return zwin::fail(ERROR_NOT_ENOUGH_MEMORY), 0;
+  }
+  bitmap->selected_in = handle;
+  bitmap->selected = 1;
+  return handle;
+}
+
+BOOL DeleteDC(HDC handle) {
+  auto dc = get_dc(handle);
+  if (!dc) return zwin::fail(ERROR_INVALID_HANDLE);
+  if (dc->kind == DeviceContext::kWindow) return FALSE;  // ReleaseDC ends those
+  count_state(dc->state, -1);
+  if (dc->state.bitmap && dc->state.bitmap->selected_in == handle) dc->state.bitmap->selected_in = 0;
+  if (dc->kind == DeviceContext::kDevice && dc->state.bitmap) remove_object(dc->state.bitmap->handle);
+  remove_object(handle);
+  return TRUE;
+}
+
+int GetDeviceCaps(HDC handle, int index) {
+  auto dc = get_dc(handle);
+  if (!dc) return 0;
+  const ZwinDeviceInfo& dev = dc->device;
+  switch (index) {
+    case DRIVERVERSION:
+      return 0x400;
+    case TECHNOLOGY:
+      return dev.technology;
+    case HORZSIZE:
+      return dev.dpi_x > 0 ? dev.width * 254 / (dev.dpi_x * 10) : 0;
+    case VERTSIZE:
+      return dev.dpi_y > 0 ? dev.height * 254 / (dev.dpi_y * 10) : 0;
+    case HORZRES:
+    case PHYSICALWIDTH:
+      return dev.width;
+    case VERTRES:
+    case PHYSICALHEIGHT:
+      return dev.height;
+    case BITSPIXEL:
+      return dev.bits_per_pixel;
+    case PLANES:
+      return 1;
+    case NUMBRUSHES:
+    case NUMPENS:
+    case NUMCOLORS:
+      return dev.bits_per_pixel <= 8 ? (1 << dev.bits_per_pixel) : -1;
+    case NUMFONTS:
+      return 0;
+    case CURVECAPS:
+    case LINECAPS:
+    case POLYGONALCAPS:
+      return 0xFF;
+    case TEXTCAPS:
+      return 0x7E00;
+    case CLIPCAPS:
+      return 1;
+    case RASTERCAPS:
+      return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB |
+             (dev.bits_per_pixel == 8 ? RC_PALETTE : 0);
+    case ASPECTX:
+    case ASPECTY:
+      return 36;
+    case ASPECTXY:
+      return 51;
+    case LOGPIXELSX:
+      return dev.dpi_x;
+    case LOGPIXELSY:
+      return dev.dpi_y;
+    case SIZEPALETTE:
+      return dev.bits_per_pixel == 8 ? 256 : 0;
+    case NUMRESERVED:
+      return dev.bits_per_pixel == 8 ? 20 : 0;
+    case COLORRES:
+      return 24;
+    case PHYSICALOFFSETX:
+    case PHYSICALOFFSETY:
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+int SaveDC(HDC handle) {
+  auto dc = get_dc(handle);
+  if (!dc) return 0;
+  dc->saved.push_back(dc->state);
+  return static_cast<int>(dc->saved.size());
+}
+
+BOOL RestoreDC(HDC handle, int saved) {
+  auto dc = get_dc(handle);
+  if (!dc) return FALSE;
+  int depth = static_cast<int>(dc->saved.size());
+  int target = saved < 0 ? depth + saved + 1 : saved;
+  if (target < 1 || target > depth) return FALSE;
+  DcState state = dc->saved[static_cast<size_t>(target - 1)];
+  dc->saved.resize(static_cast<size_t>(target - 1));
+  // A bitmap that another DC took since cannot come back.
+  if (state.bitmap != dc->state.bitmap && state.bitmap && !state.bitmap->stock &&
+      state.bitmap->selected_in != 0 && state.bitmap->selected_in != handle) {
+    state.bitmap = dc->state.bitmap;
+  }
+  count_state(state, 1);
+  count_state(dc->state, -1);
+  if (dc->state.bitmap && dc->state.bitmap != state.bitmap && !dc->state.bitmap->stock) dc->state.bitmap->selected_in = 0;
+  if (state.bitmap && !state.bitmap->stock) state.bitmap->selected_in = handle;
+  dc->state = std::move(state);
+  return TRUE;
+}
+
+HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
+  auto dc = get_dc(handle);
+  auto o = get_object(object);
+  if (!dc || !o) return zwin::fail(ERROR_INVALID_HANDLE), 0;
+  if (o->type == OBJ_REGION) {
+    int kind = SelectClipRgn(handle, object);
+    return kind == ERROR ? HGDI_ERROR : static_cast<HGDIOBJ>(kind);
+  }
+  return select_into(*dc, o);
+}
+
+HGDIOBJ GetCurrentObject(HDC handle, UINT type) {
+  auto dc = get_dc(handle);
+  if (!dc) return 0;
+  const DcState& s = dc->state;
+  switch (type) {
+    case OBJ_PEN:
+      return s.pen ? s.pen->handle : 0;
+    case OBJ_BRUSH:
+      return s.brush ? s.brush->handle : 0;
+    case OBJ_FONT:
+      return s.font ? s.font->handle : 0;
+    case OBJ_BITMAP:
+      return s.bitmap ? s.bitmap->handle : 0;
+    case OBJ_PAL:
+      return s.palette ? s.palette->handle : 0;
+    default:
+      return 0;
+  }
+}
+
+COLORREF SetTextColor(HDC handle, COLORREF colour) {
+  auto dc = get_dc(handle);
+  if (!dc) return CLR_INVALID;
+  return std::exchange(dc->state.text, colour);
+}
+
+COLORREF GetTextColor(HDC handle) {
+  auto dc = get_dc(handle);
+  return dc ? dc->state.text : CLR_INVALID;
+}
+
+COLORREF SetBkColor(HDC handle, COLORREF colour) {
+  auto dc = get_dc(handle);
+  if (!dc) return CLR_INVALID;
+  return std::exchange(dc->state.bk, colour);
+}
+
+COLORREF GetBkColor(HDC handle) {
+  auto dc = get_dc(handle);
+  return dc ? dc->state.bk : CLR_INVALID;
+}
+
+int SetBkMode(HDC handle, int mode) {
+  auto dc = get_dc(handle);
+  if (!dc || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
+  return std::exchange(dc->state.bk_mode, mode);
+}
+
+int GetBkMode(HDC handle) {
+  auto dc = get_dc(handle);
+  return dc ? dc->state.bk_mode : 0;
+}
+
+int SetROP2(HDC handle, int rop2) {
+  auto dc = get_dc(handle);
+  if (!dc || rop2 < R2_BLACK || rop2 > R2_WHITE) return 0;
+  return std::exchange(dc->state.rop2, rop2);
+}
+
+int GetROP2(HDC handle) {
+  auto dc = get_dc(handle);
+  return dc ? dc->state.rop2 : 0;
+}
+
+int SetStretchBltMode(HDC handle, int mode) {
+  auto dc = get_dc(handle);
+  if (!dc || mode < BLACKONWHITE || mode > HALFTONE) return 0;
+  return std::exchange(dc->state.stretch_mode, mode);
+}
+
+int GetStretchBltMode(HDC handle) {
+  auto dc = get_dc(handle);
+  return dc ? dc->state.stretch_mode : 0;
+}
+
+int SetPolyFillMode(HDC handle, int mode) {
+  auto dc = get_dc(handle);
+  if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
+  return std::exchange(dc->state.poly_fill, mode);
+}
+
+int GetPolyFillMode(HDC handle) {
+  auto dc = get_dc(handle);
+  return dc ? dc->state.poly_fill : 0;
+}
+
+BOOL SetBrushOrgEx(HDC handle, int x, int y, LPPOINT old) {
+  auto dc = get_dc(handle);
+  if (!dc) return FALSE;
+  if (old != nullptr) *old = dc->state.brush_org;
+  dc->state.brush_org = POINT{x, y};
+  return TRUE;
+}
+
+BOOL GetBrushOrgEx(HDC handle, LPPOINT origin) {
+  auto dc = get_dc(handle);
+  if (!dc || origin == nullptr) return FALSE;
+  *origin = dc->state.brush_org;
+  return TRUE;
+}
+
+int SetMapMode(HDC handle, int mode) {
+  auto dc = get_dc(handle);
+  if (!dc || mode != MM_TEXT) return 0;
+  return MM_TEXT;
+}
+
+int GetMapMode(HDC handle) { return get_dc(handle) ? MM_TEXT : 0; }
+
+BOOL SetViewportOrgEx(HDC handle, int x, int y, LPPOINT old) {
+  auto dc = get_dc(handle);
+  if (!dc) return FALSE;
+  if (old != nullptr) *old = dc->state.viewport_org;
+  dc->state.viewport_org = POINT{x, y};
+  return TRUE;
+}
+
+BOOL GetViewportOrgEx(HDC handle, LPPOINT origin) {
+  auto dc = get_dc(handle);
+  if (!dc || origin == nullptr) return FALSE;
+  *origin = dc->state.viewport_org;
+  return TRUE;
+}
+
+BOOL OffsetViewportOrgEx(HDC handle, int dx, int dy, LPPOINT old) {
+  auto dc = get_dc(handle);
+  if (!dc) return FALSE;
+  if (old != nullptr) *old = dc->state.viewport_org;
+  dc->state.viewport_org.x += dx;
+  dc->state.viewport_org.y += dy;
+  return TRUE;
+}
+
+BOOL SetWindowOrgEx(HDC handle, int x, int y, LPPOINT old) {
+  auto dc = get_dc(handle);
+  if (!dc) return FALSE;
+  if (old != nullptr) *old = dc->state.window_org;
+  dc->state.window_org = POINT{x, y};
+  return TRUE;
+}
+
+BOOL GetWindowOrgEx(HDC handle, LPPOINT origin) {
+  auto dc = get_dc(handle);
+  if (!dc || origin == nullptr) return FALSE;
+  *origin = dc->state.window_org;
+  return TRUE;
+}
+
+BOOL DPtoLP(HDC handle, LPPOINT points, int count) {
+  auto dc = get_dc(handle);
+  if (!dc || (points == nullptr && count > 0)) return FALSE;
+  for (int i = 0; i < count; ++i) {
+    points[i].x += dc->state.window_org.x - dc->state.viewport_org.x;
+    points[i].y += dc->state.window_org.y - dc->state.viewport_org.y;
+  }
+  return TRUE;
+}
+
+BOOL LPtoDP(HDC handle, LPPOINT points, int count) {
+  auto dc = get_dc(handle);
+  if (!dc || (points == nullptr && count > 0)) return FALSE;
+  for (int i = 0; i < count; ++i) {
+    points[i].x += dc->state.viewport_org.x - dc->state.window_org.x;
+    points[i].y += dc->state.viewport_org.y - dc->state.window_org.y;
+  }
+  return TRUE;
+}
+
+BOOL GdiFlush(void) { return TRUE; }
+
+}  // extern "C"

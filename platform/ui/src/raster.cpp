@@ -1,0 +1,434 @@
+// Raster operations on rows of pixel bytes.
+
+#include "raster.h"
+#include "win/ui/window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace zwin::ui {
+
+namespace {
+
+inline uint64_t eval_rop(uint8_t rop, uint64_t p, uint64_t s, uint64_t d) {
+  uint64_t r = 0;
+  if (rop & 0x01) r |= ~p & ~s & ~d;
+  if (rop & 0x02) r |= ~p & ~s & d;
+  if (rop & 0x04) r |= ~p & s & ~d;
+  if (rop & 0x08) r |= ~p & s & d;
+  if (rop & 0x10) r |= p & ~s & ~d;
+  if (rop & 0x20) r |= p & ~s & d;
+  if (rop & 0x40) r |= p & s & ~d;
+  if (rop & 0x80) r |= p & s & d;
+  return r;
+}
+
+// Row buffers reused by each thread.
+struct Buffers {
+  std::vector<uint8_t> pattern;
+  std::vector<uint8_t> mask;
+  std::vector<uint8_t> source;
+  std::vector<uint8_t> zero;
+};
+
+Buffers& buffers(size_t size) {
+  thread_local Buffers b;
+  if (b.pattern.size() < size) {
+    b.pattern.resize(size);
+    b.mask.resize(size);
+    b.source.resize(size);
+    b.zero.assign(size, 0);
+  }
+  return b;
+}
+
+int mod8(int v) { return ((v % 8) + 8) % 8; }
+
+// Fills the pattern bytes (and the mask, when the pattern is transparent)
+// for the pixels [x0, x1) of row y.
+void pattern_row(const Paint& paint, int bpp, int y, int x0, int x1, uint8_t* out, uint8_t* mask) {
+  if (paint.solid) {
+    for (int x = x0; x < x1; ++x) write_pixel(out, bpp, x, paint.pixel);
+    return;
+  }
+  int py = mod8(y - paint.org_y);
+  const auto& row = paint.pixels[static_cast<size_t>(py)];
+  uint8_t drawn = paint.drawn[static_cast<size_t>(py)];
+  for (int x = x0; x < x1; ++x) {
+    int px = mod8(x - paint.org_x);
+    write_pixel(out, bpp, x, row[static_cast<size_t>(px)]);
+    if (mask != nullptr) write_pixel(mask, bpp, x, (drawn >> (7 - px)) & 1 ? 0xFFFFFFu : 0u);
+  }
+}
+
+}  // namespace
+
+void write_pixel(uint8_t* row, int bpp, int x, uint32_t pixel) {
+  switch (bpp) {
+    case 1: {
+      uint8_t bit = static_cast<uint8_t>(0x80u >> (x & 7));
+      if (pixel & 1u) {
+        row[x >> 3] |= bit;
+      } else {
+        row[x >> 3] &= static_cast<uint8_t>(~bit);
+      }
+      break;
+    }
+    case 8:
+      row[x] = static_cast<uint8_t>(pixel);
+      break;
+    default: {
+      uint8_t* p = row + static_cast<size_t>(x) * 3;
+      p[0] = static_cast<uint8_t>(pixel);
+      p[1] = static_cast<uint8_t>(pixel >> 8);
+      p[2] = static_cast<uint8_t>(pixel >> 16);
+      break;
+    }
+  }
+}
+
+Paint solid_paint(const Surface& s, COLORREF colour) {
+  Paint p;
+  p.null = false;
+  p.solid = true;
+  p.pixel = s.pixel_for(colour);
+  return p;
+}
+
+uint8_t rop3_of_rop2(int rop2) {
+  if (rop2 < R2_BLACK || rop2 > R2_WHITE) rop2 = R2_COPYPEN;
+  unsigned table = static_cast<unsigned>(rop2 - 1);
+  uint8_t rop = 0;
+  for (int p = 0; p < 2; ++p) {
+    for (int s = 0; s < 2; ++s) {
+      for (int d = 0; d < 2; ++d) {
+        if ((table >> (p * 2 + d)) & 1u) rop |= static_cast<uint8_t>(1u << (p * 4 + s * 2 + d));
+      }
+    }
+  }
+  return rop;
+}
+
+bool rop_uses_source(uint8_t rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); }
+bool rop_uses_pattern(uint8_t rop) { return ((rop >> 4) & 0x0F) != (rop & 0x0F); }
+bool rop_uses_dest(uint8_t rop) { return ((rop >> 1) & 0x55) != (rop & 0x55); }
+
+void apply_row(Surface& s, int y, int x0, int x1, const uint8_t* source, const Paint* pattern, uint8_t rop) {
+  if (x1 <= x0) return;
+  const int bpp = s.bpp();
+  uint8_t* d = s.row(y);
+  size_t b0, b1;
+  uint8_t first_mask = 0xFF, last_mask = 0xFF;
+  if (bpp == 24) {
+    b0 = static_cast<size_t>(x0) * 3;
+    b1 = static_cast<size_t>(x1) * 3;
+  } else if (bpp == 8) {
+    b0 = static_cast<size_t>(x0);
+    b1 = static_cast<size_t>(x1);
+  } else {
+    b0 = static_cast<size_t>(x0) >> 3;
+    b1 = (static_cast<size_t>(x1) + 7) >> 3;
+    first_mask = static_cast<uint8_t>(0xFFu >> (x0 & 7));
+    last_mask = (x1 & 7) ? static_cast<uint8_t>(0xFFu << (8 - (x1 & 7))) : 0xFF;
+    if (b1 - b0 == 1) first_mask = last_mask = static_cast<uint8_t>(first_mask & last_mask);
+  }
+  bool use_p = rop_uses_pattern(rop) && pattern != nullptr && !pattern->null;
+  bool use_s = rop_uses_source(rop) && source != nullptr;
+  bool masked = use_p && pattern->transparent;
+
+  // Fast roads for the common operations on whole bytes.
+  if (!masked && bpp != 1) {
+    if (rop == 0xCC && use_s) {
+      std::memcpy(d + b0, source + b0, b1 - b0);
+      return;
+    }
+    if (rop == 0xF0 && use_p && pattern->solid) {
+      if (bpp == 8) {
+        std::memset(d + b0, static_cast<int>(pattern->pixel), b1 - b0);
+      } else {
+        uint8_t c0 = static_cast<uint8_t>(pattern->pixel), c1 = static_cast<uint8_t>(pattern->pixel >> 8),
+                c2 = static_cast<uint8_t>(pattern->pixel >> 16);
+        for (size_t i = b0; i < b1; i += 3) {
+          d[i] = c0;
+          d[i + 1] = c1;
+          d[i + 2] = c2;
+        }
+      }
+      return;
+    }
+  }
+
+  Buffers& buf = buffers(s.row_bytes() + 8);
+  const uint8_t* p = buf.zero.data();
+  const uint8_t* src = use_s ? source : buf.zero.data();
+  uint8_t* mask = nullptr;
+  if (use_p) {
+    if (masked) {
+      mask = buf.mask.data();
+      std::memset(mask + b0, 0, b1 - b0);
+    }
+    pattern_row(*pattern, bpp, y, x0, x1, buf.pattern.data(), mask);
+    p = buf.pattern.data();
+  }
+  for (size_t i = b0; i < b1; ++i) {
+    uint8_t m = 0xFF;
+    if (i == b0) m &= first_mask;
+    if (i + 1 == b1) m &= last_mask;
+    if (mask != nullptr) m &= mask[i];
+    if (m == 0) continue;
+    // Whole words where nothing is masked.
+    if (m == 0xFF && mask == nullptr && i + 8 < b1 && i > b0) {
+      uint64_t pw, sw, dw;
+      std::memcpy(&pw, p + i, 8);
+      std::memcpy(&sw, src + i, 8);
+      std::memcpy(&dw, d + i, 8);
+      dw = eval_rop(rop, pw, sw, dw);
+      std::memcpy(d + i, &dw, 8);
+      i += 7;
+      continue;
+    }
+    uint8_t r = static_cast<uint8_t>(eval_rop(rop, p[i], src[i], d[i]));
+    d[i] = static_cast<uint8_t>((r & m) | (d[i] & ~m));
+  }
+}
+
+void apply_rect(Surface& s, const Region& clip, const RECT& area, RowSource* source, const Paint* pattern,
+                uint8_t rop) {
+  RECT bounds = rect_intersect(area, RECT{0, 0, s.width(), s.height()});
+  if (rect_empty(bounds)) return;
+  Buffers& buf = buffers(s.row_bytes() + 8);
+  std::vector<uint8_t> src_row;
+  if (source != nullptr) src_row.resize(s.row_bytes() + 8);
+  for (const RECT& c : clip.rects()) {
+    RECT r = rect_intersect(c, bounds);
+    if (rect_empty(r)) continue;
+    for (int y = r.top; y < r.bottom; ++y) {
+      if (source != nullptr) source->row(y, r.left, r.right, src_row.data());
+      apply_row(s, y, r.left, r.right, source ? src_row.data() : nullptr, pattern, rop);
+    }
+  }
+  (void)buf;
+  s.touch();
+}
+
+void fill_rect(Surface& s, const Region& clip, const RECT& area, const Paint& paint, uint8_t rop) {
+  if (paint.null && rop_uses_pattern(rop)) return;
+  apply_rect(s, clip, area, nullptr, &paint, rop);
+}
+
+void fill_span_clipped(Surface& s, const Region& clip, int y, int x0, int x1, const Paint& paint, uint8_t rop) {
+  if (x1 <= x0 || y < 0 || y >= s.height()) return;
+  for (const RECT& c : clip.rects()) {
+    if (c.top > y) break;
+    if (c.bottom <= y) continue;
+    int a = std::max<int>(x0, c.left), b = std::min<int>(x1, c.right);
+    if (a < b) apply_row(s, y, a, b, nullptr, &paint, rop);
+  }
+}
+
+uint32_t ToDest::operator()(uint32_t rgb) const {
+  if (dst->bpp() == 24) return rgb;
+  if (mono_by_background) return rgb == background ? 1u : 0u;
+  return dst->pixel_for(colorref(rgb));
+}
+
+namespace {
+
+// Reads the packed colour of a source pixel.
+inline uint32_t source_rgb(const SourceImage& src, const uint8_t* row, int x) {
+  switch (src.bpp) {
+    case 1:
+      return src.rgb[(row[x >> 3] >> (7 - (x & 7))) & 1u];
+    case 8:
+      return src.rgb[row[x]];
+    default: {
+      const uint8_t* p = row + static_cast<size_t>(x) * 3;
+      return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+    }
+  }
+}
+
+// Maps destination positions to source ranges [start, end).
+void build_map(int dst_len, int src_start, int src_len, bool mirror, std::vector<int>& start, std::vector<int>& end) {
+  start.resize(static_cast<size_t>(dst_len));
+  end.resize(static_cast<size_t>(dst_len));
+  for (int i = 0; i < dst_len; ++i) {
+    int64_t a = static_cast<int64_t>(i) * src_len / dst_len;
+    int64_t b = static_cast<int64_t>(i + 1) * src_len / dst_len;
+    if (b <= a) b = a + 1;
+    int s0 = static_cast<int>(a), s1 = static_cast<int>(b);
+    if (mirror) {
+      int m0 = src_len - s1, m1 = src_len - s0;
+      s0 = m0;
+      s1 = m1;
+    }
+    size_t k = static_cast<size_t>(i);
+    start[k] = src_start + s0;
+    end[k] = src_start + s1;
+  }
+}
+
+class StretchSource : public RowSource {
+ public:
+  StretchSource(const SourceImage& src, const RECT& dst_rect, const RECT& src_rect, bool mirror_x, bool mirror_y,
+                int mode, const ToDest& to, int dst_bpp)
+      : src_(src), dst_rect_(dst_rect), mode_(mode), to_(to), dst_bpp_(dst_bpp) {
+    build_map(dst_rect.right - dst_rect.left, src_rect.left, src_rect.right - src_rect.left, mirror_x, col0_, col1_);
+    build_map(dst_rect.bottom - dst_rect.top, src_rect.top, src_rect.bottom - src_rect.top, mirror_y, row0_, row1_);
+    // When the destination does not shrink, every box holds one pixel.
+    single_ = (src_rect.right - src_rect.left) <= (dst_rect.right - dst_rect.left) &&
+              (src_rect.bottom - src_rect.top) <= (dst_rect.bottom - dst_rect.top);
+    if (mode_ == COLORONCOLOR) single_ = true;
+    if (src_.bpp != 24 && dst_bpp_ != 24) {
+      for (size_t i = 0; i < 256; ++i) lut_[i] = to_(src_.rgb[i]);
+      use_lut_ = true;
+    }
+  }
+
+  void row(int y, int x0, int x1, uint8_t* out) override {
+    size_t ry = static_cast<size_t>(y - dst_rect_.top);
+    int sy0 = row0_[ry], sy1 = row1_[ry];
+    if (single_) sy1 = sy0 + 1;
+    sy0 = std::clamp(sy0, 0, src_.height - 1);
+    sy1 = std::clamp(sy1, sy0 + 1, src_.height);
+    const uint8_t* first = src_.row(sy0);
+    for (int x = x0; x < x1; ++x) {
+      size_t cx = static_cast<size_t>(x - dst_rect_.left);
+      int sx0 = std::clamp(col0_[cx], 0, src_.width - 1);
+      int sx1 = std::clamp(col1_[cx], sx0 + 1, src_.width);
+      if (single_) {
+        if (use_lut_ && src_.bpp == 8) {
+          write_pixel(out, dst_bpp_, x, lut_[first[sx0]]);
+        } else if (use_lut_) {
+          write_pixel(out, dst_bpp_, x, lut_[(first[sx0 >> 3] >> (7 - (sx0 & 7))) & 1u]);
+        } else {
+          write_pixel(out, dst_bpp_, x, to_(source_rgb(src_, first, sx0)));
+        }
+        continue;
+      }
+      write_pixel(out, dst_bpp_, x, to_(combine_box(sx0, sx1, sy0, sy1)));
+    }
+  }
+
+ private:
+  uint32_t combine_box(int sx0, int sx1, int sy0, int sy1) const {
+    if (mode_ == HALFTONE) {
+      uint32_t r = 0, g = 0, b = 0, n = 0;
+      for (int sy = sy0; sy < sy1; ++sy) {
+        const uint8_t* row = src_.row(sy);
+        for (int sx = sx0; sx < sx1; ++sx) {
+          uint32_t c = source_rgb(src_, row, sx);
+          r += (c >> 16) & 0xFF;
+          g += (c >> 8) & 0xFF;
+          b += c & 0xFF;
+          ++n;
+        }
+      }
+      return ((r / n) << 16) | ((g / n) << 8) | (b / n);
+    }
+    bool or_mode = mode_ == WHITEONBLACK;
+    uint32_t v = or_mode ? 0u : 0xFFFFFFu;
+    for (int sy = sy0; sy < sy1; ++sy) {
+      const uint8_t* row = src_.row(sy);
+      for (int sx = sx0; sx < sx1; ++sx) {
+        uint32_t c = source_rgb(src_, row, sx);
+        v = or_mode ? (v | c) : (v & c);
+      }
+    }
+    return v;
+  }
+
+  const SourceImage& src_;
+  RECT dst_rect_;
+  int mode_;
+  ToDest to_;
+  int dst_bpp_;
+  bool single_ = false;
+  bool use_lut_ = false;
+  std::array<uint32_t, 256> lut_{};
+  std::vector<int> col0_, col1_, row0_, row1_;
+};
+
+}  // namespace
+
+void stretch(Surface& dst, const Region& clip, const RECT& dst_rect, bool mirror_x, bool mirror_y,
+             const SourceImage& src, const RECT& src_rect, int stretch_mode, const ToDest& to, const Paint* pattern,
+             uint8_t rop3) {
+  if (rect_empty(dst_rect) || rect_empty(src_rect) || src.width <= 0 || src.height <= 0) return;
+  if (!rop_uses_source(rop3)) {
+    apply_rect(dst, clip, dst_rect, nullptr, pattern, rop3);
+    return;
+  }
+  StretchSource source(src, dst_rect, src_rect, mirror_x, mirror_y, stretch_mode, to, dst.bpp());
+  apply_rect(dst, clip, dst_rect, &source, pattern, rop3);
+}
+
+Paint realize_brush(const DeviceContext& dc, const Brush& brush, const Surface& s, POINT origin) {
+  Paint p;
+  switch (brush.log.lbStyle) {
+    case BS_NULL:
+      return p;
+    case BS_SOLID: {
+      COLORREF c;
+      if (brush.system_colour >= 0) {
+        c = GetSysColor(brush.system_colour);
+      } else if (brush.dc_brush) {
+        c = dc.state.dc_brush_colour;
+      } else {
+        c = resolve_colour(dc, brush.log.lbColor);
+      }
+      return solid_paint(s, c);
+    }
+    default:
+      break;
+  }
+  p.null = false;
+  p.solid = false;
+  p.org_x = origin.x + dc.state.brush_org.x;
+  p.org_y = origin.y + dc.state.brush_org.y;
+  if (brush.log.lbStyle == BS_HATCHED) {
+    uint32_t fore = s.pixel_for(resolve_colour(dc, brush.log.lbColor));
+    uint32_t back = s.pixel_for(resolve_colour(dc, dc.state.bk));
+    p.transparent = dc.state.bk_mode == TRANSPARENT;
+    for (int y = 0; y < 8; ++y) {
+      uint8_t drawn = 0;
+      for (int x = 0; x < 8; ++x) {
+        bool line = false;
+        switch (brush.log.lbHatch) {
+          case HS_HORIZONTAL: line = y == 0; break;
+          case HS_VERTICAL: line = x == 0; break;
+          case HS_FDIAGONAL: line = x == y; break;
+          case HS_BDIAGONAL: line = x + y == 7; break;
+          case HS_CROSS: line = x == 0 || y == 0; break;
+          default: line = x == y || x + y == 7; break;
+        }
+        p.pixels[static_cast<size_t>(y)][static_cast<size_t>(x)] = line ? fore : back;
+        if (line || !p.transparent) drawn |= static_cast<uint8_t>(0x80u >> x);
+      }
+      p.drawn[static_cast<size_t>(y)] = drawn;
+    }
+    return p;
+  }
+  // A pattern bitmap: a monochrome one takes the DC's text and background.
+  if (!brush.pattern) return Paint{};
+  const Surface& pat = *brush.pattern;
+  uint32_t text = s.pixel_for(resolve_colour(dc, dc.state.text));
+  uint32_t back = s.pixel_for(resolve_colour(dc, dc.state.bk));
+  for (int y = 0; y < 8; ++y) {
+    p.drawn[static_cast<size_t>(y)] = 0xFF;
+    for (int x = 0; x < 8; ++x) {
+      uint32_t v = pat.get_pixel(x % pat.width(), y % pat.height());
+      uint32_t px;
+      if (pat.monochrome_device()) {
+        px = v ? back : text;
+      } else {
+        px = s.pixel_for(pat.colour_of(v));
+      }
+      p.pixels[static_cast<size_t>(y)][static_cast<size_t>(x)] = px;
+    }
+  }
+  return p;
+}
+
+}  // namespace zwin::ui

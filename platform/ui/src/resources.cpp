@@ -1,0 +1,170 @@
+// Resource tables of modules: dialog templates and strings, registered by the
+// module that holds them and found by its instance handle.
+
+#include <dlfcn.h>
+#include <link.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "win/error.h"
+#include "win/module.h"
+#include "win/ui/resource.h"
+#include "win/ui/window.h"
+
+namespace {
+
+struct Registered {
+  const ZwinResourceTable* table;
+  std::string path;  // canonical path of the module holding it
+};
+
+struct Tables {
+  std::mutex mutex;
+  std::vector<Registered> entries;
+};
+
+Tables& tables() {
+  static Tables* t = new Tables;
+  return *t;
+}
+
+std::string canonical(const std::string& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+std::string program_path() {
+  char exe[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  return n > 0 ? canonical(std::string(exe, static_cast<size_t>(n))) : std::string();
+}
+
+// The file of the object that holds an address.
+std::string object_path(const void* address, bool* is_program) {
+  Dl_info info{};
+  link_map* map = nullptr;
+  *is_program = false;
+  if (::dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0) return {};
+  if (map == nullptr || map->l_name == nullptr || map->l_name[0] == '\0') {
+    *is_program = true;
+    return program_path();
+  }
+  return canonical(map->l_name);
+}
+
+std::string instance_path(HINSTANCE instance) {
+  char buffer[PATH_MAX];
+  DWORD n = GetModuleFileNameA(instance == 0 ? GetModuleHandleA(nullptr) : instance, buffer, sizeof buffer);
+  if (n == 0 || n >= sizeof buffer) return {};
+  return canonical(std::string(buffer, n));
+}
+
+bool name_matches(LPCSTR wanted, LPCSTR have) {
+  auto as_id = [](LPCSTR n, WORD* id) {
+    if (IS_INTRESOURCE(n)) {
+      *id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(n));
+      return true;
+    }
+    // "#123" names the id 123.
+    if (n[0] == '#' && n[1] != '\0') {
+      char* end = nullptr;
+      unsigned long v = std::strtoul(n + 1, &end, 10);
+      if (*end == '\0' && v <= 0xFFFF) {
+        *id = static_cast<WORD>(v);
+        return true;
+      }
+    }
+    return false;
+  };
+  WORD a = 0, b = 0;
+  bool ia = as_id(wanted, &a), ib = as_id(have, &b);
+  if (ia || ib) return ia && ib && a == b;
+  return ::strcasecmp(wanted, have) == 0;
+}
+
+// The tables of a module, newest first.
+std::vector<const ZwinResourceTable*> tables_of(HINSTANCE instance) {
+  std::string path = instance_path(instance);
+  std::vector<const ZwinResourceTable*> out;
+  if (path.empty()) return out;
+  Tables& t = tables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  for (auto it = t.entries.rbegin(); it != t.entries.rend(); ++it) {
+    if (it->path == path) out.push_back(it->table);
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL zwin_resources_register(const ZwinResourceTable* table) {
+  if (table == nullptr || (table->dialog_count > 0 && table->dialogs == nullptr) ||
+      (table->string_count > 0 && table->strings == nullptr)) {
+    return zwin::fail(ERROR_INVALID_PARAMETER);
+  }
+  for (UINT i = 0; i < table->dialog_count; ++i) {
+    const ZwinDialogTemplate& d = table->dialogs[i];
+    if (d.name == nullptr || (d.item_count > 0 && d.items == nullptr)) return zwin::fail(ERROR_INVALID_PARAMETER);
+  }
+  bool is_program = false;
+  std::string path = object_path(table, &is_program);
+  if (path.empty()) return zwin::fail(ERROR_INVALID_PARAMETER);
+  Tables& t = tables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t.entries.push_back({table, path});
+  return TRUE;
+}
+
+void zwin_resources_unregister(const ZwinResourceTable* table) {
+  Tables& t = tables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  std::erase_if(t.entries, [table](const Registered& r) { return r.table == table; });
+}
+
+HINSTANCE zwin_module_of_address(const void* address) {
+  bool is_program = false;
+  std::string path = object_path(address, &is_program);
+  if (path.empty()) return 0;
+  if (is_program) return GetModuleHandleA(nullptr);
+  return GetModuleHandleA(path.c_str());
+}
+
+const ZwinDialogTemplate* zwin_find_dialog_template(HINSTANCE instance, LPCSTR name) {
+  if (name == nullptr) return zwin::fail(ERROR_RESOURCE_NAME_NOT_FOUND), nullptr;
+  for (const ZwinResourceTable* table : tables_of(instance)) {
+    for (UINT i = 0; i < table->dialog_count; ++i) {
+      if (name_matches(name, table->dialogs[i].name)) return &table->dialogs[i];
+    }
+  }
+  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return nullptr;
+}
+
+int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
+  if (buffer == nullptr || size <= 0) return 0;
+  for (const ZwinResourceTable* table : tables_of(instance)) {
+    for (UINT i = 0; i < table->string_count; ++i) {
+      const ZwinStringEntry& e = table->strings[i];
+      if (e.id != id || e.text == nullptr) continue;
+      size_t n = std::min(std::strlen(e.text), static_cast<size_t>(size - 1));
+      std::memcpy(buffer, e.text, n);
+      buffer[n] = '\0';
+      return static_cast<int>(n);
+    }
+  }
+  buffer[0] = '\0';
+  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return 0;
+}
+
+}  // extern "C"

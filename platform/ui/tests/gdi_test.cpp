@@ -1,0 +1,454 @@
+// Drawing compared with expected pixels.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ui_test_support.h"
+
+using namespace uitest;
+
+namespace {
+
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// All pixels of a canvas, for before-and-after comparisons.
+std::vector<COLORREF> snapshot(const Canvas& c) {
+  std::vector<COLORREF> v;
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) v.push_back(c.at(x, y));
+  }
+  return v;
+}
+
+// Fills a canvas with a busy background so that XOR has something to undo.
+void busy_background(Canvas& c) {
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) SetPixelV(c.dc, x, y, RGB((x * 37) & 255, (y * 53) & 255, ((x + y) * 11) & 255));
+  }
+}
+
+TEST(Drawing, XorPenDrawnTwiceLeavesTheImage) {
+  struct Shape {
+    const char* name;
+    int pen_width;
+    int pen_style;
+    void (*draw)(HDC);
+  };
+  const Shape shapes[] = {
+      {"line", 1, PS_SOLID, [](HDC dc) { MoveToEx(dc, 2, 3, nullptr); LineTo(dc, 37, 21); }},
+      {"dashed line", 1, PS_DASH, [](HDC dc) { MoveToEx(dc, 1, 30, nullptr); LineTo(dc, 39, 2); }},
+      {"polyline", 1, PS_SOLID,
+       [](HDC dc) {
+         POINT p[] = {{1, 1}, {30, 5}, {10, 25}, {38, 38}};
+         Polyline(dc, p, 4);
+       }},
+      {"rectangle", 1, PS_SOLID, [](HDC dc) { Rectangle(dc, 4, 4, 30, 20); }},
+      {"wide line", 5, PS_SOLID, [](HDC dc) { MoveToEx(dc, 5, 5, nullptr); LineTo(dc, 30, 33); }},
+      {"ellipse", 1, PS_SOLID, [](HDC dc) { Ellipse(dc, 3, 6, 35, 30); }},
+      {"polygon", 1, PS_SOLID,
+       [](HDC dc) {
+         POINT p[] = {{20, 2}, {38, 30}, {2, 30}};
+         Polygon(dc, p, 3);
+       }},
+  };
+  for (int bpp : {24, 8, 1}) {
+    for (const Shape& s : shapes) {
+      Canvas c(40, 40, bpp);
+      busy_background(c);
+      auto before = snapshot(c);
+      // On one bit a pixel the pen must map to white to change anything.
+      HPEN pen = CreatePen(s.pen_style, s.pen_width, bpp == 1 ? RGB(255, 255, 255) : RGB(200, 30, 90));
+      HGDIOBJ old = SelectObject(c.dc, pen);
+      SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+      SetROP2(c.dc, R2_XORPEN);
+      s.draw(c.dc);
+      auto once = snapshot(c);
+      EXPECT_NE(once, before) << s.name << " at " << bpp << " bits drew nothing";
+      s.draw(c.dc);
+      EXPECT_EQ(snapshot(c), before) << s.name << " at " << bpp << " bits";
+      SelectObject(c.dc, old);
+      DeleteObject(pen);
+    }
+  }
+}
+
+TEST(Drawing, HatchBrushStaysAlignedToTheBrushOrigin) {
+  Canvas whole(32, 16), halves(32, 16), shifted(32, 16);
+  HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, kBlack);
+  RECT all{0, 0, 32, 16};
+  FillRect(whole.dc, &all, hatch);
+  RECT left{0, 0, 13, 16}, right{13, 0, 32, 16};
+  FillRect(halves.dc, &left, hatch);
+  FillRect(halves.dc, &right, hatch);
+  EXPECT_EQ(snapshot(halves), snapshot(whole)) << "two fills meet without a seam";
+  SetBrushOrgEx(shifted.dc, 3, 0, nullptr);
+  FillRect(shifted.dc, &all, hatch);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 3; x < 32; ++x) ASSERT_EQ(shifted.at(x, y), whole.at(x - 3, y)) << x << "," << y;
+  }
+  // A transparent background leaves the pixels between the lines alone.
+  Canvas red(16, 16);
+  RECT r{0, 0, 16, 16};
+  HBRUSH solid = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(red.dc, &r, solid);
+  SetBkMode(red.dc, TRANSPARENT);
+  HGDIOBJ old = SelectObject(red.dc, hatch);
+  PatBlt(red.dc, 0, 0, 16, 16, PATCOPY);
+  SelectObject(red.dc, old);
+  EXPECT_EQ(red.at(1, 0), RGB(255, 0, 0));
+  EXPECT_EQ(red.at(0, 0), kBlack);
+  DeleteObject(solid);
+  DeleteObject(hatch);
+}
+
+// A 1-bit bottom-up page: white with one black column and one black row.
+struct Page {
+  int width = 64, height = 48;
+  std::vector<uint8_t> bits;
+  std::vector<uint8_t> info;
+  Page() {
+    size_t stride = ((width + 31) / 32) * 4;
+    bits.assign(stride * height, 0xFF);
+    auto set_black = [&](int x, int y) {
+      size_t row = static_cast<size_t>(height - 1 - y) * stride;
+      bits[row + x / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
+    };
+    for (int y = 0; y < height; ++y) set_black(21, y);
+    for (int x = 0; x < width; ++x) set_black(x, 13);
+    info.assign(sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD), 0);
+    auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+    bi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi->bmiHeader.biWidth = width;
+    bi->bmiHeader.biHeight = height;
+    bi->bmiHeader.biPlanes = 1;
+    bi->bmiHeader.biBitCount = 1;
+    bi->bmiColors[0] = {0, 0, 0, 0};
+    bi->bmiColors[1] = {255, 255, 255, 0};
+  }
+  const BITMAPINFO* bmi() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
+};
+
+TEST(Drawing, StretchDibitsOfAOneBitPageToHalfSize) {
+  Page page;
+  struct Case {
+    int mode;
+    bool keeps_lines;
+    COLORREF on_line;
+  };
+  const Case cases[] = {
+      {BLACKONWHITE, true, kBlack},
+      {WHITEONBLACK, false, kWhite},
+      {HALFTONE, true, RGB(127, 127, 127)},
+  };
+  for (const Case& c : cases) {
+    Canvas out(32, 24);
+    SetStretchBltMode(out.dc, c.mode);
+    int rows = StretchDIBits(out.dc, 0, 0, 32, 24, 0, 0, page.width, page.height, page.bits.data(), page.bmi(),
+                             DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(rows, page.height) << c.mode;
+    // Column 21 falls into output column 10, row 13 into output row 6.
+    EXPECT_EQ(out.at(10, 2), c.on_line) << "mode " << c.mode;
+    EXPECT_EQ(out.at(5, 6), c.on_line) << "mode " << c.mode;
+    EXPECT_EQ(out.at(5, 2), kWhite) << "mode " << c.mode;
+    EXPECT_EQ(out.at(31, 23), kWhite) << "mode " << c.mode;
+    if (c.mode == BLACKONWHITE) {
+      for (int y = 0; y < 24; ++y) EXPECT_EQ(out.at(10, y), kBlack) << "the thin column survives at row " << y;
+    }
+  }
+}
+
+TEST(Drawing, StretchDibitsSourceRectangleCountsFromTheBottom) {
+  // A bottom-up 8-bit DIB of 4 rows, each row its own gray.
+  std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * 4, 0);
+  auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+  bi->bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 256; ++i) bi->bmiColors[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+  std::vector<uint8_t> bits(16);
+  for (int row = 0; row < 4; ++row) std::memset(&bits[row * 4], 10 * (row + 1), 4);  // memory row 0 = bottom
+  Canvas out(4, 4);
+  // Source rows 0 and 1 from the bottom: grays 10 and 20, drawn with 20 on top.
+  StretchDIBits(out.dc, 0, 0, 4, 2, 0, 0, 4, 2, bits.data(), bi, DIB_RGB_COLORS, SRCCOPY);
+  EXPECT_EQ(out.at(0, 0), RGB(20, 20, 20));
+  EXPECT_EQ(out.at(0, 1), RGB(10, 10, 10));
+  // A top-down DIB counts from the top.
+  bi->bmiHeader.biHeight = -4;
+  StretchDIBits(out.dc, 0, 2, 4, 2, 0, 0, 4, 2, bits.data(), bi, DIB_RGB_COLORS, SRCCOPY);
+  EXPECT_EQ(out.at(0, 2), RGB(10, 10, 10));
+  EXPECT_EQ(out.at(0, 3), RGB(20, 20, 20));
+  // Headers it cannot draw.
+  bi->bmiHeader.biBitCount = 16;
+  EXPECT_EQ(StretchDIBits(out.dc, 0, 0, 4, 4, 0, 0, 4, 4, bits.data(), bi, DIB_RGB_COLORS, SRCCOPY),
+            static_cast<int>(GDI_ERROR));
+  bi->bmiHeader.biBitCount = 8;
+  bi->bmiHeader.biWidth = -4;
+  EXPECT_EQ(StretchDIBits(out.dc, 0, 0, 4, 4, 0, 0, 4, 4, bits.data(), bi, DIB_RGB_COLORS, SRCCOPY),
+            static_cast<int>(GDI_ERROR));
+}
+
+TEST(Drawing, RasterOperations) {
+  struct Case {
+    DWORD rop;
+    COLORREF expect;  // source 0x0000F0, destination 0x00FF00 per channel below, pattern 0xCC
+  };
+  // Source RGB(0xF0, 0x0F, 0x33), destination RGB(0xAA, 0x55, 0x0F), brush RGB(0xCC, 0x33, 0x00).
+  auto s = [](BYTE a, BYTE b, BYTE c) { return RGB(a, b, c); };
+  const Case cases[] = {
+      {SRCCOPY, s(0xF0, 0x0F, 0x33)},
+      {SRCAND, s(0xF0 & 0xAA, 0x0F & 0x55, 0x33 & 0x0F)},
+      {SRCPAINT, s(0xF0 | 0xAA, 0x0F | 0x55, 0x33 | 0x0F)},
+      {SRCINVERT, s(0xF0 ^ 0xAA, 0x0F ^ 0x55, 0x33 ^ 0x0F)},
+      {NOTSRCCOPY, s(0x0F, 0xF0, 0xCC)},
+      {DSTINVERT, s(0x55, 0xAA, 0xF0)},
+      {PATCOPY, s(0xCC, 0x33, 0x00)},
+      {PATINVERT, s(0xCC ^ 0xAA, 0x33 ^ 0x55, 0x00 ^ 0x0F)},
+      {MERGECOPY, s(0xCC & 0xF0, 0x33 & 0x0F, 0x00)},
+      {BLACKNESS, s(0, 0, 0)},
+      {WHITENESS, s(255, 255, 255)},
+  };
+  Canvas src(8, 8);
+  HBRUSH sb = CreateSolidBrush(RGB(0xF0, 0x0F, 0x33));
+  RECT all{0, 0, 8, 8};
+  FillRect(src.dc, &all, sb);
+  HBRUSH db = CreateSolidBrush(RGB(0xAA, 0x55, 0x0F));
+  HBRUSH pb = CreateSolidBrush(RGB(0xCC, 0x33, 0x00));
+  for (const Case& c : cases) {
+    Canvas dst(8, 8);
+    FillRect(dst.dc, &all, db);
+    SelectObject(dst.dc, pb);
+    EXPECT_TRUE(BitBlt(dst.dc, 2, 2, 4, 4, src.dc, 0, 0, c.rop));
+    EXPECT_EQ(dst.at(3, 3), c.expect) << std::hex << c.rop;
+    EXPECT_EQ(dst.at(1, 1), RGB(0xAA, 0x55, 0x0F)) << "outside the block";
+    SelectObject(dst.dc, GetStockObject(WHITE_BRUSH));
+  }
+  DeleteObject(sb);
+  DeleteObject(db);
+  DeleteObject(pb);
+}
+
+TEST(Drawing, MonochromeAndColourConvert) {
+  HDC screen = GetDC(0);
+  HDC mono = CreateCompatibleDC(screen);
+  HBITMAP bm = CreateBitmap(8, 1, 1, 1, std::data({WORD{0x00F0}}));  // first 4 pixels 1 (white)
+  HGDIOBJ old = SelectObject(mono, bm);
+  Canvas colour(8, 1);
+  SetTextColor(colour.dc, RGB(255, 0, 0));
+  SetBkColor(colour.dc, RGB(0, 0, 255));
+  BitBlt(colour.dc, 0, 0, 8, 1, mono, 0, 0, SRCCOPY);
+  EXPECT_EQ(colour.at(0, 0), RGB(0, 0, 255)) << "1 bits take the destination's background colour";
+  EXPECT_EQ(colour.at(7, 0), RGB(255, 0, 0)) << "0 bits take its text colour";
+  // Back to monochrome: the source's background colour becomes white.
+  SetPixelV(colour.dc, 5, 0, RGB(1, 2, 3));
+  SetBkColor(colour.dc, RGB(1, 2, 3));
+  BitBlt(mono, 0, 0, 8, 1, colour.dc, 0, 0, SRCCOPY);
+  BYTE bits[2] = {};
+  GetBitmapBits(bm, 2, bits);
+  EXPECT_EQ(bits[0], 0x04) << "only pixel 5 matched the background";
+  SelectObject(mono, old);
+  EXPECT_TRUE(DeleteObject(bm));
+  DeleteDC(mono);
+  ReleaseDC(0, screen);
+}
+
+TEST(Drawing, CompatibleBitmapsOfEachDepth) {
+  HDC screen = GetDC(0);
+  EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 24);
+  HBITMAP colour = CreateCompatibleBitmap(screen, 10, 10);
+  BITMAP info{};
+  ASSERT_EQ(GetObjectA(colour, sizeof info, &info), static_cast<int>(sizeof(BITMAP)));
+  EXPECT_EQ(info.bmBitsPixel, 24);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP from_mem = CreateCompatibleBitmap(mem, 10, 10);
+  GetObjectA(from_mem, sizeof info, &info);
+  EXPECT_EQ(info.bmBitsPixel, 1) << "a fresh memory DC holds a monochrome bitmap";
+  HBITMAP eight = CreateBitmap(10, 10, 1, 8, nullptr);
+  HGDIOBJ old = SelectObject(mem, eight);
+  HBITMAP like = CreateCompatibleBitmap(mem, 4, 4);
+  GetObjectA(like, sizeof info, &info);
+  EXPECT_EQ(info.bmBitsPixel, 8);
+  EXPECT_EQ(info.bmWidthBytes, 4) << "rows of whole 16-bit words";
+  EXPECT_FALSE(DeleteObject(eight)) << "a bitmap in a DC is not deleted";
+  SelectObject(mem, old);
+  EXPECT_TRUE(DeleteObject(eight));
+  EXPECT_EQ(SelectObject(mem, eight), 0u) << "a deleted bitmap cannot be selected";
+  for (HBITMAP b : {colour, from_mem, like}) EXPECT_TRUE(DeleteObject(b));
+  DeleteDC(mem);
+  ReleaseDC(0, screen);
+}
+
+TEST(Drawing, DibRowsRoundTrip) {
+  for (int bpp : {1, 8, 24}) {
+    for (bool top_down : {false, true}) {
+      const int w = 13, h = 5;
+      size_t stride = ((w * bpp + 31) / 32) * 4;
+      std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * 4, 0);
+      auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+      bi->bmiHeader = {sizeof(BITMAPINFOHEADER), w, top_down ? -h : h, 1, WORD(bpp), BI_RGB, 0, 0, 0, 0, 0};
+      for (int i = 0; i < (bpp <= 8 ? 1 << bpp : 0); ++i) {
+        BYTE v = bpp == 1 ? BYTE(i * 255) : BYTE(i);
+        bi->bmiColors[i] = {v, v, v, 0};
+      }
+      std::vector<uint8_t> in(stride * h);
+      for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i * 7 + 3);
+      // Padding bits past the width do not come back; clear them.
+      for (int y = 0; y < h; ++y) {
+        uint8_t* row = &in[y * stride];
+        size_t used_bits = static_cast<size_t>(w) * bpp;
+        for (size_t bit = used_bits; bit < stride * 8; ++bit) row[bit / 8] &= static_cast<uint8_t>(~(0x80 >> (bit % 8)));
+      }
+      // A bitmap that holds the DIB's pixels exactly.
+      HBITMAP bm;
+      if (bpp == 8) {
+        void* ignored;
+        bm = CreateDIBSection(0, bi, DIB_RGB_COLORS, &ignored, 0, 0);
+      } else {
+        bm = CreateBitmap(w, h, 1, bpp, nullptr);
+      }
+      ASSERT_EQ(SetDIBits(0, bm, 0, h, in.data(), bi, DIB_RGB_COLORS), h) << bpp;
+      std::vector<uint8_t> out(stride * h, 0xEE);
+      std::vector<uint8_t> out_info(info);
+      ASSERT_EQ(GetDIBits(0, bm, 0, h, out.data(), reinterpret_cast<BITMAPINFO*>(out_info.data()), DIB_RGB_COLORS),
+                h);
+      EXPECT_EQ(out, in) << bpp << " bits, top-down " << top_down;
+      DeleteObject(bm);
+    }
+  }
+}
+
+TEST(Drawing, ClipRegionsLimitDrawing) {
+  Canvas c(20, 20);
+  HRGN a = CreateRectRgn(0, 0, 10, 10);
+  HRGN b = CreateRectRgn(5, 5, 15, 15);
+  HRGN both = CreateRectRgn(0, 0, 0, 0);
+  struct Case {
+    int mode;
+    int kind;
+    POINT in;
+    POINT out;
+  };
+  const Case cases[] = {
+      {RGN_AND, SIMPLEREGION, {7, 7}, {2, 2}},
+      {RGN_OR, COMPLEXREGION, {12, 12}, {18, 2}},
+      {RGN_XOR, COMPLEXREGION, {2, 2}, {7, 7}},
+      {RGN_DIFF, COMPLEXREGION, {2, 2}, {12, 12}},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(CombineRgn(both, a, b, k.mode), k.kind);
+    EXPECT_TRUE(PtInRegion(both, k.in.x, k.in.y));
+    EXPECT_FALSE(PtInRegion(both, k.out.x, k.out.y));
+  }
+  CombineRgn(both, a, b, RGN_XOR);
+  SelectClipRgn(c.dc, both);
+  RECT all{0, 0, 20, 20};
+  FillRect(c.dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(GetPixel(c.dc, 7, 7), CLR_INVALID) << "GetPixel outside the clip";
+  RECT box;
+  EXPECT_EQ(GetClipBox(c.dc, &box), COMPLEXREGION);
+  EXPECT_EQ(box.right, 15);
+  SelectClipRgn(c.dc, 0);
+  EXPECT_EQ(c.at(2, 2), kBlack);
+  EXPECT_EQ(c.at(7, 7), kWhite) << "the overlap is outside an XOR region";
+  EXPECT_EQ(c.at(17, 17), kWhite);
+  HRGN copy = CreateRectRgn(0, 0, 0, 0);
+  CombineRgn(copy, both, 0, RGN_COPY);
+  EXPECT_TRUE(EqualRgn(copy, both));
+  OffsetRgn(copy, 1, 0);
+  EXPECT_FALSE(EqualRgn(copy, both));
+  for (HRGN r : {a, b, both, copy}) DeleteObject(r);
+}
+
+TEST(Drawing, RectanglesLeaveOutTheirRightAndBottomEdges) {
+  Canvas c(10, 10);
+  SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
+  Rectangle(c.dc, 2, 2, 6, 6);
+  EXPECT_EQ(c.rows(kBlack, 1, 1, 6, 6),
+            (std::vector<std::string>{"......", ".####.", ".####.", ".####.", ".####.", "......"}));
+  Canvas n(10, 10);
+  SelectObject(n.dc, GetStockObject(NULL_PEN));
+  SelectObject(n.dc, GetStockObject(BLACK_BRUSH));
+  Rectangle(n.dc, 2, 2, 6, 6);
+  EXPECT_EQ(n.rows(kBlack, 1, 1, 6, 6),
+            (std::vector<std::string>{"......", ".###..", ".###..", ".###..", "......", "......"}))
+      << "without a pen the fill is a pixel smaller";
+}
+
+TEST(Drawing, PenStylesAndOpaqueGaps) {
+  Canvas c(40, 3);
+  HPEN dot = CreatePen(PS_DOT, 1, kBlack);
+  SelectObject(c.dc, dot);
+  SetBkMode(c.dc, TRANSPARENT);
+  MoveToEx(c.dc, 0, 1, nullptr);
+  LineTo(c.dc, 12, 1);
+  EXPECT_EQ(c.rows(kBlack, 0, 1, 13, 1)[0], "###...###....") << "3 on, 3 off, last point left out";
+  SetBkMode(c.dc, OPAQUE);
+  SetBkColor(c.dc, RGB(0, 255, 0));
+  MoveToEx(c.dc, 0, 2, nullptr);
+  LineTo(c.dc, 6, 2);
+  EXPECT_EQ(c.at(4, 2), RGB(0, 255, 0)) << "an opaque gap is drawn in the background colour";
+  SelectObject(c.dc, GetStockObject(BLACK_PEN));
+  DeleteObject(dot);
+}
+
+TEST(Drawing, BadHandlesFailWithoutHarm) {
+  Canvas c(4, 4);
+  EXPECT_FALSE(DeleteObject(0));
+  EXPECT_FALSE(DeleteObject(0x12345));
+  EXPECT_EQ(SelectObject(c.dc, 0x12345), 0u);
+  EXPECT_FALSE(BitBlt(0x12345, 0, 0, 1, 1, c.dc, 0, 0, SRCCOPY));
+  EXPECT_FALSE(BitBlt(c.dc, 0, 0, 1, 1, 0x12345, 0, 0, SRCCOPY));
+  HDC gone = CreateCompatibleDC(0);
+  DeleteDC(gone);
+  EXPECT_FALSE(PatBlt(gone, 0, 0, 1, 1, BLACKNESS));
+  EXPECT_EQ(GetPixel(gone, 0, 0), CLR_INVALID);
+  EXPECT_FALSE(DeleteObject(GetStockObject(WHITE_BRUSH)) == FALSE) << "stock objects report success and stay";
+  EXPECT_NE(GetObjectType(GetStockObject(WHITE_BRUSH)), 0u);
+}
+
+TEST(Palettes, RealizeAndIndexes) {
+  std::vector<uint8_t> buf(sizeof(LOGPALETTE) + 3 * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 3;
+  lp->palPalEntry[0] = {1, 2, 3, 0};
+  lp->palPalEntry[1] = {201, 17, 99, 0};
+  lp->palPalEntry[2] = {0, 0, 0, 0};
+  HPALETTE pal = CreatePalette(lp);
+  ASSERT_NE(pal, 0u);
+  HDC screen = GetDC(0);
+  EXPECT_EQ(GetSystemPaletteUse(screen), static_cast<UINT>(SYSPAL_STATIC));
+  PALETTEENTRY sys[256];
+  ASSERT_EQ(GetSystemPaletteEntries(screen, 0, 256, sys), 256u);
+  EXPECT_EQ(sys[0].peRed, 0);
+  EXPECT_EQ(sys[255].peRed, 255);
+  EXPECT_EQ(sys[249].peRed, 255) << "the static red";
+  HPALETTE old = SelectPalette(screen, pal, FALSE);
+  EXPECT_EQ(RealizePalette(screen), 2u) << "black is there already";
+  EXPECT_EQ(RealizePalette(screen), 0u) << "realized once, nothing changes again";
+  GetSystemPaletteEntries(screen, 0, 256, sys);
+  int found = 0;
+  for (const PALETTEENTRY& e : sys) found += e.peRed == 201 && e.peGreen == 17 && e.peBlue == 99;
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(GetNearestPaletteIndex(pal, RGB(200, 20, 100)), 1u);
+  // Colours by index draw the palette's colour.
+  Canvas c(2, 1);
+  SelectPalette(c.dc, pal, TRUE);
+  SetPixelV(c.dc, 0, 0, PALETTEINDEX(1));
+  EXPECT_EQ(c.at(0, 0), RGB(201, 17, 99));
+  // A DIB whose table holds palette indexes.
+  std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 2 * sizeof(WORD), 0);
+  auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+  bi->bmiHeader = {sizeof(BITMAPINFOHEADER), 2, 1, 1, 8, BI_RGB, 0, 0, 0, 2, 0};
+  WORD idx[2] = {1, 0};
+  std::memcpy(info.data() + sizeof(BITMAPINFOHEADER), idx, sizeof idx);
+  uint8_t px[4] = {0, 1, 0, 0};
+  StretchDIBits(c.dc, 0, 0, 2, 1, 0, 0, 2, 1, px, bi, DIB_PAL_COLORS, SRCCOPY);
+  EXPECT_EQ(c.at(0, 0), RGB(201, 17, 99));
+  EXPECT_EQ(c.at(1, 0), RGB(1, 2, 3));
+  SelectPalette(c.dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), TRUE);
+  SelectPalette(screen, old, FALSE);
+  EXPECT_TRUE(DeleteObject(pal));
+  ReleaseDC(0, screen);
+}
+
+}  // namespace
