@@ -49,6 +49,19 @@ class IplCopyMemory : public CopyTest {
     SetImageAttr(d, IMGATTR_COMPFORMAT, static_cast<LPARAM>(format), &s);
     return d;
   }
+
+  // A memory descriptor of `format` that the page was copied into from a
+  // TIFF file (`name`.tif) with the default copy options.
+  ImageDesc page_in_memory(const char* name, const Picture& page, Coding coding, DWORD format) {
+    const std::string in = temp(std::string(name) + ".tif");
+    write_tiff(in, page, coding);
+    set(IPLS_dwCopyOptions, 4);
+    ImageDesc mem = memory(format);
+    Desc src;
+    EXPECT_EQ(src.open(in), 0);
+    EXPECT_EQ(IPLImageCopy(src, mem, settings_), 0);
+    return mem;
+  }
 };
 
 DWORD attr(ImageDesc d, DWORD id) {
@@ -74,15 +87,8 @@ TEST_F(IplCopyMemory, PagesThroughMemoryAndBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string in = temp(std::string(c.name) + ".tif"), out = temp(std::string(c.name) + "_out.tif");
-    write_tiff(in, c.page, c.coding);
-    set(IPLS_dwCopyOptions, 4);
-    ImageDesc mem = memory(c.memory_format);
-    {
-      Desc src;
-      ASSERT_EQ(src.open(in), 0);
-      ASSERT_EQ(IPLImageCopy(src, mem, settings_), 0);
-    }
+    const std::string out = temp(std::string(c.name) + "_out.tif");
+    ImageDesc mem = page_in_memory(c.name, c.page, c.coding, c.memory_format);
     EXPECT_EQ(attr(mem, IMGATTR_COMPFORMAT), c.image_format);
     const auto image = static_cast<HIPLIMAGE>(attr(mem, IMGATTR_MEMIMAGE));
     ASSERT_NE(image, 0u) << "the image was filled directly";
@@ -138,15 +144,8 @@ TEST_F(IplCopyMemory, CodedPagesThroughMemoryAndBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string in = temp(std::string(c.name) + ".tif"), out = temp(std::string(c.name) + "_out.tif");
-    write_tiff(in, c.page, Coding::none);
-    set(IPLS_dwCopyOptions, 4);
-    ImageDesc mem = memory(c.memory_format);
-    {
-      Desc src;
-      ASSERT_EQ(src.open(in), 0);
-      ASSERT_EQ(IPLImageCopy(src, mem, settings_), 0);
-    }
+    const std::string out = temp(std::string(c.name) + "_out.tif");
+    ImageDesc mem = page_in_memory(c.name, c.page, Coding::none, c.memory_format);
     EXPECT_EQ(attr(mem, IMGATTR_COMPFORMAT), c.memory_format);
     EXPECT_EQ(attr(mem, 223), 0x1u) << "the memory holds coded data only";
     {
