@@ -23,4 +23,23 @@ inline LPVOID context_of(DWORD value) {
   return reinterpret_cast<LPVOID>(static_cast<uintptr_t>(value));
 }
 
+// A pointer registered in the handle table for as long as the token lives:
+// how a callback or its context is passed to a codec object.
+class PointerToken {
+ public:
+  PointerToken() = default;
+  explicit PointerToken(void* pointer) : token_(zwin_handle_register(ZWIN_KIND_POINTER, pointer)) {}
+  template <class R, class... A>
+  explicit PointerToken(R(WINAPI* proc)(A...)) : PointerToken(reinterpret_cast<void*>(proc)) {}
+  PointerToken(const PointerToken&) = delete;
+  PointerToken& operator=(const PointerToken&) = delete;
+  ~PointerToken() {
+    if (token_ != 0) zwin_handle_unregister(token_, ZWIN_KIND_POINTER);
+  }
+  DWORD get() const { return token_; }
+
+ private:
+  DWORD token_ = 0;
+};
+
 }  // namespace imglib::codec

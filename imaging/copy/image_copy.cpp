@@ -308,9 +308,10 @@ ZERR copy_image(ImageDesc source, ImageDesc destination, HIPLSETTINGS settings, 
     if (ZERR s = make_reader(source, sl, reader); s != ZERR_OK) return s;
   }
 
-  // Lines in the reader's form are at most the larger of both rows; widened
-  // bitonal lines gain white columns.
-  const size_t room = std::max<size_t>({sl.row_bytes(), dst_row, size_t{width} * 3}) + 8;
+  // Lines in the reader's form are at most the larger of both rows (stored
+  // source lines come at their pitch); widened bitonal lines gain white
+  // columns.
+  const size_t room = std::max<size_t>({sl.row_bytes(), sl.pitch, dst_row, size_t{width} * 3}) + 8;
   std::vector<uint8_t> line(room), gray(plan.convert ? room : 0), out(room);
 
   // 19: the line loop.

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "codecs/ccitt_decode.h"
-#include "codecs/jpeg_decoder.h"
+#include "codecs/callback_token.h"
+#include "ipl/codec.h"
 #include "core/status.h"
 #include "ipl/formats.h"
 #include "ipl/image.h"
@@ -15,136 +15,32 @@
 namespace imglib::copy {
 namespace {
 
-constexpr DWORD kBlock = 8192;
-// A coded strip larger than this is hostile, not a page.
-constexpr size_t kMaxStripBytes = size_t{64} << 20;
-
-bool is_end(ZERR status) { return status == ZERR_END_OF_IMAGE || status == ZERR_END_OF_FILE; }
-
-// Uncoded lines read pitch by pitch; bitonal and gray lines are turned to
-// the reader's form by the source's flags.
-class RawReader final : public LineReader {
- public:
-  RawReader(ImageDesc source, const SourceLayout& l) : source_(source), layout_(l) {
-    stored_.resize(std::max(l.pitch, l.row_bytes()));
+// Every format the decompressor decodes: facsimile codings, stored lines,
+// PackBytes, RLE8 and RLE4, JPEG.
+constexpr bool decodable(DWORD format) {
+  switch (format) {
+    case ZGCOMPRAW:
+    case ZGCOMPPACKDIB:
+    case ZGCOMPG31D:
+    case ZGCOMPG32D:
+    case ZGCOMPTIFF2:
+    case ZGCOMPG4:
+    case ZGCOMPPACKBYTES:
+    case ZGCOMPRLE8:
+    case ZGCOMPRLE4:
+    case ZGCOMPJPEG:
+      return true;
+    default:
+      return false;
   }
+}
 
-  ZERR read(std::span<uint8_t> line) override {
-    if (ended_) return ZERR_BAD_DATA;
-    DWORD filled = 0;
-    const DWORD pitch = static_cast<DWORD>(stored_.size());
-    while (filled < pitch) {
-      DWORD got = 0;
-      const ZERR s = ImageDataRetrieve(source_, stored_.data() + filled, pitch - filled, &got);
-      got = std::min(got, pitch - filled);
-      filled += got;
-      offset_ += got;
-      if (s == ZERR_END_OF_STRIP) continue;
-      if (is_end(s)) {
-        ended_ = filled < pitch;
-        break;
-      }
-      if (s != ZERR_OK) return s;
-      if (got == 0) {
-        ended_ = true;
-        break;
-      }
-    }
-    if (filled < pitch) return ZERR_BAD_DATA;
-    const DWORD n = layout_.row_bytes();
-    std::memcpy(line.data(), stored_.data(), n);
-    if (layout_.samples == 1) {
-      if (layout_.bits == 1 && !(layout_.flags & ZGFMT_REVERSE_LINES)) runs::reverse_bits(line.first(n));
-      if (layout_.flags & ZGFMT_NEGATE_LINES) runs::invert_bytes(line.first(n));
-    }
-    return ZERR_OK;
-  }
-
-  DWORD data_offset() const override { return offset_; }
-
- private:
-  ImageDesc source_;
-  SourceLayout layout_;
-  std::vector<uint8_t> stored_;
-  DWORD offset_ = 0;
-  bool ended_ = false;
-};
-
-// Facsimile codings, decoded one strip at a time: each strip is coded on
-// its own, so its first line refers to a white line.
-class CcittReader final : public LineReader {
- public:
-  CcittReader(ImageDesc source, const SourceLayout& l)
-      : source_(source), layout_(l), ref_(ccitt::line_capacity(l.width) + 2), cur_(ref_.size()) {}
-
-  ZERR read(std::span<uint8_t> line) override {
-    if (broken_) return ZERR_BAD_DATA;
-    if (left_in_strip_ == 0) {
-      if (ZERR s = next_strip(); s != ZERR_OK) return s;
-    }
-    unsigned length = 0;
-    const ZERR s = ccitt::decode_line(layout_.format, layout_.width, reader_, std::span(ref_).first(ref_entries_),
-                                      cur_, &length);
-    if (s != ZERR_OK) {
-      broken_ = true;
-      return ZERR_BAD_DATA;
-    }
-    const size_t n = runs::raw_bytes(layout_.width);
-    std::memset(line.data(), 0, n);
-    if (runs::expand(cur_, layout_.width, line.first(n)) != ZERR_OK) {
-      broken_ = true;
-      return ZERR_BAD_DATA;
-    }
-    if (layout_.flags & ZGFMT_NEGATE_LINES) runs::invert_bytes(line.first(n));
-    std::swap(ref_, cur_);
-    ref_entries_ = (length - 2) / 2;
-    --left_in_strip_;
-    return ZERR_OK;
-  }
-
-  DWORD data_offset() const override { return offset_; }
-
- private:
-  ZERR next_strip() {
-    strip_.clear();
-    for (;;) {
-      const size_t at = strip_.size();
-      if (at + kBlock > kMaxStripBytes) return ZERR_BAD_DATA;
-      strip_.resize(at + kBlock);
-      DWORD got = 0;
-      const ZERR s = ImageDataRetrieve(source_, strip_.data() + at, kBlock, &got);
-      strip_.resize(at + std::min(got, kBlock));
-      offset_ += got;
-      if (s == ZERR_END_OF_STRIP || is_end(s)) break;
-      if (s != ZERR_OK) return s;
-      if (got == 0) break;
-    }
-    if (!(layout_.flags & ZGFMT_CODED_MSB_FIRST)) runs::reverse_bits(strip_);
-    if (layout_.flags & ZGFMT_INVERT_CODED) runs::invert_bytes(strip_);
-    reader_.reset();
-    reader_.attach(strip_, true);
-    const DWORD strip_lines = layout_.strip_lines == 0 ? layout_.height : layout_.strip_lines;
-    left_in_strip_ = std::max<DWORD>(1, std::min(strip_lines, layout_.height - std::min(lines_, layout_.height)));
-    lines_ += left_in_strip_;
-    std::fill(ref_.begin(), ref_.begin() + runs::kMinCopies, static_cast<uint16_t>(layout_.width));
-    ref_entries_ = runs::kMinCopies;
-    return ZERR_OK;
-  }
-
-  ImageDesc source_;
-  SourceLayout layout_;
-  std::vector<uint8_t> strip_;
-  ccitt::BitReader reader_;
-  std::vector<uint16_t> ref_, cur_;
-  size_t ref_entries_ = 0;
-  DWORD left_in_strip_ = 0;
-  DWORD lines_ = 0;  // lines of the strips begun
-  DWORD offset_ = 0;
-  bool broken_ = false;
-};
+// The format flags the decompressor accepts.
+constexpr DWORD kDecompFlags = 0x13F7080F;
 
 struct SourceContext {
   ImageDesc source;
+  bool strips_joined = false;  // the source's strips are one coded stream
   DWORD offset = 0;
 };
 
@@ -152,43 +48,91 @@ ZERR WINAPI retrieve_counted(LPBYTE buffer, DWORD room, DWORD* delivered, LPVOID
   auto* c = static_cast<SourceContext*>(context);
   ZERR s = retrieve_from_descriptor(buffer, room, delivered, &c->source);
   c->offset += *delivered;
-  // Strips of one coded stream follow each other.
-  if (s == ZERR_END_OF_STRIP) s = ZERR_OK;
+  if (s == ZERR_END_OF_STRIP && c->strips_joined) s = ZERR_OK;
   return s;
 }
 
-class JpegReader final : public LineReader {
+// Lines decoded by a decompressor object fed from the descriptor, as raw
+// lines: the object owns the coded bytes' treatment, strips and refills.
+class DecompReader final : public LineReader {
  public:
-  JpegReader(ImageDesc source, const SourceLayout& l)
-      : layout_(l), context_{source}, decoder_(retrieve_counted, &context_) {}
+  ~DecompReader() override {
+    if (decomp_ != 0) IPLDecompClose(decomp_);
+  }
+
+  ZERR open(ImageDesc source, const SourceLayout& l) {
+    layout_ = l;
+    context_.source = source;
+    // A decompressor without strips takes the whole image as one stream.
+    context_.strips_joined = l.format == ZGCOMPJPEG || l.strip_lines == 0;
+    if (ZERR s = IPLDecompOpen(&decomp_); s != ZERR_OK) return s;
+    if (IPLDecompSet(decomp_, IPLD_dwCmpFmt, 0, l.format, sizeof(DWORD)) != ZERR_OK) return kBadFormat;
+    // Decoded facsimile lines stay in the copy's own bit order; the
+    // destination's order is applied when they are written.
+    DWORD flags = l.flags & kDecompFlags;
+    if (l.format != ZGCOMPRAW && l.format != ZGCOMPPACKDIB) flags &= ~DWORD{ZGFMT_REVERSE_LINES};
+    const std::pair<DWORD, DWORD> props[] = {
+        {IPLD_uWidth, l.width},          {IPLD_uBitsPerPixel, l.bits}, {IPLD_uColorPlanes, l.samples},
+        {IPLD_uHeight, l.height},        {IPLD_uKFactor, l.k_factor},  {IPLD_uTileLength, l.strip_lines},
+        {IPLD_dwFmtFlags, flags},        {IPLD_dwDestCmpFmt, ZGCOMPRAW}, {IPLD_lpfnDataSrc, callback_.get()},
+        {IPLD_dwUserContext, context_token_.get()},
+    };
+    for (auto [id, value] : props) {
+      if (ZERR s = IPLDecompSet(decomp_, id, 0, value, sizeof(DWORD)); s != ZERR_OK) return s;
+    }
+    // Stored lines are read at their stored pitch; decoded ones at the
+    // plain one.
+    pitch_ = l.format == ZGCOMPRAW || l.format == ZGCOMPPACKDIB ? l.pitch : l.row_bytes();
+    IPLDecompSet(decomp_, IPLD_uPitch, 0, pitch_, sizeof(DWORD));
+    return IPLDecompStart(decomp_);
+  }
+
+  DWORD pitch() const { return pitch_; }
 
   ZERR read(std::span<uint8_t> line) override {
-    if (broken_) return ZERR_BAD_DATA;
+    if (ended_) return ZERR_BAD_DATA;
     for (;;) {
       DWORD length = 0, flags = 0;
-      const ZERR s = decoder_.read_line(line, layout_.height, &length, &flags);
-      if (s != ZERR_OK) {
-        broken_ = true;
-        return ZERR_BAD_DATA;
+      const ZERR s = IPLDecompGetLine(decomp_, line.data(), &length, &flags);
+      if (s == ZERR_BAD_DATA) {
+        ended_ = true;
+        return s;
       }
-      if (flags & jpeg::kFlagLine) {
+      if (s != ZERR_OK) return s;
+      if (flags & IPL_LINE_MADE) {
+        ++lines_;
+        // Data that ends before the page does is broken: the blank line
+        // that stands for its end is not one of the page's.
+        if ((flags & IPL_LINE_LAST) && lines_ < layout_.height) {
+          ended_ = true;
+          return ZERR_BAD_DATA;
+        }
         if (length < layout_.row_bytes()) std::memset(line.data() + length, 0, layout_.row_bytes() - length);
         return ZERR_OK;
       }
-      if (!(flags & jpeg::kFlagMore)) {
-        broken_ = true;
+      if (!(flags & IPL_LINE_MORE)) {
+        ended_ = true;
         return ZERR_BAD_DATA;
       }
     }
   }
 
-  DWORD data_offset() const override { return context_.offset; }
+  DWORD data_offset() const override {
+    DWORD offset = 0;
+    if (layout_.format == ZGCOMPJPEG) return context_.offset;
+    IPLDecompGet(decomp_, IPLD_dwCompDataOffset, 0, &offset, sizeof offset);
+    return offset;
+  }
 
  private:
   SourceLayout layout_;
   SourceContext context_;
-  jpeg::Decoder decoder_;
-  bool broken_ = false;
+  codec::PointerToken callback_{retrieve_counted};
+  codec::PointerToken context_token_{&context_};
+  HIPLDECOMP decomp_ = 0;
+  DWORD pitch_ = 0;
+  DWORD lines_ = 0;
+  bool ended_ = false;
 };
 
 // An in-memory image read through its line table: raw and packed-bitmap
@@ -241,23 +185,11 @@ ZERR WINAPI retrieve_from_descriptor(LPBYTE buffer, DWORD room, DWORD* delivered
 
 ZERR make_reader(ImageDesc source, const SourceLayout& layout, std::unique_ptr<LineReader>& reader) {
   if (layout.width == 0 || layout.width > runs::kMaxWidth || layout.height == 0) return kBadSize;
-  switch (layout.format) {
-    case ZGCOMPRAW:
-    case ZGCOMPPACKDIB:
-      reader = std::make_unique<RawReader>(source, layout);
-      return ZERR_OK;
-    case ZGCOMPG31D:
-    case ZGCOMPG32D:
-    case ZGCOMPTIFF2:
-    case ZGCOMPG4:
-      reader = std::make_unique<CcittReader>(source, layout);
-      return ZERR_OK;
-    case ZGCOMPJPEG:
-      reader = std::make_unique<JpegReader>(source, layout);
-      return ZERR_OK;
-    default:
-      return kBadFormat;
-  }
+  if (!decodable(layout.format)) return kBadFormat;
+  auto r = std::make_unique<DecompReader>();
+  if (ZERR s = r->open(source, layout); s != ZERR_OK) return s;
+  reader = std::move(r);
+  return ZERR_OK;
 }
 
 }  // namespace imglib::copy

@@ -4,9 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "codecs/bit_writer.h"
-#include "codecs/ccitt_encode.h"
-#include "codecs/jpeg_encoder.h"
+#include "codecs/callback_token.h"
+#include "ipl/codec.h"
 #include "core/status.h"
 #include "ipl/formats.h"
 #include "ipl/image.h"
@@ -45,95 +44,61 @@ class RawWriter final : public LineWriter {
   std::vector<uint8_t> line_;  // the pitch, its padding kept 0
 };
 
-// Coded bytes leave through the data-destination callback in the
-// destination's coded order and polarity.
-class CodedSink {
- public:
-  CodedSink(ImageDesc d, DWORD flags) : dest_(d), flags_(flags) {}
+// The format flags the compressor accepts.
+constexpr DWORD kCompFlags = 0x3F7080F;
 
-  ZERR put(std::span<const uint8_t> bytes, DWORD end) {
-    if (bytes.empty() && end == 0) return ZERR_OK;
-    scratch_.assign(bytes.begin(), bytes.end());
-    if (!(flags_ & ZGFMT_CODED_MSB_FIRST)) runs::reverse_bits(scratch_);
-    if (flags_ & ZGFMT_INVERT_CODED) runs::invert_bytes(scratch_);
-    if (end == 0) return store_to_descriptor(scratch_.data(), static_cast<DWORD>(scratch_.size()), &dest_);
-    return store(dest_, scratch_.data(), static_cast<DWORD>(scratch_.size()), end);
+// Lines coded by a compressor object whose bytes go to the destination
+// through the data-destination callback; the object owns the coded bytes'
+// order and polarity.
+class CompWriter final : public LineWriter {
+ public:
+  ~CompWriter() override {
+    if (comp_ != 0) IPLCompClose(comp_);
   }
 
- private:
-  ImageDesc dest_;
-  DWORD flags_;
-  std::vector<uint8_t> scratch_;
-};
-
-class CcittWriter final : public LineWriter {
- public:
-  CcittWriter(ImageDesc d, const DestLayout& l)
-      : layout_(l),
-        sink_(d, l.flags),
-        buffer_(8192),
-        writer_(buffer_, [this](std::span<const uint8_t> b) { return sink_.put(b, 0); }),
-        encoder_(l.format, l.width, l.k_factor),
-        ref_(runs::encoded_entries(l.width)),
-        cur_(ref_.size()) {
-    std::fill(ref_.begin(), ref_.end(), static_cast<uint16_t>(l.width));
-    encoder_.start();
-  }
-
-  ZERR validate() const { return encoder_.validate(); }
-
-  ZERR write(std::span<uint8_t> line, bool last) override {
-    // Negated pages are coded with their colours swapped, as their readers
-    // swap them back.
-    if (layout_.flags & ZGFMT_NEGATE_LINES) runs::invert_bytes(line.first(runs::raw_bytes(layout_.width)));
-    size_t count = 0;
-    if (ZERR s = runs::encode(line.first(runs::raw_bytes(layout_.width)), layout_.width, cur_, count); s != ZERR_OK) {
-      return s;
+  ZERR open(ImageDesc d, const DestLayout& l) {
+    dest_ = d;
+    layout_ = l;
+    if (ZERR s = IPLCompOpen(&comp_); s != ZERR_OK) return s;
+    if (IPLCompSet(comp_, IPLC_dwCmpFmt, 0, l.format, sizeof(DWORD)) != ZERR_OK) return kBadFormat;
+    const std::pair<DWORD, DWORD> props[] = {
+        {IPLC_uWidth, l.width},          {IPLC_uHeight, l.height},
+        {IPLC_uBitsPerPixel, l.bits},    {IPLC_uColorPlanes, l.samples},
+        {IPLC_uKFactor, l.k_factor},     {IPLC_dwFmtFlags, l.flags & kCompFlags},
+        {IPLC_lpfnDataDst, callback_.get()}, {IPLC_dwUserContext, context_token_.get()},
+    };
+    for (auto [id, value] : props) {
+      if (ZERR s = IPLCompSet(comp_, id, 0, value, sizeof(DWORD)); s != ZERR_OK) return s;
     }
-    if (ZERR s = encoder_.encode(ref_, cur_, writer_); s != ZERR_OK) return s;
-    if (writer_.status() != ZERR_OK) return writer_.status();
-    std::swap(ref_, cur_);
-    if (!last) return ZERR_OK;
-    if (ZERR s = encoder_.finish(writer_); s != ZERR_OK) return s;
-    if (writer_.status() != ZERR_OK) return writer_.status();
-    return sink_.put(writer_.bytes(), 1);
-  }
-
- private:
-  DestLayout layout_;
-  CodedSink sink_;
-  std::vector<uint8_t> buffer_;
-  ccitt::BitWriter writer_;
-  ccitt::LineEncoder encoder_;
-  std::vector<uint16_t> ref_, cur_;
-};
-
-class JpegWriter final : public LineWriter {
- public:
-  JpegWriter(ImageDesc d, const DestLayout& l) : dest_(d), layout_(l) {}
-
-  ZERR start() {
-    jpeg::EncoderParams p;
-    p.width = layout_.width;
-    p.height = layout_.height;
-    p.planes = layout_.samples;
-    p.quality = layout_.quality != 0 ? layout_.quality : jpeg::kDefaultQuality;
-    return encoder_.start(p, store_to_descriptor, &dest_);
+    if (l.quality != 0) IPLCompSet(comp_, IPLC_uQuality, 0, l.quality, sizeof(DWORD));
+    // The copy's lines are raw; a coder that prefers run-transition records
+    // makes them itself.
+    DWORD preferred = ZGCOMPRAW;
+    if (ZERR s = IPLCompGet(comp_, IPLC_dwOptSrcFmt, 0, &preferred, sizeof preferred); s != ZERR_OK) return s;
+    const DWORD lines = preferred == ZGCOMPREE ? DWORD{ZGCOMPRAW} : preferred;
+    if (ZERR s = IPLCompSet(comp_, IPLC_dwSrcCmpFmt, 0, lines, sizeof(DWORD)); s != ZERR_OK) return s;
+    // Negated pages are coded with their colours swapped, as their readers
+    // swap them back; PackBytes keeps its bytes as they are.
+    negate_ = l.bits == 1 && l.samples == 1 && (l.flags & ZGFMT_NEGATE_LINES) && l.format != ZGCOMPPACKBYTES;
+    return IPLCompStart(comp_);
   }
 
   ZERR write(std::span<uint8_t> line, bool last) override {
-    if (ZERR s = encoder_.write_line(line.first(layout_.width * layout_.samples)); s != ZERR_OK) return s;
+    if (negate_) runs::invert_bytes(line.first(runs::raw_bytes(layout_.width)));
+    if (ZERR s = IPLCompLine(comp_, line.data(), last ? DWORD{IPL_COMP_END} : 0); s != ZERR_OK) return s;
     if (!last) return ZERR_OK;
-    if (ZERR s = encoder_.finish(); s != ZERR_OK) return s;
     // The coded stream is complete: say so to the filter.
     static const uint8_t kNone = 0;
     return store(dest_, &kNone, 0, 1);
   }
 
  private:
-  ImageDesc dest_;
+  ImageDesc dest_ = 0;
   DestLayout layout_;
-  jpeg::Encoder encoder_;
+  codec::PointerToken callback_{store_to_descriptor};
+  codec::PointerToken context_token_{&dest_};
+  HIPLCOMP comp_ = 0;
+  bool negate_ = false;
 };
 
 // The image held by an in-memory descriptor, filled line by line through
@@ -209,15 +174,11 @@ ZERR make_writer(ImageDesc destination, const DestLayout& layout, std::unique_pt
     case ZGCOMPG31D:
     case ZGCOMPG32D:
     case ZGCOMPTIFF2:
-    case ZGCOMPG4: {
-      auto w = std::make_unique<CcittWriter>(destination, layout);
-      if (ZERR s = w->validate(); s != ZERR_OK) return kBadFormat;
-      writer = std::move(w);
-      return ZERR_OK;
-    }
+    case ZGCOMPG4:
+    case ZGCOMPPACKBYTES:
     case ZGCOMPJPEG: {
-      auto w = std::make_unique<JpegWriter>(destination, layout);
-      if (ZERR s = w->start(); s != ZERR_OK) return s;
+      auto w = std::make_unique<CompWriter>();
+      if (ZERR s = w->open(destination, layout); s != ZERR_OK) return s;
       writer = std::move(w);
       return ZERR_OK;
     }

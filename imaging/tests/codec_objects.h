@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "codecs/callback_token.h"
 #include "ipl/codec.h"
 #include "ipl/formats.h"
 #include "raw_lines.h"
@@ -23,23 +24,7 @@ using Bytes = std::vector<uint8_t>;
 // "Internal invalid state": no line yet, the source has no bytes for now.
 inline constexpr ZERR kNotYet = -130;
 
-// A pointer registered in the handle table for as long as the token lives.
-class PointerToken {
- public:
-  PointerToken() = default;
-  explicit PointerToken(void* pointer) : token_(zwin_handle_register(ZWIN_KIND_POINTER, pointer)) {}
-  template <class R, class... A>
-  explicit PointerToken(R(WINAPI* proc)(A...)) : PointerToken(reinterpret_cast<void*>(proc)) {}
-  PointerToken(const PointerToken&) = delete;
-  PointerToken& operator=(const PointerToken&) = delete;
-  ~PointerToken() {
-    if (token_ != 0) zwin_handle_unregister(token_, ZWIN_KIND_POINTER);
-  }
-  DWORD get() const { return token_; }
-
- private:
-  DWORD token_ = 0;
-};
+using imglib::codec::PointerToken;
 
 // Coded bytes served from memory in pieces. The data may be cut into strips,
 // each ending with -20 "End of image tile or strip encountered"; the last

@@ -49,6 +49,19 @@ class IplCopyMemory : public CopyTest {
     SetImageAttr(d, IMGATTR_COMPFORMAT, static_cast<LPARAM>(format), &s);
     return d;
   }
+
+  // A memory descriptor of `format` that the page was copied into from a
+  // TIFF file (`name`.tif) with the default copy options.
+  ImageDesc page_in_memory(const char* name, const Picture& page, Coding coding, DWORD format) {
+    const std::string in = temp(std::string(name) + ".tif");
+    write_tiff(in, page, coding);
+    set(IPLS_dwCopyOptions, 4);
+    ImageDesc mem = memory(format);
+    Desc src;
+    EXPECT_EQ(src.open(in), 0);
+    EXPECT_EQ(IPLImageCopy(src, mem, settings_), 0);
+    return mem;
+  }
 };
 
 DWORD attr(ImageDesc d, DWORD id) {
@@ -74,15 +87,8 @@ TEST_F(IplCopyMemory, PagesThroughMemoryAndBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string in = temp(std::string(c.name) + ".tif"), out = temp(std::string(c.name) + "_out.tif");
-    write_tiff(in, c.page, c.coding);
-    set(IPLS_dwCopyOptions, 4);
-    ImageDesc mem = memory(c.memory_format);
-    {
-      Desc src;
-      ASSERT_EQ(src.open(in), 0);
-      ASSERT_EQ(IPLImageCopy(src, mem, settings_), 0);
-    }
+    const std::string out = temp(std::string(c.name) + "_out.tif");
+    ImageDesc mem = page_in_memory(c.name, c.page, c.coding, c.memory_format);
     EXPECT_EQ(attr(mem, IMGATTR_COMPFORMAT), c.image_format);
     const auto image = static_cast<HIPLIMAGE>(attr(mem, IMGATTR_MEMIMAGE));
     ASSERT_NE(image, 0u) << "the image was filled directly";
@@ -108,6 +114,91 @@ TEST_F(IplCopyMemory, PagesThroughMemoryAndBack) {
     }
     EXPECT_TRUE(read_tiff(out) == c.page);
     EXPECT_TRUE(memory_picture(mem) == c.page);
+    DeleteImageDesc(mem);
+  }
+}
+
+Picture gray_ramp(unsigned w, unsigned h) {
+  Picture p{w, h, 1, 8, {}};
+  p.data.resize(p.row_bytes() * h);
+  // Runs and single values, so PackBytes codes both repeats and literals.
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x) p.data[y * p.row_bytes() + x] = static_cast<uint8_t>(x < w / 2 ? y * 9 : x * 7 + y);
+  return p;
+}
+
+// Coded data held in memory in the formats that only the codec objects
+// code: the copy writes it through the compressor, reads it back through
+// the decompressor, and every pixel survives.
+TEST_F(IplCopyMemory, CodedPagesThroughMemoryAndBack) {
+  struct Case {
+    const char* name;
+    Picture page;
+    DWORD memory_format;
+  };
+  const Case cases[] = {
+      {"bitonal_packbytes", bitonal(301, 57), ZGCOMPPACKBYTES},
+      {"gray_packbytes", gray_ramp(77, 13), ZGCOMPPACKBYTES},
+      {"colour_packbytes", bands(61, 23), ZGCOMPPACKBYTES},
+      {"bitonal_g3_1d", bitonal(301, 57), ZGCOMPG31D},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = temp(std::string(c.name) + "_out.tif");
+    ImageDesc mem = page_in_memory(c.name, c.page, Coding::none, c.memory_format);
+    EXPECT_EQ(attr(mem, IMGATTR_COMPFORMAT), c.memory_format);
+    EXPECT_EQ(attr(mem, 223), 0x1u) << "the memory holds coded data only";
+    {
+      Desc dst;
+      ASSERT_EQ(dst.create(out, ZGCOMPRAW, ZGFMT_REVERSE_LINES), 0);
+      EXPECT_EQ(IPLImageCopy(mem, dst, settings_), 0);
+      EXPECT_EQ(get(IPLS_uLinesDecomped), c.page.height);
+      EXPECT_NE(get(IPLS_dwCompDataOffset), 0u);
+      EXPECT_EQ(CloseImage(dst), 0);
+    }
+    EXPECT_TRUE(read_tiff(out) == c.page);
+    DeleteImageDesc(mem);
+  }
+}
+
+// Run-length coded bitmaps are only ever read: their lines come through
+// the decompressor into a file.
+TEST_F(IplCopyMemory, RunLengthBitmapIsDecoded) {
+  struct Case {
+    const char* name;
+    DWORD format, bits;
+    std::vector<uint8_t> coded;
+    std::vector<uint8_t> pixels;  // 2 lines of 4 pixels, a byte each
+  };
+  const Case cases[] = {
+      // Runs, an end of line, a literal of 3 padded to a word, the end.
+      {"rle8", ZGCOMPRLE8, 8, {4, 0x10, 0, 0, 1, 0x20, 0, 3, 0x30, 0x40, 0x50, 0, 0, 1},
+       {0x10, 0x10, 0x10, 0x10, 0x20, 0x30, 0x40, 0x50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageDesc mem = memory(c.format);
+    ZERR s = 0;
+    for (auto [id, value] : {std::pair{IMGATTR_WIDTH, 4u}, std::pair{IMGATTR_HEIGHT, 2u},
+                             std::pair{IMGATTR_BITSPERSAMPLE, c.bits}, std::pair{IMGATTR_SAMPLESPERPIXEL, 1u},
+                             std::pair{IMGATTR_FORMATFLAGS, static_cast<DWORD>(ZGFMT_CODED_MSB_FIRST)}}) {
+      SetImageAttr(mem, id, static_cast<LPARAM>(value), &s);
+      ASSERT_EQ(s, 0) << id;
+    }
+    ASSERT_EQ(CreateImage(mem), 0);
+    DWORD written = 0;
+    ASSERT_EQ(ImageDataStore(mem, c.coded.data(), static_cast<DWORD>(c.coded.size()), &written, 1), 0);
+    const std::string out = temp(std::string(c.name) + "_out.tif");
+    {
+      Desc dst;
+      ASSERT_EQ(dst.create(out, ZGCOMPRAW, 0), 0);
+      EXPECT_EQ(IPLImageCopy(mem, dst, settings_), 0);
+      EXPECT_EQ(get(IPLS_uLinesDecomped), 2u);
+      EXPECT_EQ(CloseImage(dst), 0);
+    }
+    const Picture got = read_tiff(out);
+    EXPECT_EQ(got.bits, 8u);
+    EXPECT_EQ(got.data, c.pixels);
     DeleteImageDesc(mem);
   }
 }
