@@ -11,6 +11,7 @@
 #include <win/ui/picture.h>
 #include <win/user.h>
 
+#include "pictures.h"
 #include "sched_fixture.h"
 #include "task_dialog.h"
 
@@ -21,14 +22,6 @@ namespace ui = zwin::automation;
 using Names = std::vector<std::string>;
 
 const Names kThree = {"TESTPAGE.ZPM", "TESTDSKW.ZPM", "TESTROT.ZPM"};
-
-std::string picture_dir() {
-#ifdef ZV_PICTURE_DIR
-  return ZV_PICTURE_DIR;
-#else
-  return "/tmp/zivra-pictures";
-#endif
-}
 
 std::string windows_folder() {
   char folder[MAX_PATH] = "";
@@ -95,7 +88,7 @@ TEST_F(SchedDialog, ShowsTheProjectFileAndTheChain) {
                                             "Save As...", "Up", "Down", "Add...", "Remove", "Settings..."}) {
                      EXPECT_NE(ui::find_by_text(dialog, text), 0u) << text;
                    }
-                   EXPECT_TRUE(zwin::ui::save_window_png(dialog, picture_dir() + "/task_list.png"));
+                   EXPECT_TRUE(zwin::ui::save_window_png(dialog, ztest::picture_dir() + "/task_list.png"));
                    ui::click(control(dialog, IDOK));
                  }),
             0);

@@ -9,6 +9,7 @@
 #include <win/user.h>
 
 #include "debug_dialog.h"
+#include "pictures.h"
 #include "zdb_fixture.h"
 
 namespace {
@@ -29,14 +30,6 @@ HWND item(HWND dialog, int id) {
 }
 
 std::string win_ini() { return ztest::read_file("C:\\WINDOWS\\WIN.INI"); }
-
-std::string picture_dir() {
-#ifdef ZV_PICTURE_DIR
-  return ZV_PICTURE_DIR;
-#else
-  return "/tmp/zivra-pictures";
-#endif
-}
 
 const char kProfile[] = "[ZDB]\r\nMono=on\r\nFileName=trace.log\r\nDebugFlags=30000001\r\n";
 
@@ -61,7 +54,7 @@ TEST_F(ZdbTest, DialogShowsTheSettingsAndOkSavesThem) {
     ui::click(item(dialog, kFileBox));              // File on
     ui::type(item(dialog, dlg::kFileNameEdit), "run.log");
     ui::click(item(dialog, dlg::kSaveBox));
-    EXPECT_TRUE(zwin::ui::save_window_png(dialog, picture_dir() + "/debug_settings.png"));
+    EXPECT_TRUE(zwin::ui::save_window_png(dialog, ztest::picture_dir() + "/debug_settings.png"));
     ui::click(item(dialog, IDOK));
   });
   EXPECT_EQ(zdb.ZDBDebugDlg2(0, 1), 0);
