@@ -76,10 +76,16 @@ ZDBAPI void WINAPI ZDB_start_logging(LPCSTR name);
 // last line; returns 0.
 ZDBAPI int WINAPI ZDB_stop_logging(void);
 
-// The settings dialog. The dialog layer is not available yet: both return -1
-// (the system's failure value) without showing anything. When it is, they
-// return 0 for OK and -52 for Cancel; mode 1 of ZDBDebugDlg2 sets the title
-// and the 32 flag captions, mode 0 keeps the template's texts.
+// The settings dialog, modal to the owner (the library's template
+// "ZDBDebugDlg"): check boxes for the 32 flags and the 6 route bits, the log
+// file name, Reload (route and flags from [ZDB] at once), Clear (every flag
+// and route box), Append and Create (the named log file opened at its end or
+// created empty, at once and under that name) and "Save". OK takes flags,
+// route and a non-empty name and, with "Save" checked, writes every [ZDB]
+// key; it returns 0. Cancel returns -52 and takes nothing more. Mode 1 of
+// ZDBDebugDlg2 sets the title "Quillcraft Debug Settings" and the flags'
+// names, mode 0 keeps the template's texts. -1 when the dialog cannot be
+// shown.
 ZDBAPI int WINAPI ZDBDebugDlg(HWND owner);
 ZDBAPI int WINAPI ZDBDebugDlg2(HWND owner, int mode);
 

@@ -6,17 +6,21 @@
 
 namespace zdb {
 
-void LogFile::append(const std::string& name, std::span<const std::string_view> pieces, bool close_after) {
-  if (!is_open()) {
-    handle_ = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
-    if (!is_open()) return;
-    LONG high = 0;
-    if (SetFilePointer(handle_, 0, &high, FILE_END) == INVALID_SET_FILE_POINTER && GetLastError() != 0) {
-      close();
-      return;
-    }
+bool LogFile::open(const std::string& name, bool anew) {
+  close();
+  handle_ = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        anew ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+  if (!is_open()) return false;
+  LONG high = 0;
+  if (SetFilePointer(handle_, 0, &high, FILE_END) == INVALID_SET_FILE_POINTER && GetLastError() != 0) {
+    close();
+    return false;
   }
+  return true;
+}
+
+void LogFile::append(const std::string& name, std::span<const std::string_view> pieces, bool close_after) {
+  if (!is_open() && !open(name, false)) return;
   staging_.clear();
   if (!written_) staging_ = "\n\x0c\n";
   for (std::string_view rest : pieces) {

@@ -24,6 +24,10 @@ class LogFile {
   // and a line feed. With `close_after` the file is closed after the write.
   void append(const std::string& name, std::span<const std::string_view> pieces, bool close_after);
 
+  // Opens `name` at its end (created when absent), or with `anew` creates it
+  // empty, closing the file open before. False when it cannot be opened.
+  bool open(const std::string& name, bool anew);
+
   void close();
 
   bool is_open() const { return handle_ != INVALID_HANDLE_VALUE; }

@@ -121,6 +121,12 @@ void Tracer::stop_logging_locked() {
   file_.close();
 }
 
+void Tracer::open_log(const char* name, bool anew) {
+  std::lock_guard lock(mutex_);
+  set_file_name_locked(name);
+  file_.open(profile_.file_name, anew);
+}
+
 DebugProfile Tracer::profile() {
   std::lock_guard lock(mutex_);
   return profile_;

@@ -38,6 +38,9 @@ class Tracer {
   void start_logging(const char* name);
   void stop_logging();
   DebugProfile profile();
+  // Sets the log file name and opens that file at once: at its end, or with
+  // `anew` created empty. The next lines go to it.
+  void open_log(const char* name, bool anew);
   int level();
 
   // ---- Output (see zdb310.h for each line's form)

@@ -2,8 +2,11 @@
 // process modules on every page.
 
 #include "scheduler.h"
+#include "task_dialog.h"
 
 namespace {
+
+ZERR task_list(void* instance, HWND parent);
 
 // Disk jobs starting and ending concern every chained module.
 constexpr DWORD kPassedOn[] = {ZPM_CMD_DISK_JOB_START, ZPM_CMD_DISK_JOB_END};
@@ -15,6 +18,7 @@ constexpr sched::Variant kScheduler = {
     0x3001E,
     false,
     kPassedOn,
+    task_list,
 };
 
 }  // namespace
@@ -23,3 +27,10 @@ ZEXPORT ZERR WINAPI ZPM_ProcessProc(void* instance, DWORD message, DWORD id, LON
                                     DWORD size) {
   return sched::process(kScheduler, instance, message, id, index, value, size);
 }
+
+namespace {
+
+// The task-list dialog reaches the scheduler through its own entry.
+ZERR task_list(void* instance, HWND parent) { return schedmod::run_task_dialog(instance, ZPM_ProcessProc, parent); }
+
+}  // namespace

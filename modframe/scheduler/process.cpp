@@ -81,9 +81,8 @@ ZERR process(const Variant& variant, void* instance, DWORD message, DWORD id, LO
     case ZPM_MSG_DESTROY:
       return destroy(*self);
     case ZPM_MSG_DIALOG:
-      // The task-list dialog is not built: the scheduler answers as a module
-      // without a dialog does.
       if (self->uActiveDialog != 1) return kNotCapable;
+      if (variant.dialog != nullptr) return variant.dialog(instance, static_cast<HWND>(value));
       break;
     case ZPM_MSG_GET:
       if (list) return size != sizeof(ZPMHandle) ? ZERR_PARAM_SIZE : take_out(*self, index, value);

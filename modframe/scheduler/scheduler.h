@@ -60,6 +60,9 @@ struct Variant {
   DWORD version;                  // 0x8004
   bool boardModule;               // has the kSource slot, and sets up its rotation module
   std::span<const DWORD> passedOn;  // commands sent to every chained module
+  // Shows the module's own dialog for 0x100A (with uActiveDialog 1) over
+  // `parent` and returns its result; null: the module has none.
+  ZERR (*dialog)(void* instance, HWND parent);
 
   DWORD id(DWORD number) const { return idGroup | number; }
 };

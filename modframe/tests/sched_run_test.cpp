@@ -162,7 +162,8 @@ TEST_F(SchedRun, OwnSettingsAndTheDialogMessage) {
   EXPECT_EQ(dword_of(s, ZPM_SET_TYPE), 4u);
   EXPECT_EQ(dword_of(s, ZPM_SET_ACTIVE_DIALOG), 1u);
   EXPECT_EQ(text_of(s, ZPM_SET_INI_SECTION, 40), "SCHEDMOD_ZPM");
-  EXPECT_EQ(ZPM_CallProcessProc(s, ZPM_MSG_DIALOG, 0, 0, 0, 0), ZERR_UNSUPPORTED);
+  // The task-list dialog, left alone, is cancelled.
+  EXPECT_EQ(ZPM_CallProcessProc(s, ZPM_MSG_DIALOG, 0, 0, 0, 0), -52);
   ASSERT_EQ(set_dword(s, ZPM_SET_ACTIVE_DIALOG, 0), 0);
   EXPECT_EQ(ZPM_CallProcessProc(s, ZPM_MSG_DIALOG, 0, 0, 0, 0), -33);
   // A run with nothing loaded does nothing.

@@ -26,6 +26,7 @@ constexpr sched::Variant kWhelk = {
     0x10003,
     true,
     kPassedOn,
+    nullptr,  // no dialog of its own
 };
 
 // The chained module that answers the settings of a group.

@@ -148,12 +148,4 @@ TEST_F(ZdbTest, SaveKeepsOtherSectionsAndCutsTheName) {
   EXPECT_NE(text.find("DebugFlags=30000000\r\n"), std::string::npos);
 }
 
-TEST_F(ZdbTest, DialogIsNotAvailableYet) {
-  load();
-  EXPECT_EQ(zdb.ZDBDebugDlg(0), -1);
-  EXPECT_EQ(zdb.ZDBDebugDlg2(0, 0), -1);
-  EXPECT_EQ(zdb.ZDBDebugDlg2(0, 1), -1);
-  EXPECT_EQ(zdb.ZDBGetDebugRoute(), 0u) << "nothing changed";
-}
-
 }  // namespace

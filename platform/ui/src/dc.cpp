@@ -104,6 +104,21 @@ Paint brush_paint(const Drawing& d) {
   return realize_brush(*d.dc, *d.dc->state.brush, *d.surface, d.device_origin());
 }
 
+BOOL exchange_point(HDC handle, POINT DcState::*field, POINT value, LPPOINT old) {
+  auto dc = get_dc(handle);
+  if (!dc) return FALSE;
+  if (old != nullptr) *old = dc->state.*field;
+  dc->state.*field = value;
+  return TRUE;
+}
+
+BOOL read_point(HDC handle, POINT DcState::*field, LPPOINT point) {
+  auto dc = get_dc(handle);
+  if (!dc || point == nullptr) return FALSE;
+  *point = dc->state.*field;
+  return TRUE;
+}
+
 }  // namespace zwin::ui
 
 using namespace zwin::ui;
@@ -293,85 +308,46 @@ HGDIOBJ GetCurrentObject(HDC handle, UINT type) {
 }
 
 COLORREF SetTextColor(HDC handle, COLORREF colour) {
-  auto dc = get_dc(handle);
-  if (!dc) return CLR_INVALID;
-  return std::exchange(dc->state.text, colour);
+  return exchange_setting(handle, &DcState::text, colour, true, CLR_INVALID);
 }
 
-COLORREF GetTextColor(HDC handle) {
-  auto dc = get_dc(handle);
-  return dc ? dc->state.text : CLR_INVALID;
-}
+COLORREF GetTextColor(HDC handle) { return read_setting(handle, &DcState::text, CLR_INVALID); }
 
 COLORREF SetBkColor(HDC handle, COLORREF colour) {
-  auto dc = get_dc(handle);
-  if (!dc) return CLR_INVALID;
-  return std::exchange(dc->state.bk, colour);
+  return exchange_setting(handle, &DcState::bk, colour, true, CLR_INVALID);
 }
 
-COLORREF GetBkColor(HDC handle) {
-  auto dc = get_dc(handle);
-  return dc ? dc->state.bk : CLR_INVALID;
-}
+COLORREF GetBkColor(HDC handle) { return read_setting(handle, &DcState::bk, CLR_INVALID); }
 
 int SetBkMode(HDC handle, int mode) {
-  auto dc = get_dc(handle);
-  if (!dc || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
-  return std::exchange(dc->state.bk_mode, mode);
+  return exchange_setting(handle, &DcState::bk_mode, mode, mode == OPAQUE || mode == TRANSPARENT, 0);
 }
 
-int GetBkMode(HDC handle) {
-  auto dc = get_dc(handle);
-  return dc ? dc->state.bk_mode : 0;
-}
+int GetBkMode(HDC handle) { return read_setting(handle, &DcState::bk_mode, 0); }
 
 int SetROP2(HDC handle, int rop2) {
-  auto dc = get_dc(handle);
-  if (!dc || rop2 < R2_BLACK || rop2 > R2_WHITE) return 0;
-  return std::exchange(dc->state.rop2, rop2);
+  return exchange_setting(handle, &DcState::rop2, rop2, rop2 >= R2_BLACK && rop2 <= R2_WHITE, 0);
 }
 
-int GetROP2(HDC handle) {
-  auto dc = get_dc(handle);
-  return dc ? dc->state.rop2 : 0;
-}
+int GetROP2(HDC handle) { return read_setting(handle, &DcState::rop2, 0); }
 
 int SetStretchBltMode(HDC handle, int mode) {
-  auto dc = get_dc(handle);
-  if (!dc || mode < BLACKONWHITE || mode > HALFTONE) return 0;
-  return std::exchange(dc->state.stretch_mode, mode);
+  return exchange_setting(handle, &DcState::stretch_mode, mode, mode >= BLACKONWHITE && mode <= HALFTONE, 0);
 }
 
-int GetStretchBltMode(HDC handle) {
-  auto dc = get_dc(handle);
-  return dc ? dc->state.stretch_mode : 0;
-}
+int GetStretchBltMode(HDC handle) { return read_setting(handle, &DcState::stretch_mode, 0); }
 
 int SetPolyFillMode(HDC handle, int mode) {
-  auto dc = get_dc(handle);
-  if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
-  return std::exchange(dc->state.poly_fill, mode);
+  return exchange_setting(handle, &DcState::poly_fill, mode, mode == ALTERNATE || mode == WINDING, 0);
 }
 
-int GetPolyFillMode(HDC handle) {
-  auto dc = get_dc(handle);
-  return dc ? dc->state.poly_fill : 0;
-}
+int GetPolyFillMode(HDC handle) { return read_setting(handle, &DcState::poly_fill, 0); }
 
 BOOL SetBrushOrgEx(HDC handle, int x, int y, LPPOINT old) {
-  auto dc = get_dc(handle);
-  if (!dc) return FALSE;
-  if (old != nullptr) *old = dc->state.brush_org;
-  dc->state.brush_org = POINT{x, y};
-  return TRUE;
+  return exchange_point(handle, &DcState::brush_org, POINT{x, y}, old);
 }
 
-BOOL GetBrushOrgEx(HDC handle, LPPOINT origin) {
-  auto dc = get_dc(handle);
-  if (!dc || origin == nullptr) return FALSE;
-  *origin = dc->state.brush_org;
-  return TRUE;
-}
+BOOL GetBrushOrgEx(HDC handle, LPPOINT origin) { return read_point(handle, &DcState::brush_org, origin); }
 
 int SetMapMode(HDC handle, int mode) {
   auto dc = get_dc(handle);
@@ -382,19 +358,10 @@ int SetMapMode(HDC handle, int mode) {
 int GetMapMode(HDC handle) { return get_dc(handle) ? MM_TEXT : 0; }
 
 BOOL SetViewportOrgEx(HDC handle, int x, int y, LPPOINT old) {
-  auto dc = get_dc(handle);
-  if (!dc) return FALSE;
-  if (old != nullptr) *old = dc->state.viewport_org;
-  dc->state.viewport_org = POINT{x, y};
-  return TRUE;
+  return exchange_point(handle, &DcState::viewport_org, POINT{x, y}, old);
 }
 
-BOOL GetViewportOrgEx(HDC handle, LPPOINT origin) {
-  auto dc = get_dc(handle);
-  if (!dc || origin == nullptr) return FALSE;
-  *origin = dc->state.viewport_org;
-  return TRUE;
-}
+BOOL GetViewportOrgEx(HDC handle, LPPOINT origin) { return read_point(handle, &DcState::viewport_org, origin); }
 
 BOOL OffsetViewportOrgEx(HDC handle, int dx, int dy, LPPOINT old) {
   auto dc = get_dc(handle);
@@ -406,19 +373,10 @@ BOOL OffsetViewportOrgEx(HDC handle, int dx, int dy, LPPOINT old) {
 }
 
 BOOL SetWindowOrgEx(HDC handle, int x, int y, LPPOINT old) {
-  auto dc = get_dc(handle);
-  if (!dc) return FALSE;
-  if (old != nullptr) *old = dc->state.window_org;
-  dc->state.window_org = POINT{x, y};
-  return TRUE;
+  return exchange_point(handle, &DcState::window_org, POINT{x, y}, old);
 }
 
-BOOL GetWindowOrgEx(HDC handle, LPPOINT origin) {
-  auto dc = get_dc(handle);
-  if (!dc || origin == nullptr) return FALSE;
-  *origin = dc->state.window_org;
-  return TRUE;
-}
+BOOL GetWindowOrgEx(HDC handle, LPPOINT origin) { return read_point(handle, &DcState::window_org, origin); }
 
 BOOL DPtoLP(HDC handle, LPPOINT points, int count) {
   auto dc = get_dc(handle);

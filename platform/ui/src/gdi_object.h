@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "region.h"
@@ -117,6 +118,23 @@ std::shared_ptr<T> get(HGDIOBJ handle, DWORD type) {
   return std::static_pointer_cast<T>(o);
 }
 std::shared_ptr<DeviceContext> get_dc(HDC dc);
+
+// A setting of a DC's state: set when the DC and the value are good, giving
+// the old value, or `none`; read, or `none` for a bad DC.
+template <class T>
+T exchange_setting(HDC handle, T DcState::*field, T value, bool valid, T none) {
+  auto dc = get_dc(handle);
+  if (!dc || !valid) return none;
+  return std::exchange(dc->state.*field, value);
+}
+template <class T>
+T read_setting(HDC handle, T DcState::*field, T none) {
+  auto dc = get_dc(handle);
+  return dc ? dc->state.*field : none;
+}
+// The same for points, the old one given through `old` when not null.
+BOOL exchange_point(HDC handle, POINT DcState::*field, POINT value, LPPOINT old);
+BOOL read_point(HDC handle, POINT DcState::*field, LPPOINT point);
 // Ends a handle (the object lives on while held).
 void remove_object(HGDIOBJ handle);
 

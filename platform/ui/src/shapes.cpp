@@ -310,20 +310,9 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   return d.surface->colour_of(d.surface->get_pixel(px, py));
 }
 
-BOOL MoveToEx(HDC dc, int x, int y, LPPOINT old) {
-  auto c = get_dc(dc);
-  if (!c) return FALSE;
-  if (old != nullptr) *old = c->state.pos;
-  c->state.pos = POINT{x, y};
-  return TRUE;
-}
+BOOL MoveToEx(HDC dc, int x, int y, LPPOINT old) { return exchange_point(dc, &DcState::pos, POINT{x, y}, old); }
 
-BOOL GetCurrentPositionEx(HDC dc, LPPOINT point) {
-  auto c = get_dc(dc);
-  if (!c || point == nullptr) return FALSE;
-  *point = c->state.pos;
-  return TRUE;
-}
+BOOL GetCurrentPositionEx(HDC dc, LPPOINT point) { return read_point(dc, &DcState::pos, point); }
 
 BOOL LineTo(HDC dc, int x, int y) {
   Drawing d;

@@ -217,15 +217,10 @@ int GetTextFaceA(HDC dc, int size, LPSTR face) {
 }
 
 UINT SetTextAlign(HDC dc, UINT align) {
-  auto c = get_dc(dc);
-  if (!c) return GDI_ERROR;
-  return std::exchange(c->state.text_align, align);
+  return exchange_setting(dc, &DcState::text_align, align, true, static_cast<UINT>(GDI_ERROR));
 }
 
-UINT GetTextAlign(HDC dc) {
-  auto c = get_dc(dc);
-  return c ? c->state.text_align : GDI_ERROR;
-}
+UINT GetTextAlign(HDC dc) { return read_setting(dc, &DcState::text_align, static_cast<UINT>(GDI_ERROR)); }
 
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size) {
   auto c = get_dc(dc);

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "pictures.h"
 #include "ui_test_support.h"
 #include "win/ui/automation.h"
 #include "win/ui/picture.h"
@@ -395,7 +396,7 @@ TEST_F(Dialogs, ThreeDimensionalLookCallsChangeNothing) {
 }
 
 TEST_F(Dialogs, PictureOfADialog) {
-  std::string path = picture_dir() + "/settings_dialog.png";
+  std::string path = ztest::picture_dir() + "/settings_dialog.png";
   std::remove(path.c_str());
   zwin::ui::Picture picture;
   automation::on_dialog([&](HWND d) {

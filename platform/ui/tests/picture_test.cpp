@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pictures.h"
 #include "ui_test_support.h"
 #include "win/ui/automation.h"
 #include "win/ui/picture.h"
@@ -123,12 +124,12 @@ TEST(Pictures, BitmapsOfEveryDepth) {
     DeleteObject(b);
   }
   zwin::ui::Picture empty;
-  EXPECT_FALSE(zwin::ui::save_png(empty, picture_dir() + "/empty.png"));
+  EXPECT_FALSE(zwin::ui::save_png(empty, ztest::picture_dir() + "/empty.png"));
 }
 
 TEST(Pictures, GalleryOfTheControls) {
   HWND owner = make_top("Gallery owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 400);
-  std::string path = picture_dir() + "/controls_gallery.png";
+  std::string path = ztest::picture_dir() + "/controls_gallery.png";
   bool saved = false;
   automation::on_dialog([&](HWND d) {
     automation::click(GetDlgItem(d, 12));

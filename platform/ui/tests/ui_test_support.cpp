@@ -127,12 +127,4 @@ std::vector<std::string> Canvas::rows(COLORREF ink, int x0, int y0, int w, int h
   return out;
 }
 
-std::string picture_dir() {
-#ifdef ZV_PICTURE_DIR
-  return ZV_PICTURE_DIR;
-#else
-  return "/tmp/zivra-pictures";
-#endif
-}
-
 }  // namespace uitest

@@ -56,7 +56,4 @@ struct Canvas {
   int bpp;
 };
 
-// The folder where tests leave pictures.
-std::string picture_dir();
-
 }  // namespace uitest

@@ -156,28 +156,10 @@ LRESULT CALLBACK button_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_NCHITTEST:
       if (t == BS_GROUPBOX) return HTTRANSPARENT;
       return DefWindowProcA(w, message, wparam, lparam);
-    case WM_SETFONT:
-      s->font = static_cast<HFONT>(wparam);
-      if (lparam) repaint(w);
-      return 0;
-    case WM_GETFONT:
-      return static_cast<LRESULT>(s->font);
     case WM_SETTEXT: {
       LRESULT r = DefWindowProcA(w, message, wparam, lparam);
       repaint(w);
       return r;
-    }
-    case WM_ENABLE:
-      repaint(w);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      paint(w, *s, dc);
-      EndPaint(w, &ps);
-      return 0;
     }
     case WM_SETFOCUS:
       s->focused = true;
@@ -278,19 +260,14 @@ LRESULT CALLBACK button_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam)
       if (IsWindow(w)) SendMessageA(w, WM_LBUTTONUP, 0, 0);
       return 0;
     default:
-      return DefWindowProcA(w, message, wparam, lparam);
+      return default_control_proc(w, message, wparam, lparam, &s->font, [&](HDC dc) { paint(w, *s, dc); });
   }
 }
 
 }  // namespace
 
 void register_button_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = button_proc;
-  wc.lpszClassName = WC_BUTTONA;
-  register_system_class(wc);
+  register_control_class(WC_BUTTONA, button_proc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW);
 }
 
 }  // namespace zwin::ui

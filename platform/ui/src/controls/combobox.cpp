@@ -272,22 +272,11 @@ LRESULT CALLBACK combo_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) 
       layout(w, *s);
       if (lparam) repaint(w);
       return 0;
-    case WM_GETFONT:
-      return static_cast<LRESULT>(s->font);
     case WM_ENABLE:
       if (s->edit != 0) EnableWindow(s->edit, wparam ? TRUE : FALSE);
       if (kind(w) == CBS_SIMPLE) EnableWindow(s->list, wparam ? TRUE : FALSE);
       repaint(w);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      paint(w, *s, dc);
-      EndPaint(w, &ps);
-      return 0;
-    }
     case WM_SETFOCUS:
       if (s->edit != 0) {
         SetFocus(s->edit);
@@ -514,19 +503,14 @@ LRESULT CALLBACK combo_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) 
     case CB_GETEXTENDEDUI:
       return s->extended_ui ? TRUE : FALSE;
     default:
-      return DefWindowProcA(w, message, wparam, lparam);
+      return default_control_proc(w, message, wparam, lparam, &s->font, [&](HDC dc) { paint(w, *s, dc); });
   }
 }
 
 }  // namespace
 
 void register_combo_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = combo_proc;
-  wc.lpszClassName = WC_COMBOBOXA;
-  register_system_class(wc);
+  register_control_class(WC_COMBOBOXA, combo_proc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW);
 }
 
 }  // namespace zwin::ui

@@ -225,4 +225,13 @@ HBRUSH control_colours(HWND window, HDC dc, UINT message) {
 
 void repaint(HWND window, bool erase) { InvalidateRect(window, nullptr, erase ? TRUE : FALSE); }
 
+void register_control_class(LPCSTR name, WNDPROC proc, UINT style) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = style;
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = name;
+  register_system_class(wc);
+}
+
 }  // namespace zwin::ui

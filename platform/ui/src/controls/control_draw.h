@@ -1,5 +1,6 @@
 #pragma once
-// Drawing pieces the controls and window frames share, in the system colours.
+// Drawing pieces the controls and window frames share, in the system
+// colours, and the messages every control answers alike.
 
 #include <string>
 
@@ -53,5 +54,42 @@ RECT client_rect(HWND window);
 HBRUSH control_colours(HWND window, HDC dc, UINT message);
 // Invalidates a control unless its redraw is off.
 void repaint(HWND window, bool erase = true);
+
+// Registers one of the platform's control classes.
+void register_control_class(LPCSTR name, WNDPROC proc, UINT style);
+
+// What is left of a control's messages after its own: WM_SETFONT (kept in
+// `*font`, repainting when asked) and WM_GETFONT for a control with text
+// (`font` not null), WM_ENABLE (a repaint), WM_ERASEBKGND (the paint covers
+// every pixel) and WM_PAINT through `paint(dc)`; the rest goes to
+// DefWindowProc.
+template <class Paint>
+LRESULT default_control_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam, HFONT* font, Paint&& paint) {
+  switch (message) {
+    case WM_SETFONT:
+      if (font == nullptr) break;
+      *font = static_cast<HFONT>(wparam);
+      if (lparam) repaint(w);
+      return 0;
+    case WM_GETFONT:
+      if (font == nullptr) break;
+      return static_cast<LRESULT>(*font);
+    case WM_ENABLE:
+      repaint(w);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      paint(dc);
+      EndPaint(w, &ps);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcA(w, message, wparam, lparam);
+}
 
 }  // namespace zwin::ui

@@ -327,12 +327,6 @@ LRESULT CALLBACK edit_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return code;
     }
-    case WM_SETFONT:
-      s->font = static_cast<HFONT>(wparam);
-      if (lparam) repaint(w);
-      return 0;
-    case WM_GETFONT:
-      return static_cast<LRESULT>(s->font);
     case WM_SETTEXT: {
       const char* text = reinterpret_cast<const char*>(lparam);
       s->text = text != nullptr ? text : "";
@@ -355,18 +349,6 @@ LRESULT CALLBACK edit_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(s->text.size());
-    case WM_ENABLE:
-      repaint(w);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      paint(w, *s, dc);
-      EndPaint(w, &ps);
-      return 0;
-    }
     case WM_SETFOCUS:
       s->focused = true;
       repaint(w);
@@ -538,19 +520,14 @@ LRESULT CALLBACK edit_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     default:
-      return DefWindowProcA(w, message, wparam, lparam);
+      return default_control_proc(w, message, wparam, lparam, &s->font, [&](HDC dc) { paint(w, *s, dc); });
   }
 }
 
 }  // namespace
 
 void register_edit_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_PARENTDC;
-  wc.lpfnWndProc = edit_proc;
-  wc.lpszClassName = WC_EDITA;
-  register_system_class(wc);
+  register_control_class(WC_EDITA, edit_proc, CS_DBLCLKS | CS_PARENTDC);
 }
 
 }  // namespace zwin::ui

@@ -280,20 +280,6 @@ LRESULT CALLBACK list_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       update_scroll(w, *s);
       if (lparam) repaint(w);
       return 0;
-    case WM_GETFONT:
-      return static_cast<LRESULT>(s->font);
-    case WM_ENABLE:
-      repaint(w);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      paint(w, *s, dc);
-      EndPaint(w, &ps);
-      return 0;
-    }
     case WM_SETFOCUS:
       s->focused = true;
       repaint(w);
@@ -559,22 +545,15 @@ LRESULT CALLBACK list_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       s->items.reserve(s->items.size() + wparam);
       return static_cast<LRESULT>(s->items.capacity());
     default:
-      return DefWindowProcA(w, message, wparam, lparam);
+      return default_control_proc(w, message, wparam, lparam, &s->font, [&](HDC dc) { paint(w, *s, dc); });
   }
 }
 
 }  // namespace
 
 void register_list_classes() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_PARENTDC;
-  wc.lpfnWndProc = list_proc;
-  wc.lpszClassName = WC_LISTBOXA;
-  register_system_class(wc);
-  wc.style = CS_DBLCLKS | CS_SAVEBITS;
-  wc.lpszClassName = "ComboLBox";
-  register_system_class(wc);
+  register_control_class(WC_LISTBOXA, list_proc, CS_DBLCLKS | CS_PARENTDC);
+  register_control_class("ComboLBox", list_proc, CS_DBLCLKS | CS_SAVEBITS);
 }
 
 }  // namespace zwin::ui

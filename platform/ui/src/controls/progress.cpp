@@ -54,15 +54,6 @@ LRESULT CALLBACK progress_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpara
   auto s = control_state<ProgressState>(w);
   if (!s) return DefWindowProcA(w, message, wparam, lparam);
   switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      paint(w, *s, dc);
-      EndPaint(w, &ps);
-      return 0;
-    }
     case PBM_SETRANGE: {
       LRESULT old = MAKELONG(s->low, s->high);
       s->low = LOWORD(lparam);
@@ -116,19 +107,14 @@ LRESULT CALLBACK progress_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpara
       return old;
     }
     default:
-      return DefWindowProcA(w, message, wparam, lparam);
+      return default_control_proc(w, message, wparam, lparam, nullptr, [&](HDC dc) { paint(w, *s, dc); });
   }
 }
 
 }  // namespace
 
 void register_progress_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = progress_proc;
-  wc.lpszClassName = PROGRESS_CLASSA;
-  register_system_class(wc);
+  register_control_class(PROGRESS_CLASSA, progress_proc, CS_HREDRAW | CS_VREDRAW);
 }
 
 }  // namespace zwin::ui

@@ -57,19 +57,6 @@ LRESULT CALLBACK scrollbar_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpar
   switch (message) {
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_ENABLE:
-      repaint(w);
-      return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      control_colours(w, dc, WM_CTLCOLORSCROLLBAR);
-      draw_scroll_bar(dc, client_rect(w), vertical(w), s->bar, IsWindowEnabled(w) != FALSE);
-      EndPaint(w, &ps);
-      return 0;
-    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
@@ -171,19 +158,17 @@ LRESULT CALLBACK scrollbar_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpar
       repaint(w);
       return TRUE;
     default:
-      return DefWindowProcA(w, message, wparam, lparam);
+      return default_control_proc(w, message, wparam, lparam, nullptr, [&](HDC dc) {
+        control_colours(w, dc, WM_CTLCOLORSCROLLBAR);
+        draw_scroll_bar(dc, client_rect(w), vertical(w), s->bar, IsWindowEnabled(w) != FALSE);
+      });
   }
 }
 
 }  // namespace
 
 void register_scrollbar_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = scrollbar_proc;
-  wc.lpszClassName = WC_SCROLLBARA;
-  register_system_class(wc);
+  register_control_class(WC_SCROLLBARA, scrollbar_proc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW);
 }
 
 }  // namespace zwin::ui

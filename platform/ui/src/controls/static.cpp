@@ -85,12 +85,6 @@ LRESULT CALLBACK static_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam)
       return (window_style(w) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     case WM_GETDLGCODE:
       return DLGC_STATIC;
-    case WM_SETFONT:
-      s->font = static_cast<HFONT>(wparam);
-      if (lparam) repaint(w);
-      return 0;
-    case WM_GETFONT:
-      return static_cast<LRESULT>(s->font);
     case WM_SETTEXT: {
       LRESULT r = DefWindowProcA(w, message, wparam, lparam);
       repaint(w);
@@ -100,15 +94,6 @@ LRESULT CALLBACK static_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam)
       repaint(w);
       if (window_style(w) & SS_NOTIFY) notify_parent(w, wparam ? STN_ENABLE : STN_DISABLE);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      paint(w, *s, dc);
-      EndPaint(w, &ps);
-      return 0;
-    }
     case WM_LBUTTONDOWN:
       if (window_style(w) & SS_NOTIFY) notify_parent(w, STN_CLICKED);
       return 0;
@@ -127,19 +112,14 @@ LRESULT CALLBACK static_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam)
     case 0x0173:  // STM_GETIMAGE
       return static_cast<LRESULT>(s->image);
     default:
-      return DefWindowProcA(w, message, wparam, lparam);
+      return default_control_proc(w, message, wparam, lparam, &s->font, [&](HDC dc) { paint(w, *s, dc); });
   }
 }
 
 }  // namespace
 
 void register_static_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_PARENTDC;
-  wc.lpfnWndProc = static_proc;
-  wc.lpszClassName = WC_STATICA;
-  register_system_class(wc);
+  register_control_class(WC_STATICA, static_proc, CS_DBLCLKS | CS_PARENTDC);
 }
 
 }  // namespace zwin::ui

@@ -129,17 +129,6 @@ LRESULT CALLBACK status_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam)
       place(w, *s);
       if (lparam) repaint(w);
       return 0;
-    case WM_GETFONT:
-      return static_cast<LRESULT>(s->font);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      paint(w, *s, dc);
-      EndPaint(w, &ps);
-      return 0;
-    }
     case WM_SETTEXT:
       s->parts[0].text = lparam != 0 ? reinterpret_cast<const char*>(lparam) : "";
       DefWindowProcA(w, message, wparam, lparam);
@@ -203,19 +192,14 @@ LRESULT CALLBACK status_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam)
       *reinterpret_cast<RECT*>(lparam) = part_rect(w, *s, static_cast<int>(wparam));
       return TRUE;
     default:
-      return DefWindowProcA(w, message, wparam, lparam);
+      return default_control_proc(w, message, wparam, lparam, &s->font, [&](HDC dc) { paint(w, *s, dc); });
   }
 }
 
 }  // namespace
 
 void register_status_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = status_proc;
-  wc.lpszClassName = STATUSCLASSNAMEA;
-  register_system_class(wc);
+  register_control_class(STATUSCLASSNAMEA, status_proc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
 }
 
 }  // namespace zwin::ui

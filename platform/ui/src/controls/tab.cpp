@@ -98,21 +98,6 @@ LRESULT CALLBACK tab_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFONT:
-      s->font = static_cast<HFONT>(wparam);
-      if (lparam) repaint(w);
-      return 0;
-    case WM_GETFONT:
-      return static_cast<LRESULT>(s->font);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      paint(w, *s, dc);
-      EndPaint(w, &ps);
-      return 0;
-    }
     case WM_SETFOCUS:
       s->focused = true;
       if (s->focus < 0) s->focus = s->current;
@@ -234,19 +219,14 @@ LRESULT CALLBACK tab_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     default:
-      return DefWindowProcA(w, message, wparam, lparam);
+      return default_control_proc(w, message, wparam, lparam, &s->font, [&](HDC dc) { paint(w, *s, dc); });
   }
 }
 
 }  // namespace
 
 void register_tab_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = tab_proc;
-  wc.lpszClassName = WC_TABCONTROLA;
-  register_system_class(wc);
+  register_control_class(WC_TABCONTROLA, tab_proc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
 }
 
 }  // namespace zwin::ui

@@ -114,18 +114,6 @@ LRESULT CALLBACK trackbar_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpara
   switch (message) {
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_ENABLE:
-      repaint(w);
-      return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      paint(w, *s, dc);
-      EndPaint(w, &ps);
-      return 0;
-    }
     case WM_SETFOCUS:
       s->focused = true;
       repaint(w);
@@ -295,19 +283,14 @@ LRESULT CALLBACK trackbar_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpara
       if (lparam != 0) *reinterpret_cast<RECT*>(lparam) = channel_of(w);
       return 0;
     default:
-      return DefWindowProcA(w, message, wparam, lparam);
+      return default_control_proc(w, message, wparam, lparam, nullptr, [&](HDC dc) { paint(w, *s, dc); });
   }
 }
 
 }  // namespace
 
 void register_trackbar_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = trackbar_proc;
-  wc.lpszClassName = TRACKBAR_CLASSA;
-  register_system_class(wc);
+  register_control_class(TRACKBAR_CLASSA, trackbar_proc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
 }
 
 }  // namespace zwin::ui

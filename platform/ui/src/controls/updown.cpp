@@ -183,18 +183,6 @@ LRESULT CALLBACK updown_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam)
         if (s->buddy_old != nullptr) SetWindowLongPtrA(s->buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s->buddy_old));
       }
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_ENABLE:
-      repaint(w);
-      return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      paint(w, *s, dc);
-      EndPaint(w, &ps);
-      return 0;
-    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       RECT r = client_rect(w);
@@ -303,19 +291,14 @@ LRESULT CALLBACK updown_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam)
     case UDM_GETBASE:
       return s->base;
     default:
-      return DefWindowProcA(w, message, wparam, lparam);
+      return default_control_proc(w, message, wparam, lparam, nullptr, [&](HDC dc) { paint(w, *s, dc); });
   }
 }
 
 }  // namespace
 
 void register_updown_class() {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = updown_proc;
-  wc.lpszClassName = UPDOWN_CLASSA;
-  register_system_class(wc);
+  register_control_class(UPDOWN_CLASSA, updown_proc, CS_HREDRAW | CS_VREDRAW);
 }
 
 }  // namespace zwin::ui

@@ -58,8 +58,10 @@ WINUSERAPI void double_click(HWND window);
 WINUSERAPI void double_click_at(HWND window, POINT client);
 // Presses the button at `from`, moves to `to` in steps and releases it.
 WINUSERAPI void drag(HWND window, POINT from, POINT to);
-// Focuses the window (by clicking it) and types the characters; '\n' presses
-// Enter, '\t' Tab, '\b' Backspace.
+// Gives the window the focus as Tab does (a dialog's edit box then has its
+// text selected, so the typing replaces it; a window that has the focus
+// already keeps its caret) and types the characters; '\n' presses Enter,
+// '\t' Tab, '\b' Backspace.
 WINUSERAPI void type(HWND window, std::string_view text);
 // Presses and releases a key for the focus, with the modifiers held.
 WINUSERAPI void press_key(UINT key, bool shift = false, bool control = false, bool alt = false);
