@@ -17,7 +17,6 @@ constexpr DWORD kCodable = ZGCOMPG31D | ZGCOMPG32D | ZGCOMPTIFF2 | ZGCOMPG4 | ZG
                            ZGCOMPREE | ZGCOMPJPEG | ZGCOMPPACKDIB;
 static_assert(kCodable == 0x645F);
 constexpr DWORD kLineFormats = ZGCOMPRAW | ZGCOMPREE | ZGCOMPPACKDIB;
-constexpr DWORD kCompFlags = 0x3F7080F;
 
 constexpr PropertyEntry kCompProperties[] = {
     count(FIELD(uWidth)),
@@ -31,7 +30,7 @@ constexpr PropertyEntry kCompProperties[] = {
     word(FIELD(lpfnDataDst)),
     word(FIELD(dwUserContext)),
     flags(FIELD(dwCmpFmt), kCodable, ZGCOMPG4),
-    flags(FIELD(dwFmtFlags), kCompFlags, 0, ZCLSET_F_ZEROOK),
+    flags(FIELD(dwFmtFlags), IPL_COMP_FMTFLAGS, 0, ZCLSET_F_ZEROOK),
     flags(FIELD(dwSrcCmpFmt), kLineFormats, ZGCOMPREE),
 };
 static_assert(std::size(kCompProperties) == 13, "every compressor property of the table");

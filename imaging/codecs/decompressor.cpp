@@ -19,7 +19,6 @@ static_assert(kDecodable == 0x7C5F);
 constexpr DWORD kDestFormats = ZGCOMPG31D | ZGCOMPG32D | ZGCOMPTIFF2 | ZGCOMPG4 | ZGCOMPRAW | ZGCOMPPACKBYTES |
                                ZGCOMPREE | ZGCOMPPACKDIB;
 static_assert(kDestFormats == 0x445F);
-constexpr DWORD kDecompFlags = 0x13F7080F;
 
 constexpr PropertyEntry kDecompProperties[] = {
     count(FIELD(uWidth)),
@@ -33,7 +32,7 @@ constexpr PropertyEntry kDecompProperties[] = {
     word(FIELD(dwUserContext)),
     word(FIELD(dwCompDataOffset)),
     flags(FIELD(dwCmpFmt), kDecodable, ZGCOMPG4),
-    flags(FIELD(dwFmtFlags), kDecompFlags, 0, ZCLSET_F_ZEROOK),
+    flags(FIELD(dwFmtFlags), IPL_DECOMP_FMTFLAGS, 0, ZCLSET_F_ZEROOK),
     flags(FIELD(dwDestCmpFmt), kDestFormats, ZGCOMPREE),
 };
 static_assert(std::size(kDecompProperties) == 13, "every decompressor property of the table");

@@ -35,9 +35,6 @@ constexpr bool decodable(DWORD format) {
   }
 }
 
-// The format flags the decompressor accepts.
-constexpr DWORD kDecompFlags = 0x13F7080F;
-
 struct SourceContext {
   ImageDesc source;
   bool strips_joined = false;  // the source's strips are one coded stream
@@ -69,7 +66,7 @@ class DecompReader final : public LineReader {
     if (IPLDecompSet(decomp_, IPLD_dwCmpFmt, 0, l.format, sizeof(DWORD)) != ZERR_OK) return kBadFormat;
     // Decoded facsimile lines stay in the copy's own bit order; the
     // destination's order is applied when they are written.
-    DWORD flags = l.flags & kDecompFlags;
+    DWORD flags = l.flags & IPL_DECOMP_FMTFLAGS;
     if (l.format != ZGCOMPRAW && l.format != ZGCOMPPACKDIB) flags &= ~DWORD{ZGFMT_REVERSE_LINES};
     const std::pair<DWORD, DWORD> props[] = {
         {IPLD_uWidth, l.width},          {IPLD_uBitsPerPixel, l.bits}, {IPLD_uColorPlanes, l.samples},

@@ -44,9 +44,6 @@ class RawWriter final : public LineWriter {
   std::vector<uint8_t> line_;  // the pitch, its padding kept 0
 };
 
-// The format flags the compressor accepts.
-constexpr DWORD kCompFlags = 0x3F7080F;
-
 // Lines coded by a compressor object whose bytes go to the destination
 // through the data-destination callback; the object owns the coded bytes'
 // order and polarity.
@@ -64,7 +61,7 @@ class CompWriter final : public LineWriter {
     const std::pair<DWORD, DWORD> props[] = {
         {IPLC_uWidth, l.width},          {IPLC_uHeight, l.height},
         {IPLC_uBitsPerPixel, l.bits},    {IPLC_uColorPlanes, l.samples},
-        {IPLC_uKFactor, l.k_factor},     {IPLC_dwFmtFlags, l.flags & kCompFlags},
+        {IPLC_uKFactor, l.k_factor},     {IPLC_dwFmtFlags, l.flags & IPL_COMP_FMTFLAGS},
         {IPLC_lpfnDataDst, callback_.get()}, {IPLC_dwUserContext, context_token_.get()},
     };
     for (auto [id, value] : props) {

@@ -70,6 +70,12 @@ enum : DWORD {
   IPL_LINE_MADE = 0x8,  // a line was produced
 };
 
+// The format flags (dwFmtFlags) each object accepts.
+enum : DWORD {
+  IPL_DECOMP_FMTFLAGS = 0x13F7080F,
+  IPL_COMP_FMTFLAGS = 0x3F7080F,
+};
+
 // IPLCompLine options.
 enum : DWORD {
   IPL_COMP_START = 0x1,  // start the compressor before the line
@@ -86,7 +92,7 @@ ZEXPORT ZERR WINAPI IPLDecompClose(HIPLDECOMP decomp);
 
 // IPLDecompSet / IPLDecompGet: a property (IPLDecompProperty) by the
 // settings-table rules: -25 unknown id, -33 a format or flag outside its
-// allowed set (the dwFmtFlags set is 0x13F7080F), -16 bad handle.
+// allowed set (the dwFmtFlags set is IPL_DECOMP_FMTFLAGS), -16 bad handle.
 ZEXPORT ZERR WINAPI IPLDecompSet(HIPLDECOMP decomp, DWORD id, LONG index, DWORD_PTR value, DWORD size);
 ZEXPORT ZERR WINAPI IPLDecompGet(HIPLDECOMP decomp, DWORD id, LONG index, LPVOID value, DWORD size);
 
@@ -132,7 +138,7 @@ ZEXPORT ZERR WINAPI IPLCompOpen(HIPLCOMP* comp);
 ZEXPORT ZERR WINAPI IPLCompClose(HIPLCOMP comp);
 
 // IPLCompSet / IPLCompGet: as IPLDecompSet / IPLDecompGet (the dwFmtFlags
-// set is 0x3F7080F); uQuality above 100 gives -26; dwOptSrcFmt is read-only
+// set is IPL_COMP_FMTFLAGS); uQuality above 100 gives -26; dwOptSrcFmt is read-only
 // (-11), and a get of it first works it out from dwCmpFmt and the bits:
 // ZGCOMPRAW (1 bit) or ZGCOMPPACKDIB for RAW, PackBytes and JPEG,
 // ZGCOMPREE for the others.

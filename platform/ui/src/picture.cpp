@@ -58,6 +58,32 @@ bool render_bitmap(HBITMAP bitmap, Picture* picture) {
   return true;
 }
 
+namespace {
+
+// libpng reports failures by longjmp: this frame holds nothing that needs
+// destroying, so the jump skips no destructor.
+bool write_png_rows(png_structp png, png_infop info, FILE* f, const Picture& picture, png_bytep row,
+                    size_t row_bytes) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < picture.height; ++y) {
+    const BYTE* src = &picture.bgr[static_cast<size_t>(y) * row_bytes];
+    for (size_t x = 0; x < row_bytes; x += 3) {
+      row[x] = src[x + 2];
+      row[x + 1] = src[x + 1];
+      row[x + 2] = src[x];
+    }
+    png_write_row(png, row);
+  }
+  png_write_end(png, info);
+  return true;
+}
+
+}  // namespace
+
 bool save_png(const Picture& picture, const std::string& path) {
   if (picture.width <= 0 || picture.height <= 0 ||
       picture.bgr.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 3) {
@@ -76,27 +102,10 @@ bool save_png(const Picture& picture, const std::string& path) {
     return false;
   }
   std::vector<png_byte> row(static_cast<size_t>(picture.width) * 3);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < picture.height; ++y) {
-    const BYTE* src = &picture.bgr[static_cast<size_t>(y) * row.size()];
-    for (size_t x = 0; x < row.size(); x += 3) {
-      row[x] = src[x + 2];
-      row[x + 1] = src[x + 1];
-      row[x + 2] = src[x];
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, info);
+  const bool written = write_png_rows(png, info, f, picture, row.data(), row.size());
   png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  const bool closed = std::fclose(f) == 0;
+  return written && closed;
 }
 
 bool save_window_png(HWND window, const std::string& path) {

@@ -60,7 +60,7 @@ ATOM add_class(const WNDCLASSEXA& wc, bool system) {
   auto c = std::make_shared<WindowClass>();
   if (IS_INTRESOURCE(wc.lpszClassName)) {
     c->atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(wc.lpszClassName));
-    c->name = "#" + std::to_string(c->atom);
+    c->name = std::to_string(c->atom).insert(0, 1, '#');
   } else {
     c->name = wc.lpszClassName;
     // One atom per name, as the atom table gives.

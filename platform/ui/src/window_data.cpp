@@ -12,7 +12,7 @@ namespace zwin::ui {
 namespace {
 
 std::string prop_key(LPCSTR name) {
-  if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name));
+  if (IS_INTRESOURCE(name)) return std::to_string(reinterpret_cast<ULONG_PTR>(name)).insert(0, 1, '#');
   std::string key(name);
   for (char& c : key) c = static_cast<char>(::tolower(static_cast<unsigned char>(c)));
   return key;

@@ -22,7 +22,7 @@
 namespace zflt::bmp {
 namespace {
 
-constexpr FilterInfo kInfo = {STGFLT_ID_PACKEDDIB, 0x0100, "BMP", STGCAPS_DISK, kCompRaw};
+constexpr FilterInfo kInfo = {STGFLT_ID_PACKEDDIB, 0x0100, "BMP", STGCAPS_DISK, ZGCOMPRAW};
 constexpr size_t kBlockBytes = 64 * 1024;  // rows moved to and from the file at a time
 
 unsigned luminance(const uint8_t* rgb) { return rgb[0] * 30u + rgb[1] * 59u + rgb[2] * 11u; }
@@ -36,7 +36,7 @@ class BmpFilter final : public ImageFilter {
   }
 
   void init(void* data) override {
-    header_set(data, IMGATTR_COMPFORMAT, kCompRaw);
+    header_set(data, IMGATTR_COMPFORMAT, ZGCOMPRAW);
     header_set(data, IMGATTR_FORMATFLAGS, kFlagLineOrder);
   }
 
@@ -172,7 +172,7 @@ class BmpFilter final : public ImageFilter {
     header_set(data, IMGATTR_YRES, layout_.y_dpi);
     header_set(data, IMGATTR_SAMPLESPERPIXEL, colour ? 3 : 1);
     header_set(data, IMGATTR_BITSPERSAMPLE, colour ? 8 : layout_.bits);
-    header_set(data, IMGATTR_COMPFORMAT, kCompRaw);
+    header_set(data, IMGATTR_COMPFORMAT, ZGCOMPRAW);
     DWORD flags = kFlagLineOrder;
     if (layout_.bits == 1 && layout_.colours == 2 &&
         luminance(layout_.palette.data() + 4) > luminance(layout_.palette.data())) {
@@ -207,7 +207,7 @@ class BmpFilter final : public ImageFilter {
 
   // Takes the layout from the descriptor and writes the headers.
   ZERR start(void* data) {
-    if (header_get(data, IMGATTR_COMPFORMAT) != kCompRaw) return kCompressionUnsupported;
+    if (header_get(data, IMGATTR_COMPFORMAT) != ZGCOMPRAW) return kCompressionUnsupported;
     const DWORD bits = header_get(data, IMGATTR_BITSPERSAMPLE);
     const DWORD samples = header_get(data, IMGATTR_SAMPLESPERPIXEL);
     if (bits != 1 && bits != 8) return kBitsUnsupported;

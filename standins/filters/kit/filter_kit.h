@@ -17,6 +17,7 @@
 #include <string>
 
 #include "filterhub.h"
+#include "ipl/formats.h"
 #include "stgfilter.h"
 
 namespace zflt {
@@ -31,16 +32,6 @@ inline constexpr ZERR kBitsUnsupported = -147;        // "Unsupported bits per s
 inline constexpr ZERR kSamplesUnsupported = -148;     // "Unsupported samples per pixel"
 inline constexpr ZERR kBadPage = -162;                // "Invalid page number"
 inline constexpr ZERR kCompressionUnsupported = -32395;  // "Unsupported compression format"
-
-// Compression codes (attribute 143) the filters deal in.
-inline constexpr DWORD kCompG31D = 0x1;
-inline constexpr DWORD kCompG32D = 0x2;
-inline constexpr DWORD kCompTiff2 = 0x4;
-inline constexpr DWORD kCompG4 = 0x8;
-inline constexpr DWORD kCompRaw = 0x10;
-inline constexpr DWORD kCompPackBits = 0x20;
-inline constexpr DWORD kCompLzw = 0x80;
-inline constexpr DWORD kCompJpeg = 0x2000;
 
 // Format flags (attribute 144).
 inline constexpr DWORD kFlagNegateLines = 0x1;  // decoded lines are inverted: a set bit is white

@@ -20,8 +20,8 @@ namespace zflt::tiff {
 namespace {
 
 constexpr FilterInfo kInfo = {ZTIFF_FILTER_ID, 0x0100, "TIF", STGCAPS_DISK,
-                              kCompRaw | kCompG31D | kCompG32D | kCompTiff2 | kCompG4 | kCompPackBits | kCompLzw |
-                                  kCompJpeg};
+                              ZGCOMPRAW | ZGCOMPG31D | ZGCOMPG32D | ZGCOMPTIFF2 | ZGCOMPG4 | ZGCOMPPACKBITS | ZGCOMPLZW |
+                                  ZGCOMPJPEG};
 
 class TiffFilter final : public ImageFilter {
  public:
@@ -116,7 +116,7 @@ class TiffFilter final : public ImageFilter {
         if (reader_ == nullptr) return std::nullopt;
         // An open page is read as its coded strips or as raw lines.
         reply.value = header_get(data, IMGATTR_COMPFORMAT);
-        if (v == kCompRaw) {
+        if (v == ZGCOMPRAW) {
           reply.status = reader_->deliver_coded(false);
         } else if (v == reader_->layout().code && v != 0) {
           reply.status = reader_->deliver_coded(true);
@@ -142,7 +142,7 @@ class TiffFilter final : public ImageFilter {
     header_set(data, IMGATTR_YRES, page.y_dpi);
     header_set(data, IMGATTR_SAMPLESPERPIXEL, page.samples);
     header_set(data, IMGATTR_BITSPERSAMPLE, page.bits);
-    header_set(data, IMGATTR_COMPFORMAT, reader_->coded() ? page.code : kCompRaw);
+    header_set(data, IMGATTR_COMPFORMAT, reader_->coded() ? page.code : ZGCOMPRAW);
     header_set(data, IMGATTR_FORMATFLAGS, reader_->format_flags());
     header_set(data, IMGATTR_PALETTECOUNT, page.colours);
     if (page.colours > 0) {

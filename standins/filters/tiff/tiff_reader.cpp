@@ -25,21 +25,21 @@ DWORD code_of(TIFF* tif, const PageLayout& page) {
   uint32_t options = 0;
   switch (page.compression) {
     case COMPRESSION_CCITTRLE:
-      return bitonal ? kCompTiff2 : 0;
+      return bitonal ? DWORD{ZGCOMPTIFF2} : 0;
     case COMPRESSION_CCITTFAX3:
       TIFFGetFieldDefaulted(tif, TIFFTAG_GROUP3OPTIONS, &options);
       if (!bitonal || (options & GROUP3OPT_UNCOMPRESSED)) return 0;
-      return (options & GROUP3OPT_2DENCODING) ? kCompG32D : kCompG31D;
+      return (options & GROUP3OPT_2DENCODING) ? DWORD{ZGCOMPG32D} : DWORD{ZGCOMPG31D};
     case COMPRESSION_CCITTFAX4:
       TIFFGetFieldDefaulted(tif, TIFFTAG_GROUP4OPTIONS, &options);
-      return bitonal && !(options & GROUP4OPT_UNCOMPRESSED) ? kCompG4 : 0;
+      return bitonal && !(options & GROUP4OPT_UNCOMPRESSED) ? DWORD{ZGCOMPG4} : 0;
     case COMPRESSION_PACKBITS:
-      return page.fill_order == FILLORDER_MSB2LSB ? kCompPackBits : 0;
+      return page.fill_order == FILLORDER_MSB2LSB ? DWORD{ZGCOMPPACKBITS} : 0;
     case COMPRESSION_LZW:
       TIFFGetFieldDefaulted(tif, TIFFTAG_PREDICTOR, &predictor);
-      return page.fill_order == FILLORDER_MSB2LSB && predictor == PREDICTOR_NONE ? kCompLzw : 0;
+      return page.fill_order == FILLORDER_MSB2LSB && predictor == PREDICTOR_NONE ? DWORD{ZGCOMPLZW} : 0;
     case COMPRESSION_JPEG:
-      return page.bits == 8 ? kCompJpeg : 0;
+      return page.bits == 8 ? DWORD{ZGCOMPJPEG} : 0;
     default:
       return 0;
   }
@@ -176,7 +176,7 @@ DWORD TiffReader::format_flags() const {
   if (!coded_) return flags | (bitonal ? kFlagLineOrder : 0);
   if (layout_.fill_order == FILLORDER_MSB2LSB) flags |= kFlagCodedOrder;
   // Byte runs of bitonal lines hold the lines' own bytes.
-  if (bitonal && (layout_.code == kCompPackBits || layout_.code == kCompLzw)) flags |= kFlagLineOrder;
+  if (bitonal && (layout_.code == ZGCOMPPACKBITS || layout_.code == ZGCOMPLZW)) flags |= kFlagLineOrder;
   return flags;
 }
 

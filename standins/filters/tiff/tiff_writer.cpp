@@ -14,23 +14,23 @@ constexpr uint32_t kMaxSide = 65535;
 constexpr uint64_t kMaxCodedBytes = 512ull * 1024 * 1024;  // a page's coded bytes held until it ends
 
 bool bitonal_code(DWORD code) {
-  return code == kCompG31D || code == kCompG32D || code == kCompTiff2 || code == kCompG4;
+  return code == ZGCOMPG31D || code == ZGCOMPG32D || code == ZGCOMPTIFF2 || code == ZGCOMPG4;
 }
 
 uint16_t tiff_compression(DWORD code) {
   switch (code) {
-    case kCompG31D:
-    case kCompG32D:
+    case ZGCOMPG31D:
+    case ZGCOMPG32D:
       return COMPRESSION_CCITTFAX3;
-    case kCompTiff2:
+    case ZGCOMPTIFF2:
       return COMPRESSION_CCITTRLE;
-    case kCompG4:
+    case ZGCOMPG4:
       return COMPRESSION_CCITTFAX4;
-    case kCompPackBits:
+    case ZGCOMPPACKBITS:
       return COMPRESSION_PACKBITS;
-    case kCompLzw:
+    case ZGCOMPLZW:
       return COMPRESSION_LZW;
-    case kCompJpeg:
+    case ZGCOMPJPEG:
       return COMPRESSION_JPEG;
     default:
       return COMPRESSION_NONE;
@@ -74,8 +74,8 @@ ZERR TiffWriter::take_layout(void* data) {
     if (out.bits != 1) return kBitsUnsupported;
     if (out.samples != 1) return kSamplesUnsupported;
     if (out.flags & kFlagInvertCoded) return ZERR_BAD_PARAM;
-  } else if (out.code == kCompRaw || out.code == kCompPackBits || out.code == kCompLzw || out.code == kCompJpeg) {
-    if (out.bits != 8 && !(out.bits == 1 && out.code != kCompJpeg)) return kBitsUnsupported;
+  } else if (out.code == ZGCOMPRAW || out.code == ZGCOMPPACKBITS || out.code == ZGCOMPLZW || out.code == ZGCOMPJPEG) {
+    if (out.bits != 8 && !(out.bits == 1 && out.code != ZGCOMPJPEG)) return kBitsUnsupported;
     if (out.samples != 1 && !(out.samples == 3 && out.bits == 8)) return kSamplesUnsupported;
   } else {
     return kCompressionUnsupported;
@@ -126,8 +126,8 @@ bool TiffWriter::write_tags(uint16_t compression, uint32_t rows_per_strip) {
   const bool coded_order = bitonal_code(l.code) ? (l.flags & kFlagCodedOrder) != 0 : true;
   ok = ok && TIFFSetField(tif, TIFFTAG_FILLORDER, coded_order ? FILLORDER_MSB2LSB : FILLORDER_LSB2MSB);
   ok = ok && TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows_per_strip);
-  if (l.code == kCompG31D || l.code == kCompG32D) {
-    ok = ok && TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, l.code == kCompG32D ? GROUP3OPT_2DENCODING : 0u);
+  if (l.code == ZGCOMPG31D || l.code == ZGCOMPG32D) {
+    ok = ok && TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, l.code == ZGCOMPG32D ? GROUP3OPT_2DENCODING : 0u);
   }
   if (l.x_dpi != 0 && l.y_dpi != 0) {
     ok = ok && TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(l.x_dpi)) &&
@@ -158,7 +158,7 @@ DWORD TiffWriter::store(void* data, const uint8_t* buffer, DWORD count, ZERR* st
       *status = taken;
       return 0;
     }
-    if (layout_.code == kCompRaw) {
+    if (layout_.code == ZGCOMPRAW) {
       const uint32_t rows = layout_.rows_per_strip != 0 ? std::min(layout_.rows_per_strip, layout_.height)
                                                         : TIFFDefaultStripSize(tiff_->tif(), 0);
       if (!write_tags(COMPRESSION_NONE, rows)) {
@@ -176,7 +176,7 @@ DWORD TiffWriter::store(void* data, const uint8_t* buffer, DWORD count, ZERR* st
     return 0;
   }
   DWORD taken = 0;
-  if (layout_.code == kCompRaw) {
+  if (layout_.code == ZGCOMPRAW) {
     while (taken < count && lines_ < layout_.height) {
       const DWORD n = std::min<DWORD>(count - taken, layout_.pitch - line_fill_);
       std::memcpy(line_.data() + line_fill_, buffer + taken, n);
@@ -208,7 +208,7 @@ DWORD TiffWriter::store(void* data, const uint8_t* buffer, DWORD count, ZERR* st
 }
 
 DWORD TiffWriter::seek(DWORD pitch, DWORD position, ZERR* status) const {
-  const uint64_t reached = layout_.code == kCompRaw ? uint64_t{lines_} * layout_.pitch + line_fill_ : coded_bytes_;
+  const uint64_t reached = layout_.code == ZGCOMPRAW ? uint64_t{lines_} * layout_.pitch + line_fill_ : coded_bytes_;
   const uint64_t target = pitch != 0 ? uint64_t{position >> 16} * pitch + (position & 0xFFFF) : position;
   if (target != reached) *status = kBadPosition;
   return position;
@@ -245,7 +245,7 @@ ZERR TiffWriter::write_coded() {
 ZERR TiffWriter::finish(bool discard) {
   if (tiff_ == nullptr) return 0;
   if (!started_ || discard) return drop(0);
-  if (layout_.code != kCompRaw) return write_coded();
+  if (layout_.code != ZGCOMPRAW) return write_coded();
   if (lines_ < layout_.height) return drop(ZERR_WRITE);
   return tiff_->close() ? 0 : drop(ZERR_WRITE);
 }
