@@ -10,7 +10,7 @@
 // -250 "Bad Dunmore ACE Function/Sensitivity combination."
 inline constexpr ZERR kZrqAceNotAvailable = -250;
 // -32395 "Unsupported compression format".
-inline constexpr ZERR kZrqNoFormat = -32395;
+inline constexpr ZERR kZrqNoFormat = ZERR_UNSUPPORTED_FORMAT;
 
 // One ACE table: rows by sensitivity 0 to 7, columns by function 0 to 4; a
 // cell of -1 is a combination the scanner does not have.

@@ -11,13 +11,13 @@
 #include "zrq/source_config.h"
 
 // Statuses of the configuration.
-inline constexpr ZERR kZrqBadIndex = -158;       // "Bad parameter index"
+inline constexpr ZERR kZrqBadIndex = ZERR_BAD_INDEX;
 inline constexpr ZERR kZrqBadSourceName = -201;  // "Invalid source name"
 inline constexpr ZERR kZrqBadSourceType = -202;  // "Invalid source type"
 inline constexpr ZERR kZrqNoSource = -203;       // "No source available"
-inline constexpr ZERR kZrqMissingEntry = -182;   // "Missing INI entry."
+inline constexpr ZERR kZrqMissingEntry = ZERR_MISSING_ENTRY;
 inline constexpr ZERR kZrqNoEngine = -32441;     // "No engine available"
-inline constexpr ZERR kZrqNotCapable = -33;      // "Not capable of handling request."
+inline constexpr ZERR kZrqNotCapable = ZERR_NOT_CAPABLE;
 inline constexpr ZERR kZrqNotImplemented = -32511;  // "Feature not implemented"
 
 // The record, its members in the order of the settings; strings are

@@ -15,10 +15,10 @@
 namespace zas {
 
 // Statuses of the store beyond zerr.h.
-constexpr ZERR kLoop = -82;           // "Invalid parameter combination"
+constexpr ZERR kLoop = ZERR_BAD_COMBINATION;
 constexpr ZERR kBadSection = -180;    // "Bad INI section."
 constexpr ZERR kBadEntry = -181;      // "Bad INI entry"
-constexpr ZERR kMissingEntry = -182;  // "Missing INI entry."
+constexpr ZERR kMissingEntry = ZERR_MISSING_ENTRY;
 
 constexpr char kSeparator = '\xB3';
 constexpr std::string_view kRootPath = "Root";

@@ -11,7 +11,7 @@
 namespace zas::tree {
 namespace {
 
-constexpr ZERR kDpiUnknown = -57;  // "Image DPI is unknown"
+constexpr ZERR kDpiUnknown = ZERR_DPI_UNKNOWN;
 
 // Board resolutions by capability bit (bits 0 to 7 of the mask).
 struct BoardResolution {

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr ZERR kDpiUnknown = -57;   // "Image DPI is unknown"
+constexpr ZERR kDpiUnknown = ZERR_DPI_UNKNOWN;
 constexpr ZERR kBadUnit = -198;     // "Invalid unit setting"
 
 constexpr INT kInches = 1;

@@ -10,13 +10,13 @@
 namespace zcl::settings {
 
 // Statuses of this family beyond zerr.h.
-constexpr ZERR kNoStorageRead = -1;    // "General failure": a read of a setting without storage
-constexpr ZERR kNotWritable = -4;      // a write to a setting without storage or capability kind
-constexpr ZERR kReadOnly = -11;        // "Attempted to set read-only attribute"
-constexpr ZERR kNotCapable = -33;      // "Not capable of handling request."
-constexpr ZERR kBadCombination = -82;  // "Invalid parameter combination"
-constexpr ZERR kBadGroup = -130;       // "Internal invalid state"
-constexpr ZERR kBadIndex = -158;       // "Bad parameter index"
+constexpr ZERR kNoStorageRead = ZERR_GENERAL;    // "General failure": a read of a setting without storage
+constexpr ZERR kNotWritable = ZERR_CORRUPT;      // a write to a setting without storage or capability kind
+constexpr ZERR kReadOnly = ZERR_READ_ONLY;
+constexpr ZERR kNotCapable = ZERR_NOT_CAPABLE;
+constexpr ZERR kBadCombination = ZERR_BAD_COMBINATION;
+constexpr ZERR kBadGroup = ZERR_INVALID_STATE;
+constexpr ZERR kBadIndex = ZERR_BAD_INDEX;
 constexpr ZERR kBadType = -32508;      // "Invalid parameter type"
 
 // What each type is, indexed by ZCLSETType (0 unused).

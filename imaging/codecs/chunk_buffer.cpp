@@ -25,7 +25,7 @@ struct IPLChunk {
 
 namespace {
 
-constexpr ZERR kBrokenChain = -4;  // "Internal data corruption"
+constexpr ZERR kBrokenChain = ZERR_CORRUPT;
 // Bytes after the data area of every chunk.
 constexpr uint64_t kChunkSlack = 32;
 // Room kept after a line record, so a reader may look a little past it.

@@ -21,7 +21,7 @@ inline constexpr DWORD kMaxWidth = 32000;
 // The longest raw line a decompressor delivers: 32000 pixels of 4 bytes.
 inline constexpr DWORD kMaxPitch = kMaxWidth * 4;
 
-inline constexpr ZERR kInvalidState = -130;  // "Internal invalid state"
+inline constexpr ZERR kInvalidState = ZERR_INVALID_STATE;
 
 // Slack after a raw work line: the run expansion may touch 2 bytes past it.
 inline constexpr size_t kRawSlack = 8;

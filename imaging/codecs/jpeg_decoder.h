@@ -16,7 +16,7 @@ inline constexpr DWORD kFlagMore = 0x1;  // lines remain
 inline constexpr DWORD kFlagLast = 0x4;  // the last line
 inline constexpr DWORD kFlagLine = 0x8;  // a line was produced
 
-inline constexpr ZERR kStatusCorruptHeader = -4;  // "Internal data corruption"
+inline constexpr ZERR kStatusCorruptHeader = ZERR_CORRUPT;
 
 // What a decoder accepts of hostile headers. libjpeg itself refuses sides
 // above 65500 pixels.

@@ -12,7 +12,7 @@ namespace imglib::jpeg {
 
 inline constexpr DWORD kDefaultQuality = 75;
 inline constexpr DWORD kMaxQuality = 100;
-inline constexpr ZERR kStatusInvalidState = -130;  // "Internal invalid state"
+inline constexpr ZERR kStatusInvalidState = ZERR_INVALID_STATE;
 
 // The check of the compressor's quality setter: 0 to 100, else -26.
 constexpr ZERR check_quality(DWORD quality) { return quality <= kMaxQuality ? ZERR_OK : ZERR_BAD_VALUE; }

@@ -6,9 +6,9 @@
 
 namespace imglib::copy {
 
-inline constexpr ZERR kQuantizerFailed = -4;        // "Internal data corruption"
-inline constexpr ZERR kFileSpec = -134;             // "Bad file specification"
-inline constexpr ZERR kUnknownFileFormat = -136;    // "Unknown file format"
+inline constexpr ZERR kQuantizerFailed = ZERR_CORRUPT;
+inline constexpr ZERR kFileSpec = ZERR_BAD_FILE_SPEC;
+inline constexpr ZERR kUnknownFileFormat = ZERR_UNKNOWN_FORMAT;
 inline constexpr ZERR kFilterNotLoaded = -137;      // "Storage filter not loaded"
 inline constexpr ZERR kPaletteError = -146;         // "Palette Error"
 

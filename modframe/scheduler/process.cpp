@@ -9,7 +9,7 @@
 namespace sched {
 namespace {
 
-constexpr ZERR kNotCapable = -33;  // "Not capable of handling request."
+constexpr ZERR kNotCapable = ZERR_NOT_CAPABLE;
 
 ZERR create(const Variant& variant, void* instance, DWORD_PTR value) {
   if (!ZCLIsValidDataPtr(instance, sizeof(Instance), ZCL_PTR_WRITE)) return ZERR_BAD_HANDLE;

@@ -24,14 +24,14 @@ namespace zflt {
 
 // Statuses of the filters beyond the common ones.
 inline constexpr ZERR kBadHeader = -14;               // "Bad header found by storage filter"
-inline constexpr ZERR kBadPosition = -15;             // "Bad image position requested"
-inline constexpr ZERR kReadOnlyAttr = -11;            // "Attempted to set read-only attribute"
-inline constexpr ZERR kBadName = -134;                // "Bad file specification"
-inline constexpr ZERR kUnknownFormat = -136;          // "Unknown file format"
-inline constexpr ZERR kBitsUnsupported = -147;        // "Unsupported bits per sample"
-inline constexpr ZERR kSamplesUnsupported = -148;     // "Unsupported samples per pixel"
+inline constexpr ZERR kBadPosition = ZERR_BAD_POSITION;
+inline constexpr ZERR kReadOnlyAttr = ZERR_READ_ONLY;
+inline constexpr ZERR kBadName = ZERR_BAD_FILE_SPEC;
+inline constexpr ZERR kUnknownFormat = ZERR_UNKNOWN_FORMAT;
+inline constexpr ZERR kBitsUnsupported = ZERR_BAD_BITS;
+inline constexpr ZERR kSamplesUnsupported = ZERR_BAD_SAMPLES;
 inline constexpr ZERR kBadPage = -162;                // "Invalid page number"
-inline constexpr ZERR kCompressionUnsupported = -32395;  // "Unsupported compression format"
+inline constexpr ZERR kCompressionUnsupported = ZERR_UNSUPPORTED_FORMAT;
 
 // Format flags (attribute 144).
 inline constexpr DWORD kFlagNegateLines = 0x1;  // decoded lines are inverted: a set bit is white
