@@ -4,21 +4,12 @@
 #include <bit>
 #include <cstring>
 
+#include "bit_reverse.h"
 #include "zcl/bits.h"
 
 namespace {
 
-// Bit order of every byte reversed, for the tail that the word loop leaves.
-constexpr std::array<uint8_t, 256> kReversed = [] {
-  std::array<uint8_t, 256> t{};
-  for (unsigned v = 0; v < 256; ++v) {
-    unsigned r = 0;
-    for (int i = 0; i < 8; ++i) r |= ((v >> i) & 1u) << (7 - i);
-    t[v] = static_cast<uint8_t>(r);
-  }
-  return t;
-}();
-static_assert(kReversed[0x01] == 0x80 && kReversed[0x0F] == 0xF0 && kReversed[0xA5] == 0xA5);
+constexpr const auto& kReversed = kBitReversedBytes;
 
 // Reverses the bits inside each byte of a word, bytes staying in place.
 constexpr uint64_t reverse_bits_in_bytes(uint64_t v) {

@@ -18,6 +18,7 @@
 
 #include "filterhub.h"
 #include "ipl/formats.h"
+#include "bit_reverse.h"
 #include "stgfilter.h"
 
 namespace zflt {
@@ -39,16 +40,7 @@ inline constexpr DWORD kFlagLineOrder = 0x2;    // raw lines: set when the first
 inline constexpr DWORD kFlagInvertCoded = 0x4;  // coded bytes are inverted
 inline constexpr DWORD kFlagCodedOrder = 0x8;   // coded bytes: set when the first bit is the top bit
 
-// Each entry is its index with the order of its bits reversed.
-inline constexpr auto kReversedBits = [] {
-  std::array<uint8_t, 256> table{};
-  for (unsigned i = 0; i < 256; ++i) {
-    unsigned r = 0;
-    for (unsigned b = 0; b < 8; ++b) r |= ((i >> b) & 1u) << (7 - b);
-    table[i] = static_cast<uint8_t>(r);
-  }
-  return table;
-}();
+inline constexpr const auto& kReversedBits = kBitReversedBytes;
 
 struct Reply {
   DWORD value = 0;
