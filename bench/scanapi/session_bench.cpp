@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -23,6 +25,16 @@ void write(const std::string& windows, const std::string& text) {
   std::ofstream(zwin::native_path(windows.c_str()), std::ios::binary) << text;
 }
 
+// Dates a file an hour back: the profile cache reads a file changed in the
+// last two seconds again on every call, which a session running for real
+// meets only just after a change.
+void age(const std::string& windows) {
+  std::filesystem::last_write_time(zwin::native_path(windows.c_str()),
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+ZERR open_software(HANDLE* session);
+
 void set_up_root() {
   static const bool done = [] {
     zbench::temp_root();
@@ -33,6 +45,12 @@ void set_up_root() {
           "[soft1]\r\nImageSource=SWSOURCE.ZPM\r\nImageSourceIni=bench.ini\r\nImageSourceIniSection=SOURCE\r\n"
           "Scheduler=SCHEDMOD.ZPM\r\nSchedulerIni=bench.ini\r\nSchedulerIniSection=CHAIN\r\n");
     write("C:\\WINDOWS\\bench.ini", "[CHAIN]\r\nbEnable=1\r\nProcessCount=0\r\n[SOURCE]\r\ndwDpi=8\r\n");
+    // The first open writes the [Clearvane] keys; later ones find them.
+    HANDLE s = 0;
+    open_software(&s);
+    ZVClose(s);
+    age("C:\\WINDOWS\\Zivra200.ini");
+    age("C:\\WINDOWS\\bench.ini");
     return true;
   }();
   (void)done;

@@ -39,8 +39,9 @@ std::vector<FixtureRow> fixture_rows() {
       continue;
     }
     auto n = [](const std::string& t) { return static_cast<DWORD>(std::stoul(t, nullptr, 0)); };
-    rows.push_back({n(f[0]), f[1], n(f[2]), n(f[3]), n(f[4]), static_cast<LONG>(std::stol(f[5])), static_cast<LONG>(std::stol(f[6])), n(f[7]), f[8],
-                    n(f[9]), n(f[10]), n(f[11]), f[12]});
+    auto l = [](const std::string& t) { return static_cast<LONG>(std::stol(t)); };
+    rows.push_back({n(f[0]), f[1], n(f[2]), n(f[3]), n(f[4]), l(f[5]), l(f[6]), n(f[7]), f[8], n(f[9]), n(f[10]),
+                    n(f[11]), f[12]});
   }
   return rows;
 }
