@@ -1,0 +1,127 @@
+// The processing driver's steps, in their fixed order.
+
+#include "process_steps.h"
+
+#include <array>
+
+#include "core/status.h"
+#include "ipl/cleanup.h"
+#include "ipl/formats.h"
+#include "ipl/image.h"
+#include "ipl/process.h"
+#include "win/time.h"
+
+namespace imglib::process {
+namespace {
+
+using Run = ProcessRun;
+
+// Steps of the library that this build does not carry answer so.
+ZERR not_built(const Run&) { return ZERR_UNSUPPORTED; }
+
+ZERR refused(const Run&) { return kNotCapable; }
+
+ZERR clip(const Run& run) {
+  HIPLIMAGE image = 0;
+  if (ZERR status = run.image(ZGCOMPREE, image); status == kBadBits) {
+    if (ZERR s = run.image(ZGCOMPRAW, image)) return s;
+  } else if (status != ZERR_OK) {
+    return status;
+  }
+  IPLClipRect rect{};
+  if (ZERR status = run.get_rect(IPLS_clipPickRect, rect)) return status;
+  HIPLIMAGE clipped = 0;
+  if (ZERR status = IPLImageOpen(&clipped)) return status;
+  ZERR status = IPLImageClip(image, clipped, &rect, nullptr);
+  if (status == ZERR_OK) status = run.set_rect(IPLS_clipPickRect, rect);
+  if (status != ZERR_OK) {
+    IPLImageClose(clipped);
+    return status;
+  }
+  return run.replace_image(clipped);
+}
+
+ZERR border(const Run& run) {
+  HIPLIMAGE image = 0;
+  if (ZERR status = run.image(ZGCOMPREE, image)) return status;
+  BOOL changed = 0;
+  return IPLBorderRemove(image, run.get_int(IPLS_nBorderNoiseWidth), nullptr, &changed, nullptr);
+}
+
+void clear_patch(const Run& run) {
+  run.set(IPLS_bPatchFound, 0);
+  run.set(IPLS_uPatchCode, 0);
+}
+
+void clear_specks(const Run& run) {
+  run.set(IPLS_dwSpecsRemoved, 0);
+  run.set(IPLS_dwSpecCandidates, 0);
+}
+
+void clear_skew(const Run& run) {
+  run.set(IPLS_nSkewAngle, 0);
+  run.set(IPLS_uSkewPitch, 0);
+}
+
+ZERR barcode(const Run& run) {
+  run.set(IPLS_uBarNumFound, 0);
+  return kNotCapable;
+}
+
+void clear_barcode(const Run& run) { run.set(IPLS_uBarNumFound, 0); }
+void clear_lines_v(const Run& run) { run.set(IPLS_uLineVNumLines, 0); }
+void clear_lines_h(const Run& run) { run.set(IPLS_uLineHNumLines, 0); }
+
+ZERR zone_blank(const Run& run) {
+  HIPLIMAGE image = 0;
+  if (ZERR status = run.image(ZGCOMPREE, image)) return status;
+  IPLClipRect rect{};
+  if (ZERR status = run.get_rect(IPLS_clipZoneClip, rect)) return status;
+  if (ZERR status = IPLZoneBlank(image, &rect, run.on(IPLS_bZoneBlankWhite), nullptr)) return status;
+  return run.set_rect(IPLS_clipZoneClip, rect);
+}
+
+constexpr auto kSteps = std::to_array<ProcessStep>({
+    {"clip", [](const Run& r) { return r.on(IPLS_bPickRectEnabled); }, clip, nullptr, IPLS_dwPickRectTime},
+    {"rotate", [](const Run& r) { return r.get(IPLS_uRotation) != 1; }, not_built, nullptr, IPLS_dwRotateTime},
+    {"patch code", [](const Run& r) { return r.on(IPLS_bPatchDetect); }, not_built, clear_patch,
+     IPLS_dwPatchDetectTime},
+    {"border", [](const Run& r) { return r.on(IPLS_bBorderRemove); }, border, nullptr, IPLS_dwBorderTime},
+    {"specks", [](const Run& r) { return r.on(IPLS_bSpecRemove); }, not_built, clear_specks, IPLS_dwSpecTime},
+    {"skew", [](const Run& r) { return r.on(IPLS_bSkewDetect) || r.on(IPLS_bSkewCorrect); }, refused, clear_skew,
+     0},
+    {"shade", [](const Run& r) { return r.on(IPLS_bShadeFind) || r.on(IPLS_bShadeRemove); }, not_built, nullptr,
+     0},
+    {"filter", [](const Run& r) { return r.on(IPLS_bFilterEnable) && r.get(IPLS_dwFilterAlgorithm) != 0; },
+     not_built, nullptr, IPLS_dwFilterTime},
+    {"barcode", [](const Run& r) { return r.on(IPLS_bBarReadEnable) || r.on(IPLS_bBarLearnEnable); }, barcode,
+     clear_barcode, 0},
+    {"vertical lines", [](const Run& r) { return r.on(IPLS_bLineVRemove); }, not_built, clear_lines_v,
+     IPLS_dwLineVRemoveTime},
+    {"horizontal lines", [](const Run& r) { return r.on(IPLS_bLineHRemove); }, not_built, clear_lines_h,
+     IPLS_dwLineHRemoveTime},
+    {"zone blank", [](const Run& r) { return r.on(IPLS_bZoneBlankEnabled); }, zone_blank, nullptr,
+     IPLS_dwZoneBlankTime},
+    {"scale", [](const Run& r) { return r.on(IPLS_bScaleImage); }, not_built, nullptr, 0},
+});
+static_assert(kSteps.size() == 13);
+
+}  // namespace
+
+std::span<const ProcessStep> process_steps() { return kSteps; }
+
+ZERR run_steps(std::span<const ProcessStep> steps, const ProcessRun& run) {
+  for (const ProcessStep& step : steps) {
+    if (!step.wanted(run)) {
+      if (step.skipped != nullptr) step.skipped(run);
+      continue;
+    }
+    const DWORD start = timeGetTime();
+    const ZERR status = step.run(run);
+    if (step.time != 0) run.set(step.time, timeGetTime() - start);
+    if (status != ZERR_OK) return status;
+  }
+  return ZERR_OK;
+}
+
+}  // namespace imglib::process
