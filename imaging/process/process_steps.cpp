@@ -53,6 +53,18 @@ void clear_patch(const Run& run) {
   run.set(IPLS_uPatchCode, 0);
 }
 
+ZERR specks(const Run& run) {
+  HIPLIMAGE image = 0;
+  if (ZERR status = run.image(ZGCOMPREE, image)) return status;
+  DWORD removed = 0, candidates = 0;
+  const ZERR status = IPLDespeckle(image, nullptr, run.on(IPLS_bSpecRemove), run.on(IPLS_bStreakRemove),
+                                   run.get_int(IPLS_nSpecWidth), run.get_int(IPLS_nSpecHeight),
+                                   run.get_int(IPLS_nStreakWidth), nullptr, &removed, &candidates, nullptr);
+  run.set(IPLS_dwSpecsRemoved, removed);
+  run.set(IPLS_dwSpecCandidates, candidates);
+  return status;
+}
+
 void clear_specks(const Run& run) {
   run.set(IPLS_dwSpecsRemoved, 0);
   run.set(IPLS_dwSpecCandidates, 0);
@@ -87,7 +99,7 @@ constexpr auto kSteps = std::to_array<ProcessStep>({
     {"patch code", [](const Run& r) { return r.on(IPLS_bPatchDetect); }, not_built, clear_patch,
      IPLS_dwPatchDetectTime},
     {"border", [](const Run& r) { return r.on(IPLS_bBorderRemove); }, border, nullptr, IPLS_dwBorderTime},
-    {"specks", [](const Run& r) { return r.on(IPLS_bSpecRemove); }, not_built, clear_specks, IPLS_dwSpecTime},
+    {"specks", [](const Run& r) { return r.on(IPLS_bSpecRemove); }, specks, clear_specks, IPLS_dwSpecTime},
     {"skew", [](const Run& r) { return r.on(IPLS_bSkewDetect) || r.on(IPLS_bSkewCorrect); }, refused, clear_skew,
      0},
     {"shade", [](const Run& r) { return r.on(IPLS_bShadeFind) || r.on(IPLS_bShadeRemove); }, not_built, nullptr,

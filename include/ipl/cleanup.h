@@ -20,3 +20,17 @@
 // had such a border. -24 for a negative noise width.
 ZEXPORT ZERR WINAPI IPLBorderRemove(HIPLIMAGE image, LONG noiseWidth, LPVOID reserved, BOOL* changed,
                                     DWORD* milliseconds);
+
+// IPLDespeckle: in `area` (null: the whole image; adjusted with IPLClipAdjust
+// on a copy), every black run that starts in the area's columns and is no
+// longer than the larger of the speck and streak widths is a candidate. A
+// candidate no longer than `streakWidth` (with `streaks` on) is deleted at
+// once; otherwise (with `specks` on) the blob it tops, its runs joined by
+// sides or corners, is traced and deleted when it fits `speckWidth` columns
+// and `speckHeight` lines. The scan runs top to bottom, left to right.
+// `removed` counts deleted streaks and blobs, `candidates` the candidates;
+// both and the time are written also after a failure. -4 when a blob within
+// the limits has more than 512 runs; -24 for a negative width or height.
+ZEXPORT ZERR WINAPI IPLDespeckle(HIPLIMAGE image, const IPLClipRect* area, BOOL specks, BOOL streaks,
+                                 LONG speckWidth, LONG speckHeight, LONG streakWidth, LPVOID reserved,
+                                 DWORD* removed, DWORD* candidates, DWORD* milliseconds);
