@@ -194,6 +194,23 @@ TEST_F(IplImageProcess, GrayPagesPassWithTheStepsOff) {
   EXPECT_EQ(IPLImageProcess(settings_, source, destination), -147);
 }
 
+TEST_F(IplImageProcess, StepsReportTheirCounts) {
+  Page page(400, 60);
+  page.fill(50, 20, 300, 2);   // a ruled line
+  page.fill(200, 30, 2, 30);  // a stem too short to be a line
+  page.fill(10, 50, 2, 2);     // a speck
+  ImageDesc source = memory(&page), destination = memory();
+  for (DWORD id : {IPLS_bSpecRemove, IPLS_bLineHRemove, IPLS_bLineVRemove, IPLS_bPatchDetect}) set(id, 1);
+  ASSERT_EQ(IPLImageProcess(settings_, source, destination), 0);
+  EXPECT_EQ(get(IPLS_uLineHNumLines), 1u);
+  EXPECT_EQ(get(IPLS_uLineVNumLines), 0u);
+  EXPECT_EQ(get(IPLS_dwSpecsRemoved), 1u);
+  EXPECT_EQ(get(IPLS_bPatchFound), 0u);
+  Page want(400, 60);
+  want.fill(200, 30, 2, 30);
+  EXPECT_EQ(held(destination), want) << diff(held(destination), want);
+}
+
 TEST_F(IplImageProcess, BadSettingsHandle) {
   const Page page = letter_page();
   ImageDesc source = memory(&page), destination = memory();
