@@ -83,7 +83,8 @@ void expect_default(HANDLE s, const FixtureRow& row) {
   ASSERT_EQ(ZRQ_Get(s, row.id, 0, row.element, value.data()), ZERR_OK);
   const std::string& d = row.defaultText;
   if (row.type == ZCLSET_STRING) {
-    EXPECT_EQ("\"" + std::string(reinterpret_cast<char*>(value.data())) + "\"", d);
+    ASSERT_GE(d.size(), 2u);  // the default in its quotes
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(value.data())), d.substr(1, d.size() - 2));
   } else if (row.type == ZCLSET_BINARY) {
     std::vector<BYTE> expected(row.element, 0);
     if (d.starts_with("4, 0, 0, 0, 0")) expected[0] = 4;
