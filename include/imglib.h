@@ -28,3 +28,6 @@
 #if __has_include("ipl/copy.h")
 #include "ipl/copy.h"
 #endif
+#include "ipl/palette.h"
+#include "ipl/colour.h"
+#include "ipl/display.h"

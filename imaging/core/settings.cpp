@@ -5,6 +5,7 @@
 #include "object_handle.h"
 #include "settings_object.h"
 #include "settings_table.h"
+#include "win/ui/gdi.h"
 
 namespace imglib {
 
@@ -12,9 +13,14 @@ IPLSettings* deref_settings(HIPLSETTINGS handle) { return deref_object<IPLSettin
 
 namespace {
 
-// The screen is taken as a true-colour device until a display layer says
-// otherwise: no palette.
-constexpr BOOL kScreenIsPaletteDevice = FALSE;
+// Whether the screen shows colours through a palette (a 256-colour device).
+BOOL screen_is_palette_device() {
+  HDC screen = GetDC(0);
+  if (screen == 0) return FALSE;
+  const BOOL palette = (GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE) != 0 ? TRUE : FALSE;
+  ReleaseDC(0, screen);
+  return palette;
+}
 
 // The capability words of bScaleIAEnable and bScaleWinGEnable: no
 // accelerated scaling is available.
@@ -25,7 +31,7 @@ ZERR set_defaults(IPLSettings& settings, ZCLSETTable table) {
   if (ZERR status = ZCLSETTableInitialize(table, &settings)) return status;
   settings.capScaleIAEnable = kScaleIACapability;
   settings.capScaleWinGEnable = kScaleWinGCapability;
-  settings.bPalDevice = kScreenIsPaletteDevice;
+  settings.bPalDevice = screen_is_palette_device();
   return ZERR_OK;
 }
 

@@ -144,6 +144,8 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
   return add_object(dc);
 }
 
+void zwin_test_screen_depth(int bits_per_pixel) { set_screen_bits(bits_per_pixel); }
+
 HDC zwin_create_device_dc(const ZwinDeviceInfo* device) {
   if (device == nullptr || device->width <= 0 || device->height <= 0 || device->width > 20000 ||
       device->height > 20000 || (device->bits_per_pixel != 1 && device->bits_per_pixel != 8 &&
