@@ -8,12 +8,15 @@
 //   the display's default) against pixScaleBySampling(1/3), the same work;
 // - colour/li: the same display against pixScaleColorLI(1/3), which
 //   interpolates (more work than ours: shown for reference).
-// Ours includes putting the page on the device (a 24-bit raster). Each
+// Ours includes putting the page on the device (a 24-bit raster);
+// bitonal_gray_bands times the gray bytes alone (IPLImageRead band by band),
+// the same work as the peer's. Each
 // prints <name> ours_ms=<x> peer_ms=<y> ratio=<x/y>.
 
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -150,6 +153,29 @@ void BM_bitonal_gray_ours(benchmark::State& state) { redraw(state, pages().biton
 void BM_bitonal_gray_peer(benchmark::State& state) {
   peer(state, [](PIX*) { return pixScaleToGray3(pages().bitonal_pix); });
 }
+// The gray bytes alone, band by band, as pixScaleToGray3 makes them.
+void BM_bitonal_gray_bands_ours(benchmark::State& state) {
+  HIPLSETTINGS settings = 0;
+  IPLSettingsOpen(&settings);
+  IPLSettingsSet(settings, IPLS_bScaleToGray, 0, 1, 4);
+  for (DWORD id : {IPLS_nHorzScaleNAct, IPLS_nVertScaleNAct}) IPLSettingsSet(settings, id, 0, 3, 4);
+  ZERR s = 0;
+  const auto image = static_cast<HIPLIMAGE>(GetImageAttr(pages().bitonal, IMGATTR_MEMIMAGE, &s));
+  constexpr DWORD kLineBytes = (kWindowWidth + 31) & ~31;
+  constexpr LONG kLines = 49982 / kLineBytes;
+  std::vector<BYTE> band(kLineBytes * kLines);
+  for (auto _ : state) {
+    for (LONG top = 0; top < kWindowHeight; top += kLines) {
+      const RECT rect{0, top, kWindowWidth, std::min<LONG>(top + kLines, kWindowHeight)};
+      if (IPLImageRead(image, settings, &rect, band.data(), kLineBytes, 0) != 0) state.SkipWithError("read failed");
+    }
+    benchmark::DoNotOptimize(band.data());
+  }
+  IPLSettingsClose(settings);
+}
+void BM_bitonal_gray_bands_peer(benchmark::State& state) {
+  peer(state, [](PIX*) { return pixScaleToGray3(pages().bitonal_pix); });
+}
 void BM_bitonal_bw_ours(benchmark::State& state) { redraw(state, pages().bitonal, false); }
 void BM_bitonal_bw_peer(benchmark::State& state) {
   peer(state, [](PIX*) { return pixScaleBySampling(pages().bitonal_pix, kThird, kThird); });
@@ -165,6 +191,8 @@ void BM_colour_li_peer(benchmark::State& state) {
 
 BENCHMARK(BM_bitonal_gray_ours)->Name("bitonal_gray/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_bitonal_gray_peer)->Name("bitonal_gray/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_bitonal_gray_bands_ours)->Name("bitonal_gray_bands/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_bitonal_gray_bands_peer)->Name("bitonal_gray_bands/peer")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_bitonal_bw_ours)->Name("bitonal_bw/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_bitonal_bw_peer)->Name("bitonal_bw/peer")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_colour_nearest_ours)->Name("colour_nearest/ours")->Unit(benchmark::kMillisecond);

@@ -5,7 +5,7 @@
 #include "object_handle.h"
 #include "settings_object.h"
 #include "settings_table.h"
-#include "win/ui/gdi.h"
+#include "win/ui/devmode.h"
 
 namespace imglib {
 
@@ -13,13 +13,14 @@ IPLSettings* deref_settings(HIPLSETTINGS handle) { return deref_object<IPLSettin
 
 namespace {
 
-// Whether the screen shows colours through a palette (a 256-colour device).
+// Whether the screen shows colours through a palette: a display of 256
+// colours or fewer, which is what its DC's RC_PALETTE says; asked of the
+// display's mode, so no DC is made for it.
 BOOL screen_is_palette_device() {
-  HDC screen = GetDC(0);
-  if (screen == 0) return FALSE;
-  const BOOL palette = (GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE) != 0 ? TRUE : FALSE;
-  ReleaseDC(0, screen);
-  return palette;
+  DEVMODEA mode{};
+  mode.dmSize = sizeof mode;
+  if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return FALSE;
+  return mode.dmBitsPerPel <= 8 ? TRUE : FALSE;
 }
 
 // The capability words of bScaleIAEnable and bScaleWinGEnable: no

@@ -36,6 +36,15 @@ struct BandDib {
   const BITMAPINFO* info() const { return reinterpret_cast<const BITMAPINFO*>(this); }
 };
 
+// The colour (blue, green, red) of entry i of a 1-sample page: its own
+// palette, or gray i for a page that has none (a gray page whose source
+// carried no colour map).
+std::array<BYTE, 3> page_colour(const IPLImage& image, size_t i) {
+  if (image.uNumColors == 0) return {static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i)};
+  const BYTE* q = image.palette.data() + i * 4;
+  return {q[0], q[1], q[2]};
+}
+
 // The palette of a 1-sample page selected as a background palette: the
 // descriptor's, or one made from the image's own entries when the
 // descriptor has none. The DC's palette comes back at the end.
@@ -46,7 +55,7 @@ class PagePalette {
     if (GetObjectType(given) != OBJ_PAL) {
       std::vector<PALETTEENTRY> entries(256);
       for (size_t i = 0; i < 256; ++i) {
-        const BYTE* q = image.palette.data() + i * 4;
+        const auto q = page_colour(image, i);
         entries[i] = PALETTEENTRY{q[2], q[1], q[0], 0};
       }
       palette_ = made_ = palette::create_palette(entries);
@@ -118,7 +127,7 @@ DitherInput dither_input(const IPLImage& image, std::array<uint8_t, 256>& lumina
   if (image.uSamplesPerPixel == 3) return DitherInput::colour;
   bool ramp = true;
   for (size_t i = 0; i < 256; ++i) {
-    const BYTE* q = image.palette.data() + i * 4;  // blue, green, red
+    const auto q = page_colour(image, i);  // blue, green, red
     luminance[i] = static_cast<uint8_t>((299u * q[2] + 587u * q[1] + 114u * q[0]) / 1000u);
     ramp = ramp && q[0] == i && q[1] == i && q[2] == i;
   }

@@ -2,7 +2,6 @@
 // property functions that dispatch on an object's tag.
 
 #include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <cstring>
@@ -12,7 +11,6 @@
 #include "ipl/settings.h"
 #include "ipl_images.h"
 #include "win/handles.h"
-#include "win/ui/gdi.h"
 #include "win/testing.h"
 
 namespace {
@@ -39,9 +37,6 @@ TEST(IplContext, LastCloseDestroysTheTables) {
   LONG count = 0;
   ASSERT_EQ(IPLOpen(&count, nullptr), 0);
   ASSERT_EQ(IPLOpen(&count, nullptr), 0);
-  // A settings object asks the screen whether it has a palette; the
-  // platform's stock drawing objects are made on that first question.
-  ReleaseDC(0, GetDC(0));
   const DWORD before = zwin_handle_count();
   HIPLSETTINGS settings = 0;
   ASSERT_EQ(IPLSettingsOpen(&settings), 0);

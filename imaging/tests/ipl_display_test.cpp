@@ -325,3 +325,18 @@ TEST(IplDisplayBands, NeverLargerThanTheBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A gray page whose source had no colour map (no palette entries) shows its
+// bytes as grays.
+TEST_F(IplDisplay, GrayPageWithoutAPaletteShowsGrays) {
+  MemoryPage page(Pixels::make(16, 4, 8, 1, [](DWORD x, DWORD, uint8_t* p) { *p = static_cast<uint8_t>(x * 16); }));
+  ASSERT_EQ(ipltest::set(page.image(), IPLI_uNumColors, 0), 0);
+  Device device(20, 8, 24);
+  ASSERT_EQ(draw(page, device.dc(), RECT{0, 0, 20, 8}), 0);
+  const auto p = device.picture();
+  for (int x = 0; x < 16; ++x) EXPECT_EQ(p.pixel(x, 2), RGB(x * 16, x * 16, x * 16)) << x;
+}
+
+}  // namespace

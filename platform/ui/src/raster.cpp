@@ -353,19 +353,27 @@ class StretchSource : public RowSource {
       p[1] = static_cast<uint8_t>(c >> 8);
       p[2] = static_cast<uint8_t>(c >> 16);
     };
+    // Every pixel but the last is stored as a 4-byte word whose spare byte
+    // the next pixel overwrites.
+    const auto put_word = [](uint8_t* p, uint32_t c) { std::memcpy(p, &c, 4); };
+    const size_t end = b - 1;
     switch (src_.bpp) {
       case 24:
         for (size_t cx = a; cx < b; ++cx, o += 3) std::memcpy(o, first + static_cast<size_t>(column(cx)) * 3, 3);
         break;
       case 8:
-        for (size_t cx = a; cx < b; ++cx, o += 3) put(o, src_.rgb[first[column(cx)]]);
+        for (size_t cx = a; cx < end; ++cx, o += 3) put_word(o, src_.rgb[first[column(cx)]]);
+        put(o, src_.rgb[first[column(end)]]);
         break;
-      default:
-        for (size_t cx = a; cx < b; ++cx, o += 3) {
+      default: {
+        const auto colour = [&](size_t cx) {
           const int sx = column(cx);
-          put(o, src_.rgb[(first[sx >> 3] >> (7 - (sx & 7))) & 1u]);
-        }
+          return src_.rgb[(first[sx >> 3] >> (7 - (sx & 7))) & 1u];
+        };
+        for (size_t cx = a; cx < end; ++cx, o += 3) put_word(o, colour(cx));
+        put(o, colour(end));
         break;
+      }
     }
   }
 
