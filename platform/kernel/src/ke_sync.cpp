@@ -129,8 +129,9 @@ PKTHREAD KeGetCurrentThread(void) {
 
 void KeStallExecutionProcessor(ULONG microseconds) {
   if (zwin::clock::is_set()) {
+    // Device models answer register accesses at once, so a poll between
+    // stalls needs no other thread to run: the stall only moves the clock.
     zwin::clock::advance_us(microseconds);
-    std::this_thread::yield();  // let the thread polled for run
     return;
   }
   timespec left{static_cast<time_t>(microseconds / 1'000'000), static_cast<long>(microseconds % 1'000'000) * 1000};

@@ -35,7 +35,11 @@ struct Services {
   // Driver objects of unloaded services: a device the driver failed to
   // delete still points at its object.
   std::vector<std::pair<std::unique_ptr<DRIVER_OBJECT>, std::unique_ptr<DRIVER_EXTENSION>>> retired;
-  Services() { by_name["acb"] = Service{"acb.sys", nullptr, u"acb"}; }
+  Services() {
+    Service& acb = by_name["acb"];
+    acb.image = "acb.sys";
+    acb.prefix = u"acb";
+  }
 };
 
 Services& services() {
@@ -68,7 +72,7 @@ NTSTATUS load_locked(const std::string& name, Service& service) {
   if (entry == nullptr) {
     module = LoadLibraryA(service.image.c_str());
     if (module == 0) return STATUS_OBJECT_NAME_NOT_FOUND;
-    entry = reinterpret_cast<PDRIVER_INITIALIZE>(GetProcAddress(module, "DriverEntry"));
+    entry = reinterpret_cast<PDRIVER_INITIALIZE>(reinterpret_cast<void*>(GetProcAddress(module, "DriverEntry")));
     if (entry == nullptr) {
       FreeLibrary(module);
       return STATUS_OBJECT_NAME_NOT_FOUND;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -29,7 +31,7 @@ zwin::kernel::pci::SlotConfig toy_slot() {
 }
 
 class BoardTest : public testing::Test {
- protected:
+ public:
   void SetUp() override {
     register_board_model();
     zwin::kernel::register_service("toy", "", toy::DriverEntry, "toy");
@@ -190,6 +192,87 @@ TEST_F(BoardTest, DmaListLandsInALockedCallerBuffer) {
   EXPECT_EQ(reg(kMailbox2), 0u);
 }
 
+// Faults of the board itself, each as the driver will meet it.
+TEST_F(BoardTest, BoardFaultsShowInItsRegistersAndPromArea) {
+  struct Case {
+    const char* key;
+    const char* value;
+    void (*check)(BoardTest& t);
+  } cases[] = {
+      {"DmaStalls", "1",
+       [](BoardTest& t) {
+         t.set_reg(kMailbox2, 0);
+         t.set_reg(kPciToLocalDoorbell, kDmaDoorbell);
+         EXPECT_EQ(t.reg(kMailbox2), 0u);
+       }},
+      {"Dma", "0", [](BoardTest& t) { EXPECT_EQ(t.reg(kMailbox1), 0u); }},
+      {"StillHeartbeat", "1",
+       [](BoardTest& t) {
+         uint32_t first = t.be(READ_REGISTER_ULONG(t.cell(kPromArea + 28)));
+         EXPECT_EQ(t.be(READ_REGISTER_ULONG(t.cell(kPromArea + 28))), first);
+         ULONG control = t.reg(kControl);
+         t.set_reg(kControl, control | kSoftwareReset);
+         t.set_reg(kControl, control);
+         EXPECT_EQ(t.reg(kMailbox0) & 1, 0u);  // never ready again
+       }},
+      {"PromHung", "1",
+       [](BoardTest& t) {
+         t.prom_command(2, {0, 0, 0, 0});
+         EXPECT_EQ(t.be(READ_REGISTER_ULONG(t.cell(kPromCommand))), 2u);
+       }},
+      {"BadStaticMark", "1", [](BoardTest& t) { EXPECT_EQ(t.be(READ_REGISTER_ULONG(t.cell(kStaticProm))), 0u); }},
+      {"PromResult", "0x80001005",
+       [](BoardTest& t) {
+         EXPECT_EQ(t.be(READ_REGISTER_ULONG(t.cell(kPromArea + 4))) & 0xFFFF, 0u);  // state not 1
+         EXPECT_EQ(t.be(READ_REGISTER_ULONG(t.cell(kPromArea + 8))), 0x80001005u);
+       }},
+      {"PromKind", "1",
+       [](BoardTest& t) {
+         EXPECT_EQ(t.be(READ_REGISTER_ULONG(t.cell(kStaticProm + 20))) >> 16, 1u);
+         EXPECT_EQ(t.be(READ_REGISTER_ULONG(t.cell(kPromArea + 4))) >> 16, 12u);
+       }},
+  };
+  static_assert(std::size(cases) == 7);
+  for (const Case& c : cases) {
+    auto slot = toy_slot();
+    slot.properties[c.key] = c.value;
+    zwin::kernel::unload_service("toy");
+    toy::state() = {};
+    load(slot);
+    SCOPED_TRACE(c.key);
+    c.check(*this);
+  }
+}
+
+class RecordingOs : public BoardOs {
+ public:
+  void started(Board&, uint32_t entry) override { events.push_back("started " + std::to_string(entry)); }
+  void doorbell(Board& board) override {
+    events.push_back("doorbell");
+    board.raise_doorbell(1);  // answers at once
+  }
+  void reset(Board&) override { events.push_back("reset"); }
+  std::vector<std::string> events;
+};
+
+TEST_F(BoardTest, TheBoardOsPlugsIn) {
+  load();
+  auto os = std::make_shared<RecordingOs>();
+  board().set_os(os);
+  set_reg(kPciToLocalDoorbell, kCommandDoorbell);  // the PROM runs: no OS takes it
+  prom_command(1, {0x140004, 0, 0, 0});
+  EXPECT_FALSE(board().prom_running());
+  set_reg(kPciToLocalDoorbell, kCommandDoorbell);
+  LARGE_INTEGER wait{.QuadPart = -10'000'000LL * 5};
+  ASSERT_EQ(KeWaitForSingleObject(&s().dpc_ran, Executive, KernelMode, FALSE, &wait), STATUS_SUCCESS);
+  ULONG control = reg(kControl);
+  set_reg(kControl, control | kSoftwareReset);
+  set_reg(kControl, control);
+  EXPECT_TRUE(board().prom_running());
+  EXPECT_EQ(os->events, (std::vector<std::string>{"started " + std::to_string(0x140004), "doorbell", "reset"}));
+  EXPECT_EQ(s().isr_claimed, 1);
+}
+
 TEST_F(BoardTest, ProbeAndLockRefusesKernelMemory) {
   load();
   PMDL mdl = IoAllocateMdl(const_cast<ULONG*>(s().memory), 64, FALSE, FALSE, nullptr);
@@ -238,6 +321,29 @@ TEST_F(BoardTest, SurpriseRemovalWaitsForTheLastHandle) {
   EXPECT_TRUE(CloseHandle(device));
   EXPECT_EQ((std::vector<std::string>{"add", "start", "create", "surprise-removal", "cleanup", "close", "remove"}),
             s().events);
+}
+
+// The board is pulled while a thread works on it: its accesses turn to all
+// ones from that moment, and nothing faults.
+TEST_F(BoardTest, RemovalWhileAThreadUsesTheBoard) {
+  load();
+  // An open handle keeps the removal (and the driver's unmapping) back until
+  // the worker is done.
+  HANDLE device = CreateFileA("\\\\.\\TOY1", 0, 0, nullptr, OPEN_EXISTING, 0, 0);
+  ASSERT_NE(device, INVALID_HANDLE_VALUE);
+  std::atomic<bool> saw_all_ones{false};
+  std::thread worker([&] {
+    zwin::kernel::ThreadScope scope;
+    for (int i = 0; i < 1'000'000 && !saw_all_ones; ++i) {
+      set_reg(kMailbox2, 5);
+      if (reg(kMailbox2) == 0xFFFFFFFFu) saw_all_ones = true;
+    }
+  });
+  EXPECT_EQ(zwin::kernel::bus_surprise_remove(1), STATUS_SUCCESS);
+  worker.join();
+  EXPECT_TRUE(saw_all_ones);
+  EXPECT_TRUE(CloseHandle(device));
+  EXPECT_EQ(s().events.back(), "remove");
 }
 
 TEST_F(BoardTest, DeviceNamespaceOpensControlsAndCloses) {
