@@ -38,6 +38,13 @@ void Dispatcher::enter() {
   ++running_;
 }
 
+void Dispatcher::reserve() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++running_;
+}
+
+void Dispatcher::enter_reserved() { ++scope_depth; }
+
 void Dispatcher::leave() {
   if (--scope_depth > 0) return;
   std::unique_lock<std::mutex> lock(mutex_);

@@ -38,6 +38,11 @@ class Dispatcher {
   // Running threads.
   void enter();
   void leave();
+  // A thread about to be started counts as running from now; the thread
+  // takes the count over with enter_reserved (so the clock cannot jump while
+  // it is being scheduled).
+  void reserve();
+  void enter_reserved();
   bool thread_counted() const;
 
  private:

@@ -41,7 +41,7 @@ PKDPC pop(DpcQueue& q, PVOID* a1, PVOID* a2) {
 
 void dpc_thread() {
   DpcQueue& q = dpc_queue();
-  ThreadScope scope;
+  Dispatcher::get().enter_reserved();  // the thread runs for the life of the process
   for (;;) {
     KeWaitForSingleObject(&q.work, Executive, KernelMode, FALSE, nullptr);
     PVOID a1 = nullptr;
@@ -72,7 +72,10 @@ void KeInitializeDpc(PRKDPC dpc, PKDEFERRED_ROUTINE routine, PVOID context) {
 
 BOOLEAN KeInsertQueueDpc(PRKDPC dpc, PVOID argument1, PVOID argument2) {
   auto& q = zwin::kernel::dpc_queue();
-  std::call_once(q.started, [] { std::thread(zwin::kernel::dpc_thread).detach(); });
+  std::call_once(q.started, [] {
+    zwin::kernel::Dispatcher::get().reserve();
+    std::thread(zwin::kernel::dpc_thread).detach();
+  });
   {
     std::lock_guard<std::mutex> lock(q.mutex);
     if (dpc->DpcData != nullptr) return FALSE;

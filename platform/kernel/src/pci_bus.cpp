@@ -286,6 +286,20 @@ NTSTATUS remove_stack(SlotRecord& slot) {
   return status;
 }
 
+// The query request; when every driver agrees `act`, otherwise the cancel
+// request, as the system sends them.
+NTSTATUS query_then(int number, UCHAR query, UCHAR cancel, NTSTATUS (*act)(SlotRecord&)) {
+  auto slot = slot_of(number);
+  if (slot == nullptr) return STATUS_NO_SUCH_DEVICE;
+  std::lock_guard<std::recursive_mutex> lock(bus().mutex);
+  NTSTATUS status = send_to_stack(*slot, IRP_MJ_PNP, query);
+  if (!NT_SUCCESS(status)) {
+    send_to_stack(*slot, IRP_MJ_PNP, cancel);
+    return status;
+  }
+  return act(*slot);
+}
+
 int stack_handles(SlotRecord& slot) {
   int handles = 0;
   for (PDEVICE_OBJECT d = slot.pdo; d != nullptr; d = d->AttachedDevice) handles += handle_count(d);
@@ -397,27 +411,12 @@ NTSTATUS bus_start(int number) {
 }
 
 NTSTATUS bus_stop(int number) {
-  auto slot = slot_of(number);
-  if (slot == nullptr) return STATUS_NO_SUCH_DEVICE;
-  std::lock_guard<std::recursive_mutex> lock(bus().mutex);
-  NTSTATUS status = send_to_stack(*slot, IRP_MJ_PNP, IRP_MN_QUERY_STOP_DEVICE);
-  if (!NT_SUCCESS(status)) {
-    send_to_stack(*slot, IRP_MJ_PNP, IRP_MN_CANCEL_STOP_DEVICE);
-    return status;
-  }
-  return send_to_stack(*slot, IRP_MJ_PNP, IRP_MN_STOP_DEVICE);
+  return query_then(number, IRP_MN_QUERY_STOP_DEVICE, IRP_MN_CANCEL_STOP_DEVICE,
+                    [](SlotRecord& slot) { return send_to_stack(slot, IRP_MJ_PNP, IRP_MN_STOP_DEVICE); });
 }
 
 NTSTATUS bus_remove(int number) {
-  auto slot = slot_of(number);
-  if (slot == nullptr) return STATUS_NO_SUCH_DEVICE;
-  std::lock_guard<std::recursive_mutex> lock(bus().mutex);
-  NTSTATUS status = send_to_stack(*slot, IRP_MJ_PNP, IRP_MN_QUERY_REMOVE_DEVICE);
-  if (!NT_SUCCESS(status)) {
-    send_to_stack(*slot, IRP_MJ_PNP, IRP_MN_CANCEL_REMOVE_DEVICE);
-    return status;
-  }
-  return remove_stack(*slot);
+  return query_then(number, IRP_MN_QUERY_REMOVE_DEVICE, IRP_MN_CANCEL_REMOVE_DEVICE, remove_stack);
 }
 
 NTSTATUS bus_surprise_remove(int number) {

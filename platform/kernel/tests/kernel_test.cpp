@@ -66,24 +66,22 @@ TEST(KernelWaits, TheClockJumpsToTheEarliestDeadline) {
   KEVENT a, b;
   KeInitializeEvent(&a, SynchronizationEvent, FALSE);
   KeInitializeEvent(&b, SynchronizationEvent, FALSE);
-  std::atomic<uint64_t> woke_at{0};
-  NTSTATUS status_b = 0;
+  NTSTATUS status_b = -1;
+  // This thread counts as running from before the waiter starts, so the
+  // clock cannot move until both wait.
+  zwin::kernel::ThreadScope scope;
   std::thread waiter([&] {
-    zwin::kernel::ThreadScope scope;
+    zwin::kernel::ThreadScope waiter_scope;
     LARGE_INTEGER timeout = relative_seconds(100);
     status_b = KeWaitForSingleObject(&b, Executive, KernelMode, FALSE, &timeout);
-    woke_at = zwin::clock::now_us();
   });
-  {
-    zwin::kernel::ThreadScope scope;
-    LARGE_INTEGER timeout = relative_seconds(10);
-    EXPECT_EQ(KeWaitForSingleObject(&a, Executive, KernelMode, FALSE, &timeout), STATUS_TIMEOUT);
-    EXPECT_GE(zwin::clock::now_us(), 10'000'000u);
-    EXPECT_LT(zwin::clock::now_us(), 100'000'000u);
-    KeSetEvent(&b, 0, FALSE);
-  }
+  LARGE_INTEGER timeout = relative_seconds(10);
+  EXPECT_EQ(KeWaitForSingleObject(&a, Executive, KernelMode, FALSE, &timeout), STATUS_TIMEOUT);
+  EXPECT_EQ(zwin::clock::now_us(), 10'000'000u);
+  KeSetEvent(&b, 0, FALSE);
   waiter.join();
-  EXPECT_TRUE(status_b == STATUS_SUCCESS || woke_at == 100'000'000u);
+  EXPECT_EQ(status_b, STATUS_SUCCESS);
+  EXPECT_EQ(zwin::clock::now_us(), 10'000'000u);
 }
 
 TEST(KernelWaits, ARealWaitSleepsAndEndsBySignal) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "acbboard/board.h"
@@ -16,6 +17,7 @@
 #include "win/error.h"
 #include "win/kernel/host.h"
 #include "win/kernel/testing.h"
+#include "win/path.h"
 #include "win/testing.h"
 
 namespace {
@@ -71,6 +73,21 @@ TEST_F(BoardTest, StartGetsWindowsByTheirSizeAndTheInterrupt) {
   EXPECT_TRUE(r.latched);
   EXPECT_EQ(static_cast<uint64_t>(r.register_physical.QuadPart), zwin::kernel::bus_bar_address(1, 0));
   EXPECT_EQ((std::vector<std::string>{"add", "start"}), s().events);
+}
+
+// A person configures the bus in "kernel.ini" in the Windows directory.
+TEST_F(BoardTest, TheBusComesFromTheFile) {
+  std::ofstream(zwin::native_path("C:\\WINDOWS\\kernel.ini"))
+      << "[Slot1]\nService=toy\nVector=0x3C\nLatched=0\nPromKind=1\nMemorySize=0x800000\n"
+      << "[Slot2]\nService=other\n";
+  ASSERT_EQ(zwin::kernel::load_service("toy"), STATUS_SUCCESS);
+  EXPECT_EQ(s().resources.vector, 0x3Cu);
+  EXPECT_FALSE(s().resources.latched);
+  EXPECT_EQ(board().settings().prom_kind, 1);
+  EXPECT_EQ(board().settings().memory_size, 0x800000u);
+  EXPECT_EQ((std::vector<std::string>{"add", "start"}), s().events);  // slot 2 is another service's
+  ASSERT_NE(zwin::kernel::bus_device(2), nullptr);
+  EXPECT_EQ(zwin::kernel::bus_device(3), nullptr);
 }
 
 TEST_F(BoardTest, DoorbellInterruptRunsTheServiceRoutineThenTheDpc) {
@@ -308,6 +325,15 @@ TEST_F(BoardTest, PlugAndPlayRequestsArriveInOrder) {
   EXPECT_EQ(zwin::kernel::bus_start(1), STATUS_SUCCESS);
   EXPECT_EQ(zwin::kernel::bus_remove(1), STATUS_SUCCESS);
   EXPECT_EQ((std::vector<std::string>{"add", "start", "power", "query-stop", "stop", "start", "query-remove", "remove"}),
+            s().events);
+}
+
+TEST_F(BoardTest, ARefusedQueryIsCancelled) {
+  load();
+  s().refuse_queries = true;
+  EXPECT_EQ(zwin::kernel::bus_stop(1), STATUS_UNSUCCESSFUL);
+  EXPECT_EQ(zwin::kernel::bus_remove(1), STATUS_UNSUCCESSFUL);
+  EXPECT_EQ((std::vector<std::string>{"add", "start", "query-stop", "cancel-stop", "query-remove", "cancel-remove"}),
             s().events);
 }
 

@@ -138,13 +138,19 @@ NTSTATUS dispatch_pnp(PDEVICE_OBJECT device, PIRP irp) {
       s.last_start = status;
       return complete(irp, status);
     }
-    case IRP_MN_QUERY_STOP_DEVICE: s.events.push_back("query-stop"); break;
+    case IRP_MN_QUERY_STOP_DEVICE:
+      s.events.push_back("query-stop");
+      if (s.refuse_queries) return complete(irp, STATUS_UNSUCCESSFUL);
+      break;
     case IRP_MN_STOP_DEVICE:
       s.events.push_back("stop");
       release();  // the next start maps and connects again
       break;
     case IRP_MN_CANCEL_STOP_DEVICE: s.events.push_back("cancel-stop"); break;
-    case IRP_MN_QUERY_REMOVE_DEVICE: s.events.push_back("query-remove"); break;
+    case IRP_MN_QUERY_REMOVE_DEVICE:
+      s.events.push_back("query-remove");
+      if (s.refuse_queries) return complete(irp, STATUS_UNSUCCESSFUL);
+      break;
     case IRP_MN_CANCEL_REMOVE_DEVICE: s.events.push_back("cancel-remove"); break;
     case IRP_MN_SURPRISE_REMOVAL: s.events.push_back("surprise-removal"); break;
     case IRP_MN_REMOVE_DEVICE: {

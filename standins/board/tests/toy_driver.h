@@ -36,6 +36,7 @@ struct State {
   int dpc_count = 0;
   ULONG doorbell_after_isr = 0;
   NTSTATUS last_start = 0;
+  bool refuse_queries = false;  // query stop and query remove fail
 };
 
 State& state();
