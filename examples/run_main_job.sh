@@ -15,12 +15,26 @@ ini="$root/c/WINDOWS/Zivra200.ini"
 if [ ! -f "$ini" ]; then
   cp "$(dirname "$0")/sample/Zivra200.ini" "$ini"
 fi
+# The filters installed where the INI's FilterPath (C:\ZIVRA\BIN) says.
+mkdir -p "$root/c/ZIVRA/BIN"
+ln -sf "$(cd "$build/bin" && pwd)"/*.FLT "$root/c/ZIVRA/BIN/"
 pages="$root/pages"
 out="$root/converted"
 rm -rf "$pages" "$out"
 mkdir -p "$out"
 bash "$(dirname "$0")/make_sample_pages.sh" "$pages" "$copies"
-"$build/bin/zvconvert" "$out" "$pages"/*
+"$build/bin/zvconvert" "$out" "$pages"/letter-*
+
+# The page clean-up: the noisy scan through IPLImageProcess with the settings
+# of sample/cleanup.ini, and pictures of it before and after.
+here=$(cd "$(dirname "$0")" && pwd)
+cleaned="$root/cleaned"
+mkdir -p "$cleaned"
+"$build/bin/zvconvert" --clean "$here/sample/cleanup.ini" Cleanup "$cleaned" "$pages/noisy-letter.tif"
+for f in "$pages/noisy-letter.tif:before" "$cleaned/noisy-letter.tif:after"; do
+  tifftopnm "${f%:*}" 2>/dev/null | pamscale 0.25 | pnmtopng > "$cleaned/noisy-letter-${f##*:}.png" 2>/dev/null || true
+done
+echo "clean-up: pictures in $cleaned/noisy-letter-before.png and noisy-letter-after.png"
 
 # Every output opens with libtiff; bitonal pages keep every pixel.
 bad=0
@@ -35,5 +49,8 @@ for f in "$pages"/letter-bitonal-*.tif "$pages"/letter-g4-*.tif; do
     echo "check: $o differs from its source"; bad=1
   fi
 done
+if ! tiffinfo -D "$cleaned/noisy-letter.tif" >/dev/null 2>&1; then
+  echo "check: the cleaned page does not open with tiffinfo"; bad=1
+fi
 [ "$bad" = 0 ] && echo "check: every output opens with tiffinfo; bitonal outputs equal their sources pixel for pixel"
 exit "$bad"
