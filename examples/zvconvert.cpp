@@ -3,20 +3,26 @@
 // JPEG, with a line per page and a summary.
 //
 //   zvconvert [--clean INI SECTION] OUTPUT_DIR PAGE...
+//   zvconvert --document DOCUMENT PAGE...
 //
 // With --clean, bitonal pages pass through the image library's page clean-up
 // (IPLImageProcess) on their way, with the clean-up settings read from that
 // section of that INI file (keys named as the settings properties), and the
 // page line tells what the clean-up found.
+//
 // Pages are read by the storage filter of their extension (.tif/.tiff the
 // TIFF filter, .bmp the BMP filter), loaded from the output folder of the
-// build. Exit status 0 when every page converted, 1 otherwise.
+// build. With --document the pages go one after the other into one
+// multi-page G4 TIFF document through a storage session instead
+// (document_output.cpp). Exit status 0 when every page converted, 1
+// otherwise.
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
 
+#include "document_output.h"
 #include "filterhub.h"
 #include "imglib.h"
 #include "stgfilter.h"
@@ -117,6 +123,7 @@ ZERR convert(STORAGEPROC in_proc, STORAGEPROC tiff, const std::string& in, const
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::string(argv[1]) == "--document") return write_document(argv[2], {argv + 3, argv + argc});
   int first = 1;
   const char* clean_ini = nullptr;
   const char* clean_section = nullptr;
@@ -126,7 +133,9 @@ int main(int argc, char** argv) {
     first = 4;
   }
   if (argc - first < 2) {
-    std::fprintf(stderr, "usage: zvconvert [--clean INI SECTION] OUTPUT_DIR PAGE...\n");
+    std::fprintf(stderr,
+                 "usage: zvconvert [--clean INI SECTION] OUTPUT_DIR PAGE...\n       zvconvert --document DOCUMENT "
+                 "PAGE...\n");
     return 2;
   }
   const std::string out_dir = argv[first];
