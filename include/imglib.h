@@ -28,3 +28,12 @@
 #if __has_include("ipl/copy.h")
 #include "ipl/copy.h"
 #endif
+#if __has_include("ipl/rotate.h")
+#include "ipl/rotate.h"
+#endif
+#if __has_include("ipl/scale.h")
+#include "ipl/scale.h"
+#endif
+#if __has_include("ipl/filter.h")
+#include "ipl/filter.h"
+#endif

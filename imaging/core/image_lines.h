@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include "ipl/formats.h"
 #include "lib_block.h"
@@ -47,9 +46,6 @@ class ImageLines {
 
   void* const* table() const { return table_.as<void*>(); }
   void* line(size_t index) const { return table()[index]; }
-  // Exchanges the places of two lines in the table (lines of a chunked
-  // buffer are single pieces, so only their addresses move).
-  void swap_lines(size_t a, size_t b) { std::swap(entries()[a], entries()[b]); }
 
   // Whether an REE record of `bytes` can be stored: an even length of at
   // least the empty record's 10 bytes that fits a chunk with its room.

@@ -1,5 +1,6 @@
 // The half turn in place: every line mirrored and the order of the lines
-// reversed, in one pass that takes the lines in pairs from both ends.
+// reversed. Rows of fixed size are turned in one pass that takes them in
+// pairs from both ends; run-transition lines are rebuilt.
 
 #include <algorithm>
 #include <cstring>
@@ -82,18 +83,20 @@ void half_turn_rows(IPLImage& image) {
   }
 }
 
-// Run-transition lines: each record is mirrored through a work line into
-// its own place (the shortest form is at most one entry longer than any
-// record that held the line, and every stored record has room after it),
-// then the line table is reversed.
-void half_turn_runs(IPLImage& image) {
-  ImageLines& lines = image.lines;
+// Run-transition lines: the mirrored records are stored, last line first,
+// into new storage that takes the place of the old once all are made.
+ZERR half_turn_runs(IPLImage& image) {
+  ImageLines lines;
+  if (ZERR status = ImageLines::make(image.shape(ZGCOMPREE), lines)) return status;
   uint16_t* work = lines.ree_work(0);
-  for (DWORD y = 0; y < image.nHeight; ++y) {
-    const size_t bytes = mirror_record(lines.line(y), image.nWidth, work);
-    std::memcpy(lines.line(y), work, bytes);
+  for (DWORD k = image.nHeight; k-- > 0;) {
+    const size_t bytes = mirror_record(image.lines.line(k), image.nWidth, work);
+    if (!lines.record_fits(bytes)) return ZERR_BAD_DATA;
+    if (ZERR status = lines.append(reinterpret_cast<const std::byte*>(work), bytes)) return status;
   }
-  for (DWORD top = 0, bottom = image.nHeight - 1; top < bottom; ++top, --bottom) lines.swap_lines(top, bottom);
+  if (ZERR status = lines.finish()) return status;
+  image.lines = std::move(lines);
+  return ZERR_OK;
 }
 
 }  // namespace
@@ -105,11 +108,8 @@ ZERR half_turn(IPLImage& image) {
   if (image.lines.format() != ZGCOMPPACKDIB && !image.lines.complete()) {
     if (ZERR status = image.lines.finish()) return status;
   }
-  if (image.lines.format() == ZGCOMPREE) {
-    half_turn_runs(image);
-  } else {
-    half_turn_rows(image);
-  }
+  if (image.lines.format() == ZGCOMPREE) return half_turn_runs(image);
+  half_turn_rows(image);
   return ZERR_OK;
 }
 

@@ -147,7 +147,7 @@ ZERR interpolate(HIPLIMAGE handle, BYTE* destination, LONG step, const RECT* rec
       }
     }
     for (DWORD i = 0; i < span.columns; ++i) {
-      destination[i] = static_cast<BYTE>(std::min<uint64_t>(255, sums[i] / 1024 / divisor));
+      destination[i] = static_cast<BYTE>(std::min<uint64_t>(255, sums[i] / divisor));
     }
   }
   return ZERR_OK;
