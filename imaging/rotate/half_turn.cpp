@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <vector>
 
-#include "bit_reverse.h"
 #include "rotate/rotate.h"
 #include "runs/line_positions.h"
 
@@ -32,20 +32,43 @@ size_t mirror_record(const void* line, uint32_t width, uint16_t* out) {
   return bytes;
 }
 
-// Mirrors a raw bitonal line of `pitch` bytes and `width` pixels: the bytes
-// reversed and turned over give pixel x at 8 x pitch - 1 - x; shifting by the
-// padding puts it at width - 1 - x, and the padding stays 0.
-void mirror_bits(const uint8_t* in, uint8_t* out, size_t pitch, uint32_t width) {
-  const size_t pad = pitch * 8 - width;
-  const size_t skip = pad / 8;
-  const unsigned shift = pad % 8;
-  auto reversed = [&](size_t m) -> unsigned { return m < pitch ? kBitReversedBytes[in[pitch - 1 - m]] : 0u; };
-  for (size_t k = 0; k < pitch; ++k) {
-    const unsigned high = reversed(k + skip) << shift;
-    const unsigned low = shift != 0 ? reversed(k + skip + 1) >> (8 - shift) : 0u;
-    out[k] = static_cast<uint8_t>(high | low);
-  }
+// Bits of a word in reverse order.
+inline uint64_t reverse_bits(uint64_t v) {
+  v = ((v >> 1) & 0x5555555555555555u) | ((v & 0x5555555555555555u) << 1);
+  v = ((v >> 2) & 0x3333333333333333u) | ((v & 0x3333333333333333u) << 2);
+  v = ((v >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((v & 0x0F0F0F0F0F0F0F0Fu) << 4);
+  return __builtin_bswap64(v);
 }
+
+// Mirrors raw bitonal lines of `pitch` bytes and `width` pixels, 64 pixels
+// a word: the words of the line in pixel order (first pixel in the top bit)
+// taken from the end and their bits reversed put pixel x at 64n - 1 - x;
+// shifting by the padding puts it at width - 1 - x, and the padding stays 0.
+class BitMirror {
+ public:
+  BitMirror(size_t pitch, uint32_t width)
+      : pitch_(pitch), words_((pitch + 7) / 8), shift_(unsigned(words_ * 64 - width)), in_(words_ + 1), out_(words_) {}
+
+  void operator()(const uint8_t* in, uint8_t* out) {
+    in_[words_ - 1] = 0;
+    std::memcpy(in_.data(), in, pitch_);
+    for (size_t k = 0; k < words_; ++k) in_[k] = reverse_bits(__builtin_bswap64(in_[k]));
+    in_[words_] = 0;
+    // Output word k is reversed input word n - 1 - k, shifted by the padding.
+    for (size_t k = 0; k < words_; ++k) {
+      const uint64_t here = in_[words_ - 1 - k];
+      const uint64_t next = k + 1 < words_ ? in_[words_ - 2 - k] : 0;
+      const uint64_t v = shift_ == 0 ? here : (here << shift_) | (next >> (64 - shift_));
+      out_[k] = __builtin_bswap64(v);
+    }
+    std::memcpy(out, out_.data(), pitch_);
+  }
+
+ private:
+  size_t pitch_, words_;
+  unsigned shift_;
+  std::vector<uint64_t> in_, out_;
+};
 
 template <size_t Bytes>
 void mirror_pixels(const uint8_t* in, uint8_t* out, uint32_t width) {
@@ -56,30 +79,29 @@ void mirror_pixels(const uint8_t* in, uint8_t* out, uint32_t width) {
   }
 }
 
-using Mirror = void (*)(const uint8_t* in, uint8_t* out, const IPLImage& image);
-
-Mirror mirror_for(const IPLImage& image) {
-  if (image.uBitsPerSample == 1) {
-    return [](const uint8_t* in, uint8_t* out, const IPLImage& im) { mirror_bits(in, out, im.nPitch, im.nWidth); };
-  }
-  if (image.uSamplesPerPixel == 3) {
-    return [](const uint8_t* in, uint8_t* out, const IPLImage& im) { mirror_pixels<3>(in, out, im.nWidth); };
-  }
-  return [](const uint8_t* in, uint8_t* out, const IPLImage& im) { mirror_pixels<1>(in, out, im.nWidth); };
-}
-
-// Raw lines and bitmap rows: lines i and H - 1 - i swap their mirrored
-// contents through the work line.
-void half_turn_rows(IPLImage& image) {
-  const Mirror mirror = mirror_for(image);
+// Rows of fixed size: lines i and H - 1 - i swap their mirrored contents
+// through the work line.
+template <class Mirror>
+void half_turn_rows(IPLImage& image, Mirror mirror) {
   const size_t pitch = image.nPitch;
   auto* spare = reinterpret_cast<uint8_t*>(image.lines.line_work());
   auto row = [&](DWORD y) { return static_cast<uint8_t*>(image.lines.line(y)); };
   const DWORD height = image.nHeight;
   for (DWORD top = 0, bottom = height - 1; top <= bottom && bottom < height; ++top, --bottom) {
-    mirror(row(top), spare, image);
-    if (top != bottom) mirror(row(bottom), row(top), image);
+    mirror(row(top), spare);
+    if (top != bottom) mirror(row(bottom), row(top));
     std::memcpy(row(bottom), spare, pitch);
+  }
+}
+
+void half_turn_rows(IPLImage& image) {
+  const uint32_t width = image.nWidth;
+  if (image.uBitsPerSample == 1) {
+    half_turn_rows(image, BitMirror(image.nPitch, width));
+  } else if (image.uSamplesPerPixel == 3) {
+    half_turn_rows(image, [width](const uint8_t* in, uint8_t* out) { mirror_pixels<3>(in, out, width); });
+  } else {
+    half_turn_rows(image, [width](const uint8_t* in, uint8_t* out) { mirror_pixels<1>(in, out, width); });
   }
 }
 

@@ -225,6 +225,29 @@ TEST_F(IplThreshold, SegmentNeedsABlockSize) {
   EXPECT_EQ(ini("Local Centroid Method", "LocalAverageWeight"), "<none>");
 }
 
+// The copy pipeline thresholds a gray page sent to a bitonal in-memory
+// destination with dynamic thresholding.
+TEST_F(IplThreshold, CopyToBitonalMemoryThresholdsThePage) {
+  std::mt19937 rng(8);
+  const Pixels page = random_gray(48, 36, rng);
+  copytest::Picture picture{48, 36, 1, 8, page.data};
+  const std::string path = std::string(std::getenv("TEMP")) + "/gray.tif";
+  copytest::write_tiff(path, picture, copytest::Coding::none);
+  copytest::Desc source;
+  ASSERT_EQ(source.open(path), 0);
+  ImageDesc memory = 0;
+  ASSERT_EQ(IPLStorageCreateDescrip(0, 14, &memory, IPL_STG_BY_ID), 0);
+  descriptors_.push_back(memory);
+  ZERR s = 0;
+  SetImageAttr(memory, IMGATTR_COMPFORMAT, ZGCOMPRAW, &s);
+  set(IPLS_dwCopyOptions, 0x20);
+  set(IPLS_dwBitonalDither, 0x10);
+  set(IPLS_dwStrokeWidthThr, 2);
+  ASSERT_EQ(IPLImageCopy(source, memory, settings_), 0);
+  EXPECT_EQ(GetImageAttr(memory, IMGATTR_BITSPERSAMPLE, &s), 1u);
+  EXPECT_EQ(result(memory), reference_centroid(page, 128, 2, {}));
+}
+
 TEST(IplThresholdStats, BlockStatistics) {
   std::mt19937 rng(6);
   const Pixels page = random_gray(13, 7, rng);
