@@ -28,11 +28,20 @@
 #if __has_include("ipl/copy.h")
 #include "ipl/copy.h"
 #endif
+#if __has_include("ipl/process.h")
+#include "ipl/process.h"
+#endif
+#if __has_include("ipl/cleanup.h")
+#include "ipl/cleanup.h"
+#endif
 #if __has_include("ipl/rotate.h")
 #include "ipl/rotate.h"
 #endif
 #if __has_include("ipl/scale.h")
 #include "ipl/scale.h"
+#endif
+#if __has_include("ipl/scale_view.h")
+#include "ipl/scale_view.h"
 #endif
 #if __has_include("ipl/filter.h")
 #include "ipl/filter.h"

@@ -9,8 +9,9 @@
 //   3 x 3 filter      IPLFilter 0x4 / 0x2   pixDilateBrick / pixErodeBrick
 // Bitonal pages are turned both as our run-transition lines and from raw
 // lines to raw lines, the form Leptonica keeps. Large blocks are kept in the
-// heap (no mmap per call), so neither side pays page faults for the blocks
-// it allocates per call. Prints `<name> ours_ms=<x> peer_ms=<y> ratio=<x/y>`.
+// heap where it can, so neither side pays page faults for every block it
+// allocates per call. Each pair is <name>/ours and <name>/peer (Leptonica);
+// prints `<name> ours_ms=<x> peer_ms=<y> ratio=<x/y>`.
 
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
@@ -25,7 +26,7 @@
 #include "imglib.h"
 #include "ipl/filter.h"
 #include "ipl/rotate.h"
-#include "ipl/scale.h"
+#include "ipl/scale_view.h"
 #include "letter_page.h"
 #include "ratio_report.h"
 #include "stgfilter.h"
@@ -310,35 +311,35 @@ void FilterPeer(benchmark::State& state, bool dilate) {
 void register_all() {
   auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->MinTime(0.5); };
   ms(benchmark::RegisterBenchmark("rotate90_bitonal_runs/ours", Rotate90RunsOurs));
-  ms(benchmark::RegisterBenchmark("rotate90_bitonal_runs/leptonica", Rotate90Bitonal));
+  ms(benchmark::RegisterBenchmark("rotate90_bitonal_runs/peer", Rotate90Bitonal));
   ms(benchmark::RegisterBenchmark("rotate90_bitonal_raw/ours", Rotate90RawOurs));
-  ms(benchmark::RegisterBenchmark("rotate90_bitonal_raw/leptonica", Rotate90Bitonal));
+  ms(benchmark::RegisterBenchmark("rotate90_bitonal_raw/peer", Rotate90Bitonal));
   ms(benchmark::RegisterBenchmark("rotate180_bitonal_raw/ours", Rotate180RawOurs));
-  ms(benchmark::RegisterBenchmark("rotate180_bitonal_raw/leptonica", Rotate180Pix, 1));
+  ms(benchmark::RegisterBenchmark("rotate180_bitonal_raw/peer", Rotate180Pix, 1));
   ms(benchmark::RegisterBenchmark("rotate180_bitonal_runs/ours", Rotate180RunsOurs));
-  ms(benchmark::RegisterBenchmark("rotate180_bitonal_runs/leptonica", Rotate180Pix, 1));
+  ms(benchmark::RegisterBenchmark("rotate180_bitonal_runs/peer", Rotate180Pix, 1));
   ms(benchmark::RegisterBenchmark("rotate90_gray/ours", Rotate90BitmapOurs, 1));
-  ms(benchmark::RegisterBenchmark("rotate90_gray/leptonica", Rotate90Pix, 8));
+  ms(benchmark::RegisterBenchmark("rotate90_gray/peer", Rotate90Pix, 8));
   ms(benchmark::RegisterBenchmark("rotate180_gray/ours", Rotate180BitmapOurs, 1));
-  ms(benchmark::RegisterBenchmark("rotate180_gray/leptonica", Rotate180Pix, 8));
+  ms(benchmark::RegisterBenchmark("rotate180_gray/peer", Rotate180Pix, 8));
   ms(benchmark::RegisterBenchmark("rotate90_colour/ours", Rotate90BitmapOurs, 3));
-  ms(benchmark::RegisterBenchmark("rotate90_colour/leptonica", Rotate90Pix, 32));
+  ms(benchmark::RegisterBenchmark("rotate90_colour/peer", Rotate90Pix, 32));
   ms(benchmark::RegisterBenchmark("rotate180_colour/ours", Rotate180BitmapOurs, 3));
-  ms(benchmark::RegisterBenchmark("rotate180_colour/leptonica", Rotate180Pix, 32));
+  ms(benchmark::RegisterBenchmark("rotate180_colour/peer", Rotate180Pix, 32));
   ms(benchmark::RegisterBenchmark("threshold_window15/ours", ThresholdOurs));
-  ms(benchmark::RegisterBenchmark("threshold_window15/leptonica", ThresholdPeer));
+  ms(benchmark::RegisterBenchmark("threshold_window15/peer", ThresholdPeer));
   ms(benchmark::RegisterBenchmark("threshold_step_with_ini/ours", ThresholdStepOurs));
-  ms(benchmark::RegisterBenchmark("threshold_step_with_ini/leptonica", ThresholdPeer));
+  ms(benchmark::RegisterBenchmark("threshold_step_with_ini/peer", ThresholdPeer));
   ms(benchmark::RegisterBenchmark("scale_gray_2to3/ours", ScaleOurs, 1, 3, 2));
-  ms(benchmark::RegisterBenchmark("scale_gray_2to3/leptonica", ScalePeer, 8, 2.0f / 3));
+  ms(benchmark::RegisterBenchmark("scale_gray_2to3/peer", ScalePeer, 8, 2.0f / 3));
   ms(benchmark::RegisterBenchmark("scale_gray_3to2/ours", ScaleOurs, 1, 2, 3));
-  ms(benchmark::RegisterBenchmark("scale_gray_3to2/leptonica", ScalePeer, 8, 1.5f));
+  ms(benchmark::RegisterBenchmark("scale_gray_3to2/peer", ScalePeer, 8, 1.5f));
   ms(benchmark::RegisterBenchmark("scale_colour_2to3/ours", ScaleOurs, 3, 3, 2));
-  ms(benchmark::RegisterBenchmark("scale_colour_2to3/leptonica", ScalePeer, 32, 2.0f / 3));
+  ms(benchmark::RegisterBenchmark("scale_colour_2to3/peer", ScalePeer, 32, 2.0f / 3));
   ms(benchmark::RegisterBenchmark("dilate3x3/ours", FilterOurs, IPL_FILTER_DILATE));
-  ms(benchmark::RegisterBenchmark("dilate3x3/leptonica", FilterPeer, true));
+  ms(benchmark::RegisterBenchmark("dilate3x3/peer", FilterPeer, true));
   ms(benchmark::RegisterBenchmark("erode3x3/ours", FilterOurs, IPL_FILTER_ERODE));
-  ms(benchmark::RegisterBenchmark("erode3x3/leptonica", FilterPeer, false));
+  ms(benchmark::RegisterBenchmark("erode3x3/peer", FilterPeer, false));
 }
 
 }  // namespace
@@ -349,5 +350,5 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   zbench::temp_root();
   register_all();
-  return zbench::run_with_ratios(argc, argv, "leptonica", "peer_ms");
+  return zbench::run_with_ratios(argc, argv, "peer");
 }

@@ -1,10 +1,9 @@
 #pragma once
 // Benchmarks that time our code against a peer's register pairs named
-// <figure>/ours and <figure>/<peer> (libtiff unless named); this reporter
+// <figure>/ours and <figure>/<peer> (libtiff unless told); this reporter
 // keeps the milliseconds of each and, after the run, prints one line per
 // figure:
-//   <figure> ours_ms=<x> <label>=<y> ratio=<x/y>
-// the label being libtiff_ms unless named.
+//   <figure> ours_ms=<x> <peer>_ms=<y> ratio=<x/y>
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +17,7 @@ namespace zbench {
 
 class RatioReport : public benchmark::ConsoleReporter {
  public:
-  explicit RatioReport(std::string peer = "libtiff", std::string label = "libtiff_ms")
-      : peer_(std::move(peer)), label_(std::move(label)) {}
+  explicit RatioReport(std::string peer = "libtiff") : peer_(std::move(peer)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
@@ -37,21 +35,20 @@ class RatioReport : public benchmark::ConsoleReporter {
       const std::string figure = name.substr(0, at);
       const auto theirs = ms_.find(figure + "/" + peer_ + name.substr(at + 5));
       if (theirs == ms_.end() || theirs->second <= 0) continue;
-      std::printf("%s ours_ms=%.3f %s=%.3f ratio=%.2f\n", figure.c_str(), ms, label_.c_str(), theirs->second,
+      std::printf("%s ours_ms=%.3f %s_ms=%.3f ratio=%.2f\n", figure.c_str(), ms, peer_.c_str(), theirs->second,
                   ms / theirs->second);
     }
   }
 
  private:
-  std::string peer_, label_;
+  std::string peer_;
   std::map<std::string, double> ms_;  // milliseconds per iteration, by name
 };
 
 // Runs the registered benchmarks with the reporter and prints the ratios.
-inline int run_with_ratios(int argc, char** argv, const std::string& peer = "libtiff",
-                           const std::string& label = "libtiff_ms") {
+inline int run_with_ratios(int argc, char** argv, const char* peer = "libtiff") {
   benchmark::Initialize(&argc, argv);
-  RatioReport report(peer, label);
+  RatioReport report(peer);
   benchmark::RunSpecifiedBenchmarks(&report);
   benchmark::Shutdown();
   report.print_ratios();

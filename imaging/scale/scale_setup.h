@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/image_object.h"
-#include "ipl/scale.h"
+#include "ipl/scale_view.h"
 
 namespace imglib::scale {
 

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "ipl/rotate.h"
-#include "ipl/scale.h"
+#include "ipl/scale_view.h"
 #include "pixel_pages.h"
 
 namespace {
