@@ -46,3 +46,6 @@
 #if __has_include("ipl/filter.h")
 #include "ipl/filter.h"
 #endif
+#include "ipl/palette.h"
+#include "ipl/colour.h"
+#include "ipl/display.h"
