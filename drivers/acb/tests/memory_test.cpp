@@ -349,7 +349,9 @@ TEST_F(MemoryTest, RectanglesMoveRowByRowOrAsOneRun) {
     for (DWORD row = 0; row < c.rows; ++row) {
       EXPECT_EQ(0, std::memcmp(host.data() + row * c.host_pitch, pattern.data() + row * c.board_pitch,
                                c.bytes_per_row));
-      if (c.host_pitch > c.bytes_per_row) EXPECT_EQ(host[row * c.host_pitch + c.bytes_per_row], 0xEE);
+      if (c.host_pitch > c.bytes_per_row) {
+        EXPECT_EQ(host[row * c.host_pitch + c.bytes_per_row], 0xEE);
+      }
     }
   }
   // Back the other way, host pitch first.
