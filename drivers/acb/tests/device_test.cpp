@@ -285,6 +285,20 @@ TEST_F(DriverTest, RemovalDeletesTheLinkAndFreesTheNames) {
   EXPECT_EQ(zwin::kernel::bus_remove(2), STATUS_SUCCESS);
 }
 
+TEST_F(DriverTest, UnloadTakesEveryBoardAway) {
+  boards({board_slot(), board_slot()});
+  HANDLE h = open("acb2");
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  close(h);
+  size_t pool_before = kt::pool_blocks();
+  zwin::kernel::unload_service("acb");
+  EXPECT_LT(kt::pool_blocks(), pool_before);
+  // A later open loads the driver again; its objects stay linked in this
+  // suite, so its board counter goes on: the boards come back as 3 and 4.
+  EXPECT_EQ(open("acb1"), INVALID_HANDLE_VALUE);
+  EXPECT_NE(open("acb3"), INVALID_HANDLE_VALUE);
+}
+
 TEST_F(DriverTest, PlugAndPlayStatesAndPower) {
   one_board();
   HANDLE h = open("acb1");
