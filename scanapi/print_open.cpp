@@ -45,9 +45,10 @@ ZERR field(std::string_view text, int n, char (&out)[N], size_t size = N) {
   return ZERR_OK;
 }
 
+// A name cut to 79 characters.
 void copy_name(const char* name, char (&out)[80]) {
   std::memset(out, 0, sizeof out);
-  std::strncpy(out, name, sizeof out - 1);
+  std::memcpy(out, name, strnlen(name, sizeof out - 1));
 }
 
 // The listing is made in a copy of the handle's fields and kept only whole.

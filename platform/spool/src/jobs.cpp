@@ -71,46 +71,60 @@ struct PngFile {
   }
 };
 
-// Writes the picture: one bit of gray for a one-bit page, else RGB. The
-// spooler's answer: 1, or SP_OUTOFDISK, SP_OUTOFMEMORY, SP_ERROR.
+// One picture row as PNG row bytes: a bit a pixel (1 white) or RGB.
+void pack_row(const ui::Picture& picture, int y, bool one_bit, png_byte* row) {
+  const BYTE* bgr = &picture.bgr[size_t(y) * picture.width * 3];
+  const size_t bytes = one_bit ? (picture.width + 7) / 8 : size_t(picture.width) * 3;
+  std::fill(row, row + bytes, 0);
+  for (int x = 0; x < picture.width; ++x, bgr += 3) {
+    if (one_bit) {
+      if (bgr[1] >= 128) row[x / 8] |= static_cast<png_byte>(0x80 >> (x % 8));
+    } else {
+      row[x * 3] = bgr[2];
+      row[x * 3 + 1] = bgr[1];
+      row[x * 3 + 2] = bgr[0];
+    }
+  }
+}
+
+// libpng's part; it jumps back here on failure, so no object with a
+// destructor lives in this frame. true when the whole file was written.
+bool encode(PngFile& out, const ui::Picture& picture, bool one_bit, png_byte* row) {
+  if (setjmp(png_jmpbuf(out.png))) return false;
+  png_init_io(out.png, out.file);
+  png_set_IHDR(out.png, out.info, picture.width, picture.height, one_bit ? 1 : 8,
+               one_bit ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(out.png, out.info);
+  for (int y = 0; y < picture.height; ++y) {
+    pack_row(picture, y, one_bit, row);
+    png_write_row(out.png, row);
+  }
+  png_write_end(out.png, out.info);
+  return true;
+}
+
+int write_error() { return errno == ENOSPC ? SP_OUTOFDISK : SP_ERROR; }
+
+// Writes the picture: one bit of gray for a one-bit page, else RGB; under a
+// temporary name first, so a page file is always whole. The spooler's
+// answer: 1, or SP_OUTOFDISK, SP_OUTOFMEMORY, SP_ERROR.
 int write_png(const ui::Picture& picture, bool one_bit, const std::string& path) {
   const std::string partial = path + ".part";
-  int answer = SP_ERROR;
+  int answer = 1;
   {
     PngFile out;
     out.file = std::fopen(partial.c_str(), "wb");
-    if (out.file == nullptr) return errno == ENOSPC ? SP_OUTOFDISK : SP_ERROR;
+    if (out.file == nullptr) return write_error();
     out.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (out.png == nullptr) return SP_OUTOFMEMORY;
-    out.info = png_create_info_struct(out.png);
-    if (out.info == nullptr) return SP_OUTOFMEMORY;
-    std::vector<png_byte> row(one_bit ? (picture.width + 7) / 8 : size_t(picture.width) * 3);
-    if (setjmp(png_jmpbuf(out.png))) {
-      answer = errno == ENOSPC ? SP_OUTOFDISK : SP_ERROR;
-    } else {
-      png_init_io(out.png, out.file);
-      png_set_IHDR(out.png, out.info, picture.width, picture.height, one_bit ? 1 : 8,
-                   one_bit ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-      png_write_info(out.png, out.info);
-      for (int y = 0; y < picture.height; ++y) {
-        const BYTE* bgr = &picture.bgr[size_t(y) * picture.width * 3];
-        std::fill(row.begin(), row.end(), 0);
-        for (int x = 0; x < picture.width; ++x, bgr += 3) {
-          if (one_bit) {
-            if (bgr[1] >= 128) row[x / 8] |= static_cast<png_byte>(0x80 >> (x % 8));  // 1 is white
-          } else {
-            row[x * 3] = bgr[2];
-            row[x * 3 + 1] = bgr[1];
-            row[x * 3 + 2] = bgr[0];
-          }
-        }
-        png_write_row(out.png, row.data());
-      }
-      png_write_end(out.png, out.info);
-      answer = std::fflush(out.file) == 0 ? 1 : (errno == ENOSPC ? SP_OUTOFDISK : SP_ERROR);
+    if (out.png != nullptr) out.info = png_create_info_struct(out.png);
+    std::vector<png_byte> row(size_t(picture.width) * 3 + 1);
+    if (out.info == nullptr) {
+      answer = SP_OUTOFMEMORY;
+    } else if (!encode(out, picture, one_bit, row.data()) || std::fflush(out.file) != 0) {
+      answer = write_error();
     }
-    if (std::fclose(out.file) != 0 && answer > 0) answer = errno == ENOSPC ? SP_OUTOFDISK : SP_ERROR;
+    if (std::fclose(out.file) != 0 && answer > 0) answer = write_error();
     out.file = nullptr;
   }
   std::error_code error;

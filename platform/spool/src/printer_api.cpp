@@ -35,12 +35,18 @@ bool install_printer(const PrinterConfig& p) {
   };
   auto join = [](const std::vector<int>& list) {
     std::string out;
-    for (int v : list) out += (out.empty() ? "" : ",") + std::to_string(v);
+    for (int v : list) {
+      if (!out.empty()) out += ',';
+      out += std::to_string(v);
+    }
     return out;
   };
   std::string resolutions;
   for (const POINT& r : p.resolutions) {
-    resolutions += (resolutions.empty() ? "" : ",") + std::to_string(r.x) + "x" + std::to_string(r.y);
+    if (!resolutions.empty()) resolutions += ',';
+    resolutions += std::to_string(r.x);
+    resolutions += 'x';
+    resolutions += std::to_string(r.y);
   }
   bool ok = put("Driver", p.driver) && put("Port", p.port) && put("Resolutions", resolutions) &&
             put("Color", p.color ? "1" : "0") && put("Papers", join(p.papers)) && put("Bins", join(p.bins)) &&
