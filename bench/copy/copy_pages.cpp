@@ -110,9 +110,15 @@ bool peer_convert(const std::string& in, const std::string& out, const char* mod
     TIFFGetField(from, TIFFTAG_COMPRESSION, &compression);
     TIFFSetField(to, TIFFTAG_COMPRESSION, compression);
     TIFFSetField(to, TIFFTAG_PHOTOMETRIC, photometric);
-    const tmsize_t size = static_cast<tmsize_t>(TIFFGetStrileByteCount(from, 0));
-    std::vector<uint8_t> strip(static_cast<size_t>(size));
-    ok = TIFFReadRawStrip(from, 0, strip.data(), size) == size && TIFFWriteRawStrip(to, 0, strip.data(), size) == size;
+    uint32_t rows = height;
+    TIFFGetFieldDefaulted(from, TIFFTAG_ROWSPERSTRIP, &rows);
+    TIFFSetField(to, TIFFTAG_ROWSPERSTRIP, rows);
+    std::vector<uint8_t> strip;
+    for (uint32_t s = 0; ok && s < TIFFNumberOfStrips(from); ++s) {
+      const auto size = static_cast<tmsize_t>(TIFFGetStrileByteCount(from, s));
+      strip.resize(static_cast<size_t>(size));
+      ok = TIFFReadRawStrip(from, s, strip.data(), size) == size && TIFFWriteRawStrip(to, s, strip.data(), size) == size;
+    }
   } else {
     const bool g4 = std::strcmp(mode, "g4") == 0;
     TIFFSetField(to, TIFFTAG_COMPRESSION, g4 ? COMPRESSION_CCITTFAX4 : COMPRESSION_JPEG);

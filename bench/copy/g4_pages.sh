@@ -19,6 +19,8 @@ trap 'rm -rf "$root"' EXIT
 export ZIVRA_ROOT=$root
 mkdir -p "$root/c/WINDOWS" "$root/pages" "$root/out"
 bash "$here/../../examples/make_sample_pages.sh" "$root/one" 1 >/dev/null 2>&1
+# A G4 page in one strip, which moves without being decoded.
+tiffcp -c g4 -r 100000 "$root/one/letter-bitonal-001.tif" "$root/one/letter-g4-001.tif"
 for kind in bitonal g4 gray colour; do
   for n in $(seq -f '%03g' 1 "$count"); do cp "$root/one/letter-$kind-001.tif" "$root/pages/$kind-$n.tif"; done
 done
