@@ -56,7 +56,7 @@ class Ours {
       SetImageAttr(dst, IMGATTR_FILENAME, reinterpret_cast<LPARAM>(out.c_str()), &s);
       SetImageAttr(dst, IMGATTR_COMPFORMAT, format, &s);
       SetImageAttr(dst, IMGATTR_FORMATFLAGS, ZGFMT_CODED_MSB_FIRST, &s);
-      SetImageAttr(dst, IMGATTR_QUALITY, kQuality, &s);
+      if (format == ZGCOMPJPEG) SetImageAttr(dst, IMGATTR_QUALITY, kQuality, &s);
       status = CreateImage(dst);
       if (status == 0) {
         status = IPLImageCopy(src, dst, settings_);
