@@ -47,7 +47,10 @@ class Ours {
   }
   bool ready() const { return tiff_ != nullptr; }
 
-  bool convert(const std::string& in, const std::string& out, DWORD format) {
+  // A move keeps the page's flags (its polarity among them), as the peer's
+  // raw strip does.
+  bool convert(const std::string& in, const std::string& out, DWORD format, bool move) {
+    IPLSettingsSet(settings_, IPLS_dwCopyOptions, 0, move ? 0x44 : 0x4, sizeof(DWORD));
     ZERR s = 0;
     ImageDesc src = CreateImageDesc(tiff_, &s), dst = CreateImageDesc(tiff_, &s);
     SetImageAttr(src, IMGATTR_FILENAME, reinterpret_cast<LPARAM>(in.c_str()), &s);
@@ -157,7 +160,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 4; i < argc; ++i) {
     const std::string out = out_name(folder, argv[i]);
-    const bool ok = who == "ours" ? ours.convert(argv[i], out, format) : peer_convert(argv[i], out, mode.c_str());
+    const bool ok = who == "ours" ? ours.convert(argv[i], out, format, mode == "move") : peer_convert(argv[i], out, mode.c_str());
     if (!ok) ++failed;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
