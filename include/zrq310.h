@@ -10,3 +10,4 @@
 #include "zrq/session_settings.h"
 #include "zrq/settings.h"
 #include "zrq/source_config.h"
+#include "zrq/storage.h"

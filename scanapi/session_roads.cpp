@@ -1,11 +1,12 @@
 // The roads of the session as this library has them: the software source is
-// the only source that opens; no board, display, print or storage handle
-// exists yet.
+// the only source that opens, storage sessions are those of the storage API;
+// no board, display or print handle exists.
 
 #include "session_roads.h"
 
 #include "session_modules.h"
 #include "statuses.h"
+#include "zrq/storage.h"
 
 namespace zrq::roads {
 
@@ -53,9 +54,18 @@ std::optional<ZERR> display_get(HANDLE, DWORD, LONG, DWORD, void*) { return std:
 std::optional<ZERR> display_set(HANDLE, DWORD, LONG, DWORD, DWORD_PTR) { return std::nullopt; }
 std::optional<ZERR> print_get(HANDLE, DWORD, LONG, DWORD, void*) { return std::nullopt; }
 std::optional<ZERR> print_set(HANDLE, DWORD, LONG, DWORD, DWORD_PTR) { return std::nullopt; }
-std::optional<ZERR> storage_get(HANDLE, DWORD, LONG, DWORD, void*) { return std::nullopt; }
-std::optional<ZERR> storage_set(HANDLE, DWORD, LONG, DWORD, DWORD_PTR) { return std::nullopt; }
+std::optional<ZERR> storage_get(HANDLE handle, DWORD id, LONG selector, DWORD size, void* buffer) {
+  if (ZVStorageValidateHandle(handle) != ZERR_OK) return std::nullopt;
+  return ZVStorageGetSetting(handle, id, selector, size, buffer);
+}
+std::optional<ZERR> storage_set(HANDLE handle, DWORD id, LONG selector, DWORD size, DWORD_PTR value) {
+  if (ZVStorageValidateHandle(handle) != ZERR_OK) return std::nullopt;
+  return ZVStorageSetSetting(handle, id, selector, size, value);
+}
 
-void storage_close(ZVSession& session) { session.hStorage = 0; }
+void storage_close(ZVSession& session) {
+  ZVStorageClose(session.hStorage);
+  session.hStorage = 0;
+}
 
 }  // namespace zrq::roads

@@ -12,6 +12,7 @@
 #include "ipl/formats.h"
 #include "ipl/image.h"
 #include "stgfilter.h"
+#include "threshold/dynamic_threshold.h"
 
 namespace imglib::copy {
 namespace {
@@ -116,15 +117,16 @@ ZERR stream_lines(CopyJob& job) {
   return ZERR_OK;
 }
 
-// The passes after the loop; a page whose coded data broke keeps that
-// status.
+// The passes after the loop: the two-pass palette reduction and the
+// dynamic thresholding that makes a gray page held in memory bitonal; a
+// page whose coded data broke keeps that status.
 ZERR finish_page(CopyJob& job) {
   if (job.plan.quantize) {
     if (job.dst_id != kMemoryFilterId) return ZERR_BAD_HANDLE;
     if (ZERR s = quantize_memory_destination(job.destination, job.colour_dither != 0); s != ZERR_OK) return s;
   }
   if (job.plan.dynamic_after && (job.options & IPL_COPY_BITONAL)) {
-    if (ZERR s = threshold_page(job.destination, job.settings); s != ZERR_OK) return s;
+    if (ZERR s = threshold::DynamicThresholdImage(job.destination, job.settings); s != ZERR_OK) return s;
   }
   return job.broken;
 }

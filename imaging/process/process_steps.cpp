@@ -6,9 +6,11 @@
 
 #include "core/status.h"
 #include "ipl/cleanup.h"
+#include "ipl/filter.h"
 #include "ipl/formats.h"
 #include "ipl/image.h"
 #include "ipl/process.h"
+#include "ipl/rotate.h"
 #include "ipl/scale.h"
 #include "win/time.h"
 
@@ -43,6 +45,25 @@ ZERR clip(const Run& run) {
     return status;
   }
   return run.replace_image(clipped);
+}
+
+// The working image turned in place by the rotation code; the descriptor
+// takes the turned size.
+ZERR rotate(const Run& run) {
+  HIPLIMAGE image = 0;
+  if (ZERR status = run.image(ZGCOMPREE, image); status == kBadBits) {
+    if (ZERR s = run.image(ZGCOMPPACKDIB, image)) return s;
+  } else if (status != ZERR_OK) {
+    return status;
+  }
+  if (ZERR status = IPLImageRotate(image, image, run.get(IPLS_uRotation), nullptr)) return status;
+  return run.describe_image(image);
+}
+
+ZERR filter(const Run& run) {
+  HIPLIMAGE image = 0;
+  if (ZERR status = run.image(ZGCOMPRAW, image)) return status;
+  return IPLFilter(image, run.get(IPLS_dwFilterAlgorithm), nullptr);
 }
 
 ZERR border(const Run& run) {
@@ -150,7 +171,7 @@ ZERR scale(const Run& run) {
 
 constexpr auto kSteps = std::to_array<ProcessStep>({
     {"clip", [](const Run& r) { return r.on(IPLS_bPickRectEnabled); }, clip, nullptr, IPLS_dwPickRectTime},
-    {"rotate", [](const Run& r) { return r.get(IPLS_uRotation) != 1; }, not_built, nullptr, IPLS_dwRotateTime},
+    {"rotate", [](const Run& r) { return r.get(IPLS_uRotation) != 1; }, rotate, nullptr, IPLS_dwRotateTime},
     {"patch code", [](const Run& r) { return r.on(IPLS_bPatchDetect); }, patch_code, clear_patch,
      IPLS_dwPatchDetectTime},
     {"border", [](const Run& r) { return r.on(IPLS_bBorderRemove); }, border, nullptr, IPLS_dwBorderTime},
@@ -160,7 +181,7 @@ constexpr auto kSteps = std::to_array<ProcessStep>({
     {"shade", [](const Run& r) { return r.on(IPLS_bShadeFind) || r.on(IPLS_bShadeRemove); }, not_built, nullptr,
      0},
     {"filter", [](const Run& r) { return r.on(IPLS_bFilterEnable) && r.get(IPLS_dwFilterAlgorithm) != 0; },
-     not_built, nullptr, IPLS_dwFilterTime},
+     filter, nullptr, IPLS_dwFilterTime},
     {"barcode", [](const Run& r) { return r.on(IPLS_bBarReadEnable) || r.on(IPLS_bBarLearnEnable); }, barcode,
      clear_barcode, 0},
     {"vertical lines", [](const Run& r) { return r.on(IPLS_bLineVRemove); }, lines_v, clear_lines_v,
