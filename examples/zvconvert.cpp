@@ -183,8 +183,7 @@ int main(int argc, char** argv) {
     bytes_in += in_size;
     bytes_out += out_size;
     if (s != 0) ++failed;
-    std::printf("page %d/%d %s -> %s [%s] %lld -> %lld bytes, %.1f ms%s
-", pages, argc - first - 1, in.c_str(), out.c_str(),
+    std::printf("page %d/%d %s -> %s [%s] %lld -> %lld bytes, %.1f ms%s\n", pages, argc - first - 1, in.c_str(), out.c_str(),
                 what.c_str(), in_size, out_size, ms, failure_text(s).c_str());
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
