@@ -4,6 +4,7 @@
 #include "zerr.h"
 
 #include "zrq/acb_services.h"
+#include "zrq/display.h"
 #include "zrq/helpers.h"
 #include "zrq/modules.h"
 #include "zrq/session.h"

@@ -1,9 +1,11 @@
 // The roads of the session as this library has them: the software source is
-// the only source that opens, storage sessions are those of the storage API;
-// no board, display or print handle exists.
+// the only source that opens, storage sessions are those of the storage API,
+// display handles keep a settings object of the image library; no board or
+// print handle exists.
 
 #include "session_roads.h"
 
+#include "display_handle.h"
 #include "session_modules.h"
 #include "statuses.h"
 #include "zrq/storage.h"
@@ -50,8 +52,14 @@ ZERR scanner_attribute(ZVSession&, DWORD, DWORD, DWORD*) { return ZERR_NOT_AVAIL
 // configuration records reports that as -26.
 ZERR engine_record(LONG, char (&)[9], DWORD*) { return ZERR_BAD_VALUE; }
 
-std::optional<ZERR> display_get(HANDLE, DWORD, LONG, DWORD, void*) { return std::nullopt; }
-std::optional<ZERR> display_set(HANDLE, DWORD, LONG, DWORD, DWORD_PTR) { return std::nullopt; }
+std::optional<ZERR> display_get(HANDLE handle, DWORD id, LONG selector, DWORD size, void* buffer) {
+  if (display::resolve(handle) == nullptr) return std::nullopt;
+  return display::get(handle, id, selector, size, buffer);
+}
+std::optional<ZERR> display_set(HANDLE handle, DWORD id, LONG selector, DWORD size, DWORD_PTR value) {
+  if (display::resolve(handle) == nullptr) return std::nullopt;
+  return display::set(handle, id, selector, size, value);
+}
 std::optional<ZERR> print_get(HANDLE, DWORD, LONG, DWORD, void*) { return std::nullopt; }
 std::optional<ZERR> print_set(HANDLE, DWORD, LONG, DWORD, DWORD_PTR) { return std::nullopt; }
 std::optional<ZERR> storage_get(HANDLE handle, DWORD id, LONG selector, DWORD size, void* buffer) {
