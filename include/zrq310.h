@@ -7,6 +7,7 @@
 #include "zrq/display.h"
 #include "zrq/helpers.h"
 #include "zrq/modules.h"
+#include "zrq/print.h"
 #include "zrq/session.h"
 #include "zrq/session_settings.h"
 #include "zrq/settings.h"

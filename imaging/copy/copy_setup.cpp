@@ -254,7 +254,9 @@ ZERR write_output_palette(CopyJob& job) {
     } else if (plan.convert && job.samples == 3 && plan.out_samples == 1) {
       DWORD handle = 0;
       if (ZERR s = global_palette(&handle, out_palette); s != ZERR_OK) return s;
-      job.dst.set(IMGATTR_HPALETTE, handle);
+      // Only an in-memory destination keeps a palette handle; a file keeps
+      // the colours themselves (below).
+      job.dst.try_set(IMGATTR_HPALETTE, handle);
       count = 256;
     }
     job.dst.set(IMGATTR_PALETTECOUNT, count);

@@ -25,7 +25,9 @@ class DisplayHandle : public ::testing::Test {
     for (HANDLE h : handles_) EXPECT_EQ(ZVDisplayClose(h), ZERR_OK);
     EXPECT_EQ(zrq::display::shared_table(), 0u);
     // Drawing leaves the library's global palette, which lives with the process.
-    if (!drew_) EXPECT_EQ(zwin_handle_count(), baseline_) << "handles left behind";
+    if (!drew_) {
+      EXPECT_EQ(zwin_handle_count(), baseline_) << "handles left behind";
+    }
   }
   HANDLE open() {
     HANDLE h = 0;
