@@ -18,8 +18,11 @@
 #include <malloc.h>
 
 #include <cmath>
+#include <array>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/image_object.h"
@@ -32,6 +35,7 @@
 #include "stgfilter.h"
 #include "temp_root.h"
 #include "threshold/dynamic_threshold.h"
+#include "win/path.h"
 
 namespace {
 
@@ -125,6 +129,14 @@ PIX* bitmap_pix(int depth) {
   return pix;
 }
 
+// One untimed call, then the timed ones: a single slow call (the first
+// touch of large fresh blocks) can otherwise be the whole figure.
+template <class Call>
+void warmed(benchmark::State& state, Call call) {
+  call();
+  for (auto _ : state) call();
+}
+
 // ---- turns
 
 void Rotate90RunsOurs(benchmark::State& state) {
@@ -208,46 +220,70 @@ void ThresholdOurs(benchmark::State& state) {
   imglib::threshold::CentroidInputs in;
   in.half_size = kHalfWindow;
   const imglib::threshold::CentroidTuning tuning;
-  for (auto _ : state) {
+  auto once = [&] {
     // The step starts from a blank page each time.
     for (DWORD y = 0; y < kHeight; ++y) std::memset(b->lines.line(y), 0, b->nPitch);
     imglib::threshold::centroid_threshold(*g, *b, in, tuning);
-  }
+  };
+  warmed(state, once);
   IPLImageClose(bitonal);
   IPLImageClose(gray);
 }
 
 // The whole step on a descriptor: the gray page taken out, the blank page
 // made, "dbgthrsh.ini" read and written back. The page put in before each
-// call is not timed.
+// call is not timed. The descriptor needs the in-memory filter, found
+// through [Defaults] FilterPath of "Zivra200.ini".
 void ThresholdStepOurs(benchmark::State& state) {
   zbench::temp_root();
+  std::ofstream(zwin::windows_directory_native() + "/Zivra200.ini")
+      << "[Defaults]\nFilterPath=" << zwin::module_directory_native() << "\n";
+  LONG count = 0;
+  IPLOpen(&count, nullptr);
   HIPLSETTINGS settings = 0;
   IPLSettingsOpen(&settings);
   IPLSettingsSet(settings, IPLS_dwStrokeWidthThr, 0, kHalfWindow, 4);
   ImageDesc d = 0;
-  IPLStorageCreateDescrip(0, 14, &d, IPL_STG_BY_ID);
+  if (ZERR status = IPLStorageCreateDescrip(0, 14, &d, IPL_STG_BY_ID)) {
+    state.SkipWithError(("no in-memory descriptor: " + std::to_string(status)).c_str());
+  }
   for (auto _ : state) {
     state.PauseTiming();
     IPLStoragePutImage(d, bitmap_image(1));
     state.ResumeTiming();
-    imglib::threshold::DynamicThresholdImage(d, settings);
+    const ZERR status = imglib::threshold::DynamicThresholdImage(d, settings);
     state.PauseTiming();
     CloseImage(d);
     state.ResumeTiming();
+    if (status != ZERR_OK) {
+      state.SkipWithError(("thresholding failed: " + std::to_string(status)).c_str());
+      break;
+    }
   }
-  DeleteImageDesc(d);
+  if (d != 0) DeleteImageDesc(d);
   IPLSettingsClose(settings);
+}
+
+// The settings file's share of every call: the method and the tuning read
+// and written back.
+void ThresholdIniOurs(benchmark::State& state) {
+  zbench::temp_root();
+  std::array<char, imglib::threshold::kMethodChars> method{};
+  imglib::threshold::CentroidTuning tuning;
+  for (auto _ : state) {
+    imglib::threshold::read_method(method);
+    imglib::threshold::read_tuning(tuning);
+  }
 }
 
 void ThresholdPeer(benchmark::State& state) {
   PIX* pix = bitmap_pix(8);
-  for (auto _ : state) {
+  warmed(state, [&] {
     PIX* binary = nullptr;
     pixSauvolaBinarize(pix, kHalfWindow, 0.35f, 1, nullptr, nullptr, nullptr, &binary);
     benchmark::DoNotOptimize(binary);
     pixDestroy(&binary);
-  }
+  });
   pixDestroy(&pix);
 }
 
@@ -258,24 +294,24 @@ void ScaleOurs(benchmark::State& state, DWORD samples, DWORD n, DWORD m) {
   const LONG w = LONG((kWidth * m + n - 1) / n), h = LONG((kHeight * m + n - 1) / n);
   std::vector<uint8_t> out(size_t(w) * size_t(h) * samples);
   const RECT rect{0, 0, w, h};
-  for (auto _ : state) {
+  warmed(state, [&] {
     if (samples == 3) {
       IPLScale24BitBilinear(image, out.data(), LONG(w * 3), &rect, n, m, n, m);
     } else {
       IPLScale8BitBilinear(image, out.data(), w, &rect, n, m, n, m);
     }
     benchmark::DoNotOptimize(out.data());
-  }
+  });
   IPLImageClose(image);
 }
 
 void ScalePeer(benchmark::State& state, int depth, float scale) {
   PIX* pix = bitmap_pix(depth);
-  for (auto _ : state) {
+  warmed(state, [&] {
     PIX* scaled = depth == 8 ? pixScaleGrayLI(pix, scale, scale) : pixScaleColorLI(pix, scale, scale);
     benchmark::DoNotOptimize(scaled);
     pixDestroy(&scaled);
-  }
+  });
   pixDestroy(&pix);
 }
 
@@ -330,6 +366,8 @@ void register_all() {
   ms(benchmark::RegisterBenchmark("threshold_window15/peer", ThresholdPeer));
   ms(benchmark::RegisterBenchmark("threshold_step_with_ini/ours", ThresholdStepOurs));
   ms(benchmark::RegisterBenchmark("threshold_step_with_ini/peer", ThresholdPeer));
+  // No peer keeps a settings file: this figure is the part of the step above.
+  ms(benchmark::RegisterBenchmark("threshold_ini_rewrite", ThresholdIniOurs));
   ms(benchmark::RegisterBenchmark("scale_gray_2to3/ours", ScaleOurs, 1, 3, 2));
   ms(benchmark::RegisterBenchmark("scale_gray_2to3/peer", ScalePeer, 8, 2.0f / 3));
   ms(benchmark::RegisterBenchmark("scale_gray_3to2/ours", ScaleOurs, 1, 2, 3));

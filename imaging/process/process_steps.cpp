@@ -22,9 +22,6 @@ using Run = ProcessRun;
 // The driver asks the line removals for counts only.
 constexpr DWORD kLineTableCapacity = 500;
 
-// Steps of the library that this build does not carry answer so.
-ZERR not_built(const Run&) { return ZERR_UNSUPPORTED; }
-
 ZERR refused(const Run&) { return kNotCapable; }
 
 ZERR clip(const Run& run) {
@@ -106,6 +103,24 @@ void clear_specks(const Run& run) {
   run.set(IPLS_dwSpecCandidates, 0);
 }
 
+ZERR shade(const Run& run) {
+  HIPLIMAGE image = 0;
+  if (ZERR status = run.image(ZGCOMPREE, image)) return status;
+  DWORD regions = 0, removed = 0, candidates = 0, find = 0, removal = 0;
+  const ZERR status =
+      IPLDeshade(image, run.on(IPLS_bShadeRemove), run.on(IPLS_bShadeShowRegions), run.get_int(IPLS_nShadeDotWidth),
+                 run.get_int(IPLS_nShadeDotHeight), run.get_int(IPLS_nShadeHorzAdjust),
+                 run.get_int(IPLS_nShadeVertAdjust), run.get_int(IPLS_nShadeThreshold),
+                 run.get_int(IPLS_nShadeMinWidth), run.get_int(IPLS_nShadeMinHeight), &regions, 0, nullptr, nullptr,
+                 nullptr, nullptr, nullptr, nullptr, &removed, &candidates, &find, &removal);
+  run.set(IPLS_nShadeNumRegions, regions);
+  run.set(IPLS_dwSpecsRemoved, removed);
+  run.set(IPLS_dwSpecCandidates, candidates);
+  run.set(IPLS_dwShadeFindTime, find);
+  run.set(IPLS_dwShadeRemoveTime, removal);
+  return status;
+}
+
 void clear_skew(const Run& run) {
   run.set(IPLS_nSkewAngle, 0);
   run.set(IPLS_uSkewPitch, 0);
@@ -178,7 +193,7 @@ constexpr auto kSteps = std::to_array<ProcessStep>({
     {"specks", [](const Run& r) { return r.on(IPLS_bSpecRemove); }, specks, clear_specks, IPLS_dwSpecTime},
     {"skew", [](const Run& r) { return r.on(IPLS_bSkewDetect) || r.on(IPLS_bSkewCorrect); }, refused, clear_skew,
      0},
-    {"shade", [](const Run& r) { return r.on(IPLS_bShadeFind) || r.on(IPLS_bShadeRemove); }, not_built, nullptr,
+    {"shade", [](const Run& r) { return r.on(IPLS_bShadeFind) || r.on(IPLS_bShadeRemove); }, shade, nullptr,
      0},
     {"filter", [](const Run& r) { return r.on(IPLS_bFilterEnable) && r.get(IPLS_dwFilterAlgorithm) != 0; },
      filter, nullptr, IPLS_dwFilterTime},

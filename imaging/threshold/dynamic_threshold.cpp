@@ -22,7 +22,6 @@ namespace {
 
 constexpr const char* kMethodSection = "Dynamic Theshold Method";
 constexpr const char* kCentroidSection = "Local Centroid Method";
-constexpr DWORD kMethodChars = 63;
 constexpr DWORD kRawOrBitmap = 2;  // IMGATTR_MEMKIND: raw or packed-bitmap lines
 
 // An image that is closed when it goes, unless given away.
@@ -46,30 +45,6 @@ ZERR set_attr(ImageDesc d, DWORD id, LPARAM value) {
   ZERR status = 0;
   SetImageAttr(d, id, value, &status);
   return status;
-}
-
-ZERR read_method(std::array<char, kMethodChars>& method) {
-  if (ZERR status = ZCLGetProfileString(kMethodSection, "Method", "Centroid", method.data(), kMethodChars, kIniFile)) {
-    return status;
-  }
-  return ZCLSetProfileString(kMethodSection, "Method", method.data(), kIniFile);
-}
-
-ZERR read_tuning(CentroidTuning& t) {
-  const std::pair<const char*, int*> keys[] = {
-      {"LocalAverageWeight", &t.average_weight},       {"LocalStdDevWeight", &t.deviation_weight},
-      {"MinLocalStdDeviation", &t.min_deviation},      {"SmallLocalStdDevIntensThresh", &t.flat_threshold},
-      {"MinDeltaCMX10", &t.min_delta},                 {"NghdDeltaCMShrinkFactorX10", &t.shrink_factor},
-  };
-  for (auto& [key, value] : keys) {
-    INT read = *value;
-    if (ZERR status = ZCLGetProfileInt(kCentroidSection, key, *value, &read, kIniFile)) return status;
-    *value = read;
-  }
-  for (auto& [key, value] : keys) {
-    if (ZERR status = ZCLSetProfileInt(kCentroidSection, key, *value, kIniFile)) return status;
-  }
-  return ZERR_OK;
 }
 
 ZERR centroid(const IPLImage& gray, IPLImage& bitonal, HIPLSETTINGS settings) {
@@ -118,6 +93,30 @@ ZERR bitonal_page(ImageDesc destination, HIPLIMAGE gray, IPLImage*& page) {
 }
 
 }  // namespace
+
+ZERR read_method(std::array<char, kMethodChars>& method) {
+  if (ZERR status = ZCLGetProfileString(kMethodSection, "Method", "Centroid", method.data(), kMethodChars, kIniFile)) {
+    return status;
+  }
+  return ZCLSetProfileString(kMethodSection, "Method", method.data(), kIniFile);
+}
+
+ZERR read_tuning(CentroidTuning& t) {
+  const std::pair<const char*, int*> keys[] = {
+      {"LocalAverageWeight", &t.average_weight},       {"LocalStdDevWeight", &t.deviation_weight},
+      {"MinLocalStdDeviation", &t.min_deviation},      {"SmallLocalStdDevIntensThresh", &t.flat_threshold},
+      {"MinDeltaCMX10", &t.min_delta},                 {"NghdDeltaCMShrinkFactorX10", &t.shrink_factor},
+  };
+  for (auto& [key, value] : keys) {
+    INT read = *value;
+    if (ZERR status = ZCLGetProfileInt(kCentroidSection, key, *value, &read, kIniFile)) return status;
+    *value = read;
+  }
+  for (auto& [key, value] : keys) {
+    if (ZERR status = ZCLSetProfileInt(kCentroidSection, key, *value, kIniFile)) return status;
+  }
+  return ZERR_OK;
+}
 
 ZERR DynamicThresholdImage(ImageDesc destination, HIPLSETTINGS settings) {
   std::array<char, kMethodChars> method{};

@@ -5,6 +5,7 @@
 // The method and its tuning come from "dbgthrsh.ini" in the Windows
 // directory, which every call reads and writes back.
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -42,6 +43,12 @@ void centroid_threshold(const IPLImage& gray, IPLImage& bitonal, const CentroidI
 void remove_isolated_dots(IPLImage& page);
 void fill_edge_notches(IPLImage& page);
 void remove_edge_bumps(IPLImage& page);
+
+// The settings file's part of every call: the method named in "dbgthrsh.ini"
+// ("Centroid" when none) and the Centroid tuning, each written back.
+inline constexpr DWORD kMethodChars = 63;
+ZERR read_method(std::array<char, kMethodChars>& method);
+ZERR read_tuning(CentroidTuning& tuning);
 
 // The whole step on an in-memory destination descriptor (IPLImageCopy's
 // pass after its line loop).
