@@ -1,7 +1,8 @@
 // A clockwise quarter turn of a packed bitmap of 8-bit or 24-bit pixels:
 // result line x, column H - 1 - y takes source pixel (x, y). The page is
-// turned in square tiles that fit the first-level cache, so both the rows
-// read and the rows written stay in it.
+// turned in tiles of a few source rows by 256 columns: each source row is
+// read along the tile, and each result row takes the tile's pixels as one
+// short run, so reads and writes both stay in the cache.
 
 #include <algorithm>
 #include <cstdint>
@@ -12,56 +13,56 @@
 namespace imglib::rotate {
 namespace {
 
-constexpr DWORD kTile = 64;
+constexpr DWORD kTileColumns = 256;
 
-// The source rows: the first row's address and the distance between rows
-// (the rows of a packed bitmap lie at equal distances in one block).
+// The rows of a packed bitmap: they lie at equal distances in one block.
 struct Rows {
-  const std::byte* first;
+  std::byte* first;
   ptrdiff_t stride;
-  const std::byte* row(DWORD y) const { return first + ptrdiff_t(y) * stride; }
+  std::byte* row(DWORD y) const { return first + ptrdiff_t(y) * stride; }
 };
 
-// Result rows x0 to x1 take source rows y0 to y1 (bottom up) in columns
-// x0 to x1. A 24-bit pixel moves as one 4-byte word whose last byte the
-// next pixel overwrites; the segment's last pixel, and a pixel whose word
-// would reach past its row, move as 3 bytes.
+Rows rows_of(const ImageLines& lines, DWORD height) {
+  const auto* table = reinterpret_cast<std::byte* const*>(lines.table());
+  return {table[0], height > 1 ? table[1] - table[0] : 0};
+}
+
+// Source rows y1 - 1 down to y0, columns x0 to x1. A 24-bit pixel moves as
+// one 4-byte word whose last byte the pixel of the next source row up then
+// overwrites; the tile's top row, and a pixel whose word would reach past
+// its source row, move as 3 bytes.
 template <size_t Bytes>
-void turn_tile(const Rows& from, std::byte* const* to, DWORD height, DWORD pitch, DWORD x0, DWORD x1, DWORD y0,
-               DWORD y1) {
-  for (DWORD x = x0; x < x1; ++x) {
-    std::byte* out = to[x] + size_t{height - y1} * Bytes;
-    const std::byte* in = from.row(y1 - 1) + size_t{x} * Bytes;
-    DWORD n = y1 - y0;
+void turn_tile(const Rows& from, const Rows& to, DWORD height, DWORD pitch, DWORD x0, DWORD x1, DWORD y0, DWORD y1) {
+  for (DWORD y = y1; y-- > y0;) {
+    const std::byte* in = from.row(y) + size_t{x0} * Bytes;
+    std::byte* out = to.row(x0) + size_t{height - 1 - y} * Bytes;
+    DWORD x = x0;
     if constexpr (Bytes == 3) {
-      if (size_t{x} * 3 + 4 <= pitch) {
-        for (; n > 1; --n, in -= from.stride, out += 3) {
+      if (y != y0) {
+        const DWORD words = std::min(x1, pitch >= 4 ? (pitch - 4) / 3 + 1 : 0);
+        for (; x < words; ++x, in += 3, out += to.stride) {
           uint32_t v;
           std::memcpy(&v, in, 4);
           std::memcpy(out, &v, 4);
         }
       }
     }
-    for (; n > 0; --n, in -= from.stride, out += Bytes) std::memcpy(out, in, Bytes);
+    for (; x < x1; ++x, in += Bytes, out += to.stride) std::memcpy(out, in, Bytes);
   }
 }
 
 template <size_t Bytes>
-void turn(const IPLImage& source, const Rows& from, const ImageLines& out) {
+void turn(const IPLImage& source, const ImageLines& out) {
+  constexpr DWORD kTileRows = Bytes == 3 ? 16 : 64;
   const DWORD width = source.nWidth;
   const DWORD height = source.nHeight;
-  const auto* to = reinterpret_cast<std::byte* const*>(out.table());
-  for (DWORD y0 = 0; y0 < height; y0 += kTile) {
-    const DWORD y1 = std::min(height, y0 + kTile);
-    for (DWORD x0 = 0; x0 < width; x0 += kTile)
-      turn_tile<Bytes>(from, to, height, source.nPitch, x0, std::min(width, x0 + kTile), y0, y1);
+  const Rows from = rows_of(source.lines, height);
+  const Rows to = rows_of(out, width);
+  for (DWORD y0 = 0; y0 < height; y0 += kTileRows) {
+    const DWORD y1 = std::min(height, y0 + kTileRows);
+    for (DWORD x0 = 0; x0 < width; x0 += kTileColumns)
+      turn_tile<Bytes>(from, to, height, source.nPitch, x0, std::min(width, x0 + kTileColumns), y0, y1);
   }
-}
-
-Rows source_rows(const IPLImage& source) {
-  const auto* table = reinterpret_cast<std::byte* const*>(source.lines.table());
-  const ptrdiff_t stride = source.nHeight > 1 ? table[1] - table[0] : 0;
-  return {table[0], stride};
 }
 
 }  // namespace
@@ -69,11 +70,10 @@ Rows source_rows(const IPLImage& source) {
 ZERR quarter_turn_bitmap(const IPLImage& source, const LineShape& shape, ImageLines& out) {
   ImageLines lines;
   if (ZERR status = ImageLines::make(shape, lines)) return status;
-  const Rows from = source_rows(source);
   if (source.uSamplesPerPixel == 3) {
-    turn<3>(source, from, lines);
+    turn<3>(source, lines);
   } else {
-    turn<1>(source, from, lines);
+    turn<1>(source, lines);
   }
   // Every row now holds its pixels: count them as stored.
   for (DWORD row = 0; row < shape.height; ++row) {

@@ -54,12 +54,13 @@ HIPLIMAGE make(const Kind& kind, const Pixels& p) {
 
 TEST(IplRotate, QuarterTurnsMatchThePixelReference) {
   std::mt19937 rng(7);
-  // Random sizes, and sizes about the 64-pixel tiles of the bitmap turns
-  // with rows that end on a 4-byte boundary (widths 4 and 128).
-  const std::pair<DWORD, DWORD> sized[] = {{64, 65}, {128, 129}, {4, 130}, {129, 4}};
+  // Random sizes, and sizes across the tiles of the bitmap turns (16 or 64
+  // rows by 256 columns), some with rows that end on a 4-byte boundary
+  // (widths 4, 128 and 300).
+  const std::pair<DWORD, DWORD> sized[] = {{64, 65}, {128, 129}, {4, 130}, {129, 4}, {300, 17}, {257, 33}};
   for (const Kind& kind : kKinds) {
-    for (int round = 0; round < 10; ++round) {
-      const auto [w, h] = round < 4 ? sized[round] : std::pair<DWORD, DWORD>(1 + rng() % 90, 1 + rng() % 70);
+    for (int round = 0; round < 12; ++round) {
+      const auto [w, h] = round < 6 ? sized[round] : std::pair<DWORD, DWORD>(1 + rng() % 90, 1 + rng() % 70);
       const Pixels page = random_page(kind, w, h, rng);
       Image image(make(kind, page));
       Pixels expected = page;
