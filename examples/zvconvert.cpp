@@ -27,6 +27,7 @@
 #include "imglib.h"
 #include "stgfilter.h"
 #include "win/module.h"
+#include "zcl/status.h"
 #include "win/path.h"
 
 namespace {
@@ -96,11 +97,11 @@ ZERR convert(STORAGEPROC in_proc, STORAGEPROC tiff, const std::string& in, const
   if (ZERR s = OpenImage(src.d); s != 0) return s;
   const bool bitonal = src.get(IMGATTR_BITSPERSAMPLE) == 1 && src.get(IMGATTR_SAMPLESPERPIXEL) == 1;
   const bool colour = src.get(IMGATTR_SAMPLESPERPIXEL) == 3;
-  // Palette pages are stored as the gray of their colours: JPEG holds no
-  // palette.
+  // JPEG holds no palette: the copy stores a palette page as the colour of
+  // its map, or gray when the map is gray.
   const bool palette = !bitonal && !colour && src.get(IMGATTR_PALETTECOUNT) != 0;
-  IPLSettingsSet(settings, IPLS_dwCopyOptions, 0, palette ? 0x10 : 0x4, sizeof(DWORD));
-  what = bitonal ? "G4" : colour ? "JPEG colour" : palette ? "JPEG gray of palette" : "JPEG gray";
+  IPLSettingsSet(settings, IPLS_dwCopyOptions, 0, 0x4, sizeof(DWORD));
+  what = bitonal ? "G4" : colour ? "JPEG colour" : palette ? "JPEG of palette" : "JPEG gray";
   dst.set(IMGATTR_FILENAME, reinterpret_cast<LPARAM>(out.c_str()));
   dst.set(IMGATTR_COMPFORMAT, bitonal ? ZGCOMPG4 : ZGCOMPJPEG);
   dst.set(IMGATTR_FORMATFLAGS, ZGFMT_CODED_MSB_FIRST);
@@ -115,9 +116,19 @@ ZERR convert(STORAGEPROC in_proc, STORAGEPROC tiff, const std::string& in, const
     if (clean && bitonal) what += cleanup_results(settings);
     const ZERR closed = CloseImage(dst.d);
     if (s == 0) s = closed;
+    // A failed page leaves no file behind, whole-looking or not.
+    if (s != 0) RemoveImage(dst.d);
   }
   CloseImage(src.d);
   return s;
+}
+
+// " FAILED status N (text)", or nothing for 0.
+std::string failure_text(ZERR status) {
+  if (status == 0) return {};
+  char text[160] = {};
+  ZCLGetZERRStatusText(status, text, sizeof text, nullptr);
+  return " FAILED status " + std::to_string(status) + " (" + text + ")";
 }
 
 }  // namespace
@@ -173,7 +184,7 @@ int main(int argc, char** argv) {
     bytes_out += out_size;
     if (s != 0) ++failed;
     std::printf("page %d/%d %s -> %s [%s] %lld -> %lld bytes, %.1f ms%s\n", pages, argc - first - 1, in.c_str(), out.c_str(),
-                what.c_str(), in_size, out_size, ms, s == 0 ? "" : (" FAILED status " + std::to_string(s)).c_str());
+                what.c_str(), in_size, out_size, ms, failure_text(s).c_str());
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("summary: pages=%d failed=%d seconds=%.3f pages_per_second=%.1f bytes_in=%lld bytes_out=%lld\n", pages,

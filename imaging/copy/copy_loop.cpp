@@ -56,6 +56,11 @@ ZERR convert_line(CopyJob& job, DWORD y, LineBuffers& buf, DWORD palette_count, 
     cur = std::span(buf.out);
     return ZERR_OK;
   }
+  if (plan.from_palette && !plan.to_gray) {
+    colour_from_palette(buf.line.data(), buf.out.data(), job.width, job.palette);
+    cur = std::span(buf.out);
+    return ZERR_OK;
+  }
   const uint8_t* gray_src = buf.line.data();
   if (job.samples == 3) {
     gray_from_colour(buf.line.data(), buf.gray.data(), job.width);

@@ -171,36 +171,52 @@ TEST_F(IplDisplay, BitonalPageBlackAndWhite) {
   }
 }
 
-TEST_F(IplDisplay, BitonalPageAsSeventeenGrays) {
+// Gray cells of 4 x 4, 3 x 3 and 2 x 2 sub-pixels, upright and turned half
+// way: each display pixel counts the black sub-pixels of its cell at G times
+// the scale; 17 levels (3 x 3 spread over them), 5 levels for 2 x 2.
+TEST_F(IplDisplay, BitonalPageAsGrays) {
   const Pixels src = random_bitonal(301, 211, 11, 2);
   MemoryPage page(src);
   settings_.set(IPLS_bScaleToGray, 1);
-  for (const auto& [n, m] : {std::pair{1, 1}, std::pair{3, 1}, std::pair{4, 3}, std::pair{2, 3}}) {
-    ratio(n, m, n, m);
+  struct Case {
+    LONG g, n, m, rotation;
+  };
+  const Case cases[] = {{4, 1, 1, 1}, {4, 3, 1, 1}, {4, 4, 3, 1}, {4, 2, 3, 1}, {3, 3, 1, 1},
+                        {3, 2, 3, 1}, {2, 3, 1, 1}, {2, 4, 3, 1}, {4, 3, 1, 4}, {2, 2, 3, 4}};
+  for (const Case& c : cases) {
+    settings_.set(IPLS_nScaleGrayBpp, c.g);
+    settings_.set(IPLS_uRotation, c.rotation);
+    ratio(c.n, c.m, c.n, c.m);
     Device device(310, 230, 24);
     const RECT window{0, 0, 310, 230};
     ASSERT_EQ(draw(page, device.dc(), window, 2, 3), 0);
     EXPECT_EQ(settings_.get(IPLS_bFillReverse), 1);
     const auto p = device.picture();
     const long sw = settings_.get(IPLS_nScaleWidth), sh = settings_.get(IPLS_nScaleHeight);
+    // The source column and line of every sub-pixel column and row.
+    std::vector<long> xs(size_t(312 * c.g)), ys(size_t(233 * c.g));
+    for (size_t f = 0; f < xs.size(); ++f) xs[f] = column_of(long(f), c.n, c.m * c.g, 301);
+    for (size_t f = 0; f < ys.size(); ++f) ys[f] = row_of(long(f), c.n, c.m * c.g, 211);
+    const bool turned = c.rotation == 4;
     long wrong = 0;
     for (long Y = 3; Y < std::min(sh, 233L); ++Y) {
       for (long X = 2; X < std::min(sw, 312L); ++X) {
-        // Black sub-pixels of the 4 x 4 cell at four times the scale.
         int count = 0;
-        for (long fy = Y * 4; fy < Y * 4 + 4; ++fy) {
-          const long y = row_of(fy, n, m * 4, 211);
+        for (long fy = Y * c.g; fy < (Y + 1) * c.g; ++fy) {
+          const long y = ys[size_t(fy)];
           if (y < 0) continue;
-          for (long fx = X * 4; fx < X * 4 + 4; ++fx) {
-            const long x = column_of(fx, n, m * 4, 301);
-            count += x >= 0 && *src.at(x, y);
+          for (long fx = X * c.g; fx < (X + 1) * c.g; ++fx) {
+            const long x = xs[size_t(fx)];
+            count += x >= 0 && *src.at(turned ? 300 - x : x, turned ? 210 - y : y);
           }
         }
-        const int g = imglib::palette::kGray17[count];
+        const int g = c.g == 2   ? imglib::palette::kGray5[count]
+                      : c.g == 3 ? imglib::palette::kGray17[count * 16 / 9]
+                                 : imglib::palette::kGray17[count];
         wrong += p.pixel(X - 2, Y - 3) != RGB(g, g, g);
       }
     }
-    EXPECT_EQ(wrong, 0) << n << "/" << m;
+    EXPECT_EQ(wrong, 0) << c.g << "x" << c.g << " " << c.n << "/" << c.m << " rotation " << c.rotation;
   }
 }
 
@@ -436,7 +452,9 @@ TEST_F(IplDisplay, InterpolatedPagesAsTheirScalersMakeThem) {
     const RECT shown{xoff, yoff, std::min(sw, xoff + W), std::min(sh, yoff + H)};
     const LONG w = shown.right - shown.left, h = shown.bottom - shown.top;
     const size_t bytes = c.kind == kColour ? 3 : 1;
-    if (c.n < c.m) ASSERT_GT(size_t(h) * w * bytes, 50000u) << c.name << ": more than one band";
+    if (c.n < c.m) {
+      ASSERT_GT(size_t(h) * w * bytes, 50000u) << c.name << ": more than one band";
+    }
     std::vector<uint8_t> want(size_t(w) * h * bytes);
     const LONG step = static_cast<LONG>(w * bytes);
     // The scaler starts each band afresh from the band's top line.
@@ -473,7 +491,9 @@ TEST_F(IplDisplay, InterpolatedPagesAsTheirScalersMakeThem) {
         }
       }
     EXPECT_EQ(wrong, 0) << c.name;
-    if (c.kind == kGray) EXPECT_GT(blended, w * h / 2) << c.name << ": not nearest neighbour";
+    if (c.kind == kGray) {
+      EXPECT_GT(blended, w * h / 2) << c.name << ": not nearest neighbour";
+    }
   }
 }
 

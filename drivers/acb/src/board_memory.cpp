@@ -4,6 +4,7 @@
 #include "board_memory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace acb {
@@ -43,6 +44,7 @@ void write_register(const AcbBoardContext& board, ULONG offset, ULONG value) {
 // Cells from the window in runs that stop at the window's end.
 template <typename Run>
 void for_window_runs(const AcbBoardContext& board, ULONG address, ULONG cells, Run run) {
+  if (board.memory.length == 0) return;
   ULONG done = 0;
   while (done < cells) {
     ULONG offset = window_offset(board, address + done * 4);
@@ -87,21 +89,22 @@ struct DmaDescriptor {
 };
 static_assert(sizeof(DmaDescriptor) == 16);
 
-// The driver-wide staging list of descriptors and the dword the flush reads
-// land in.
-DmaDescriptor g_descriptors[kDmaDescriptors];
-volatile ULONG g_flush_sink;
+// The dword the flush reads land in.
+std::atomic<ULONG> g_flush_sink;
 
 void flush_read(AcbBoardContext& board) {
   ULONG value = 0;
   AcbxReadDword(board, kFlushAddress, &value);
-  g_flush_sink = value;
+  g_flush_sink.store(value, std::memory_order_relaxed);
 }
 
 // One DMA pass from `address`: builds at most 256 descriptors, copying by
 // the processor the cells that cannot go by DMA; returns the cells the pass
 // covered and sets `status` to 0x4000101E when the board does not report.
+// The staging list is the pass's own, so that passes on several boards, or
+// of several threads, never build into one another's list.
 ULONG dma_pass(AcbBoardContext& board, ULONG list, ULONG address, const HostBuffer& host, ULONG cells, ULONG& status) {
+  DmaDescriptor descriptors[kDmaDescriptors];
   ULONG done = 0;
   ULONG built = 0;
   while (done < cells && built < kDmaDescriptors) {
@@ -121,7 +124,7 @@ ULONG dma_pass(AcbBoardContext& board, ULONG list, ULONG address, const HostBuff
     by_processor = std::min(by_processor, c);
     ULONG by_dma = c - by_processor;
     if (by_dma > 0) {
-      DmaDescriptor& d = g_descriptors[built++];
+      DmaDescriptor& d = descriptors[built++];
       d.host_physical = static_cast<ULONG>(MmGetPhysicalAddress(reinterpret_cast<PVOID>(host_at)).QuadPart);
       d.board_address = board_at;
       d.bytes = by_dma * 4;
@@ -131,9 +134,11 @@ ULONG dma_pass(AcbBoardContext& board, ULONG list, ULONG address, const HostBuff
     done += c;
   }
   if (built == 0) return done;
-  g_descriptors[built - 1].next |= 6;
-  write_cells(board, list, reinterpret_cast<const UCHAR*>(g_descriptors), built * 4);
+  descriptors[built - 1].next |= 6;
+  // The list area is the board's one: it is written under the lock that
+  // holds the pass, so that two passes on a board do not mix their lists.
   BoardLock lock(board);
+  write_cells(board, list, reinterpret_cast<const UCHAR*>(descriptors), built * 4);
   write_register(board, kLocalBusRegion, read_register(board, kLocalBusRegion) & ~0x100u);
   write_register(board, kMailbox2, 0);
   AcbxIssue309xPCIDMAInterrupt(board);
@@ -256,7 +261,9 @@ void AcbxWrite309xPCINDword(AcbBoardContext& board, const UCHAR* host, ULONG add
   auto run = [&](ULONG count, bool flush) {
     write_cells(board, address + done * 4, host + size_t{done} * 4, count);
     done += count;
-    if (flush) g_flush_sink = READ_REGISTER_ULONG(board.memory.base + (flushes++ % (board.memory.length / 4)));
+    if (flush)
+      g_flush_sink.store(READ_REGISTER_ULONG(board.memory.base + (flushes++ % (board.memory.length / 4))),
+                         std::memory_order_relaxed);
   };
   run(first, first_whole);
   while (cells - done >= 256) run(256, true);

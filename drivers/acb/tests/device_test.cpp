@@ -89,18 +89,56 @@ TEST_F(DriverTest, PutConfigurationStringReplacesWithinItsLength) {
   EXPECT_EQ(status, ACB_STATUS_BAD_CALLER_MEMORY);
 }
 
-// Four entries in a driver's life: the fifth board does not start.
+NTSTATUS complete_success(PDEVICE_OBJECT, PIRP irp) {
+  irp->IoStatus.Status = STATUS_SUCCESS;
+  IofCompleteRequest(irp, IO_NO_INCREMENT);
+  return STATUS_SUCCESS;
+}
+
+// Four entries in a driver's life: a fifth board, added after four started
+// (and one of them removed), fails its start for want of an entry.
 TEST_F(DriverTest, TheFifthStartFailsForWantOfAnEntry) {
-  boards({board_slot(), board_slot(), board_slot(), board_slot(), board_slot()});
-  ASSERT_NE(open("acb1"), INVALID_HANDLE_VALUE);
-  EXPECT_EQ(acb::cfg_record_count(), 4u);
+  boards({board_slot(), board_slot(), board_slot(), board_slot()});
   ASSERT_NE(open("acb4"), INVALID_HANDLE_VALUE);
-  EXPECT_EQ(open("acb5"), INVALID_HANDLE_VALUE);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-  // A board removed and started again would need a fifth entry too: a
-  // stopped board keeps its entry and starts again without another.
+  EXPECT_EQ(acb::cfg_record_count(), 4u);
+  // A stopped board keeps its entry and starts again without another.
   EXPECT_EQ(zwin::kernel::bus_stop(1), STATUS_SUCCESS);
   EXPECT_EQ(zwin::kernel::bus_start(1), STATUS_SUCCESS);
+  EXPECT_EQ(acb::cfg_record_count(), 4u);
+  // The resources of board 4 for a fifth device under a bus of the test's.
+  CM_PARTIAL_RESOURCE_DESCRIPTOR parts[3] = {};
+  parts[0].Type = CmResourceTypeMemory;
+  parts[0].u.Memory.Start.QuadPart = static_cast<LONGLONG>(zwin::kernel::bus_bar_address(4, 0));
+  parts[0].u.Memory.Length = acbboard::kRegisterWindowBytes;
+  parts[1].Type = CmResourceTypeMemory;
+  parts[1].u.Memory.Start.QuadPart = static_cast<LONGLONG>(zwin::kernel::bus_bar_address(4, 1));
+  parts[1].u.Memory.Length = static_cast<ULONG>(board(4).memory_window_bytes());
+  parts[2].Type = CmResourceTypeInterrupt;
+  parts[2].u.Interrupt.Vector = 59;
+  parts[2].u.Interrupt.Level = 11;
+  alignas(8) uint8_t list_bytes[sizeof(CM_RESOURCE_LIST) + sizeof parts] = {};
+  auto* list = reinterpret_cast<PCM_RESOURCE_LIST>(list_bytes);
+  list->Count = 1;
+  list->List[0].PartialResourceList.Count = 3;
+  std::memcpy(list->List[0].PartialResourceList.PartialDescriptors, parts, sizeof parts);
+  EXPECT_EQ(zwin::kernel::bus_remove(2), STATUS_SUCCESS);
+  DRIVER_OBJECT bus{};
+  bus.MajorFunction[IRP_MJ_PNP] = complete_success;
+  PDEVICE_OBJECT physical = nullptr;
+  ASSERT_EQ(IoCreateDevice(&bus, 0, nullptr, FILE_DEVICE_UNKNOWN, 0, FALSE, &physical), STATUS_SUCCESS);
+  physical->Flags &= ~DO_DEVICE_INITIALIZING;
+  PDRIVER_OBJECT driver = context(1)->device->DriverObject;
+  ASSERT_EQ(driver->DriverExtension->AddDevice(driver, physical), STATUS_SUCCESS);
+  acb::AcbBoardContext* fifth = context(5);
+  ASSERT_NE(fifth, nullptr);
+  PIRP irp = IoAllocateIrp(fifth->device->StackSize, FALSE);
+  PIO_STACK_LOCATION stack = IoGetNextIrpStackLocation(irp);
+  stack->MajorFunction = IRP_MJ_PNP;
+  stack->MinorFunction = IRP_MN_START_DEVICE;
+  stack->Parameters.StartDevice.AllocatedResources = list;
+  stack->Parameters.StartDevice.AllocatedResourcesTranslated = list;
+  EXPECT_EQ(IofCallDriver(fifth->device, irp), STATUS_INSUFFICIENT_RESOURCES);
+  IoFreeIrp(irp);
   EXPECT_EQ(acb::cfg_record_count(), 4u);
 }
 
@@ -245,6 +283,20 @@ TEST_F(DriverTest, RemovalDeletesTheLinkAndFreesTheNames) {
   EXPECT_LT(kt::pool_blocks(), pool_before);  // the names and the device's context went
   // Removal resets no ports of a board without I/O ports.
   EXPECT_EQ(zwin::kernel::bus_remove(2), STATUS_SUCCESS);
+}
+
+TEST_F(DriverTest, UnloadTakesEveryBoardAway) {
+  boards({board_slot(), board_slot()});
+  HANDLE h = open("acb2");
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  close(h);
+  size_t pool_before = kt::pool_blocks();
+  zwin::kernel::unload_service("acb");
+  EXPECT_LT(kt::pool_blocks(), pool_before);
+  // A later open loads the driver again; its objects stay linked in this
+  // suite, so its board counter goes on: the boards come back as 3 and 4.
+  EXPECT_EQ(open("acb1"), INVALID_HANDLE_VALUE);
+  EXPECT_NE(open("acb3"), INVALID_HANDLE_VALUE);
 }
 
 TEST_F(DriverTest, PlugAndPlayStatesAndPower) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "acb/device_interface.h"
@@ -70,5 +72,58 @@ class DriverTest : public testing::Test {
 
 // A status word the driver must write: starts with a value it never writes.
 inline constexpr DWORD kUntouched = 0xA5A5A5A5;
+
+}  // namespace acbtest
+
+namespace acbtest {
+
+// The board model with a record of the memory window's accesses, so that
+// tests see the runs and flush reads the driver makes.
+struct WindowAccess {
+  char kind;  // 'r' or 'w'
+  uint64_t offset;
+  size_t bytes;
+  bool operator==(const WindowAccess&) const = default;
+};
+
+class RecordingBoard : public acbboard::Board {
+ public:
+  using Board::Board;
+  uint32_t read(int bar, uint64_t offset, int width) override {
+    if (bar == 1) note('r', offset, width);
+    return Board::read(bar, offset, width);
+  }
+  void write(int bar, uint64_t offset, uint32_t value, int width) override {
+    if (bar == 1) note('w', offset, width);
+    Board::write(bar, offset, value, width);
+  }
+  void read_block(int bar, uint64_t offset, void* out, size_t bytes, int width) override {
+    if (bar == 1) note('r', offset, bytes);
+    Board::read_block(bar, offset, out, bytes, width);
+  }
+  void write_block(int bar, uint64_t offset, const void* in, size_t bytes, int width) override {
+    if (bar == 1) note('w', offset, bytes);
+    Board::write_block(bar, offset, in, bytes, width);
+  }
+  std::vector<WindowAccess> take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(accesses_, {});
+  }
+
+ private:
+  void note(char kind, uint64_t offset, size_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    accesses_.push_back({kind, offset, bytes});
+  }
+  std::mutex mutex_;
+  std::vector<WindowAccess> accesses_;
+};
+
+// Makes the bus's boards recording ones.
+inline void use_recording_boards() {
+  zwin::kernel::pci::register_model("acb", [](zwin::kernel::pci::Slot& slot) {
+    return std::make_shared<RecordingBoard>(slot, acbboard::settings_from(slot.config().properties));
+  });
+}
 
 }  // namespace acbtest

@@ -160,6 +160,7 @@ std::shared_ptr<FileObject> open_file(const std::string& native, DWORD access, D
     }
   }
   if (existed != nullptr) *existed = !created;
+  if (created) note_folder_entry(native);
   return std::make_shared<FileObject>(fd, access, std::move(*claim));
 }
 

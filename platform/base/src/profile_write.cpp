@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "profile_cache.h"
+#include "win/path.h"
 #include "win/profile.h"
 
 namespace zwin::profile {
@@ -206,6 +207,7 @@ bool replace_file(const std::string& dir, const std::string& path, std::string_v
   ok = ::close(fd.release()) == 0 && ok;
   if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
+  if (ok) zwin::note_folder_entry(path);
   return ok;
 }
 
