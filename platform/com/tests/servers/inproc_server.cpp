@@ -3,7 +3,10 @@
 
 #include <atomic>
 
-#include "test_classes.h"
+#include "test_library.h"
+
+std::atomic<long> g_things{0};
+IClassFactory* thing_factory();
 
 namespace {
 
@@ -100,7 +103,8 @@ zwin::com::ClassRegistration registration(REFCLSID clsid, const char* progid) {
 const zwin::com::ClassRegistration* classes() {
   static const zwin::com::ClassRegistration all[] = {
       registration(CLSID_CounterA, "ZwComTest.CounterA.1"), registration(CLSID_CounterB, "ZwComTest.CounterB.1"),
-      registration(CLSID_CounterC, "ZwComTest.CounterC.1"), registration(CLSID_CounterQuiet, "ZwComTest.Quiet.1")};
+      registration(CLSID_CounterC, "ZwComTest.CounterC.1"), registration(CLSID_CounterQuiet, "ZwComTest.Quiet.1"),
+      registration(CLSID_ZwTestThing, "ZwComTest.Thing.1")};
   return all;
 }
 
@@ -114,21 +118,29 @@ ZEXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
                : clsid == CLSID_CounterC ? &g_c
                : clsid == CLSID_CounterQuiet ? &g_quiet
                                               : nullptr;
+  if (clsid == CLSID_ZwTestThing) return thing_factory()->QueryInterface(iid, out);
   if (f == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
   return f->QueryInterface(iid, out);
 }
 
-ZEXPORT HRESULT DllCanUnloadNow() { return g_objects == 0 && g_locks == 0 ? S_OK : S_FALSE; }
+ZEXPORT HRESULT DllCanUnloadNow() { return g_objects == 0 && g_things == 0 && g_locks == 0 ? S_OK : S_FALSE; }
 
 ZEXPORT HRESULT DllRegisterServer() {
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     if (HRESULT hr = zwin::com::register_class(classes()[i]); FAILED(hr)) return hr;
   }
-  return S_OK;
+  // The type library, from this library's own file.
+  const std::u16string path = zwin::ansi_to_wide(classes()[0].server);
+  ITypeLib* lib = nullptr;
+  if (FAILED(LoadTypeLib(path.c_str(), &lib))) return SELFREG_E_TYPELIB;
+  const HRESULT hr = RegisterTypeLib(lib, path.c_str(), nullptr);
+  lib->Release();
+  return FAILED(hr) ? SELFREG_E_TYPELIB : S_OK;
 }
 
 ZEXPORT HRESULT DllUnregisterServer() {
-  for (int i = 0; i < 4; ++i) zwin::com::unregister_class(classes()[i]);
+  for (int i = 0; i < 5; ++i) zwin::com::unregister_class(classes()[i]);
+  UnRegisterTypeLib(LIBID_ZwTest, 1, 0, 0, SYS_WIN32);
   return S_OK;
 }
 
