@@ -4,8 +4,8 @@
 #include "source_config.h"
 
 #include <cstring>
-#include <mutex>
 
+#include "shared_table.h"
 #include "source_settings_table.h"
 #include "win/handles.h"
 #include "zcl/memory.h"
@@ -13,51 +13,14 @@
 
 namespace {
 
-// The table is built by the first object and destroyed with the last. Sessions
-// may be opened on several threads, so the count is guarded.
-struct SharedTable {
-  std::mutex mutex;
-  HANDLE table = 0;
-  int users = 0;
-};
-
-SharedTable& shared() {
-  static SharedTable instance;
+zrq::SharedTable& shared() {
+  static zrq::SharedTable instance;
   return instance;
-}
-
-ZERR acquire_table(HANDLE* table) {
-  SharedTable& s = shared();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  if (s.users == 0) {
-    if (ZERR status = zrq::sources::build_table(&s.table)) return status;
-  }
-  ++s.users;
-  *table = s.table;
-  return ZERR_OK;
-}
-
-// Gives one use back; with the last, the object's list blocks and the table
-// go. A failed destruction keeps the use, and the caller keeps the object.
-ZERR release_table(ZVSourceConfig* record) {
-  SharedTable& s = shared();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  if (s.users == 1) {
-    ZCLSETTableCleanup(s.table, record);
-    if (ZERR status = ZCLSETTableDestroy(s.table)) return status;
-    s.table = 0;
-  }
-  --s.users;
-  return ZERR_OK;
 }
 
 }  // namespace
 
-HANDLE ZVSourceConfigTable() {
-  SharedTable& s = shared();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  return s.table;
-}
+HANDLE ZVSourceConfigTable() { return shared().current(); }
 
 ZVSourceConfig* ZVSourceConfigResolve(HANDLE object) {
   auto* record = zwin::resolve<ZVSourceConfig>(object, ZWIN_KIND_ZVSOURCECONFIG);
@@ -73,14 +36,14 @@ ZERR ZVSourceConfigCreate(HANDLE* object) {
   std::memcpy(record->tag, kZvSourceConfigTag, sizeof record->tag);
 
   HANDLE table = 0;
-  if ((status = acquire_table(&table)) != ZERR_OK) {
+  if ((status = shared().acquire(zrq::sources::build_table, &table)) != ZERR_OK) {
     ZCLFree(record);
     return status;
   }
   status = ZCLSETTableInitialize(table, record);
   HANDLE token = status == ZERR_OK ? zwin_handle_register(ZWIN_KIND_ZVSOURCECONFIG, record) : 0;
   if (token == 0) {
-    release_table(record);
+    shared().release(record);
     ZCLFree(record);
     return status != ZERR_OK ? status : ZERR_NO_MEMORY;
   }
@@ -91,7 +54,7 @@ ZERR ZVSourceConfigCreate(HANDLE* object) {
 ZERR ZVSourceConfigDestroy(HANDLE object) {
   ZVSourceConfig* record = ZVSourceConfigResolve(object);
   if (record == nullptr) return ZERR_BAD_HANDLE;
-  if (ZERR status = release_table(record)) return status;
+  if (ZERR status = shared().release(record)) return status;
   zwin_handle_unregister(object, ZWIN_KIND_ZVSOURCECONFIG);
   ZCLFree(record);
   return ZERR_OK;

@@ -1,0 +1,61 @@
+// The roads of the session as this library has them: the software source is
+// the only source that opens; no board, display, print or storage handle
+// exists yet.
+
+#include "session_roads.h"
+
+#include "session_modules.h"
+#include "statuses.h"
+
+namespace zrq::roads {
+
+namespace {
+constexpr ZERR kNoSourceOpen = -31739;
+}  // namespace
+
+ZERR board_close(ZVSession& session) {
+  ZERR status = modules::destroy_source(session);
+  session.bBoardOpen = FALSE;
+  session.bSlaveOpen = FALSE;
+  session.bReserved = FALSE;
+  return status;
+}
+
+void release_pending_store_record(ZVSession& session) { session.pendingStoreRecord = nullptr; }
+
+ZERR tasks_init(ZVSession&) { return ZERR_OK; }
+
+namespace {
+ZERR source_check(const ZVSession& session) {
+  if (!session.bBoardOpen) return ZERR_NOT_OPEN;
+  if (!session.bHardware && session.hSweng == 0) return kNoSourceOpen;
+  return ZERR_OK;
+}
+}  // namespace
+
+ZERR scanner_open_check(const ZVSession& session) {
+  if (ZERR status = source_check(session)) return status;
+  return session.bReserved ? ZERR_OK : kZrqNotReserved;
+}
+
+ZERR scanner_closed_check(const ZVSession& session) {
+  if (ZERR status = source_check(session)) return status;
+  return session.bReserved ? kZrqAlreadyReserved : ZERR_OK;
+}
+
+ZERR scanner_attribute(ZVSession&, DWORD, DWORD, DWORD*) { return ZERR_NOT_AVAILABLE; }
+
+// The board libraries are not bound by this library yet: the reader of the
+// configuration records reports that as -26.
+ZERR engine_record(LONG, char (&)[9], DWORD*) { return ZERR_BAD_VALUE; }
+
+std::optional<ZERR> display_get(HANDLE, DWORD, LONG, DWORD, void*) { return std::nullopt; }
+std::optional<ZERR> display_set(HANDLE, DWORD, LONG, DWORD, DWORD_PTR) { return std::nullopt; }
+std::optional<ZERR> print_get(HANDLE, DWORD, LONG, DWORD, void*) { return std::nullopt; }
+std::optional<ZERR> print_set(HANDLE, DWORD, LONG, DWORD, DWORD_PTR) { return std::nullopt; }
+std::optional<ZERR> storage_get(HANDLE, DWORD, LONG, DWORD, void*) { return std::nullopt; }
+std::optional<ZERR> storage_set(HANDLE, DWORD, LONG, DWORD, DWORD_PTR) { return std::nullopt; }
+
+void storage_close(ZVSession& session) { session.hStorage = 0; }
+
+}  // namespace zrq::roads

@@ -1,0 +1,52 @@
+#pragma once
+// Where the session meets the roads that other parts of the library own: the
+// boards and the scanner behind them, the board tasks, the image store, the
+// board configuration records, and the display, print and storage handles.
+// Each road has its entry here, and only here, so that it joins the session
+// in one place. Until a road is built here its entry answers as the library
+// does without it: no board is ever open, no handle of that kind exists.
+
+#include <optional>
+
+#include "session.h"
+
+namespace zrq::roads {
+
+// Closes the board (or the software source) of a session whose bBoardOpen is
+// set: jobs, tasks and the scanner first, then the boards or hSweng.
+ZERR board_close(ZVSession& session);
+
+// Releases a pending image-store record with its image.
+void release_pending_store_record(ZVSession& session);
+
+// Sets up the task table of a new session.
+ZERR tasks_init(ZVSession& session);
+
+// The scanner checks: -6 the board is not open, -31739 no board and no
+// software source, then -112 (open check: the scanner must be reserved) or
+// -41 (closed check: it must not be).
+ZERR scanner_open_check(const ZVSession& session);
+ZERR scanner_closed_check(const ZVSession& session);
+
+// One scanner attribute of the master board's scanner: operation 1 reads
+// into *value, 5 writes value.
+ZERR scanner_attribute(ZVSession& session, DWORD operation, DWORD attribute, DWORD* value);
+
+// The engine name and model code of board configuration record index:
+// -83 no record there, -32440 a board type of no known model, -26 the board
+// libraries failed.
+ZERR engine_record(LONG index, char (&engine)[9], DWORD* modelCode);
+
+// Settings of the handle kinds that are not sessions: nothing when the
+// handle is not of that kind, else the owner's status.
+std::optional<ZERR> display_get(HANDLE handle, DWORD id, LONG selector, DWORD size, void* buffer);
+std::optional<ZERR> display_set(HANDLE handle, DWORD id, LONG selector, DWORD size, DWORD_PTR value);
+std::optional<ZERR> print_get(HANDLE handle, DWORD id, LONG selector, DWORD size, void* buffer);
+std::optional<ZERR> print_set(HANDLE handle, DWORD id, LONG selector, DWORD size, DWORD_PTR value);
+std::optional<ZERR> storage_get(HANDLE handle, DWORD id, LONG selector, DWORD size, void* buffer);
+std::optional<ZERR> storage_set(HANDLE handle, DWORD id, LONG selector, DWORD size, DWORD_PTR value);
+
+// Closes the session's storage session.
+void storage_close(ZVSession& session);
+
+}  // namespace zrq::roads
