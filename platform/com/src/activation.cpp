@@ -53,18 +53,6 @@ HRESULT resolve(REFCLSID clsid, CLSID& out) {
   return REGDB_E_CLASSNOTREG;
 }
 
-IUnknown* registered_object(REFCLSID clsid, DWORD context) {
-  State& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  for (const Registered& r : s.registered) {
-    if (r.clsid == clsid && (r.context & context) != 0) {
-      r.object->AddRef();
-      return r.object;
-    }
-  }
-  return nullptr;
-}
-
 // The library of a path, loaded on its first use.
 HRESULT library(const std::string& path, Library& out) {
   State& s = state();
@@ -95,6 +83,19 @@ HRESULT inproc_class_object(REFCLSID clsid, REFIID iid, void** object) {
 }
 
 }  // namespace
+
+IUnknown* registered_object(REFCLSID clsid, DWORD context) {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  for (const Registered& r : s.registered) {
+    if (r.clsid == clsid && (r.context & context) != 0) {
+      r.object->AddRef();
+      return r.object;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace zwin::com
 
 using namespace zwin::com;
@@ -155,9 +156,18 @@ HRESULT CoRegisterClassObject(REFCLSID clsid, LPUNKNOWN object, DWORD context, D
   if (!initialized()) return CO_E_NOTINITIALIZED;
   State& s = state();
   object->AddRef();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  *cookie = s.next_cookie++;
-  s.registered.push_back(Registered{*cookie, clsid, object, context});
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    *cookie = s.next_cookie++;
+    s.registered.push_back(Registered{*cookie, clsid, object, context});
+  }
+  if (context & CLSCTX_LOCAL_SERVER) {
+    if (HRESULT hr = serve_class(clsid, *cookie); FAILED(hr)) {
+      CoRevokeClassObject(*cookie);
+      *cookie = 0;
+      return hr;
+    }
+  }
   return S_OK;
 }
 
@@ -175,6 +185,7 @@ HRESULT CoRevokeClassObject(DWORD cookie) {
     }
   }
   if (object == nullptr) return E_INVALIDARG;
+  stop_serving_class(cookie);
   object->Release();
   return S_OK;
 }

@@ -33,3 +33,17 @@ void CoUninitialize(void) {
 }
 
 }  // extern "C"
+
+extern "C" HRESULT CoRegisterMessageFilter(LPMESSAGEFILTER filter, LPMESSAGEFILTER* previous) {
+  Apartment& a = apartment();
+  if (a.initialized == 0) return CO_E_NOTINITIALIZED;
+  IUnknown* old = a.message_filter;
+  if (filter != nullptr) filter->AddRef();
+  a.message_filter = filter;
+  if (previous != nullptr) {
+    *previous = static_cast<IMessageFilter*>(old);
+  } else if (old != nullptr) {
+    old->Release();
+  }
+  return S_OK;
+}

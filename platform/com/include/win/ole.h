@@ -10,6 +10,9 @@
 #if __has_include("win/com/typeinfo.h")
 #include "win/com/typeinfo.h"
 #endif
+#if __has_include("win/com/remote.h")
+#include "win/com/remote.h"
+#endif
 #if __has_include("win/com/events.h")
 #include "win/com/events.h"
 #endif
