@@ -13,6 +13,7 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
 using zwin::com::ansi_from_bstr;
 using zwin::com::AutomationError;
 using zwin::com::Invocation;
@@ -207,24 +208,17 @@ TEST_F(Remote, WaitingThreadPumpsMessagesAndRetriesRejectedCalls) {
   RegisterClassA(&wc);
   const HWND window = CreateWindowExA(0, "ZwRemoteNote", "", 0, 0, 0, 0, 0, HWND_MESSAGE, 0, 0, nullptr);
   ASSERT_NE(window, 0u);
-  // Posted from another thread while this one waits for a slow answer.
+  // Waiting in the queue when the call starts; the answer cannot come
+  // before the server's delay, so the message is taken during the wait.
   g_seen = 0;
-  std::thread poster([window] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    PostMessageA(window, WM_APP + 7, 0, 0);
-  });
-  ASSERT_EQ(invoke(kEchoDelay, DISPATCH_METHOD, {i4(400)}, nullptr), S_OK);
-  poster.join();
+  PostMessageA(window, WM_APP + 7, 0, 0);
+  ASSERT_EQ(invoke(kEchoDelay, DISPATCH_METHOD, {i4(200)}, nullptr), S_OK);
   EXPECT_EQ(g_seen.load(), 1) << "dispatched during the wait";
 
   ClientFilter filter;
   ASSERT_EQ(CoRegisterMessageFilter(&filter, nullptr), S_OK);
-  std::thread poster2([window] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    PostMessageA(window, WM_APP + 7, 0, 0);
-  });
-  ASSERT_EQ(invoke(kEchoDelay, DISPATCH_METHOD, {i4(400)}, nullptr), S_OK);
-  poster2.join();
+  PostMessageA(window, WM_APP + 7, 0, 0);
+  ASSERT_EQ(invoke(kEchoDelay, DISPATCH_METHOD, {i4(200)}, nullptr), S_OK);
   EXPECT_GE(filter.pending, 1);
   EXPECT_EQ(g_seen.load(), 2);
 
@@ -240,12 +234,25 @@ TEST_F(Remote, WaitingThreadPumpsMessagesAndRetriesRejectedCalls) {
 }
 
 TEST_F(Remote, ServerKilledInTheMiddleOfACallIsReportedAtOnce) {
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(invoke(kEchoDie, DISPATCH_METHOD, {}, nullptr), RPC_E_DISCONNECTED);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  // The call never gets an answer; the server is killed while it waits.
+  std::atomic<int64_t> killed_at{0};
+  std::thread killer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    killed_at = Clock::now().time_since_epoch().count();
+    ::kill(server_pid, SIGKILL);
+  });
+  EXPECT_EQ(invoke(kEchoHang, DISPATCH_METHOD, {}, nullptr), RPC_E_DISCONNECTED);
+  const auto returned = Clock::now();
+  killer.join();
+  EXPECT_LT(returned - Clock::time_point(Clock::duration(killed_at.load())), std::chrono::seconds(1));
   VARIANT r;
   VariantInit(&r);
   EXPECT_EQ(invoke(kEchoValue, DISPATCH_PROPERTYGET, {}, &r), RPC_E_DISCONNECTED);  // and stays so
+  server_pid = 0;
+}
+
+TEST_F(Remote, ServerEndingInACallGivesDisconnected) {
+  EXPECT_EQ(invoke(kEchoDie, DISPATCH_METHOD, {}, nullptr), RPC_E_DISCONNECTED);
   server_pid = 0;
 }
 
