@@ -262,6 +262,8 @@ TEST_F(Remote, ServerThatNeverAnswersIsGivenUpAfterTheTimeOut) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(invoke(kEchoHang, DISPATCH_METHOD, {}, nullptr), RPC_S_SERVER_UNAVAILABLE_HR);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  echo->Release();  // its release waits for the silent server too
+  echo = nullptr;
   zwin_test_com_call_timeout(0);
 }
 

@@ -46,10 +46,12 @@ class Watcher {
     ::close(wake_[0]);
     ::close(wake_[1]);
   }
-  void set_fds(std::vector<int> fds) {
+  // Listeners first.
+  void set_fds(std::vector<int> fds, size_t listeners) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       fds_ = std::move(fds);
+      listeners_ = listeners;
     }
     poke();
   }
@@ -82,15 +84,18 @@ class Watcher {
         while (::read(wake_[0], drain, sizeof drain) > 0) {
         }
       }
-      bool ready = false;
-      for (size_t i = 1; i < p.size(); ++i) ready = ready || p[i].revents != 0;
+      bool ready = false, listener = false;
+      for (size_t i = 1; i < p.size(); ++i) {
+        ready = ready || p[i].revents != 0;
+        listener = listener || (i <= listeners_ && p[i].revents != 0);
+      }
       if (!ready) continue;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stop_) return;
         armed_ = false;
       }
-      PostMessageA(window_, kWorkMessage, 0, 0);
+      PostMessageA(window_, kWorkMessage, listener ? 1 : 0, 0);
     }
   }
 
@@ -100,6 +105,7 @@ class Watcher {
   std::mutex mutex_;
   std::condition_variable cv_;
   std::vector<int> fds_;
+  size_t listeners_ = 0;
   bool armed_ = true;
   bool stop_ = false;
 };
@@ -128,11 +134,11 @@ Link& link() {
   return l;
 }
 
-void drain_all();
+void drain_all(bool accept_new);
 
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == kWorkMessage) {
-    drain_all();
+    drain_all(wparam != 0);
     if (link().watcher) link().watcher->rearm();
     return 0;
   }
@@ -156,7 +162,7 @@ void update_watch() {
   for (const ChannelPtr& c : l.channels) {
     if (!c->dead) fds.push_back(c->fd);
   }
-  l.watcher->set_fds(std::move(fds));
+  l.watcher->set_fds(std::move(fds), l.listeners.size());
 }
 
 IMessageFilter* filter() { return static_cast<IMessageFilter*>(apartment().message_filter); }
@@ -195,6 +201,11 @@ void handle_frame(const ChannelPtr& c, Frame kind, std::string_view payload) {
   } else if (kind == Frame::class_object) {
     out.put<uint32_t>(SERVERCALL_ISHANDLED);
     serve_class_object(c, in, out);
+  } else if (kind == Frame::release_call) {
+    const uint64_t object = in.get<uint64_t>();
+    const uint32_t count = in.get<uint32_t>();
+    if (!in.failed()) release_export(*c, object, count);
+    out.put<uint32_t>(SERVERCALL_ISHANDLED);
   } else {
     return;
   }
@@ -206,6 +217,7 @@ void drain(const ChannelPtr& c) {
   char buffer[65536];
   while (!c->dead) {
     const ssize_t n = ::recv(c->fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    const bool short_read = n > 0 && static_cast<size_t>(n) < sizeof buffer;
     if (n > 0) {
       c->inbox.append(buffer, static_cast<size_t>(n));
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -230,6 +242,8 @@ void drain(const ChannelPtr& c) {
       handle_frame(c, static_cast<Frame>(kind), frame);
       if (c->dead) return;
     }
+    // Less than a buffer: nothing more was there (poll says when more comes).
+    if (short_read) return;
   }
 }
 
@@ -241,9 +255,11 @@ void accept_all(int listener) {
   }
 }
 
-void drain_all() {
+void drain_all(bool accept_new) {
   Link& l = link();
-  for (int fd : std::vector<int>(l.listeners)) accept_all(fd);
+  if (accept_new) {
+    for (int fd : std::vector<int>(l.listeners)) accept_all(fd);
+  }
   for (const ChannelPtr& c : std::vector<ChannelPtr>(l.channels)) drain(c);
 }
 
@@ -273,26 +289,29 @@ bool pump_messages(DWORD elapsed) {
 HRESULT wait_for(const ChannelPtr& c, uint32_t id, std::string& answer) {
   Link& l = link();
   const auto start = std::chrono::steady_clock::now();
+  std::vector<pollfd> p;
   for (;;) {
-    drain_all();
     auto it = l.answers.find(id);
     if (!it->second.empty()) {
       answer = std::move(it->second);
       return S_OK;
     }
     if (c->dead) return RPC_E_DISCONNECTED;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     if (elapsed >= timeout()) return RPC_S_SERVER_UNAVAILABLE_HR;
     if (!pump_messages(static_cast<DWORD>(elapsed))) return RPC_E_CALL_CANCELED;
-    it = l.answers.find(id);
-    if (!it->second.empty()) continue;
-    std::vector<pollfd> p;
+    if (!l.answers.find(id)->second.empty()) continue;
+    p.clear();
     for (int fd : l.listeners) p.push_back(pollfd{fd, POLLIN, 0});
     for (const ChannelPtr& ch : l.channels) {
       if (!ch->dead) p.push_back(pollfd{ch->fd, POLLIN, 0});
     }
     // A short slice, so messages posted meanwhile are seen soon.
-    ::poll(p.data(), p.size(), 5);
+    if (::poll(p.data(), p.size(), 5) <= 0) continue;
+    bool listener = false;
+    for (size_t i = 0; i < l.listeners.size(); ++i) listener = listener || p[i].revents != 0;
+    drain_all(listener);
   }
 }
 
@@ -353,7 +372,7 @@ HRESULT call(const ChannelPtr& c, Frame kind, Writer& payload, std::string& answ
     if (retry >= 100) {
       const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(retry);
       while (std::chrono::steady_clock::now() < until) {
-        drain_all();
+        drain_all(true);
         pump_messages(elapsed);
         ::poll(nullptr, 0, 5);
       }

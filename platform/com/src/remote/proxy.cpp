@@ -43,11 +43,18 @@ ULONG Proxy::Release() {
   const ULONG left = --refs_;
   if (left == 0) {
     if (!disconnected_) {
+      // Answered, as every call: the object is gone before this returns,
+      // whichever connection the next call takes.
       channel_->proxies.erase(id_);
       Writer w;
       w.put<uint64_t>(id_);
       w.put<uint32_t>(1);
-      send(*channel_, Frame::release, w.bytes());
+      std::string answer;
+      if (channel_->thread == GetCurrentThreadId()) {
+        call(channel_, Frame::release_call, w, answer);
+      } else {
+        send(*channel_, Frame::release, w.bytes());
+      }
     }
     delete this;
   }

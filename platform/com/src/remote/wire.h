@@ -17,6 +17,7 @@ enum class Frame : uint32_t {
   reply = 2,         // call id, answer
   release = 3,       // object id, count (no answer)
   class_object = 4,  // call id, class id, interface id: a class object of the server
+  release_call = 5,  // call id, object id, count: a release answered once done
 };
 
 // Methods of the interfaces carried.
