@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The main job: makes a batch of sample letter pages (bitonal, gray and
 # colour, TIFF and BMP) and converts them with the example host zvconvert:
-# bitonal pages to G4 TIFF, gray and colour pages to JPEG in TIFF. Every
-# output is then opened with libtiff's tools; lossless outputs are compared
-# pixel for pixel with their sources.
+# bitonal pages to G4 TIFF, gray and colour pages to JPEG in TIFF; then the
+# bitonal pages once more, all into one multi-page G4 document through a
+# storage session in append mode. Every output is then opened with libtiff's
+# tools; lossless outputs (each page of the document too) are compared pixel
+# for pixel with their sources.
 # Usage: run_main_job.sh BUILD_FOLDER [COPIES_OF_THE_BITONAL_PAGE]
 set -euo pipefail
 build=${1:?build folder}
@@ -13,7 +15,8 @@ export ZIVRA_ROOT=$root
 mkdir -p "$root/c/WINDOWS"
 ini="$root/c/WINDOWS/Zivra200.ini"
 if [ ! -f "$ini" ]; then
-  cp "$(dirname "$0")/sample/Zivra200.ini" "$ini"
+  # The storage session loads its filters from the build's output folder.
+  sed "s|^FilterPath=.*|FilterPath=$(cd "$build/bin" && pwd)|" "$(dirname "$0")/sample/Zivra200.ini" > "$ini"
 fi
 pages="$root/pages"
 out="$root/converted"
@@ -21,6 +24,9 @@ rm -rf "$pages" "$out"
 mkdir -p "$out"
 bash "$(dirname "$0")/make_sample_pages.sh" "$pages" "$copies"
 "$build/bin/zvconvert" "$out" "$pages"/*
+bitonal=("$pages"/letter-bitonal-*.tif "$pages"/letter-g4-*.tif)
+document="$out/letters-document.tif"
+"$build/bin/zvconvert" --document "$document" "${bitonal[@]}"
 
 # Every output opens with libtiff; bitonal pages keep every pixel.
 bad=0
@@ -35,5 +41,19 @@ for f in "$pages"/letter-bitonal-*.tif "$pages"/letter-g4-*.tif; do
     echo "check: $o differs from its source"; bad=1
   fi
 done
-[ "$bad" = 0 ] && echo "check: every output opens with tiffinfo; bitonal outputs equal their sources pixel for pixel"
+# The document holds every bitonal page, in order, each equal to its source.
+split="$root/split"
+rm -rf "$split" && mkdir -p "$split"
+tiffsplit "$document" "$split/page-"
+parts=("$split"/page-*.tif)
+if [ "${#parts[@]}" != "${#bitonal[@]}" ]; then
+  echo "check: $document holds ${#parts[@]} pages, not ${#bitonal[@]}"; bad=1
+else
+  for i in "${!bitonal[@]}"; do
+    if [ "$(tifftopnm "${bitonal[$i]}" 2>/dev/null | md5sum)" != "$(tifftopnm "${parts[$i]}" 2>/dev/null | md5sum)" ]; then
+      echo "check: page $((i + 1)) of $document differs from ${bitonal[$i]}"; bad=1
+    fi
+  done
+fi
+[ "$bad" = 0 ] && echo "check: every output opens with tiffinfo; bitonal outputs and the ${#bitonal[@]} pages of the document equal their sources pixel for pixel"
 exit "$bad"

@@ -3,16 +3,21 @@
 // JPEG, with a line per page and a summary.
 //
 //   zvconvert OUTPUT_DIR PAGE...
+//   zvconvert --document DOCUMENT PAGE...
 //
 // Pages are read by the storage filter of their extension (.tif/.tiff the
 // TIFF filter, .bmp the BMP filter), loaded from the output folder of the
-// build. Exit status 0 when every page converted, 1 otherwise.
+// build. With --document the pages go one after the other into one
+// multi-page G4 TIFF document through a storage session instead
+// (document_output.cpp). Exit status 0 when every page converted, 1
+// otherwise.
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
 
+#include "document_output.h"
 #include "filterhub.h"
 #include "imglib.h"
 #include "stgfilter.h"
@@ -101,8 +106,9 @@ ZERR convert(STORAGEPROC in_proc, STORAGEPROC tiff, const std::string& in, const
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::string(argv[1]) == "--document") return write_document(argv[2], {argv + 3, argv + argc});
   if (argc < 3) {
-    std::fprintf(stderr, "usage: zvconvert OUTPUT_DIR PAGE...\n");
+    std::fprintf(stderr, "usage: zvconvert OUTPUT_DIR PAGE...\n       zvconvert --document DOCUMENT PAGE...\n");
     return 2;
   }
   const std::string out_dir = argv[1];

@@ -28,3 +28,12 @@
 #if __has_include("ipl/copy.h")
 #include "ipl/copy.h"
 #endif
+#if __has_include("ipl/process.h")
+#include "ipl/process.h"
+#endif
+#if __has_include("ipl/cleanup.h")
+#include "ipl/cleanup.h"
+#endif
+#if __has_include("ipl/scale.h")
+#include "ipl/scale.h"
+#endif

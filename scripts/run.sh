@@ -10,4 +10,4 @@ build=${BUILD_DIR:-build-release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
-exec bash examples/run_main_job.sh "$build"
+exec bash examples/run_main_job.sh "$build" "$@"

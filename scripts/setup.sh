@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs libtiff-dev libtiff-tools
+  libleptonica-dev
   libpng-dev libfreetype-dev fonts-liberation
   imagemagick netpbm
   clang libclang-rt-14-dev

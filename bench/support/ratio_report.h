@@ -1,20 +1,24 @@
 #pragma once
 // Benchmarks that time our code against a peer's register pairs named
-// <figure>/ours and <figure>/libtiff; this reporter keeps the milliseconds of
-// each and, after the run, prints one line per figure:
-//   <figure> ours_ms=<x> libtiff_ms=<y> ratio=<x/y>
+// <figure>/ours and <figure>/<peer> (libtiff unless told); this reporter
+// keeps the milliseconds of each and, after the run, prints one line per
+// figure:
+//   <figure> ours_ms=<x> <peer>_ms=<y> ratio=<x/y>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zbench {
 
 class RatioReport : public benchmark::ConsoleReporter {
  public:
+  explicit RatioReport(std::string peer = "libtiff") : peer_(std::move(peer)) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
       if (r.run_type == Run::RT_Iteration && r.iterations > 0)
@@ -25,25 +29,26 @@ class RatioReport : public benchmark::ConsoleReporter {
   void print_ratios() const {
     std::printf("\n");
     for (const auto& [name, ms] : ms_) {
-      // Names are <figure>/ours[/real_time] and <figure>/libtiff[/real_time].
+      // Names are <figure>/ours[/real_time] and <figure>/<peer>[/real_time].
       const auto at = name.find("/ours");
       if (at == std::string::npos) continue;
       const std::string figure = name.substr(0, at);
-      const auto theirs = ms_.find(figure + "/libtiff" + name.substr(at + 5));
+      const auto theirs = ms_.find(figure + "/" + peer_ + name.substr(at + 5));
       if (theirs == ms_.end() || theirs->second <= 0) continue;
-      std::printf("%s ours_ms=%.3f libtiff_ms=%.3f ratio=%.2f\n", figure.c_str(), ms, theirs->second,
+      std::printf("%s ours_ms=%.3f %s_ms=%.3f ratio=%.2f\n", figure.c_str(), ms, peer_.c_str(), theirs->second,
                   ms / theirs->second);
     }
   }
 
  private:
+  std::string peer_;
   std::map<std::string, double> ms_;  // milliseconds per iteration, by name
 };
 
 // Runs the registered benchmarks with the reporter and prints the ratios.
-inline int run_with_ratios(int argc, char** argv) {
+inline int run_with_ratios(int argc, char** argv, const char* peer = "libtiff") {
   benchmark::Initialize(&argc, argv);
-  RatioReport report;
+  RatioReport report(peer);
   benchmark::RunSpecifiedBenchmarks(&report);
   benchmark::Shutdown();
   report.print_ratios();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "runs/ree.h"
 
@@ -91,6 +92,28 @@ ZERR ImageLines::finish() {
     if (ZERR status = append(end_line(), end_line_bytes())) return status;
   }
   complete_ = true;
+  return ZERR_OK;
+}
+
+ZERR ImageLines::rewrite(size_t index, const uint16_t* record, size_t bytes) {
+  auto* at = static_cast<std::byte*>(line(index));
+  uint16_t old_bytes = 0;
+  std::memcpy(&old_bytes, at, sizeof(old_bytes));
+  if (bytes > old_bytes) {
+    LibBlock block;
+    if (ZERR status = LibBlock::make(bytes + kRecordRoom, block)) return status;
+    std::memcpy(block.data(), record, bytes);
+    try {
+      if (own_lines_.empty()) own_lines_.resize(shape_.height);
+    } catch (const std::bad_alloc&) {
+      return ZERR_NO_MEMORY;
+    }
+    entries()[index] = block.data();
+    own_lines_[index] = std::move(block);  // frees the line's earlier block, if any
+  } else {
+    std::memmove(at, record, bytes);
+  }
+  transitions_ += static_cast<DWORD>(bytes / 2) - static_cast<DWORD>(old_bytes / 2);
   return ZERR_OK;
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "ipl/formats.h"
 #include "lib_block.h"
@@ -62,6 +63,13 @@ class ImageLines {
   // line. -9 when memory is short (the lines stored stay).
   ZERR finish();
 
+  // Replaces stored REE line `index` by `record` (`bytes`, its length word
+  // first). A record no longer than the line's is written over it in place;
+  // a longer one gets a block of its own (with the usual room after it) and
+  // the line table entry moves there. `record` may lie inside the old line.
+  // -9 when memory is short (the line is unchanged).
+  ZERR rewrite(size_t index, const uint16_t* record, size_t bytes);
+
   // The bitmap block of PACKDIB lines (header area, palette, rows).
   std::byte* bitmap() const { return bitmap_.data(); }
   // The end line: a blank raw line of at least 20 bytes, or the empty REE
@@ -85,6 +93,7 @@ class ImageLines {
   std::byte* first_row_ = nullptr;
   LibBlock end_line_;
   std::array<LibBlock, kReeWorkLines> ree_work_;
+  std::vector<LibBlock> own_lines_;  // lines that outgrew their place, by index
   LibBlock line_work_;
   DWORD stored_ = 0;
   DWORD transitions_ = 0;

@@ -258,7 +258,10 @@ class BmpFilter final : public ImageFilter {
     return 0;
   }
 
-  uint32_t pending_lines() const { return static_cast<uint32_t>(pending_.size() / layout_.stride); }
+  // Before the first store there is no layout yet, and nothing pending.
+  uint32_t pending_lines() const {
+    return layout_.stride == 0 ? 0 : static_cast<uint32_t>(pending_.size() / layout_.stride);
+  }
 
   // A whole input line becomes a stored row in the pending block.
   void complete_line() {

@@ -169,6 +169,25 @@ TEST_F(BmpFilter, UnfinishedImagesLeaveNoFile) {
   EXPECT_TRUE(std::filesystem::exists(path));
 }
 
+// A writer (the image copy) seeks a new image to its start before it
+// stores the first line.
+TEST_F(BmpFilter, ANewImageSeeksToItsStartBeforeTheFirstStore) {
+  const std::string path = ftest::temp_file("sought.bmp");
+  Image image(filters.storage("BMP"));
+  ASSERT_EQ(image.set_name(path), 0);
+  ASSERT_EQ(CreateImage(image), 0);
+  ftest::set_layout(image, {8, 1, 1, 1, 0x10, 0x2, 0, 0});
+  LONG first = 0, second = 0;
+  EXPECT_EQ(ImageDataSeek(image, &first, &second, TRUE, 1), 0);
+  first = 1;
+  EXPECT_EQ(ImageDataSeek(image, &first, &second, TRUE, 1), ZERR_BAD_POSITION) << "only where it stands";
+  DWORD written = 0;
+  const uint8_t line[1] = {0xF0};
+  EXPECT_EQ(ImageDataStore(image, line, 1, &written, STG_END_OF_IMAGE), 0);
+  EXPECT_EQ(CloseImage(image), 0);
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
 TEST_F(BmpFilter, RefusedLayouts) {
   struct Case {
     const char* what;

@@ -1,0 +1,118 @@
+// Pages into one G4 document through the storage API: the session loads the
+// filters of "Zivra200.ini", each page opens with whichever file filter
+// reads it and goes after the last page of the document (STG_CreateDoc in
+// append mode), copied by the session's image copy.
+
+#include "document_output.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+
+#include "filterhub.h"
+#include "ipl/formats.h"
+#include "zvstg310.h"
+
+namespace {
+
+constexpr const char* kDocumentLabel = "MTIFF";
+
+long long file_size(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+}
+
+ZERR set_text(ZVStorageHandle s, DWORD id, const char* text) {
+  return STG_SetSetting(s, id, 0, static_cast<DWORD>(std::string(text).size() + 1), reinterpret_cast<DWORD_PTR>(text));
+}
+
+// Makes the filter of that label active; -136 when none has it.
+ZERR activate(ZVStorageHandle s, const char* label) {
+  DWORD count = 0;
+  if (ZERR status = STG_GetSetting(s, STG_SET_uActiveFilterMax, 0, sizeof count, &count)) return status;
+  for (DWORD i = 0; i < count; ++i) {
+    char name[12] = "";
+    if (ZERR status = STG_SetSetting(s, STG_SET_uActiveFilter, 0, sizeof i, i)) return status;
+    if (ZERR status = STG_GetSetting(s, STG_SET_szLabel, 0, sizeof name, name)) return status;
+    if (std::string(name) == label) return 0;
+  }
+  return ZERR_UNKNOWN_FORMAT;
+}
+
+ZERR open_session(ZVStorageHandle* s) {
+  if (ZERR status = STG_Open(s)) return status;
+  ZERR status = set_text(*s, STG_SET_szIniFilename, "Zivra200.ini");
+  if (status == 0) status = set_text(*s, STG_SET_szStgSection, "WIN32 Storage Filters");
+  if (status == 0) status = set_text(*s, STG_SET_szDocSection, "WIN32 Document Filters");
+  if (status == 0) status = STG_Refresh(*s);
+  if (status == 0) status = activate(*s, kDocumentLabel);
+  if (status == 0) status = STG_SetSetting(*s, STG_SET_dwfCompression, 0, 4, ZGCOMPG4);
+  if (status == 0) status = STG_SetSetting(*s, STG_SET_dwfCompFormat, 0, 4, ZGFMT_CODED_MSB_FIRST);
+  if (status != 0) STG_Close(*s);
+  return status;
+}
+
+// The new page takes the session's compression and format flags, then the
+// source's lines.
+ZERR fill_page(ZVStorageHandle s, ImageDesc from, ImageDesc page) {
+  DWORD code = 0, flags = 0;
+  STG_GetSetting(s, STG_SET_dwfCompression, 0, sizeof code, &code);
+  STG_GetSetting(s, STG_SET_dwfCompFormat, 0, sizeof flags, &flags);
+  ZERR status = 0;
+  SetImageAttr(page, IMGATTR_COMPFORMAT, code, &status);
+  if (status == 0) SetImageAttr(page, IMGATTR_FORMATFLAGS, flags, &status);
+  return status != 0 ? status : STG_ImageCopy(s, from, page);
+}
+
+ZERR append_page(ZVStorageHandle s, const std::string& document, const std::string& source, DWORD* pages) {
+  ImageDesc from = 0;
+  if (ZERR status = STG_ImageOpen(s, source.c_str(), &from)) return status;
+  DocDesc doc = 0;
+  ImageDesc page = 0;
+  ZERR status = STG_CreateDoc(s, document.c_str(), 0, STG_WRITE_APPEND, &doc, &page, pages);
+  if (status == 0) {
+    status = fill_page(s, from, page);
+    // A page that failed is taken out again rather than kept half-written.
+    const ZERR closed = status == 0 ? STG_DocAsImageClose(s, doc, page) : STG_DocRemoveImage(s, doc, page);
+    if (status != 0) {
+      if (closed == 0 && doc != 0) STG_DocClose(s, doc);
+      --*pages;
+    }
+    if (status == 0) status = closed;
+  }
+  STG_ImageClose(s, from);
+  return status;
+}
+
+}  // namespace
+
+int write_document(const std::string& document, const std::vector<std::string>& pages) {
+  ZVStorageHandle s = 0;
+  if (ZERR status = open_session(&s)) {
+    std::fprintf(stderr, "zvconvert: no storage session with the document filter %s: status %d\n", kDocumentLabel,
+                 status);
+    return 1;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  DWORD count = 0;
+  int failed = 0;
+  long long bytes_in = 0;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const ZERR status = append_page(s, document, pages[i], &count);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    bytes_in += file_size(pages[i]);
+    if (status != 0) ++failed;
+    std::printf("page %zu/%zu %s -> %s page %lu [G4] %.1f ms%s\n", i + 1, pages.size(), pages[i].c_str(),
+                document.c_str(), static_cast<unsigned long>(count), ms,
+                status == 0 ? "" : (" FAILED status " + std::to_string(status)).c_str());
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("summary: pages=%zu failed=%d document_pages=%lu seconds=%.3f pages_per_second=%.1f bytes_in=%lld "
+              "bytes_out=%lld\n",
+              pages.size(), failed, static_cast<unsigned long>(count), seconds,
+              seconds > 0 ? static_cast<double>(pages.size()) / seconds : 0.0, bytes_in, file_size(document));
+  STG_Close(s);
+  return failed == 0 ? 0 : 1;
+}
