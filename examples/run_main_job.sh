@@ -56,4 +56,15 @@ else
   done
 fi
 [ "$bad" = 0 ] && echo "check: every output opens with tiffinfo; bitonal outputs and the ${#bitonal[@]} pages of the document equal their sources pixel for pixel"
+
+# What the display draws: a bitonal page as gray and a colour page, each
+# fitted into an 850 x 1100 window, saved as pictures of the window.
+pictures="$root/pictures"
+mkdir -p "$pictures"
+first() { ls "$pages"/$1 2>/dev/null | head -n 1; }
+for shown in "$(first 'letter-bitonal-*.tif') gray" "$(first 'letter-colour-*.tif')"; do
+  set -- $shown
+  [ -n "${1:-}" ] || continue
+  "$build/bin/zvshow" "$1" 850 1100 "$pictures/$(basename "${1%.*}").png" ${2:-} || bad=1
+done
 exit "$bad"

@@ -37,3 +37,6 @@
 #if __has_include("ipl/scale.h")
 #include "ipl/scale.h"
 #endif
+#include "ipl/palette.h"
+#include "ipl/colour.h"
+#include "ipl/display.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "copy/dither_tables.h"
+#include "palette/global_palette.h"
 
 namespace imglib::copy {
 
@@ -63,22 +64,7 @@ ZERR gray_to_bits(const uint8_t* gray, uint8_t* bits, unsigned width, unsigned y
   return ZERR_OK;
 }
 
-uint8_t cube_index(unsigned r, unsigned g, unsigned b) {
-  // Cube colours that are static system colours, and the four near-primaries
-  // that the palette leaves to them.
-  struct Fixed {
-    uint8_t r, g, b, index;
-  };
-  static constexpr Fixed kFixed[] = {
-      {0, 0, 0, 0},     {5, 0, 0, 249}, {0, 5, 0, 250}, {5, 5, 0, 251}, {0, 0, 5, 252}, {5, 0, 5, 253},
-      {0, 5, 5, 254},   {5, 5, 5, 255}, {1, 5, 0, 250}, {0, 5, 1, 250}, {1, 0, 5, 252}, {0, 1, 5, 252},
-  };
-  for (const Fixed& f : kFixed) {
-    if (f.r == r && f.g == g && f.b == b) return f.index;
-  }
-  // The cube sits between the ten static colours at each end, red slowest.
-  return static_cast<uint8_t>(10 + r * 36 + g * 6 + b);
-}
+uint8_t cube_index(unsigned r, unsigned g, unsigned b) { return palette::cube_entry(r, g, b); }
 
 void colour_to_index(const uint8_t* src, uint8_t* dst, unsigned width, unsigned y) {
   static const auto kLookup = [] {

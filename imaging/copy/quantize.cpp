@@ -10,6 +10,7 @@
 #include "copy/copy_status.h"
 #include "copy/descriptor_attrs.h"
 #include "copy/line_convert.h"
+#include "palette/global_palette.h"
 #include "ipl/formats.h"
 #include "ipl/image.h"
 #include "stgfilter.h"
@@ -43,38 +44,16 @@ PageThreshold g_threshold = nullptr;
 extern "C" void jinit_2pass_quantizer(j_decompress_ptr cinfo);
 
 ZERR global_palette(DWORD* handle, uint8_t (&entries)[1024]) {
-  // The 20 static colours of the system palette, ten at each end; the cube
-  // of six levels a sample between them; the rest grays.
-  static constexpr uint8_t kStatic[20][3] = {
-      {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
-      {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
-      {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
-      {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
-  static uint8_t table[1024];
-  static DWORD token = 0;
-  if (token == 0) {
-    std::memset(table, 0, sizeof table);
-    for (unsigned i = 0; i < 236; ++i) {
-      const uint8_t g = static_cast<uint8_t>(i * 255 / 235);
-      table[i * 4] = table[i * 4 + 1] = table[i * 4 + 2] = g;
-    }
-    for (unsigned r = 0; r < 6; ++r)
-      for (unsigned g = 0; g < 6; ++g)
-        for (unsigned b = 0; b < 6; ++b) {
-          uint8_t* e = table + cube_index(r, g, b) * 4;
-          e[0] = static_cast<uint8_t>(r * 51);
-          e[1] = static_cast<uint8_t>(g * 51);
-          e[2] = static_cast<uint8_t>(b * 51);
-        }
-    for (unsigned i = 0; i < 20; ++i) {
-      uint8_t* e = table + (i < 10 ? i : 236 + i) * 4;
-      std::memcpy(e, kStatic[i], 3);
-    }
-    token = zwin_handle_register(ZWIN_KIND_POINTER, table);
-    if (token == 0) return kPaletteError;
+  const HPALETTE palette = palette::shared_global_palette();
+  PALETTEENTRY colours[256] = {};
+  if (palette == 0 || GetPaletteEntries(palette, 0, 256, colours) != 256) return kPaletteError;
+  for (size_t i = 0; i < 256; ++i) {
+    entries[i * 4] = colours[i].peRed;
+    entries[i * 4 + 1] = colours[i].peGreen;
+    entries[i * 4 + 2] = colours[i].peBlue;
+    entries[i * 4 + 3] = 0;
   }
-  *handle = token;
-  std::memcpy(entries, table, sizeof table);
+  *handle = palette;
   return ZERR_OK;
 }
 

@@ -14,8 +14,9 @@
 
 namespace imglib::copy {
 
-// The process-wide palette handle and its 256 entries (red, green, blue,
-// 0), made on first use and never deleted. -146 when it cannot be made.
+// The handle of the library's global palette object and its 256 entries
+// (red, green, blue, 0), made on first use and never deleted. -146 when it
+// cannot be made.
 ZERR global_palette(DWORD* handle, uint8_t (&entries)[1024]);
 
 // Reduces the colour `rows` (3 bytes a pixel, `width` pixels each) to 256

@@ -3,6 +3,7 @@
 
 #include "ipl/context.h"
 #include "property_table.h"
+#include "palette/gray_palettes.h"
 #include "storage/memory_filter.h"
 
 namespace {
@@ -22,6 +23,7 @@ ZEXPORT ZERR WINAPI IPLClose(LPVOID, LPVOID) {
   if (open_count == 0) return ZERR_NOT_OPEN;
   if (--open_count > 0) return ZERR_OK;
   imglib::storage::release_memory_filter();
+  imglib::palette::free_cached_palettes();
   imglib::destroy_property_tables();
   return ZERR_OK;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "display/display_work.h"
 #include "image_lines.h"
 #include "ipl/image.h"
 
@@ -27,6 +28,7 @@ struct IPLImage {
   DWORD uNumColors;
   std::array<BYTE, 256 * 4> palette;  // blue, green, red, 0
   ImageLines lines;
+  DisplayWork display;  // the display's buffers and tables
 
   LineShape shape(DWORD format) const {
     return {nWidth, nHeight, nPitch, format, uNumColors, palette.data()};

@@ -5,6 +5,7 @@
 #include "object_handle.h"
 #include "settings_object.h"
 #include "settings_table.h"
+#include "win/ui/devmode.h"
 
 namespace imglib {
 
@@ -12,9 +13,15 @@ IPLSettings* deref_settings(HIPLSETTINGS handle) { return deref_object<IPLSettin
 
 namespace {
 
-// The screen is taken as a true-colour device until a display layer says
-// otherwise: no palette.
-constexpr BOOL kScreenIsPaletteDevice = FALSE;
+// Whether the screen shows colours through a palette: a display of 256
+// colours or fewer, which is what its DC's RC_PALETTE says; asked of the
+// display's mode, so no DC is made for it.
+BOOL screen_is_palette_device() {
+  DEVMODEA mode{};
+  mode.dmSize = sizeof mode;
+  if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return FALSE;
+  return mode.dmBitsPerPel <= 8 ? TRUE : FALSE;
+}
 
 // The capability words of bScaleIAEnable and bScaleWinGEnable: no
 // accelerated scaling is available.
@@ -25,7 +32,7 @@ ZERR set_defaults(IPLSettings& settings, ZCLSETTable table) {
   if (ZERR status = ZCLSETTableInitialize(table, &settings)) return status;
   settings.capScaleIAEnable = kScaleIACapability;
   settings.capScaleWinGEnable = kScaleWinGCapability;
-  settings.bPalDevice = kScreenIsPaletteDevice;
+  settings.bPalDevice = screen_is_palette_device();
   return ZERR_OK;
 }
 

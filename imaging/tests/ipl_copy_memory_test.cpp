@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "imglib.h"
 #include "stgfilter.h"
 #include "win/path.h"
+#include "win/ui/gdi.h"
 
 using namespace copytest;
 
@@ -239,6 +241,55 @@ TEST_F(IplCopyMemory, TwoPassQuantisationIntoMemory) {
     EXPECT_LE(worst, 4) << "red, green, blue entries of the colours of the page";
     DeleteImageDesc(mem);
   }
+}
+
+// Colour reduced by the colour dither: the destination holds the library's
+// global palette object in attribute 215, whose entries are the
+// descriptor's palette, and every cube colour of the page shows as itself.
+TEST_F(IplCopyMemory, DitheredReductionHandsOverTheGlobalPalette) {
+  // Cube colours (multiples of 51) dither to themselves.
+  Picture page{24, 6, 3, 8, {}};
+  page.data.resize(page.row_bytes() * page.height);
+  for (unsigned i = 0; i < page.width * page.height; ++i) {
+    const unsigned c = i * 37 % 216;
+    page.data[i * 3] = static_cast<uint8_t>(c / 36 * 51);
+    page.data[i * 3 + 1] = static_cast<uint8_t>(c / 6 % 6 * 51);
+    page.data[i * 3 + 2] = static_cast<uint8_t>(c % 6 * 51);
+  }
+  const std::string in = temp("cube.tif");
+  write_tiff(in, page, Coding::none);
+  set(IPLS_dwCopyOptions, 0x8);
+  set(IPLS_bQuant2Pass, 0);
+  ImageDesc mem = memory(ZGCOMPRAW);
+  {
+    Desc src;
+    ASSERT_EQ(src.open(in), 0);
+    ASSERT_EQ(IPLImageCopy(src, mem, settings_), 0);
+  }
+  const auto palette = static_cast<HPALETTE>(attr(mem, IMGATTR_HPALETTE));
+  ASSERT_EQ(GetObjectType(palette), static_cast<DWORD>(OBJ_PAL)) << "a palette object, not a table";
+  PALETTEENTRY entries[256];
+  ASSERT_EQ(GetPaletteEntries(palette, 0, 256, entries), 256u);
+  uint8_t table[1024] = {};
+  ZERR s = 0;
+  GetImageAttrString(mem, IMGATTR_PALETTE, table, sizeof table, &s);
+  ASSERT_EQ(s, 0);
+  for (int i = 0; i < 256; ++i) {
+    ASSERT_EQ(table[i * 4], entries[i].peRed) << i;
+    ASSERT_EQ(table[i * 4 + 2], entries[i].peBlue) << i;
+  }
+  const Picture got = memory_picture(mem);
+  ASSERT_EQ(got.bits, 8u);
+  for (unsigned i = 0; i < page.width * page.height; ++i) {
+    const PALETTEENTRY& e = entries[got.data[(i / page.width) * got.row_bytes() + i % page.width]];
+    const uint8_t* want = page.data.data() + i * 3;
+    const bool near_primary = (want[0] == 51 || want[1] == 51 || want[2] == 51) &&
+                              (want[0] == 255 || want[1] == 255 || want[2] == 255);
+    if (near_primary) continue;  // shown by the static colour beside it
+    EXPECT_EQ((std::array<int, 3>{e.peRed, e.peGreen, e.peBlue}), (std::array<int, 3>{want[0], want[1], want[2]}))
+        << "pixel " << i;
+  }
+  DeleteImageDesc(mem);
 }
 
 // The quantizer on its own, dithered and not: few colours come back as

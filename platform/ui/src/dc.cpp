@@ -8,6 +8,7 @@
 #include "drawing.h"
 #include "ui_core.h"
 #include "win/error.h"
+#include "win/ui/devmode.h"
 
 namespace zwin::ui {
 
@@ -142,6 +143,19 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
   auto dc = new_dc(DeviceContext::kScreen);
   dc->device = screen_device();
   return add_object(dc);
+}
+
+void zwin_test_screen_depth(int bits_per_pixel) { set_screen_bits(bits_per_pixel); }
+
+BOOL EnumDisplaySettingsA(LPCSTR device, DWORD mode, DEVMODEA* devmode) {
+  if (device != nullptr || devmode == nullptr || (mode != ENUM_CURRENT_SETTINGS && mode != 0)) return FALSE;
+  const ZwinDeviceInfo screen = screen_device();
+  devmode->dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
+  devmode->dmBitsPerPel = static_cast<DWORD>(screen.bits_per_pixel);
+  devmode->dmPelsWidth = static_cast<DWORD>(screen.width);
+  devmode->dmPelsHeight = static_cast<DWORD>(screen.height);
+  devmode->dmDisplayFrequency = 60;
+  return TRUE;
 }
 
 HDC zwin_create_device_dc(const ZwinDeviceInfo* device) {

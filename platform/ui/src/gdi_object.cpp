@@ -2,6 +2,7 @@
 
 #include "gdi_object.h"
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -186,8 +187,17 @@ std::shared_ptr<Brush> brush_of(HBRUSH handle) {
   return get<Brush>(handle, OBJ_BRUSH);
 }
 
+namespace {
+std::atomic<int> screen_bits{24};
+}  // namespace
+
 ZwinDeviceInfo screen_device() {
-  return ZwinDeviceInfo{DT_RASDISPLAY, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 24, 96, 96};
+  return ZwinDeviceInfo{DT_RASDISPLAY, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                        screen_bits.load(std::memory_order_relaxed), 96, 96};
+}
+
+void set_screen_bits(int bits) {
+  if (bits == 8 || bits == 24) screen_bits.store(bits, std::memory_order_relaxed);
 }
 
 COLORREF resolve_colour(const DeviceContext& dc, COLORREF colour) {

@@ -149,6 +149,8 @@ std::shared_ptr<Brush> system_colour_brush(int index);
 
 // Screen device capabilities.
 ZwinDeviceInfo screen_device();
+// The depth the screen reports (tests make it a palette device with 8).
+void set_screen_bits(int bits);
 
 // COLORREF to and from the packed 0x00RRGGBB of 24-bit pixels.
 inline uint32_t rgb24(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }

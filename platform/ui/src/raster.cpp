@@ -199,11 +199,18 @@ void apply_rect(Surface& s, const Region& clip, const RECT& area, RowSource* sou
   if (rect_empty(bounds)) return;
   Buffers& buf = buffers(s.row_bytes() + 8);
   std::vector<uint8_t> src_row;
-  if (source != nullptr) src_row.resize(s.row_bytes() + 8);
+  // A plain copy of whole bytes from memory apart from the surface goes
+  // straight into its rows.
+  const bool direct = source != nullptr && rop == 0xCC && s.bpp() != 1 && !source->reads(s);
+  if (source != nullptr && !direct) src_row.resize(s.row_bytes() + 8);
   for (const RECT& c : clip.rects()) {
     RECT r = rect_intersect(c, bounds);
     if (rect_empty(r)) continue;
     for (int y = r.top; y < r.bottom; ++y) {
+      if (direct) {
+        source->row(y, r.left, r.right, s.row(y));
+        continue;
+      }
       if (source != nullptr) source->row(y, r.left, r.right, src_row.data());
       apply_row(s, y, r.left, r.right, source ? src_row.data() : nullptr, pattern, rop);
     }
@@ -280,10 +287,23 @@ class StretchSource : public RowSource {
     single_ = (src_rect.right - src_rect.left) <= (dst_rect.right - dst_rect.left) &&
               (src_rect.bottom - src_rect.top) <= (dst_rect.bottom - dst_rect.top);
     if (mode_ == COLORONCOLOR) single_ = true;
+    // Source columns that follow one another, one a destination column.
+    contiguous_ = !mirror_x && (src_rect.right - src_rect.left) == (dst_rect.right - dst_rect.left);
     if (src_.bpp != 24 && dst_bpp_ != 24) {
       for (size_t i = 0; i < 256; ++i) lut_[i] = to_(src_.rgb[i]);
       use_lut_ = true;
     }
+  }
+
+  bool reads(const Surface& s) const override {
+    if (src_.height <= 0) return false;
+    const uint8_t* a = src_.row(0);
+    const uint8_t* b = src_.row(src_.height - 1);
+    const uint8_t* lo = std::min(a, b);
+    const uint8_t* hi = std::max(a, b) + std::abs(src_.stride);
+    const auto* base = reinterpret_cast<const uint8_t*>(s.row(0)) - (s.stride() < 0 ? (s.height() - 1) * -s.stride() : 0);
+    const uint8_t* end = base + static_cast<ptrdiff_t>(s.height()) * std::abs(s.stride());
+    return lo < end && base < hi;
   }
 
   void row(int y, int x0, int x1, uint8_t* out) override {
@@ -293,6 +313,10 @@ class StretchSource : public RowSource {
     sy0 = std::clamp(sy0, 0, src_.height - 1);
     sy1 = std::clamp(sy1, sy0 + 1, src_.height);
     const uint8_t* first = src_.row(sy0);
+    if (single_ && dst_bpp_ == 24) {
+      true_colour_row(first, x0, x1, out);
+      return;
+    }
     for (int x = x0; x < x1; ++x) {
       size_t cx = static_cast<size_t>(x - dst_rect_.left);
       int sx0 = std::clamp(col0_[cx], 0, src_.width - 1);
@@ -312,6 +336,47 @@ class StretchSource : public RowSource {
   }
 
  private:
+  // One source pixel a destination pixel onto a 24-bit surface: colours are
+  // bytes blue, green, red on both sides, so pixels move as bytes.
+  void true_colour_row(const uint8_t* first, int x0, int x1, uint8_t* out) const {
+    uint8_t* o = out + static_cast<size_t>(x0) * 3;
+    const int last = src_.width - 1;
+    const size_t a = static_cast<size_t>(x0 - dst_rect_.left), b = static_cast<size_t>(x1 - dst_rect_.left);
+    const bool inside = col0_[a] >= 0 && col0_[b - 1] <= last && col0_[a] <= last && col0_[b - 1] >= 0;
+    if (src_.bpp == 24 && contiguous_ && inside) {
+      std::memcpy(o, first + static_cast<size_t>(col0_[a]) * 3, (b - a) * 3);
+      return;
+    }
+    const auto column = [&](size_t cx) { return inside ? col0_[cx] : std::clamp(col0_[cx], 0, last); };
+    const auto put = [](uint8_t* p, uint32_t c) {
+      p[0] = static_cast<uint8_t>(c);
+      p[1] = static_cast<uint8_t>(c >> 8);
+      p[2] = static_cast<uint8_t>(c >> 16);
+    };
+    // Every pixel but the last is stored as a 4-byte word whose spare byte
+    // the next pixel overwrites.
+    const auto put_word = [](uint8_t* p, uint32_t c) { std::memcpy(p, &c, 4); };
+    const size_t end = b - 1;
+    switch (src_.bpp) {
+      case 24:
+        for (size_t cx = a; cx < b; ++cx, o += 3) std::memcpy(o, first + static_cast<size_t>(column(cx)) * 3, 3);
+        break;
+      case 8:
+        for (size_t cx = a; cx < end; ++cx, o += 3) put_word(o, src_.rgb[first[column(cx)]]);
+        put(o, src_.rgb[first[column(end)]]);
+        break;
+      default: {
+        const auto colour = [&](size_t cx) {
+          const int sx = column(cx);
+          return src_.rgb[(first[sx >> 3] >> (7 - (sx & 7))) & 1u];
+        };
+        for (size_t cx = a; cx < end; ++cx, o += 3) put_word(o, colour(cx));
+        put(o, colour(end));
+        break;
+      }
+    }
+  }
+
   uint32_t combine_box(int sx0, int sx1, int sy0, int sy1) const {
     if (mode_ == HALFTONE) {
       uint32_t r = 0, g = 0, b = 0, n = 0;
@@ -345,6 +410,7 @@ class StretchSource : public RowSource {
   ToDest to_;
   int dst_bpp_;
   bool single_ = false;
+  bool contiguous_ = false;
   bool use_lut_ = false;
   std::array<uint32_t, 256> lut_{};
   std::vector<int> col0_, col1_, row0_, row1_;

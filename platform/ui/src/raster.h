@@ -43,6 +43,9 @@ class RowSource {
  public:
   virtual ~RowSource() = default;
   virtual void row(int y, int x0, int x1, uint8_t* out) = 0;
+  // Whether the source may read the surface's own memory; a copy from a
+  // source that does not is written straight into the surface's rows.
+  virtual bool reads(const Surface&) const { return true; }
 };
 
 // Applies a ternary raster operation to the pixels [x0, x1) of row y.

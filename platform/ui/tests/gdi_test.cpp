@@ -451,4 +451,29 @@ TEST(Palettes, RealizeAndIndexes) {
   ReleaseDC(0, screen);
 }
 
+TEST(Palettes, ScreenDepthSetByATestMakesAPaletteDevice) {
+  struct Restore {
+    ~Restore() { zwin_test_screen_depth(24); }
+  } restore;
+  HDC before = GetDC(0);
+  EXPECT_EQ(GetDeviceCaps(before, RASTERCAPS) & RC_PALETTE, 0);
+  ReleaseDC(0, before);
+  zwin_test_screen_depth(8);
+  HDC screen = GetDC(0);
+  EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 8);
+  EXPECT_NE(GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE, 0);
+  EXPECT_EQ(GetDeviceCaps(screen, SIZEPALETTE), 256);
+  ReleaseDC(0, screen);
+  DEVMODEA mode{};
+  ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode));
+  EXPECT_EQ(mode.dmBitsPerPel, 8u);
+  EXPECT_EQ(mode.dmPelsWidth, static_cast<DWORD>(GetSystemMetrics(SM_CXSCREEN)));
+  EXPECT_FALSE(EnumDisplaySettingsA("\\\\.\\DISPLAY2", ENUM_CURRENT_SETTINGS, &mode));
+  EXPECT_FALSE(EnumDisplaySettingsA(nullptr, 1, &mode));
+  zwin_test_screen_depth(16);  // not a depth the screen can have: ignored
+  screen = GetDC(0);
+  EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 8);
+  ReleaseDC(0, screen);
+}
+
 }  // namespace

@@ -11,8 +11,10 @@
 // set makes the descriptor hold that image, 0 takes it out without closing
 // it), 223 the kinds it can give (0x1 coded, 0x2 raw or packed bitmap, 0x4
 // and 0x20 run-transition), 175 holds the image given and describes the
-// descriptor by it, 133 the bytes stored. The descriptor owns the image it
-// holds: it is closed when it is replaced, removed or the descriptor goes.
+// descriptor by it, 133 the bytes stored, 215 the palette to show the image
+// with (a handle the descriptor keeps but does not own). The descriptor owns
+// the image it holds: it is closed when it is replaced, removed or the
+// descriptor goes.
 //
 // Data messages move the image's lines: raw and packed-bitmap lines of the
 // descriptor's pitch (14; the image's own pitch when 0), run-transition
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "filter_kit.h"
@@ -145,6 +148,8 @@ class MemFilter final : public ImageFilter {
         return Reply{offers(), 0};
       case kAttrStoredBytes:
         return Reply{stored_bytes_, 0};
+      case IMGATTR_HPALETTE:
+        return Reply{palette_handle_, 0};
       default:
         return std::nullopt;
     }
@@ -169,6 +174,8 @@ class MemFilter final : public ImageFilter {
         stored_bytes_ = number;
         return Reply{old, 0};
       }
+      case IMGATTR_HPALETTE:
+        return Reply{std::exchange(palette_handle_, number), 0};
       default:
         return std::nullopt;
     }
@@ -428,6 +435,7 @@ class MemFilter final : public ImageFilter {
   StripBytes coded_;
   std::vector<uint8_t> pending_;  // bytes of a line not yet whole
   DWORD stored_bytes_ = 0;
+  DWORD palette_handle_ = 0;
   size_t position_ = 0;  // in the current line
   DWORD line_ = 0;
 };

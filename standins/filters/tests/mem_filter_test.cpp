@@ -185,6 +185,11 @@ TEST(MemFilter, PalettesBetweenImageAndDescriptor) {
   EXPECT_EQ(std::memcmp(back, bgr, sizeof(bgr)), 0);
   EXPECT_EQ(raw_lines(made), std::vector<Bytes>{row});
   ASSERT_EQ(CloseImage(desc), 0);
+
+  // The palette handle to show the image with is kept as given.
+  EXPECT_EQ(desc.get(IMGATTR_HPALETTE), 0u);
+  ASSERT_EQ(desc.set(IMGATTR_HPALETTE, 0x1234), 0);
+  EXPECT_EQ(desc.get(IMGATTR_HPALETTE), 0x1234u);
 }
 
 // Lines stored in chunks that cut them anywhere come out of the image whole,

@@ -224,6 +224,12 @@ TEST_F(Files, AFileAsPageN) {
   EXPECT_EQ(image, 0u);
   EXPECT_EQ(zwin_handle_count(), handles);
 
+  // A page that cannot be given back still lets its document go.
+  ASSERT_EQ(STG_DocAsImageOpen(*session, doc_name.c_str(), 2, &pages, &doc, &image), 0);
+  ASSERT_EQ(STG_DocCloseImage(*session, doc, image), 0);
+  EXPECT_NE(STG_DocAsImageClose(*session, doc, image), 0) << "that page was given back already";
+  EXPECT_EQ(zwin_handle_count(), handles);
+
   EXPECT_EQ(STG_DocAsImageOpen(*session, doc_name.c_str(), 1, nullptr, &doc, &image), ZERR_BAD_POINTER);
   EXPECT_EQ(STG_DocAsImageOpen(*session, "", 1, &pages, &doc, &image), ZERR_BAD_FILE_SPEC);
   EXPECT_EQ(STG_DocAsImageOpen(*session, "C:\\DATA\\gone.tif", 1, &pages, &doc, &image), ZERR_FILE_NOT_FOUND);

@@ -22,4 +22,10 @@ extern "C" {
 // 0 with ERROR_INVALID_PARAMETER for a size or depth it cannot make.
 WINUSERAPI HDC zwin_create_device_dc(const ZwinDeviceInfo* device);
 
+// For tests: the depth the screen reports from now on, 8 (a palette device:
+// RC_PALETTE among its raster capabilities, 256 palette entries) or 24 (the
+// default, true colour); other values are ignored. Windows keep drawing
+// into 24-bit rasters; DCs made afterwards answer the new depth.
+WINUSERAPI void zwin_test_screen_depth(int bits_per_pixel);
+
 }  // extern "C"

@@ -2,7 +2,7 @@
 // The printer settings record (DEVMODE) and the printer names record
 // (DEVNAMES) that the printer dialog and the print spooler exchange.
 
-#include "win/types.h"
+#include "win/ui/types.h"
 
 #define CCHDEVICENAME 32
 #define CCHFORMNAME 32
@@ -60,6 +60,11 @@ static_assert(sizeof(DEVMODEA) == 156, "the system's record size");
 #define DM_DUPLEX 0x00001000L
 #define DM_YRESOLUTION 0x00002000L
 #define DM_COLLATE 0x00008000L
+#define DM_BITSPERPEL 0x00040000L
+#define DM_PELSWIDTH 0x00080000L
+#define DM_PELSHEIGHT 0x00100000L
+#define DM_DISPLAYFREQUENCY 0x00400000L
+#define ENUM_CURRENT_SETTINGS ((DWORD)-1)
 #define DMORIENT_PORTRAIT 1
 #define DMORIENT_LANDSCAPE 2
 #define DMPAPER_LETTER 1
@@ -75,3 +80,16 @@ typedef struct tagDEVNAMES {
   WORD wDefault;
 } DEVNAMES, *LPDEVNAMES;
 #define DN_DEFAULTPRN 0x0001
+
+extern "C" {
+
+// The display's mode: ENUM_CURRENT_SETTINGS (or mode 0, the only one) of
+// the display (a null device name) fills dmBitsPerPel, dmPelsWidth,
+// dmPelsHeight and dmDisplayFrequency (60) and names them in dmFields; it
+// makes no device context. FALSE for another device, another mode number or
+// a null record. Leaves out: the list of other modes.
+WINUSERAPI BOOL EnumDisplaySettingsA(LPCSTR device, DWORD mode, DEVMODEA* devmode);
+
+}  // extern "C"
+
+#define EnumDisplaySettings EnumDisplaySettingsA

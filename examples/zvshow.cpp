@@ -1,0 +1,148 @@
+// zvshow: shows a page image in a window of a given size, the way a viewer
+// would draw it with the image library's IPLImageDisplay, and saves a
+// picture of the window as a PNG file, so that a person can look at what
+// the display draws.
+//
+//   zvshow PAGE WIDTH HEIGHT OUT.png [gray] [fit] [N/M]
+//
+// `gray` shows a bitonal page as 17 levels of gray; `fit` fits the page into
+// the window; N/M shows N page pixels on M window pixels (default: fit).
+// The page is read by the storage filters of "Zivra200.ini" (TIFF and BMP
+// files). Exit status 0 when the picture was written, 1 otherwise.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "filterhub.h"
+#include "imglib.h"
+#include "stgfilter.h"
+#include "win/path.h"
+#include "win/profile.h"
+#include "win/ui/picture.h"
+#include "win/user.h"
+#include "zcl310.h"
+
+namespace {
+
+struct Shown {
+  ImageDesc page = 0;
+  HIPLSETTINGS settings = 0;
+  ZERR status = 0;
+};
+Shown shown;
+
+LRESULT CALLBACK page_window(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window, &paint);
+    RECT client{};
+    GetClientRect(window, &client);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+    shown.status = IPLImageDisplay(shown.page, shown.settings, nullptr, dc, window, 0, nullptr, &paint.rcPaint, 0, 0, 0);
+    EndPaint(window, &paint);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+// The storage filters load from [Defaults] FilterPath; the folder of the
+// system's libraries when the file names none.
+void point_filter_path() {
+  char path[260] = {};
+  GetPrivateProfileStringA("Defaults", "FilterPath", "", path, sizeof path, "Zivra200.ini");
+  if (path[0] == 0) {
+    WritePrivateProfileStringA("Defaults", "FilterPath", zwin::module_directory_native().c_str(), "Zivra200.ini");
+  }
+}
+
+bool load_filters(HIPLSTORAGE storage) {
+  const char* names[] = {"ZTIFF32.FLT", "ZBMP32.FLT"};
+  if (IPLStorageSet(storage, IPLST_nNumFilters, 0, 2, sizeof(LONG)) != 0) return false;
+  for (LONG i = 0; i < 2; ++i) {
+    if (IPLStorageSet(storage, IPLST_szFltNames, i, reinterpret_cast<DWORD_PTR>(names[i]), 80) != 0) return false;
+  }
+  return true;
+}
+
+void fail(const char* what, ZERR status) {
+  char text[256] = {};
+  ZERR outcome = 0;
+  ZCLGetZERRStatusText(status, text, sizeof text, &outcome);
+  std::fprintf(stderr, "zvshow: %s: %d %s\n", what, status, text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: zvshow PAGE WIDTH HEIGHT OUT.png [gray] [fit] [N/M]\n");
+    return 1;
+  }
+  const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
+  if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+    std::fprintf(stderr, "zvshow: the window is 1 to 8192 pixels a side\n");
+    return 1;
+  }
+  point_filter_path();
+  LONG count = 0;
+  IPLOpen(&count, nullptr);
+  HIPLSTORAGE storage = 0;
+  IPLStorageOpen(&storage);
+  IPLSettingsOpen(&shown.settings);
+  bool fit = true;
+  for (int i = 5; i < argc; ++i) {
+    const std::string option = argv[i];
+    int n = 0, m = 0;
+    if (option == "gray") {
+      IPLSettingsSet(shown.settings, IPLS_bScaleToGray, 0, 1, 4);
+    } else if (option == "fit") {
+      fit = true;
+    } else if (std::sscanf(option.c_str(), "%d/%d", &n, &m) == 2 && n > 0 && m > 0 && n < 256 && m < 256) {
+      fit = false;
+      for (DWORD id : {IPLS_nHorzScaleN, IPLS_nVertScaleN}) IPLSettingsSet(shown.settings, id, 0, n, 4);
+      for (DWORD id : {IPLS_nHorzScaleM, IPLS_nVertScaleM}) IPLSettingsSet(shown.settings, id, 0, m, 4);
+    } else {
+      std::fprintf(stderr, "zvshow: unknown option %s\n", option.c_str());
+      return 1;
+    }
+  }
+  if (fit) IPLSettingsSet(shown.settings, IPLS_bFitWindow, 0, 1, 4);
+  if (!load_filters(storage)) {
+    std::fprintf(stderr, "zvshow: the storage filters do not load\n");
+    return 1;
+  }
+  // The page into memory as lines (run lines for a bitonal page, a packed
+  // bitmap otherwise), with the copy's defaults.
+  ImageDesc file = 0;
+  if (ZERR s = IPLStorageFileOpen(storage, &file, argv[1]); s != 0) {
+    fail(argv[1], s);
+    return 1;
+  }
+  ZERR s = IPLStorageCreateDescrip(0, STGFLT_ID_MEMORY, &shown.page, IPL_STG_BY_ID);
+  if (s == 0) SetImageAttr(shown.page, IMGATTR_COMPFORMAT, ZGCOMPRAW, &s);
+  if (s == 0) s = IPLImageCopy(file, shown.page, shown.settings);
+  IPLStorageFileClose(file);
+  if (s != 0 && s != -22) {
+    fail(argv[1], s);
+    return 1;
+  }
+  WNDCLASSA page_class{};
+  page_class.lpfnWndProc = page_window;
+  page_class.lpszClassName = "ZvShowPage";
+  RegisterClassA(&page_class);
+  HWND window = CreateWindowExA(0, "ZvShowPage", "zvshow", WS_POPUP | WS_VISIBLE, 0, 0, width, height, 0, 0, 0, nullptr);
+  const bool saved = window != 0 && zwin::ui::save_window_png(window, argv[4]);
+  if (shown.status != 0) fail("display", shown.status);
+  if (window != 0) DestroyWindow(window);
+  DeleteImageDesc(shown.page);
+  IPLSettingsClose(shown.settings);
+  IPLStorageClose(storage);
+  IPLClose(nullptr, nullptr);
+  if (!saved) {
+    std::fprintf(stderr, "zvshow: no picture written\n");
+    return 1;
+  }
+  std::printf("zvshow: %s shown in %d x %d: %s\n", argv[1], width, height, argv[4]);
+  return shown.status == 0 ? 0 : 1;
+}

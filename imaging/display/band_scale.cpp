@@ -1,0 +1,86 @@
+// Nearest-neighbour bands of gray, palette and colour pages.
+
+#include "display/band_scale.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace imglib::display {
+namespace {
+
+// The source byte offset of each band column, kept with the values it was
+// built for: column left + i shows source column min((left + i) N / M, W - 1).
+const std::vector<uint32_t>& source_columns(DisplayCache& cache, uint32_t width, uint32_t band_width, uint32_t n,
+                                            uint32_t m, uint32_t left, uint32_t bytes) {
+  const uint32_t key[6] = {width, band_width, n, m, left, bytes};
+  if (!std::equal(key, key + 6, cache.column_key) || cache.source_columns.size() != band_width) {
+    cache.source_columns.resize(band_width);
+    for (uint32_t i = 0; i < band_width; ++i) {
+      const uint64_t x = std::min<uint64_t>((uint64_t{left} + i) * n / m, width - 1);
+      cache.source_columns[i] = static_cast<uint32_t>(x * bytes);
+    }
+    std::copy(key, key + 6, cache.column_key);
+  }
+  return cache.source_columns;
+}
+
+void copy_bytes(const uint8_t* src, uint8_t* dst, const std::vector<uint32_t>& columns) {
+  for (uint32_t offset : columns) *dst++ = src[offset];
+}
+
+// Colour pixels move as 4-byte words, each overwriting the spare byte of
+// the one before; the last pixel, and any whose word would pass the end of
+// the source line, move as 3 bytes.
+void copy_colours(const uint8_t* src, size_t src_bytes, uint8_t* dst, const std::vector<uint32_t>& columns) {
+  const size_t n = columns.size();
+  for (size_t i = 0; i + 1 < n; ++i, dst += 3) {
+    const uint32_t offset = columns[i];
+    if (offset + 4 <= src_bytes) {
+      uint32_t word;
+      std::memcpy(&word, src + offset, 4);
+      std::memcpy(dst, &word, 4);
+    } else {
+      std::memcpy(dst, src + offset, 3);
+    }
+  }
+  if (n > 0) std::memcpy(dst, src + columns[n - 1], 3);
+}
+
+}  // namespace
+
+ZERR scale_band(const IPLImage& image, DisplayCache& cache, const BandScale& band, uint8_t* buffer,
+                size_t line_bytes) {
+  const RECT& r = band.rect;
+  if (r.left < 0 || r.top < 0 || r.right <= r.left || r.bottom <= r.top) return ZERR_BAD_PARAM;
+  if (band.hN == 0 || band.hM == 0 || band.vN == 0 || band.vM == 0) return ZERR_BAD_PARAM;
+  if (!image.lines.exists() || image.nWidth == 0) return ZERR_NOT_FOUND;
+  const uint32_t bytes = image.uSamplesPerPixel == 3 ? 3 : 1;
+  const auto width = static_cast<uint32_t>(r.right - r.left);
+  const auto lines = static_cast<uint32_t>(r.bottom - r.top);
+  if (size_t{width} * bytes > line_bytes) return ZERR_BAD_PARAM;
+  try {
+    const auto& columns =
+        source_columns(cache, image.nWidth, width, band.hN, band.hM, static_cast<uint32_t>(r.left), bytes);
+    // Unscaled columns are one run of bytes.
+    const bool straight = band.hN == band.hM && uint64_t{static_cast<uint32_t>(r.left)} + width <= image.nWidth;
+    for (uint32_t i = 0; i < lines; ++i) {
+      const uint64_t y = (uint64_t{static_cast<uint32_t>(r.top)} + i) * band.vN / band.vM;
+      if (y >= image.nHeight) break;
+      const auto* src = static_cast<const uint8_t*>(image.lines.line(static_cast<size_t>(y)));
+      uint8_t* dst = buffer + (band.fill_reverse ? lines - 1 - i : i) * line_bytes;
+      if (straight) {
+        std::memcpy(dst, src + columns.front(), size_t{width} * bytes);
+      } else if (bytes == 3) {
+        copy_colours(src, image.nPitch, dst, columns);
+      } else {
+        copy_bytes(src, dst, columns);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return ZERR_NO_MEMORY;
+  }
+  return ZERR_OK;
+}
+
+}  // namespace imglib::display

@@ -1,0 +1,254 @@
+// A band of display lines of a bitonal page. The page is mapped at a fine
+// resolution (the display's, or nScaleGrayBpp times it for gray): every
+// source column has its fine position in a table, and every fine row takes
+// its source line by one rule, so a display line comes out the same in
+// whichever band it falls.
+
+#include "display/run_band.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "bit_reverse.h"
+#include "runs/run_reader.h"
+
+namespace imglib::display {
+namespace {
+
+constexpr ZERR kBadSize = -95;           // "Bad width and/or length specified"
+constexpr ZERR kBadScale = -32378;       // "Invalid scale factors supplied"
+
+// The fine rows of the page: source line y covers [T(y), T(y + 1)) with
+// T(y) = floor(y x M / N).
+struct RowMap {
+  uint64_t n, m;
+  uint32_t height;
+
+  uint64_t t(uint64_t y) const { return y * m / n; }
+
+  // The source lines [first, last] of fine row f: the first line that lands
+  // on it (or, enlarging, the one whose copy it is), and with `all` every
+  // line of a reduction's group. False past the last line.
+  bool lines(uint64_t f, bool all, uint32_t& first, uint32_t& last) const {
+    uint64_t y = (f * n + m - 1) / m;
+    if (y >= height || t(y) != f) {
+      // Enlarging: a copy of the line before; past the page: nothing.
+      if (y == 0) return false;
+      --y;
+      if (y >= height || f >= t(y + 1)) return false;
+    }
+    first = last = static_cast<uint32_t>(y);
+    if (all && m < n) {
+      const uint64_t end = ((f + 1) * n + m - 1) / m;
+      last = static_cast<uint32_t>(std::min<uint64_t>(end, height) - 1);
+    }
+    return true;
+  }
+};
+
+// The fine position of every source column 0 to width, kept with the values
+// it was built for.
+const std::vector<uint32_t>& column_table(DisplayCache& cache, uint32_t width, uint32_t n, uint32_t m) {
+  if (cache.run_columns.size() != size_t{width} + 1 || cache.run_key[0] != width || cache.run_key[1] != n ||
+      cache.run_key[2] != m) {
+    cache.run_columns.resize(size_t{width} + 1);
+    for (uint32_t x = 0; x <= width; ++x) cache.run_columns[x] = static_cast<uint32_t>(uint64_t{x} * m / n);
+    cache.run_key[0] = width;
+    cache.run_key[1] = n;
+    cache.run_key[2] = m;
+  }
+  return cache.run_columns;
+}
+
+// Sets bits [a, b) of a line, the leftmost pixel in the top bit.
+void set_bits(uint8_t* line, uint32_t a, uint32_t b) {
+  const uint32_t first = a >> 3, last = (b - 1) >> 3;
+  const auto head = static_cast<uint8_t>(0xFFu >> (a & 7));
+  const auto tail = static_cast<uint8_t>(0xFF00u >> (((b - 1) & 7) + 1));
+  if (first == last) {
+    line[first] |= static_cast<uint8_t>(head & tail);
+    return;
+  }
+  line[first] |= head;
+  if (last > first + 1) std::memset(line + first + 1, 0xFF, last - first - 1);
+  line[last] |= tail;
+}
+
+// Adds `weight` for every fine column of [a, b) to its display pixel.
+template <unsigned G>
+void add_counts(uint16_t* counts, uint32_t a, uint32_t b, unsigned weight) {
+  const uint32_t c0 = a / G, c1 = (b - 1) / G;
+  if (c0 == c1) {
+    counts[c0] = static_cast<uint16_t>(counts[c0] + (b - a) * weight);
+    return;
+  }
+  counts[c0] = static_cast<uint16_t>(counts[c0] + (G * (c0 + 1) - a) * weight);
+  for (uint32_t c = c0 + 1; c < c1; ++c) counts[c] = static_cast<uint16_t>(counts[c] + G * weight);
+  counts[c1] = static_cast<uint16_t>(counts[c1] + (b - G * c1) * weight);
+}
+
+class BandReader {
+ public:
+  BandReader(const RunPage& page, DisplayCache& cache, const BandRequest& r, uint8_t* buffer, size_t line_bytes)
+      : page_(page), cache_(cache), r_(r), buffer_(buffer), line_bytes_(line_bytes) {}
+
+  ZERR run() {
+    g_ = r_.gray == 0 ? 1u : r_.gray;
+    width_ = static_cast<uint32_t>(r_.rect.right - r_.rect.left);
+    height_ = static_cast<uint32_t>(r_.rect.bottom - r_.rect.top);
+    left_ = static_cast<uint32_t>(r_.rect.left) * g_;
+    right_ = static_cast<uint32_t>(r_.rect.right) * g_;
+    columns_ = &column_table(cache_, page_.width, r_.hN, r_.hM * g_);
+    rows_ = RowMap{r_.vN, uint64_t{r_.vM} * g_, page_.height};
+    if (r_.gray != 0) {
+      make_levels();
+      cache_.counts.assign(width_ + 1, 0);
+    }
+    for (uint32_t i = 0; i < height_; ++i) {
+      uint8_t* line = buffer_ + (r_.fill_reverse ? height_ - 1 - i : i) * line_bytes_;
+      if (r_.gray != 0) {
+        gray_line(static_cast<uint32_t>(r_.rect.top) + i, line);
+      } else {
+        bw_line(static_cast<uint32_t>(r_.rect.top) + i, line);
+      }
+    }
+    return ZERR_OK;
+  }
+
+ private:
+  // Calls `take` (a, b) for every mapped black run of source line y within
+  // the band, in band columns, each starting at or after the previous end.
+  template <class Take>
+  void for_each_run(uint32_t y, Take take) {
+    const uint32_t physical = r_.mirror ? page_.height - 1 - y : y;
+    runs::RunReader reader(page_.positions(physical), page_.width);
+    runs::Run run;
+    const std::vector<uint32_t>& cols = *columns_;
+    uint32_t prev_end = 0;
+    const auto map = [&](uint32_t s, uint32_t e) {
+      uint32_t fs = cols[s], fe = cols[e];
+      if (fe <= fs) {
+        if (!r_.horz_emphasis || fs == 0) return;
+        fe = fs + 1;
+      }
+      fs = std::max({fs, prev_end, left_});
+      fe = std::min(fe, right_);
+      if (fe > prev_end) prev_end = fe;
+      if (fs < fe) take(fs - left_, fe - left_);
+    };
+    if (!r_.mirror) {
+      while (reader.next(run)) map(run.start, run.end);
+      return;
+    }
+    // Mirrored: [s, e) becomes [W - e, W - s), the runs in reverse order.
+    std::vector<uint32_t>& held = cache_.runs;
+    held.clear();
+    while (reader.next(run)) {
+      held.push_back(page_.width - run.end);
+      held.push_back(page_.width - run.start);
+    }
+    for (size_t k = held.size(); k >= 2; k -= 2) map(held[k - 2], held[k - 1]);
+  }
+
+  void bw_line(uint32_t row, uint8_t* line) {
+    std::memset(line, 0, line_bytes_);
+    uint32_t first = 0, last = 0;
+    if (!rows_.lines(row, r_.vert_emphasis, first, last)) {
+      if (r_.invert) std::memset(line, 0xFF, line_bytes_);
+      return;
+    }
+    for (uint32_t y = first; y <= last; ++y) for_each_run(y, [line](uint32_t a, uint32_t b) { set_bits(line, a, b); });
+    const size_t bytes = (size_t{width_} + 7) / 8;
+    if (!r_.msb_first) {
+      for (size_t k = 0; k < bytes; ++k) line[k] = kBitReversedBytes[line[k]];
+    }
+    if (r_.invert) {
+      for (size_t k = 0; k < line_bytes_; ++k) line[k] = static_cast<uint8_t>(~line[k]);
+    }
+  }
+
+  void gray_line(uint32_t row, uint8_t* line) {
+    uint16_t* counts = cache_.counts.data();
+    std::fill_n(counts, width_, 0);
+    // The fine rows of the display line, a line that covers several of
+    // them counted once with their number as its weight.
+    uint32_t pending = UINT32_MAX;
+    unsigned weight = 0;
+    const auto flush = [&] {
+      if (weight != 0) add_line(pending, weight, counts);
+      weight = 0;
+    };
+    for (unsigned k = 0; k < g_; ++k) {
+      uint32_t first = 0, last = 0;
+      if (!rows_.lines(uint64_t{row} * g_ + k, r_.vert_emphasis, first, last)) break;
+      for (uint32_t y = first; y <= last; ++y) {
+        if (y != pending) {
+          flush();
+          pending = y;
+        }
+        ++weight;
+      }
+    }
+    flush();
+    std::memset(line, kGrayBase, line_bytes_);
+    for (uint32_t x = 0; x < width_; ++x) line[x] = levels_[std::min<uint16_t>(counts[x], 255)];
+  }
+
+  void add_line(uint32_t y, unsigned weight, uint16_t* counts) {
+    switch (g_) {
+      case 2:
+        for_each_run(y, [&](uint32_t a, uint32_t b) { add_counts<2>(counts, a, b, weight); });
+        break;
+      case 3:
+        for_each_run(y, [&](uint32_t a, uint32_t b) { add_counts<3>(counts, a, b, weight); });
+        break;
+      default:
+        for_each_run(y, [&](uint32_t a, uint32_t b) { add_counts<4>(counts, a, b, weight); });
+        break;
+    }
+  }
+
+  // Palette index of a count of black sub-pixels: 5 levels for 2 x 2 cells,
+  // 17 for larger ones; emphasis may count a sub-pixel more than once.
+  void make_levels() {
+    const unsigned cell = g_ * g_;
+    const unsigned top = g_ == 2 ? 4 : 16;
+    for (unsigned c = 0; c < 256; ++c) levels_[c] = static_cast<uint8_t>(kGrayBase + std::min(c, cell) * top / cell);
+  }
+
+  const RunPage& page_;
+  DisplayCache& cache_;
+  const BandRequest& r_;
+  uint8_t* buffer_;
+  size_t line_bytes_;
+  unsigned g_ = 1;
+  uint32_t width_ = 0, height_ = 0, left_ = 0, right_ = 0;
+  const std::vector<uint32_t>* columns_ = nullptr;
+  RowMap rows_{1, 1, 0};
+  uint8_t levels_[256] = {};
+};
+
+}  // namespace
+
+ZERR read_band(const RunPage& page, DisplayCache& cache, const BandRequest& request, uint8_t* buffer,
+               size_t line_bytes) {
+  const RECT& r = request.rect;
+  if (r.right <= r.left || r.bottom <= r.top) return kBadSize;
+  if (buffer == nullptr || r.left < 0 || r.top < 0) return ZERR_BAD_PARAM;
+  if (request.hN == 0 || request.hM == 0 || request.vN == 0 || request.vM == 0) return kBadScale;
+  if (request.gray != 0 && (request.gray < 2 || request.gray > 4)) return ZERR_BAD_PARAM;
+  const auto width = static_cast<uint32_t>(r.right - r.left);
+  if (page.width > kMaxDisplayWidth || width > kMaxDisplayWidth || static_cast<uint32_t>(r.right) > kMaxDisplayWidth) {
+    return kBadScale;
+  }
+  const size_t needed = request.gray != 0 ? width : (size_t{width} + 7) / 8;
+  if (line_bytes < needed) return ZERR_BAD_PARAM;
+  try {
+    return BandReader(page, cache, request, buffer, line_bytes).run();
+  } catch (const std::bad_alloc&) {
+    return ZERR_NO_MEMORY;
+  }
+}
+
+}  // namespace imglib::display

@@ -1,0 +1,342 @@
+// Display of pages: the geometry of every fit mode, bitonal pages black and
+// white and as 17-level gray, gray and colour pages, one-bit devices, each
+// drawn into a device raster and compared with a reference computed here
+// from the rules pixel by pixel.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "copy_files.h"
+#include "display/dither.h"
+#include "display/display_roads.h"
+#include "display_pages.h"
+#include "imglib.h"
+#include "palette/gray_palettes.h"
+#include "win/profile.h"
+
+using namespace disptest;
+
+namespace {
+
+class IplDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    copytest::point_filter_path();
+    LONG count = 0;
+    ASSERT_EQ(IPLOpen(&count, nullptr), 0);
+  }
+  void TearDown() override { IPLClose(nullptr, nullptr); }
+
+  void ratio(LONG hN, LONG hM, LONG vN, LONG vM) {
+    settings_.set(IPLS_nHorzScaleN, hN);
+    settings_.set(IPLS_nHorzScaleM, hM);
+    settings_.set(IPLS_nVertScaleN, vN);
+    settings_.set(IPLS_nVertScaleM, vM);
+  }
+  std::array<LONG, 4> actual() const {
+    return {settings_.get(IPLS_nHorzScaleNAct), settings_.get(IPLS_nHorzScaleMAct), settings_.get(IPLS_nVertScaleNAct),
+            settings_.get(IPLS_nVertScaleMAct)};
+  }
+  ZERR draw(const MemoryPage& page, HDC dc, const RECT& window, LONG x = 0, LONG y = 0) {
+    return IPLImageDisplay(page.get(), settings_, nullptr, dc, 0, 0, &window, nullptr, x, y, 0);
+  }
+  Settings settings_;
+};
+
+Pixels random_bitonal(DWORD w, DWORD h, unsigned seed, unsigned black_in = 3) {
+  std::mt19937 random(seed);
+  // Runs of random length, so there are thin and wide runs alike.
+  Pixels p{w, h, 1, 1, std::vector<uint8_t>(size_t{w} * h)};
+  for (DWORD y = 0; y < h; ++y) {
+    uint8_t colour = 0;
+    for (DWORD x = 0; x < w;) {
+      const DWORD run = 1 + random() % 7;
+      for (DWORD k = 0; k < run && x < w; ++k, ++x) *p.at(x, y) = colour;
+      colour = random() % black_in == 0;
+    }
+  }
+  return p;
+}
+
+// The source index whose span [T(i), T(i + 1)) holds display position d,
+// T(i) = floor(i M / N): the run mapping's rule across a line.
+long column_of(long d, long n, long m, long size) {
+  for (long i = 0; i < size; ++i) {
+    if (i * m / n <= d && d < (i + 1) * m / n) return i;
+  }
+  return -1;
+}
+
+// The source line of display row d: the first line that lands on it, or
+// (enlarging) the line whose copy it is.
+long row_of(long d, long n, long m, long size) {
+  for (long i = 0; i < size; ++i) {
+    if (i * m / n == d) return i;
+    if (i * m / n < d && d < (i + 1) * m / n) return i;
+  }
+  return -1;
+}
+
+bool black(const zwin::ui::Picture& p, int x, int y) { return p.pixel(x, y) == RGB(0, 0, 0); }
+
+TEST_F(IplDisplay, GeometryOfTheFitModesAndResolutions) {
+  struct Case {
+    const char* what;
+    DWORD width, height, xres, yres;
+    DWORD fit;  // settings id of the fit flag, 0 for none
+    std::array<LONG, 4> ratios;  // requested hN, hM, vN, vM
+    RECT window;
+    std::array<LONG, 4> actual;
+    LONG scaled_width, scaled_height;
+  };
+  const Case cases[] = {
+      {"200 x 100 dpi doubles the height", 100, 50, 200, 100, 0, {1, 1, 1, 1}, {0, 0, 1000, 1000}, {1, 1, 1, 2}, 100, 100},
+      {"100 x 200 dpi doubles the width", 100, 50, 100, 200, 0, {1, 1, 1, 1}, {0, 0, 1000, 1000}, {1, 2, 1, 1}, 200, 50},
+      {"requested ratios", 100, 50, 200, 200, 0, {2, 1, 1, 3}, {0, 0, 1000, 1000}, {2, 1, 1, 3}, 50, 150},
+      {"fit window: the smaller", 200, 100, 200, 200, IPLS_bFitWindow, {1, 1, 1, 1}, {0, 0, 100, 100}, {2, 1, 2, 1}, 100, 50},
+      {"fill window: the larger", 200, 100, 200, 200, IPLS_bFillWindow, {1, 1, 1, 1}, {0, 0, 100, 100}, {1, 1, 1, 1}, 200, 100},
+      {"fit width", 200, 100, 200, 200, IPLS_bFitWidth, {1, 1, 1, 1}, {0, 0, 100, 100}, {2, 1, 2, 1}, 100, 50},
+      {"fit height", 200, 100, 200, 200, IPLS_bFitHeight, {1, 1, 1, 1}, {0, 0, 100, 300}, {1, 3, 1, 3}, 600, 300},
+      {"cut at 32767", 20000, 100, 200, 200, 0, {1, 2, 1, 2}, {0, 0, 1000, 1000}, {1, 2, 1, 2}, 32767, 200},
+  };
+  for (const Case& c : cases) {
+    Settings s;
+    for (DWORD id : {IPLS_nHorzScaleN, IPLS_nHorzScaleM, IPLS_nVertScaleN, IPLS_nVertScaleM}) {
+      s.set(id, c.ratios[id - IPLS_nHorzScaleN]);
+    }
+    if (c.fit != 0) s.set(c.fit, 1);
+    MemoryPage page(Pixels::make(c.width, c.height, 1, 1, [](DWORD, DWORD, uint8_t* p) { *p = 0; }), c.xres, c.yres);
+    RECT dest{}, visible{};
+    ASSERT_EQ(ComputeDisplayGeometry(page.get(), s, 0, nullptr, &c.window, nullptr, 0, 0, &dest, &visible), 0)
+        << c.what;
+    // The ratios as fractions: the fit may give 200 / 100 for 2 / 1.
+    const std::array<LONG, 4> got{s.get(IPLS_nHorzScaleNAct), s.get(IPLS_nHorzScaleMAct),
+                                  s.get(IPLS_nVertScaleNAct), s.get(IPLS_nVertScaleMAct)};
+    EXPECT_EQ(got[0] * c.actual[1], got[1] * c.actual[0]) << c.what;
+    EXPECT_EQ(got[2] * c.actual[3], got[3] * c.actual[2]) << c.what;
+    EXPECT_EQ(s.get(IPLS_nScaleWidth), c.scaled_width) << c.what;
+    EXPECT_EQ(s.get(IPLS_nScaleHeight), c.scaled_height) << c.what;
+  }
+}
+
+TEST_F(IplDisplay, GeometryOnlyAndNothingVisible) {
+  MemoryPage page(random_bitonal(64, 40, 1));
+  Device device(100, 100, 24);
+  const RECT window{0, 0, 100, 100};
+  ratio(1, 2, 1, 2);
+  // Without a DC: the geometry only, written back.
+  EXPECT_EQ(IPLImageDisplay(page.get(), settings_, nullptr, 0, 0, 0, &window, nullptr, 0, 0, 1), -23);
+  const HWND any = 1;
+  EXPECT_EQ(IPLImageDisplay(page.get(), settings_, nullptr, 0, any, 0, &window, nullptr, 0, 0, 0), -45);
+  ASSERT_EQ(IPLImageDisplay(page.get(), settings_, nullptr, 0, any, 0, &window, nullptr, 0, 0, 1), 0);
+  EXPECT_EQ(actual(), (std::array<LONG, 4>{1, 2, 1, 2}));
+  EXPECT_EQ(settings_.get(IPLS_nScaleWidth), 128);
+  // Scrolled past the page: nothing drawn, no failure.
+  ASSERT_EQ(draw(page, device.dc(), window, 0, 500), 0);
+  const auto p = device.picture();
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) ASSERT_EQ(p.pixel(x, y), RGB(255, 255, 255));
+  EXPECT_EQ(draw(page, device.dc(), window, -1, 0), -24);
+  ImageDesc none = 0;
+  EXPECT_EQ(IPLImageDisplay(none, settings_, nullptr, device.dc(), 0, 0, &window, nullptr, 0, 0, 0), -17);
+}
+
+TEST_F(IplDisplay, BitonalPageBlackAndWhite) {
+  const Pixels src = random_bitonal(203, 151, 7);
+  MemoryPage page(src);
+  struct Case {
+    LONG hN, hM, vN, vM;
+  };
+  for (const Case& c : {Case{1, 1, 1, 1}, Case{2, 1, 2, 1}, Case{1, 2, 1, 3}, Case{3, 1, 2, 1}, Case{5, 3, 1, 1}}) {
+    Device device(420, 460, 24);
+    ratio(c.hN, c.hM, c.vN, c.vM);
+    const RECT window{3, 5, 420, 460};
+    ASSERT_EQ(draw(page, device.dc(), window), 0);
+    EXPECT_EQ(settings_.get(IPLS_bFillReverse), 0);
+    const auto p = device.picture();
+    const long sw = settings_.get(IPLS_nScaleWidth), sh = settings_.get(IPLS_nScaleHeight);
+    EXPECT_EQ(sw, (203 * c.hM + c.hN - 1) / c.hN);
+    long wrong = 0;
+    for (long Y = 0; Y < std::min(sh, 455L); ++Y) {
+      const long y = row_of(Y, c.vN, c.vM, 151);
+      for (long X = 0; X < std::min(sw, 417L); ++X) {
+        const long x = column_of(X, c.hN, c.hM, 203);
+        const bool expected = x >= 0 && y >= 0 && *src.at(x, y);
+        wrong += black(p, 3 + X, 5 + Y) != expected;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.hN << "/" << c.hM << " " << c.vN << "/" << c.vM;
+    EXPECT_EQ(p.pixel(2, 10), RGB(255, 255, 255)) << "nothing left of the window";
+  }
+}
+
+TEST_F(IplDisplay, BitonalPageAsSeventeenGrays) {
+  const Pixels src = random_bitonal(301, 211, 11, 2);
+  MemoryPage page(src);
+  settings_.set(IPLS_bScaleToGray, 1);
+  for (const auto& [n, m] : {std::pair{1, 1}, std::pair{3, 1}, std::pair{4, 3}, std::pair{2, 3}}) {
+    ratio(n, m, n, m);
+    Device device(310, 230, 24);
+    const RECT window{0, 0, 310, 230};
+    ASSERT_EQ(draw(page, device.dc(), window, 2, 3), 0);
+    EXPECT_EQ(settings_.get(IPLS_bFillReverse), 1);
+    const auto p = device.picture();
+    const long sw = settings_.get(IPLS_nScaleWidth), sh = settings_.get(IPLS_nScaleHeight);
+    long wrong = 0;
+    for (long Y = 3; Y < std::min(sh, 233L); ++Y) {
+      for (long X = 2; X < std::min(sw, 312L); ++X) {
+        // Black sub-pixels of the 4 x 4 cell at four times the scale.
+        int count = 0;
+        for (long fy = Y * 4; fy < Y * 4 + 4; ++fy) {
+          const long y = row_of(fy, n, m * 4, 211);
+          if (y < 0) continue;
+          for (long fx = X * 4; fx < X * 4 + 4; ++fx) {
+            const long x = column_of(fx, n, m * 4, 301);
+            count += x >= 0 && *src.at(x, y);
+          }
+        }
+        const int g = imglib::palette::kGray17[count];
+        wrong += p.pixel(X - 2, Y - 3) != RGB(g, g, g);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << n << "/" << m;
+  }
+}
+
+TEST_F(IplDisplay, QuarterAndHalfTurns) {
+  const Pixels src = random_bitonal(57, 33, 5);
+  MemoryPage page(src);
+  struct Case {
+    LONG rotation;
+    // Source pixel shown at display (X, Y).
+    std::function<std::pair<long, long>(long, long)> at;
+    long w, h;
+  };
+  const Case cases[] = {
+      {4, [](long X, long Y) { return std::pair{56 - X, 32 - Y}; }, 57, 33},
+      {2, [](long X, long Y) { return std::pair{Y, 32 - X}; }, 33, 57},
+      {8, [](long X, long Y) { return std::pair{56 - Y, X}; }, 33, 57},
+  };
+  for (const Case& c : cases) {
+    settings_.set(IPLS_uRotation, c.rotation);
+    Device device(80, 80, 24);
+    ASSERT_EQ(draw(page, device.dc(), RECT{0, 0, 80, 80}), 0) << c.rotation;
+    EXPECT_EQ(settings_.get(IPLS_nScaleWidth), c.w);
+    const auto p = device.picture();
+    long wrong = 0;
+    for (long Y = 0; Y < c.h; ++Y)
+      for (long X = 0; X < c.w; ++X) {
+        const auto [x, y] = c.at(X, Y);
+        wrong += black(p, X, Y) != (*src.at(x, y) != 0);
+      }
+    EXPECT_EQ(wrong, 0) << "rotation " << c.rotation;
+  }
+}
+
+TEST_F(IplDisplay, GrayAndColourPagesNearestNeighbour) {
+  const Pixels gray = Pixels::make(97, 61, 8, 1, [](DWORD x, DWORD y, uint8_t* p) { *p = static_cast<uint8_t>(x * 7 + y * 13); });
+  const Pixels colour = Pixels::make(97, 61, 8, 3, [](DWORD x, DWORD y, uint8_t* p) {
+    p[0] = static_cast<uint8_t>(x * 5);
+    p[1] = static_cast<uint8_t>(y * 3);
+    p[2] = static_cast<uint8_t>(x ^ y);
+  });
+  MemoryPage gray_page(gray), colour_page(colour);
+  for (const auto& [n, m] : {std::pair{1, 1}, std::pair{1, 2}, std::pair{3, 2}}) {
+    ratio(n, m, n, m);
+    for (const Pixels* src : {&gray, &colour}) {
+      const MemoryPage& page = src == &gray ? gray_page : colour_page;
+      Device device(200, 130, 24);
+      ASSERT_EQ(draw(page, device.dc(), RECT{0, 0, 200, 130}), 0);
+      EXPECT_EQ(settings_.get(IPLS_bFillReverse), 1);
+      const auto p = device.picture();
+      const long sw = settings_.get(IPLS_nScaleWidth), sh = settings_.get(IPLS_nScaleHeight);
+      long wrong = 0;
+      for (long Y = 0; Y < std::min(sh, 130L); ++Y)
+        for (long X = 0; X < std::min(sw, 200L); ++X) {
+          const uint8_t* s = src->at(std::min<long>(X * n / m, 96), std::min<long>(Y * n / m, 60));
+          const COLORREF want = src->samples == 3 ? RGB(s[2], s[1], s[0]) : RGB(s[0], s[0], s[0]);
+          wrong += p.pixel(X, Y) != want;
+        }
+      EXPECT_EQ(wrong, 0) << n << "/" << m << " samples " << src->samples;
+    }
+  }
+}
+
+TEST_F(IplDisplay, MidGrayOnAOneBitDeviceGivesTheBayerPattern) {
+  ASSERT_TRUE(WritePrivateProfileStringA("Printer Settings", "GammaLevel", "0", "Zivra200.ini"));
+  MemoryPage page(Pixels::make(40, 40, 8, 1, [](DWORD, DWORD, uint8_t* p) { *p = 128; }));
+  Device printer(64, 64, 1, DT_RASPRINTER);
+  const LONG before = settings_.get(IPLS_bFillReverse);
+  ASSERT_EQ(draw(page, printer.dc(), RECT{0, 0, 64, 64}, 3, 5), 0);
+  EXPECT_EQ(settings_.get(IPLS_bFillReverse), before) << "the one-bit road leaves it";
+  const auto p = printer.picture();
+  long wrong = 0, white = 0;
+  for (int Y = 0; Y < 35; ++Y)
+    for (int X = 0; X < 37; ++X) {
+      const bool want_white = 128 >= imglib::display::kBayer16[(Y + 5) & 15][(X + 3) & 15];
+      white += want_white;
+      wrong += (p.pixel(X, Y) == RGB(255, 255, 255)) != want_white;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(white, 35 * 37 / 3);
+  // A 24-bit page of the same gray dithers alike.
+  MemoryPage colour(Pixels::make(40, 40, 8, 3, [](DWORD, DWORD, uint8_t* p) { p[0] = p[1] = p[2] = 128; }));
+  Device again(64, 64, 1, DT_RASPRINTER);
+  ASSERT_EQ(draw(colour, again.dc(), RECT{0, 0, 64, 64}, 3, 5), 0);
+  const auto q = again.picture();
+  for (int Y = 0; Y < 35; ++Y)
+    for (int X = 0; X < 37; ++X) ASSERT_EQ(q.pixel(X, Y), p.pixel(X, Y)) << X << "," << Y;
+}
+
+TEST_F(IplDisplay, ReadBandsOfRunLines) {
+  const Pixels src = random_bitonal(70, 20, 3);
+  MemoryPage page(src);
+  uint8_t band[10 * 20];
+  const RECT rect{5, 2, 69, 12};
+  // Flags: a set bit black, the leftmost pixel in the low bit.
+  ASSERT_EQ(IPLImageRead(page.image(), settings_, &rect, band, 10, 0), 0);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool bit = (band[y * 10 + x / 8] >> (x % 8)) & 1;
+      ASSERT_EQ(bit, *src.at(5 + x, 2 + y) != 0) << x << "," << y;
+    }
+  const RECT empty{5, 2, 5, 12};
+  EXPECT_EQ(IPLImageRead(page.image(), settings_, &empty, band, 10, 0), -95);
+  EXPECT_EQ(IPLImageRead(page.image(), settings_, &rect, band, 7, 0), -24) << "a line does not fit";
+  EXPECT_EQ(IPLImageRead(page.image(), settings_, nullptr, band, 10, 0), -24);
+  const RECT past{0, 15, 64, 25};
+  ASSERT_EQ(IPLImageRead(page.image(), settings_, &past, band, 10, IPL_READ_INVERT | IPL_READ_MSB_FIRST), 0);
+  for (int x = 0; x < 10; ++x) EXPECT_EQ(band[7 * 10 + x], 0xFF) << "lines after the page are white";
+}
+
+TEST(IplDisplayBands, NeverLargerThanTheBuffer) {
+  using namespace imglib::display;
+  for (size_t line : {1u, 4u, 32u, 864u, 4096u, 32768u, 49982u}) {
+    LONG lines = 0;
+    ASSERT_EQ(lines_per_band(kBitonalBandBytes, line, 100000, lines), 0);
+    EXPECT_LE(line * static_cast<size_t>(lines), kBitonalBandBytes);
+    EXPECT_GT(line * static_cast<size_t>(lines + 1), kBitonalBandBytes);
+  }
+  LONG lines = 0;
+  EXPECT_EQ(lines_per_band(kBitonalBandBytes, 49983, 10, lines), -49);
+  EXPECT_EQ(lines_per_band(kMultiBitBandBytes, 300, 7, lines), 0);
+  EXPECT_EQ(lines, 7) << "at most the destination's height";
+}
+
+}  // namespace
+
+namespace {
+
+// A gray page whose source had no colour map (no palette entries) shows its
+// bytes as grays.
+TEST_F(IplDisplay, GrayPageWithoutAPaletteShowsGrays) {
+  MemoryPage page(Pixels::make(16, 4, 8, 1, [](DWORD x, DWORD, uint8_t* p) { *p = static_cast<uint8_t>(x * 16); }));
+  ASSERT_EQ(ipltest::set(page.image(), IPLI_uNumColors, 0), 0);
+  Device device(20, 8, 24);
+  ASSERT_EQ(draw(page, device.dc(), RECT{0, 0, 20, 8}), 0);
+  const auto p = device.picture();
+  for (int x = 0; x < 16; ++x) EXPECT_EQ(p.pixel(x, 2), RGB(x * 16, x * 16, x * 16)) << x;
+}
+
+}  // namespace
