@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the main job's sample pages with netpbm: a letter page of text at
 # 300 dpi (2550 x 3300), bitonal, gray and colour, as uncompressed TIFF and
-# as BMP, plus a G4 TIFF. Usage: make_sample_pages.sh FOLDER [COPIES]
+# as BMP, plus a G4 TIFF, and a noisy scan of the bitonal page (dark
+# margins, ruled lines, specks) as noisy-letter.tif.
+# Usage: make_sample_pages.sh FOLDER [COPIES]
 set -euo pipefail
 dir=${1:?folder}
 copies=${2:-1}
@@ -38,3 +40,21 @@ for n in $(seq 1 "$copies"); do
     ppmtobmp -bpp 24 "$work/colour.ppm" > "$dir/letter-colour-$sfx.bmp" 2>/dev/null
   fi
 done
+
+# The noisy scan: black margins, five ruled lines, a stem down the left and
+# specks, each laid onto the page (netpbm's -and keeps the black of both).
+pbmmake -black 40 3300 > "$work/margin.pbm"
+pbmmake -black 2100 3 > "$work/rule.pbm"
+pbmmake -black 3 2700 > "$work/stem.pbm"
+pbmmake -black 2 2 > "$work/speck.pbm"
+pamtopnm "$work/bitonal.pbm" > "$work/noisy.pbm"
+add() {
+  pnmpaste -and "$work/$1.pbm" "$2" "$3" "$work/noisy.pbm" > "$work/next.pbm"
+  mv "$work/next.pbm" "$work/noisy.pbm"
+}
+add margin 0 0
+add margin 2510 0
+for y in 480 1080 1680 2280 2880; do add rule 225 "$y"; done
+add stem 150 300
+for i in $(seq 1 60); do add speck $(( (i * 997) % 2400 + 60 )) $(( (i * 1901) % 3200 + 40 )); done
+pnmtotiff -none -xresolution 300 -yresolution 300 "$work/noisy.pbm" > "$dir/noisy-letter.tif" 2>/dev/null

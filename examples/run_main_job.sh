@@ -23,10 +23,21 @@ out="$root/converted"
 rm -rf "$pages" "$out"
 mkdir -p "$out"
 bash "$(dirname "$0")/make_sample_pages.sh" "$pages" "$copies"
-"$build/bin/zvconvert" "$out" "$pages"/*
+"$build/bin/zvconvert" "$out" "$pages"/letter-*
 bitonal=("$pages"/letter-bitonal-*.tif "$pages"/letter-g4-*.tif)
 document="$out/letters-document.tif"
 "$build/bin/zvconvert" --document "$document" "${bitonal[@]}"
+
+# The page clean-up: the noisy scan through IPLImageProcess with the settings
+# of sample/cleanup.ini, and pictures of it before and after.
+here=$(cd "$(dirname "$0")" && pwd)
+cleaned="$root/cleaned"
+mkdir -p "$cleaned"
+"$build/bin/zvconvert" --clean "$here/sample/cleanup.ini" Cleanup "$cleaned" "$pages/noisy-letter.tif"
+for f in "$pages/noisy-letter.tif:before" "$cleaned/noisy-letter.tif:after"; do
+  tifftopnm "${f%:*}" 2>/dev/null | pamscale 0.25 | pnmtopng > "$cleaned/noisy-letter-${f##*:}.png" 2>/dev/null || true
+done
+echo "clean-up: pictures in $cleaned/noisy-letter-before.png and noisy-letter-after.png"
 
 # Every output opens with libtiff; bitonal pages keep every pixel.
 bad=0
@@ -41,6 +52,9 @@ for f in "$pages"/letter-bitonal-*.tif "$pages"/letter-g4-*.tif; do
     echo "check: $o differs from its source"; bad=1
   fi
 done
+if ! tiffinfo -D "$cleaned/noisy-letter.tif" >/dev/null 2>&1; then
+  echo "check: the cleaned page does not open with tiffinfo"; bad=1
+fi
 # The document holds every bitonal page, in order, each equal to its source.
 split="$root/split"
 rm -rf "$split" && mkdir -p "$split"

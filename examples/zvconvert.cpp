@@ -2,8 +2,13 @@
 // image library's copy, bitonal pages as G4 and gray and colour pages as
 // JPEG, with a line per page and a summary.
 //
-//   zvconvert OUTPUT_DIR PAGE...
+//   zvconvert [--clean INI SECTION] OUTPUT_DIR PAGE...
 //   zvconvert --document DOCUMENT PAGE...
+//
+// With --clean, bitonal pages pass through the image library's page clean-up
+// (IPLImageProcess) on their way, with the clean-up settings read from that
+// section of that INI file (keys named as the settings properties), and the
+// page line tells what the clean-up found.
 //
 // Pages are read by the storage filter of their extension (.tif/.tiff the
 // TIFF filter, .bmp the BMP filter), loaded from the output folder of the
@@ -22,6 +27,7 @@
 #include "imglib.h"
 #include "stgfilter.h"
 #include "win/module.h"
+#include "zcl/status.h"
 #include "win/path.h"
 
 namespace {
@@ -72,19 +78,30 @@ struct Desc {
 };
 
 // One page: 0 or the failing status; `what` says what it became.
+// What the clean-up of the last page found.
+std::string cleanup_results(HIPLSETTINGS settings) {
+  auto get = [&](DWORD id) {
+    DWORD v = 0;
+    IPLSettingsGet(settings, id, 0, &v, sizeof v);
+    return std::to_string(v);
+  };
+  return ", cleaned: specks " + get(IPLS_dwSpecsRemoved) + ", ruled lines " + get(IPLS_uLineHNumLines) + " across and " +
+         get(IPLS_uLineVNumLines) + " down, " + get(IPLS_dwElapTime) + " ms";
+}
+
 ZERR convert(STORAGEPROC in_proc, STORAGEPROC tiff, const std::string& in, const std::string& out,
-             HIPLSETTINGS settings, std::string& what) {
+             HIPLSETTINGS settings, bool clean, std::string& what) {
   Desc src(in_proc), dst(tiff);
   if (src.d == 0 || dst.d == 0) return ZERR_NO_MEMORY;
   if (ZERR s = src.set(IMGATTR_FILENAME, reinterpret_cast<LPARAM>(in.c_str())); s != 0) return s;
   if (ZERR s = OpenImage(src.d); s != 0) return s;
   const bool bitonal = src.get(IMGATTR_BITSPERSAMPLE) == 1 && src.get(IMGATTR_SAMPLESPERPIXEL) == 1;
   const bool colour = src.get(IMGATTR_SAMPLESPERPIXEL) == 3;
-  // Palette pages are stored as the gray of their colours: JPEG holds no
-  // palette.
+  // JPEG holds no palette: the copy stores a palette page as the colour of
+  // its map, or gray when the map is gray.
   const bool palette = !bitonal && !colour && src.get(IMGATTR_PALETTECOUNT) != 0;
-  IPLSettingsSet(settings, IPLS_dwCopyOptions, 0, palette ? 0x10 : 0x4, sizeof(DWORD));
-  what = bitonal ? "G4" : colour ? "JPEG colour" : palette ? "JPEG gray of palette" : "JPEG gray";
+  IPLSettingsSet(settings, IPLS_dwCopyOptions, 0, 0x4, sizeof(DWORD));
+  what = bitonal ? "G4" : colour ? "JPEG colour" : palette ? "JPEG of palette" : "JPEG gray";
   dst.set(IMGATTR_FILENAME, reinterpret_cast<LPARAM>(out.c_str()));
   dst.set(IMGATTR_COMPFORMAT, bitonal ? ZGCOMPG4 : ZGCOMPJPEG);
   dst.set(IMGATTR_FORMATFLAGS, ZGFMT_CODED_MSB_FIRST);
@@ -95,23 +112,44 @@ ZERR convert(STORAGEPROC in_proc, STORAGEPROC tiff, const std::string& in, const
     s = CreateImage(dst.d);
   }
   if (s == 0) {
-    s = IPLImageCopy(src.d, dst.d, settings);
+    s = clean && bitonal ? IPLImageProcess(settings, src.d, dst.d) : IPLImageCopy(src.d, dst.d, settings);
+    if (clean && bitonal) what += cleanup_results(settings);
     const ZERR closed = CloseImage(dst.d);
     if (s == 0) s = closed;
+    // A failed page leaves no file behind, whole-looking or not.
+    if (s != 0) RemoveImage(dst.d);
   }
   CloseImage(src.d);
   return s;
+}
+
+// " FAILED status N (text)", or nothing for 0.
+std::string failure_text(ZERR status) {
+  if (status == 0) return {};
+  char text[160] = {};
+  ZCLGetZERRStatusText(status, text, sizeof text, nullptr);
+  return " FAILED status " + std::to_string(status) + " (" + text + ")";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "--document") return write_document(argv[2], {argv + 3, argv + argc});
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: zvconvert OUTPUT_DIR PAGE...\n       zvconvert --document DOCUMENT PAGE...\n");
+  int first = 1;
+  const char* clean_ini = nullptr;
+  const char* clean_section = nullptr;
+  if (argc > 3 && std::string(argv[1]) == "--clean") {
+    clean_ini = argv[2];
+    clean_section = argv[3];
+    first = 4;
+  }
+  if (argc - first < 2) {
+    std::fprintf(stderr,
+                 "usage: zvconvert [--clean INI SECTION] OUTPUT_DIR PAGE...\n       zvconvert --document DOCUMENT "
+                 "PAGE...\n");
     return 2;
   }
-  const std::string out_dir = argv[1];
+  const std::string out_dir = argv[first];
   STORAGEPROC tiff = load_filter("ZTIFF32.FLT");
   STORAGEPROC bmp = load_filter("ZBMP32.FLT");
   if (tiff == nullptr) {
@@ -124,25 +162,29 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zvconvert: the image library cannot be opened\n");
     return 1;
   }
+  if (clean_ini != nullptr && IPLSettingsIniRead(settings, clean_ini, clean_section) != 0) {
+    std::fprintf(stderr, "zvconvert: the clean-up settings cannot be read from %s [%s]\n", clean_ini, clean_section);
+    return 1;
+  }
   const auto start = std::chrono::steady_clock::now();
   long long bytes_in = 0, bytes_out = 0;
   int pages = 0, failed = 0;
-  for (int i = 2; i < argc; ++i) {
+  for (int i = first + 1; i < argc; ++i) {
     const std::string in = argv[i];
     const std::string ext = lower_extension(in);
     STORAGEPROC proc = ext == "bmp" ? bmp : (ext == "tif" || ext == "tiff") ? tiff : nullptr;
     const std::string out = out_dir + "/" + base_name(in) + (ext == "bmp" ? "-bmp" : "") + ".tif";
     std::string what = "?";
     const auto t0 = std::chrono::steady_clock::now();
-    const ZERR s = proc == nullptr ? -136 : convert(proc, tiff, in, out, settings, what);
+    const ZERR s = proc == nullptr ? -136 : convert(proc, tiff, in, out, settings, clean_ini != nullptr, what);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     ++pages;
     const long long in_size = file_size(in), out_size = s == 0 ? file_size(out) : 0;
     bytes_in += in_size;
     bytes_out += out_size;
     if (s != 0) ++failed;
-    std::printf("page %d/%d %s -> %s [%s] %lld -> %lld bytes, %.1f ms%s\n", pages, argc - 2, in.c_str(), out.c_str(),
-                what.c_str(), in_size, out_size, ms, s == 0 ? "" : (" FAILED status " + std::to_string(s)).c_str());
+    std::printf("page %d/%d %s -> %s [%s] %lld -> %lld bytes, %.1f ms%s\n", pages, argc - first - 1, in.c_str(), out.c_str(),
+                what.c_str(), in_size, out_size, ms, failure_text(s).c_str());
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("summary: pages=%d failed=%d seconds=%.3f pages_per_second=%.1f bytes_in=%lld bytes_out=%lld\n", pages,

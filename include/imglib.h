@@ -34,8 +34,17 @@
 #if __has_include("ipl/cleanup.h")
 #include "ipl/cleanup.h"
 #endif
+#if __has_include("ipl/rotate.h")
+#include "ipl/rotate.h"
+#endif
 #if __has_include("ipl/scale.h")
 #include "ipl/scale.h"
+#endif
+#if __has_include("ipl/scale_view.h")
+#include "ipl/scale_view.h"
+#endif
+#if __has_include("ipl/filter.h")
+#include "ipl/filter.h"
 #endif
 #include "ipl/palette.h"
 #include "ipl/colour.h"

@@ -7,18 +7,13 @@
 #include "session_access.h"
 #include "source_config.h"
 #include "statuses.h"
+#include "text_copy.h"
 #include "zrq/settings.h"
 
 namespace zrq::session {
 namespace {
 
 constexpr LONG kNoActiveSource = -999;
-
-template <size_t N>
-void set_text(char (&to)[N], const char* from) {
-  std::strncpy(to, from, N - 1);
-  to[N - 1] = '\0';
-}
 
 void clear_source(ZVSession& s) {
   s.szActiveSource[0] = '\0';
@@ -29,9 +24,9 @@ void clear_source(ZVSession& s) {
   s.szActiveSourceIniSection[0] = '\0';
   s.dwfActiveSourceType = 0;
   s.bActiveSourceIsZPM = FALSE;
-  set_text(s.szActiveSchedIniFile, "zpm.ini");
-  set_text(s.szActiveSchedIniSection, "SCHEDMOD_ZPM");
-  set_text(s.szActiveSchedName, "SCHEDMOD.ZPM");
+  copy_text(s.szActiveSchedIniFile, "zpm.ini");
+  copy_text(s.szActiveSchedIniSection, "SCHEDMOD_ZPM");
+  copy_text(s.szActiveSchedName, "SCHEDMOD.ZPM");
   s.activeSourceIndex = kNoActiveSource;
 }
 
@@ -104,7 +99,7 @@ ZERR select_source(ZVSession& s, DWORD_PTR value) {
   ZERR status = s.bActiveSourceIsZPM ? take_software_source(s, index) : take_board_source(s, index);
   if (status != ZERR_OK) return status;
   if ((status = take_source_keys(s, index)) != ZERR_OK) return status;
-  set_text(s.szActiveSource, name);
+  copy_text(s.szActiveSource, name);
   return ZERR_OK;
 }
 

@@ -105,6 +105,7 @@ struct ZVSession {
   BOOL bFrontNext;
   BOOL bFirstPage;
   BOOL bTableOpen;  // the session holds a use of the settings table
+  HANDLE hTable;    // that table
   HANDLE self;      // the session's own token
 
   ZVScannerRecord srGet;

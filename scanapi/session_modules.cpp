@@ -8,6 +8,7 @@
 #include "ascii_case.h"
 #include "session_table.h"
 #include "statuses.h"
+#include "text_copy.h"
 #include "zcl/profile.h"
 #include "zpm310.h"
 #include "zrq/modules.h"
@@ -76,16 +77,10 @@ bool same_scheduler(const ZVSession& s) {
          zv::equal_ignore_case(s.szActiveSchedIniSection, s.schedCreatedSection);
 }
 
-template <size_t N>
-void copy_text(char (&to)[N], const char* from) {
-  std::strncpy(to, from, N - 1);
-  to[N - 1] = '\0';
-}
-
 void remember_scheduler(ZVSession& s) {
-  copy_text(s.schedCreatedName, s.szActiveSchedName);
-  copy_text(s.schedCreatedIni, s.szActiveSchedIniFile);
-  copy_text(s.schedCreatedSection, s.szActiveSchedIniSection);
+  zrq::copy_text(s.schedCreatedName, s.szActiveSchedName);
+  zrq::copy_text(s.schedCreatedIni, s.szActiveSchedIniFile);
+  zrq::copy_text(s.schedCreatedSection, s.szActiveSchedIniSection);
 }
 
 ZERR write_clearvane(const char* extraModule) {

@@ -1,11 +1,15 @@
 // The roads of the session as this library has them: the software source is
-// the only source that opens; no board, display, print or storage handle
-// exists yet.
+// the only source that opens, storage sessions are those of the storage API,
+// display and print handles keep a settings object of the image library,
+// print handles print through the platform's spooler; no board exists.
 
 #include "session_roads.h"
 
+#include "display_handle.h"
+#include "print_handle.h"
 #include "session_modules.h"
 #include "statuses.h"
+#include "zrq/storage.h"
 
 namespace zrq::roads {
 
@@ -49,13 +53,34 @@ ZERR scanner_attribute(ZVSession&, DWORD, DWORD, DWORD*) { return ZERR_NOT_AVAIL
 // configuration records reports that as -26.
 ZERR engine_record(LONG, char (&)[9], DWORD*) { return ZERR_BAD_VALUE; }
 
-std::optional<ZERR> display_get(HANDLE, DWORD, LONG, DWORD, void*) { return std::nullopt; }
-std::optional<ZERR> display_set(HANDLE, DWORD, LONG, DWORD, DWORD_PTR) { return std::nullopt; }
-std::optional<ZERR> print_get(HANDLE, DWORD, LONG, DWORD, void*) { return std::nullopt; }
-std::optional<ZERR> print_set(HANDLE, DWORD, LONG, DWORD, DWORD_PTR) { return std::nullopt; }
-std::optional<ZERR> storage_get(HANDLE, DWORD, LONG, DWORD, void*) { return std::nullopt; }
-std::optional<ZERR> storage_set(HANDLE, DWORD, LONG, DWORD, DWORD_PTR) { return std::nullopt; }
+std::optional<ZERR> display_get(HANDLE handle, DWORD id, LONG selector, DWORD size, void* buffer) {
+  if (display::resolve(handle) == nullptr) return std::nullopt;
+  return display::get(handle, id, selector, size, buffer);
+}
+std::optional<ZERR> display_set(HANDLE handle, DWORD id, LONG selector, DWORD size, DWORD_PTR value) {
+  if (display::resolve(handle) == nullptr) return std::nullopt;
+  return display::set(handle, id, selector, size, value);
+}
+std::optional<ZERR> print_get(HANDLE handle, DWORD id, LONG selector, DWORD size, void* buffer) {
+  if (print::resolve(handle) == nullptr) return std::nullopt;
+  return print::get(handle, id, selector, size, buffer);
+}
+std::optional<ZERR> print_set(HANDLE handle, DWORD id, LONG selector, DWORD size, DWORD_PTR value) {
+  if (print::resolve(handle) == nullptr) return std::nullopt;
+  return print::set(handle, id, selector, size, value);
+}
+std::optional<ZERR> storage_get(HANDLE handle, DWORD id, LONG selector, DWORD size, void* buffer) {
+  if (ZVStorageValidateHandle(handle) != ZERR_OK) return std::nullopt;
+  return ZVStorageGetSetting(handle, id, selector, size, buffer);
+}
+std::optional<ZERR> storage_set(HANDLE handle, DWORD id, LONG selector, DWORD size, DWORD_PTR value) {
+  if (ZVStorageValidateHandle(handle) != ZERR_OK) return std::nullopt;
+  return ZVStorageSetSetting(handle, id, selector, size, value);
+}
 
-void storage_close(ZVSession& session) { session.hStorage = 0; }
+void storage_close(ZVSession& session) {
+  ZVStorageClose(session.hStorage);
+  session.hStorage = 0;
+}
 
 }  // namespace zrq::roads

@@ -93,6 +93,7 @@ ZERR table_open(ZVSession& session) {
     ZCLSETTable table = 0;
     if (ZERR status = shared().acquire(build, &table)) return status;
     session.bTableOpen = TRUE;
+    session.hTable = table;
     return ZCLSETTableInitialize(table, &session);
   });
 }
@@ -101,6 +102,7 @@ ZERR table_close(ZVSession& session) {
   return zcl::guarded("SATABLE", __LINE__, [&]() -> ZERR {
     if (!session.bTableOpen) return ZERR_OK;
     session.bTableOpen = FALSE;
+    session.hTable = 0;
     return shared().release(&session);
   });
 }
@@ -117,11 +119,13 @@ ZERR not_reserved(ZERR status) { return status == ZERR_INVALID_STATE ? kZrqNotRe
 }  // namespace
 
 ZERR table_get(ZVSession& session, DWORD id, LONG index, DWORD size, void* out) {
-  return not_reserved(ZCLSETGet(table(), &session, id, index, size, include_mask(session, id), 0, out, nullptr));
+  const DWORD include = include_mask(session, id);
+  return not_reserved(ZCLSETGet(session.hTable, &session, id, index, size, include, 0, out, nullptr));
 }
 
 ZERR table_set(ZVSession& session, DWORD id, LONG index, DWORD size, DWORD_PTR value) {
-  return not_reserved(ZCLSETSet(table(), &session, id, index, size, include_mask(session, id), 0, value, nullptr));
+  const DWORD include = include_mask(session, id);
+  return not_reserved(ZCLSETSet(session.hTable, &session, id, index, size, include, 0, value, nullptr));
 }
 
 }  // namespace zrq::session

@@ -56,7 +56,8 @@ ZERR zoom_range(ZVSession& session, DWORD id, LONG index, DWORD size, void* out)
   if (ZERR status = table_get(session, ZVS_bFujitZoomEnable, ZCLSET_IDX_CAP, sizeof capable, &capable)) return status;
   if (capable != 0) {
     const DWORD code = session.board[0].scannerCode;
-    ZERR status = code == 11 || code == 12 ? bounds_from_scanner(session, &bounds) : bounds_from_model(session, &bounds);
+    const bool reportsBounds = code == 11 || code == 12;
+    ZERR status = reportsBounds ? bounds_from_scanner(session, &bounds) : bounds_from_model(session, &bounds);
     if (status != ZERR_OK) return status;
   }
   const DWORD value = horizontal ? (index == ZCLSET_IDX_MIN ? bounds.horzMin : bounds.horzMax)

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -177,8 +178,13 @@ void chain(benchmark::State& state) {
     ZERR s = 0;
     SetImageAttr(source, 175, static_cast<LPARAM>(ree_image(page)), &s);
     state.ResumeTiming();
-    if (IPLImageProcess(settings, source, destination) != 0) state.SkipWithError("IPLImageProcess failed");
+    const ZERR status = IPLImageProcess(settings, source, destination);
     state.PauseTiming();
+    if (status != 0) {
+      std::fprintf(stderr, "IPLImageProcess: %d\n", int(status));
+      state.SkipWithError("IPLImageProcess failed");
+      break;
+    }
     DeleteImageDesc(source);
     DeleteImageDesc(destination);
     state.ResumeTiming();

@@ -6,8 +6,13 @@
 //   road for this factor; pixScaleToGray(1/3) takes another, slower one);
 // - colour/nearest: IPLImageDisplay of a 24-bit page (nearest neighbour,
 //   the display's default) against pixScaleBySampling(1/3), the same work;
-// - colour/li: the same display against pixScaleColorLI(1/3), which
-//   interpolates (more work than ours: shown for reference).
+// - colour_li_2x: the display interpolating (bDisplayGlobalPal2) the top
+//   left 425 x 550 pixels of the 24-bit page enlarged 1:2 into the window,
+//   against pixScaleColorLI(2) of those pixels (which takes its own road
+//   for doubling); colour_li_3_2: the top left 567 x 734 at 2:3 against
+//   pixScaleColorLI(1.5). Bilinear on both sides. (Below a factor of 0.7
+//   pixScaleColorLI smooths by area instead, other work than ours, so the
+//   comparisons enlarge.)
 // Ours includes putting the page on the device (a 24-bit raster);
 // bitonal_gray_bands times the gray bytes alone (IPLImageRead band by band),
 // the same work as the peer's. Each
@@ -23,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "../runs/letter_page.h"
 #include "imglib.h"
@@ -68,6 +74,8 @@ struct Pages {
   ImageDesc colour = 0;
   PIX* bitonal_pix = nullptr;
   PIX* colour_pix = nullptr;
+  PIX* colour_half_pix = nullptr;       // the top left 425 x 550
+  PIX* colour_two_thirds_pix = nullptr;  // the top left 566 x 733
 
   static uint8_t red(uint32_t x, uint32_t) { return static_cast<uint8_t>((x * 255) / letter_page::kWidth); }
   static uint8_t green(uint32_t, uint32_t y) { return static_cast<uint8_t>((y * 255) / letter_page::kHeight); }
@@ -104,6 +112,12 @@ struct Pages {
       l_uint32* row = pixGetData(colour_pix) + y * pixGetWpl(colour_pix);
       for (uint32_t x = 0; x < kWidth; ++x) composeRGBPixel(red(x, y), green(x, y), blue(x, y), row + x);
     }
+    // Leptonica rounds the scaled size: 566 x 733 at 1.5 gives 849 x 1100.
+    for (auto [pix, w, h] : {std::tuple{&colour_half_pix, 425, 550}, std::tuple{&colour_two_thirds_pix, 566, 733}}) {
+      BOX* corner = boxCreate(0, 0, w, h);
+      *pix = pixClipRectangle(colour_pix, corner, nullptr);
+      boxDestroy(&corner);
+    }
   }
 };
 
@@ -121,12 +135,14 @@ HDC window_dc() {
   return dc;
 }
 
-void redraw(benchmark::State& state, ImageDesc page, bool gray) {
+// A redraw of the window at N:M (N page pixels on M window pixels).
+void redraw(benchmark::State& state, ImageDesc page, bool gray, bool interpolate = false, DWORD n = 3, DWORD m = 1) {
   HIPLSETTINGS settings = 0;
   IPLSettingsOpen(&settings);
   IPLSettingsSet(settings, IPLS_bScaleToGray, 0, gray ? 1 : 0, 4);
-  IPLSettingsSet(settings, IPLS_nHorzScaleN, 0, 3, 4);
-  IPLSettingsSet(settings, IPLS_nVertScaleN, 0, 3, 4);
+  IPLSettingsSet(settings, IPLS_bDisplayGlobalPal2, 0, interpolate ? 1 : 0, 4);
+  for (DWORD id : {IPLS_nHorzScaleN, IPLS_nVertScaleN}) IPLSettingsSet(settings, id, 0, n, 4);
+  for (DWORD id : {IPLS_nHorzScaleM, IPLS_nVertScaleM}) IPLSettingsSet(settings, id, 0, m, 4);
   const RECT window{0, 0, kWindowWidth, kWindowHeight};
   for (auto _ : state) {
     const ZERR s = IPLImageDisplay(page, settings, nullptr, window_dc(), 0, 0, &window, nullptr, 0, 0, 0);
@@ -184,9 +200,13 @@ void BM_colour_nearest_ours(benchmark::State& state) { redraw(state, pages().col
 void BM_colour_nearest_peer(benchmark::State& state) {
   peer(state, [](PIX*) { return pixScaleBySampling(pages().colour_pix, kThird, kThird); });
 }
-void BM_colour_li_ours(benchmark::State& state) { redraw(state, pages().colour, false); }
-void BM_colour_li_peer(benchmark::State& state) {
-  peer(state, [](PIX*) { return pixScaleColorLI(pages().colour_pix, kThird, kThird); });
+void BM_colour_li_2x_ours(benchmark::State& state) { redraw(state, pages().colour, false, true, 1, 2); }
+void BM_colour_li_2x_peer(benchmark::State& state) {
+  peer(state, [](PIX*) { return pixScaleColorLI(pages().colour_half_pix, 2.0f, 2.0f); });
+}
+void BM_colour_li_3_2_ours(benchmark::State& state) { redraw(state, pages().colour, false, true, 2, 3); }
+void BM_colour_li_3_2_peer(benchmark::State& state) {
+  peer(state, [](PIX*) { return pixScaleColorLI(pages().colour_two_thirds_pix, 1.5f, 1.5f); });
 }
 
 BENCHMARK(BM_bitonal_gray_ours)->Name("bitonal_gray/ours")->Unit(benchmark::kMillisecond);
@@ -197,8 +217,10 @@ BENCHMARK(BM_bitonal_bw_ours)->Name("bitonal_bw/ours")->Unit(benchmark::kMillise
 BENCHMARK(BM_bitonal_bw_peer)->Name("bitonal_bw/peer")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_colour_nearest_ours)->Name("colour_nearest/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_colour_nearest_peer)->Name("colour_nearest/peer")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_colour_li_ours)->Name("colour_li/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_colour_li_peer)->Name("colour_li/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_colour_li_2x_ours)->Name("colour_li_2x/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_colour_li_2x_peer)->Name("colour_li_2x/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_colour_li_3_2_ours)->Name("colour_li_3_2/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_colour_li_3_2_peer)->Name("colour_li_3_2/peer")->Unit(benchmark::kMillisecond);
 
 // Keeps the milliseconds of each figure's two halves and prints the ratios.
 class PeerReport : public benchmark::ConsoleReporter {
@@ -206,7 +228,12 @@ class PeerReport : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-        ms_[r.benchmark_name()] = r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
+        // Processor time of the one thread (both sides run on one), and with
+        // repetitions the fastest: the others lost time to other work on
+        // the machine.
+        const double ms = r.cpu_accumulated_time * 1e3 / static_cast<double>(r.iterations);
+        const auto [at, fresh] = ms_.try_emplace(r.run_name.str(), ms);
+        if (!fresh) at->second = std::min(at->second, ms);
       }
     }
     ConsoleReporter::ReportRuns(runs);

@@ -1,5 +1,6 @@
 // Look-ups in a warm profile cache, and writes, on a settings file of 75
-// sections of 12 keys each.
+// sections of 12 keys each; the common library's section list of a 4 MB
+// settings file read as text.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 
 #include "temp_root.h"
 #include "windows.h"
+#include "zcl/profile.h"
 
 namespace {
 
@@ -89,6 +91,31 @@ void BM_SectionNames(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SectionNames);
+
+// ZCLGetProfileSections reads the file line by line as text: a 4 MB file
+// of 5000 sections.
+void BM_ZCLGetProfileSections4MB(benchmark::State& state) {
+  fixture();
+  static const bool made = [] {
+    std::string text;
+    for (int s = 0; text.size() < (4u << 20); ++s) {
+      text += "[Scanner model " + std::to_string(s) + "]\r\n";
+      for (int k = 0; k < 30; ++k) text += "Setting" + std::to_string(k) + "=a value of some length here\r\n";
+    }
+    std::ofstream(zwin::windows_directory_native() + "/Big.ini", std::ios::binary) << text;
+    return true;
+  }();
+  benchmark::DoNotOptimize(made);
+  std::vector<char> buffer(1 << 20);
+  DWORD count = 0, length = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        ZCLGetProfileSections("C:\\WINDOWS\\Big.ini", buffer.data(), static_cast<DWORD>(buffer.size()), &count, &length));
+  }
+  state.counters["sections"] = count;
+  state.SetBytesProcessed(state.iterations() * int64_t{4 << 20});
+}
+BENCHMARK(BM_ZCLGetProfileSections4MB)->Unit(benchmark::kMillisecond);
 
 // A write that changes a value: read, edit, write a new file, sync, rename.
 void BM_WritePrivateProfileString(benchmark::State& state) {

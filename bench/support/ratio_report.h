@@ -33,10 +33,11 @@ class RatioReport : public benchmark::ConsoleReporter {
       const auto at = name.find("/ours");
       if (at == std::string::npos) continue;
       const std::string figure = name.substr(0, at);
-      const auto theirs = ms_.find(figure + "/" + peer_ + name.substr(at + 5));
+      const std::string variant = name.substr(at + 5);  // arguments after the pair's name
+      const auto theirs = ms_.find(figure + "/" + peer_ + variant);
       if (theirs == ms_.end() || theirs->second <= 0) continue;
-      std::printf("%s ours_ms=%.3f %s_ms=%.3f ratio=%.2f\n", figure.c_str(), ms, peer_.c_str(), theirs->second,
-                  ms / theirs->second);
+      std::printf("%s%s ours_ms=%.3f %s_ms=%.3f ratio=%.2f\n", figure.c_str(), variant.c_str(), ms, peer_.c_str(),
+                  theirs->second, ms / theirs->second);
     }
   }
 

@@ -68,11 +68,26 @@ TEST(ZclFiles, GetLine) {
       {"\x1A\x1Axy\n", 64, "xy|-83"},
       {"", 64, "-83"},
       {"abc\n", 1, "|-83"},
+      {std::string(10000, 'x') + "\r\nnext\r\n", 64, std::string(63, 'x') + "|next|-83"},  // past a read block
   };
   for (const Case& c : cases) EXPECT_EQ(read_lines(c.bytes, c.size), c.expected) << c.bytes;
   char b[4];
   EXPECT_EQ(ZCLGetLine(HFILE_ERROR, nullptr, 4), -24);
   EXPECT_EQ(ZCLGetLine(HFILE_ERROR, b, 0), -24);
+}
+
+// A line read leaves the file just past it, for the caller's own reads.
+TEST(ZclFiles, GetLineLeavesTheFileAfterTheLine) {
+  ztest::write_file("C:\\lines.txt", "first\r\nsecond");
+  HFILE f = ZCLOpen("C:\\lines.txt", OF_READ);
+  ASSERT_NE(f, HFILE_ERROR);
+  char line[16];
+  ASSERT_EQ(ZCLGetLine(f, line, sizeof line), 0);
+  EXPECT_STREQ(line, "first");
+  char rest[16] = {};
+  EXPECT_EQ(_lread(f, rest, sizeof rest), 7u);
+  EXPECT_STREQ(rest, "\nsecond");
+  ZCLClose(f);
 }
 
 TEST(ZclFiles, PutLineAndExistence) {

@@ -4,6 +4,8 @@
 
 #include "zcl/files.h"
 
+#include "text_lines.h"
+
 HFILE WINAPI ZCLOpenFile(LPCSTR name, OFSTRUCT* of, UINT style) { return OpenFile(name, of, style); }
 HFILE WINAPI ZCLOpen(LPCSTR name, INT mode) { return _lopen(name, mode); }
 HFILE WINAPI ZCLClose(HFILE file) { return _lclose(file); }
@@ -126,33 +128,13 @@ ZERR WINAPI ZCLSeparateFile(LPSTR directory, LPSTR fileName, LPCSTR path) {
 
 ZERR WINAPI ZCLGetLine(HFILE file, LPSTR buffer, INT size) {
   if (buffer == nullptr || size <= 0) return ZERR_BAD_PARAM;
-  buffer[0] = '\0';
-  constexpr char kCtrlZ = 0x1A;
-  char c;
-  // Pass over line ends and Ctrl-Z before the line.
-  for (;;) {
-    UINT got = _lread(file, &c, 1);
-    if (got == 0) return ZERR_END_OF_FILE;
-    if (got != 1) return ZERR_READ;
-    if (c != '\n' && c != '\r' && c != kCtrlZ) break;
+  zcl::TextLines lines(file);
+  const ZERR status = lines.next(buffer, size);
+  // What was read past the line is given back to the file.
+  if (lines.unread() > 0 && _llseek(file, -static_cast<LONG>(lines.unread()), FILE_CURRENT) == HFILE_ERROR) {
+    return ZERR_READ;
   }
-  INT kept = 0;
-  for (;;) {
-    if (c == '\n' || c == '\r') break;
-    if (c == kCtrlZ) {
-      buffer[kept] = '\0';
-      return ZERR_END_OF_FILE;
-    }
-    if (kept < size - 1) buffer[kept++] = c;
-    UINT got = _lread(file, &c, 1);
-    if (got == 0) break;  // a last line without line end; the end comes next call
-    if (got != 1) {
-      buffer[kept] = '\0';
-      return ZERR_READ;
-    }
-  }
-  buffer[kept] = '\0';
-  return ZERR_OK;
+  return status;
 }
 
 ZERR WINAPI ZCLPutLine(HFILE file, LPCSTR text) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "text_lines.h"
 #include "zcl/files.h"
 #include "zcl/profile.h"
 
@@ -15,8 +16,9 @@ ZERR WINAPI ZCLGetProfileSections(LPCSTR file, LPSTR buffer, DWORD size, DWORD* 
   DWORD used = 0;  // bytes of the buffer holding names
   ZERR status = ZERR_OK;
   char line[512];
+  zcl::TextLines lines(handle);
   for (;;) {
-    ZERR read = ZCLGetLine(handle, line, sizeof line);
+    ZERR read = lines.next(line, sizeof line);
     if (read == ZERR_END_OF_FILE) break;
     if (read != ZERR_OK) {
       status = read;

@@ -63,13 +63,46 @@ ZERR Decoder::start() {
   return ZERR_OK;
 }
 
+ZERR Decoder::next_stream() {
+  if (setjmp(errors_.jump) != 0) {
+    state_ = State::ended;
+    return ZERR_BAD_DATA;
+  }
+  const JDIMENSION width = cinfo_.output_width;
+  const int components = cinfo_.output_components;
+  jpeg_finish_decompress(&cinfo_);  // up to this stream's end marker; frees the row buffer
+  row_buffer_ = nullptr;
+  if (input_.ended && input_.pub.bytes_in_buffer == 0) {
+    state_ = State::ended;
+    return ZERR_BAD_DATA;
+  }
+  if (jpeg_read_header(&cinfo_, TRUE) != JPEG_HEADER_OK) {
+    state_ = State::ended;
+    return ZERR_BAD_DATA;
+  }
+  cinfo_.dct_method = JDCT_IFAST;
+  jpeg_calc_output_dimensions(&cinfo_);
+  // The streams of one page are strips of one image.
+  if (cinfo_.output_width != width || cinfo_.output_components != components) {
+    state_ = State::ended;
+    return ZERR_BAD_DATA;
+  }
+  jpeg_start_decompress(&cinfo_);
+  row_buffer_ = (*cinfo_.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo_), JPOOL_IMAGE,
+                                            static_cast<JDIMENSION>(row_bytes_), 1);
+  return ZERR_OK;
+}
+
 ZERR Decoder::read_row(JSAMPROW row) {
   if (setjmp(errors_.jump) != 0) {
     // libjpeg's state is undefined after a failure inside a scan.
     state_ = State::failed;
     return ZERR_COMPRESSOR;
   }
-  if (jpeg_read_scanlines(&cinfo_, &row, 1) != 1) std::memset(row, 0, row_bytes_);
+  if (jpeg_read_scanlines(&cinfo_, &row, 1) != 1) {
+    state_ = State::ended;
+    return ZERR_BAD_DATA;
+  }
   return ZERR_OK;
 }
 
@@ -77,20 +110,26 @@ ZERR Decoder::read_line(std::span<BYTE> line, DWORD expected_height, DWORD* leng
   *length = 0;
   *flags = 0;
   if (state_ == State::failed) return ZERR_COMPRESSOR;
+  if (state_ == State::ended) return ZERR_BAD_DATA;
   if (state_ == State::idle) {
     if (const ZERR status = start(); status != ZERR_OK) return status;
   }
 
+  // A page may hold several complete streams one after another (a strip
+  // each); lines wanted past the last of them are missing data.
+  if (cinfo_.output_scanline >= cinfo_.output_height) {
+    if (const ZERR status = next_stream(); status != ZERR_OK) return status;
+  }
   std::size_t copied = 0;
-  if (cinfo_.output_scanline < cinfo_.output_height) {
+  {
     // A line that holds the whole row takes it directly, sparing a copy.
     const bool direct = line.size() >= row_bytes_;
     if (const ZERR status = read_row(direct ? line.data() : row_buffer_[0]); status != ZERR_OK) return status;
     copied = std::min(line.size(), row_bytes_);
     if (!direct && copied > 0) std::memcpy(line.data(), row_buffer_[0], copied);
   }
-  // Past the row, and past the end of the image, the line is blank rather
-  // than whatever the caller's buffer held.
+  // Past the row the line is blank rather than whatever the caller's buffer
+  // held.
   if (line.size() > copied) std::memset(line.data() + copied, 0, line.size() - copied);
 
   ++lines_;

@@ -43,11 +43,15 @@ class Decoder {
   // decoded row, cut to the pitch or followed by zeros up to it. The first
   // call reads the header and starts decoding. *length becomes the pitch;
   // *flags 9 while fewer than `expected_height` lines were delivered, then 12.
-  // Lines asked for beyond the end of the image come out blank.
+  // When an image ends, a complete stream that follows it (the next strip of
+  // the page) goes on with the following lines; it must be as wide and have
+  // as many components.
   // Returns 0; -4 when the header does not describe an acceptable image;
   // -144 when libjpeg or the data source fails (after a failure while
   // starting the next call starts afresh; after one on a line every further
-  // call gives -144).
+  // call gives -144); -22 for a line past the end of the last stream, or
+  // when the stream that follows is broken or does not fit, and for every
+  // call after that.
   ZERR read_line(std::span<BYTE> line, DWORD expected_height, DWORD* length, DWORD* flags);
 
   DWORD lines() const { return lines_; }
@@ -62,9 +66,10 @@ class Decoder {
     std::array<JOCTET, 4096> buffer;
   };
 
-  enum class State { idle, decoding, failed };
+  enum class State { idle, decoding, failed, ended };
 
   ZERR start();
+  ZERR next_stream();
   ZERR read_row(JSAMPROW row);
   void destroy();
 

@@ -26,6 +26,7 @@ struct Plan {
   bool swap_order = false;
   bool to_palette = false;  // colour to palette index by dither
   bool to_gray = false;
+  bool from_palette = false;  // palette indexes expanded through the map: JPEG holds none
   bool dynamic_after = false;
   DWORD dither = 0, threshold = 128;
 };

@@ -12,6 +12,7 @@
 #include "ipl/formats.h"
 #include "ipl/image.h"
 #include "stgfilter.h"
+#include "threshold/dynamic_threshold.h"
 
 namespace imglib::copy {
 namespace {
@@ -52,6 +53,11 @@ ZERR convert_line(CopyJob& job, DWORD y, LineBuffers& buf, DWORD palette_count, 
   const Plan& plan = job.plan;
   if (plan.to_palette) {
     colour_to_index(buf.line.data(), buf.out.data(), job.width, y);
+    cur = std::span(buf.out);
+    return ZERR_OK;
+  }
+  if (plan.from_palette && !plan.to_gray) {
+    colour_from_palette(buf.line.data(), buf.out.data(), job.width, job.palette);
     cur = std::span(buf.out);
     return ZERR_OK;
   }
@@ -111,15 +117,16 @@ ZERR stream_lines(CopyJob& job) {
   return ZERR_OK;
 }
 
-// The passes after the loop; a page whose coded data broke keeps that
-// status.
+// The passes after the loop: the two-pass palette reduction and the
+// dynamic thresholding that makes a gray page held in memory bitonal; a
+// page whose coded data broke keeps that status.
 ZERR finish_page(CopyJob& job) {
   if (job.plan.quantize) {
     if (job.dst_id != kMemoryFilterId) return ZERR_BAD_HANDLE;
     if (ZERR s = quantize_memory_destination(job.destination, job.colour_dither != 0); s != ZERR_OK) return s;
   }
   if (job.plan.dynamic_after && (job.options & IPL_COPY_BITONAL)) {
-    if (ZERR s = threshold_page(job.destination, job.settings); s != ZERR_OK) return s;
+    if (ZERR s = threshold::DynamicThresholdImage(job.destination, job.settings); s != ZERR_OK) return s;
   }
   return job.broken;
 }

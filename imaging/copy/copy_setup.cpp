@@ -70,6 +70,26 @@ void plan_gray_and_bitonal(CopyJob& job) {
   }
 }
 
+// A palette page for a JPEG destination, which holds no palette, becomes
+// the colour of its map, or gray when the map is gray.
+ZERR plan_palette_expansion(CopyJob& job) {
+  if (job.bits != 8 || job.samples != 1 || job.dst_format != ZGCOMPJPEG) return ZERR_OK;
+  if (job.options & (IPL_COPY_GRAY | IPL_COPY_BITONAL)) return ZERR_OK;
+  const DWORD count = job.src.get(IMGATTR_PALETTECOUNT);
+  if (count == 0) return job.src.status();
+  ZERR s = 0;
+  GetImageAttrString(job.source, IMGATTR_PALETTE, job.palette, sizeof job.palette, &s);
+  if (s != ZERR_OK) return s;
+  Plan& plan = job.plan;
+  plan.from_palette = true;
+  if (palette_is_gray(job.palette, count)) {
+    plan.to_gray = true;
+  } else {
+    plan.out_samples = 3;
+  }
+  return ZERR_OK;
+}
+
 // Whether colour lines change between the two sample orders on the way.
 bool colour_order_swaps(CopyJob& job) {
   const bool src_packed = (job.src_id == kMemoryFilterId && (job.src.get(kAttrOffers) & 0x2)) ||
@@ -179,6 +199,7 @@ ZERR plan_output_depth(CopyJob& job) {
   plan.out_samples = job.samples;
   plan_palette_reduction(job);
   plan_gray_and_bitonal(job);
+  if (ZERR s = plan_palette_expansion(job); s != ZERR_OK) return s;
   plan.convert = plan.to_gray || plan.to_palette || plan.out_bits != job.bits || plan.out_samples != job.samples;
   if (plan.to_gray && plan.dither == kDitherDynamic && (job.options & IPL_COPY_BITONAL)) {
     // The page stays gray here and is thresholded as a whole afterwards.
@@ -223,7 +244,7 @@ ZERR write_output_palette(CopyJob& job) {
     }
     uint8_t out_palette[1024];
     std::memcpy(out_palette, job.palette, sizeof out_palette);
-    DWORD count = job.src.get(IMGATTR_PALETTECOUNT);
+    DWORD count = plan.from_palette ? 0 : job.src.get(IMGATTR_PALETTECOUNT);
     if (plan.convert && (job.options & (IPL_COPY_GRAY | IPL_COPY_BITONAL))) {
       for (unsigned i = 0; i < 256; ++i) {
         out_palette[i * 4] = out_palette[i * 4 + 1] = out_palette[i * 4 + 2] = static_cast<uint8_t>(i);
@@ -233,7 +254,9 @@ ZERR write_output_palette(CopyJob& job) {
     } else if (plan.convert && job.samples == 3 && plan.out_samples == 1) {
       DWORD handle = 0;
       if (ZERR s = global_palette(&handle, out_palette); s != ZERR_OK) return s;
-      job.dst.set(IMGATTR_HPALETTE, handle);
+      // Only an in-memory destination keeps a palette handle; a file keeps
+      // the colours themselves (below).
+      job.dst.try_set(IMGATTR_HPALETTE, handle);
       count = 256;
     }
     job.dst.set(IMGATTR_PALETTECOUNT, count);

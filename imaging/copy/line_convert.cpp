@@ -20,6 +20,18 @@ void gray_from_palette(const uint8_t* src, uint8_t* dst, unsigned width, const u
   for (unsigned x = 0; x < width; ++x) dst[x] = gray[src[x]];
 }
 
+void colour_from_palette(const uint8_t* src, uint8_t* dst, unsigned width, const uint8_t (&palette)[1024]) {
+  for (unsigned x = 0; x < width; ++x, dst += 3) std::memcpy(dst, palette + src[x] * 4, 3);
+}
+
+bool palette_is_gray(const uint8_t (&palette)[1024], unsigned count) {
+  for (unsigned i = 0; i < count && i < 256; ++i) {
+    const uint8_t* e = palette + i * 4;
+    if (e[0] != e[1] || e[1] != e[2]) return false;
+  }
+  return true;
+}
+
 namespace {
 
 // Packs 8 pixels at a time against a row of thresholds that repeats every

@@ -23,6 +23,12 @@ void gray_from_colour(const uint8_t* src, uint8_t* dst, unsigned width);
 // Gray of palette indexes: the same of the entry's first three bytes.
 void gray_from_palette(const uint8_t* src, uint8_t* dst, unsigned width, const uint8_t (&palette)[1024]);
 
+// Colour of palette indexes: the entry's first three bytes.
+void colour_from_palette(const uint8_t* src, uint8_t* dst, unsigned width, const uint8_t (&palette)[1024]);
+
+// Whether the first `count` entries are all gray.
+bool palette_is_gray(const uint8_t (&palette)[1024], unsigned count);
+
 // Gray to bits for line `y` by the first method set in `dither`: a pixel
 // below its threshold becomes a 1 (black) bit, first pixel in the top bit,
 // a last partial byte padded with 0. -24 when no method is named.

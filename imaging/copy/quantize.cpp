@@ -37,8 +37,6 @@ struct QuantError {
   std::longjmp(reinterpret_cast<QuantError*>(cinfo->err)->jump, 1);
 }
 
-PageThreshold g_threshold = nullptr;
-
 }  // namespace
 
 extern "C" void jinit_2pass_quantizer(j_decompress_ptr cinfo);
@@ -214,12 +212,6 @@ ZERR quantize_memory_destination(ImageDesc destination, bool dither) {
   ZERR t = 0;
   SetImageAttr(destination, IMGATTR_PALETTE, reinterpret_cast<LPARAM>(descriptor_palette.data()), &t);
   return dst.status() != ZERR_OK ? dst.status() : t;
-}
-
-void set_page_threshold(PageThreshold routine) { g_threshold = routine; }
-
-ZERR threshold_page(ImageDesc destination, HIPLSETTINGS settings) {
-  return g_threshold != nullptr ? g_threshold(destination, settings) : ZERR_OK;
 }
 
 }  // namespace imglib::copy

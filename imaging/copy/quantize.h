@@ -1,7 +1,6 @@
 #pragma once
 // Palette passes of the copy: the global palette of the dithered palette
-// reduction, the two-pass colour quantisation of a page held in memory,
-// and the hook of the dynamic thresholding of a whole page.
+// reduction and the two-pass colour quantisation of a page held in memory.
 
 #include <cstdint>
 #include <span>
@@ -29,12 +28,5 @@ ZERR quantize_two_pass(std::span<const uint8_t* const> rows, unsigned width, boo
 
 // The two-pass reduction of the colour page of an in-memory destination.
 ZERR quantize_memory_destination(ImageDesc destination, bool dither);
-
-// The dynamic thresholding of the gray page of a destination, once the
-// thresholding routine has registered itself; without it the page stays
-// gray.
-using PageThreshold = ZERR (*)(ImageDesc destination, HIPLSETTINGS settings);
-void set_page_threshold(PageThreshold routine);
-ZERR threshold_page(ImageDesc destination, HIPLSETTINGS settings);
 
 }  // namespace imglib::copy

@@ -7,6 +7,7 @@
 
 #include "image_object.h"
 #include "image_table.h"
+#include "rotate/rotate.h"
 #include "status.h"
 
 namespace imglib {
@@ -90,14 +91,20 @@ ZERR set_resolution(ZCLSETTable table, IPLImage& image, DWORD id, DWORD_PTR valu
 
 bool is_rotation(DWORD code) { return code == 1 || code == 2 || code == 4 || code == 8; }
 
+// 0 to 3 quarter turns of a rotation code.
+DWORD rotation_index(DWORD code) { return code == 1 ? 0 : code == 2 ? 1 : code == 4 ? 2 : 3; }
+
 ZERR set_rotation(ZCLSETTable table, IPLImage& image, DWORD_PTR value, DWORD size) {
   DWORD number = 0;
   if (ZERR status = caller_number(table, image, IPLI_uRotation, value, size, number)) return status;
   if (!is_rotation(number)) return kBadRotation;
   if (number == image.uRotation) return ZERR_OK;
-  // Turning an image is not in this library yet; the image and its property
-  // stay as they are.
-  return ZERR_UNSUPPORTED;
+  // The image turns by the difference of the two codes, in quarter turns;
+  // the property takes the new code only when the turn succeeded.
+  const DWORD quarters = (rotation_index(number) + 4 - rotation_index(image.uRotation)) % 4;
+  if (ZERR status = rotate::rotate_image(image, image, DWORD{1} << quarters)) return status;
+  image.uRotation = number;
+  return ZERR_OK;
 }
 
 ZERR set_format(ZCLSETTable table, IPLImage& image, DWORD_PTR value, DWORD size) {

@@ -1,4 +1,5 @@
-// Nearest-neighbour bands of gray, palette and colour pages.
+// Bands of gray, palette and colour pages: nearest neighbour, or through
+// the bilinear scalers.
 
 #include "display/band_scale.h"
 
@@ -47,7 +48,47 @@ void copy_colours(const uint8_t* src, size_t src_bytes, uint8_t* dst, const std:
   if (n > 0) std::memcpy(dst, src + columns[n - 1], 3);
 }
 
+// ceil(size x m / n): the scaled size of a side.
+int64_t scaled_size(uint32_t size, uint32_t n, uint32_t m) { return (int64_t{size} * m + n - 1) / n; }
+
+// The band through the bilinear scaler of its filter. The part of the band
+// past the scaled page (a shown rectangle reaching beyond the page) is left
+// as it is, as on the nearest road.
+ZERR interpolate_band(const IPLImage& image, const BandScale& band, uint8_t* buffer, size_t line_bytes) {
+  RECT r = band.rect;
+  const LONG first = r.top;
+  r.right = static_cast<LONG>(std::min<int64_t>(r.right, scaled_size(image.nWidth, band.hN, band.hM)));
+  r.bottom = static_cast<LONG>(std::min<int64_t>(r.bottom, scaled_size(image.nHeight, band.vN, band.vM)));
+  if (r.right <= r.left || r.bottom <= r.top) return ZERR_OK;
+  const auto lines = static_cast<size_t>(band.rect.bottom - first);
+  uint8_t* start = band.fill_reverse ? buffer + (lines - 1) * line_bytes : buffer;
+  const LONG step = band.fill_reverse ? -static_cast<LONG>(line_bytes) : static_cast<LONG>(line_bytes);
+  switch (band.filter) {
+    case BandFilter::gray:
+      return IPLScale8BitBilinear(band.handle, start, step, &r, band.hN, band.hM, band.vN, band.vM);
+    case BandFilter::colour:
+      return IPLScale24BitBilinear(band.handle, start, step, &r, band.hN, band.hM, band.vN, band.vM);
+    case BandFilter::palette:
+      if (band.palette == nullptr) return ZERR_BAD_PARAM;
+      return IPLScale8BitColorBilinear(band.handle, start, step, &r, band.hN, band.hM, band.vN, band.vM,
+                                       band.palette->entries.data(), band.palette->sorted.data());
+    case BandFilter::nearest:
+      break;
+  }
+  return ZERR_BAD_PARAM;
+}
+
 }  // namespace
+
+void sort_palette(const BYTE* entries, SortedPalette& out) {
+  std::copy(entries, entries + out.entries.size(), out.entries.begin());
+  for (size_t i = 0; i < out.sorted.size(); ++i) {
+    const BYTE* e = entries + i * 4;
+    out.sorted[i] = IPLSortedColor{std::max({e[0], e[1], e[2]}), e[0], e[1], e[2], static_cast<DWORD>(i)};
+  }
+  std::stable_sort(out.sorted.begin(), out.sorted.end(),
+                   [](const IPLSortedColor& a, const IPLSortedColor& b) { return a.value < b.value; });
+}
 
 ZERR scale_band(const IPLImage& image, DisplayCache& cache, const BandScale& band, uint8_t* buffer,
                 size_t line_bytes) {
@@ -59,6 +100,7 @@ ZERR scale_band(const IPLImage& image, DisplayCache& cache, const BandScale& ban
   const auto width = static_cast<uint32_t>(r.right - r.left);
   const auto lines = static_cast<uint32_t>(r.bottom - r.top);
   if (size_t{width} * bytes > line_bytes) return ZERR_BAD_PARAM;
+  if (band.filter != BandFilter::nearest) return interpolate_band(image, band, buffer, line_bytes);
   try {
     const auto& columns =
         source_columns(cache, image.nWidth, width, band.hN, band.hM, static_cast<uint32_t>(r.left), bytes);

@@ -21,7 +21,8 @@ struct DisplayCache {
   // column 0 to width, for (width, N, M).
   std::vector<uint32_t> run_columns;
   uint32_t run_key[3] = {0, 0, 0};
-  // Sub-pixel counts of the display line being built, and mirrored runs.
+  // Sub-pixel counts of the display line being built in gray, and mirrored
+  // runs.
   std::vector<uint16_t> counts;
   std::vector<uint32_t> runs;
 

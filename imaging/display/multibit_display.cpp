@@ -1,5 +1,6 @@
-// The multi-bit road: gray, palette and colour pages drawn band by band, as
-// a device-independent bitmap on a colour device or, on a one-bit device,
+// The multi-bit road: gray, palette and colour pages drawn band by band,
+// scaled nearest neighbour or (bDisplayGlobalPal2) interpolated, as a
+// device-independent bitmap on a colour device or, on a one-bit device,
 // dithered to black and white through the printer tone curve.
 
 #include <array>
@@ -169,6 +170,31 @@ ZERR draw_dithered(Road& road, HDC dc, LONG lines, size_t line_bytes) {
   return status;
 }
 
+// With interpolation the band goes through the bilinear scaler of its kind
+// of page: colour pages the colour scaler, pages whose palette is gray (or
+// that have none) the gray scaler with their indexes taken as grays, other
+// palette pages the palette scaler with the page's own palette, sorted.
+void choose_filter(Road& road, SortedPalette& palette) {
+  if (road.colour()) {
+    road.scale.filter = BandFilter::colour;
+    return;
+  }
+  std::array<BYTE, 256 * 4> entries{};
+  for (size_t i = 0; i < 256; ++i) {
+    const auto q = page_colour(*road.image, i);  // blue, green, red
+    entries[i * 4] = q[2], entries[i * 4 + 1] = q[1], entries[i * 4 + 2] = q[0];
+  }
+  BOOL gray = FALSE;
+  IsGrayPalette(entries.data(), &gray);
+  if (gray) {
+    road.scale.filter = BandFilter::gray;
+    return;
+  }
+  sort_palette(entries.data(), palette);
+  road.scale.palette = &palette;
+  road.scale.filter = BandFilter::palette;
+}
+
 // The image in packed-bitmap lines, turned as the settings ask.
 ZERR page_image(const DisplayCall& call, LONG rotation, Road& road) {
   HIPLIMAGE image = 0;
@@ -180,6 +206,7 @@ ZERR page_image(const DisplayCall& call, LONG rotation, Road& road) {
     if ((s = IPLImageSet(image, IPLI_uRotation, 0, static_cast<DWORD>(rotation), sizeof(DWORD))) != ZERR_OK) return s;
   }
   if ((road.image = DerefImageHandle(image, &s)) == nullptr) return s;
+  road.scale.handle = image;
   if (!road.image->lines.exists()) return ZERR_NOT_FOUND;
   if ((road.cache = road.image->display.get()) == nullptr) return ZERR_NO_MEMORY;
   return ZERR_OK;
@@ -201,9 +228,12 @@ ZERR display_multibit(const DisplayCall& call) {
   road.scale.hM = static_cast<uint32_t>(settings.get(IPLS_nHorzScaleMAct));
   road.scale.vN = static_cast<uint32_t>(settings.get(IPLS_nVertScaleNAct));
   road.scale.vM = static_cast<uint32_t>(settings.get(IPLS_nVertScaleMAct));
+  const bool interpolate = settings.get(IPLS_bDisplayGlobalPal2) != 0;
   if (settings.status() != ZERR_OK) return settings.status();
   road.rop = rop != 0 ? rop : SRCCOPY;
   if ((s = page_image(call, rotation, road)) != ZERR_OK) return s;
+  SortedPalette sorted;
+  if (interpolate) choose_filter(road, sorted);
   const size_t line_bytes = road.band_line_bytes();
   LONG lines = 0;
   if ((s = lines_per_band(kMultiBitBandBytes, line_bytes, road.height(), lines)) != ZERR_OK) return s;

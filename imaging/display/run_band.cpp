@@ -75,12 +75,17 @@ void set_bits(uint8_t* line, uint32_t a, uint32_t b) {
   line[last] |= tail;
 }
 
-// Adds `weight` for every fine column of [a, b) to its display pixel.
+// Adds `weight` for every fine column of [a, b) to its display pixel. A
+// run that reaches at most into the next pixel, the usual one, adds its two
+// parts without a branch (the second may be 0); `counts` has a spare entry
+// after the last pixel for it.
 template <unsigned G>
-void add_counts(uint16_t* counts, uint32_t a, uint32_t b, unsigned weight) {
+[[gnu::always_inline]] inline void add_counts(uint16_t* counts, uint32_t a, uint32_t b, unsigned weight) {
   const uint32_t c0 = a / G, c1 = (b - 1) / G;
-  if (c0 == c1) {
-    counts[c0] = static_cast<uint16_t>(counts[c0] + (b - a) * weight);
+  if (c1 <= c0 + 1) {
+    const uint32_t split = std::min(b, G * (c0 + 1));
+    counts[c0] = static_cast<uint16_t>(counts[c0] + (split - a) * weight);
+    counts[c0 + 1] = static_cast<uint16_t>(counts[c0 + 1] + (b - split) * weight);
     return;
   }
   counts[c0] = static_cast<uint16_t>(counts[c0] + (G * (c0 + 1) - a) * weight);
@@ -103,7 +108,7 @@ class BandReader {
     rows_ = RowMap{r_.vN, uint64_t{r_.vM} * g_, page_.height};
     if (r_.gray != 0) {
       make_levels();
-      cache_.counts.assign(width_ + 1, 0);
+      cache_.counts.assign(size_t{width_} + 2, 0);
     }
     for (uint32_t i = 0; i < height_; ++i) {
       uint8_t* line = buffer_ + (r_.fill_reverse ? height_ - 1 - i : i) * line_bytes_;
@@ -137,6 +142,21 @@ class BandReader {
       if (fe > prev_end) prev_end = fe;
       if (fs < fe) take(fs - left_, fe - left_);
     };
+    if (!r_.mirror && !r_.horz_emphasis) {
+      // Runs map in order onto runs that cannot overlap: only the band's
+      // edges cut them, and the first run past its right edge ends the line.
+      const uint32_t* fine = cols.data();
+      const uint32_t left = left_, right = right_;
+      while (reader.next(run)) {
+        const uint32_t fs = std::max(fine[run.start], left), fe = std::min(fine[run.end], right);
+        if (fs < fe) {
+          take(fs - left, fe - left);
+        } else if (fs >= right) {
+          return;
+        }
+      }
+      return;
+    }
     if (!r_.mirror) {
       while (reader.next(run)) map(run.start, run.end);
       return;
@@ -170,7 +190,7 @@ class BandReader {
 
   void gray_line(uint32_t row, uint8_t* line) {
     uint16_t* counts = cache_.counts.data();
-    std::fill_n(counts, width_, 0);
+    std::fill_n(counts, width_ + 2, 0);
     // The fine rows of the display line, a line that covers several of
     // them counted once with their number as its weight.
     uint32_t pending = UINT32_MAX;
@@ -191,8 +211,21 @@ class BandReader {
       }
     }
     flush();
-    std::memset(line, kGrayBase, line_bytes_);
-    for (uint32_t x = 0; x < width_; ++x) line[x] = levels_[std::min<uint16_t>(counts[x], 255)];
+    to_levels(counts, line);
+  }
+
+  // The palette index of every pixel's count; the bytes after the last
+  // pixel are the lightest level.
+  void to_levels(const uint16_t* counts, uint8_t* line) const {
+    const uint32_t width = width_;
+    if (g_ != 3) {
+      // 2 x 2 and 4 x 4 cells: one level a sub-pixel.
+      const auto cell = static_cast<uint16_t>(g_ * g_);
+      for (uint32_t x = 0; x < width; ++x) line[x] = static_cast<uint8_t>(kGrayBase + std::min(counts[x], cell));
+    } else {
+      for (uint32_t x = 0; x < width; ++x) line[x] = levels_[std::min<uint16_t>(counts[x], 255)];
+    }
+    std::memset(line + width, kGrayBase, line_bytes_ - width);
   }
 
   void add_line(uint32_t y, unsigned weight, uint16_t* counts) {

@@ -28,11 +28,11 @@ class BlobTrace {
   BlobTrace(RunImage& image, const Limits& limits) : image_(image), limits_(limits) {}
 
   // Follows the blob from its top run; false when it outgrew the limits.
-  ZERR trace_from(uint32_t y, uint32_t s, uint32_t e, bool& speck) {
+  ZERR trace_from(uint32_t y, uint32_t s, uint32_t e, size_t index, bool& speck) {
     count_ = 0;
     speck_ = true;
     box_ = {s, y, e, y};
-    const ZERR status = trace(y, s, e, +1);
+    const ZERR status = trace(y, s, e, index, +1);
     speck = speck_;
     return status;
   }
@@ -57,7 +57,8 @@ class BlobTrace {
     return false;
   }
 
-  ZERR trace(uint32_t y, uint32_t s, uint32_t e, int d) {
+  // `index` is the run's entry in its line, a hint for the lines beside it.
+  ZERR trace(uint32_t y, uint32_t s, uint32_t e, size_t index, int d) {
     if (listed(y, s)) return ZERR_OK;
     if (count_ == kMaxRuns) return ZERR_CORRUPT;
     runs_[count_++] = {y, s};
@@ -71,23 +72,23 @@ class BlobTrace {
     }
     const long next = long(y) + d, back = long(y) - d;
     if (next < 0 || next >= long(image_.height())) return ZERR_OK;
-    if (ZERR status = trace_touching(uint32_t(next), s, e, d, true)) return status;
+    if (ZERR status = trace_touching(uint32_t(next), s, e, index, d, true)) return status;
     if (!speck_) return ZERR_OK;
     if (back >= 0 && back < long(image_.height())) {
-      if (ZERR status = trace_touching(uint32_t(back), s, e, -d, false)) return status;
+      if (ZERR status = trace_touching(uint32_t(back), s, e, index, -d, false)) return status;
       if (!speck_) return ZERR_OK;
     }
-    return trace_touching(uint32_t(next), s, e, d, false);
+    return trace_touching(uint32_t(next), s, e, index, d, false);
   }
 
   // Traces the runs of line y touching [s, e], sides or corners: all of them,
   // or only the first.
-  ZERR trace_touching(uint32_t y, uint32_t s, uint32_t e, int d, bool first_only) {
+  ZERR trace_touching(uint32_t y, uint32_t s, uint32_t e, size_t hint, int d, bool first_only) {
     const uint32_t w = image_.width();
     // The line changes only when a blob is erased, never during a trace.
     const Positions p = image_.line(y);
-    for (size_t i = first_run_ending_from(p, s, w); i < p.size() && p[i] <= e; i += 2) {
-      if (ZERR status = trace(y, p[i], run_end(p, i, w), d)) return status;
+    for (size_t i = first_run_ending_near(p, s, w, hint); i < p.size() && p[i] <= e; i += 2) {
+      if (ZERR status = trace(y, p[i], run_end(p, i, w), i, d)) return status;
       if (!speck_ || first_only) break;
     }
     return ZERR_OK;
@@ -106,12 +107,13 @@ struct Counts {
   DWORD candidates = 0;
 };
 
-// Whether the run [s, e) of line y touches a run of the line above.
-bool touches_above(const RunImage& image, uint32_t y, uint32_t s, uint32_t e) {
+// Whether the run [s, e) of line y touches a run of the line above; the
+// search starts at `hint` and leaves the run found there.
+bool touches_above(const RunImage& image, uint32_t y, uint32_t s, uint32_t e, size_t& hint) {
   if (y == 0) return false;
   const Positions p = image.line(y - 1);
-  const size_t i = first_run_ending_from(p, s, image.width());
-  return i < p.size() && p[i] <= e;
+  hint = first_run_ending_near(p, s, image.width(), hint);
+  return hint < p.size() && p[hint] <= e;
 }
 
 // The first run of the line that starts after column s.
@@ -125,6 +127,7 @@ ZERR despeckle(RunImage& image, const IPLClipRect& area, const Limits& limits, C
   const uint32_t w = image.width();
   const uint32_t left = uint32_t(area.left), right = left + uint32_t(area.width);
   for (uint32_t y = uint32_t(area.top); y < uint32_t(area.top + area.height); ++y) {
+    size_t above = 0;
     for (size_t i = first_run_ending_from(image.line(y), left + 1, w);;) {
       const Positions p = image.line(y);
       if (i >= p.size() || p[i] >= right) break;
@@ -139,15 +142,16 @@ ZERR despeckle(RunImage& image, const IPLClipRect& area, const Limits& limits, C
         ++counts.removed;
         continue;  // the next run has moved into place i
       }
-      if (limits.specks && !touches_above(image, y, s, e)) {
-        bool speck = false;
-        if (ZERR status = blob.trace_from(y, s, e, speck)) return status;
+      bool speck = false;
+      if (limits.specks && !touches_above(image, y, s, e, above)) {
+        if (ZERR status = blob.trace_from(y, s, e, i, speck)) return status;
         if (speck) {
           if (ZERR status = blob.erase()) return status;
           ++counts.removed;
         }
       }
-      i = next_run_after(image.line(y), s);
+      // An erased blob may have taken runs of this line with it.
+      i = speck ? next_run_after(image.line(y), s) : i + 2;
     }
   }
   return ZERR_OK;

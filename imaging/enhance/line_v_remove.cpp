@@ -19,6 +19,14 @@ constexpr size_t kRing = 20;
 constexpr double kDriftDegrees = 15.0;
 constexpr uint32_t kUsualSlack = 3;  // widths this close to the usual one are good
 
+// The least drift D (columns) for which atan(D x 0.05), in degrees, exceeds
+// the drift angle.
+const uint32_t kDriftLimit = [] {
+  uint32_t d = 0;
+  while (std::atan(d * 0.05) * 57.3 <= kDriftDegrees) ++d;
+  return d;
+}();
+
 // The starts of the last kRing good lines.
 class StartRing {
  public:
@@ -67,14 +75,18 @@ class VerticalLines {
   ZERR run() {
     const uint32_t w = image_.width();
     for (uint32_t y = 0; y < image_.height(); ++y) {
+      // The line above is not touched while this one is scanned (a line found
+      // here is erased from here down), so one cursor walks it.
+      const Positions above = y > 0 ? image_.line(y - 1) : Positions{};
+      size_t cursor = 0;
       for (size_t i = 0;;) {
         const Positions p = image_.line(y);
         if (i >= p.size()) break;
         const Span r{p[i], run_end(p, i, w)};
         i += 2;
-        if (r.length() > k_.max_thickness || continues_from_above(y, r)) continue;
+        if (r.length() > k_.max_thickness || continues_from_above(above, cursor, r)) continue;
         bool erased = false;
-        if (ZERR status = track(y, r, erased)) return status;
+        if (ZERR status = track(y, r, i - 2, erased)) return status;
         if (erased) i = next_run_from(image_.line(y), r.start);
       }
     }
@@ -87,55 +99,59 @@ class VerticalLines {
     return (static_cast<size_t>(at - p.begin()) + 1) & ~size_t{1};
   }
 
-  // Whether a narrow run of the line above overlaps r.
-  bool continues_from_above(uint32_t y, Span r) const {
-    if (y == 0) return false;
-    const Positions p = image_.line(y - 1);
+  // Whether a narrow run of the line above overlaps r; `cursor` (a run of
+  // the line above) only moves right as r does.
+  bool continues_from_above(Positions above, size_t& cursor, Span r) const {
     const uint32_t w = image_.width();
-    for (size_t i = first_run_ending_from(p, r.start + 1, w); i < p.size() && p[i] < r.end; i += 2)
-      if (run_end(p, i, w) - p[i] <= k_.max_thickness) return true;
+    while (cursor < above.size() && run_end(above, cursor, w) <= r.start) cursor += 2;
+    for (size_t i = cursor; i < above.size() && above[i] < r.end; i += 2)
+      if (run_end(above, i, w) - above[i] <= k_.max_thickness) return true;
     return false;
   }
 
   // Among the runs of line y overlapping `current`, the one starting nearest
-  // `mean` (the first on a tie).
-  bool nearest_overlapping(uint32_t y, Span current, uint32_t mean, Span& out) const {
+  // `mean` (the first on a tie). `hint` is the entry of the current run in
+  // its line, and becomes the chosen one's.
+  bool nearest_overlapping(uint32_t y, Span current, uint32_t mean, Span& out, size_t& hint) const {
     const Positions p = image_.line(y);
     const uint32_t w = image_.width();
     bool found = false;
     uint32_t best = 0;
-    for (size_t i = first_run_ending_from(p, current.start + 1, w); i < p.size() && p[i] < current.end; i += 2) {
+    for (size_t i = first_run_ending_near(p, current.start + 1, w, hint); i < p.size() && p[i] < current.end;
+         i += 2) {
       const uint32_t distance = p[i] > mean ? p[i] - mean : mean - p[i];
       if (!found || distance < best) {
         out = {p[i], run_end(p, i, w)};
         best = distance;
         found = true;
+        hint = i;
       }
     }
     return found;
   }
 
-  uint32_t usual_width() const {
-    return uint32_t(std::max_element(histogram_.begin(), histogram_.end()) - histogram_.begin());
-  }
-
-  void count_width(uint32_t width) {
-    uint16_t& n = histogram_[std::min<size_t>(width, histogram_.size() - 1)];
+  // Counts a width; the usual width is the most frequent (the narrowest of
+  // equals).
+  void count_width(uint32_t width, uint32_t& usual) {
+    const size_t at = std::min<size_t>(width, histogram_.size() - 1);
+    uint16_t& n = histogram_[at];
     if (n < 0xFFFF) ++n;
+    const uint16_t best = histogram_[usual];
+    if (n > best || (n == best && at < usual)) usual = uint32_t(at);
   }
 
-  ZERR track(uint32_t top, Span run, bool& erased) {
+  ZERR track(uint32_t top, Span run, size_t hint, bool& erased) {
     std::fill(histogram_.begin(), histogram_.end(), 0);
     ring_.fill(run.start);
-    count_width(run.length());
-    uint32_t usual = run.length();
+    uint32_t usual = uint32_t(std::min<size_t>(run.length(), histogram_.size() - 1));
+    count_width(run.length(), usual);
     recorded_[top] = run;
     Span current = run;
     uint32_t last = top, wide = 0, gaps = 0, odd = 0, examined = 1;
     for (uint32_t y = top + 1; y < image_.height(); ++y) {
       ++examined;
       Span chosen;
-      if (!nearest_overlapping(y, current, ring_.mean(), chosen)) {
+      if (!nearest_overlapping(y, current, ring_.mean(), chosen, hint)) {
         recorded_[y] = {};
         if (++gaps > k_.max_gap) break;
         continue;
@@ -151,10 +167,9 @@ class VerticalLines {
         const bool good = chosen.length() < usual || chosen.length() - usual < kUsualSlack;
         if (good) {
           odd = 0;
-          count_width(chosen.length());
-          usual = usual_width();
+          count_width(chosen.length(), usual);
           ring_.push(chosen.start);
-          if (std::atan(ring_.drift() * 0.05) * 57.3 > kDriftDegrees) {
+          if (ring_.drift() >= kDriftLimit) {
             if (examined - wide < k_.min_length) return ZERR_OK;
             break;
           }

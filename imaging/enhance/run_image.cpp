@@ -84,4 +84,28 @@ size_t first_run_ending_from(Positions p, uint32_t a, uint32_t width) {
   return static_cast<size_t>(it - p.begin()) & ~size_t{1};
 }
 
+size_t first_run_ending_near(Positions p, uint32_t a, uint32_t width, size_t hint) {
+  if (a > width) return p.size() + 1;
+  const size_t n = p.size();
+  hint = std::min(hint, n);
+  // The first entry at or above a lies in [lo, hi]; every entry before lo is
+  // below a, and the entry at hi (when hi < n) is not.
+  size_t lo = hint, hi = hint;
+  if (hint < n && p[hint] < a) {
+    lo = hi = hint + 1;
+    for (size_t step = 1; hi < n && p[hi] < a; step <<= 1) {
+      lo = hi + 1;
+      hi += step;
+    }
+    hi = std::min(hi, n);
+  } else {
+    for (size_t step = 1; lo > 0 && p[lo - 1] >= a; step <<= 1) {
+      hi = lo - 1;
+      lo = lo > step ? lo - step : 0;
+    }
+  }
+  const auto at = std::lower_bound(p.begin() + lo, p.begin() + hi, a);
+  return static_cast<size_t>(at - p.begin()) & ~size_t{1};
+}
+
 }  // namespace imglib::enhance

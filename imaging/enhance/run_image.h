@@ -59,4 +59,9 @@ inline uint32_t run_end(Positions p, size_t i, uint32_t width) { return i + 1 < 
 // p.size() or more when none does.
 size_t first_run_ending_from(Positions p, uint32_t a, uint32_t width);
 
+// As first_run_ending_from, searching outwards from entry `hint`: lines
+// next to each other have their runs at about the same entries, so a hint
+// from the line before finds the run in a step or two.
+size_t first_run_ending_near(Positions p, uint32_t a, uint32_t width, size_t hint);
+
 }  // namespace imglib::enhance

@@ -43,4 +43,10 @@ ZERR ProcessRun::replace_image(HIPLIMAGE image) const {
   return status;
 }
 
+ZERR ProcessRun::describe_image(HIPLIMAGE image) const {
+  ZERR status = ZERR_OK;
+  SetImageAttr(work_, kAttrHoldImage, static_cast<LPARAM>(image), &status);
+  return status;
+}
+
 }  // namespace imglib::process

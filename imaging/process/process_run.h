@@ -28,6 +28,9 @@ class ProcessRun {
   // Gives the working descriptor `image` in place of the one it held, which
   // it closes. On failure `image` is closed and the old one stays.
   ZERR replace_image(HIPLIMAGE image) const;
+  // Describes the working descriptor again by the image it holds, once a
+  // step changed that image's size in place.
+  ZERR describe_image(HIPLIMAGE image) const;
 
  private:
   HIPLSETTINGS settings_;

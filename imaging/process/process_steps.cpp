@@ -6,9 +6,11 @@
 
 #include "core/status.h"
 #include "ipl/cleanup.h"
+#include "ipl/filter.h"
 #include "ipl/formats.h"
 #include "ipl/image.h"
 #include "ipl/process.h"
+#include "ipl/rotate.h"
 #include "ipl/scale.h"
 #include "win/time.h"
 
@@ -19,9 +21,6 @@ using Run = ProcessRun;
 
 // The driver asks the line removals for counts only.
 constexpr DWORD kLineTableCapacity = 500;
-
-// Steps of the library that this build does not carry answer so.
-ZERR not_built(const Run&) { return ZERR_UNSUPPORTED; }
 
 ZERR refused(const Run&) { return kNotCapable; }
 
@@ -43,6 +42,25 @@ ZERR clip(const Run& run) {
     return status;
   }
   return run.replace_image(clipped);
+}
+
+// The working image turned in place by the rotation code; the descriptor
+// takes the turned size.
+ZERR rotate(const Run& run) {
+  HIPLIMAGE image = 0;
+  if (ZERR status = run.image(ZGCOMPREE, image); status == kBadBits) {
+    if (ZERR s = run.image(ZGCOMPPACKDIB, image)) return s;
+  } else if (status != ZERR_OK) {
+    return status;
+  }
+  if (ZERR status = IPLImageRotate(image, image, run.get(IPLS_uRotation), nullptr)) return status;
+  return run.describe_image(image);
+}
+
+ZERR filter(const Run& run) {
+  HIPLIMAGE image = 0;
+  if (ZERR status = run.image(ZGCOMPRAW, image)) return status;
+  return IPLFilter(image, run.get(IPLS_dwFilterAlgorithm), nullptr);
 }
 
 ZERR border(const Run& run) {
@@ -83,6 +101,24 @@ ZERR specks(const Run& run) {
 void clear_specks(const Run& run) {
   run.set(IPLS_dwSpecsRemoved, 0);
   run.set(IPLS_dwSpecCandidates, 0);
+}
+
+ZERR shade(const Run& run) {
+  HIPLIMAGE image = 0;
+  if (ZERR status = run.image(ZGCOMPREE, image)) return status;
+  DWORD regions = 0, removed = 0, candidates = 0, find = 0, removal = 0;
+  const ZERR status =
+      IPLDeshade(image, run.on(IPLS_bShadeRemove), run.on(IPLS_bShadeShowRegions), run.get_int(IPLS_nShadeDotWidth),
+                 run.get_int(IPLS_nShadeDotHeight), run.get_int(IPLS_nShadeHorzAdjust),
+                 run.get_int(IPLS_nShadeVertAdjust), run.get_int(IPLS_nShadeThreshold),
+                 run.get_int(IPLS_nShadeMinWidth), run.get_int(IPLS_nShadeMinHeight), &regions, 0, nullptr, nullptr,
+                 nullptr, nullptr, nullptr, nullptr, &removed, &candidates, &find, &removal);
+  run.set(IPLS_nShadeNumRegions, regions);
+  run.set(IPLS_dwSpecsRemoved, removed);
+  run.set(IPLS_dwSpecCandidates, candidates);
+  run.set(IPLS_dwShadeFindTime, find);
+  run.set(IPLS_dwShadeRemoveTime, removal);
+  return status;
 }
 
 void clear_skew(const Run& run) {
@@ -150,17 +186,17 @@ ZERR scale(const Run& run) {
 
 constexpr auto kSteps = std::to_array<ProcessStep>({
     {"clip", [](const Run& r) { return r.on(IPLS_bPickRectEnabled); }, clip, nullptr, IPLS_dwPickRectTime},
-    {"rotate", [](const Run& r) { return r.get(IPLS_uRotation) != 1; }, not_built, nullptr, IPLS_dwRotateTime},
+    {"rotate", [](const Run& r) { return r.get(IPLS_uRotation) != 1; }, rotate, nullptr, IPLS_dwRotateTime},
     {"patch code", [](const Run& r) { return r.on(IPLS_bPatchDetect); }, patch_code, clear_patch,
      IPLS_dwPatchDetectTime},
     {"border", [](const Run& r) { return r.on(IPLS_bBorderRemove); }, border, nullptr, IPLS_dwBorderTime},
     {"specks", [](const Run& r) { return r.on(IPLS_bSpecRemove); }, specks, clear_specks, IPLS_dwSpecTime},
     {"skew", [](const Run& r) { return r.on(IPLS_bSkewDetect) || r.on(IPLS_bSkewCorrect); }, refused, clear_skew,
      0},
-    {"shade", [](const Run& r) { return r.on(IPLS_bShadeFind) || r.on(IPLS_bShadeRemove); }, not_built, nullptr,
+    {"shade", [](const Run& r) { return r.on(IPLS_bShadeFind) || r.on(IPLS_bShadeRemove); }, shade, nullptr,
      0},
     {"filter", [](const Run& r) { return r.on(IPLS_bFilterEnable) && r.get(IPLS_dwFilterAlgorithm) != 0; },
-     not_built, nullptr, IPLS_dwFilterTime},
+     filter, nullptr, IPLS_dwFilterTime},
     {"barcode", [](const Run& r) { return r.on(IPLS_bBarReadEnable) || r.on(IPLS_bBarLearnEnable); }, barcode,
      clear_barcode, 0},
     {"vertical lines", [](const Run& r) { return r.on(IPLS_bLineVRemove); }, lines_v, clear_lines_v,

@@ -292,6 +292,49 @@ TEST_F(IplCopyMemory, DitheredReductionHandsOverTheGlobalPalette) {
   DeleteImageDesc(mem);
 }
 
+// A file cannot keep a palette handle: the dithered page still goes into
+// it whole, with the global palette's colours as its colour map.
+TEST_F(IplCopyMemory, DitheredReductionIntoAFile) {
+  Picture page{24, 6, 3, 8, {}};
+  page.data.resize(page.row_bytes() * page.height);
+  for (unsigned i = 0; i < page.width * page.height; ++i) {
+    const unsigned c = i * 37 % 216;
+    page.data[i * 3] = static_cast<uint8_t>(c / 36 * 51);
+    page.data[i * 3 + 1] = static_cast<uint8_t>(c / 6 % 6 * 51);
+    page.data[i * 3 + 2] = static_cast<uint8_t>(c % 6 * 51);
+  }
+  const std::string in = temp("cube-in.tif"), out = temp("cube-out.tif");
+  write_tiff(in, page, Coding::none);
+  set(IPLS_dwCopyOptions, 0x8);
+  set(IPLS_bQuant2Pass, 0);
+  {
+    Desc src, dst;
+    ASSERT_EQ(src.open(in), 0);
+    ASSERT_EQ(dst.create(out, ZGCOMPRAW, 0), 0);
+    ASSERT_EQ(IPLImageCopy(src, dst, settings_), 0);
+    EXPECT_EQ(CloseImage(dst), 0);
+  }
+  Desc back;
+  ASSERT_EQ(back.open(out), 0);
+  EXPECT_EQ(attr(back, IMGATTR_BITSPERSAMPLE), 8u);
+  EXPECT_EQ(attr(back, IMGATTR_SAMPLESPERPIXEL), 1u);
+  uint8_t table[1024] = {};
+  ZERR s = 0;
+  GetImageAttrString(back, IMGATTR_PALETTE, table, sizeof table, &s);
+  ASSERT_EQ(s, 0);
+  const Picture got = read_tiff(out);
+  ASSERT_EQ(got.bits, 8u);
+  ASSERT_EQ(got.width, page.width);
+  for (unsigned i = 0; i < page.width * page.height; ++i) {
+    const uint8_t* e = table + size_t{got.data[(i / page.width) * got.row_bytes() + i % page.width]} * 4;
+    const uint8_t* want = page.data.data() + i * 3;
+    const bool near_primary = (want[0] == 51 || want[1] == 51 || want[2] == 51) &&
+                              (want[0] == 255 || want[1] == 255 || want[2] == 255);
+    if (near_primary) continue;  // shown by the static colour beside it
+    EXPECT_EQ((std::array<int, 3>{e[0], e[1], e[2]}), (std::array<int, 3>{want[0], want[1], want[2]})) << "pixel " << i;
+  }
+}
+
 // The quantizer on its own, dithered and not: few colours come back as
 // themselves, in the order of the rows' samples.
 TEST(IplCopyQuantizer, FewColoursKeepTheirValues) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tiffio.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -255,3 +258,77 @@ TEST(IplCopyLines, ColourDitherUsesStaticEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+// A palette page of `colours` entries; `gray` makes every entry gray.
+void write_palette_tiff(const std::string& path, const Picture& indexes, bool gray) {
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tif, nullptr);
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, indexes.width);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, indexes.height);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, indexes.height);
+  std::vector<uint16_t> red(256), green(256), blue(256);
+  for (unsigned i = 0; i < 256; ++i) {
+    red[i] = static_cast<uint16_t>((gray ? i : 255 - i) * 257);
+    green[i] = static_cast<uint16_t>(i * 257);
+    blue[i] = static_cast<uint16_t>((gray ? i : 255 - i / 2) * 257);
+  }
+  TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+  for (unsigned y = 0; y < indexes.height; ++y) {
+    TIFFWriteScanline(tif, const_cast<uint8_t*>(indexes.data.data() + y * indexes.row_bytes()), y, 0);
+  }
+  TIFFClose(tif);
+}
+
+double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 0;
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * double(a[i] - b[i]);
+  return sum == 0 ? 999 : 10 * std::log10(255.0 * 255.0 * double(a.size()) / sum);
+}
+
+}  // namespace
+
+// JPEG holds no palette: a palette page becomes the colour of its map, or
+// gray when the map is gray, and is tagged as what it became.
+TEST_F(IplCopy, PalettePagesToJpegTakeTheColoursOfTheirMap) {
+  // Smooth indexes, so that the colours they stand for suit JPEG.
+  Picture indexes{320, 96, 1, 8, {}};
+  for (unsigned y = 0; y < indexes.height; ++y)
+    for (unsigned x = 0; x < indexes.width; ++x) indexes.data.push_back(static_cast<uint8_t>((x / 2 + y / 3) & 0xFF));
+  for (bool gray : {false, true}) {
+    SCOPED_TRACE(gray ? "gray map" : "colour map");
+    const std::string in = temp(gray ? "gray_map.tif" : "colour_map.tif");
+    const std::string out = temp(gray ? "gray_map_out.tif" : "colour_map_out.tif");
+    write_palette_tiff(in, indexes, gray);
+    set(IPLS_dwCopyOptions, 4);
+    {
+      Desc src, dst;
+      ASSERT_EQ(src.open(in), 0);
+      ASSERT_EQ(dst.create(out, ZGCOMPJPEG, 0), 0);
+      ASSERT_EQ(IPLImageCopy(src, dst, settings_), 0);
+      ASSERT_EQ(CloseImage(dst), 0);
+    }
+    std::vector<uint8_t> expected;
+    for (uint8_t i : indexes.data) {
+      if (gray) {
+        expected.push_back(i);
+      } else {
+        expected.insert(expected.end(), {static_cast<uint8_t>(255 - i), i, static_cast<uint8_t>(255 - i / 2)});
+      }
+    }
+    TIFF* tif = TIFFOpen(out.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    uint16_t photometric = 0;
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFClose(tif);
+    EXPECT_EQ(photometric, gray ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_YCBCR);
+    const Picture got = read_tiff(out);
+    EXPECT_EQ(got.samples, gray ? 1u : 3u);
+    EXPECT_GE(psnr(got.data, expected), 30.0);
+  }
+}

@@ -171,36 +171,52 @@ TEST_F(IplDisplay, BitonalPageBlackAndWhite) {
   }
 }
 
-TEST_F(IplDisplay, BitonalPageAsSeventeenGrays) {
+// Gray cells of 4 x 4, 3 x 3 and 2 x 2 sub-pixels, upright and turned half
+// way: each display pixel counts the black sub-pixels of its cell at G times
+// the scale; 17 levels (3 x 3 spread over them), 5 levels for 2 x 2.
+TEST_F(IplDisplay, BitonalPageAsGrays) {
   const Pixels src = random_bitonal(301, 211, 11, 2);
   MemoryPage page(src);
   settings_.set(IPLS_bScaleToGray, 1);
-  for (const auto& [n, m] : {std::pair{1, 1}, std::pair{3, 1}, std::pair{4, 3}, std::pair{2, 3}}) {
-    ratio(n, m, n, m);
+  struct Case {
+    LONG g, n, m, rotation;
+  };
+  const Case cases[] = {{4, 1, 1, 1}, {4, 3, 1, 1}, {4, 4, 3, 1}, {4, 2, 3, 1}, {3, 3, 1, 1},
+                        {3, 2, 3, 1}, {2, 3, 1, 1}, {2, 4, 3, 1}, {4, 3, 1, 4}, {2, 2, 3, 4}};
+  for (const Case& c : cases) {
+    settings_.set(IPLS_nScaleGrayBpp, c.g);
+    settings_.set(IPLS_uRotation, c.rotation);
+    ratio(c.n, c.m, c.n, c.m);
     Device device(310, 230, 24);
     const RECT window{0, 0, 310, 230};
     ASSERT_EQ(draw(page, device.dc(), window, 2, 3), 0);
     EXPECT_EQ(settings_.get(IPLS_bFillReverse), 1);
     const auto p = device.picture();
     const long sw = settings_.get(IPLS_nScaleWidth), sh = settings_.get(IPLS_nScaleHeight);
+    // The source column and line of every sub-pixel column and row.
+    std::vector<long> xs(size_t(312 * c.g)), ys(size_t(233 * c.g));
+    for (size_t f = 0; f < xs.size(); ++f) xs[f] = column_of(long(f), c.n, c.m * c.g, 301);
+    for (size_t f = 0; f < ys.size(); ++f) ys[f] = row_of(long(f), c.n, c.m * c.g, 211);
+    const bool turned = c.rotation == 4;
     long wrong = 0;
     for (long Y = 3; Y < std::min(sh, 233L); ++Y) {
       for (long X = 2; X < std::min(sw, 312L); ++X) {
-        // Black sub-pixels of the 4 x 4 cell at four times the scale.
         int count = 0;
-        for (long fy = Y * 4; fy < Y * 4 + 4; ++fy) {
-          const long y = row_of(fy, n, m * 4, 211);
+        for (long fy = Y * c.g; fy < (Y + 1) * c.g; ++fy) {
+          const long y = ys[size_t(fy)];
           if (y < 0) continue;
-          for (long fx = X * 4; fx < X * 4 + 4; ++fx) {
-            const long x = column_of(fx, n, m * 4, 301);
-            count += x >= 0 && *src.at(x, y);
+          for (long fx = X * c.g; fx < (X + 1) * c.g; ++fx) {
+            const long x = xs[size_t(fx)];
+            count += x >= 0 && *src.at(turned ? 300 - x : x, turned ? 210 - y : y);
           }
         }
-        const int g = imglib::palette::kGray17[count];
+        const int g = c.g == 2   ? imglib::palette::kGray5[count]
+                      : c.g == 3 ? imglib::palette::kGray17[count * 16 / 9]
+                                 : imglib::palette::kGray17[count];
         wrong += p.pixel(X - 2, Y - 3) != RGB(g, g, g);
       }
     }
-    EXPECT_EQ(wrong, 0) << n << "/" << m;
+    EXPECT_EQ(wrong, 0) << c.g << "x" << c.g << " " << c.n << "/" << c.m << " rotation " << c.rotation;
   }
 }
 
@@ -337,6 +353,148 @@ TEST_F(IplDisplay, GrayPageWithoutAPaletteShowsGrays) {
   ASSERT_EQ(draw(page, device.dc(), RECT{0, 0, 20, 8}), 0);
   const auto p = device.picture();
   for (int x = 0; x < 16; ++x) EXPECT_EQ(p.pixel(x, 2), RGB(x * 16, x * 16, x * 16)) << x;
+}
+
+}  // namespace
+
+namespace {
+
+// Gray and colour pages turn with the settings' rotation, and back again:
+// each display pixel shows the source pixel the turn puts there.
+TEST_F(IplDisplay, GrayAndColourPagesTurned) {
+  const Pixels gray = Pixels::make(23, 13, 8, 1, [](DWORD x, DWORD y, uint8_t* p) { *p = static_cast<uint8_t>(x * 11 + y * 17); });
+  const Pixels colour = Pixels::make(23, 13, 8, 3, [](DWORD x, DWORD y, uint8_t* p) {
+    p[0] = static_cast<uint8_t>(x * 9), p[1] = static_cast<uint8_t>(y * 19), p[2] = static_cast<uint8_t>(x * y);
+  });
+  struct Case {
+    LONG rotation;
+    // Source pixel shown at display (X, Y).
+    std::function<std::pair<long, long>(long, long)> at;
+    long w, h;
+  };
+  const Case cases[] = {
+      {2, [](long X, long Y) { return std::pair{Y, 12 - X}; }, 13, 23},
+      {4, [](long X, long Y) { return std::pair{22 - X, 12 - Y}; }, 23, 13},
+      {8, [](long X, long Y) { return std::pair{22 - Y, X}; }, 13, 23},
+      {1, [](long X, long Y) { return std::pair{X, Y}; }, 23, 13},
+  };
+  for (const Pixels* src : {&gray, &colour}) {
+    MemoryPage page(*src);
+    for (const Case& c : cases) {
+      settings_.set(IPLS_uRotation, c.rotation);
+      Device device(30, 30, 24);
+      ASSERT_EQ(draw(page, device.dc(), RECT{0, 0, 30, 30}), 0) << c.rotation;
+      EXPECT_EQ(settings_.get(IPLS_nScaleWidth), c.w);
+      EXPECT_EQ(settings_.get(IPLS_nScaleHeight), c.h);
+      const auto p = device.picture();
+      long wrong = 0;
+      for (long Y = 0; Y < c.h; ++Y)
+        for (long X = 0; X < c.w; ++X) {
+          const auto [x, y] = c.at(X, Y);
+          const uint8_t* s = src->at(x, y);
+          wrong += p.pixel(X, Y) != (src->samples == 3 ? RGB(s[2], s[1], s[0]) : RGB(s[0], s[0], s[0]));
+        }
+      EXPECT_EQ(wrong, 0) << "rotation " << c.rotation << " samples " << src->samples;
+      EXPECT_EQ(p.pixel(c.w, 0), RGB(255, 255, 255)) << "nothing past the turned page";
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// With interpolation (bDisplayGlobalPal2) each kind of page is drawn as its
+// bilinear scaler makes the shown rectangle, across several bands, scrolled:
+// colour pages by the colour scaler, gray pages and pages of a gray palette
+// by the gray scaler (indexes taken as grays), other palette pages by the
+// palette scaler through the page's palette.
+TEST_F(IplDisplay, InterpolatedPagesAsTheirScalersMakeThem) {
+  std::mt19937 random(17);
+  std::vector<uint8_t> colours(1024), reversed_grays(1024);  // blue, green, red, 0
+  for (size_t i = 0; i < 256; ++i) {
+    for (int c = 0; c < 3; ++c) colours[i * 4 + c] = static_cast<uint8_t>(random());
+    for (int c = 0; c < 3; ++c) reversed_grays[i * 4 + c] = static_cast<uint8_t>(255 - i);
+  }
+  // The palette scaler's view of the colour palette: red, green, blue, and
+  // the entries sorted by their largest channel.
+  std::vector<uint8_t> rgb(1024);
+  std::vector<IPLSortedColor> sorted(256);
+  for (size_t i = 0; i < 256; ++i) {
+    const uint8_t* q = &colours[i * 4];
+    rgb[i * 4] = q[2], rgb[i * 4 + 1] = q[1], rgb[i * 4 + 2] = q[0];
+    sorted[i] = IPLSortedColor{std::max({q[0], q[1], q[2]}), q[2], q[1], q[0], static_cast<DWORD>(i)};
+  }
+  std::stable_sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.value < b.value; });
+
+  const Pixels gray = Pixels::make(150, 100, 8, 1, [&](DWORD, DWORD, uint8_t* p) { *p = static_cast<uint8_t>(random()); });
+  const Pixels colour = Pixels::make(150, 100, 8, 3, [&](DWORD, DWORD, uint8_t* p) {
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(random());
+  });
+  enum Kind { kGray, kColour, kPalette, kGrayPalette };
+  struct Case {
+    const char* name;
+    Kind kind;
+    LONG n, m;
+  };
+  for (const Case& c : {Case{"gray 1:2", kGray, 1, 2}, Case{"gray 3:2", kGray, 3, 2}, Case{"colour 1:3", kColour, 1, 3},
+                        Case{"colour 5:3", kColour, 5, 3}, Case{"palette 1:2", kPalette, 1, 2},
+                        Case{"gray palette 2:5", kGrayPalette, 2, 5}}) {
+    const std::vector<uint8_t>* palette =
+        c.kind == kPalette ? &colours : c.kind == kGrayPalette ? &reversed_grays : nullptr;
+    MemoryPage page(c.kind == kColour ? colour : gray, 200, 200, palette);
+    settings_.set(IPLS_bDisplayGlobalPal2, 1);
+    ratio(c.n, c.m, c.n, c.m);
+    const LONG W = 290, H = 270, xoff = 7, yoff = 11;
+    Device device(W, H, 24);
+    ASSERT_EQ(draw(page, device.dc(), RECT{0, 0, W, H}, xoff, yoff), 0) << c.name;
+    const LONG sw = settings_.get(IPLS_nScaleWidth), sh = settings_.get(IPLS_nScaleHeight);
+    const RECT shown{xoff, yoff, std::min(sw, xoff + W), std::min(sh, yoff + H)};
+    const LONG w = shown.right - shown.left, h = shown.bottom - shown.top;
+    const size_t bytes = c.kind == kColour ? 3 : 1;
+    if (c.n < c.m) {
+      ASSERT_GT(size_t(h) * w * bytes, 50000u) << c.name << ": more than one band";
+    }
+    std::vector<uint8_t> want(size_t(w) * h * bytes);
+    const LONG step = static_cast<LONG>(w * bytes);
+    // The scaler starts each band afresh from the band's top line.
+    LONG band = 0;
+    ASSERT_EQ(imglib::display::lines_per_band(50000, (w * bytes + 3) & ~size_t{3}, h, band), 0);
+    for (LONG top = 0; top < h; top += band) {
+      const RECT part{shown.left, shown.top + top, shown.right, shown.top + std::min(h, top + band)};
+      uint8_t* out = &want[size_t(top) * step];
+      if (c.kind == kColour) {
+        ASSERT_EQ(IPLScale24BitBilinear(page.image(), out, step, &part, c.n, c.m, c.n, c.m), 0);
+      } else if (c.kind == kPalette) {
+        ASSERT_EQ(IPLScale8BitColorBilinear(page.image(), out, step, &part, c.n, c.m, c.n, c.m, rgb.data(),
+                                            sorted.data()),
+                  0);
+      } else {
+        ASSERT_EQ(IPLScale8BitBilinear(page.image(), out, step, &part, c.n, c.m, c.n, c.m), 0);
+      }
+    }
+    const auto p = device.picture();
+    long wrong = 0, blended = 0;
+    for (LONG y = 0; y < h; ++y)
+      for (LONG x = 0; x < w; ++x) {
+        const uint8_t* v = &want[(size_t(y) * w + x) * bytes];
+        COLORREF expected = RGB(v[0], v[0], v[0]);
+        if (c.kind == kColour) expected = RGB(v[2], v[1], v[0]);
+        if (palette != nullptr) {
+          const uint8_t* q = &(*palette)[size_t{v[0]} * 4];
+          expected = RGB(q[2], q[1], q[0]);
+        }
+        wrong += p.pixel(x, y) != expected;
+        if (c.kind == kGray) {
+          const uint8_t* s = gray.at(std::min<LONG>((x + xoff) * c.n / c.m, 149), std::min<LONG>((y + yoff) * c.n / c.m, 99));
+          blended += v[0] != *s;
+        }
+      }
+    EXPECT_EQ(wrong, 0) << c.name;
+    if (c.kind == kGray) {
+      EXPECT_GT(blended, w * h / 2) << c.name << ": not nearest neighbour";
+    }
+  }
 }
 
 }  // namespace

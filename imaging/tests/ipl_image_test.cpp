@@ -116,7 +116,7 @@ TEST(IplImageProperties, SetRules) {
       {"not a rotation code", IPLI_uRotation, 3, kBadRotation, 1},
       {"not a rotation code", IPLI_uRotation, 0, kBadRotation, 1},
       {"the rotation it has", IPLI_uRotation, 1, 0, 1},
-      {"turning is not available", IPLI_uRotation, 2, ZERR_UNSUPPORTED, 1},
+      {"an image without lines has nothing to turn", IPLI_uRotation, 2, ZERR_NOT_FOUND, 1},
       {"any format before lines exist", IPLI_dwCmpFmt, ZGCOMPG4, 0, ZGCOMPG4},
       {"raw", IPLI_dwCmpFmt, ZGCOMPRAW, 0, ZGCOMPRAW},
   };

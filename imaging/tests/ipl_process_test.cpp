@@ -211,6 +211,27 @@ TEST_F(IplImageProcess, StepsReportTheirCounts) {
   EXPECT_EQ(held(destination), want) << diff(held(destination), want);
 }
 
+TEST_F(IplImageProcess, ShadeStepFindsAndRemovesDotFields) {
+  Page page(400, 300);
+  for (int y = 60; y < 240; y += 5)
+    for (int x = 60; x < 340; x += 5) page.fill(x, y, 3, 3);
+  ImageDesc source = memory(&page), destination = memory();
+  for (DWORD id : {IPLS_nShadeDotWidth, IPLS_nShadeDotHeight}) set(id, 4);
+  set(IPLS_bShadeFind, 1);
+  set(IPLS_dwSpecsRemoved, 9);
+  ASSERT_EQ(IPLImageProcess(settings_, source, destination), 0);
+  EXPECT_EQ(get(IPLS_nShadeNumRegions), 1u);
+  EXPECT_EQ(get(IPLS_dwSpecsRemoved), 0u);  // no speck pass ran
+  EXPECT_EQ(held(destination), page);
+  set(IPLS_bShadeFind, 0);
+  set(IPLS_bShadeRemove, 1);
+  ASSERT_EQ(IPLImageProcess(settings_, source, destination), 0);
+  EXPECT_EQ(get(IPLS_nShadeNumRegions), 1u);
+  EXPECT_EQ(held(destination), Page(400, 300));
+  set(IPLS_nShadeDotWidth, DWORD(-1));
+  EXPECT_EQ(IPLImageProcess(settings_, source, destination), -24);
+}
+
 TEST_F(IplImageProcess, BadSettingsHandle) {
   const Page page = letter_page();
   ImageDesc source = memory(&page), destination = memory();

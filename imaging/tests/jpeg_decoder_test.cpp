@@ -139,8 +139,7 @@ TEST(JpegDecoder, LineIsTheRowCutOrPaddedToThePitch) {
   }
 }
 
-// Flags follow the height the caller expects, not the image's: lines asked
-// for beyond the image come out blank.
+// Flags follow the height the caller expects, not the image's.
 TEST(JpegDecoder, FlagsFollowTheExpectedHeight) {
   const Image page = jpegtest::make_page(16, 10, 1);
   const Bytes jpeg = jpegtest::reference_encode(page, 90);
@@ -150,7 +149,7 @@ TEST(JpegDecoder, FlagsFollowTheExpectedHeight) {
     DWORD lines_read;
     DWORD first_last;  // 1-based line that first carries flag 12
   };
-  const Case cases[] = {{10, 10, 10}, {12, 12, 12}, {5, 8, 5}, {0, 2, 1}};
+  const Case cases[] = {{10, 10, 10}, {5, 8, 5}, {0, 2, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE("expected height " + std::to_string(c.expected_height));
     MemorySource source;
@@ -163,14 +162,70 @@ TEST(JpegDecoder, FlagsFollowTheExpectedHeight) {
       ASSERT_EQ(decoder.read_line(line, c.expected_height, &length, &flags), ZERR_OK);
       EXPECT_EQ(flags, y < c.first_last ? kMore : kLast) << "line " << y;
       EXPECT_EQ(length, 16u);
-      if (y <= 10) {
-        EXPECT_TRUE(std::equal(line.begin(), line.end(), reference.pixels.begin() + (y - 1) * 16)) << "line " << y;
-      } else {
-        EXPECT_EQ(line, Bytes(16, 0)) << "line " << y << " beyond the image";
-      }
+      EXPECT_TRUE(std::equal(line.begin(), line.end(), reference.pixels.begin() + (y - 1) * 16)) << "line " << y;
     }
     EXPECT_EQ(decoder.lines(), c.lines_read);
   }
+}
+
+// A page in strips is complete streams one after another: each goes on
+// where the one before ended. Lines past the last stream, or a stream that
+// is no strip of the same image, are broken data (-22), never blank lines.
+TEST(JpegDecoder, StripsFollowOneAnotherAndTheEndIsNoBlank) {
+  const Image page = jpegtest::make_page(40, 40, 3);
+  auto strip = [&](int first, int rows, int width) {
+    Image part{width, rows, 3, {}};
+    for (int y = first; y < first + rows; ++y) {
+      const auto* row = page.pixels.data() + page.row_bytes() * static_cast<size_t>(y);
+      part.pixels.insert(part.pixels.end(), row, row + static_cast<size_t>(width) * 3);
+    }
+    return jpegtest::reference_encode(part, 90);
+  };
+  auto joined = [](std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const Bytes a = strip(0, 16, 40), b = strip(16, 16, 40), c = strip(32, 8, 40);
+  Bytes expected;
+  for (const Bytes* s : {&a, &b, &c}) {
+    const Bytes pixels = jpegtest::reference_decode(*s).value().pixels;
+    expected.insert(expected.end(), pixels.begin(), pixels.end());
+  }
+  struct Case {
+    const char* what;
+    Bytes data;
+    DWORD good_lines;  // lines before -22; 40: the whole page
+  } cases[] = {
+      {"three strips", joined({a, b, c}), 40},
+      {"the last strip missing", joined({a, b}), 32},
+      {"a strip of another width", joined({a, strip(16, 16, 32), c}), 16},
+      {"bytes that are no stream after a strip", joined({a, Bytes(100, 0x55)}), 16},
+  };
+  for (const Case& k : cases) {
+    for (const SourceMode& mode : kSourceModes) {
+      SCOPED_TRACE(std::string(k.what) + ", " + mode.name);
+      MemorySource source;
+      source.chunk = mode.chunk;
+      source.end_status = mode.end_status;
+      source.end_with_last_bytes = mode.end_with_last_bytes;
+      source.never_ends = mode.never_ends;
+      source.data = k.data;
+      const Decoded ours = jpegtest::decode(source, 40, 120);
+      EXPECT_EQ(ours.lines, k.good_lines);
+      EXPECT_EQ(ours.status, k.good_lines == 40 ? ZERR_OK : ZERR_BAD_DATA);
+      EXPECT_TRUE(std::equal(ours.pixels.begin(), ours.pixels.end(), expected.begin()));
+    }
+  }
+  // Once broken, every further line is too.
+  MemorySource source;
+  source.data = a;
+  Decoder again(&MemorySource::callback, &source);
+  Bytes line(120);
+  DWORD length = 0, flags = 0;
+  for (int y = 0; y < 16; ++y) ASSERT_EQ(again.read_line(line, 40, &length, &flags), ZERR_OK);
+  EXPECT_EQ(again.read_line(line, 40, &length, &flags), ZERR_BAD_DATA);
+  EXPECT_EQ(again.read_line(line, 40, &length, &flags), ZERR_BAD_DATA);
 }
 
 // What the source says decides: the end of the data is no error once bytes

@@ -77,7 +77,9 @@ TEST(JpegFuzz, MutatedFilesDecodeOrFailCleanly) {
     source.end_with_last_bytes = (rng() & 1) != 0;
     const DWORD pitch = 1 + std::uniform_int_distribution<DWORD>(0, 1023)(rng);
     const jpegtest::Decoded result = jpegtest::decode(source, 40, pitch, limits);
-    ASSERT_TRUE(result.status == ZERR_OK || result.status == ZERR_COMPRESSOR || result.status == -4)
+    // -22: fewer lines than asked for (pictures shorter than 40 lines too).
+    ASSERT_TRUE(result.status == ZERR_OK || result.status == ZERR_COMPRESSOR || result.status == -4 ||
+                result.status == ZERR_BAD_DATA)
         << "round " << round << " status " << result.status;
     (result.status == ZERR_OK ? decoded : refused) += 1;
   }

@@ -71,3 +71,31 @@ ZEXPORT ZERR WINAPI IPLLineVRemove(HIPLIMAGE image, LONG minHeight, LONG maxWidt
                                    BOOL charProtect, LONG charMaxWidth, LONG charMinHeight, LPVOID reserved,
                                    DWORD* count, DWORD* startColumns, DWORD* topLines, DWORD* widths,
                                    DWORD* lengths, DWORD capacity, DWORD* milliseconds);
+
+// IPLDeshade: finds shaded fields (regular grids of small dots) on a bitonal
+// page by the regularity of their dots, and with `remove` deletes the dots
+// while keeping the strokes written over them. The page is examined in
+// overlapping bands cut into blocks (an eighth of an inch, or half the
+// minimum size); a block whose dot periods repeat across and down seeds a
+// region, which grows sideways along its dots and up and down while the dot
+// density holds. Dots count up to `dotWidth` x `dotHeight` pixels (at most
+// 12 each); `threshold` is the percentage of the expected dots a block needs
+// (0: 50; grids with a period above 9 always need 60). Regions narrower than
+// `minWidth` or lower than `minHeight` once brought onto the page are not
+// reported. `count` gets the number of regions, and the n-th region's
+// geometry and usual dot width go to the tables given while n is below
+// `capacity`. Removal deletes in each region the runs no longer than
+// `horzAdjust` + the region's dot width (before and after the vertical
+// pass), and keeps a pixel only when it is black on the next
+// `vertAdjust` + dot height lines (at most 12) or on the line above;
+// `showRegions` then frames each region. `removed` and `candidates` are the
+// counts of the last speck pass (0 when none ran); the find and remove
+// times are those of the two halves. The count and both times are 0 first.
+// -24 for a negative size; a failure while finding reports no region and
+// changes nothing, one while removing keeps the regions and the lines
+// changed so far.
+ZEXPORT ZERR WINAPI IPLDeshade(HIPLIMAGE image, BOOL remove, BOOL showRegions, LONG dotWidth, LONG dotHeight,
+                               LONG horzAdjust, LONG vertAdjust, LONG threshold, LONG minWidth, LONG minHeight,
+                               DWORD* count, DWORD capacity, LONG* tops, LONG* lefts, LONG* widths, LONG* heights,
+                               LONG* dotWidths, LPVOID reserved, DWORD* removed, DWORD* candidates,
+                               DWORD* findMilliseconds, DWORD* removeMilliseconds);

@@ -7,7 +7,11 @@
 //
 // A bitonal page is drawn black and white, or with bScaleToGray as gray
 // levels of the gray palette (nScaleGrayBpp sub-pixels a side a display
-// pixel). A gray, palette or 24-bit page is drawn as a device-independent
+// pixel). A gray, palette or 24-bit page is scaled nearest neighbour or,
+// with bDisplayGlobalPal2 (which shares its value with bDisplayGlobalPal),
+// by the bilinear scalers (ipl/scale_view.h: a palette page through its own
+// palette, a page whose palette is gray as grays) and uRotation turns the
+// held image itself; it is drawn as a device-independent
 // bitmap on a colour device and, on a one-bit device such as a printer, as
 // black and white through the printer tone curve and a 16 x 16 ordered
 // dither that stays fixed to the page while it scrolls.

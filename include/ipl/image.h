@@ -79,8 +79,10 @@ ZEXPORT ZERR WINAPI IPLImageReplace(HIPLIMAGE target, HIPLIMAGE source);
 //   500, 501, 513, 514 may change only while the image has no lines (-8);
 //   513 other than 1 or 8 gives -147, 514 other than 1 or 3 -148;
 //   503 on an image with lines converts them (as IPLImageConvert);
-//   127 outside 1, 2, 4, 8 gives -32398; turning the image is not available
-//   yet (-32499, the property unchanged); the same code is accepted;
+//   127 outside 1, 2, 4, 8 gives -32398; another code turns the image in
+//   place by the difference in quarter turns (ipl/rotate.h), and the
+//   property takes the new code only when the turn succeeded (-7 for an
+//   image without lines); the same code changes nothing;
 //   519 copies uNumColors x 4 bytes from the buffer at `value` (-108 null,
 //   -27 when size is smaller).
 ZEXPORT ZERR WINAPI IPLImageSet(HIPLIMAGE image, DWORD id, LONG index, DWORD_PTR value, DWORD size);

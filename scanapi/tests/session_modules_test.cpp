@@ -67,8 +67,8 @@ TEST_F(SessionModulesTest, TheSchedulerIsKeptUntilItsNamesChange) {
   ASSERT_EQ(zrq::modules::create_scheduler(r), ZERR_OK);
   EXPECT_EQ(r.hScheduler, scheduler);  // the same names: kept
   // Another source with another scheduler section replaces it.
-  ztest::write_file("C:\\WINDOWS\\sched.ini",
-                    ztest::read_file("C:\\WINDOWS\\sched.ini") + "[OTHER]\r\nProcessCount=1\r\nProcess1=TESTROT.ZPM\r\n");
+  const std::string other = "[OTHER]\r\nProcessCount=1\r\nProcess1=TESTROT.ZPM\r\n";
+  ztest::write_file("C:\\WINDOWS\\sched.ini", ztest::read_file("C:\\WINDOWS\\sched.ini") + other);
   ASSERT_EQ(set_text(s, ZVS_szActiveSource, "Soft"), ZERR_OK);
   std::strcpy(r.szActiveSchedIniSection, "OTHER");
   ASSERT_EQ(zrq::modules::create_scheduler(r), ZERR_OK);

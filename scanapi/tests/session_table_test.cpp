@@ -39,8 +39,9 @@ std::vector<FixtureRow> fixture_rows() {
       continue;
     }
     auto n = [](const std::string& t) { return static_cast<DWORD>(std::stoul(t, nullptr, 0)); };
-    rows.push_back({n(f[0]), f[1], n(f[2]), n(f[3]), n(f[4]), static_cast<LONG>(std::stol(f[5])), static_cast<LONG>(std::stol(f[6])), n(f[7]), f[8],
-                    n(f[9]), n(f[10]), n(f[11]), f[12]});
+    auto l = [](const std::string& t) { return static_cast<LONG>(std::stol(t)); };
+    rows.push_back({n(f[0]), f[1], n(f[2]), n(f[3]), n(f[4]), l(f[5]), l(f[6]), n(f[7]), f[8], n(f[9]), n(f[10]),
+                    n(f[11]), f[12]});
   }
   return rows;
 }
@@ -82,7 +83,8 @@ void expect_default(HANDLE s, const FixtureRow& row) {
   ASSERT_EQ(ZRQ_Get(s, row.id, 0, row.element, value.data()), ZERR_OK);
   const std::string& d = row.defaultText;
   if (row.type == ZCLSET_STRING) {
-    EXPECT_EQ("\"" + std::string(reinterpret_cast<char*>(value.data())) + "\"", d);
+    ASSERT_GE(d.size(), 2u);  // the default in its quotes
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(value.data())), d.substr(1, d.size() - 2));
   } else if (row.type == ZCLSET_BINARY) {
     std::vector<BYTE> expected(row.element, 0);
     if (d.starts_with("4, 0, 0, 0, 0")) expected[0] = 4;

@@ -21,6 +21,9 @@
 #if __has_include("win/file.h")
 #include "win/file.h"
 #endif
+#if __has_include("win/device.h")
+#include "win/device.h"
+#endif
 #if __has_include("win/time.h")
 #include "win/time.h"
 #endif

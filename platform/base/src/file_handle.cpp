@@ -160,10 +160,15 @@ std::shared_ptr<FileObject> open_file(const std::string& native, DWORD access, D
     }
   }
   if (existed != nullptr) *existed = !created;
+  if (created) note_folder_entry(native);
   return std::make_shared<FileObject>(fd, access, std::move(*claim));
 }
 
 }  // namespace zwin
+
+namespace zwin {
+HANDLE open_device(const char* name, DWORD access);  // device.cpp
+}
 
 using zwin::FileObject;
 
@@ -172,7 +177,7 @@ extern "C" {
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags,
                    HANDLE) {
   if (name == nullptr || *name == '\0') return zwin::fail(ERROR_PATH_NOT_FOUND), INVALID_HANDLE_VALUE;
-  if (zwin::is_device_name(name)) return zwin::fail(ERROR_FILE_NOT_FOUND), INVALID_HANDLE_VALUE;
+  if (zwin::is_device_name(name)) return zwin::open_device(name, access);
   bool existed = false;
   auto file = zwin::open_file(zwin::native_path(name), access, share, disposition, flags, &existed);
   if (file == nullptr) return INVALID_HANDLE_VALUE;

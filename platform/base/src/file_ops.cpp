@@ -147,14 +147,14 @@ BOOL DeleteFileA(LPCSTR name) {
   if (::lstat(native.c_str(), &st) != 0) return zwin::fail_errno(errno, native.c_str());
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && zwin::read_only(st))) return zwin::fail(ERROR_ACCESS_DENIED);
   if (!zwin::share_allows_delete(zwin::FileId{st.st_dev, st.st_ino})) return zwin::fail(ERROR_SHARING_VIOLATION);
-  return ::unlink(native.c_str()) == 0 ? TRUE : zwin::fail_errno(errno, native.c_str());
+  if (::unlink(native.c_str()) != 0) return zwin::fail_errno(errno, native.c_str());
+  zwin::note_folder_entry(native);
+  return TRUE;
 }
 
 namespace {
 
-BOOL move_file(LPCSTR existing, LPCSTR new_name, bool replace, bool copy_allowed) {
-  std::string from, to;
-  if (!zwin::native_of(existing, &from) || !zwin::native_of(new_name, &to)) return FALSE;
+BOOL move_file(const std::string& from, std::string to, LPCSTR new_name, bool replace, bool copy_allowed) {
   struct stat st;
   if (::lstat(from.c_str(), &st) != 0) return zwin::fail_errno(errno, from.c_str());
   if (!zwin::share_allows_delete(zwin::FileId{st.st_dev, st.st_ino})) return zwin::fail(ERROR_SHARING_VIOLATION);
@@ -182,25 +182,43 @@ BOOL move_file(LPCSTR existing, LPCSTR new_name, bool replace, bool copy_allowed
   return ::unlink(from.c_str()) == 0 ? TRUE : zwin::fail_errno(errno, from.c_str());
 }
 
+// The move, and the path layer told of both names.
+BOOL move_and_note(LPCSTR existing, LPCSTR new_name, bool replace, bool copy_allowed) {
+  std::string from, to;
+  if (!zwin::native_of(existing, &from) || !zwin::native_of(new_name, &to)) return FALSE;
+  const BOOL moved = move_file(from, to, new_name, replace, copy_allowed);
+  // A new spelling of the same file leaves `from` gone, which makes the
+  // folder be read again.
+  zwin::note_folder_entry(from);
+  zwin::note_folder_entry(to);
+  return moved;
+}
+
 }  // namespace
 
-BOOL MoveFileA(LPCSTR existing, LPCSTR new_name) { return move_file(existing, new_name, false, true); }
+BOOL MoveFileA(LPCSTR existing, LPCSTR new_name) { return move_and_note(existing, new_name, false, true); }
 
 BOOL MoveFileExA(LPCSTR existing, LPCSTR new_name, DWORD flags) {
-  return move_file(existing, new_name, (flags & MOVEFILE_REPLACE_EXISTING) != 0, (flags & MOVEFILE_COPY_ALLOWED) != 0);
+  return move_and_note(existing, new_name, (flags & MOVEFILE_REPLACE_EXISTING) != 0,
+                       (flags & MOVEFILE_COPY_ALLOWED) != 0);
 }
 
 BOOL CopyFileA(LPCSTR existing, LPCSTR new_name, BOOL fail_if_exists) {
   std::string from, to;
   if (!zwin::native_of(existing, &from) || !zwin::native_of(new_name, &to)) return FALSE;
   if (from == to) return zwin::fail(ERROR_SHARING_VIOLATION);  // a file cannot be copied onto itself
-  return zwin::copy_file(from, to, fail_if_exists != FALSE);
+  const BOOL copied = zwin::copy_file(from, to, fail_if_exists != FALSE);
+  zwin::note_folder_entry(to);
+  return copied;
 }
 
 BOOL CreateDirectoryA(LPCSTR name, LPSECURITY_ATTRIBUTES) {
   std::string native;
   if (!zwin::native_of(name, &native)) return FALSE;
-  if (::mkdir(native.c_str(), 0777) == 0) return TRUE;
+  if (::mkdir(native.c_str(), 0777) == 0) {
+    zwin::note_folder_entry(native);
+    return TRUE;
+  }
   if (errno == EEXIST) return zwin::fail(ERROR_ALREADY_EXISTS);
   return zwin::fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : zwin::error_from_errno(errno));
 }

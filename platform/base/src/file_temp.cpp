@@ -82,6 +82,7 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name) {
       return zwin::fail_errno(errno), 0;
     }
     ::close(fd);
+    zwin::note_folder_entry(native);
     counter.store(number + 1, std::memory_order_relaxed);
     std::memcpy(name, result.c_str(), result.size() + 1);
     return number;

@@ -73,6 +73,7 @@ bool closable_kind(uint32_t kind) {
     case ZWIN_KIND_THREAD:
     case ZWIN_KIND_MUTEX:
     case ZWIN_KIND_PROCESS:
+    case ZWIN_KIND_DEVICE:
       return true;
     default:
       return false;

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "profile_cache.h"
+#include "win/path.h"
 
 namespace zwin::files {
 namespace {
@@ -68,6 +69,7 @@ bool replace_file(const std::string& dir, const std::string& path, std::string_v
   ok = ::close(fd.release()) == 0 && ok;
   if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
+  if (ok) zwin::note_folder_entry(path);
   return ok;
 }
 

@@ -8,8 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zwin {
@@ -22,8 +25,162 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Appends one component to a resolved directory, matching case-insensitively
-// when the exact spelling does not exist.
+// FNV-1a of a name's bytes with ASCII letters folded to lower case.
+uint64_t folded_hash(std::string_view name) {
+  uint64_t h = 1469598103934665603ull;
+  for (char c : name) {
+    h ^= static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// The names of one folder, compactly: their bytes in one block, and their
+// folded hashes sorted beside where each name starts.
+class NameSet {
+ public:
+  void clear() {
+    bytes_.clear();
+    entries_.clear();
+    added_.clear();
+  }
+  // A name learnt after the scan.
+  void add(std::string_view name) {
+    added_.emplace(folded_hash(name), static_cast<uint32_t>(bytes_.size()));
+    bytes_.append(name);
+    bytes_.push_back('\0');
+  }
+  // Adds many names at once, sorted once.
+  void add_unsorted(std::string_view name) {
+    entries_.push_back({folded_hash(name), static_cast<uint32_t>(bytes_.size())});
+    bytes_.append(name);
+    bytes_.push_back('\0');
+  }
+  void sort() { std::sort(entries_.begin(), entries_.end()); }
+  // The stored spelling of `name` without regard to case, or empty.
+  std::string find(std::string_view name) const {
+    const std::string wanted(name);
+    const Entry key{folded_hash(name), 0};
+    for (auto it = std::lower_bound(entries_.begin(), entries_.end(), key); it != entries_.end() && it->hash == key.hash;
+         ++it) {
+      if (::strcasecmp(bytes_.data() + it->offset, wanted.c_str()) == 0) return bytes_.data() + it->offset;
+    }
+    for (auto [it, end] = added_.equal_range(key.hash); it != end; ++it) {
+      if (::strcasecmp(bytes_.data() + it->second, wanted.c_str()) == 0) return bytes_.data() + it->second;
+    }
+    return {};
+  }
+
+ private:
+  struct Entry {
+    uint64_t hash;
+    uint32_t offset;
+    bool operator<(const Entry& o) const { return hash < o.hash || (hash == o.hash && offset < o.offset); }
+  };
+  std::string bytes_;
+  std::vector<Entry> entries_;                         // of the scan, sorted
+  std::unordered_multimap<uint64_t, uint32_t> added_;  // learnt since
+};
+
+// What a folder scan learnt: every entry's name by its folded spelling, kept
+// while the folder's modification time stays what it was, and brought up to
+// date by this process's own creations, renames and deletions
+// (note_folder_entry), so that a batch of new files into one folder does
+// not read the folder again for each. A few folders are kept.
+class FolderIndex {
+ public:
+  // The existing spelling of `name` in `dir`, or empty.
+  std::string find(const std::string& dir, std::string_view name) {
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0) return {};
+    std::lock_guard<std::mutex> lock(mutex_);
+    Folder& f = folders_[dir];
+    f.used = ++clock_;
+    if (!f.scanned || !same_state(f, st)) scan(dir, st, f);
+    const std::string found = f.names.find(name);
+    trim();
+    return found;
+  }
+
+  void note(const std::string& entry) {
+    const size_t slash = entry.rfind('/');
+    if (slash == std::string::npos) return;
+    const std::string dir = slash == 0 ? "/" : entry.substr(0, slash);
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = folders_.find(dir);
+    if (it == folders_.end() || !it->second.scanned) return;
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0) {
+      folders_.erase(it);
+      return;
+    }
+    Folder& f = it->second;
+    const std::string name = entry.substr(slash + 1);
+    if (!exists(entry)) {
+      // Another spelling of the name may remain: the next miss reads the
+      // folder again.
+      f.scanned = false;
+      return;
+    }
+    if (f.names.find(name).empty()) f.names.add(name);
+    f.device = st.st_dev;
+    f.inode = st.st_ino;
+    f.modified = st.st_mtim;
+  }
+
+ private:
+  struct Folder {
+    bool scanned = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    uint64_t used = 0;
+    NameSet names;
+  };
+  static constexpr size_t kMaxFolders = 8;
+
+  static bool same_state(const Folder& f, const struct stat& st) {
+    return f.device == st.st_dev && f.inode == st.st_ino && f.modified.tv_sec == st.st_mtim.tv_sec &&
+           f.modified.tv_nsec == st.st_mtim.tv_nsec;
+  }
+
+  static void scan(const std::string& dir, const struct stat& st, Folder& f) {
+    f.names.clear();
+    f.scanned = false;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return;
+    while (dirent* entry = ::readdir(d)) f.names.add_unsorted(entry->d_name);
+    ::closedir(d);
+    f.names.sort();
+    f.scanned = true;
+    f.device = st.st_dev;
+    f.inode = st.st_ino;
+    f.modified = st.st_mtim;
+  }
+
+  // Forgets the folder used longest ago while too many are kept.
+  void trim() {
+    while (folders_.size() > kMaxFolders) {
+      auto oldest = folders_.begin();
+      for (auto it = folders_.begin(); it != folders_.end(); ++it) {
+        if (it->second.used < oldest->second.used) oldest = it;
+      }
+      folders_.erase(oldest);
+    }
+  }
+
+  std::mutex mutex_;
+  std::unordered_map<std::string, Folder> folders_;
+  uint64_t clock_ = 0;
+};
+
+FolderIndex& folder_index() {
+  static FolderIndex* index = new FolderIndex;  // never destroyed: used during exit
+  return *index;
+}
+
+// Appends one component to a resolved directory: the exact spelling when it
+// exists, else the one that matches without regard to case.
 void append_component(std::string& dir, std::string_view component, bool& resolvable) {
   if (dir.empty() || dir.back() != '/') dir.push_back('/');
   std::string exact = dir + std::string(component);
@@ -31,17 +188,7 @@ void append_component(std::string& dir, std::string_view component, bool& resolv
     dir = std::move(exact);
     return;
   }
-  std::string found;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    std::string wanted(component);
-    while (dirent* entry = ::readdir(d)) {
-      if (::strcasecmp(entry->d_name, wanted.c_str()) == 0) {
-        found = entry->d_name;
-        break;
-      }
-    }
-    ::closedir(d);
-  }
+  std::string found = folder_index().find(dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir, component);
   if (found.empty()) {
     resolvable = false;  // nothing deeper can exist
     dir = std::move(exact);
@@ -121,6 +268,8 @@ std::string windows_directory_native() {
   }
   return dir;
 }
+
+void note_folder_entry(const std::string& native) { folder_index().note(native); }
 
 std::string module_directory_native() {
   if (const char* env = std::getenv("ZIVRA_MODULE_PATH"); env != nullptr && *env != '\0') return env;

@@ -1,10 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 
 #include "test_files.h"
+#include "win/file.h"
 #include "win/path.h"
 
 namespace {
@@ -26,6 +30,33 @@ TEST(Path, EveryComponentMatchesWithoutRegardToCase) {
   // The exact spelling wins when both exist.
   std::ofstream(root() + "/c/Zivra/Bin/BPDRIVER.DAT") << "y";
   EXPECT_EQ(zwin::native_path("C:\\ZIVRA\\BIN\\BPDRIVER.DAT"), root() + "/c/Zivra/Bin/BPDRIVER.DAT");
+}
+
+// What a folder scan learnt is kept while the folder stays as it was, and
+// the platform's own creations, moves and deletions keep it true; a change
+// by anyone else is seen once it moves the folder's modification time.
+TEST(Path, FolderScansStayTrue) {
+  const std::string dir = root() + "/c/Out";
+  ztest::write_file(dir + "/Page1.TIF", "x");
+  EXPECT_EQ(zwin::native_path("C:\\OUT\\PAGE1.tif"), dir + "/Page1.TIF");
+
+  HANDLE h = CreateFileA("C:\\Out\\NEW.TIF", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_EQ(zwin::native_path("C:\\Out\\new.tif"), dir + "/NEW.TIF");
+
+  ASSERT_TRUE(MoveFileA("C:\\Out\\new.tif", "C:\\Out\\Moved.tif"));
+  EXPECT_EQ(zwin::native_path("C:\\Out\\NEW.TIF"), dir + "/NEW.TIF") << "gone: the spelling given";
+  EXPECT_EQ(zwin::native_path("C:\\Out\\MOVED.TIF"), dir + "/Moved.tif");
+
+  ASSERT_TRUE(DeleteFileA("C:\\Out\\moved.TIF"));
+  EXPECT_EQ(zwin::native_path("C:\\Out\\MOVED.TIF"), dir + "/MOVED.TIF");
+
+  // Another writer, and the folder's time moves on.
+  std::ofstream(dir + "/Other.TIF") << "y";
+  const timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 100, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), later, 0), 0);
+  EXPECT_EQ(zwin::native_path("C:\\Out\\OTHER.tif"), dir + "/Other.TIF");
 }
 
 TEST(Path, NativeAbsolutePathsPassUnchanged) {

@@ -1,5 +1,6 @@
 // Device contexts: memory, screen and device DCs, their state and objects.
 
+#include <atomic>
 #include <algorithm>
 #include <utility>
 #include <cstring>
@@ -120,6 +121,61 @@ BOOL read_point(HDC handle, POINT DcState::*field, LPPOINT point) {
   return TRUE;
 }
 
+namespace {
+
+std::atomic<const ZwinPrinterDriver*>& printer_driver() {
+  static std::atomic<const ZwinPrinterDriver*> driver{nullptr};
+  return driver;
+}
+
+HDC printer_dc(LPCSTR driver, LPCSTR device, LPCSTR port, const void* devmode, BOOL info_only) {
+  const ZwinPrinterDriver* d = printer_driver().load();
+  if (d == nullptr) return zwin::fail(ERROR_INVALID_PARAMETER), 0;
+  return d->create(driver, device, port, devmode, info_only);
+}
+
+bool valid_device(const ZwinDeviceInfo* device) {
+  return device != nullptr && device->width > 0 && device->height > 0 && device->width <= 20000 &&
+         device->height <= 20000 &&
+         (device->bits_per_pixel == 1 || device->bits_per_pixel == 8 || device->bits_per_pixel == 24);
+}
+
+// A raster of white paper.
+std::shared_ptr<Bitmap> white_raster(int width, int height, int bits) {
+  auto bitmap = std::make_shared<Bitmap>();
+  bitmap->surface = Surface::make(width, height, bits, 2);
+  if (!bitmap->surface) return nullptr;
+  for (int y = 0; y < height; ++y) std::memset(bitmap->surface->row(y), 0xFF, bitmap->surface->row_bytes());
+  return bitmap;
+}
+
+HDC make_device_dc(const ZwinDeviceInfo* device, const ZwinPaper* paper, bool info_only) {
+  if (!valid_device(device)) return zwin::fail(ERROR_INVALID_PARAMETER), 0;
+  auto bitmap = info_only ? white_raster(1, 1, device->bits_per_pixel)
+                          : white_raster(device->width, device->height, device->bits_per_pixel);
+  if (!bitmap) return zwin::fail(ERROR_NOT_ENOUGH_MEMORY), 0;
+  if (add_object(bitmap) == 0) return zwin::fail(ERROR_NOT_ENOUGH_MEMORY), 0;
+  auto dc = new_dc(DeviceContext::kMemory);
+  dc->kind = DeviceContext::kDevice;
+  dc->type = OBJ_DC;
+  dc->device = *device;
+  if (paper != nullptr) {
+    dc->paper = *paper;
+    dc->printer = true;
+  }
+  dc->state.bitmap = bitmap;
+  bitmap->selected_in = 0;
+  HDC handle = add_object(dc);
+  if (handle == 0) {
+    remove_object(bitmap->handle);
+    return zwin::fail(ERROR_NOT_ENOUGH_MEMORY), 0;
+  }
+  bitmap->selected_in = handle;
+  bitmap->selected = 1;
+  return handle;
+}
+
+}  // namespace
 }  // namespace zwin::ui
 
 using namespace zwin::ui;
@@ -137,13 +193,22 @@ HDC CreateCompatibleDC(HDC other) {
   return add_object(dc);
 }
 
-HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR port, const void* devmode) {
   const char* name = driver != nullptr ? driver : device;
-  if (name == nullptr || ::strcasecmp(name, "DISPLAY") != 0) return zwin::fail(ERROR_INVALID_PARAMETER), 0;
+  if (name == nullptr) return zwin::fail(ERROR_INVALID_PARAMETER), 0;
+  if (::strcasecmp(name, "DISPLAY") != 0) return printer_dc(driver, device, port, devmode, FALSE);
   auto dc = new_dc(DeviceContext::kScreen);
   dc->device = screen_device();
   return add_object(dc);
 }
+
+HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR port, const void* devmode) {
+  const char* name = driver != nullptr ? driver : device;
+  if (name != nullptr && ::strcasecmp(name, "DISPLAY") != 0) return printer_dc(driver, device, port, devmode, TRUE);
+  return CreateDCA(driver, device, port, devmode);
+}
+
+void zwin_set_printer_driver(const ZwinPrinterDriver* driver) { printer_driver().store(driver); }
 
 void zwin_test_screen_depth(int bits_per_pixel) { set_screen_bits(bits_per_pixel); }
 
@@ -158,40 +223,34 @@ BOOL EnumDisplaySettingsA(LPCSTR device, DWORD mode, DEVMODEA* devmode) {
   return TRUE;
 }
 
-HDC zwin_create_device_dc(const ZwinDeviceInfo* device) {
-  if (device == nullptr || device->width <= 0 || device->height <= 0 || device->width > 20000 ||
-      device->height > 20000 || (device->bits_per_pixel != 1 && device->bits_per_pixel != 8 &&
-                                  device->bits_per_pixel != 24)) {
-    return zwin::fail(ERROR_INVALID_PARAMETER), 0;
-  }
-  auto bitmap = std::make_shared<Bitmap>();
-  bitmap->surface = Surface::make(device->width, device->height, device->bits_per_pixel, 2);
-  if (!bitmap->surface) return zwin::fail(ERROR_NOT_ENOUGH_MEMORY), 0;
-  // White paper.
-  for (int y = 0; y < device->height; ++y) {
-    std::memset(bitmap->surface->row(y), device->bits_per_pixel == 8 ? 0xFF : 0xFF, bitmap->surface->row_bytes());
-  }
-  if (add_object(bitmap) == 0) return zwin::fail(ERROR_NOT_ENOUGH_MEMORY), 0;
-  auto dc = new_dc(DeviceContext::kMemory);
-  dc->kind = DeviceContext::kDevice;
-  dc->type = OBJ_DC;
-  dc->device = *device;
+HDC zwin_create_device_dc(const ZwinDeviceInfo* device) { return make_device_dc(device, nullptr, false); }
+
+HDC zwin_create_printer_dc(const ZwinDeviceInfo* device, const ZwinPaper* paper, BOOL info_only) {
+  if (paper == nullptr) return zwin::fail(ERROR_INVALID_PARAMETER), 0;
+  return make_device_dc(device, paper, info_only != FALSE);
+}
+
+BOOL zwin_reset_device_dc(HDC handle, const ZwinDeviceInfo* device, const ZwinPaper* paper) {
+  auto dc = get_dc(handle);
+  if (!dc || dc->kind != DeviceContext::kDevice || !valid_device(device)) return zwin::fail(ERROR_INVALID_PARAMETER);
+  auto bitmap = white_raster(device->width, device->height, device->bits_per_pixel);
+  if (!bitmap || add_object(bitmap) == 0) return zwin::fail(ERROR_NOT_ENOUGH_MEMORY);
+  if (dc->state.bitmap) remove_object(dc->state.bitmap->handle);
   dc->state.bitmap = bitmap;
-  bitmap->selected_in = 0;
-  HDC handle = add_object(dc);
-  if (handle == 0) {
-    remove_object(bitmap->handle);
-    return zwin::fail(ERROR_NOT_ENOUGH_MEMORY), 0;
-  }
   bitmap->selected_in = handle;
   bitmap->selected = 1;
-  return handle;
+  dc->device = *device;
+  dc->paper = paper != nullptr ? *paper : ZwinPaper{};
+  return TRUE;
 }
 
 BOOL DeleteDC(HDC handle) {
   auto dc = get_dc(handle);
   if (!dc) return zwin::fail(ERROR_INVALID_HANDLE);
   if (dc->kind == DeviceContext::kWindow) return FALSE;  // ReleaseDC ends those
+  if (dc->printer) {
+    if (const ZwinPrinterDriver* driver = printer_driver().load()) driver->deleted(handle);
+  }
   count_state(dc->state, -1);
   if (dc->state.bitmap && dc->state.bitmap->selected_in == handle) dc->state.bitmap->selected_in = 0;
   if (dc->kind == DeviceContext::kDevice && dc->state.bitmap) remove_object(dc->state.bitmap->handle);
@@ -213,11 +272,13 @@ int GetDeviceCaps(HDC handle, int index) {
     case VERTSIZE:
       return dev.dpi_y > 0 ? dev.height * 254 / (dev.dpi_y * 10) : 0;
     case HORZRES:
-    case PHYSICALWIDTH:
       return dev.width;
     case VERTRES:
-    case PHYSICALHEIGHT:
       return dev.height;
+    case PHYSICALWIDTH:
+      return dc->paper.physical_width > 0 ? dc->paper.physical_width : dev.width;
+    case PHYSICALHEIGHT:
+      return dc->paper.physical_width > 0 ? dc->paper.physical_height : dev.height;
     case BITSPIXEL:
       return dev.bits_per_pixel;
     case PLANES:
@@ -255,8 +316,9 @@ int GetDeviceCaps(HDC handle, int index) {
     case COLORRES:
       return 24;
     case PHYSICALOFFSETX:
+      return dc->paper.offset_x;
     case PHYSICALOFFSETY:
-      return 0;
+      return dc->paper.offset_y;
     default:
       return 0;
   }

@@ -102,6 +102,8 @@ struct DeviceContext : GdiObject {
   bool whole_window = false;  // GetWindowDC
   std::optional<Region> paint_region;  // BeginPaint: client coordinates
   ZwinDeviceInfo device{};
+  ZwinPaper paper{};  // printer DCs: physical_width > 0
+  bool printer = false;
   DcState state;
   std::vector<DcState> saved;
 };

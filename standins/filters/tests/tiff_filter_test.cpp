@@ -6,6 +6,7 @@
 #include <random>
 
 #include "filter_support.h"
+#include "ipl/formats.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ TEST_F(TiffFilter, PagesMoveBetweenFilesWithoutDecoding) {
       {"LZW colour", {"-c", "lzw"}, 8, 3, 0x80},
       {"JPEG gray", {"-c", "jpeg", "-r", "16"}, 8, 1, 0x2000},
       {"JPEG colour", {"-c", "jpeg", "-r", "16"}, 8, 3, 0x2000},
+      {"JPEG colour kept RGB", {"-c", "jpeg:r", "-r", "16"}, 8, 3, 0x2000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,7 +167,11 @@ TEST_F(TiffFilter, PagesMoveBetweenFilesWithoutDecoding) {
     const std::string copy_path = ftest::temp_file("copy.tif");
     {
       Image source = open(source_path);
-      ASSERT_EQ(source.get(IMGATTR_COMPFORMAT), c.code);
+      // The image library decodes no PackBits or LZW: those pages open as
+      // lines, and their strips come when asked for.
+      const bool lines_first = c.code == ZGCOMPPACKBITS || c.code == ZGCOMPLZW;
+      ASSERT_EQ(source.get(IMGATTR_COMPFORMAT), lines_first ? DWORD{ZGCOMPRAW} : c.code);
+      if (lines_first) ASSERT_EQ(source.set(IMGATTR_COMPFORMAT, c.code), 0);
       Image copy = create(copy_path, {130, 61, c.bits, c.samples, c.code, source.get(IMGATTR_FORMATFLAGS), 0,
                                       source.get(IMGATTR_STRIPLINES), 200});
       DWORD total = 0;
@@ -176,6 +182,7 @@ TEST_F(TiffFilter, PagesMoveBetweenFilesWithoutDecoding) {
     expect_sound(copy_path);
     const ftest::TiffPage copy_page = ftest::read_tiff(copy_path, 0, c.samples == 3);
     EXPECT_EQ(copy_page.compression, source_page.compression);
+    EXPECT_EQ(copy_page.photometric, source_page.photometric) << "the tags say what the moved data is";
     EXPECT_EQ(copy_page.strips.size(), source_page.strips.size());
     if (c.code != 0x2000) {
       EXPECT_EQ(copy_page.strips, source_page.strips) << "coded bytes are moved as they are";
@@ -208,7 +215,7 @@ TEST_F(TiffFilter, DecodedLinesOnRequest) {
   const std::string path = made_by_tiffcp("lzw.tif", {"-c", "lzw", "-r", "5"}, 50, 23, 8, 1);
   const ftest::TiffPage page = ftest::read_tiff(path);
   Image image = open(path);
-  EXPECT_EQ(image.get(IMGATTR_COMPFORMAT), 0x80u);
+  ASSERT_EQ(image.set(IMGATTR_COMPFORMAT, 0x80), 0);
   EXPECT_EQ(image.set(IMGATTR_COMPFORMAT, 0x8), ZERR_BAD_PARAM) << "not this page's coding";
   ASSERT_EQ(image.set(IMGATTR_COMPFORMAT, 0x10), 0);
   EXPECT_EQ(image.get(IMGATTR_STRIPLINES), 23u) << "lines come as one stream";
@@ -228,6 +235,76 @@ TEST_F(TiffFilter, DecodedLinesOnRequest) {
 
   ASSERT_EQ(image.set(IMGATTR_COMPFORMAT, 0x80), 0);
   EXPECT_EQ(ftest::retrieve_all(image).strip_ends.size(), 4u) << "back to the coded strips";
+}
+
+// The fill order says nothing about JPEG data: its bytes keep their order.
+TEST_F(TiffFilter, JpegDataIgnoresTheFillOrder) {
+  const std::string source_path = made_by_tiffcp("fill2.tif", {"-c", "jpeg", "-r", "61"}, 130, 61, 8, 1);
+  const Bytes stored = ftest::read_tiff(source_path).strips.front();
+  TIFF* tif = TIFFOpen(source_path.c_str(), "r+");
+  ASSERT_NE(tif, nullptr);
+  TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+  TIFFRewriteDirectory(tif);
+  TIFFClose(tif);
+  Image source = open(source_path);
+  EXPECT_EQ(source.get(IMGATTR_FORMATFLAGS) & 0x8, 0x8u);
+  const Bytes got = ftest::retrieve_all(source).bytes;
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(Bytes(got.end() - 64, got.end()), Bytes(stored.end() - 64, stored.end()));
+}
+
+// A JPEG page's strips as tiffcp wrote them, stored again under other
+// tables (none when `tables` is null).
+void rewrite_jpeg_tables(const std::string& from, const std::string& to, const Bytes* tables) {
+  const ftest::TiffPage page = ftest::read_tiff(from);
+  TIFF* out = TIFFOpen(to.c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  TIFFSetField(out, TIFFTAG_IMAGEWIDTH, page.width);
+  TIFFSetField(out, TIFFTAG_IMAGELENGTH, page.height);
+  TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+  TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, page.rows_per_strip);
+  if (tables != nullptr) TIFFSetField(out, TIFFTAG_JPEGTABLES, static_cast<uint32_t>(tables->size()), tables->data());
+  for (size_t i = 0; i < page.strips.size(); ++i) {
+    Bytes strip = page.strips[i];
+    TIFFWriteRawStrip(out, static_cast<uint32_t>(i), strip.data(), static_cast<tmsize_t>(strip.size()));
+  }
+  TIFFClose(out);
+}
+
+TEST_F(TiffFilter, JpegPagesWithBrokenTablesAreRefused) {
+  const std::string source_path = made_by_tiffcp("tables.tif", {"-c", "jpeg", "-r", "16"}, 130, 61, 8, 1);
+  Bytes tables;
+  {
+    TIFF* tif = TIFFOpen(source_path.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    uint32_t count = 0;
+    void* data = nullptr;
+    ASSERT_TRUE(TIFFGetField(tif, TIFFTAG_JPEGTABLES, &count, &data));
+    tables.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + count);
+    TIFFClose(tif);
+  }
+  Bytes cut(tables.begin(), tables.end() - 40);
+  cut.insert(cut.end(), {0xFF, 0xD9});
+  const Bytes no_end(tables.begin(), tables.end() - 2);
+  struct Case {
+    const char* what;
+    const Bytes* tables;
+    ZERR status;
+  } cases[] = {
+      {"whole tables", &tables, 0},
+      {"tables cut short", &cut, ZERR_BAD_DATA},
+      {"tables without their end", &no_end, ZERR_BAD_DATA},
+      {"no tables for abbreviated strips", nullptr, ZERR_BAD_DATA},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = ftest::temp_file("rewritten.tif");
+    rewrite_jpeg_tables(source_path, path, c.tables);
+    Image image = open(path, c.status);
+  }
 }
 
 TEST_F(TiffFilter, OtherCompressionsComeAsLines) {

@@ -1,8 +1,10 @@
 // ZTIFF32.FLT: single-page TIFF files, bitonal, gray and colour, on libtiff.
 // A page is read as its coded strips exactly as stored (G3 1D and 2D,
-// modified Huffman, G4, PackBits, LZW, JPEG with its tables put in front) or,
-// after a set of 143 to ZGCOMPRAW while open, as decoded lines; pages of
-// other compressions come as decoded lines only. A page is written from
+// modified Huffman, G4, JPEG with its tables put in front) or, after a set
+// of 143 to ZGCOMPRAW while open, as decoded lines. PackBits and LZW pages,
+// which the image library does not decode, open as decoded lines and give
+// their strips after a set of 143 to their code; pages of other
+// compressions come as decoded lines only. A page is written from
 // coded strips in the descriptor's compression or from raw lines, which
 // are stored uncompressed. With its own attributes (tiff_page.h) it serves
 // the document filter as the page filter of multi-page files.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "filter_kit.h"
+#include "jpeg_frame.h"
 
 namespace zflt::tiff {
 namespace {
@@ -44,6 +45,10 @@ DWORD code_of(TIFF* tif, const PageLayout& page) {
       return 0;
   }
 }
+
+// Codes of strips that the image library can decode; pages of the others
+// come as decoded lines unless their strips are asked for.
+bool library_decodes(DWORD code) { return code != ZGCOMPPACKBITS && code != ZGCOMPLZW; }
 
 // Checks the page's layout against what the filter delivers.
 ZERR check_layout(const PageLayout& page, uint16_t planar) {
@@ -132,16 +137,9 @@ ZERR TiffReader::open(const std::string& name, uint32_t directory) {
       return kBadHeader;
     }
   }
-  tables_.clear();
+  strip_head_.clear();
   if (page.compression == COMPRESSION_JPEG) {
-    uint32_t count = 0;
-    void* stored = nullptr;
-    const auto* tables = static_cast<const uint8_t*>(nullptr);
-    if (TIFFGetField(tif, TIFFTAG_JPEGTABLES, &count, &stored)) tables = static_cast<const uint8_t*>(stored);
-    if (tables != nullptr && count >= 4 &&
-        tables[0] == 0xFF && tables[1] == 0xD8 && tables[count - 2] == 0xFF && tables[count - 1] == 0xD9) {
-      tables_.assign(tables, tables + count - 2);
-    }
+    if (ZERR status = take_jpeg_tables(*tiff, page, strips.front()); status != 0) return status;
     // Decoded lines of a YCbCr page come as red, green, blue.
     if (page.photometric == PHOTOMETRIC_YCBCR) TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
   }
@@ -156,7 +154,28 @@ ZERR TiffReader::open(const std::string& name, uint32_t directory) {
   pitch_ = static_cast<uint32_t>(pitch);
   decoded_.clear();
   decoded_strip_ = UINT32_MAX;
-  return deliver_coded(layout_.code != 0);
+  return deliver_coded(layout_.code != 0 && library_decodes(layout_.code));
+}
+
+ZERR TiffReader::take_jpeg_tables(const TiffFile& tiff, const PageLayout& page, const Strip& first) {
+  uint32_t count = 0;
+  void* stored = nullptr;
+  const uint8_t* tables = nullptr;
+  if (TIFFGetField(tiff.tif(), TIFFTAG_JPEGTABLES, &count, &stored)) {
+    tables = static_cast<const uint8_t*>(stored);
+    if (tables == nullptr || !jpeg_tables_whole(tables, count)) return ZERR_BAD_DATA;
+  }
+  // Without tables of the page, its strips must carry their own.
+  if (tables == nullptr) {
+    const ByteReader read = [&](uint64_t offset, uint8_t* out, size_t n) {
+      return tiff.file().read_at(first.offset + offset, out, n);
+    };
+    uint8_t start[2] = {};
+    if (first.bytes < 2 || !read(0, start, 2) || start[0] != 0xFF || start[1] != 0xD8) return ZERR_BAD_DATA;
+    if (!walk_jpeg_head(read, first.bytes).quant_tables) return ZERR_BAD_DATA;
+  }
+  strip_head_ = jpeg_strip_head(tables, count, page.samples, page.photometric == PHOTOMETRIC_RGB);
+  return 0;
 }
 
 ZERR TiffReader::deliver_coded(bool coded) {
@@ -174,7 +193,8 @@ DWORD TiffReader::format_flags() const {
                                 : layout_.photometric == PHOTOMETRIC_MINISWHITE;
   DWORD flags = negative ? kFlagNegateLines : 0;
   if (!coded_) return flags | (bitonal ? kFlagLineOrder : 0);
-  if (layout_.fill_order == FILLORDER_MSB2LSB) flags |= kFlagCodedOrder;
+  // The fill order does not apply to JPEG data.
+  if (layout_.fill_order == FILLORDER_MSB2LSB || layout_.code == ZGCOMPJPEG) flags |= kFlagCodedOrder;
   // Byte runs of bitonal lines hold the lines' own bytes.
   if (bitonal && (layout_.code == ZGCOMPPACKBITS || layout_.code == ZGCOMPLZW)) flags |= kFlagLineOrder;
   return flags;
@@ -185,14 +205,14 @@ bool TiffReader::enter_strip(size_t index) {
   strip_offset_ = 0;
   prefix_ = 0;
   skip_ = 0;
-  if (index >= strips_.size() || tables_.empty()) return true;
-  // An abbreviated JPEG strip gets the page's tables in front, so that it
-  // stands on its own.
+  if (index >= strips_.size() || strip_head_.empty()) return true;
+  // A JPEG strip gets the page's tables and colour transform in front, so
+  // that it stands on its own.
   uint8_t start[2];
   if (strips_[index].bytes < 2) return true;
   if (!tiff_->file().read_at(strips_[index].offset, start, 2)) return false;
   if (start[0] == 0xFF && start[1] == 0xD8) {
-    prefix_ = tables_.size();
+    prefix_ = strip_head_.size();
     skip_ = 2;
   }
   return true;
@@ -212,7 +232,7 @@ DWORD TiffReader::retrieve_coded(uint8_t* buffer, DWORD count, ZERR* status) {
   DWORD delivered = 0;
   if (strip_offset_ < prefix_) {
     const auto n = static_cast<DWORD>(std::min<uint64_t>(count, prefix_ - strip_offset_));
-    std::memcpy(buffer, tables_.data() + strip_offset_, n);
+    std::memcpy(buffer, strip_head_.data() + strip_offset_, n);
     delivered = n;
     strip_offset_ += n;
   }

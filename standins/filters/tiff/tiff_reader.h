@@ -38,7 +38,10 @@ class TiffReader {
   // for a missing page, -14 for a file libtiff refuses or whose header lies
   // (sides of 0 or above 65535, strips beyond the file), -2 for tiled pages,
   // -147 and -148 for layouts other than 1-bit, 8-bit and 8-bit 3-sample
-  // contiguous ones, -9 when a decoded strip would be too big.
+  // contiguous ones, -9 when a decoded strip would be too big, -22 for a
+  // JPEG page whose tables are cut short or missing. A page comes as its
+  // coded strips when the image library decodes them (the facsimile codings
+  // and JPEG), else as decoded lines.
   ZERR open(const std::string& name, uint32_t directory);
 
   const PageLayout& layout() const { return layout_; }
@@ -67,6 +70,9 @@ class TiffReader {
   DWORD retrieve_lines(uint8_t* buffer, DWORD count, ZERR* status);
   // Starts coded strip `index`: whether JPEG tables go in front of it.
   bool enter_strip(size_t index);
+  // The head put in front of each strip of a JPEG page; -22 when the page's
+  // tables are broken, or missing while its first strip has none.
+  ZERR take_jpeg_tables(const TiffFile& tiff, const PageLayout& page, const Strip& first);
   uint64_t lines_total() const { return uint64_t{pitch_} * layout_.height; }
 
   std::unique_ptr<TiffFile> tiff_;
@@ -74,11 +80,11 @@ class TiffReader {
   bool coded_ = false;
   uint32_t pitch_ = 0;
   std::vector<Strip> strips_;
-  std::vector<uint8_t> tables_;  // JPEG tables without their end marker
+  std::vector<uint8_t> strip_head_;  // what goes in front of a JPEG strip in place of its start marker
   // Coded position.
   size_t strip_ = 0;
   uint64_t strip_offset_ = 0;  // bytes of the delivered strip given so far
-  uint64_t prefix_ = 0;        // table bytes in front of the current strip
+  uint64_t prefix_ = 0;        // head bytes in front of the current strip
   uint64_t skip_ = 0;          // bytes of the stored strip not delivered (its start marker)
   // Line position and the decoded strip in hand.
   uint64_t position_ = 0;

@@ -12,6 +12,14 @@ namespace {
 
 constexpr uint32_t kMaxSide = 65535;
 constexpr uint64_t kMaxCodedBytes = 512ull * 1024 * 1024;  // a page's coded bytes held until it ends
+constexpr size_t kKeptBufferBytes = 64u << 20;               // a buffer larger than this is not kept for the next page
+
+// The buffer of a page's coded bytes outlives its page, so that a batch of
+// pages does not map fresh memory and fault it in for every page.
+std::vector<uint8_t>& spare_buffer() {
+  static thread_local std::vector<uint8_t> buffer;
+  return buffer;
+}
 
 bool bitonal_code(DWORD code) {
   return code == ZGCOMPG31D || code == ZGCOMPG32D || code == ZGCOMPTIFF2 || code == ZGCOMPG4;
@@ -53,8 +61,9 @@ ZERR TiffWriter::create(const std::string& name, bool append) {
   append_ = append;
   started_ = ended_ = false;
   lines_ = line_fill_ = 0;
-  strips_.clear();
-  coded_bytes_ = 0;
+  coded_.swap(spare_buffer());
+  coded_.clear();
+  strip_ends_.clear();
   return 0;
 }
 
@@ -104,8 +113,10 @@ bool TiffWriter::write_tags(uint16_t compression, uint32_t rows_per_strip) {
   if (bitonal) {
     photometric = (l.flags & kFlagNegateLines) ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE;
   } else if (l.samples == 1) {
-    photometric = l.colours > 0 ? PHOTOMETRIC_PALETTE
-                                : (l.flags & kFlagNegateLines) ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
+    // JPEG data holds no palette indexes: a palette beside it is no colour map.
+    const bool palette = l.colours > 0 && compression != COMPRESSION_JPEG;
+    photometric = palette ? PHOTOMETRIC_PALETTE
+                          : (l.flags & kFlagNegateLines) ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
   }
   bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, l.width) && TIFFSetField(tif, TIFFTAG_IMAGELENGTH, l.height) &&
             TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, l.bits) && TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, l.samples) &&
@@ -113,8 +124,7 @@ bool TiffWriter::write_tags(uint16_t compression, uint32_t rows_per_strip) {
             TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
   if (!ok) return false;
   if (compression == COMPRESSION_JPEG && l.samples == 3) {
-    const std::vector<uint8_t>& first = strips_.front();
-    const std::optional<JpegFrame> frame = read_jpeg_frame(first.data(), first.size());
+    const std::optional<JpegFrame> frame = read_jpeg_frame(coded_.data(), strip_ends_.front());
     if (!frame || frame->components != 3) return false;
     photometric = frame->rgb ? PHOTOMETRIC_RGB : PHOTOMETRIC_YCBCR;
     if (photometric == PHOTOMETRIC_YCBCR) {
@@ -167,7 +177,8 @@ DWORD TiffWriter::store(void* data, const uint8_t* buffer, DWORD count, ZERR* st
       }
       line_.assign(layout_.pitch, 0);
     } else {
-      strips_.assign(1, {});
+      // Room for the page's bytes unpacked, which coded pages rarely pass.
+      coded_.reserve(std::min<uint64_t>(uint64_t{layout_.row_bytes} * layout_.height, kMaxCodedBytes));
     }
     started_ = true;
   }
@@ -193,14 +204,13 @@ DWORD TiffWriter::store(void* data, const uint8_t* buffer, DWORD count, ZERR* st
     }
     if (lines_ == layout_.height) ended_ = true;
   } else {
-    if (coded_bytes_ + count > kMaxCodedBytes) {
+    if (coded_.size() + count > kMaxCodedBytes) {
       *status = ZERR_NO_MEMORY;
       return 0;
     }
-    strips_.back().insert(strips_.back().end(), buffer, buffer + count);
-    coded_bytes_ += count;
+    coded_.insert(coded_.end(), buffer, buffer + count);
     taken = count;
-    if (end == STG_END_OF_STRIP) strips_.emplace_back();
+    if (end == STG_END_OF_STRIP) strip_ends_.push_back(coded_.size());
   }
   if (end == STG_END_OF_IMAGE) ended_ = true;
   if (taken < count) *status = STG_END_OF_IMAGE;
@@ -208,7 +218,7 @@ DWORD TiffWriter::store(void* data, const uint8_t* buffer, DWORD count, ZERR* st
 }
 
 DWORD TiffWriter::seek(DWORD pitch, DWORD position, ZERR* status) const {
-  const uint64_t reached = layout_.code == ZGCOMPRAW ? uint64_t{lines_} * layout_.pitch + line_fill_ : coded_bytes_;
+  const uint64_t reached = layout_.code == ZGCOMPRAW ? uint64_t{lines_} * layout_.pitch + line_fill_ : uint64_t{coded_.size()};
   const uint64_t target = pitch != 0 ? uint64_t{position >> 16} * pitch + (position & 0xFFFF) : position;
   if (target != reached) *status = kBadPosition;
   return position;
@@ -223,9 +233,12 @@ void TiffWriter::complete_line() {
 }
 
 ZERR TiffWriter::write_coded() {
-  while (!strips_.empty() && strips_.back().empty()) strips_.pop_back();
-  if (strips_.empty()) return drop(0);
-  const auto count = static_cast<uint32_t>(strips_.size());
+  // The last strip ends with the page; empty strips at the end are none.
+  strip_ends_.push_back(coded_.size());
+  auto start_of_last = [&] { return strip_ends_.size() > 1 ? strip_ends_[strip_ends_.size() - 2] : size_t{0}; };
+  while (!strip_ends_.empty() && strip_ends_.back() == start_of_last()) strip_ends_.pop_back();
+  if (strip_ends_.empty()) return drop(0);
+  const auto count = static_cast<uint32_t>(strip_ends_.size());
   uint32_t rows = layout_.height;
   if (count > 1) {
     rows = layout_.rows_per_strip;
@@ -233,12 +246,12 @@ ZERR TiffWriter::write_coded() {
   }
   if (!write_tags(tiff_compression(layout_.code), rows)) return drop(ZERR_WRITE);
   for (uint32_t s = 0; s < count; ++s) {
-    std::vector<uint8_t>& strip = strips_[s];
-    if (TIFFWriteRawStrip(tiff_->tif(), s, strip.data(), static_cast<tmsize_t>(strip.size())) < 0) {
+    const size_t first = s == 0 ? 0 : strip_ends_[s - 1];
+    if (TIFFWriteRawStrip(tiff_->tif(), s, coded_.data() + first, static_cast<tmsize_t>(strip_ends_[s] - first)) < 0) {
       return drop(ZERR_WRITE);
     }
   }
-  strips_.clear();
+  give_back_buffer();
   return tiff_->close() ? 0 : drop(ZERR_WRITE);
 }
 
@@ -254,8 +267,14 @@ ZERR TiffWriter::drop(ZERR status) {
   tiff_->abandon();
   tiff_.reset();
   if (!append_) remove_file(name_);
-  strips_.clear();
+  give_back_buffer();
   return status;
+}
+
+void TiffWriter::give_back_buffer() {
+  coded_.clear();
+  strip_ends_.clear();
+  if (coded_.capacity() <= kKeptBufferBytes && coded_.capacity() > spare_buffer().capacity()) coded_.swap(spare_buffer());
 }
 
 }  // namespace zflt::tiff

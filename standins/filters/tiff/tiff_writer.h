@@ -58,6 +58,7 @@ class TiffWriter {
   void complete_line();
   ZERR write_coded();
   ZERR drop(ZERR status);
+  void give_back_buffer();
 
   std::unique_ptr<TiffFile> tiff_;
   std::string name_;
@@ -70,8 +71,9 @@ class TiffWriter {
   uint32_t line_fill_ = 0;
   uint32_t lines_ = 0;
   // Coded strips.
-  std::vector<std::vector<uint8_t>> strips_;
-  uint64_t coded_bytes_ = 0;
+  std::vector<uint8_t> coded_;     // every coded byte of the page
+  std::vector<size_t> strip_ends_;  // where each strip but the last ended
+
 };
 
 }  // namespace zflt::tiff

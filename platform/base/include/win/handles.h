@@ -24,6 +24,7 @@ enum ZwinHandleKind : uint32_t {
   ZWIN_KIND_REGKEY = 8,      // open registry key
   ZWIN_KIND_MUTEX = 9,       // mutex
   ZWIN_KIND_PROCESS = 10,    // process
+  ZWIN_KIND_DEVICE = 11,     // open device of the kernel host (\\.\NAME)
   ZWIN_KIND_WINDOW = 0x20,   // window
   ZWIN_KIND_GDI = 0x21,      // GDI object
   ZWIN_KIND_POINTER = 0x40,  // a raw pointer carried in 32 bits

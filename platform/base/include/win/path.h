@@ -29,6 +29,14 @@ WINBASEAPI std::string native_path(const char* path);
 // is rooted. A bare file name ("Zivra200.ini") has none.
 WINBASEAPI bool has_directory(const char* path);
 
+// Tells the path layer that the entry at a native path may have been
+// created, renamed or deleted by this process. A folder's entries learnt
+// by a scan (to match a name without regard to case) are kept while its
+// modification time stays the same; the platform's own file operations
+// keep them up to date through this call. A change by another process is
+// seen once it changes the folder's modification time.
+WINBASEAPI void note_folder_entry(const std::string& native);
+
 // The native path of the Windows directory, created when missing.
 WINBASEAPI std::string windows_directory_native();
 

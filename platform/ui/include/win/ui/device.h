@@ -22,6 +22,34 @@ extern "C" {
 // 0 with ERROR_INVALID_PARAMETER for a size or depth it cannot make.
 WINUSERAPI HDC zwin_create_device_dc(const ZwinDeviceInfo* device);
 
+// The paper of a printer DC, in device pixels: its whole size and where the
+// DC's raster (the printable area) sits on it.
+typedef struct ZwinPaper {
+  int physical_width;
+  int physical_height;
+  int offset_x;
+  int offset_y;
+} ZwinPaper;
+
+// A printer DC: as zwin_create_device_dc, and GetDeviceCaps answers the
+// paper (PHYSICALWIDTH, PHYSICALHEIGHT, PHYSICALOFFSETX, PHYSICALOFFSETY).
+// An information context (info_only) answers the same over a 1 x 1 raster.
+WINUSERAPI HDC zwin_create_printer_dc(const ZwinDeviceInfo* device, const ZwinPaper* paper, BOOL info_only);
+
+// Gives a device or printer DC a new device and paper (null: none) and a
+// new white raster; its objects, colours and clipping stay. FALSE for a DC
+// of another kind or a device it cannot make.
+WINUSERAPI BOOL zwin_reset_device_dc(HDC dc, const ZwinDeviceInfo* device, const ZwinPaper* paper);
+
+// The printer driver (the print spooler, when loaded): CreateDC and CreateIC
+// hand it every device but "DISPLAY", and DeleteDC tells it of the printer
+// DCs it made that go.
+typedef struct ZwinPrinterDriver {
+  HDC (*create)(LPCSTR driver, LPCSTR device, LPCSTR port, const void* devmode, BOOL info_only);
+  void (*deleted)(HDC dc);
+} ZwinPrinterDriver;
+WINUSERAPI void zwin_set_printer_driver(const ZwinPrinterDriver* driver);
+
 // For tests: the depth the screen reports from now on, 8 (a palette device:
 // RC_PALETTE among its raster capabilities, 256 palette entries) or 24 (the
 // default, true colour); other values are ignored. Windows keep drawing

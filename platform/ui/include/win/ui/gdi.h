@@ -323,8 +323,12 @@ WINUSERAPI HDC GetWindowDC(HWND window);
 WINUSERAPI int ReleaseDC(HWND window, HDC dc);
 // The window of a window DC.
 WINUSERAPI HWND WindowFromDC(HDC dc);
-// "DISPLAY" gives a screen DC; other devices are not known here (0).
+// "DISPLAY" gives a screen DC; another device goes to the printer driver
+// (win/ui/device.h), else it is not known (0).
 WINUSERAPI HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR port, const void* devmode);
+// An information context: a DC whose device capabilities can be asked; a
+// printer's draws nowhere.
+WINUSERAPI HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR port, const void* devmode);
 // A memory DC compatible with the DC (0: the screen), holding a 1 x 1
 // monochrome bitmap until one is selected. Its device capabilities are those
 // of the DC it is compatible with.
@@ -517,3 +521,4 @@ WINUSERAPI BOOL GdiFlush(void);
 
 #define GetObject GetObjectA
 #define CreateDC CreateDCA
+#define CreateIC CreateICA

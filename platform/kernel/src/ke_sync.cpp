@@ -1,0 +1,142 @@
+// Spin locks, events and waits.
+
+#include <time.h>
+
+#include <atomic>
+#include <cstddef>
+#include <thread>
+
+#include "dispatcher.h"
+#include "win/clock.h"
+#include "win/kernel/ke.h"
+
+namespace zwin::kernel {
+namespace {
+
+// A spin lock word: 0 free, 1 held, 2 held with waiters. A thread that finds
+// it held sleeps on the word instead of spinning.
+void lock_word(PKSPIN_LOCK word) {
+  std::atomic_ref<ULONG_PTR> state(*word);
+  ULONG_PTR expected = 0;
+  if (state.compare_exchange_strong(expected, 1, std::memory_order_acquire)) return;
+  if (expected != 2) expected = state.exchange(2, std::memory_order_acquire);
+  while (expected != 0) {
+    state.wait(2, std::memory_order_relaxed);
+    expected = state.exchange(2, std::memory_order_acquire);
+  }
+}
+
+void unlock_word(PKSPIN_LOCK word) {
+  std::atomic_ref<ULONG_PTR> state(*word);
+  if (state.exchange(0, std::memory_order_release) == 2) state.notify_one();
+}
+
+constexpr UCHAR kEventType[2] = {0, 1};  // notification, synchronization
+
+bool is_synchronization(const DISPATCHER_HEADER& header) { return header.Type == kEventType[SynchronizationEvent]; }
+
+WaitBlock* block_of(LIST_ENTRY* entry) {
+  return reinterpret_cast<WaitBlock*>(reinterpret_cast<char*>(entry) - offsetof(WaitBlock, link));
+}
+
+}  // namespace
+}  // namespace zwin::kernel
+
+using zwin::kernel::Dispatcher;
+using zwin::kernel::WaitBlock;
+
+extern "C" {
+
+void KeInitializeSpinLock(PKSPIN_LOCK lock) { *lock = 0; }
+
+KIRQL KfAcquireSpinLock(PKSPIN_LOCK lock) {
+  KIRQL old = zwin::kernel::current_irql();
+  if (old < DISPATCH_LEVEL) zwin::kernel::current_irql() = DISPATCH_LEVEL;
+  zwin::kernel::lock_word(lock);
+  return old;
+}
+
+void KfReleaseSpinLock(PKSPIN_LOCK lock, KIRQL old_irql) {
+  zwin::kernel::unlock_word(lock);
+  zwin::kernel::current_irql() = old_irql;
+}
+
+void KeAcquireSpinLockAtDpcLevel(PKSPIN_LOCK lock) { zwin::kernel::lock_word(lock); }
+void KeReleaseSpinLockFromDpcLevel(PKSPIN_LOCK lock) { zwin::kernel::unlock_word(lock); }
+KIRQL KeGetCurrentIrql(void) { return zwin::kernel::current_irql(); }
+
+void KeInitializeEvent(PRKEVENT event, EVENT_TYPE type, BOOLEAN state) {
+  event->Header.Type = zwin::kernel::kEventType[type == SynchronizationEvent ? 1 : 0];
+  event->Header.SignalState = state ? 1 : 0;
+  zwin::kernel::list_init(&event->Header.WaitListHead);
+}
+
+LONG KeSetEvent(PRKEVENT event, LONG, BOOLEAN) {
+  Dispatcher& d = Dispatcher::get();
+  std::lock_guard<std::mutex> lock(d.mutex());
+  DISPATCHER_HEADER& header = event->Header;
+  LONG previous = header.SignalState;
+  if (zwin::kernel::is_synchronization(header)) {
+    if (LIST_ENTRY* entry = zwin::kernel::list_pop_front(&header.WaitListHead)) {
+      d.wake(*zwin::kernel::block_of(entry));  // the waiter takes the signal
+      header.SignalState = 0;
+      return previous;
+    }
+    header.SignalState = 1;
+    return previous;
+  }
+  header.SignalState = 1;
+  while (LIST_ENTRY* entry = zwin::kernel::list_pop_front(&header.WaitListHead)) d.wake(*zwin::kernel::block_of(entry));
+  return previous;
+}
+
+LONG KeResetEvent(PRKEVENT event) {
+  std::lock_guard<std::mutex> lock(Dispatcher::get().mutex());
+  LONG previous = event->Header.SignalState;
+  event->Header.SignalState = 0;
+  return previous;
+}
+
+void KeClearEvent(PRKEVENT event) { KeResetEvent(event); }
+
+LONG KeReadStateEvent(PRKEVENT event) {
+  std::lock_guard<std::mutex> lock(Dispatcher::get().mutex());
+  return event->Header.SignalState;
+}
+
+NTSTATUS KeWaitForSingleObject(PVOID object, KWAIT_REASON, KPROCESSOR_MODE, BOOLEAN, PLARGE_INTEGER timeout) {
+  auto* header = static_cast<DISPATCHER_HEADER*>(object);
+  Dispatcher& d = Dispatcher::get();
+  std::unique_lock<std::mutex> lock(d.mutex());
+  if (header->SignalState > 0) {
+    if (zwin::kernel::is_synchronization(*header)) header->SignalState = 0;
+    return STATUS_SUCCESS;
+  }
+  if (timeout != nullptr && timeout->QuadPart == 0) return STATUS_TIMEOUT;
+  WaitBlock block;
+  block.deadline = zwin::kernel::deadline_of(timeout);
+  zwin::kernel::list_push_back(&header->WaitListHead, &block.link);
+  bool satisfied = d.block(lock, block);
+  zwin::kernel::list_remove(&block.link);
+  return satisfied ? STATUS_SUCCESS : STATUS_TIMEOUT;
+}
+
+PKTHREAD KeGetCurrentThread(void) {
+  // A byte of thread storage gives each thread an address of its own.
+  static thread_local char identity;
+  return reinterpret_cast<PKTHREAD>(&identity);
+}
+
+void KeStallExecutionProcessor(ULONG microseconds) {
+  if (zwin::clock::is_set()) {
+    // Device models answer register accesses at once, so a poll between
+    // stalls needs no other thread to run: the stall only moves the clock.
+    zwin::clock::advance_us(microseconds);
+    return;
+  }
+  timespec left{static_cast<time_t>(microseconds / 1'000'000), static_cast<long>(microseconds % 1'000'000) * 1000};
+  while (::nanosleep(&left, &left) != 0) {
+  }
+}
+
+}  // extern "C"

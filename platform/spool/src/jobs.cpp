@@ -1,0 +1,230 @@
+// Print jobs of printer DCs: each job a folder of the spool, each page a PNG
+// picture in it, and "JOB.INI" saying what the job is.
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <system_error>
+
+#include "printer_dc.h"
+#include "win/path.h"
+#include "win/profile.h"
+#include "win/ui/gdi.h"
+#include "win/ui/picture.h"
+
+namespace zwin::spool {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string spool_folder() { return windows_directory_native() + "/SPOOL/PRINTERS"; }
+
+std::string number(const char* prefix, int n, int digits) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%0*d", prefix, digits, n);
+  return text;
+}
+
+// The next job number: past every job folder there is, and past the last
+// one this process made.
+int new_job_folder() {
+  static std::mutex mutex;
+  static int last = 0;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::error_code error;
+  fs::create_directories(spool_folder(), error);
+  int next = last + 1;
+  for (const auto& entry : fs::directory_iterator(spool_folder(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == 8 && name.compare(0, 3, "JOB") == 0) next = std::max(next, std::atoi(name.c_str() + 3) + 1);
+  }
+  for (; next <= 99999; ++next) {
+    if (fs::create_directory(job_folder(next), error)) {
+      last = next;
+      return next;
+    }
+    if (error) return 0;
+  }
+  return 0;
+}
+
+void describe_job(const PrinterDc& state, const char* status) {
+  const std::string file = job_folder(state.job) + "/JOB.INI";
+  WritePrivateProfileStringA("Job", "Printer", state.printer.name.c_str(), file.c_str());
+  WritePrivateProfileStringA("Job", "Document", state.document.c_str(), file.c_str());
+  WritePrivateProfileStringA("Job", "Pages", std::to_string(state.pages).c_str(), file.c_str());
+  WritePrivateProfileStringA("Job", "State", status, file.c_str());
+}
+
+struct PngFile {
+  FILE* file = nullptr;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngFile() {
+    if (png != nullptr) png_destroy_write_struct(&png, &info);
+    if (file != nullptr) std::fclose(file);
+  }
+};
+
+// One picture row as PNG row bytes: a bit a pixel (1 white) or RGB.
+void pack_row(const ui::Picture& picture, int y, bool one_bit, png_byte* row) {
+  const BYTE* bgr = &picture.bgr[size_t(y) * picture.width * 3];
+  const size_t bytes = one_bit ? (picture.width + 7) / 8 : size_t(picture.width) * 3;
+  std::fill(row, row + bytes, 0);
+  for (int x = 0; x < picture.width; ++x, bgr += 3) {
+    if (one_bit) {
+      if (bgr[1] >= 128) row[x / 8] |= static_cast<png_byte>(0x80 >> (x % 8));
+    } else {
+      row[x * 3] = bgr[2];
+      row[x * 3 + 1] = bgr[1];
+      row[x * 3 + 2] = bgr[0];
+    }
+  }
+}
+
+// libpng's part; it jumps back here on failure, so no object with a
+// destructor lives in this frame. true when the whole file was written.
+bool encode(PngFile& out, const ui::Picture& picture, bool one_bit, png_byte* row) {
+  if (setjmp(png_jmpbuf(out.png))) return false;
+  png_init_io(out.png, out.file);
+  png_set_IHDR(out.png, out.info, picture.width, picture.height, one_bit ? 1 : 8,
+               one_bit ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(out.png, out.info);
+  for (int y = 0; y < picture.height; ++y) {
+    pack_row(picture, y, one_bit, row);
+    png_write_row(out.png, row);
+  }
+  png_write_end(out.png, out.info);
+  return true;
+}
+
+int write_error() { return errno == ENOSPC ? SP_OUTOFDISK : SP_ERROR; }
+
+// Writes the picture: one bit of gray for a one-bit page, else RGB; under a
+// temporary name first, so a page file is always whole. The spooler's
+// answer: 1, or SP_OUTOFDISK, SP_OUTOFMEMORY, SP_ERROR.
+int write_png(const ui::Picture& picture, bool one_bit, const std::string& path) {
+  const std::string partial = path + ".part";
+  int answer = 1;
+  {
+    PngFile out;
+    out.file = std::fopen(partial.c_str(), "wb");
+    if (out.file == nullptr) return write_error();
+    out.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (out.png != nullptr) out.info = png_create_info_struct(out.png);
+    std::vector<png_byte> row(size_t(picture.width) * 3 + 1);
+    if (out.info == nullptr) {
+      answer = SP_OUTOFMEMORY;
+    } else if (!encode(out, picture, one_bit, row.data()) || std::fflush(out.file) != 0) {
+      answer = write_error();
+    }
+    if (std::fclose(out.file) != 0 && answer > 0) answer = write_error();
+    out.file = nullptr;
+  }
+  std::error_code error;
+  if (answer > 0) {
+    fs::rename(partial, path, error);
+    if (error) answer = SP_ERROR;
+  }
+  if (answer <= 0) fs::remove(partial, error);
+  return answer;
+}
+
+int write_page(HDC dc, PrinterDc& state) {
+  ui::Picture picture;
+  if (!ui::render_bitmap(static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP)), &picture)) return SP_OUTOFMEMORY;
+  const std::string path = job_folder(state.job) + "/" + number("PAGE", state.pages + 1, 4) + ".PNG";
+  return write_png(picture, GetDeviceCaps(dc, BITSPIXEL) == 1, path);
+}
+
+}  // namespace
+
+std::string job_folder(int job) { return spool_folder() + "/" + number("JOB", job, 5); }
+
+}  // namespace zwin::spool
+
+using namespace zwin::spool;
+
+extern "C" {
+
+int StartDocA(HDC dc, const DOCINFOA* info) {
+  int answer = SP_ERROR;
+  with_printer_dc(dc, [&](PrinterDc& state) {
+    if (state.job != 0) return;
+    const int job = new_job_folder();
+    if (job == 0) return;
+    state.job = job;
+    state.document = info != nullptr && info->lpszDocName != nullptr ? info->lpszDocName : "";
+    state.pages = 0;
+    state.page_started = false;
+    state.cancelled = false;
+    describe_job(state, "Printing");
+    answer = job;
+  });
+  return answer;
+}
+
+int StartPage(HDC dc) {
+  int answer = SP_ERROR;
+  with_printer_dc(dc, [&](PrinterDc& state) {
+    if (state.job == 0 || state.page_started) return;
+    if (state.cancelled) {
+      answer = SP_USERABORT;
+      return;
+    }
+    if (!apply_page(dc, state)) return;
+    state.page_started = true;
+    answer = 1;
+  });
+  return answer;
+}
+
+int EndPage(HDC dc) {
+  int answer = SP_ERROR;
+  with_printer_dc(dc, [&](PrinterDc& state) {
+    if (state.job == 0 || !state.page_started) return;
+    if (state.cancelled) {
+      answer = SP_USERABORT;
+      return;
+    }
+    answer = write_page(dc, state);
+    if (answer <= 0) return;
+    ++state.pages;
+    state.page_started = false;
+    describe_job(state, "Printing");
+  });
+  return answer;
+}
+
+int EndDoc(HDC dc) {
+  int answer = SP_ERROR;
+  with_printer_dc(dc, [&](PrinterDc& state) {
+    if (state.job == 0) return;
+    describe_job(state, state.cancelled ? "Cancelled" : "Done");
+    state.job = 0;
+    state.page_started = false;
+    answer = 1;
+  });
+  return answer;
+}
+
+int AbortDoc(HDC dc) {
+  int answer = SP_ERROR;
+  with_printer_dc(dc, [&](PrinterDc& state) {
+    if (state.job == 0) return;
+    std::error_code error;
+    std::filesystem::remove_all(job_folder(state.job), error);
+    state.job = 0;
+    state.page_started = false;
+    answer = 1;
+  });
+  return answer;
+}
+
+}  // extern "C"
