@@ -14,22 +14,16 @@
 #include "core/image_object.h"
 #include "core/lib_block.h"
 #include "core/stopwatch.h"
+#include "core/word_rows.h"
 #include "ipl/filter.h"
 
 namespace imglib::enhance {
 namespace {
 
-struct Around {
-  uint64_t ul, u, ur, l, p, r, dl, d, dr;
-};
-
 // A black 2 x 2 square with the line above or below, for pixels of colour
 // 1 in the words given.
 constexpr uint64_t in_square(const Around& n) {
   return n.p & ((n.u & ((n.l & n.ul) | (n.r & n.ur))) | (n.d & ((n.l & n.dl) | (n.r & n.dr))));
-}
-constexpr Around inverted(const Around& n) {
-  return {~n.ul, ~n.u, ~n.ur, ~n.l, ~n.p, ~n.r, ~n.dl, ~n.d, ~n.dr};
 }
 constexpr uint64_t all_nine(const Around& n) { return n.ul & n.u & n.ur & n.l & n.p & n.r & n.dl & n.d & n.dr; }
 
@@ -70,19 +64,9 @@ struct Outline {
 
 using LineRule = void (*)(const uint64_t* up, const uint64_t* row, const uint64_t* down, uint64_t* out, size_t words);
 
-// The pixels left and right of each pixel of word k.
-inline uint64_t left_of(const uint64_t* line, size_t k) { return (line[k] >> 1) | (k > 0 ? line[k - 1] << 63 : 0); }
-inline uint64_t right_of(const uint64_t* line, size_t k, size_t words) {
-  return (line[k] << 1) | (k + 1 < words ? line[k + 1] >> 63 : 0);
-}
-
 template <class Rule>
 void filter_line(const uint64_t* up, const uint64_t* row, const uint64_t* down, uint64_t* out, size_t words) {
-  for (size_t k = 0; k < words; ++k) {
-    const Around n{left_of(up, k),  up[k],  right_of(up, k, words),  left_of(row, k),   row[k],
-                   right_of(row, k, words), left_of(down, k), down[k], right_of(down, k, words)};
-    out[k] = Rule::apply(n);
-  }
+  for (size_t k = 0; k < words; ++k) out[k] = Rule::apply(around(up, row, down, k, words));
 }
 
 struct Filter {
@@ -110,10 +94,10 @@ class Page {
     // Pixels 4 to the end of the line (or 4 before the end of the pitch)
     // change; the rest keep their values.
     const size_t limit = std::min<size_t>(image.nWidth, size_t{pitch_} * 8 - 4);
-    mask_.assign(words_, 0);
-    for (size_t x = 4; x < limit; ++x) mask_[x / 64] |= uint64_t{1} << (63 - x % 64);
-    width_mask_.assign(words_, 0);
-    for (size_t x = 0; x < image.nWidth; ++x) width_mask_[x / 64] |= uint64_t{1} << (63 - x % 64);
+    mask_.resize(words_);
+    mask_columns(mask_.data(), words_, 4, limit);
+    width_mask_.resize(words_);
+    mask_columns(width_mask_.data(), words_, 0, image.nWidth);
   }
 
   static uint64_t words_for(DWORD pitch) { return (uint64_t{pitch} + 7) / 8; }
@@ -148,11 +132,6 @@ class Page {
     for (size_t k = 0; k < words_; ++k) words[k] = from_big_endian(words[k]);
     std::memcpy(line(y), words, pitch_);
   }
-  static uint64_t from_big_endian(uint64_t v) {
-    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(v);
-    return v;
-  }
-
   IPLImage& image_;
   size_t pitch_;
   size_t words_;

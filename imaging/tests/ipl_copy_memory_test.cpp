@@ -243,11 +243,9 @@ TEST_F(IplCopyMemory, TwoPassQuantisationIntoMemory) {
   }
 }
 
-// Colour reduced by the colour dither: the destination holds the library's
-// global palette object in attribute 215, whose entries are the
-// descriptor's palette, and every cube colour of the page shows as itself.
-TEST_F(IplCopyMemory, DitheredReductionHandsOverTheGlobalPalette) {
-  // Cube colours (multiples of 51) dither to themselves.
+// Cube colours (multiples of 51, red, green, blue) in a 24 x 6 page: they
+// dither to themselves.
+Picture cube_page() {
   Picture page{24, 6, 3, 8, {}};
   page.data.resize(page.row_bytes() * page.height);
   for (unsigned i = 0; i < page.width * page.height; ++i) {
@@ -256,6 +254,19 @@ TEST_F(IplCopyMemory, DitheredReductionHandsOverTheGlobalPalette) {
     page.data[i * 3 + 1] = static_cast<uint8_t>(c / 6 % 6 * 51);
     page.data[i * 3 + 2] = static_cast<uint8_t>(c % 6 * 51);
   }
+  return page;
+}
+
+// The cube colours beside a static colour of the palette, which shows them.
+bool near_primary(const uint8_t* rgb) {
+  return (rgb[0] == 51 || rgb[1] == 51 || rgb[2] == 51) && (rgb[0] == 255 || rgb[1] == 255 || rgb[2] == 255);
+}
+
+// Colour reduced by the colour dither: the destination holds the library's
+// global palette object in attribute 215, whose entries are the
+// descriptor's palette, and every cube colour of the page shows as itself.
+TEST_F(IplCopyMemory, DitheredReductionHandsOverTheGlobalPalette) {
+  const Picture page = cube_page();
   const std::string in = temp("cube.tif");
   write_tiff(in, page, Coding::none);
   set(IPLS_dwCopyOptions, 0x8);
@@ -283,9 +294,7 @@ TEST_F(IplCopyMemory, DitheredReductionHandsOverTheGlobalPalette) {
   for (unsigned i = 0; i < page.width * page.height; ++i) {
     const PALETTEENTRY& e = entries[got.data[(i / page.width) * got.row_bytes() + i % page.width]];
     const uint8_t* want = page.data.data() + i * 3;
-    const bool near_primary = (want[0] == 51 || want[1] == 51 || want[2] == 51) &&
-                              (want[0] == 255 || want[1] == 255 || want[2] == 255);
-    if (near_primary) continue;  // shown by the static colour beside it
+    if (near_primary(want)) continue;  // shown by the static colour beside it
     EXPECT_EQ((std::array<int, 3>{e.peRed, e.peGreen, e.peBlue}), (std::array<int, 3>{want[0], want[1], want[2]}))
         << "pixel " << i;
   }
@@ -295,14 +304,7 @@ TEST_F(IplCopyMemory, DitheredReductionHandsOverTheGlobalPalette) {
 // A file cannot keep a palette handle: the dithered page still goes into
 // it whole, with the global palette's colours as its colour map.
 TEST_F(IplCopyMemory, DitheredReductionIntoAFile) {
-  Picture page{24, 6, 3, 8, {}};
-  page.data.resize(page.row_bytes() * page.height);
-  for (unsigned i = 0; i < page.width * page.height; ++i) {
-    const unsigned c = i * 37 % 216;
-    page.data[i * 3] = static_cast<uint8_t>(c / 36 * 51);
-    page.data[i * 3 + 1] = static_cast<uint8_t>(c / 6 % 6 * 51);
-    page.data[i * 3 + 2] = static_cast<uint8_t>(c % 6 * 51);
-  }
+  const Picture page = cube_page();
   const std::string in = temp("cube-in.tif"), out = temp("cube-out.tif");
   write_tiff(in, page, Coding::none);
   set(IPLS_dwCopyOptions, 0x8);
@@ -328,9 +330,7 @@ TEST_F(IplCopyMemory, DitheredReductionIntoAFile) {
   for (unsigned i = 0; i < page.width * page.height; ++i) {
     const uint8_t* e = table + size_t{got.data[(i / page.width) * got.row_bytes() + i % page.width]} * 4;
     const uint8_t* want = page.data.data() + i * 3;
-    const bool near_primary = (want[0] == 51 || want[1] == 51 || want[2] == 51) &&
-                              (want[0] == 255 || want[1] == 255 || want[2] == 255);
-    if (near_primary) continue;  // shown by the static colour beside it
+    if (near_primary(want)) continue;  // shown by the static colour beside it
     EXPECT_EQ((std::array<int, 3>{e[0], e[1], e[2]}), (std::array<int, 3>{want[0], want[1], want[2]})) << "pixel " << i;
   }
 }

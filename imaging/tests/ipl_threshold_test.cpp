@@ -26,30 +26,9 @@ struct Tuning {
   int average = 97, deviation = 15, min_deviation = 7, flat = 75;
 };
 
-// The method as written: window sums taken afresh for every pixel.
-Pixels reference_centroid(const Pixels& g, unsigned t0, unsigned s, const Tuning& t) {
-  Pixels b(g.width, g.height);
-  const double aw = static_cast<float>(t.average * 0.01), sw = static_cast<float>(t.deviation * 0.01);
-  const long area = long(2 * s + 1) * long(2 * s + 1);
-  if (2 * s < g.height) {
-    for (unsigned y = s; y + s < g.height; ++y) {
-      for (unsigned x = s; x + s < g.width; ++x) {
-        long sum = 0, sq = 0;
-        for (unsigned v = y - s; v <= y + s; ++v)
-          for (unsigned u = x - s; u <= x + s; ++u) sum += g.at(u, v), sq += long(g.at(u, v)) * g.at(u, v);
-        const int m = int(sum / area);
-        const double var = double(sq) / double(area) - (double(sum) / double(area)) * (double(sum) / double(area));
-        const int d = var > 0 ? int(std::sqrt(var)) : 0;
-        const int p = g.at(x, y);
-        bool black;
-        if (p < int(t0)) black = true;
-        else if (p > 230) black = false;
-        else if (d < t.min_deviation) black = p < t.flat;
-        else black = p < long(double(m) * aw - double(d) * sw);
-        b.at(x, y) = black;
-      }
-    }
-  }
+// The clean-up passes as written: pixel after pixel, in place, each
+// decision seeing the changes made before it.
+void reference_passes(Pixels& b) {
   auto around = [&](unsigned x, unsigned y) {
     unsigned n[8] = {b.at(x - 1, y - 1), b.at(x, y - 1), b.at(x + 1, y - 1), b.at(x - 1, y),
                      b.at(x + 1, y),     b.at(x - 1, y + 1), b.at(x, y + 1), b.at(x + 1, y + 1)};
@@ -78,6 +57,33 @@ Pixels reference_centroid(const Pixels& g, unsigned t0, unsigned s, const Tuning
   each([&](unsigned x, unsigned y) {
     if (b.at(x, y) && side(around(x, y), 1)) b.at(x, y) = 0;  // blacks are exactly one side
   });
+}
+
+// The method as written: window sums taken afresh for every pixel.
+Pixels reference_centroid(const Pixels& g, unsigned t0, unsigned s, const Tuning& t) {
+  Pixels b(g.width, g.height);
+  const double aw = static_cast<float>(t.average * 0.01), sw = static_cast<float>(t.deviation * 0.01);
+  const long area = long(2 * s + 1) * long(2 * s + 1);
+  if (2 * s < g.height) {
+    for (unsigned y = s; y + s < g.height; ++y) {
+      for (unsigned x = s; x + s < g.width; ++x) {
+        long sum = 0, sq = 0;
+        for (unsigned v = y - s; v <= y + s; ++v)
+          for (unsigned u = x - s; u <= x + s; ++u) sum += g.at(u, v), sq += long(g.at(u, v)) * g.at(u, v);
+        const int m = int(sum / area);
+        const double var = double(sq) / double(area) - (double(sum) / double(area)) * (double(sum) / double(area));
+        const int d = var > 0 ? int(std::sqrt(var)) : 0;
+        const int p = g.at(x, y);
+        bool black;
+        if (p < int(t0)) black = true;
+        else if (p > 230) black = false;
+        else if (d < t.min_deviation) black = p < t.flat;
+        else black = p < long(double(m) * aw - double(d) * sw);
+        b.at(x, y) = black;
+      }
+    }
+  }
+  reference_passes(b);
   return b;
 }
 
@@ -275,13 +281,15 @@ TEST(IplThresholdStats, BlockStatistics) {
   EXPECT_EQ(largest, 255) << "deviations are scaled to 255";
 }
 
+Pixels after_pass(const Pixels& page, void (*pass)(imglib::IPLImage&)) {
+  ipltest::Image image(ipltest::bitonal_image(page, ZGCOMPRAW));
+  pass(*imglib::DerefImageHandle(image, nullptr));
+  return ipltest::bitonal_pixels(image);
+}
+
 // The clean-up passes on small examples.
 TEST(IplThresholdCleanup, DotsNotchesAndBumps) {
-  auto run = [](const Pixels& page, void (*pass)(imglib::IPLImage&)) {
-    ipltest::Image image(ipltest::bitonal_image(page, ZGCOMPRAW));
-    pass(*imglib::DerefImageHandle(image, nullptr));
-    return ipltest::bitonal_pixels(image);
-  };
+  const auto run = after_pass;
   Pixels dot(9, 9);
   dot.at(4, 4) = 1;
   dot.at(0, 0) = dot.at(8, 3) = 1;  // on the outermost rows and columns
@@ -302,6 +310,22 @@ TEST(IplThresholdCleanup, DotsNotchesAndBumps) {
   Pixels corner = edge;
   corner.at(0, 4) = 0;
   EXPECT_EQ(run(corner, fill_edge_notches), corner);
+}
+
+// The passes on random pages of every density, widths across 64-pixel
+// words, against the pixel-by-pixel rule.
+TEST(IplThresholdCleanup, PassesEqualThePixelRuleOnRandomPages) {
+  std::mt19937 rng(4);
+  for (int round = 0; round < 16; ++round) {
+    Pixels page(3 + rng() % 200, 3 + rng() % 30);
+    const unsigned black = 1 + rng() % 9;  // in ten
+    for (auto& v : page.data) v = rng() % 10 < black;
+    Pixels want = page;
+    reference_passes(want);
+    const Pixels got =
+        after_pass(after_pass(after_pass(page, remove_isolated_dots), fill_edge_notches), remove_edge_bumps);
+    EXPECT_EQ(got, want) << page.width << "x" << page.height << " density " << black;
+  }
 }
 
 }  // namespace

@@ -1,112 +1,82 @@
-// The three clean-up passes of a thresholded page. Each decides from the
-// eight neighbours of a pixel, whose colours make one byte that indexes a
-// table, and writes in place, so a decision sees the changes made earlier in
-// the same pass. Bytes whose neighbourhood holds no black pixel in the three
-// lines are passed over: none of the passes changes anything there.
+// The three clean-up passes of a thresholded page. Each pass runs down the
+// page a line at a time, deciding every pixel of a line from its eight
+// neighbours at once on 64-bit words: the line above as this pass left it,
+// the line itself and the line below as they were. That is the same as
+// deciding pixel after pixel in place, because within a line no decision
+// turns on the change of its left neighbour: a removed dot had only white
+// neighbours, so the pixel right of it is white and stays so; a filled
+// notch whose right neighbour is white, or a removed bump whose right
+// neighbour is black, had that neighbour's upper and lower neighbours of
+// the same colour, and whites (or blacks) above and below never make one
+// side, before the change or after it.
 
-#include <array>
-#include <bit>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
+#include "core/word_rows.h"
 #include "threshold/dynamic_threshold.h"
 
 namespace imglib::threshold {
 namespace {
 
-// Neighbour bits: 0 upper left, 1 up, 2 upper right, 3 left, 4 right,
-// 5 lower left, 6 down, 7 lower right. A side is three neighbours in a row.
-constexpr std::array<unsigned, 4> kSides = {0x07, 0xE0, 0x29, 0x94};  // above, below, left, right
-
-constexpr bool is_side(unsigned mask) {
-  for (unsigned side : kSides) {
-    if (mask == side) return true;
-  }
-  return false;
+// Whether the white (or black) neighbours are exactly one side: the three
+// above, below, on the left or on the right.
+uint64_t one_side(const Around& n) {
+  return (n.ul & n.u & n.ur & ~(n.l | n.r | n.dl | n.d | n.dr)) | (n.dl & n.d & n.dr & ~(n.ul | n.u | n.ur | n.l | n.r)) |
+         (n.ul & n.l & n.dl & ~(n.u | n.ur | n.r | n.d | n.dr)) | (n.ur & n.r & n.dr & ~(n.ul | n.u | n.l | n.dl | n.d));
 }
 
-// A white pixel whose five black neighbours leave one white side.
-constexpr std::array<bool, 256> kNotch = [] {
-  std::array<bool, 256> t{};
-  for (unsigned m = 0; m < 256; ++m) t[m] = std::popcount(m) == 5 && is_side(~m & 0xFF);
-  return t;
-}();
-// A black pixel whose three black neighbours are one side.
-constexpr std::array<bool, 256> kBump = [] {
-  std::array<bool, 256> t{};
-  for (unsigned m = 0; m < 256; ++m) t[m] = std::popcount(m) == 3 && is_side(m);
-  return t;
-}();
-static_assert(kNotch[0xF8] && kNotch[0x1F] && kNotch[0xD6] && kNotch[0x6B] && !kNotch[0xFF]);
-static_assert(kBump[0x07] && kBump[0x94] && !kBump[0x0B]);
+// A black pixel without a black neighbour goes.
+uint64_t without_dots(const Around& n) { return n.p & (n.ul | n.u | n.ur | n.l | n.r | n.dl | n.d | n.dr); }
+// A white pixel whose white neighbours are one side is filled.
+uint64_t with_notches_filled(const Around& n) { return n.p | (~n.p & one_side(inverted(n))); }
+// A black pixel whose black neighbours are one side goes.
+uint64_t without_bumps(const Around& n) { return n.p & ~one_side(n); }
 
-struct Raster {
-  uint8_t* const* rows;
-  DWORD width;
-  DWORD height;
-  DWORD pitch;
-
-  static bool bit(const uint8_t* row, DWORD x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
-  static void put(uint8_t* row, DWORD x, bool black) {
-    const auto mask = static_cast<uint8_t>(0x80 >> (x & 7));
-    row[x >> 3] = black ? row[x >> 3] | mask : row[x >> 3] & ~mask;
-  }
-};
-
-Raster raster_of(IPLImage& page) {
-  return {reinterpret_cast<uint8_t* const*>(page.lines.table()), page.nWidth, page.nHeight, page.nPitch};
-}
-
-unsigned neighbours(const uint8_t* up, const uint8_t* row, const uint8_t* down, DWORD x) {
-  return unsigned(Raster::bit(up, x - 1)) | unsigned(Raster::bit(up, x)) << 1 | unsigned(Raster::bit(up, x + 1)) << 2 |
-         unsigned(Raster::bit(row, x - 1)) << 3 | unsigned(Raster::bit(row, x + 1)) << 4 |
-         unsigned(Raster::bit(down, x - 1)) << 5 | unsigned(Raster::bit(down, x)) << 6 |
-         unsigned(Raster::bit(down, x + 1)) << 7;
-}
-
-// Whether bytes k - 1 to k + 1 of the three lines are all white.
-bool quiet(const uint8_t* up, const uint8_t* row, const uint8_t* down, DWORD k, DWORD bytes) {
-  const DWORD first = k > 0 ? k - 1 : 0;
-  const DWORD last = k + 1 < bytes ? k + 1 : k;
-  for (DWORD i = first; i <= last; ++i) {
-    if ((up[i] | row[i] | down[i]) != 0) return false;
-  }
-  return true;
-}
-
-// decide(pixel, neighbours) gives the pixel's new colour.
-template <class Decide>
-void pass(IPLImage& page, Decide decide) {
-  const Raster r = raster_of(page);
-  if (r.width < 3 || r.height < 3) return;
-  const DWORD bytes = (r.width + 7) / 8;
-  for (DWORD y = 1; y + 1 < r.height; ++y) {
-    const uint8_t* up = r.rows[y - 1];
-    uint8_t* row = r.rows[y];
-    const uint8_t* down = r.rows[y + 1];
-    for (DWORD k = 0; k < bytes; ++k) {
-      if (quiet(up, row, down, k, bytes)) continue;
-      const DWORD x0 = k == 0 ? 1 : k * 8;
-      const DWORD x1 = std::min(k * 8 + 8, r.width - 1);
-      for (DWORD x = x0; x < x1; ++x) {
-        const bool black = Raster::bit(row, x);
-        const bool now = decide(black, neighbours(up, row, down, x));
-        if (now != black) Raster::put(row, x, now);
+// Runs `rule` over rows 1 to H - 2 and columns 1 to W - 2.
+template <class Rule>
+void pass(IPLImage& page, Rule rule) {
+  const DWORD width = page.nWidth, height = page.nHeight, pitch = page.nPitch;
+  if (width < 3 || height < 3) return;
+  auto* const* rows = reinterpret_cast<uint8_t* const*>(page.lines.table());
+  const size_t words = (size_t{pitch} + 7) / 8;
+  std::vector<uint64_t> work(words * 5), inside(words);
+  mask_columns(inside.data(), words, 1, width - 1);
+  uint64_t* ring[4] = {work.data(), work.data() + words, work.data() + 2 * words, work.data() + 3 * words};
+  uint64_t* bytes = work.data() + 4 * words;
+  auto load = [&](DWORD y, uint64_t* line) {
+    line[words - 1] = 0;
+    std::memcpy(line, rows[y], pitch);
+    for (size_t k = 0; k < words; ++k) line[k] = from_big_endian(line[k]);
+  };
+  load(0, ring[0]);
+  load(1, ring[1]);
+  for (DWORD y = 1; y + 1 < height; ++y) {
+    uint64_t* up = ring[(y - 1) % 3];
+    uint64_t* row = ring[y % 3];
+    uint64_t* down = ring[(y + 1) % 3];
+    load(y + 1, down);
+    uint64_t* out = ring[3];
+    for (size_t k = 0; k < words; ++k) {
+      if ((up[k] | row[k] | down[k]) == 0 && (k == 0 || (up[k - 1] | row[k - 1] | down[k - 1]) == 0) &&
+          (k + 1 == words || (up[k + 1] | row[k + 1] | down[k + 1]) == 0)) {
+        out[k] = row[k];  // no black near: no pass changes a pixel here
+        continue;
       }
+      out[k] = (rule(around(up, row, down, k, words)) & inside[k]) | (row[k] & ~inside[k]);
     }
+    // The line as decided is the next line's line above.
+    std::swap(ring[3], ring[y % 3]);
+    for (size_t k = 0; k < words; ++k) bytes[k] = from_big_endian(ring[y % 3][k]);
+    std::memcpy(rows[y], bytes, pitch);
   }
 }
 
 }  // namespace
 
-void remove_isolated_dots(IPLImage& page) {
-  pass(page, [](bool black, unsigned n) { return black && n != 0; });
-}
-
-void fill_edge_notches(IPLImage& page) {
-  pass(page, [](bool black, unsigned n) { return black || kNotch[n]; });
-}
-
-void remove_edge_bumps(IPLImage& page) {
-  pass(page, [](bool black, unsigned n) { return black && !kBump[n]; });
-}
+void remove_isolated_dots(IPLImage& page) { pass(page, without_dots); }
+void fill_edge_notches(IPLImage& page) { pass(page, with_notches_filled); }
+void remove_edge_bumps(IPLImage& page) { pass(page, without_bumps); }
 
 }  // namespace imglib::threshold

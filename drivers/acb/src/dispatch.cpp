@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "board_memory.h"
 #include "board_os.h"
@@ -24,10 +25,13 @@ struct Request {
   alignas(8) UCHAR block[64];
   NTSTATUS completion = STATUS_SUCCESS;
 
+  // The input block as its type (a copy: the bytes came from the caller).
   template <typename Block>
-  const Block& in() const {
-    static_assert(sizeof(Block) <= sizeof block);
-    return *reinterpret_cast<const Block*>(block);
+  Block in() const {
+    static_assert(sizeof(Block) <= sizeof block && std::is_trivially_copyable_v<Block>);
+    Block typed;
+    std::memcpy(&typed, block, sizeof typed);
+    return typed;
   }
   // The status word of blocks that begin with its address; a fault in
   // writing it is swallowed.
@@ -55,7 +59,7 @@ LONG timeout_seconds(DWORD field) { return static_cast<SHORT>(field & 0xFFFF); }
 
 template <PcbOperation Operation>
 void pcb_request(Request& r) {
-  const AcbPcbBlock& b = r.in<AcbPcbBlock>();
+  const AcbPcbBlock b = r.in<AcbPcbBlock>();
   PcbCopy pcb;
   if (!read_caller(&pcb.head, b.pcb, sizeof pcb.head)) {
     r.report<AcbPcbBlock>(ACB_STATUS_BAD_CALLER_MEMORY);
@@ -83,7 +87,7 @@ void wait_on_any(Request& r) {
 
 template <ULONG (*Operation)(AcbBoardContext&, ULONG[4])>
 void four_values(Request& r) {
-  const AcbFourValuesBlock& b = r.in<AcbFourValuesBlock>();
+  const AcbFourValuesBlock b = r.in<AcbFourValuesBlock>();
   ULONG values[4] = {};
   ULONG status = Operation(r.board, values);
   for (int i = 0; i < 4; ++i) put_value(b.values[i], values[i]);
@@ -133,7 +137,7 @@ void read_word(Request& r) {
 }
 
 void write_word(Request& r) {
-  const AcbWriteValueBlock& b = r.in<AcbWriteValueBlock>();
+  const AcbWriteValueBlock b = r.in<AcbWriteValueBlock>();
   AcbxWriteWord(r.board, static_cast<USHORT>(b.value), b.address);
   r.report<AcbWriteValueBlock>(0);
 }
@@ -146,7 +150,7 @@ void read_dword(Request& r) {
 }
 
 void write_dword(Request& r) {
-  const AcbWriteValueBlock& b = r.in<AcbWriteValueBlock>();
+  const AcbWriteValueBlock b = r.in<AcbWriteValueBlock>();
   AcbxWriteDword(r.board, b.value, b.address);
   r.report<AcbWriteValueBlock>(0);
 }
@@ -154,23 +158,23 @@ void write_dword(Request& r) {
 // Byte transfers report their own failure (a refused caller buffer, the
 // board's DMA not finishing), so a caller never takes partial data for whole.
 void read_n(Request& r) {
-  const AcbTransferBlock& b = r.in<AcbTransferBlock>();
+  const AcbTransferBlock b = r.in<AcbTransferBlock>();
   r.report<AcbTransferBlock>(AcbxQReadNByte(r.board, b.address, static_cast<UCHAR*>(b.buffer), b.count, b.mode));
 }
 
 void write_n(Request& r) {
-  const AcbTransferBlock& b = r.in<AcbTransferBlock>();
+  const AcbTransferBlock b = r.in<AcbTransferBlock>();
   r.report<AcbTransferBlock>(AcbxQWriteNByte(r.board, static_cast<UCHAR*>(b.buffer), b.address, b.count, b.mode));
 }
 
 void read_image(Request& r) {
-  const AcbImageBlock& b = r.in<AcbImageBlock>();
+  const AcbImageBlock b = r.in<AcbImageBlock>();
   r.report<AcbImageBlock>(AcbxReadImage(r.board, b.address, static_cast<UCHAR*>(b.buffer), b.bytesPerRow, b.rows,
                                         b.fromPitch, b.toPitch, b.mode));
 }
 
 void write_image(Request& r) {
-  const AcbImageBlock& b = r.in<AcbImageBlock>();
+  const AcbImageBlock b = r.in<AcbImageBlock>();
   r.report<AcbImageBlock>(AcbxWriteImage(r.board, static_cast<UCHAR*>(b.buffer), b.address, b.bytesPerRow, b.rows,
                                          b.fromPitch, b.toPitch, b.mode));
 }
@@ -200,7 +204,7 @@ void set_driver_environment(Request& r) {
 }
 
 void get_cfg_string(Request& r) {
-  const AcbCfgBlock& b = r.in<AcbCfgBlock>();
+  const AcbCfgBlock b = r.in<AcbCfgBlock>();
   char text[ACB_CFG_STRING_CHARS + 1] = {};
   ANSI_STRING entry{0, ACB_CFG_STRING_CHARS, text};
   AcbNTGetCFGRecord(b.index, &entry);
@@ -210,7 +214,7 @@ void get_cfg_string(Request& r) {
 
 // A text longer than an entry holds is refused and the entry left as it was.
 void put_cfg_string(Request& r) {
-  const AcbCfgBlock& b = r.in<AcbCfgBlock>();
+  const AcbCfgBlock b = r.in<AcbCfgBlock>();
   char text[ACB_CFG_STRING_CHARS];
   if (b.length > ACB_CFG_STRING_CHARS || !read_caller(text, b.text, b.length)) {
     r.report<AcbCfgBlock>(ACB_STATUS_BAD_CALLER_MEMORY);

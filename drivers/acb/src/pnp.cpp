@@ -113,8 +113,10 @@ NTSTATUS AcbDispatchPower(PDEVICE_OBJECT device, PIRP irp) {
 }
 
 void AcbReleaseResources(AcbBoardContext& board) {
-  if (board.interrupt != nullptr) IoDisconnectInterrupt(board.interrupt);
-  if (board.interrupt != nullptr) KeRemoveQueueDpc(&board.dpc);
+  if (board.interrupt != nullptr) {
+    IoDisconnectInterrupt(board.interrupt);
+    KeRemoveQueueDpc(&board.dpc);  // a DPC still queued must not run on a deleted device
+  }
   board.interrupt = nullptr;
   board.interrupt_connected = false;
   if (board.registers.base != nullptr) MmUnmapIoSpace(const_cast<ULONG*>(board.registers.base), board.registers.length);

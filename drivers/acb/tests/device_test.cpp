@@ -95,6 +95,51 @@ NTSTATUS complete_success(PDEVICE_OBJECT, PIRP irp) {
   return STATUS_SUCCESS;
 }
 
+// Adds a device to the driver over a physical device of a bus of the test's;
+// the driver's device, or null.
+PDEVICE_OBJECT add_extra_board() {
+  static DRIVER_OBJECT bus{};
+  bus.MajorFunction[IRP_MJ_PNP] = complete_success;
+  PDEVICE_OBJECT physical = nullptr;
+  if (IoCreateDevice(&bus, 0, nullptr, FILE_DEVICE_UNKNOWN, 0, FALSE, &physical) != STATUS_SUCCESS) return nullptr;
+  physical->Flags &= ~DO_DEVICE_INITIALIZING;
+  PDRIVER_OBJECT driver = DriverTest::driver();
+  if (driver->DriverExtension->AddDevice(driver, physical) != STATUS_SUCCESS) return nullptr;
+  return physical->AttachedDevice;
+}
+
+// Adds a device as add_extra_board does and starts it with the windows and interrupt of the board in `slot`; the
+// start's status.
+NTSTATUS start_extra_board(int slot) {
+  CM_PARTIAL_RESOURCE_DESCRIPTOR parts[3] = {};
+  parts[0].Type = CmResourceTypeMemory;
+  parts[0].u.Memory.Start.QuadPart = static_cast<LONGLONG>(zwin::kernel::bus_bar_address(slot, 0));
+  parts[0].u.Memory.Length = acbboard::kRegisterWindowBytes;
+  parts[1].Type = CmResourceTypeMemory;
+  parts[1].u.Memory.Start.QuadPart = static_cast<LONGLONG>(zwin::kernel::bus_bar_address(slot, 1));
+  parts[1].u.Memory.Length =
+      static_cast<ULONG>(static_cast<acbboard::Board&>(*zwin::kernel::bus_device(slot)).memory_window_bytes());
+  parts[2].Type = CmResourceTypeInterrupt;
+  parts[2].u.Interrupt.Vector = 59;
+  parts[2].u.Interrupt.Level = 11;
+  alignas(8) static uint8_t list_bytes[sizeof(CM_RESOURCE_LIST) + sizeof parts] = {};
+  auto* list = reinterpret_cast<PCM_RESOURCE_LIST>(list_bytes);
+  list->Count = 1;
+  list->List[0].PartialResourceList.Count = 3;
+  std::memcpy(list->List[0].PartialResourceList.PartialDescriptors, parts, sizeof parts);
+  PDEVICE_OBJECT device = add_extra_board();
+  if (device == nullptr) return STATUS_UNSUCCESSFUL;
+  PIRP irp = IoAllocateIrp(device->StackSize, FALSE);
+  PIO_STACK_LOCATION stack = IoGetNextIrpStackLocation(irp);
+  stack->MajorFunction = IRP_MJ_PNP;
+  stack->MinorFunction = IRP_MN_START_DEVICE;
+  stack->Parameters.StartDevice.AllocatedResources = list;
+  stack->Parameters.StartDevice.AllocatedResourcesTranslated = list;
+  NTSTATUS status = IofCallDriver(device, irp);
+  IoFreeIrp(irp);
+  return status;
+}
+
 // Four entries in a driver's life: a fifth board, added after four started
 // (and one of them removed), fails its start for want of an entry.
 TEST_F(DriverTest, TheFifthStartFailsForWantOfAnEntry) {
@@ -105,49 +150,19 @@ TEST_F(DriverTest, TheFifthStartFailsForWantOfAnEntry) {
   EXPECT_EQ(zwin::kernel::bus_stop(1), STATUS_SUCCESS);
   EXPECT_EQ(zwin::kernel::bus_start(1), STATUS_SUCCESS);
   EXPECT_EQ(acb::cfg_record_count(), 4u);
-  // The resources of board 4 for a fifth device under a bus of the test's.
-  CM_PARTIAL_RESOURCE_DESCRIPTOR parts[3] = {};
-  parts[0].Type = CmResourceTypeMemory;
-  parts[0].u.Memory.Start.QuadPart = static_cast<LONGLONG>(zwin::kernel::bus_bar_address(4, 0));
-  parts[0].u.Memory.Length = acbboard::kRegisterWindowBytes;
-  parts[1].Type = CmResourceTypeMemory;
-  parts[1].u.Memory.Start.QuadPart = static_cast<LONGLONG>(zwin::kernel::bus_bar_address(4, 1));
-  parts[1].u.Memory.Length = static_cast<ULONG>(board(4).memory_window_bytes());
-  parts[2].Type = CmResourceTypeInterrupt;
-  parts[2].u.Interrupt.Vector = 59;
-  parts[2].u.Interrupt.Level = 11;
-  alignas(8) uint8_t list_bytes[sizeof(CM_RESOURCE_LIST) + sizeof parts] = {};
-  auto* list = reinterpret_cast<PCM_RESOURCE_LIST>(list_bytes);
-  list->Count = 1;
-  list->List[0].PartialResourceList.Count = 3;
-  std::memcpy(list->List[0].PartialResourceList.PartialDescriptors, parts, sizeof parts);
   EXPECT_EQ(zwin::kernel::bus_remove(2), STATUS_SUCCESS);
-  DRIVER_OBJECT bus{};
-  bus.MajorFunction[IRP_MJ_PNP] = complete_success;
-  PDEVICE_OBJECT physical = nullptr;
-  ASSERT_EQ(IoCreateDevice(&bus, 0, nullptr, FILE_DEVICE_UNKNOWN, 0, FALSE, &physical), STATUS_SUCCESS);
-  physical->Flags &= ~DO_DEVICE_INITIALIZING;
-  PDRIVER_OBJECT driver = context(1)->device->DriverObject;
-  ASSERT_EQ(driver->DriverExtension->AddDevice(driver, physical), STATUS_SUCCESS);
-  acb::AcbBoardContext* fifth = context(5);
-  ASSERT_NE(fifth, nullptr);
-  PIRP irp = IoAllocateIrp(fifth->device->StackSize, FALSE);
-  PIO_STACK_LOCATION stack = IoGetNextIrpStackLocation(irp);
-  stack->MajorFunction = IRP_MJ_PNP;
-  stack->MinorFunction = IRP_MN_START_DEVICE;
-  stack->Parameters.StartDevice.AllocatedResources = list;
-  stack->Parameters.StartDevice.AllocatedResourcesTranslated = list;
-  EXPECT_EQ(IofCallDriver(fifth->device, irp), STATUS_INSUFFICIENT_RESOURCES);
-  IoFreeIrp(irp);
+  // A fifth device on the resources of board 4, under a bus of the test's.
+  EXPECT_EQ(start_extra_board(4), STATUS_INSUFFICIENT_RESOURCES);
   EXPECT_EQ(acb::cfg_record_count(), 4u);
 }
 
 TEST_F(DriverTest, ABoardOfAnotherKindDoesNotStart) {
-  auto slot = board_slot(2);
-  boards({slot});
-  EXPECT_EQ(open("acb1"), INVALID_HANDLE_VALUE);
+  boards({board_slot(0), board_slot(2)});
+  ASSERT_NE(open("acb1"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(open("acb2"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(start_extra_board(2), STATUS_NO_SUCH_DEVICE);
   EXPECT_TRUE(kt::error_log().empty());
-  EXPECT_EQ(acb::cfg_record_count(), 0u);
+  EXPECT_EQ(acb::cfg_record_count(), 1u);
 }
 
 TEST_F(DriverTest, AStaticRecordWithoutItsMarkDoesNotStart) {
@@ -219,12 +234,7 @@ TEST_F(DriverTest, NoPoolForTheDeviceNameFailsTheAdd) {
 TEST_F(DriverTest, OpenBeforeStartFails) {
   one_board();
   ASSERT_NE(open("acb1"), INVALID_HANDLE_VALUE);
-  DRIVER_OBJECT bus{};
-  PDEVICE_OBJECT physical = nullptr;
-  ASSERT_EQ(IoCreateDevice(&bus, 0, nullptr, FILE_DEVICE_UNKNOWN, 0, FALSE, &physical), STATUS_SUCCESS);
-  physical->Flags &= ~DO_DEVICE_INITIALIZING;
-  PDRIVER_OBJECT driver = context(1)->device->DriverObject;
-  ASSERT_EQ(driver->DriverExtension->AddDevice(driver, physical), STATUS_SUCCESS);
+  ASSERT_NE(add_extra_board(), nullptr);
   acb::AcbBoardContext* added = context(2);
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(added->pnp_state, acb::kAdded);
@@ -347,6 +357,8 @@ TEST_F(DriverTest, TheMessageTableHoldsEveryCodeTheDriverWrites) {
 namespace {
 PDRIVER_OBJECT g_driver = nullptr;
 }  // namespace
+
+PDRIVER_OBJECT DriverTest::driver() { return g_driver; }
 
 NTSTATUS DriverTest::entry(PDRIVER_OBJECT driver, PUNICODE_STRING path) {
   g_driver = driver;

@@ -65,6 +65,7 @@ class DriverTest : public testing::Test {
   // The context of board number `number` of the driver.
   static acb::AcbBoardContext* context(int number);
   static NTSTATUS entry(PDRIVER_OBJECT driver, PUNICODE_STRING path);
+  static PDRIVER_OBJECT driver();
 
  private:
   std::vector<HANDLE> handles_;
