@@ -81,4 +81,15 @@ for shown in "$(first 'letter-bitonal-*.tif') gray" "$(first 'letter-colour-*.ti
   [ -n "${1:-}" ] || continue
   "$build/bin/zvshow" "$1" 850 1100 "$pictures/$(basename "${1%.*}").png" ${2:-} || bad=1
 done
+
+# What a printer prints: the same two pages on a monochrome letter printer
+# at 300 dpi (the colour page goes as a bitonal copy), left by the spooler
+# as PNG pictures in the job's folder.
+printed=()
+for page in "$(first 'letter-bitonal-*.tif')" "$(first 'letter-colour-*.tif')"; do
+  [ -n "$page" ] && printed+=("$page")
+done
+if [ "${#printed[@]}" -gt 0 ]; then
+  "$build/bin/zvprint" --install "Zivra Page Printer" "${printed[@]}" || bad=1
+fi
 exit "$bad"

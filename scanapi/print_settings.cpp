@@ -56,8 +56,11 @@ ZERR set_record(ZVPrintHandle& print, HGLOBAL block) {
   return status;
 }
 
-ZERR choose_printer(ZVPrintHandle& print, const char* name) {
-  if (name == nullptr) return ZERR_BAD_POINTER;
+// `size` bounds the caller's name: no more of it is read.
+ZERR choose_printer(ZVPrintHandle& print, const char* text, DWORD size) {
+  if (text == nullptr) return ZERR_BAD_POINTER;
+  char name[sizeof print.szDevice] = {};
+  std::memcpy(name, text, strnlen(text, std::min<size_t>(size, sizeof name - 1)));
   if (::strcasecmp(name, print.szDevice) == 0) return ZERR_OK;
   for (DWORD i = 1; i <= print.uActivePrinterMax && i < kPrinters; ++i) {
     const PrinterEntry& entry = print.printerTable[i];
@@ -101,7 +104,7 @@ ZERR set(HANDLE handle, DWORD id, LONG index, DWORD size, DWORD_PTR value) {
   if (print == nullptr) return ZERR_BAD_HANDLE;
   if (is_emphasis(id)) return IPLSettingsSet(print->settings, emphasis_property(id), index, value, size);
   if (id == ZVP_hDevMode) return set_record(*print, static_cast<HGLOBAL>(value));
-  if (id == ZVP_szDevice && index == 0) return choose_printer(*print, reinterpret_cast<const char*>(value));
+  if (id == ZVP_szDevice && index == 0) return choose_printer(*print, reinterpret_cast<const char*>(value), size);
   if (id == ZVP_uCopies && index == 0 && (value < 1 || value > print->uCopiesMax)) return ZERR_BAD_VALUE;
   if (applies_on_change(id) && index == 0) {
     DWORD old = 0;

@@ -163,6 +163,11 @@ TEST_F(PrintHandle, SettingsThatNeedAReservedPrinter) {
   EXPECT_EQ(ZVGetSetting(h, ZVP_dwfSize, nullptr, 4), ZERR_BAD_POINTER);
   EXPECT_EQ(ZVGetSetting(h, ZVP_dwfSize, &v, 0), ZERR_BAD_VALUE);
   EXPECT_EQ(ZVSetSetting(h, 0, 1, 4), ZERR_BAD_VALUE);
+  // The size bounds the name read: 9 characters choose "Mono Page".
+  ASSERT_EQ(ZVSetSetting(h, ZVP_szDevice, reinterpret_cast<DWORD_PTR>("Mono PageXYZ"), 9), ZERR_OK);
+  char device[80] = {};
+  ASSERT_EQ(ZVGetSetting(h, ZVP_szDevice, device, sizeof device), ZERR_OK);
+  EXPECT_STREQ(device, "Mono Page");
 }
 
 TEST_F(PrintHandle, ReservingProbesWhatThePrinterCanDo) {

@@ -39,6 +39,12 @@
 #if __has_include("win/registry.h")
 #include "win/registry.h"
 #endif
+#if __has_include("win/codepage.h")
+#include "win/codepage.h"
+#endif
+#if __has_include("win/ole.h")
+#include "win/ole.h"
+#endif
 #if __has_include("win/seh.h")
 #include "win/seh.h"
 #endif

@@ -1,24 +1,16 @@
 // Writing INI profiles: line edits that keep every other byte, and atomic
 // replacement of the file.
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "locked_rewrite.h"
 #include "profile_cache.h"
-#include "win/path.h"
 #include "win/profile.h"
 
 namespace zwin::profile {
@@ -158,110 +150,13 @@ std::optional<std::string> edit(std::string_view text, const Change& change) {
   return std::nullopt;
 }
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// Writes bytes to a new file in dir and renames it over path; a reader sees
-// the old file or the new one, never a part. mode < 0: a new file, whose
-// permissions come from the umask.
-bool replace_file(const std::string& dir, const std::string& path, std::string_view bytes, int mode) {
-  static std::atomic<unsigned> counter{0};
-  const std::string base = path.substr(path.rfind('/') + 1);
-  std::string temp;
-  Fd fd;
-  for (int attempt = 0; attempt < 100 && !fd.ok(); ++attempt) {
-    temp = dir + "/." + base + '.' + std::to_string(::getpid()) + '.' + std::to_string(counter++) + ".tmp";
-    fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd.ok() && errno != EEXIST) return false;
-  }
-  if (!fd.ok()) return false;
-  bool ok = (mode < 0 || ::fchmod(fd.get(), static_cast<mode_t>(mode)) == 0) && write_all(fd.get(), bytes) &&
-            ::fsync(fd.get()) == 0;
-  ok = ::close(fd.release()) == 0 && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  if (ok) zwin::note_folder_entry(path);
-  return ok;
-}
-
-std::mutex& write_mutex() {
-  static std::mutex m;
-  return m;
-}
-
 bool update(const char* file, const Change& change) {
   const std::string native = native_file(file);
   if (native.empty()) return false;
-  std::string path = native;
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    // Write through a link to its file rather than replacing the link.
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr) return false;
-    path = resolved;
-  }
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return false;
-  const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
-
-  // Windows does not create folders.
-  Fd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir_fd.ok()) return false;
-
-  // Threads of this process take turns on the mutex, processes on the lock
-  // of the folder (the file itself is replaced, so it cannot carry a lock).
-  std::lock_guard<std::mutex> lock(write_mutex());
-  while (::flock(dir_fd.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return false;
-  }
-
-  std::string text;
-  int mode = -1;
-  Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.ok()) {
-    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || !read_to_end(in.get(), text)) return false;
-    // A read-only file stays as it is, as on Windows (where the read-only
-    // attribute stops even an administrator); the rename alone would not
-    // stop us.
-    if ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) return false;
-    mode = static_cast<int>(st.st_mode & 07777);
-  } else if (errno != ENOENT) {
-    return false;
-  }
-  in.reset();
-
-  std::optional<std::string> edited = edit(text, change);
-  if (!edited) return true;
-  bool ok = replace_file(dir, path, *edited, mode);
+  const bool ok = files::rewrite_locked(native, [&](std::string_view text) { return edit(text, change); });
   forget(native);
-  if (path != native) forget(path);
+  char resolved[PATH_MAX];
+  if (::realpath(native.c_str(), resolved) != nullptr && native != resolved) forget(resolved);
   return ok;
 }
 

@@ -14,22 +14,15 @@
 #include <map>
 #include <tuple>
 
+#include "win/codepage.h"
+
 namespace zwin::ui {
 namespace {
 
 constexpr const char* kFontFolder = "/usr/share/fonts/truetype/liberation/";
 
-// Windows-1252 bytes 0x80 to 0x9F.
-constexpr std::array<uint16_t, 32> kCp1252High{
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-static_assert(kCp1252High.size() == 0xA0 - 0x80);
-
-uint32_t unicode_of(unsigned char ch) {
-  if (ch >= 0x80 && ch < 0xA0) return kCp1252High[ch - 0x80];
-  return ch;
-}
+// The character a Windows-1252 byte stands for.
+uint32_t unicode_of(unsigned char ch) { return zwin::ansi_char_to_wide(ch); }
 
 std::mutex& ft_mutex() {
   static std::mutex* m = new std::mutex;

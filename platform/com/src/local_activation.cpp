@@ -1,0 +1,181 @@
+// Local servers: the per-user folder of their sockets, starting a server
+// program, and connecting to the class object it registered.
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "activation.h"
+#include "registry_text.h"
+#include "remote/link.h"
+#include "remote/marshal.h"
+
+namespace zwin::com {
+namespace {
+
+// How long a started server has to register its class object.
+constexpr auto kStartTime = std::chrono::seconds(20);
+
+// The folder of this user's sockets for this ZIVRA_ROOT (each root is a
+// machine of its own). Made with mode 0700 and used only when it is a real
+// folder of this user that nobody else may enter.
+bool socket_folder(std::string& out) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string base = runtime != nullptr && runtime[0] == '/' ? runtime : "/tmp";
+  const size_t root_hash = std::hash<std::string>{}(zwin::root());
+  char name[96];
+  std::snprintf(name, sizeof name, "/zivra-com-%u-%016zx", static_cast<unsigned>(::getuid()), root_hash);
+  out = base + name;
+  ::mkdir(out.c_str(), 0700);
+  struct stat st;
+  if (::lstat(out.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
+    return false;
+  return out.size() + 48 < sizeof(sockaddr_un::sun_path);
+}
+
+bool socket_address(REFCLSID clsid, sockaddr_un& address) {
+  std::string folder;
+  if (!socket_folder(folder)) return false;
+  const std::string path = folder + "/" + guid_text(clsid) + ".sock";
+  address = sockaddr_un{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  return true;
+}
+
+int connect_to(const sockaddr_un& address) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Starts the program detached (its parent ends at once, so nothing waits
+// for it); false when it cannot be started.
+bool start_program(const std::string& program) {
+  if (::access(program.c_str(), X_OK) != 0) return false;
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (::fork() == 0) {
+      char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-Embedding"), nullptr};
+      ::execv(program.c_str(), argv);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return true;
+}
+
+// A connection to the server of a class, starting it when none answers.
+int reach_server(REFCLSID clsid, HRESULT& hr) {
+  sockaddr_un address;
+  if (!socket_address(clsid, address)) {
+    hr = E_ACCESSDENIED;
+    return -1;
+  }
+  int fd = connect_to(address);
+  if (fd >= 0) return fd;
+  const std::optional<std::string> program =
+      read_text(HKEY_CLASSES_ROOT, "CLSID\\" + guid_text(clsid) + "\\LocalServer32");
+  if (!program || program->empty()) {
+    hr = REGDB_E_CLASSNOTREG;
+    return -1;
+  }
+  const std::string native = zwin::native_path(program->c_str());
+  if (!start_program(native)) {
+    hr = CO_E_SERVER_EXEC_FAILURE;
+    return -1;
+  }
+  const auto until = std::chrono::steady_clock::now() + kStartTime;
+  while (std::chrono::steady_clock::now() < until) {
+    fd = connect_to(address);
+    if (fd >= 0) return fd;
+    ::usleep(5000);
+  }
+  hr = CO_E_SERVER_EXEC_FAILURE;
+  return -1;
+}
+
+struct Served {
+  int fd;
+  std::string path;
+};
+
+std::mutex g_served_mutex;
+std::map<DWORD, Served> g_served;
+
+}  // namespace
+
+HRESULT local_class_object(REFCLSID clsid, REFIID iid, void** object) {
+  *object = nullptr;
+  HRESULT hr = S_OK;
+  const int fd = reach_server(clsid, hr);
+  if (fd < 0) return hr;
+  remote::ChannelPtr channel = remote::adopt(fd);
+  remote::Writer request;
+  request.put<CLSID>(clsid);
+  request.put<IID>(iid);
+  std::string answer;
+  hr = remote::call(channel, remote::Frame::class_object, request, answer);
+  if (FAILED(hr)) return hr;
+  remote::Reader in(answer);
+  hr = in.get<HRESULT>();
+  if (in.failed()) return RPC_E_DISCONNECTED;
+  if (FAILED(hr)) return hr;
+  return remote::read_interface(channel, in, iid, object);
+}
+
+HRESULT serve_class(REFCLSID clsid, DWORD cookie) {
+  sockaddr_un address;
+  if (!socket_address(clsid, address)) return E_ACCESSDENIED;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return E_OUTOFMEMORY;
+  // A socket left by a server that ended without revoking is taken over;
+  // a live server keeps it (its connect succeeds).
+  const int probe = connect_to(address);
+  if (probe >= 0) {
+    ::close(probe);
+    ::close(fd);
+    return CO_E_SERVER_EXEC_FAILURE;
+  }
+  ::unlink(address.sun_path);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0) {
+    ::close(fd);
+    return CO_E_SERVER_EXEC_FAILURE;
+  }
+  ::chmod(address.sun_path, 0600);
+  remote::listen_on(fd);
+  std::lock_guard<std::mutex> lock(g_served_mutex);
+  g_served[cookie] = Served{fd, address.sun_path};
+  return S_OK;
+}
+
+void stop_serving_class(DWORD cookie) {
+  Served served;
+  {
+    std::lock_guard<std::mutex> lock(g_served_mutex);
+    auto it = g_served.find(cookie);
+    if (it == g_served.end()) return;
+    served = it->second;
+    g_served.erase(it);
+  }
+  ::unlink(served.path.c_str());
+  remote::stop_listening(served.fd);
+}
+
+}  // namespace zwin::com

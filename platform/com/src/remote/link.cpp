@@ -1,0 +1,438 @@
+// Channels of an apartment: reading and writing frames, the watcher that
+// wakes the apartment's message loop, and the wait of an outgoing call.
+
+#include "remote/link.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "apartment.h"
+#include "remote/serve.h"
+
+namespace zwin::com::remote {
+namespace {
+
+constexpr UINT kWorkMessage = WM_APP + 0x3C0;
+constexpr DWORD kDefaultTimeout = 30000;
+std::atomic<DWORD> g_timeout{0};
+
+// Wakes the apartment's message loop when one of its sockets has something:
+// a thread that polls them and posts a message to a hidden window, once,
+// until the apartment has read what there was.
+class Watcher {
+ public:
+  explicit Watcher(HWND window) : window_(window) {
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
+    thread_ = std::thread([this] { run(); });
+  }
+  ~Watcher() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+      armed_ = true;
+    }
+    cv_.notify_all();
+    poke();
+    thread_.join();
+    ::close(wake_[0]);
+    ::close(wake_[1]);
+  }
+  // Listeners first.
+  void set_fds(std::vector<int> fds, size_t listeners) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      fds_ = std::move(fds);
+      listeners_ = listeners;
+    }
+    poke();
+  }
+  void rearm() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      armed_ = true;
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  void poke() {
+    const char b = 1;
+    (void)!::write(wake_[1], &b, 1);
+  }
+  void run() {
+    std::vector<pollfd> p;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        cv_.wait(lock, [&] { return armed_; });
+        if (stop_) return;
+        p.assign(1, pollfd{wake_[0], POLLIN, 0});
+        for (int fd : fds_) p.push_back(pollfd{fd, POLLIN, 0});
+      }
+      if (::poll(p.data(), p.size(), -1) <= 0) continue;
+      if (p[0].revents != 0) {
+        char drain[64];
+        while (::read(wake_[0], drain, sizeof drain) > 0) {
+        }
+      }
+      bool ready = false, listener = false;
+      for (size_t i = 1; i < p.size(); ++i) {
+        ready = ready || p[i].revents != 0;
+        listener = listener || (i <= listeners_ && p[i].revents != 0);
+      }
+      if (!ready) continue;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stop_) return;
+        armed_ = false;
+      }
+      PostMessageA(window_, kWorkMessage, listener ? 1 : 0, 0);
+    }
+  }
+
+  HWND window_;
+  int wake_[2] = {-1, -1};
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::vector<int> fds_;
+  size_t listeners_ = 0;
+  bool armed_ = true;
+  bool stop_ = false;
+};
+
+struct Link {
+  std::vector<ChannelPtr> channels;
+  std::vector<int> listeners;
+  HWND window = 0;
+  std::unique_ptr<Watcher> watcher;
+  uint32_t next_call = 1;
+  std::map<uint32_t, std::string> answers;  // call id -> answer of a call still waited for
+  int depth = 0;                            // outgoing calls waiting on this thread
+  ~Link() {
+    watcher.reset();
+    for (int fd : listeners) ::close(fd);
+    for (const ChannelPtr& c : channels) {
+      if (c->fd >= 0) ::close(c->fd);
+      c->fd = -1;
+      c->dead = true;
+    }
+  }
+};
+
+Link& link() {
+  thread_local Link l;
+  return l;
+}
+
+void drain_all(bool accept_new);
+
+LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kWorkMessage) {
+    drain_all(wparam != 0);
+    if (link().watcher) link().watcher->rearm();
+    return 0;
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+void update_watch() {
+  Link& l = link();
+  if (l.window == 0) {
+    static const ATOM atom = [] {
+      WNDCLASSA wc{};
+      wc.lpfnWndProc = window_proc;
+      wc.lpszClassName = "ZwinComApartment";
+      return RegisterClassA(&wc);
+    }();
+    (void)atom;
+    l.window = CreateWindowExA(0, "ZwinComApartment", "", 0, 0, 0, 0, 0, HWND_MESSAGE, 0, 0, nullptr);
+    l.watcher = std::make_unique<Watcher>(l.window);
+  }
+  std::vector<int> fds = l.listeners;
+  for (const ChannelPtr& c : l.channels) {
+    if (!c->dead) fds.push_back(c->fd);
+  }
+  l.watcher->set_fds(std::move(fds), l.listeners.size());
+}
+
+IMessageFilter* filter() { return static_cast<IMessageFilter*>(apartment().message_filter); }
+
+// The filter's word on an incoming call.
+DWORD verdict(Channel& c, const Reader& in) {
+  IMessageFilter* f = filter();
+  CallInfo info{};
+  if (f == nullptr || !describe_call(c, in, info)) return SERVERCALL_ISHANDLED;
+  INTERFACEINFO ii{info.object, info.iid, info.method};
+  return f->HandleInComingCall(link().depth > 0 ? CALLTYPE_NESTED : CALLTYPE_TOPLEVEL, 0, 0, &ii);
+}
+
+void handle_frame(const ChannelPtr& c, Frame kind, std::string_view payload) {
+  Reader in(payload);
+  if (kind == Frame::reply) {
+    const uint32_t id = in.get<uint32_t>();
+    auto it = link().answers.find(id);
+    if (!in.failed() && it != link().answers.end()) it->second.assign(payload.substr(sizeof(uint32_t)));
+    return;
+  }
+  if (kind == Frame::release) {
+    const uint64_t object = in.get<uint64_t>();
+    const uint32_t count = in.get<uint32_t>();
+    if (!in.failed()) release_export(*c, object, count);
+    return;
+  }
+  const uint32_t id = in.get<uint32_t>();
+  if (in.failed()) return;
+  Writer out;
+  out.put<uint32_t>(id);
+  if (kind == Frame::call) {
+    const DWORD answer = verdict(*c, in);
+    out.put<uint32_t>(answer);
+    if (answer == SERVERCALL_ISHANDLED) serve_call(c, in, out);
+  } else if (kind == Frame::class_object) {
+    out.put<uint32_t>(SERVERCALL_ISHANDLED);
+    serve_class_object(c, in, out);
+  } else if (kind == Frame::release_call) {
+    const uint64_t object = in.get<uint64_t>();
+    const uint32_t count = in.get<uint32_t>();
+    if (!in.failed()) release_export(*c, object, count);
+    out.put<uint32_t>(SERVERCALL_ISHANDLED);
+  } else {
+    return;
+  }
+  send(*c, Frame::reply, out.bytes());
+}
+
+// Reads what the channel has and handles every whole frame.
+void drain(const ChannelPtr& c) {
+  char buffer[65536];
+  while (!c->dead) {
+    const ssize_t n = ::recv(c->fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    const bool short_read = n > 0 && static_cast<size_t>(n) < sizeof buffer;
+    if (n > 0) {
+      c->inbox.append(buffer, static_cast<size_t>(n));
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      break;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      close_channel(c);
+      return;
+    }
+    while (c->inbox.size() >= 8) {
+      uint32_t length, kind;
+      std::memcpy(&length, c->inbox.data(), 4);
+      std::memcpy(&kind, c->inbox.data() + 4, 4);
+      if (length > kMaxFrame) {
+        close_channel(c);
+        return;
+      }
+      if (c->inbox.size() < 8 + size_t{length}) break;
+      std::string frame = c->inbox.substr(8, length);
+      c->inbox.erase(0, 8 + size_t{length});
+      handle_frame(c, static_cast<Frame>(kind), frame);
+      if (c->dead) return;
+    }
+    // Less than a buffer: nothing more was there (poll says when more comes).
+    if (short_read) return;
+  }
+}
+
+void accept_all(int listener) {
+  for (;;) {
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    adopt(fd);
+  }
+}
+
+void drain_all(bool accept_new) {
+  Link& l = link();
+  if (accept_new) {
+    for (int fd : std::vector<int>(l.listeners)) accept_all(fd);
+  }
+  for (const ChannelPtr& c : std::vector<ChannelPtr>(l.channels)) drain(c);
+}
+
+DWORD timeout() {
+  const DWORD t = g_timeout.load();
+  return t == 0 ? kDefaultTimeout : t;
+}
+
+// Messages that wait while the thread waits for an answer: the filter
+// decides, or they are dispatched.
+bool pump_messages(DWORD elapsed) {
+  MSG msg;
+  if (!PeekMessageA(&msg, 0, 0, 0, PM_NOREMOVE)) return true;
+  if (IMessageFilter* f = filter()) {
+    const DWORD answer = f->MessagePending(0, elapsed, link().depth > 1 ? PENDINGTYPE_NESTED : PENDINGTYPE_TOPLEVEL);
+    if (answer == PENDINGMSG_CANCELCALL) return false;
+    if (answer == PENDINGMSG_WAITNOPROCESS) return true;
+  }
+  while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return true;
+}
+
+// Waits for the answer of call `id` on channel `c`.
+HRESULT wait_for(const ChannelPtr& c, uint32_t id, std::string& answer) {
+  Link& l = link();
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<pollfd> p;
+  for (;;) {
+    auto it = l.answers.find(id);
+    if (!it->second.empty()) {
+      answer = std::move(it->second);
+      return S_OK;
+    }
+    if (c->dead) return RPC_E_DISCONNECTED;
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    if (elapsed >= timeout()) return RPC_S_SERVER_UNAVAILABLE_HR;
+    if (!pump_messages(static_cast<DWORD>(elapsed))) return RPC_E_CALL_CANCELED;
+    if (!l.answers.find(id)->second.empty()) continue;
+    p.clear();
+    for (int fd : l.listeners) p.push_back(pollfd{fd, POLLIN, 0});
+    for (const ChannelPtr& ch : l.channels) {
+      if (!ch->dead) p.push_back(pollfd{ch->fd, POLLIN, 0});
+    }
+    // A short slice, so messages posted meanwhile are seen soon.
+    if (::poll(p.data(), p.size(), 5) <= 0) continue;
+    bool listener = false;
+    for (size_t i = 0; i < l.listeners.size(); ++i) listener = listener || p[i].revents != 0;
+    drain_all(listener);
+  }
+}
+
+}  // namespace
+
+bool send(Channel& c, Frame kind, const std::string& payload) {
+  if (c.dead) return false;
+  std::string frame(8, '\0');
+  const uint32_t length = static_cast<uint32_t>(payload.size()), k = static_cast<uint32_t>(kind);
+  std::memcpy(frame.data(), &length, 4);
+  std::memcpy(frame.data() + 4, &k, 4);
+  frame.append(payload);
+  std::string_view rest(frame);
+  while (!rest.empty()) {
+    const ssize_t n = ::send(c.fd, rest.data(), rest.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{c.fd, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+      continue;
+    }
+    if (n <= 0) {
+      c.dead = true;
+      return false;
+    }
+    rest.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+HRESULT call(const ChannelPtr& c, Frame kind, Writer& payload, std::string& answer) {
+  if (c->dead) return RPC_E_DISCONNECTED;
+  if (c->thread != GetCurrentThreadId()) return RPC_E_WRONG_THREAD;
+  Link& l = link();
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    const uint32_t id = l.next_call++;
+    std::string frame;
+    frame.append(reinterpret_cast<const char*>(&id), 4).append(payload.bytes());
+    l.answers[id];
+    ++l.depth;
+    HRESULT hr = send(*c, kind, frame) ? wait_for(c, id, answer) : RPC_E_DISCONNECTED;
+    --l.depth;
+    l.answers.erase(id);
+    if (hr == RPC_E_DISCONNECTED) close_channel(c);
+    if (FAILED(hr)) return hr;
+    // The answer starts with whether the callee took the call.
+    Reader head(answer);
+    const uint32_t refused = head.get<uint32_t>();
+    if (head.failed()) return RPC_E_DISCONNECTED;
+    answer.erase(0, 4);
+    if (refused == SERVERCALL_ISHANDLED) return S_OK;
+    IMessageFilter* f = filter();
+    const auto elapsed = static_cast<DWORD>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    const DWORD retry = f != nullptr ? f->RetryRejectedCall(0, elapsed, refused) : DWORD(-1);
+    if (retry == DWORD(-1)) return RPC_E_CALL_REJECTED;
+    if (retry >= 100) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(retry);
+      while (std::chrono::steady_clock::now() < until) {
+        drain_all(true);
+        pump_messages(elapsed);
+        ::poll(nullptr, 0, 5);
+      }
+    }
+  }
+}
+
+ChannelPtr adopt(int fd) {
+  auto c = std::make_shared<Channel>();
+  c->fd = fd;
+  c->thread = GetCurrentThreadId();
+  link().channels.push_back(c);
+  update_watch();
+  return c;
+}
+
+void listen_on(int fd) {
+  link().listeners.push_back(fd);
+  update_watch();
+}
+
+void stop_listening(int fd) {
+  auto& ls = link().listeners;
+  for (auto it = ls.begin(); it != ls.end(); ++it) {
+    if (*it == fd) {
+      ls.erase(it);
+      ::close(fd);
+      break;
+    }
+  }
+  update_watch();
+}
+
+void close_channel(const ChannelPtr& c) {
+  Link& l = link();
+  for (auto it = l.channels.begin(); it != l.channels.end(); ++it) {
+    if (*it == c) {
+      l.channels.erase(it);
+      break;
+    }
+  }
+  if (c->fd >= 0) ::close(c->fd);
+  c->fd = -1;
+  c->dead = true;
+  disconnect_proxies(*c);
+  // What the peer held goes now: a client that ended holds nothing.
+  auto exports = std::move(c->exports);
+  c->exports.clear();
+  c->export_ids.clear();
+  for (auto& [id, e] : exports) e.object->Release();
+  if (l.watcher) update_watch();
+}
+
+ChannelPtr find(Channel* c) {
+  for (const ChannelPtr& p : link().channels) {
+    if (p.get() == c) return p;
+  }
+  return nullptr;
+}
+
+}  // namespace zwin::com::remote
+
+extern "C" void zwin_test_com_call_timeout(DWORD milliseconds) { zwin::com::remote::g_timeout = milliseconds; }

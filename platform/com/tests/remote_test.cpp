@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "local_classes.h"
+#include "processes.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using zwin::com::ansi_from_bstr;
+using zwin::com::AutomationError;
+using zwin::com::Invocation;
+
+// These tests cross a process boundary for real: the server is a program
+// that activation starts. Waits on the other process are bounded and their
+// assertions loose.
+class Remote : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    std::string out;
+    ASSERT_EQ(ztest::run_program({ZV_LOCAL_SERVER, "-RegServer"}, &out), 0) << out;
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(u"ZwComLocal.Echo.1", &clsid), S_OK);
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&echo)),
+              S_OK);
+    server_pid = get(kEchoPid).lVal;
+  }
+  void TearDown() override {
+    if (echo != nullptr) echo->Release();
+    CoRegisterMessageFilter(nullptr, nullptr);
+    CoUninitialize();
+    if (server_pid > 0) ::kill(server_pid, SIGKILL);  // one that hangs stays otherwise
+  }
+
+  HRESULT invoke(DISPID id, WORD flags, std::vector<VARIANT> args, VARIANT* result, EXCEPINFO* e = nullptr) {
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS dp{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+    if (flags == DISPATCH_PROPERTYPUT) {
+      dp.rgdispidNamedArgs = &put;
+      dp.cNamedArgs = 1;
+    }
+    return echo->Invoke(id, IID_NULL, 0, flags, &dp, result, e, nullptr);
+  }
+  VARIANT get(DISPID id) {
+    VARIANT r;
+    VariantInit(&r);
+    EXPECT_EQ(invoke(id, DISPATCH_PROPERTYGET, {}, &r), S_OK);
+    return r;
+  }
+  static VARIANT i4(LONG x) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = x;
+    return v;
+  }
+  bool server_ends(int seconds) {
+    for (int i = 0; i < seconds * 100; ++i) {
+      if (::kill(server_pid, 0) != 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  IDispatch* echo = nullptr;
+  pid_t server_pid = 0;
+};
+
+TEST_F(Remote, StartedServerIsDrivenByNameAndIdAndEndsWithItsLastObject) {
+  EXPECT_NE(server_pid, ::getpid());
+  LPOLESTR names[] = {const_cast<LPOLESTR>(u"value")};
+  DISPID id = 0;
+  ASSERT_EQ(echo->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+  EXPECT_EQ(id, kEchoValue);
+  ASSERT_EQ(invoke(id, DISPATCH_PROPERTYPUT, {i4(42)}, nullptr), S_OK);
+  EXPECT_EQ(get(kEchoValue).lVal, 42);
+  VARIANT name = get(kEchoName);
+  EXPECT_EQ(ansi_from_bstr(name.bstrVal), "echo");
+  VariantClear(&name);
+  // A second client's object lives in the same server.
+  IDispatch* second = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_ZwLocalEcho, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&second)),
+            S_OK);
+  EXPECT_EQ(get(kEchoObjects).lVal, 2);
+  second->Release();
+  EXPECT_EQ(get(kEchoObjects).lVal, 1);
+  echo->Release();
+  echo = nullptr;
+  EXPECT_TRUE(server_ends(10));
+}
+
+TEST_F(Remote, AutomationErrorsAndByReferenceArgumentsCrossTheProcess) {
+  EXCEPINFO e{};
+  VARIANT r;
+  VariantInit(&r);
+  ASSERT_EQ(invoke(kEchoBroken, DISPATCH_PROPERTYGET, {}, &r, &e), DISP_E_EXCEPTION);
+  EXPECT_EQ(e.scode, static_cast<SCODE>(0x800A0000u | 20013));
+  EXPECT_EQ(ansi_from_bstr(e.bstrDescription), "Device not reserved");
+  EXPECT_EQ(ansi_from_bstr(e.bstrSource), "ZwComLocal");
+  SysFreeString(e.bstrDescription);
+  SysFreeString(e.bstrSource);
+  SysFreeString(e.bstrHelpFile);
+  VARIANT inner = i4(21);
+  VARIANT ref;
+  VariantInit(&ref);
+  ref.vt = VT_VARIANT | VT_BYREF;
+  ref.pvarVal = &inner;
+  ASSERT_EQ(invoke(kEchoSwap, DISPATCH_METHOD, {ref}, nullptr), S_OK);
+  EXPECT_EQ(inner.lVal, 42);
+}
+
+// The client's callback object: member 1 (n, long by reference) answers
+// n + 1 and, while the first call is pending, calls the server again.
+struct Callback : zwin::com::Dispatchable<Callback, IDispatch> {
+  static void answer(void* o, Invocation& c) {
+    auto& self = *static_cast<Callback*>(o);
+    ++self.calls;
+    VARIANT r;
+    VariantInit(&r);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    self.nested = self.server->Invoke(kEchoValue, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &r, nullptr, nullptr);
+    *c.arg(1).plVal = c.i4(0) + 1 + r.lVal;
+  }
+  static constexpr zwin::com::ParamInfo kParams[] = {{"n", VT_I4}, {"answer", VT_I4 | VT_BYREF}};
+  static constexpr zwin::com::MemberInfo kMembers[] = {{1, "Answer", DISPATCH_METHOD, VT_EMPTY, kParams, answer}};
+  static constexpr IID kIid = {0x5A1E0310, 0x2801, 0x4C0A, {0x9A, 0x10, 0, 0, 0, 0, 3, 0x10}};
+  static constexpr zwin::com::TypeDescription kType{TKIND_DISPATCH, kIid, "Callback", nullptr, 0, kMembers};
+  static constexpr const zwin::com::TypeDescription* kTypes[] = {&kType};
+  static constexpr zwin::com::LibraryDescription kLib{kIid, "CallbackLib", nullptr, 1, 0, kTypes};
+
+  explicit Callback(IDispatch* s) : Dispatchable(kLib, kType), server(s) {}
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    *out = iid == IID_IUnknown || iid == IID_IDispatch ? static_cast<IDispatch*>(this) : nullptr;
+    if (*out == nullptr) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+  STDMETHODIMP_(ULONG) Release() override { return --refs; }
+
+  IDispatch* server;
+  ULONG refs = 1;
+  int calls = 0;
+  HRESULT nested = E_FAIL;
+};
+
+TEST_F(Remote, ServerCallsBackIntoTheWaitingClientWhichCallsTheServerAgain) {
+  ASSERT_EQ(invoke(kEchoValue, DISPATCH_PROPERTYPUT, {i4(100)}, nullptr), S_OK);
+  Callback sink(echo);
+  VARIANT arg;
+  VariantInit(&arg);
+  arg.vt = VT_DISPATCH;
+  arg.pdispVal = &sink;
+  VARIANT r;
+  VariantInit(&r);
+  ASSERT_EQ(invoke(kEchoCallBack, DISPATCH_METHOD, {arg, i4(5)}, &r), S_OK);
+  EXPECT_EQ(sink.calls, 1);
+  EXPECT_EQ(sink.nested, S_OK);
+  EXPECT_EQ(r.lVal, 106);
+  EXPECT_EQ(sink.refs, 1u);  // the server let the callback go after the call
+}
+
+// A window of the test thread that notes when it gets a message.
+std::atomic<int> g_seen{0};
+LRESULT CALLBACK note_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_APP + 7) {
+    ++g_seen;
+    return 0;
+  }
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+// Counts what the client's filter is asked.
+struct ClientFilter : IMessageFilter {
+  int pending = 0, retries = 0;
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    *out = iid == IID_IUnknown || iid == IID_IMessageFilter ? this : nullptr;
+    return *out != nullptr ? S_OK : E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP_(DWORD) HandleInComingCall(DWORD, DWORD, DWORD, LPINTERFACEINFO) override { return SERVERCALL_ISHANDLED; }
+  STDMETHODIMP_(DWORD) RetryRejectedCall(DWORD, DWORD, DWORD type) override {
+    ++retries;
+    return type == SERVERCALL_RETRYLATER ? 0 : DWORD(-1);
+  }
+  STDMETHODIMP_(DWORD) MessagePending(DWORD, DWORD, DWORD) override {
+    ++pending;
+    MSG msg;
+    while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    return PENDINGMSG_WAITDEFPROCESS;
+  }
+};
+
+TEST_F(Remote, WaitingThreadPumpsMessagesAndRetriesRejectedCalls) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = note_proc;
+  wc.lpszClassName = "ZwRemoteNote";
+  RegisterClassA(&wc);
+  const HWND window = CreateWindowExA(0, "ZwRemoteNote", "", 0, 0, 0, 0, 0, HWND_MESSAGE, 0, 0, nullptr);
+  ASSERT_NE(window, 0u);
+  // Waiting in the queue when the call starts; the answer cannot come
+  // before the server's delay, so the message is taken during the wait.
+  g_seen = 0;
+  PostMessageA(window, WM_APP + 7, 0, 0);
+  ASSERT_EQ(invoke(kEchoDelay, DISPATCH_METHOD, {i4(200)}, nullptr), S_OK);
+  EXPECT_EQ(g_seen.load(), 1) << "dispatched during the wait";
+
+  ClientFilter filter;
+  ASSERT_EQ(CoRegisterMessageFilter(&filter, nullptr), S_OK);
+  PostMessageA(window, WM_APP + 7, 0, 0);
+  ASSERT_EQ(invoke(kEchoDelay, DISPATCH_METHOD, {i4(200)}, nullptr), S_OK);
+  EXPECT_GE(filter.pending, 1);
+  EXPECT_EQ(g_seen.load(), 2);
+
+  ASSERT_EQ(invoke(kEchoRejectNext, DISPATCH_METHOD, {}, nullptr), S_OK);
+  EXPECT_EQ(get(kEchoValue).vt, VT_I4);  // refused once, then taken
+  EXPECT_EQ(filter.retries, 1);
+  CoRegisterMessageFilter(nullptr, nullptr);
+  ASSERT_EQ(invoke(kEchoRejectNext, DISPATCH_METHOD, {}, nullptr), S_OK);
+  VARIANT r;
+  VariantInit(&r);
+  EXPECT_EQ(invoke(kEchoValue, DISPATCH_PROPERTYGET, {}, &r), RPC_E_CALL_REJECTED);  // no filter: no retry
+  DestroyWindow(window);
+}
+
+TEST_F(Remote, ServerKilledInTheMiddleOfACallIsReportedAtOnce) {
+  // The call never gets an answer; the server is killed while it waits.
+  std::atomic<int64_t> killed_at{0};
+  std::thread killer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    killed_at = Clock::now().time_since_epoch().count();
+    ::kill(server_pid, SIGKILL);
+  });
+  EXPECT_EQ(invoke(kEchoHang, DISPATCH_METHOD, {}, nullptr), RPC_E_DISCONNECTED);
+  const auto returned = Clock::now();
+  killer.join();
+  EXPECT_LT(returned - Clock::time_point(Clock::duration(killed_at.load())), std::chrono::seconds(1));
+  VARIANT r;
+  VariantInit(&r);
+  EXPECT_EQ(invoke(kEchoValue, DISPATCH_PROPERTYGET, {}, &r), RPC_E_DISCONNECTED);  // and stays so
+  server_pid = 0;
+}
+
+TEST_F(Remote, ServerEndingInACallGivesDisconnected) {
+  EXPECT_EQ(invoke(kEchoDie, DISPATCH_METHOD, {}, nullptr), RPC_E_DISCONNECTED);
+  server_pid = 0;
+}
+
+TEST_F(Remote, ServerThatNeverAnswersIsGivenUpAfterTheTimeOut) {
+  // A real time-out across processes: short, and only its bound is checked.
+  zwin_test_com_call_timeout(300);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(invoke(kEchoHang, DISPATCH_METHOD, {}, nullptr), RPC_S_SERVER_UNAVAILABLE_HR);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  echo->Release();  // its release waits for the silent server too
+  echo = nullptr;
+  zwin_test_com_call_timeout(0);
+}
+
+TEST_F(Remote, ObjectsOfAClientThatDiesAreReleased) {
+  std::string out;
+  EXPECT_EQ(ztest::run_program({ZV_LOCAL_SERVER, "-Client", "5"}, &out), 0) << out;
+  // The server notices the end of that client's connection on its own.
+  LONG objects = 0;
+  for (int i = 0; i < 500; ++i) {
+    objects = get(kEchoObjects).lVal;
+    if (objects == 1) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(objects, 1);
+}
+
+}  // namespace

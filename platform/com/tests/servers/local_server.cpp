@@ -1,0 +1,247 @@
+// A local server program for the tests. Started with -Embedding it serves
+// ZwComLocal.Echo until its last object goes; -RegServer and -UnregServer
+// write and remove its registration; -Client holds an object and ends
+// without letting it go (a client that dies).
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "local_classes.h"
+
+using namespace zwin::com;
+
+namespace {
+
+long g_objects = 0;
+bool g_reject_next = false;
+
+class Echo;
+Echo& self(void* o);
+
+void get_value(void* o, Invocation& c);
+void put_value(void* o, Invocation& c);
+void get_name(void*, Invocation& c) {
+  c.result().vt = VT_BSTR;
+  c.result().bstrVal = bstr_from_ansi("echo");
+}
+void call_back(void* o, Invocation& c);
+[[noreturn]] void hang(void*, Invocation&) {
+  for (;;) ::pause();
+}
+[[noreturn]] void die(void*, Invocation&) { ::_exit(7); }
+void broken(void*, Invocation&) { throw AutomationError{20013, "Device not reserved", "ZwComLocal"}; }
+void pid(void*, Invocation& c) {
+  c.result().vt = VT_I4;
+  c.result().lVal = static_cast<LONG>(::getpid());
+}
+void objects(void*, Invocation& c) {
+  c.result().vt = VT_I4;
+  c.result().lVal = g_objects;
+}
+void reject_next(void*, Invocation&) { g_reject_next = true; }
+void delay(void*, Invocation& c) { std::this_thread::sleep_for(std::chrono::milliseconds(c.i4(0))); }
+void swap(void*, Invocation& c) {
+  VARIANT* a = c.arg(0).pvarVal;
+  if ((c.arg(0).vt & VT_BYREF) == 0 || a == nullptr || a->vt != VT_I4) throw AutomationError{13, "Type Mismatch", ""};
+  a->lVal *= 2;
+}
+
+// The plain peer of the benchmark: request and answer on a socket.
+void peer(void*, Invocation& c) {
+  const std::string path = ansi_from_bstr(c.arg(0).bstrVal);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  path.copy(a.sun_path, sizeof a.sun_path - 1);
+  if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+    throw AutomationError{53, "File not found", ""};
+  }
+  std::thread([fd] {
+    char b[8];
+    while (::read(fd, b, sizeof b) == static_cast<ssize_t>(sizeof b) && ::write(fd, b, sizeof b) == 8) {
+    }
+    ::close(fd);
+  }).detach();
+}
+
+constexpr ParamInfo kPeer[] = {{"path", VT_BSTR}};
+constexpr ParamInfo kValue[] = {{"value", VT_I4}};
+constexpr ParamInfo kCallBack[] = {{"sink", VT_DISPATCH}, {"n", VT_I4}};
+constexpr ParamInfo kDelay[] = {{"ms", VT_I4}};
+constexpr ParamInfo kSwap[] = {{"a", VT_VARIANT}};
+constexpr MemberInfo kMembers[] = {
+    {kEchoValue, "Value", DISPATCH_PROPERTYGET, VT_I4, {}, get_value},
+    {kEchoValue, "Value", DISPATCH_PROPERTYPUT, VT_EMPTY, kValue, put_value},
+    {kEchoName, "Name", DISPATCH_PROPERTYGET, VT_BSTR, {}, get_name},
+    {kEchoCallBack, "CallBack", DISPATCH_METHOD, VT_I4, kCallBack, call_back},
+    {kEchoHang, "Hang", DISPATCH_METHOD, VT_EMPTY, {}, hang},
+    {kEchoDie, "Die", DISPATCH_METHOD, VT_EMPTY, {}, die},
+    {kEchoBroken, "Broken", DISPATCH_PROPERTYGET, VT_I4, {}, broken},
+    {kEchoPid, "Pid", DISPATCH_PROPERTYGET, VT_I4, {}, pid},
+    {kEchoObjects, "Objects", DISPATCH_PROPERTYGET, VT_I4, {}, objects},
+    {kEchoRejectNext, "RejectNext", DISPATCH_METHOD, VT_EMPTY, {}, reject_next},
+    {kEchoDelay, "Delay", DISPATCH_METHOD, VT_EMPTY, kDelay, delay},
+    {kEchoSwap, "Swap", DISPATCH_METHOD, VT_EMPTY, kSwap, swap},
+    {kEchoPeer, "Peer", DISPATCH_METHOD, VT_EMPTY, kPeer, peer},
+};
+constexpr IID IID_IZwEcho = {0x5A1E0302, 0x2801, 0x4C0A, {0x9A, 0x10, 0, 0, 0, 0, 3, 2}};
+constexpr TypeDescription kEchoType{TKIND_DISPATCH, IID_IZwEcho, "IZwEcho", nullptr, 0, kMembers};
+constexpr const TypeDescription* kTypes[] = {&kEchoType};
+constexpr LibraryDescription kLibrary{IID_IZwEcho, "ZwComLocal", nullptr, 1, 0, kTypes};
+
+class Echo final : public Dispatchable<Echo, IDispatch> {
+ public:
+  Echo() : Dispatchable(kLibrary, kEchoType) { ++g_objects; }
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    if (iid != IID_IUnknown && iid != IID_IDispatch) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    *out = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+  STDMETHODIMP_(ULONG) Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) {
+      delete this;
+      if (--g_objects == 0) PostQuitMessage(0);  // the last object ends the server
+    }
+    return left;
+  }
+  LONG value = 0;
+
+ private:
+  ULONG refs_ = 1;
+};
+
+Echo& self(void* o) { return *static_cast<Echo*>(o); }
+void get_value(void* o, Invocation& c) {
+  c.result().vt = VT_I4;
+  c.result().lVal = self(o).value;
+}
+void put_value(void* o, Invocation& c) { self(o).value = c.i4(0); }
+
+// Calls the sink's member 1 (n, long by reference) and answers what it
+// put there.
+void call_back(void*, Invocation& c) {
+  IDispatch* sink = c.arg(0).pdispVal;
+  if (sink == nullptr) throw AutomationError{91, "Object variable not set", ""};
+  LONG answer = 0;
+  VARIANT args[2];
+  VariantInit(&args[0]);
+  VariantInit(&args[1]);
+  args[0].vt = VT_I4 | VT_BYREF;  // reversed: the by-reference answer is last
+  args[0].plVal = &answer;
+  args[1].vt = VT_I4;
+  args[1].lVal = c.i4(1);
+  DISPPARAMS dp{args, nullptr, 2, 0};
+  const HRESULT hr = sink->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &dp, nullptr, nullptr, nullptr);
+  if (FAILED(hr)) throw AutomationError{440, "Callback failed", ""};
+  c.result().vt = VT_I4;
+  c.result().lVal = answer;
+}
+
+class Factory final : public IClassFactory {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+      *out = static_cast<IClassFactory*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+    auto* e = new Echo;
+    const HRESULT hr = e->QueryInterface(iid, out);
+    e->Release();
+    return hr;
+  }
+  STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+};
+
+// Refuses the next incoming call once when asked to.
+class Filter final : public IMessageFilter {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    *out = iid == IID_IUnknown || iid == IID_IMessageFilter ? this : nullptr;
+    return *out != nullptr ? S_OK : E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP_(DWORD) HandleInComingCall(DWORD, DWORD, DWORD, LPINTERFACEINFO) override {
+    if (!g_reject_next) return SERVERCALL_ISHANDLED;
+    g_reject_next = false;
+    return SERVERCALL_RETRYLATER;
+  }
+  STDMETHODIMP_(DWORD) RetryRejectedCall(DWORD, DWORD, DWORD) override { return DWORD(-1); }
+  STDMETHODIMP_(DWORD) MessagePending(DWORD, DWORD, DWORD) override { return PENDINGMSG_WAITDEFPROCESS; }
+};
+
+ClassRegistration registration() {
+  ClassRegistration r{CLSID_ZwLocalEcho, "Echo for the tests", kLocalProgID, "", {}};
+  r.server = module_path_of(reinterpret_cast<const void*>(&g_objects));
+  r.local_server = true;
+  return r;
+}
+
+int serve() {
+  CoInitialize(nullptr);
+  Factory factory;
+  Filter filter;
+  CoRegisterMessageFilter(&filter, nullptr);
+  DWORD cookie = 0;
+  if (FAILED(CoRegisterClassObject(CLSID_ZwLocalEcho, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie)))
+    return 2;
+  MSG msg;
+  while (GetMessageA(&msg, 0, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  CoRevokeClassObject(cookie);
+  CoRegisterMessageFilter(nullptr, nullptr);
+  CoUninitialize();
+  return 0;
+}
+
+// Makes an object, gives it a value and ends without releasing it.
+int client(LONG value) {
+  CoInitialize(nullptr);
+  IDispatch* d = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ZwLocalEcho, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&d))))
+    return 3;
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_I4;
+  v.lVal = value;
+  DISPID put = DISPID_PROPERTYPUT;
+  DISPPARAMS dp{&v, &put, 1, 1};
+  if (FAILED(d->Invoke(kEchoValue, IID_NULL, 0, DISPATCH_PROPERTYPUT, &dp, nullptr, nullptr, nullptr))) return 4;
+  std::fflush(stdout);
+  ::_exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "-Embedding" || mode == "/Embedding") return serve();
+  if (mode == "-RegServer") return SUCCEEDED(register_class(registration())) ? 0 : 1;
+  if (mode == "-UnregServer") return SUCCEEDED(unregister_class(registration())) ? 0 : 1;
+  if (mode == "-Client" && argc > 2) return client(std::atoi(argv[2]));
+  std::fprintf(stderr, "usage: ZwComLocal -Embedding | -RegServer | -UnregServer | -Client <value>\n");
+  return 1;
+}
