@@ -27,6 +27,7 @@ enum class Method : uint32_t {
   invoke = 3,
   create_instance = 4,
   lock_server = 5,
+  vtable_call = 6,  // slot, then the slot's parameters as VARIANTs
 };
 
 class Writer {
