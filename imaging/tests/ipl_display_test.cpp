@@ -303,6 +303,25 @@ TEST_F(IplDisplay, MidGrayOnAOneBitDeviceGivesTheBayerPattern) {
   const auto q = again.picture();
   for (int Y = 0; Y < 35; ++Y)
     for (int X = 0; X < 37; ++X) ASSERT_EQ(q.pixel(X, Y), p.pixel(X, Y)) << X << "," << Y;
+  // Interpolated and enlarged 1:2, a gray, a colour and a palette page
+  // (index 7 the gray among colours) of that gray dither alike.
+  std::vector<uint8_t> colours(1024);
+  for (size_t i = 0; i < 256; ++i) colours[i * 4] = static_cast<uint8_t>(i), colours[i * 4 + 2] = static_cast<uint8_t>(255 - i);
+  colours[7 * 4] = colours[7 * 4 + 1] = colours[7 * 4 + 2] = 128;
+  MemoryPage indexed(Pixels::make(40, 40, 8, 1, [](DWORD, DWORD, uint8_t* p) { *p = 7; }), 200, 200, &colours);
+  settings_.set(IPLS_bDisplayGlobalPal2, 1);
+  ratio(1, 2, 1, 2);
+  for (const MemoryPage* shown : {&page, &colour, &indexed}) {
+    Device enlarged(64, 64, 1, DT_RASPRINTER);
+    ASSERT_EQ(draw(*shown, enlarged.dc(), RECT{0, 0, 64, 64}, 3, 5), 0);
+    const auto e = enlarged.picture();
+    long off = 0;
+    for (int Y = 0; Y < 64; ++Y)
+      for (int X = 0; X < 64; ++X) {
+        off += (e.pixel(X, Y) == RGB(255, 255, 255)) != (128 >= imglib::display::kBayer16[(Y + 5) & 15][(X + 3) & 15]);
+      }
+    EXPECT_EQ(off, 0) << (shown == &page ? "gray" : shown == &colour ? "colour" : "palette");
+  }
 }
 
 TEST_F(IplDisplay, ReadBandsOfRunLines) {
