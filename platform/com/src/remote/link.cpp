@@ -118,6 +118,7 @@ struct Link {
   uint32_t next_call = 1;
   std::map<uint32_t, std::string> answers;  // call id -> answer of a call still waited for
   int depth = 0;                            // outgoing calls waiting on this thread
+  uint64_t sent = 0, received = 0;          // bytes, for benchmarks
   ~Link() {
     watcher.reset();
     for (int fd : listeners) ::close(fd);
@@ -220,6 +221,7 @@ void drain(const ChannelPtr& c) {
     const bool short_read = n > 0 && static_cast<size_t>(n) < sizeof buffer;
     if (n > 0) {
       c->inbox.append(buffer, static_cast<size_t>(n));
+      link().received += static_cast<uint64_t>(n);
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       break;
     } else if (n < 0 && errno == EINTR) {
@@ -325,6 +327,7 @@ bool send(Channel& c, Frame kind, const std::string& payload) {
   std::memcpy(frame.data() + 4, &k, 4);
   frame.append(payload);
   std::string_view rest(frame);
+  link().sent += frame.size();
   while (!rest.empty()) {
     const ssize_t n = ::send(c.fd, rest.data(), rest.size(), MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
@@ -436,3 +439,9 @@ ChannelPtr find(Channel* c) {
 }  // namespace zwin::com::remote
 
 extern "C" void zwin_test_com_call_timeout(DWORD milliseconds) { zwin::com::remote::g_timeout = milliseconds; }
+
+extern "C" void zwin_test_com_traffic(ULONGLONG* sent, ULONGLONG* received) {
+  const auto& l = zwin::com::remote::link();
+  if (sent != nullptr) *sent = l.sent;
+  if (received != nullptr) *received = l.received;
+}

@@ -18,7 +18,7 @@ enum : DISPID {
   kEchoRejectNext = 9, // the server's filter refuses the next call once
   kEchoDelay = 10,     // Delay(ms): answers after that many milliseconds
   kEchoSwap = 11,      // Swap(VARIANT* a): a becomes a * 2 (by reference)
-  kEchoPeer = 12,      // Peer(BSTR path): connects there and echoes 8-byte messages on a thread of its own
+  kEchoPeer = 12,      // Peer(BSTR path, long request, long answer): connects there and answers each request on a thread of its own
   kEchoDescribe = 13,  // Describe(BSTR text, long n, double scale) -> BSTR "text:n:n*scale"
 };
 

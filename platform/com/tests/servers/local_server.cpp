@@ -63,9 +63,23 @@ void describe(void*, Invocation& c) {
   c.result().bstrVal = bstr_from_ansi(describe_text(c.arg(0).bstrVal, c.i4(1), c.arg(2).dblVal).c_str());
 }
 
-// The plain peer of the benchmark: request and answer on a socket.
+// Reads or writes exactly `size` bytes; false when the socket ends.
+template <class Io>
+bool whole(Io io, int fd, char* buffer, size_t size) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = io(fd, buffer + done, size - done);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The plain peer of the benchmark: request and answer on a socket, as many
+// bytes each way as the benchmark says.
 void peer(void*, Invocation& c) {
   const std::string path = ansi_from_bstr(c.arg(0).bstrVal);
+  const LONG request = c.i4(1), answer = c.i4(2);
+  if (request <= 0 || answer <= 0 || request > 4096 || answer > 4096) throw AutomationError{5, "Invalid procedure call", ""};
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un a{};
   a.sun_family = AF_UNIX;
@@ -73,15 +87,15 @@ void peer(void*, Invocation& c) {
   if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
     throw AutomationError{53, "File not found", ""};
   }
-  std::thread([fd] {
-    char b[8];
-    while (::read(fd, b, sizeof b) == static_cast<ssize_t>(sizeof b) && ::write(fd, b, sizeof b) == 8) {
+  std::thread([fd, request, answer] {
+    char b[4096] = {};
+    while (whole(::read, fd, b, static_cast<size_t>(request)) && whole(::write, fd, b, static_cast<size_t>(answer))) {
     }
     ::close(fd);
   }).detach();
 }
 
-constexpr ParamInfo kPeer[] = {{"path", VT_BSTR}};
+constexpr ParamInfo kPeer[] = {{"path", VT_BSTR}, {"request", VT_I4, true, 8}, {"answer", VT_I4, true, 8}};
 constexpr ParamInfo kValue[] = {{"value", VT_I4}};
 constexpr ParamInfo kCallBack[] = {{"sink", VT_DISPATCH}, {"n", VT_I4}};
 constexpr ParamInfo kDelay[] = {{"ms", VT_I4}};
