@@ -230,17 +230,13 @@ void drain(const ChannelPtr& c) {
       close_channel(c);
       return;
     }
-    while (c->inbox.size() >= 8) {
-      uint32_t length, kind;
-      std::memcpy(&length, c->inbox.data(), 4);
-      std::memcpy(&kind, c->inbox.data() + 4, 4);
-      if (length > kMaxFrame) {
+    uint32_t kind = 0;
+    std::string frame;
+    for (Split got; (got = next_frame(c->inbox, kind, frame)) != Split::more;) {
+      if (got == Split::bad) {
         close_channel(c);
         return;
       }
-      if (c->inbox.size() < 8 + size_t{length}) break;
-      std::string frame = c->inbox.substr(8, length);
-      c->inbox.erase(0, 8 + size_t{length});
       handle_frame(c, static_cast<Frame>(kind), frame);
       if (c->dead) return;
     }
