@@ -79,6 +79,8 @@ InterfaceProxy* Proxy::face(REFIID iid) {
   Reader r(answer);
   const HRESULT hr = r.get<HRESULT>();
   if (r.failed() || FAILED(hr)) return nullptr;
+  // A call served while this one waited may have made it already.
+  if (auto it = faces_.find(key); it != faces_.end()) return it->second;
   InterfaceProxy* f = make_interface_proxy(this, *layout);
   if (f != nullptr) faces_[key] = f;
   return f;
