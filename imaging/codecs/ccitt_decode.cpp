@@ -27,7 +27,8 @@ inline int read_run(BitReader& r, int limit) {
     RunEntry e = t.first[r.peek(kFirstBits)];
     if (e.kind == RunKind::longer) e = t.second[r.peek(kMaxCodeLength) & kSecondMask];
     if (e.kind == RunKind::invalid) return r.starved(kMaxCodeLength) ? kOutOfData : kBad;
-    if (e.length > r.bits()) return r.final() ? kBad : kOutOfData;
+    // Only the last bits of the data can leave fewer than the longest code's.
+    if (r.bits() < kMaxCodeLength && e.length > r.bits()) return r.final() ? kBad : kOutOfData;
     r.skip(e.length);
     run += e.run;
     if (e.kind == RunKind::terminating) return run;
@@ -89,7 +90,15 @@ LineResult decode_1d(BitReader& r, std::span<uint16_t> out_span, unsigned uwidth
 }
 
 LineResult decode_2d(std::span<const uint16_t> ref_span, std::span<uint16_t> out_span, unsigned uwidth,
-                     BitReader& r, unsigned* length) {
+                     BitReader& outer, unsigned* length) {
+  // A copy of the reader, handed back on every return: its state then
+  // stays in registers while the line is decoded.
+  struct Local {
+    BitReader& outer;
+    BitReader r;
+    ~Local() { outer = r; }
+  } local{outer, outer};
+  BitReader& r = local.r;
   const int width = static_cast<int>(uwidth);
   const uint16_t* ref = ref_span.data();
   uint16_t* out = out_span.data();
@@ -106,7 +115,8 @@ LineResult decode_2d(std::span<const uint16_t> ref_span, std::span<uint16_t> out
     r.refill_if_below(kModeBits);
     const ModeEntry m = kModeTable[r.peek(kModeBits)];
     if (m.kind >= kModeExtension) return r.starved(kModeBits) ? LineResult::out_of_data : LineResult::bad_line;
-    if (m.length > r.bits()) return r.final() ? LineResult::bad_line : LineResult::out_of_data;
+    // Only the last bits of the data can leave fewer than a mode code's.
+    if (r.bits() < kModeBits && m.length > r.bits()) return r.final() ? LineResult::bad_line : LineResult::out_of_data;
     r.skip(m.length);
 
     // b1: the first change of the reference line right of a0 that goes to

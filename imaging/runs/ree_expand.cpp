@@ -1,5 +1,6 @@
 // Run-transition positions to a raw bitonal line.
 
+#include <bit>
 #include <cstring>
 
 #include "runs/ree.h"
@@ -9,29 +10,67 @@ namespace imglib::runs {
 
 namespace {
 
-// Sets bits [start, end) of a line; start < end <= the line's bits. Byte
-// operations only: runs of a page lie close together, and a wide
-// read-modify-write over bytes that the run before has just written waits
-// for that store. Nothing outside the line is touched.
-inline void set_bits(uint8_t* line, uint32_t start, uint32_t end) {
-  const uint32_t first = start >> 3;
-  const uint32_t last = (end - 1) >> 3;
-  const uint8_t head = static_cast<uint8_t>(0xFF >> (start & 7));
-  const uint8_t tail = static_cast<uint8_t>(0xFF << (7 - ((end - 1) & 7)));
-  if (first == last) {
-    line[first] |= head & tail;
-    return;
+// Builds the line 64 pixels at a time in a register and ORs each word into
+// the line once, after every run that touches it has been set: no store is
+// read back while it is still in flight, and words without black are never
+// touched. Pixel x is bit 63 - (x & 63) of word x / 64, stored big-endian so
+// that the first pixel is the top bit of the first byte.
+class WordWriter {
+ public:
+  explicit WordWriter(std::span<uint8_t> line) : line_(line.data()), bytes_(line.size()) {}
+
+  // Sets pixels [start, end); start < end <= the line's pixels.
+  void set(uint32_t start, uint32_t end) {
+    const size_t first = start >> 6;
+    const size_t last = (end - 1) >> 6;
+    if (first != word_) {
+      flush();
+      word_ = first;
+    }
+    const uint64_t head = ~0ull >> (start & 63);
+    const uint64_t tail = ~0ull << (63 - ((end - 1) & 63));
+    if (first == last) {
+      acc_ |= head & tail;
+      return;
+    }
+    acc_ |= head;
+    flush();
+    for (size_t w = first + 1; w < last; ++w) store_ones(w);
+    word_ = last;
+    acc_ = tail;
   }
-  line[first] |= head;
-  uint8_t* middle = line + first + 1;
-  const uint32_t count = last - first - 1;
-  if (count <= 8) {
-    for (uint32_t i = 0; i < count; ++i) middle[i] = 0xFF;
-  } else {
-    std::memset(middle, 0xFF, count);
+
+  void flush() {
+    if (acc_ == 0) return;
+    uint8_t* at = line_ + word_ * 8;
+    const size_t left = bytes_ - word_ * 8;
+    if (left >= 8) {
+      uint64_t v;
+      std::memcpy(&v, at, 8);
+      v |= big_endian(acc_);
+      std::memcpy(at, &v, 8);
+    } else {
+      for (size_t i = 0; i < left; ++i) at[i] |= static_cast<uint8_t>(acc_ >> (56 - 8 * i));
+    }
+    acc_ = 0;
   }
-  line[last] |= tail;
-}
+
+ private:
+  static uint64_t big_endian(uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(v);
+    return v;
+  }
+  // A word wholly inside a run, so wholly inside the line.
+  void store_ones(size_t w) {
+    const uint64_t ones = ~0ull;
+    std::memcpy(line_ + w * 8, &ones, 8);
+  }
+
+  uint8_t* line_;
+  size_t bytes_;
+  size_t word_ = 0;
+  uint64_t acc_ = 0;
+};
 
 }  // namespace
 
@@ -39,10 +78,12 @@ ZERR expand(std::span<const uint16_t> positions, uint32_t width, std::span<uint8
   const size_t nbytes = raw_bytes(width);
   if (raw.size() < nbytes) return ZERR_BUFFER_SMALL;
   RunReader reader(positions, width);
+  WordWriter writer(raw.first(nbytes));
   Run run;
   while (reader.next(run)) {
-    if (run.end > run.start) set_bits(raw.data(), run.start, run.end);
+    if (run.end > run.start) writer.set(run.start, run.end);
   }
+  writer.flush();
   return reader.broken() ? ZERR_BAD_DATA : ZERR_OK;
 }
 
