@@ -7,11 +7,11 @@
 namespace imglib {
 
 void* object_block(IPLHANDLE handle, size_t bytes) {
-  if (handle == 0 || GlobalSize(handle) < bytes) return nullptr;
-  // Objects stay locked for life, so the address outlives this lock.
-  void* address = GlobalLock(handle);
-  if (address != nullptr) GlobalUnlock(handle);
-  return address;
+  if (handle == 0) return nullptr;
+  // Objects stay locked for life, so their address is read without a lock.
+  SIZE_T size = 0;
+  void* address = zwin_global_address(handle, &size);
+  return size >= bytes ? address : nullptr;
 }
 
 DWORD object_tag(IPLHANDLE handle) {

@@ -46,6 +46,16 @@ static_assert(sizeof(AcbHrbCommon) == 32);
 
 struct AcbPcbHolder;
 
+// The driver's own command blocks of a board: the standing host command
+// block (head, 12 parameter bytes, 40 answer bytes) and the end command
+// block (head, 4 parameter bytes).
+inline constexpr ULONG kHostBlockBytes = 92;
+inline constexpr ULONG kEndBlockBytes = 44;
+struct alignas(8) AcbOwnBlock {
+  UCHAR bytes[kHostBlockBytes];
+  AcbPcbHead& head() { return *reinterpret_cast<AcbPcbHead*>(bytes); }
+};
+
 struct AcbBoardContext {
   AcbGspDefinition board{};
   AcbBitByteRecord addressing{};
@@ -58,7 +68,10 @@ struct AcbBoardContext {
   USHORT interrupt_flag = 0;  // nonzero: answers arrive by interrupt
   ULONG severe_status = 0;
   USHORT open_count = 0;
-  ULONG channel_state = 0;
+  std::atomic<ULONG> channel_state{0};  // host command channel: 0 idle, 1 issued, 2 ending
+  AcbOwnBlock host_block{};
+  AcbOwnBlock end_block{};
+  KEVENT drain_gate{};  // one thread at a time hands queued blocks to the board
   AcbPcbHolder* pending = nullptr;
   AcbPcbHead* wait_block = nullptr;
   AcbHrbCommon hrb{};

@@ -22,6 +22,10 @@ static_assert(sizeof(AcbStaticProm) == 64);
 // 0 or 0x4000101F when the mark is wrong.
 ULONG AcbReadStaticProm(AcbBoardContext& board, AcbStaticProm* record);
 
+// The poll timer: stalls 10 microseconds, counts the call and returns the
+// calls so far divided by 50,000 (the ticks since the caller's counter was 0).
+ULONG AcbKlugeTimer(ULONG* counter);
+
 ULONG AcbxResetACBOS(AcbBoardContext& board);
 ULONG AcbdStartACBOS(AcbBoardContext& board);
 ULONG AcbxInitACBOS(AcbBoardContext& board);

@@ -3,6 +3,7 @@
 
 #include "board_memory.h"
 #include "device_names.h"
+#include "command_blocks.h"
 #include "driver.h"
 
 namespace acb {
@@ -132,6 +133,8 @@ void AcbDeleteDeviceObject(PDRIVER_OBJECT, PDEVICE_OBJECT device) {
   AcbBoardContext& board = context_of(device);
   if (board.interrupt_connected && board.io_base_copy != 0) AcbxResetBoard(board, 0);
   AcbReleaseResources(board);
+  acb_free_all_resources(board);
+  acb_forget_board_addresses(board);
   if (board.link_name.Buffer != nullptr) {
     UNICODE_STRING full{};
     if (make_joined_name(&full, u"\\DosDevices\\", &board.link_name)) {

@@ -286,22 +286,24 @@ TEST_F(DispatchTest, RecordsAndFlagsOfTheDriver) {
   }
 }
 
-// The board OS control and memory figures are not served by this driver:
-// they say so, and the figures come back 0.
-TEST_F(DispatchTest, BoardOsControlIsNotServed) {
-  start();
-  for (DWORD code : {IOCTL_ACB_CLEAR_MEMORY, IOCTL_ACB_INIT_ACBOS, IOCTL_ACB_START_ACBOS, IOCTL_ACB_RESET_ACBOS}) {
-    EXPECT_EQ(status_only(code), ACB_STATUS_NO_SERVICE) << std::hex << code;
-  }
-  for (DWORD code : {IOCTL_ACB_GET_MEMORY_STATS, IOCTL_ACB_GET_FREE_MEMORY_STATS}) {
+// The memory figures come from the PROM area; the third and fourth values
+// are always 0, and a value that cannot be written does not stop the others.
+TEST_F(DispatchTest, MemoryFiguresFromThePromArea) {
+  start();  // figure B 0x2000000, figure A 0x100000, first free 0x140000
+  struct Case {
+    DWORD code;
+    DWORD first, second;
+  } cases[] = {{IOCTL_ACB_GET_MEMORY_STATS, 0x1000000, 0x100000},
+               {IOCTL_ACB_GET_FREE_MEMORY_STATS, (0x2000000 - 0x140000 + 0x100000) / 2, 0x140000}};
+  for (const Case& c : cases) {
     DWORD status = kUntouched;
     DWORD values[4] = {9, 9, 9, 9};
     AcbFourValuesBlock block{&status, {&values[0], &values[1], reinterpret_cast<DWORD*>(0x30), &values[3]}};
-    EXPECT_TRUE(control(h_, code, block));
-    EXPECT_EQ(status, ACB_STATUS_NO_SERVICE);
-    EXPECT_EQ(values[0], 0u);
-    EXPECT_EQ(values[1], 0u);
-    EXPECT_EQ(values[3], 0u);  // a value that cannot be written does not stop the others
+    EXPECT_TRUE(control(h_, c.code, block));
+    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(values[0], c.first);
+    EXPECT_EQ(values[1], c.second);
+    EXPECT_EQ(values[3], 0u);
   }
 }
 

@@ -3,8 +3,10 @@
 
 #include "win/kernel_object.h"
 
+#include <atomic>
+#include <deque>
 #include <mutex>
-#include <shared_mutex>
+#include <vector>
 
 #include "win/error.h"
 #include "win/file.h"
@@ -12,15 +14,37 @@
 namespace zwin {
 namespace {
 
+// A handle's reference to its object. Holders are reused, never destroyed,
+// so a resolve may read one without a lock even while another thread ends
+// the handle: it takes its own reference and then checks that the token
+// still names that holder, dropping what it took when it does not.
 struct Holder {
-  std::shared_ptr<KernelObject> object;
+  std::atomic<std::shared_ptr<KernelObject>> object;
 };
 
-// Taken shared to copy an object out of its holder and exclusively to end a
-// handle, so a holder is never deleted while it is read.
-std::shared_mutex& holders_mutex() {
-  static auto* mutex = new std::shared_mutex;  // handles may close during exit
-  return *mutex;
+class HolderStore {
+ public:
+  Holder* take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty()) return &holders_.emplace_back();
+    Holder* holder = free_.back();
+    free_.pop_back();
+    return holder;
+  }
+  void give_back(Holder* holder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(holder);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<Holder> holders_;
+  std::vector<Holder*> free_;
+};
+
+HolderStore& holders() {
+  static auto* store = new HolderStore;  // handles may close during exit
+  return *store;
 }
 
 }  // namespace
@@ -30,25 +54,26 @@ KernelObject::~KernelObject() = default;
 BOOL KernelObject::close() { return TRUE; }
 
 HANDLE open_kernel_handle(uint32_t kind, std::shared_ptr<KernelObject> object) {
-  auto holder = std::make_unique<Holder>(Holder{std::move(object)});
-  std::unique_lock<std::shared_mutex> lock(holders_mutex());
-  HANDLE handle = zwin_handle_register(kind, holder.get());
+  Holder* holder = holders().take();
+  holder->object.store(std::move(object));
+  HANDLE handle = zwin_handle_register(kind, holder);
   if (handle == 0) {
+    holder->object.store(nullptr);
+    holders().give_back(holder);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
-  holder.release();  // owned by the table until the handle is closed
   return handle;
 }
 
 std::shared_ptr<KernelObject> kernel_object(HANDLE handle, uint32_t kind) {
-  std::shared_lock<std::shared_mutex> lock(holders_mutex());
   auto* holder = static_cast<Holder*>(zwin_handle_resolve(handle, kind));
-  if (holder == nullptr) {
+  std::shared_ptr<KernelObject> object = holder != nullptr ? holder->object.load() : nullptr;
+  if (object == nullptr || zwin_handle_resolve(handle, kind) != holder) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  return holder->object;
+  return object;
 }
 
 BOOL close_kernel_handle(HANDLE handle, uint32_t kind) {
@@ -56,13 +81,11 @@ BOOL close_kernel_handle(HANDLE handle, uint32_t kind) {
     kind = zwin_handle_kind(handle);
     if (!closable_kind(kind)) return fail(ERROR_INVALID_HANDLE);
   }
-  std::unique_ptr<Holder> holder;
-  {
-    std::unique_lock<std::shared_mutex> lock(holders_mutex());
-    holder.reset(static_cast<Holder*>(zwin_handle_unregister(handle, kind)));
-  }
+  auto* holder = static_cast<Holder*>(zwin_handle_unregister(handle, kind));
   if (holder == nullptr) return fail(ERROR_INVALID_HANDLE);
-  return holder->object->close();
+  std::shared_ptr<KernelObject> object = holder->object.exchange(nullptr);
+  holders().give_back(holder);
+  return object->close();
 }
 
 bool closable_kind(uint32_t kind) {

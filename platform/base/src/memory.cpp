@@ -1,17 +1,25 @@
 // Global memory blocks behind handle-table tokens.
 //
-// One mutex guards every block: a call resolves its token and works on the
-// block under it, so a block freed by one thread is never touched by
-// another. Locking a block is a token check and a counter under that mutex.
+// One mutex guards every change of a block: a call resolves its token and
+// works on the block under it, so a block freed by one thread is never
+// touched by another. Locking a block is a token check and a counter under
+// that mutex.
+//
+// Reading a block's address and size takes no lock: block records are never
+// given back to the system, only reused, and the token is checked again
+// after the read, so a read that raced with a free (and perhaps the record's
+// reuse by another block) is seen and refused.
 
 #include "win/memory.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "win/error.h"
 #include "win/handles.h"
@@ -22,18 +30,49 @@ namespace {
 constexpr SIZE_T kMaxBlock = 0x7FFFFFFF;
 constexpr uint32_t kMaxLocks = 0xFFFFFFFF;
 
+// Written under heap_mutex; data, size and discarded are also read without it.
 struct Block {
-  std::byte* data = nullptr;  // null while discarded
-  size_t size = 0;
+  std::atomic<std::byte*> data{nullptr};  // null while discarded
+  std::atomic<size_t> size{0};
   size_t capacity = 0;  // bytes usable without moving
   uint32_t locks = 0;
   bool moveable = false;
   bool discardable = false;
-  bool discarded = false;
+  std::atomic<bool> discarded{false};
   bool ddeshare = false;
 };
 
 std::mutex heap_mutex;
+
+// Block records: made as needed, reused after a free, never destroyed (a
+// reader without the lock may still look at a freed one). Guarded by
+// heap_mutex.
+class BlockStore {
+ public:
+  Block* take() {
+    if (free_.empty()) return &records_.emplace_back();
+    Block* block = free_.back();
+    free_.pop_back();
+    return block;
+  }
+  void give_back(Block* block) {
+    block->data = nullptr;
+    block->size = 0;
+    block->capacity = 0;
+    block->locks = 0;
+    block->moveable = block->discardable = block->discarded = block->ddeshare = false;
+    free_.push_back(block);
+  }
+
+ private:
+  std::deque<Block> records_;
+  std::vector<Block*> free_;
+};
+
+BlockStore& block_store() {
+  static auto* store = new BlockStore;  // outlives static destructors
+  return *store;
+}
 // Address -> handle, for GlobalHandle. Guarded by heap_mutex.
 std::unordered_map<const void*, HGLOBAL>& addresses() {
   static auto* map = new std::unordered_map<const void*, HGLOBAL>;  // outlives static destructors
@@ -67,11 +106,31 @@ Block* resolve(HGLOBAL handle) {
 }
 
 void set_data(HGLOBAL handle, Block& block, std::byte* data, size_t size) {
-  if (block.data != nullptr) addresses().erase(block.data);
+  if (block.data != nullptr) addresses().erase(block.data.load());
   block.data = data;
   block.size = size;
   block.capacity = size;
   if (data != nullptr) addresses()[data] = handle;
+}
+
+// What a block holds, read without the lock.
+struct BlockView {
+  bool live = false;
+  std::byte* data = nullptr;
+  size_t size = 0;
+  bool discarded = false;
+};
+
+BlockView read_block(HGLOBAL handle) {
+  Block* block = resolve(handle);
+  if (block == nullptr) return {};
+  const BlockView view{true, block->data.load(), block->size.load(), block->discarded.load()};
+  // Freed since it was resolved: what was read may belong to another block.
+  if (zwin_handle_resolve(handle, ZWIN_KIND_GLOBAL) != block) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return {};
+  }
+  return view;
 }
 
 HGLOBAL fail_memory() {
@@ -97,25 +156,26 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  auto block = std::make_unique<Block>();
-  block->moveable = (flags & GMEM_MOVEABLE) != 0;
-  block->discardable = block->moveable && (flags & GMEM_DISCARDABLE) != 0;
-  block->ddeshare = (flags & GMEM_DDESHARE) != 0;
+  const bool moveable = (flags & GMEM_MOVEABLE) != 0;
+  const bool discarded = moveable && bytes == 0;
   std::byte* data = nullptr;
-  if (block->moveable && bytes == 0) {
-    block->discarded = true;
-  } else {
+  if (!discarded) {
     data = allocate(bytes, (flags & GMEM_ZEROINIT) != 0);
     if (data == nullptr) return fail_memory();
   }
   std::lock_guard<std::mutex> lock(heap_mutex);
-  HGLOBAL handle = zwin_handle_register(ZWIN_KIND_GLOBAL, block.get());
+  Block* block = block_store().take();
+  block->moveable = moveable;
+  block->discardable = moveable && (flags & GMEM_DISCARDABLE) != 0;
+  block->ddeshare = (flags & GMEM_DDESHARE) != 0;
+  block->discarded = discarded;
+  HGLOBAL handle = zwin_handle_register(ZWIN_KIND_GLOBAL, block);
   if (handle == 0) {
+    block_store().give_back(block);
     std::free(data);
     return fail_memory();
   }
   set_data(handle, *block, data, bytes);
-  block.release();  // owned by the handle table until GlobalFree
   return handle;
 }
 
@@ -129,7 +189,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags) {
 
   if (bytes == 0 && (flags & GMEM_MOVEABLE) && block->moveable) {
     if (block->locks > 0) return fail_memory();
-    std::byte* old = block->data;
+    std::byte* old = block->data.load();
     set_data(handle, *block, nullptr, 0);
     std::free(old);
     block->discarded = true;
@@ -144,16 +204,16 @@ HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags) {
     return handle;
   }
   if (bytes <= block->capacity) {
-    if (zero && bytes > block->size) std::memset(block->data + block->size, 0, bytes - block->size);
+    if (zero && bytes > block->size) std::memset(block->data.load() + block->size, 0, bytes - block->size);
     block->size = bytes;
     return handle;
   }
   const bool may_move = (flags & GMEM_MOVEABLE) || (block->moveable && block->locks == 0);
   if (!may_move || injected_failure(bytes)) return fail_memory();
-  auto* data = static_cast<std::byte*>(std::realloc(block->data, bytes));
+  auto* data = static_cast<std::byte*>(std::realloc(block->data.load(), bytes));
   if (data == nullptr) return fail_memory();
   size_t old_size = block->size;
-  addresses().erase(block->data);  // the old address is gone either way
+  addresses().erase(block->data.load());  // the old address is gone either way
   block->data = nullptr;
   set_data(handle, *block, data, bytes);
   if (zero) std::memset(data + old_size, 0, bytes - old_size);
@@ -162,17 +222,19 @@ HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags) {
 
 HGLOBAL GlobalFree(HGLOBAL handle) {
   if (handle == 0) return 0;
-  std::unique_ptr<Block> block;
+  std::byte* data = nullptr;
   {
     std::lock_guard<std::mutex> lock(heap_mutex);
-    block.reset(static_cast<Block*>(zwin_handle_unregister(handle, ZWIN_KIND_GLOBAL)));
+    auto* block = static_cast<Block*>(zwin_handle_unregister(handle, ZWIN_KIND_GLOBAL));
     if (block == nullptr) {
       SetLastError(ERROR_INVALID_HANDLE);
       return handle;
     }
-    if (block->data != nullptr) addresses().erase(block->data);
+    data = block->data;
+    if (data != nullptr) addresses().erase(data);
+    block_store().give_back(block);
   }
-  std::free(block->data);
+  std::free(data);
   return 0;
 }
 
@@ -201,10 +263,8 @@ BOOL GlobalUnlock(HGLOBAL handle) {
 }
 
 SIZE_T GlobalSize(HGLOBAL handle) {
-  std::lock_guard<std::mutex> lock(heap_mutex);
-  Block* block = resolve(handle);
-  if (block == nullptr || block->discarded) return 0;
-  return block->size;
+  const BlockView view = read_block(handle);
+  return view.live && !view.discarded ? view.size : 0;
 }
 
 UINT GlobalFlags(HGLOBAL handle) {
@@ -226,6 +286,18 @@ HGLOBAL GlobalHandle(LPCVOID pointer) {
     return 0;
   }
   return found->second;
+}
+
+LPVOID zwin_global_address(HGLOBAL handle, SIZE_T* bytes) {
+  if (bytes != nullptr) *bytes = 0;
+  const BlockView view = read_block(handle);
+  if (!view.live) return nullptr;
+  if (view.discarded) {
+    SetLastError(ERROR_DISCARDED);
+    return nullptr;
+  }
+  if (bytes != nullptr) *bytes = view.size;
+  return view.data;
 }
 
 void zwin_test_fail_global_alloc(DWORD count) { fail_next.store(count, std::memory_order_relaxed); }

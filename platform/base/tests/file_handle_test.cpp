@@ -323,4 +323,31 @@ TEST(FileHandles, CloseWhileAnotherThreadReads) {
   }
 }
 
+// A thread resolving a token that another thread ends, while new handles
+// reuse what the ended one held, gets that token's own object or nothing.
+TEST(FileHandles, ResolvesRaceWithClosesSafely) {
+  struct Tagged final : zwin::KernelObject {
+    explicit Tagged(uint64_t tag) : tag(tag) {}
+    uint64_t tag;
+  };
+  constexpr int kRounds = 20000;
+  std::atomic<uint64_t> current{0};  // token << 32 | round
+  std::atomic<bool> done{false};
+  std::thread opener([&] {
+    for (uint64_t round = 1; round <= kRounds; ++round) {
+      HANDLE h = zwin::open_kernel_handle(ZWIN_KIND_EVENT, std::make_shared<Tagged>(round));
+      current.store(uint64_t{h} << 32 | round);
+      CloseHandle(h);
+    }
+    done.store(true);
+  });
+  while (!done.load()) {
+    const uint64_t now = current.load();
+    auto object = zwin::kernel_object(static_cast<HANDLE>(now >> 32), ZWIN_KIND_EVENT);
+    if (object == nullptr) continue;
+    ASSERT_EQ(static_cast<Tagged&>(*object).tag, now & 0xFFFFFFFF);
+  }
+  opener.join();
+}
+
 }  // namespace

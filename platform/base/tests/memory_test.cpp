@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -247,6 +248,11 @@ TEST(MemoryHandle, DeadAndForeignHandlesFailCleanly) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     EXPECT_FALSE(GlobalUnlock(h));
     EXPECT_EQ(GlobalSize(h), 0u);
+    SIZE_T size = 7;
+    SetLastError(0);
+    EXPECT_EQ(zwin_global_address(h, &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     EXPECT_EQ(GlobalFlags(h), UINT{GMEM_INVALID_HANDLE});
     EXPECT_EQ(GlobalReAlloc(h, 64, GMEM_MOVEABLE), 0u);
     EXPECT_EQ(GlobalReAlloc(h, 0, GMEM_MODIFY | GMEM_MOVEABLE), 0u);
@@ -257,6 +263,50 @@ TEST(MemoryHandle, DeadAndForeignHandlesFailCleanly) {
   EXPECT_EQ(zwin_handle_resolve(foreign, ZWIN_KIND_LIBRARY_FIRST + 99), &object) << "a foreign object is left alone";
   zwin_handle_unregister(foreign, ZWIN_KIND_LIBRARY_FIRST + 99);
   EXPECT_EQ(GlobalFree(0), 0u);
+}
+
+TEST(MemoryAddress, ReadsWithoutCountingLocks) {
+  HGLOBAL h = GlobalAlloc(GHND, 40);
+  void* locked = GlobalLock(h);
+  SIZE_T size = 0;
+  EXPECT_EQ(zwin_global_address(h, &size), locked);
+  EXPECT_EQ(size, 40u);
+  EXPECT_EQ(zwin_global_address(h, nullptr), locked);
+  EXPECT_EQ(GlobalFlags(h) & GMEM_LOCKCOUNT, 1u) << "the read leaves the count alone";
+  GlobalUnlock(h);
+  ASSERT_EQ(GlobalReAlloc(h, 0, GMEM_MOVEABLE), h);
+  SetLastError(0);
+  EXPECT_EQ(zwin_global_address(h, &size), nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISCARDED));
+  GlobalFree(h);
+}
+
+// A reader holding a token that another thread frees, while that thread's
+// new blocks reuse the freed records, sees either the old block whole or
+// nothing, never another block's address.
+TEST(MemoryConcurrency, AddressReadsRaceWithFreesSafely) {
+  constexpr int kRounds = 20000;
+  // The newest token with its block's size; every block's size differs
+  // from the one before, whose record it may reuse.
+  std::atomic<uint64_t> current{0};
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      const SIZE_T bytes = 8 + i % 32;
+      HGLOBAL h = GlobalAlloc(GHND, bytes);
+      current.store(uint64_t{h} << 32 | bytes);
+      GlobalFree(h);
+    }
+    done.store(true);
+  });
+  while (!done.load()) {
+    const uint64_t now = current.load();
+    SIZE_T size = 0;
+    if (zwin_global_address(static_cast<HGLOBAL>(now >> 32), &size) == nullptr) continue;
+    ASSERT_EQ(size, now & 0xFFFFFFFF) << "an address read belongs to its own block";
+  }
+  writer.join();
 }
 
 TEST(MemoryFailure, InjectedCountFailsTheNextAllocations) {

@@ -81,4 +81,10 @@ WINBASEAPI UINT GlobalFlags(HGLOBAL block);
 // ERROR_INVALID_HANDLE for any other pointer.
 WINBASEAPI HGLOBAL GlobalHandle(LPCVOID pointer);
 
+// The address of a block and, in *bytes when not null, its size, without
+// changing its lock count and without taking a lock: for a block that its
+// owner keeps locked (or fixed) while it is used. Null (size 0) for a bad
+// handle (ERROR_INVALID_HANDLE) or a discarded block (ERROR_DISCARDED).
+WINBASEAPI LPVOID zwin_global_address(HGLOBAL block, SIZE_T* bytes);
+
 }  // extern "C"

@@ -1,0 +1,146 @@
+#pragma once
+// The board operating system as far as the host sees it: the SCB, options
+// block, host command block (HCB) and host response block (HRB) in board
+// memory, commands taken from the HCB when the host rings the command
+// doorbell, and answers posted through the HRB with its pending word and the
+// board's interrupt (local-to-PCI doorbell bit 0).
+//
+// Commands are served by a table of handlers, one per command code, that
+// callers may extend or replace. A handler answers at once or keeps the
+// command; a kept command is answered later, in any order, through
+// answer(). Answers that find the HRB occupied wait in order until the host
+// takes the one before (it clears the pending word and rings the doorbell).
+//
+// Calls that answer or post run on the calling thread, which raises the
+// board's interrupt; a test calling them while kernel threads wait on the
+// set clock holds a zwin::kernel::ThreadScope.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "acbboard/board.h"
+
+namespace acbboard {
+
+// Where this OS lays its blocks out.
+inline constexpr uint32_t kScb = 0x40000400;
+inline constexpr uint32_t kOptionsBlock = 0x40000800;
+inline constexpr uint32_t kHcb = 0x40000820;
+inline constexpr uint32_t kHrb = 0x40000900;
+inline constexpr uint32_t kHcbSpecificBytes = 192;
+inline constexpr uint32_t kHrbSpecificBytes = 192;
+inline constexpr uint16_t kScbMarkValue = 0xAAAA;
+inline constexpr uint16_t kOptionsMarkValue = 0xABAB;
+inline constexpr uint16_t kHcbMarkValue = 0xABCD;
+inline constexpr uint16_t kHrbMarkValue = 0xABCE;
+// Offsets in the blocks.
+inline constexpr uint32_t kScbState = 4;
+inline constexpr uint32_t kScbStatus = 8;
+inline constexpr uint32_t kHcbBusy = 2;
+inline constexpr uint32_t kHcbSequence = 20;
+inline constexpr uint32_t kHrbPending = 2;
+
+// Commands this OS serves from the start.
+inline constexpr uint16_t kCmdAllocate = 1;
+inline constexpr uint16_t kCmdRelease = 2;
+inline constexpr uint16_t kCmdTaskRecord = 3;
+inline constexpr uint16_t kCmdAllocateAlt = 4;
+inline constexpr uint16_t kCmdDeleteFile = 9;
+inline constexpr uint16_t kCmdBoardInfo = 56;
+inline constexpr uint16_t kCmdHostChannel = 60;
+inline constexpr uint16_t kCmdEndHostChannel = 62;
+
+// Statuses of this OS's answers.
+inline constexpr uint32_t kOsUnknownCommand = 0x30001001;
+inline constexpr uint32_t kOsBadParameter = 0x30001002;
+
+// A command as taken from the HCB.
+struct OsCommand {
+  uint8_t tag[8] = {};
+  uint16_t pcb_class = 0;
+  uint16_t code = 0;
+  uint16_t parameter_bytes = 0;
+  uint16_t flags = 0;
+  uint32_t sequence = 0;
+  std::vector<uint8_t> parameters;
+  uint32_t parameter(size_t offset) const;  // host-order dword at an offset, 0 beyond
+};
+
+// An answer: the four words of the answer header and the answer data; the
+// length field says data.size() unless `length` names another.
+struct OsAnswer {
+  uint32_t word0 = 0;
+  uint32_t status = 0;
+  uint32_t word2 = 0;
+  uint16_t word4 = 0;
+  std::vector<uint8_t> data;
+  std::optional<uint16_t> length;
+};
+
+class StandInOs : public BoardOs {
+ public:
+  // The answer, or nothing to keep the command for later.
+  using Handler = std::function<std::optional<OsAnswer>(const OsCommand&)>;
+
+  explicit StandInOs(const BoardSettings& settings = {});
+
+  void set_command(uint16_t code, Handler handler);
+  // At the next start the SCB shows state 3 with this status (0: state 2).
+  void fail_start(uint32_t status);
+
+  // The board's side.
+  void started(Board& board, uint32_t entry) override;
+  void doorbell(Board& board) override;
+  void reset(Board& board) override;
+
+  // Commands taken and not yet answered, in the order taken.
+  std::vector<OsCommand> held();
+  // Every command taken since the start, in order.
+  std::vector<OsCommand> taken();
+  // Answers a kept command; false when no kept command has the sequence.
+  bool answer(Board& board, uint32_t sequence, const OsAnswer& answer);
+  // Posts an answer with any tag (one the host never sent included).
+  void post(Board& board, const uint8_t tag[8], const OsAnswer& answer);
+  // Sends the host a request through the kept host channel command (the
+  // request's bytes as the host reads them); false when none is kept.
+  bool host_request(Board& board, const std::vector<uint8_t>& request);
+  // From now on answers are kept and posted in a random order (one each
+  // time the host rings), seeded for repeatable runs.
+  void shuffle_answers(uint32_t seed);
+  // Sets the SCB state word and status dword.
+  void set_state(Board& board, uint16_t state, uint32_t status);
+
+ private:
+  struct Outgoing {
+    uint8_t tag[8];
+    OsAnswer answer;
+  };
+  void install_commands();
+  std::optional<OsAnswer> serve_locked(const OsCommand& command);
+  bool take_command_locked(Board& board);
+  bool pump_locked(Board& board);
+  void queue_locked(const uint8_t tag[8], const OsAnswer& answer);
+
+  BoardSettings settings_;
+  std::mutex mutex_;
+  std::map<uint16_t, Handler> commands_;
+  std::vector<OsCommand> held_;
+  std::vector<OsCommand> taken_;
+  std::deque<Outgoing> outbox_;
+  std::vector<Outgoing> shuffled_;
+  bool shuffle_ = false;
+  uint64_t random_ = 0;
+  std::map<uint32_t, uint32_t> allocations_;  // board address -> bytes
+  uint32_t start_status_ = 0;
+  bool running_ = false;
+};
+
+// A little-endian dword of answer or request bytes.
+void put_dword(std::vector<uint8_t>& bytes, size_t offset, uint32_t value);
+
+}  // namespace acbboard

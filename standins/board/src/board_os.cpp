@@ -1,0 +1,295 @@
+// The board OS stand-in: control blocks in board memory, the command
+// handshake through the HCB and the answer handshake through the HRB.
+
+#include "acbboard/board_os.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace acbboard {
+namespace {
+
+constexpr uint32_t kHeapAlignment = 16;
+constexpr uint32_t kOsImageBytes = 0x10000;  // board memory the OS keeps for itself above its entry
+constexpr size_t kTaskRecordBytes = 44;
+constexpr size_t kBoardInfoBytes = 36;
+
+uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+void put_be16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v >> 8);
+  p[1] = uint8_t(v);
+}
+void put_be32(uint8_t* p, uint32_t v) {
+  put_be16(p, uint16_t(v >> 16));
+  put_be16(p + 2, uint16_t(v));
+}
+
+OsAnswer status_answer(uint32_t status) {
+  OsAnswer answer;
+  answer.status = status;
+  return answer;
+}
+
+OsAnswer dword_answer(uint32_t value) {
+  OsAnswer answer;
+  answer.data.resize(4);
+  put_dword(answer.data, 0, value);
+  return answer;
+}
+
+}  // namespace
+
+void put_dword(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
+  if (bytes.size() < offset + 4) bytes.resize(offset + 4);
+  std::memcpy(bytes.data() + offset, &value, 4);
+}
+
+uint32_t OsCommand::parameter(size_t offset) const {
+  uint32_t value = 0;
+  if (offset + 4 <= parameters.size()) std::memcpy(&value, parameters.data() + offset, 4);
+  return value;
+}
+
+StandInOs::StandInOs(const BoardSettings& settings) : settings_(settings) { install_commands(); }
+
+// Board memory: first fit over the memory above the OS image.
+void StandInOs::install_commands() {
+  auto allocate = [this](const OsCommand& c) -> std::optional<OsAnswer> {
+    uint32_t bytes = (c.parameter(0) + kHeapAlignment - 1) & ~(kHeapAlignment - 1);
+    if (bytes == 0) return status_answer(kOsBadParameter);
+    uint64_t at = settings_.first_free + kOsImageBytes;
+    uint64_t end = uint64_t{settings_.memory_start} + settings_.memory_size;
+    for (const auto& [address, size] : allocations_) {
+      if (address >= at + bytes) break;
+      at = std::max<uint64_t>(at, address + size);
+    }
+    if (at + bytes > end) return dword_answer(0);  // out of memory: address 0
+    allocations_[static_cast<uint32_t>(at)] = bytes;
+    return dword_answer(static_cast<uint32_t>(at));
+  };
+  commands_[kCmdAllocate] = allocate;
+  commands_[kCmdAllocateAlt] = allocate;
+  commands_[kCmdRelease] = [this](const OsCommand& c) -> std::optional<OsAnswer> {
+    return status_answer(allocations_.erase(c.parameter(0)) ? 0 : kOsBadParameter);
+  };
+  commands_[kCmdDeleteFile] = [](const OsCommand&) -> std::optional<OsAnswer> { return OsAnswer{}; };
+  commands_[kCmdTaskRecord] = [](const OsCommand&) -> std::optional<OsAnswer> {
+    OsAnswer answer;
+    answer.data.assign(kTaskRecordBytes, 0);
+    return answer;
+  };
+  commands_[kCmdBoardInfo] = [this](const OsCommand&) -> std::optional<OsAnswer> {
+    OsAnswer answer;
+    answer.data.assign(kBoardInfoBytes, 0);
+    put_dword(answer.data, 0, settings_.prom_kind == 1 ? 12 : 11);
+    put_dword(answer.data, 4, settings_.memory_size);
+    put_dword(answer.data, 8, settings_.memory_start);
+    put_dword(answer.data, 12, settings_.prom_version);
+    return answer;
+  };
+  // The host channel stands until the board has a request for the host.
+  commands_[kCmdHostChannel] = [](const OsCommand&) -> std::optional<OsAnswer> { return std::nullopt; };
+}
+
+void StandInOs::set_command(uint16_t code, Handler handler) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  commands_[code] = std::move(handler);
+}
+
+void StandInOs::fail_start(uint32_t status) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  start_status_ = status;
+}
+
+void StandInOs::started(Board& board, uint32_t) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  held_.clear();
+  outbox_.clear();
+  shuffled_.clear();
+  allocations_.clear();
+  running_ = true;
+  uint8_t scb[48] = {};
+  put_be16(scb, kScbMarkValue);
+  put_be16(scb + kScbState, start_status_ != 0 ? 3 : 2);
+  put_be32(scb + kScbStatus, start_status_);
+  put_be32(scb + 20, kOptionsBlock);
+  put_be32(scb + 24, kHcb);
+  put_be32(scb + 28, kHrb);
+  uint8_t options[16] = {};
+  put_be16(options, kOptionsMarkValue);
+  uint8_t hcb[24] = {};
+  put_be16(hcb, kHcbMarkValue);
+  uint8_t hrb[32] = {};
+  put_be16(hrb, kHrbMarkValue);
+  board.write_bytes(kOptionsBlock, options, sizeof options);
+  board.write_bytes(kHcb, hcb, sizeof hcb);
+  board.write_bytes(kHrb, hrb, sizeof hrb);
+  board.write_bytes(kScb, scb, sizeof scb);
+}
+
+void StandInOs::reset(Board&) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  running_ = false;
+  held_.clear();
+  outbox_.clear();
+  shuffled_.clear();
+}
+
+// The host rang: a command waits in the HCB, or the host took an answer
+// and the HRB is free for the next.
+void StandInOs::doorbell(Board& board) {
+  bool interrupt = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!running_) return;
+    take_command_locked(board);
+    if (outbox_.empty() && !shuffled_.empty()) {
+      random_ = random_ * 6364136223846793005ull + 1442695040888963407ull;
+      size_t pick = static_cast<size_t>(random_ >> 33) % shuffled_.size();
+      outbox_.push_back(std::move(shuffled_[pick]));
+      shuffled_.erase(shuffled_.begin() + static_cast<std::ptrdiff_t>(pick));
+    }
+    interrupt = pump_locked(board);
+  }
+  if (interrupt) board.raise_doorbell(1);
+}
+
+bool StandInOs::take_command_locked(Board& board) {
+  uint8_t common[24];
+  board.read_bytes(kHcb, common, sizeof common);
+  if (be16(common + kHcbBusy) != 1) return false;
+  OsCommand command;
+  std::memcpy(command.tag, common + 4, 8);
+  command.pcb_class = be16(common + 12);
+  command.code = be16(common + 14);
+  command.parameter_bytes = be16(common + 16);
+  command.flags = be16(common + 18);
+  command.sequence = be32(common + kHcbSequence);
+  command.parameters.resize(std::min<uint32_t>(command.parameter_bytes, kHcbSpecificBytes));
+  if (!command.parameters.empty()) board.read_bytes(kHcb + 24, command.parameters.data(), command.parameters.size());
+  board.write16(kHcb + kHcbBusy, 0);
+  taken_.push_back(command);
+  if (std::optional<OsAnswer> answer = serve_locked(command)) {
+    if (shuffle_) {
+      Outgoing out;
+      std::memcpy(out.tag, command.tag, 8);
+      out.answer = std::move(*answer);
+      shuffled_.push_back(std::move(out));
+    } else {
+      queue_locked(command.tag, *answer);
+    }
+  } else {
+    held_.push_back(command);
+  }
+  return true;
+}
+
+std::optional<OsAnswer> StandInOs::serve_locked(const OsCommand& command) {
+  if (command.code == kCmdEndHostChannel) {
+    // The standing host channel command is answered with the end request
+    // before the end command itself.
+    auto channel = std::find_if(held_.begin(), held_.end(), [](const OsCommand& c) { return c.code == kCmdHostChannel; });
+    if (channel != held_.end()) {
+      OsAnswer end;
+      put_dword(end.data, 0, 0);
+      end.data.resize(12, 0);
+      end.data[4] = 1;  // request code 1: end
+      queue_locked(channel->tag, end);
+      held_.erase(channel);
+    }
+    return OsAnswer{};
+  }
+  auto handler = commands_.find(command.code);
+  if (handler == commands_.end()) return status_answer(kOsUnknownCommand);
+  return handler->second(command);
+}
+
+void StandInOs::queue_locked(const uint8_t tag[8], const OsAnswer& answer) {
+  Outgoing out;
+  std::memcpy(out.tag, tag, 8);
+  out.answer = answer;
+  outbox_.push_back(std::move(out));
+}
+
+// Posts the next answer when the HRB is free; true when one was posted.
+bool StandInOs::pump_locked(Board& board) {
+  if (outbox_.empty() || board.read16(kHrb + kHrbPending) != 0) return false;
+  Outgoing out = std::move(outbox_.front());
+  outbox_.pop_front();
+  const OsAnswer& a = out.answer;
+  size_t bytes = std::min<size_t>(a.data.size(), kHrbSpecificBytes);
+  if (bytes != 0) board.write_bytes(kHrb + 32, a.data.data(), bytes);
+  uint8_t common[32] = {};
+  put_be16(common, kHrbMarkValue);
+  put_be16(common + kHrbPending, 1);
+  std::memcpy(common + 8, out.tag, 8);
+  put_be32(common + 16, a.word0);
+  put_be32(common + 20, a.status);
+  put_be32(common + 24, a.word2);
+  put_be16(common + 28, a.length.value_or(static_cast<uint16_t>(a.data.size())));
+  put_be16(common + 30, a.word4);
+  board.write_bytes(kHrb, common, sizeof common);
+  return true;
+}
+
+std::vector<OsCommand> StandInOs::held() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return held_;
+}
+
+std::vector<OsCommand> StandInOs::taken() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return taken_;
+}
+
+bool StandInOs::answer(Board& board, uint32_t sequence, const OsAnswer& answer) {
+  bool interrupt = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = std::find_if(held_.begin(), held_.end(), [&](const OsCommand& c) { return c.sequence == sequence; });
+    if (it == held_.end()) return false;
+    queue_locked(it->tag, answer);
+    held_.erase(it);
+    interrupt = pump_locked(board);
+  }
+  if (interrupt) board.raise_doorbell(1);
+  return true;
+}
+
+void StandInOs::post(Board& board, const uint8_t tag[8], const OsAnswer& answer) {
+  bool interrupt = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_locked(tag, answer);
+    interrupt = pump_locked(board);
+  }
+  if (interrupt) board.raise_doorbell(1);
+}
+
+bool StandInOs::host_request(Board& board, const std::vector<uint8_t>& request) {
+  uint32_t sequence = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = std::find_if(held_.begin(), held_.end(), [](const OsCommand& c) { return c.code == kCmdHostChannel; });
+    if (it == held_.end()) return false;
+    sequence = it->sequence;
+  }
+  OsAnswer a;
+  a.data = request;
+  if (a.data.size() % 2 != 0) a.data.push_back(0);  // the board answers in whole words
+  return answer(board, sequence, a);
+}
+
+void StandInOs::shuffle_answers(uint32_t seed) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  shuffle_ = true;
+  random_ = seed;
+}
+
+void StandInOs::set_state(Board& board, uint16_t state, uint32_t status) {
+  board.write32(kScb + kScbStatus, status);
+  board.write16(kScb + kScbState, state);
+}
+
+}  // namespace acbboard
