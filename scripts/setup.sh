@@ -11,6 +11,7 @@ packages=(
   libpng-dev libfreetype-dev fonts-liberation
   imagemagick netpbm
   clang libclang-rt-14-dev
+  libffi-dev
 )
 
 missing=()

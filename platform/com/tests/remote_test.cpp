@@ -169,6 +169,85 @@ TEST_F(Remote, ServerCallsBackIntoTheWaitingClientWhichCallsTheServerAgain) {
   EXPECT_EQ(sink.refs, 1u);  // the server let the callback go after the call
 }
 
+// The dual and custom interfaces are carried slot by slot from their
+// registered tables: integers, a 16-bit boolean, float and double (passed
+// in other registers than the rest), BSTRs both ways and an object.
+TEST_F(Remote, DualVtableAndCustomInterfaceCrossTheProcess) {
+  IZwEchoDual* dual = nullptr;
+  ASSERT_EQ(echo->QueryInterface(IID_IZwEchoDual, reinterpret_cast<void**>(&dual)), S_OK);
+  ASSERT_EQ(dual->put_Value(41), S_OK);
+  LONG value = 0;
+  ASSERT_EQ(dual->get_Value(&value), S_OK);
+  EXPECT_EQ(value, 41);
+  EXPECT_EQ(get(kEchoValue).lVal, 41);  // one object behind both
+  BSTR name = nullptr;
+  ASSERT_EQ(dual->get_Name(&name), S_OK);
+  EXPECT_EQ(ansi_from_bstr(name), "echo");
+  SysFreeString(name);
+  BSTR text = zwin::com::bstr_from_ansi("page\xB3");
+  BSTR described = nullptr;
+  ASSERT_EQ(dual->Describe(text, 3, 2.5, &described), S_OK);
+  EXPECT_EQ(ansi_from_bstr(described), "page\xB3:3:7.5");
+  SysFreeString(described);
+  SysFreeString(text);
+  EXPECT_EQ(dual->get_Value(nullptr), E_POINTER);
+
+  Callback sink(echo);
+  LONG answer = 0;
+  ASSERT_EQ(dual->CallBack(&sink, 5, &answer), S_OK);
+  EXPECT_EQ(answer, 5 + 1 + 41);
+  EXPECT_EQ(sink.nested, S_OK);
+  EXPECT_EQ(sink.refs, 1u);
+
+  IZwTally* tally = nullptr;
+  ASSERT_EQ(dual->QueryInterface(IID_IZwTally, reinterpret_cast<void**>(&tally)), S_OK);
+  double mean = 0;
+  EXPECT_EQ(tally->Mean(1.0f, &mean), E_FAIL);  // the server's own failure code
+  ASSERT_EQ(tally->Add(10, VARIANT_FALSE), S_OK);
+  ASSERT_EQ(tally->Add(4, VARIANT_TRUE), S_OK);
+  LONG total = 0;
+  ASSERT_EQ(tally->get_Total(&total), S_OK);
+  EXPECT_EQ(total, 6);
+  ASSERT_EQ(tally->Mean(0.5f, &mean), S_OK);
+  EXPECT_DOUBLE_EQ(mean, 1.5);
+
+  // Identity: every face answers the same IUnknown.
+  IUnknown *a = nullptr, *b = nullptr;
+  ASSERT_EQ(tally->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&a)), S_OK);
+  ASSERT_EQ(echo->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&b)), S_OK);
+  EXPECT_EQ(a, b);
+  a->Release();
+  b->Release();
+  // An interface without a registered table is not carried.
+  IUnknown* unknown = nullptr;
+  EXPECT_EQ(tally->QueryInterface(Callback::kIid, reinterpret_cast<void**>(&unknown)), E_NOINTERFACE);
+  EXPECT_EQ(unknown, nullptr);
+  tally->Release();
+  dual->Release();
+
+  // Created through the custom interface straight away.
+  IZwTally* fresh = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_ZwLocalEcho, nullptr, CLSCTX_LOCAL_SERVER, IID_IZwTally,
+                             reinterpret_cast<void**>(&fresh)),
+            S_OK);
+  ASSERT_EQ(fresh->get_Total(&total), S_OK);
+  EXPECT_EQ(total, 0);
+  EXPECT_EQ(get(kEchoObjects).lVal, 2);
+  fresh->Release();
+  EXPECT_EQ(get(kEchoObjects).lVal, 1);
+}
+
+TEST_F(Remote, VtableCallToAKilledServerIsDisconnected) {
+  IZwTally* tally = nullptr;
+  ASSERT_EQ(echo->QueryInterface(IID_IZwTally, reinterpret_cast<void**>(&tally)), S_OK);
+  ASSERT_EQ(::kill(server_pid, SIGKILL), 0);
+  ASSERT_TRUE(server_ends(10));
+  LONG total = -1;
+  EXPECT_EQ(tally->get_Total(&total), RPC_E_DISCONNECTED);
+  EXPECT_EQ(total, 0);
+  tally->Release();
+}
+
 // A window of the test thread that notes when it gets a message.
 std::atomic<int> g_seen{0};
 LRESULT CALLBACK note_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {

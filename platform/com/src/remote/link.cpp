@@ -6,13 +6,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "apartment.h"
@@ -26,88 +26,72 @@ constexpr DWORD kDefaultTimeout = 30000;
 std::atomic<DWORD> g_timeout{0};
 
 // Wakes the apartment's message loop when one of its sockets has something:
-// a thread that polls them and posts a message to a hidden window, once,
-// until the apartment has read what there was.
+// a thread waits on them and posts a message to a hidden window. Each socket
+// is armed for one report; the apartment arms it again once it has read
+// what there was, and keeps it unarmed while it waits in a call itself and
+// so reads the sockets on its own.
 class Watcher {
  public:
-  explicit Watcher(HWND window) : window_(window) {
-    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
+  explicit Watcher(HWND window)
+      : window_(window), epoll_(::epoll_create1(EPOLL_CLOEXEC)), stop_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.u64 = kStop;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, stop_fd_, &e);
     thread_ = std::thread([this] { run(); });
   }
   ~Watcher() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-      armed_ = true;
-    }
-    cv_.notify_all();
-    poke();
+    const uint64_t one = 1;
+    (void)!::write(stop_fd_, &one, sizeof one);
     thread_.join();
-    ::close(wake_[0]);
-    ::close(wake_[1]);
+    ::close(epoll_);
+    ::close(stop_fd_);
   }
-  // Listeners first.
-  void set_fds(std::vector<int> fds, size_t listeners) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      fds_ = std::move(fds);
-      listeners_ = listeners;
-    }
-    poke();
+  void add(int fd, bool listener, bool armed) {
+    epoll_event e = event(fd, listener, armed);
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e);
   }
-  void rearm() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      armed_ = true;
-    }
-    cv_.notify_all();
+  void remove(int fd) { ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr); }
+  void arm(int fd, bool listener, bool armed) {
+    epoll_event e = event(fd, listener, armed);
+    ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &e);
+  }
+  // Called by the apartment before it reads: a report after this posts again.
+  bool take_listener_report() {
+    posted_.store(false);
+    return listener_ready_.exchange(false);
   }
 
  private:
-  void poke() {
-    const char b = 1;
-    (void)!::write(wake_[1], &b, 1);
+  static constexpr uint64_t kStop = ~uint64_t{0};
+  static constexpr uint64_t kListener = uint64_t{1} << 32;
+
+  static epoll_event event(int fd, bool listener, bool armed) {
+    epoll_event e{};
+    e.events = armed ? EPOLLIN | EPOLLONESHOT : EPOLLONESHOT;
+    e.data.u64 = static_cast<uint32_t>(fd) | (listener ? kListener : 0);
+    return e;
   }
   void run() {
-    std::vector<pollfd> p;
+    epoll_event events[16];
     for (;;) {
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        cv_.wait(lock, [&] { return armed_; });
-        if (stop_) return;
-        p.assign(1, pollfd{wake_[0], POLLIN, 0});
-        for (int fd : fds_) p.push_back(pollfd{fd, POLLIN, 0});
+      const int n = ::epoll_wait(epoll_, events, 16, -1);
+      bool ready = false;
+      for (int i = 0; i < n; ++i) {
+        if (events[i].data.u64 == kStop) return;
+        ready = true;
+        if (events[i].data.u64 & kListener) listener_ready_.store(true);
       }
-      if (::poll(p.data(), p.size(), -1) <= 0) continue;
-      if (p[0].revents != 0) {
-        char drain[64];
-        while (::read(wake_[0], drain, sizeof drain) > 0) {
-        }
-      }
-      bool ready = false, listener = false;
-      for (size_t i = 1; i < p.size(); ++i) {
-        ready = ready || p[i].revents != 0;
-        listener = listener || (i <= listeners_ && p[i].revents != 0);
-      }
-      if (!ready) continue;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (stop_) return;
-        armed_ = false;
-      }
-      PostMessageA(window_, kWorkMessage, listener ? 1 : 0, 0);
+      if (ready && !posted_.exchange(true)) PostMessageA(window_, kWorkMessage, 0, 0);
     }
   }
 
   HWND window_;
-  int wake_[2] = {-1, -1};
+  int epoll_;
+  int stop_fd_;
   std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<int> fds_;
-  size_t listeners_ = 0;
-  bool armed_ = true;
-  bool stop_ = false;
+  std::atomic<bool> posted_{false};
+  std::atomic<bool> listener_ready_{false};
 };
 
 struct Link {
@@ -118,6 +102,7 @@ struct Link {
   uint32_t next_call = 1;
   std::map<uint32_t, std::string> answers;  // call id -> answer of a call still waited for
   int depth = 0;                            // outgoing calls waiting on this thread
+  uint64_t sent = 0, received = 0;          // bytes, for benchmarks
   ~Link() {
     watcher.reset();
     for (int fd : listeners) ::close(fd);
@@ -136,16 +121,28 @@ Link& link() {
 
 void drain_all(bool accept_new);
 
+// Arms every socket of the apartment for the watcher, or disarms them.
+void arm_all(bool armed) {
+  Link& l = link();
+  if (!l.watcher) return;
+  for (int fd : l.listeners) l.watcher->arm(fd, true, armed);
+  for (const ChannelPtr& c : l.channels) {
+    if (!c->dead) l.watcher->arm(c->fd, false, armed);
+  }
+}
+
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == kWorkMessage) {
-    drain_all(wparam != 0);
-    if (link().watcher) link().watcher->rearm();
+    if (!link().watcher) return 0;
+    drain_all(link().watcher->take_listener_report());
+    if (link().depth == 0) arm_all(true);  // a waiting call reads on its own
     return 0;
   }
   return DefWindowProcA(window, message, wparam, lparam);
 }
 
-void update_watch() {
+// Starts watching a new socket of the apartment.
+void watch(int fd, bool listener) {
   Link& l = link();
   if (l.window == 0) {
     static const ATOM atom = [] {
@@ -158,11 +155,11 @@ void update_watch() {
     l.window = CreateWindowExA(0, "ZwinComApartment", "", 0, 0, 0, 0, 0, HWND_MESSAGE, 0, 0, nullptr);
     l.watcher = std::make_unique<Watcher>(l.window);
   }
-  std::vector<int> fds = l.listeners;
-  for (const ChannelPtr& c : l.channels) {
-    if (!c->dead) fds.push_back(c->fd);
-  }
-  l.watcher->set_fds(std::move(fds), l.listeners.size());
+  l.watcher->add(fd, listener, l.depth == 0);
+}
+
+void unwatch(int fd) {
+  if (link().watcher) link().watcher->remove(fd);
 }
 
 IMessageFilter* filter() { return static_cast<IMessageFilter*>(apartment().message_filter); }
@@ -220,6 +217,7 @@ void drain(const ChannelPtr& c) {
     const bool short_read = n > 0 && static_cast<size_t>(n) < sizeof buffer;
     if (n > 0) {
       c->inbox.append(buffer, static_cast<size_t>(n));
+      link().received += static_cast<uint64_t>(n);
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       break;
     } else if (n < 0 && errno == EINTR) {
@@ -228,17 +226,13 @@ void drain(const ChannelPtr& c) {
       close_channel(c);
       return;
     }
-    while (c->inbox.size() >= 8) {
-      uint32_t length, kind;
-      std::memcpy(&length, c->inbox.data(), 4);
-      std::memcpy(&kind, c->inbox.data() + 4, 4);
-      if (length > kMaxFrame) {
+    uint32_t kind = 0;
+    std::string frame;
+    for (Split got; (got = next_frame(c->inbox, kind, frame)) != Split::more;) {
+      if (got == Split::bad) {
         close_channel(c);
         return;
       }
-      if (c->inbox.size() < 8 + size_t{length}) break;
-      std::string frame = c->inbox.substr(8, length);
-      c->inbox.erase(0, 8 + size_t{length});
       handle_frame(c, static_cast<Frame>(kind), frame);
       if (c->dead) return;
     }
@@ -325,6 +319,7 @@ bool send(Channel& c, Frame kind, const std::string& payload) {
   std::memcpy(frame.data() + 4, &k, 4);
   frame.append(payload);
   std::string_view rest(frame);
+  link().sent += frame.size();
   while (!rest.empty()) {
     const ssize_t n = ::send(c.fd, rest.data(), rest.size(), MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
@@ -352,9 +347,9 @@ HRESULT call(const ChannelPtr& c, Frame kind, Writer& payload, std::string& answ
     std::string frame;
     frame.append(reinterpret_cast<const char*>(&id), 4).append(payload.bytes());
     l.answers[id];
-    ++l.depth;
+    if (l.depth++ == 0) arm_all(false);
     HRESULT hr = send(*c, kind, frame) ? wait_for(c, id, answer) : RPC_E_DISCONNECTED;
-    --l.depth;
+    if (--l.depth == 0) arm_all(true);
     l.answers.erase(id);
     if (hr == RPC_E_DISCONNECTED) close_channel(c);
     if (FAILED(hr)) return hr;
@@ -385,13 +380,13 @@ ChannelPtr adopt(int fd) {
   c->fd = fd;
   c->thread = GetCurrentThreadId();
   link().channels.push_back(c);
-  update_watch();
+  watch(fd, false);
   return c;
 }
 
 void listen_on(int fd) {
   link().listeners.push_back(fd);
-  update_watch();
+  watch(fd, true);
 }
 
 void stop_listening(int fd) {
@@ -399,11 +394,11 @@ void stop_listening(int fd) {
   for (auto it = ls.begin(); it != ls.end(); ++it) {
     if (*it == fd) {
       ls.erase(it);
+      unwatch(fd);
       ::close(fd);
       break;
     }
   }
-  update_watch();
 }
 
 void close_channel(const ChannelPtr& c) {
@@ -414,7 +409,10 @@ void close_channel(const ChannelPtr& c) {
       break;
     }
   }
-  if (c->fd >= 0) ::close(c->fd);
+  if (c->fd >= 0) {
+    unwatch(c->fd);
+    ::close(c->fd);
+  }
   c->fd = -1;
   c->dead = true;
   disconnect_proxies(*c);
@@ -423,7 +421,6 @@ void close_channel(const ChannelPtr& c) {
   c->exports.clear();
   c->export_ids.clear();
   for (auto& [id, e] : exports) e.object->Release();
-  if (l.watcher) update_watch();
 }
 
 ChannelPtr find(Channel* c) {
@@ -436,3 +433,9 @@ ChannelPtr find(Channel* c) {
 }  // namespace zwin::com::remote
 
 extern "C" void zwin_test_com_call_timeout(DWORD milliseconds) { zwin::com::remote::g_timeout = milliseconds; }
+
+extern "C" void zwin_test_com_traffic(ULONGLONG* sent, ULONGLONG* received) {
+  const auto& l = zwin::com::remote::link();
+  if (sent != nullptr) *sent = l.sent;
+  if (received != nullptr) *received = l.received;
+}

@@ -32,15 +32,16 @@ void write_interface(Channel& c, Writer& out, IUnknown* object) {
     out.put<uint8_t>(kNull);
     return;
   }
-  if (Proxy* p = Proxy::of(object); p != nullptr && p->channel().get() == &c) {
-    out.put<uint8_t>(kReceivers);  // the peer's own object goes home
-    out.put<uint64_t>(p->id());
-    return;
-  }
   IUnknown* identity = nullptr;
   object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
   if (identity == nullptr) {
     out.put<uint8_t>(kNull);
+    return;
+  }
+  if (Proxy* p = Proxy::of(identity); p != nullptr && p->channel().get() == &c) {
+    out.put<uint8_t>(kReceivers);  // the peer's own object goes home
+    out.put<uint64_t>(p->id());
+    identity->Release();
     return;
   }
   uint64_t id;

@@ -2,6 +2,7 @@
 
 #include "remote/proxy.h"
 
+#include <cstring>
 #include <vector>
 
 #include "remote/marshal.h"
@@ -32,6 +33,8 @@ HRESULT Proxy::QueryInterface(REFIID iid, void** out) {
     *out = static_cast<IDispatch*>(this);
   } else if (iid == IID_IClassFactory && factory_) {
     *out = static_cast<IClassFactory*>(this);
+  } else if (InterfaceProxy* f = face(iid)) {
+    *out = f;
   } else {
     return E_NOINTERFACE;
   }
@@ -59,6 +62,68 @@ ULONG Proxy::Release() {
     delete this;
   }
   return left;
+}
+
+Proxy::~Proxy() {
+  for (auto& [iid, f] : faces_) delete f;
+}
+
+InterfaceProxy* Proxy::face(REFIID iid) {
+  const std::string key = guid_text(iid);
+  if (auto it = faces_.find(key); it != faces_.end()) return it->second;
+  const InterfaceLayout* layout = interface_layout(iid);
+  if (layout == nullptr || disconnected_ || channel_->dead) return nullptr;
+  Writer w = start(iid, Method::query_interface);
+  std::string answer;
+  if (FAILED(send_call(w, answer))) return nullptr;
+  Reader r(answer);
+  const HRESULT hr = r.get<HRESULT>();
+  if (r.failed() || FAILED(hr)) return nullptr;
+  // A call served while this one waited may have made it already.
+  if (auto it = faces_.find(key); it != faces_.end()) return it->second;
+  InterfaceProxy* f = make_interface_proxy(this, *layout);
+  if (f != nullptr) faces_[key] = f;
+  return f;
+}
+
+namespace {
+
+// An argument as the caller passed it, as a VARIANT that borrows it.
+VARIANT borrowed(VARTYPE vt, const void* arg) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = vt;
+  std::memcpy(&v.llVal, arg, slot_type_size(vt));
+  return v;
+}
+
+}  // namespace
+
+HRESULT Proxy::call_slot(REFIID iid, const Slot& slot, void** args) {
+  void* result = nullptr;
+  if (slot.out != VT_EMPTY) {
+    result = *static_cast<void**>(args[slot.in.size()]);
+    if (result == nullptr) return E_POINTER;
+    std::memset(result, 0, slot_type_size(slot.out));
+  }
+  Writer w = start(iid, Method::vtable_call);
+  w.put<uint32_t>(slot.index);
+  for (size_t i = 0; i < slot.in.size(); ++i) write_variant(*channel_, w, borrowed(slot.in[i], args[i]));
+  std::string answer;
+  if (HRESULT hr = send_call(w, answer); FAILED(hr)) return hr;
+  Reader r(answer);
+  const HRESULT hr = r.get<HRESULT>();
+  if (r.failed()) return RPC_E_DISCONNECTED;
+  if (FAILED(hr) || result == nullptr) return hr;
+  VARIANT value;
+  VariantInit(&value);
+  if (!read_variant(channel_, r, value)) return RPC_E_DISCONNECTED;
+  if (value.vt != slot.out && FAILED(VariantChangeType(&value, &value, 0, slot.out))) {
+    VariantClear(&value);
+    return RPC_E_INVALID_DATA;
+  }
+  std::memcpy(result, &value.llVal, slot_type_size(slot.out));  // the caller owns it now
+  return hr;
 }
 
 Writer Proxy::start(REFIID iid, Method method) const {

@@ -1,8 +1,12 @@
 #pragma once
-// A proxy: the peer's object as IDispatch and IClassFactory.
+// A proxy: the peer's object as IDispatch and IClassFactory, and as the
+// dual and custom interfaces whose type tables are registered.
 
 #include <atomic>
+#include <map>
+#include <string>
 
+#include "remote/interface_proxy.h"
 #include "remote/link.h"
 
 namespace zwin::com::remote {
@@ -33,10 +37,17 @@ class Proxy final : public IDispatch, public IClassFactory {
   STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override;
   STDMETHODIMP LockServer(BOOL lock) override;
 
+  // A call through slot `slot` of interface `iid`: `args` point at the
+  // parameters as the caller passed them.
+  HRESULT call_slot(REFIID iid, const Slot& slot, void** args);
+
  private:
   Proxy(const ChannelPtr& c, uint64_t id, bool dispatch, bool factory)
       : channel_(c), id_(id), dispatch_(dispatch), factory_(factory) {}
-  ~Proxy() = default;
+  ~Proxy();
+
+  // The face of a dual or custom interface the peer's object has, or null.
+  InterfaceProxy* face(REFIID iid);
 
   // Starts a call's payload: the object, the interface, the method.
   Writer start(REFIID iid, Method method) const;
@@ -47,6 +58,7 @@ class Proxy final : public IDispatch, public IClassFactory {
   bool dispatch_;
   bool factory_;
   bool disconnected_ = false;
+  std::map<std::string, InterfaceProxy*> faces_;  // by interface id
   std::atomic<ULONG> refs_{1};
 };
 

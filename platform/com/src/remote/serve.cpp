@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "activation.h"
+#include "remote/interface_layout.h"
 #include "remote/marshal.h"
 
 namespace zwin::com::remote {
@@ -118,6 +119,57 @@ void create_instance(Channel& c, IClassFactory* f, Reader& in, Writer& out) {
   if (object != nullptr) object->Release();
 }
 
+// Runs slot `index` of a dual or custom interface on the object.
+void vtable_call(const ChannelPtr& c, IUnknown* object, REFIID iid, Reader& in, Writer& out) {
+  const InterfaceLayout* layout = interface_layout(iid);
+  const uint32_t index = in.get<uint32_t>();
+  if (layout == nullptr || in.failed() || index >= layout->slots.size()) {
+    out.put<HRESULT>(layout == nullptr ? E_NOINTERFACE : RPC_E_INVALID_DATA);
+    return;
+  }
+  const Slot& slot = layout->slots[index];
+  IUnknown* face = as<IUnknown>(object, iid);
+  if (face == nullptr) {
+    out.put<HRESULT>(E_NOINTERFACE);
+    return;
+  }
+  std::vector<VARIANT> values(slot.in.size());
+  std::vector<void*> args{&face};
+  bool ok = true;
+  for (VARIANT& v : values) {
+    VariantInit(&v);
+    const VARTYPE want = slot.in[args.size() - 1];
+    ok = ok && read_variant(c, in, v) && (v.vt == want || SUCCEEDED(VariantChangeType(&v, &v, 0, want)));
+    args.push_back(&v.llVal);
+  }
+  VARIANT result;
+  VariantInit(&result);
+  void* result_at = &result.llVal;
+  if (slot.out != VT_EMPTY) args.push_back(&result_at);
+  HRESULT hr = RPC_E_INVALID_DATA;
+  if (ok) {
+    void* const* vtable = *reinterpret_cast<void* const* const*>(face);
+    ffi_arg answer = 0;
+    ffi_call(const_cast<ffi_cif*>(&slot.cif), reinterpret_cast<void (*)()>(vtable[layout->first_slot + index]),
+             &answer, args.data());
+    hr = static_cast<HRESULT>(answer);
+  }
+  out.put<HRESULT>(hr);
+  if (SUCCEEDED(hr) && slot.out != VT_EMPTY) {
+    result.vt = slot.out;  // ours now: cleared below
+    write_variant(*c, out, result);
+    VariantClear(&result);
+  }
+  for (VARIANT& v : values) VariantClear(&v);
+  face->Release();
+}
+
+void query_interface(IUnknown* object, REFIID iid, Writer& out) {
+  IUnknown* face = as<IUnknown>(object, iid);
+  out.put<HRESULT>(face != nullptr ? S_OK : E_NOINTERFACE);
+  if (face != nullptr) face->Release();
+}
+
 }  // namespace
 
 bool describe_call(Channel& c, Reader in, CallInfo& info) {
@@ -130,7 +182,7 @@ bool describe_call(Channel& c, Reader in, CallInfo& info) {
 
 void serve_call(const ChannelPtr& c, Reader& in, Writer& out) {
   const uint64_t id = in.get<uint64_t>();
-  in.get<IID>();
+  const IID iid = in.get<IID>();
   const auto method = static_cast<Method>(in.get<uint32_t>());
   IUnknown* object = in.failed() ? nullptr : exported(*c, id);
   if (object == nullptr) {
@@ -160,6 +212,10 @@ void serve_call(const ChannelPtr& c, Reader& in, Writer& out) {
     } else {
       out.put<HRESULT>(E_NOINTERFACE);
     }
+  } else if (method == Method::vtable_call) {
+    vtable_call(c, object, iid, in, out);
+  } else if (method == Method::query_interface) {
+    query_interface(object, iid, out);
   } else {
     out.put<HRESULT>(E_NOTIMPL);
   }

@@ -27,6 +27,7 @@ enum class Method : uint32_t {
   invoke = 3,
   create_instance = 4,
   lock_server = 5,
+  vtable_call = 6,  // slot, then the slot's parameters as VARIANTs
 };
 
 class Writer {
@@ -82,5 +83,23 @@ class Reader {
 
 // The largest message accepted; a longer one ends the connection.
 inline constexpr uint32_t kMaxFrame = 64u << 20;
+
+// A frame is its payload's length and its kind (4 bytes each), then the
+// payload.
+enum class Split { frame, more, bad };
+
+// Takes the first whole frame off the front of `inbox`: `more` when it is
+// not all there yet, `bad` when it says it is longer than allowed.
+inline Split next_frame(std::string& inbox, uint32_t& kind, std::string& payload) {
+  if (inbox.size() < 8) return Split::more;
+  uint32_t length;
+  std::memcpy(&length, inbox.data(), 4);
+  std::memcpy(&kind, inbox.data() + 4, 4);
+  if (length > kMaxFrame) return Split::bad;
+  if (inbox.size() < 8 + size_t{length}) return Split::more;
+  payload.assign(inbox, 8, length);
+  inbox.erase(0, 8 + size_t{length});
+  return Split::frame;
+}
 
 }  // namespace zwin::com::remote

@@ -18,5 +18,33 @@ enum : DISPID {
   kEchoRejectNext = 9, // the server's filter refuses the next call once
   kEchoDelay = 10,     // Delay(ms): answers after that many milliseconds
   kEchoSwap = 11,      // Swap(VARIANT* a): a becomes a * 2 (by reference)
-  kEchoPeer = 12,      // Peer(BSTR path): connects there and echoes 8-byte messages on a thread of its own
+  kEchoPeer = 12,      // Peer(BSTR path, long request, long answer): connects there and answers each request on a thread of its own
+  kEchoDescribe = 13,  // Describe(BSTR text, long n, double scale) -> BSTR "text:n:n*scale"
 };
+
+// The objects' dual interface: the same members through the vtable.
+struct IZwEchoDual : IDispatch {
+  STDMETHOD(get_Value)(LONG* value) = 0;
+  STDMETHOD(put_Value)(LONG value) = 0;
+  STDMETHOD(get_Name)(BSTR* name) = 0;
+  STDMETHOD(CallBack)(IDispatch* sink, LONG n, LONG* answer) = 0;
+  STDMETHOD(Describe)(BSTR text, LONG n, DOUBLE scale, BSTR* description) = 0;
+
+ protected:
+  ~IZwEchoDual() = default;
+};
+
+// A custom interface of the same objects: a running total.
+struct IZwTally : IUnknown {
+  STDMETHOD(Add)(LONG amount, VARIANT_BOOL negate) = 0;
+  STDMETHOD(get_Total)(LONG* total) = 0;
+  STDMETHOD(Mean)(FLOAT weight, DOUBLE* mean) = 0;  // total * weight / count of additions
+
+ protected:
+  ~IZwTally() = default;
+};
+
+inline constexpr GUID LIBID_ZwComLocal = {0x5A1E0300, 0x2801, 0x4C0A, {0x9A, 0x10, 0, 0, 0, 0, 3, 0}};
+inline constexpr IID IID_IZwEchoDual = {0x5A1E0303, 0x2801, 0x4C0A, {0x9A, 0x10, 0, 0, 0, 0, 3, 3}};
+inline constexpr IID IID_IZwTally = {0x5A1E0304, 0x2801, 0x4C0A, {0x9A, 0x10, 0, 0, 0, 0, 3, 4}};
+inline constexpr const char* kLocalTypesFile = "ZwComLocalTypes.dll";

@@ -53,9 +53,33 @@ void swap(void*, Invocation& c) {
   a->lVal *= 2;
 }
 
-// The plain peer of the benchmark: request and answer on a socket.
+std::string describe_text(BSTR text, LONG n, double scale) {
+  char tail[64];
+  std::snprintf(tail, sizeof tail, ":%d:%g", static_cast<int>(n), n * scale);
+  return ansi_from_bstr(text) + tail;
+}
+void describe(void*, Invocation& c) {
+  c.result().vt = VT_BSTR;
+  c.result().bstrVal = bstr_from_ansi(describe_text(c.arg(0).bstrVal, c.i4(1), c.arg(2).dblVal).c_str());
+}
+
+// Reads or writes exactly `size` bytes; false when the socket ends.
+template <class Io>
+bool whole(Io io, int fd, char* buffer, size_t size) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = io(fd, buffer + done, size - done);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The plain peer of the benchmark: request and answer on a socket, as many
+// bytes each way as the benchmark says.
 void peer(void*, Invocation& c) {
   const std::string path = ansi_from_bstr(c.arg(0).bstrVal);
+  const LONG request = c.i4(1), answer = c.i4(2);
+  if (request <= 0 || answer <= 0 || request > 4096 || answer > 4096) throw AutomationError{5, "Invalid procedure call", ""};
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un a{};
   a.sun_family = AF_UNIX;
@@ -63,19 +87,20 @@ void peer(void*, Invocation& c) {
   if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
     throw AutomationError{53, "File not found", ""};
   }
-  std::thread([fd] {
-    char b[8];
-    while (::read(fd, b, sizeof b) == static_cast<ssize_t>(sizeof b) && ::write(fd, b, sizeof b) == 8) {
+  std::thread([fd, request, answer] {
+    char b[4096] = {};
+    while (whole(::read, fd, b, static_cast<size_t>(request)) && whole(::write, fd, b, static_cast<size_t>(answer))) {
     }
     ::close(fd);
   }).detach();
 }
 
-constexpr ParamInfo kPeer[] = {{"path", VT_BSTR}};
+constexpr ParamInfo kPeer[] = {{"path", VT_BSTR}, {"request", VT_I4, true, 8}, {"answer", VT_I4, true, 8}};
 constexpr ParamInfo kValue[] = {{"value", VT_I4}};
 constexpr ParamInfo kCallBack[] = {{"sink", VT_DISPATCH}, {"n", VT_I4}};
 constexpr ParamInfo kDelay[] = {{"ms", VT_I4}};
 constexpr ParamInfo kSwap[] = {{"a", VT_VARIANT}};
+constexpr ParamInfo kDescribe[] = {{"text", VT_BSTR}, {"n", VT_I4}, {"scale", VT_R8}};
 constexpr MemberInfo kMembers[] = {
     {kEchoValue, "Value", DISPATCH_PROPERTYGET, VT_I4, {}, get_value},
     {kEchoValue, "Value", DISPATCH_PROPERTYPUT, VT_EMPTY, kValue, put_value},
@@ -90,22 +115,28 @@ constexpr MemberInfo kMembers[] = {
     {kEchoDelay, "Delay", DISPATCH_METHOD, VT_EMPTY, kDelay, delay},
     {kEchoSwap, "Swap", DISPATCH_METHOD, VT_EMPTY, kSwap, swap},
     {kEchoPeer, "Peer", DISPATCH_METHOD, VT_EMPTY, kPeer, peer},
+    {kEchoDescribe, "Describe", DISPATCH_METHOD, VT_BSTR, kDescribe, describe},
 };
 constexpr IID IID_IZwEcho = {0x5A1E0302, 0x2801, 0x4C0A, {0x9A, 0x10, 0, 0, 0, 0, 3, 2}};
 constexpr TypeDescription kEchoType{TKIND_DISPATCH, IID_IZwEcho, "IZwEcho", nullptr, 0, kMembers};
 constexpr const TypeDescription* kTypes[] = {&kEchoType};
 constexpr LibraryDescription kLibrary{IID_IZwEcho, "ZwComLocal", nullptr, 1, 0, kTypes};
 
-class Echo final : public Dispatchable<Echo, IDispatch> {
+LONG call_sink(IDispatch* sink, LONG n);
+
+class Echo final : public Dispatchable<Echo, IZwEchoDual>, public IZwTally {
  public:
   Echo() : Dispatchable(kLibrary, kEchoType) { ++g_objects; }
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     if (out == nullptr) return E_POINTER;
-    if (iid != IID_IUnknown && iid != IID_IDispatch) {
-      *out = nullptr;
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IZwEchoDual) {
+      *out = static_cast<IZwEchoDual*>(this);
+    } else if (iid == IID_IZwTally) {
+      *out = static_cast<IZwTally*>(this);
+    } else {
       return E_NOINTERFACE;
     }
-    *out = static_cast<IDispatch*>(this);
     AddRef();
     return S_OK;
   }
@@ -118,10 +149,40 @@ class Echo final : public Dispatchable<Echo, IDispatch> {
     }
     return left;
   }
+
+  // The dual interface's own slots.
+  STDMETHODIMP get_Value(LONG* v) override { return *v = value, S_OK; }
+  STDMETHODIMP put_Value(LONG v) override { return value = v, S_OK; }
+  STDMETHODIMP get_Name(BSTR* name) override { return *name = bstr_from_ansi("echo"), S_OK; }
+  STDMETHODIMP CallBack(IDispatch* sink, LONG n, LONG* answer) override {
+    if (sink == nullptr) return E_POINTER;
+    *answer = call_sink(sink, n);
+    return S_OK;
+  }
+  STDMETHODIMP Describe(BSTR text, LONG n, DOUBLE scale, BSTR* description) override {
+    *description = bstr_from_ansi(describe_text(text, n, scale).c_str());
+    return S_OK;
+  }
+
+  // The custom interface.
+  STDMETHODIMP Add(LONG amount, VARIANT_BOOL negate) override {
+    total_ += negate == VARIANT_TRUE ? -amount : amount;
+    ++additions_;
+    return S_OK;
+  }
+  STDMETHODIMP get_Total(LONG* total) override { return *total = total_, S_OK; }
+  STDMETHODIMP Mean(FLOAT weight, DOUBLE* mean) override {
+    if (additions_ == 0) return E_FAIL;
+    *mean = total_ * static_cast<double>(weight) / additions_;
+    return S_OK;
+  }
+
   LONG value = 0;
 
  private:
   ULONG refs_ = 1;
+  LONG total_ = 0;
+  LONG additions_ = 0;
 };
 
 Echo& self(void* o) { return *static_cast<Echo*>(o); }
@@ -133,9 +194,7 @@ void put_value(void* o, Invocation& c) { self(o).value = c.i4(0); }
 
 // Calls the sink's member 1 (n, long by reference) and answers what it
 // put there.
-void call_back(void*, Invocation& c) {
-  IDispatch* sink = c.arg(0).pdispVal;
-  if (sink == nullptr) throw AutomationError{91, "Object variable not set", ""};
+LONG call_sink(IDispatch* sink, LONG n) {
   LONG answer = 0;
   VARIANT args[2];
   VariantInit(&args[0]);
@@ -143,12 +202,18 @@ void call_back(void*, Invocation& c) {
   args[0].vt = VT_I4 | VT_BYREF;  // reversed: the by-reference answer is last
   args[0].plVal = &answer;
   args[1].vt = VT_I4;
-  args[1].lVal = c.i4(1);
+  args[1].lVal = n;
   DISPPARAMS dp{args, nullptr, 2, 0};
   const HRESULT hr = sink->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &dp, nullptr, nullptr, nullptr);
   if (FAILED(hr)) throw AutomationError{440, "Callback failed", ""};
+  return answer;
+}
+
+void call_back(void*, Invocation& c) {
+  IDispatch* sink = c.arg(0).pdispVal;
+  if (sink == nullptr) throw AutomationError{91, "Object variable not set", ""};
   c.result().vt = VT_I4;
-  c.result().lVal = answer;
+  c.result().lVal = call_sink(sink, c.i4(1));
 }
 
 class Factory final : public IClassFactory {
@@ -198,6 +263,24 @@ ClassRegistration registration() {
   return r;
 }
 
+// The type library sits beside the program.
+HRESULT register_server() {
+  if (HRESULT hr = register_class(registration()); FAILED(hr)) return hr;
+  std::string path = registration().server;
+  path = path.substr(0, path.rfind('/') + 1) + kLocalTypesFile;
+  ITypeLib* lib = nullptr;
+  const std::u16string wide = zwin::ansi_to_wide(path);
+  if (HRESULT hr = LoadTypeLib(wide.c_str(), &lib); FAILED(hr)) return hr;
+  const HRESULT hr = RegisterTypeLib(lib, wide.c_str(), nullptr);
+  lib->Release();
+  return hr;
+}
+
+HRESULT unregister_server() {
+  UnRegisterTypeLib(LIBID_ZwComLocal, 1, 0, 0, SYS_WIN32);
+  return unregister_class(registration());
+}
+
 int serve() {
   CoInitialize(nullptr);
   Factory factory;
@@ -239,8 +322,8 @@ int client(LONG value) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "-Embedding" || mode == "/Embedding") return serve();
-  if (mode == "-RegServer") return SUCCEEDED(register_class(registration())) ? 0 : 1;
-  if (mode == "-UnregServer") return SUCCEEDED(unregister_class(registration())) ? 0 : 1;
+  if (mode == "-RegServer") return SUCCEEDED(register_server()) ? 0 : 1;
+  if (mode == "-UnregServer") return SUCCEEDED(unregister_server()) ? 0 : 1;
   if (mode == "-Client" && argc > 2) return client(std::atoi(argv[2]));
   std::fprintf(stderr, "usage: ZwComLocal -Embedding | -RegServer | -UnregServer | -Client <value>\n");
   return 1;

@@ -60,5 +60,8 @@ ZWINAPI_EXPORT HRESULT CoRegisterMessageFilter(LPMESSAGEFILTER filter, LPMESSAGE
 
 // Tests: the time an outgoing call waits for its answer (0: the default).
 ZWINAPI_EXPORT void zwin_test_com_call_timeout(DWORD milliseconds);
+// The bytes the calling thread's apartment has sent to and read from other
+// processes so far (for benchmarks that match a peer to them).
+ZWINAPI_EXPORT void zwin_test_com_traffic(ULONGLONG* sent, ULONGLONG* received);
 
 }  // extern "C"
