@@ -27,7 +27,7 @@ NTSTATUS take_resources(AcbBoardContext& board, PIO_STACK_LOCATION stack) {
   const CM_PARTIAL_RESOURCE_LIST& raw_list = raw->List[0].PartialResourceList;
   const CM_PARTIAL_RESOURCE_LIST& list = translated->List[0].PartialResourceList;
   for (ULONG i = 0; i < raw_list.Count && i < list.Count; ++i) {
-    const CM_PARTIAL_RESOURCE_DESCRIPTOR& d = list.PartialDescriptors[i];
+    const CM_PARTIAL_RESOURCE_DESCRIPTOR& d = zwin::kernel::partial_descriptors(list)[i];
     if (d.Type == CmResourceTypeInterrupt) {
       board.interrupt_level = static_cast<KIRQL>(d.u.Interrupt.Level);
       board.interrupt_vector = d.u.Interrupt.Vector;

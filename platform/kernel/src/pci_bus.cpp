@@ -251,7 +251,7 @@ void build_lists(SlotRecord& slot) {
     list->List[0].PartialResourceList.Version = 1;
     list->List[0].PartialResourceList.Revision = 1;
     list->List[0].PartialResourceList.Count = static_cast<ULONG>(parts.size());
-    for (size_t i = 0; i < parts.size(); ++i) list->List[0].PartialResourceList.PartialDescriptors[i] = parts[i];
+    for (size_t i = 0; i < parts.size(); ++i) zwin::kernel::partial_descriptors(list->List[0].PartialResourceList)[i] = parts[i];
   };
   pack(raw, slot.raw_list);
   pack(translated, slot.translated_list);

@@ -72,7 +72,7 @@ void read_resources(PIO_STACK_LOCATION stack) {
   if (translated == nullptr) return;
   CM_PARTIAL_RESOURCE_LIST& list = translated->List[0].PartialResourceList;
   for (ULONG i = 0; i < list.Count; ++i) {
-    CM_PARTIAL_RESOURCE_DESCRIPTOR& d = list.PartialDescriptors[i];
+    CM_PARTIAL_RESOURCE_DESCRIPTOR& d = zwin::kernel::partial_descriptors(list)[i];
     if (d.Type == CmResourceTypeMemory && d.u.Memory.Length < 0x400000) {
       r.register_physical = d.u.Memory.Start;
       r.register_length = d.u.Memory.Length;

@@ -16,6 +16,9 @@
 
 #include "win/kernel/ke.h"
 
+#include <cstddef>
+#include <new>
+
 typedef ULONG DEVICE_TYPE;
 
 #define FILE_DEVICE_UNKNOWN 0x00000022u
@@ -111,6 +114,23 @@ typedef struct _CM_PARTIAL_RESOURCE_LIST {
   ULONG Count;
   CM_PARTIAL_RESOURCE_DESCRIPTOR PartialDescriptors[1];
 } CM_PARTIAL_RESOURCE_LIST, *PCM_PARTIAL_RESOURCE_LIST;
+
+namespace zwin::kernel {
+
+// The Count descriptors of a list. The array is declared with one entry and
+// the list lies inside other records, so indexing it past entry 0 is not
+// defined and an optimising compiler may assume it never happens (a loop
+// over the descriptors then stops after the first). Builders and readers of
+// lists reach the entries through the list's storage instead.
+inline CM_PARTIAL_RESOURCE_DESCRIPTOR* partial_descriptors(CM_PARTIAL_RESOURCE_LIST& list) {
+  auto* bytes = reinterpret_cast<unsigned char*>(&list) + offsetof(CM_PARTIAL_RESOURCE_LIST, PartialDescriptors);
+  return std::launder(reinterpret_cast<CM_PARTIAL_RESOURCE_DESCRIPTOR*>(bytes));
+}
+inline const CM_PARTIAL_RESOURCE_DESCRIPTOR* partial_descriptors(const CM_PARTIAL_RESOURCE_LIST& list) {
+  return partial_descriptors(const_cast<CM_PARTIAL_RESOURCE_LIST&>(list));
+}
+
+}  // namespace zwin::kernel
 
 typedef struct _CM_FULL_RESOURCE_DESCRIPTOR {
   INTERFACE_TYPE InterfaceType;
