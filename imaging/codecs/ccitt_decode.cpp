@@ -113,11 +113,14 @@ LineResult decode_2d(std::span<const uint16_t> ref_span, std::span<uint16_t> out
   Colour colour = kWhite;
   while (a0 < width) {
     r.refill_if_below(kModeBits);
-    const ModeEntry m = kModeTable[r.peek(kModeBits)];
+    const uint32_t code = r.peek(kModeBits);
+    const ModeEntry m = kModeTable[code];
     if (m.kind >= kModeExtension) return r.starved(kModeBits) ? LineResult::out_of_data : LineResult::bad_line;
     // Only the last bits of the data can leave fewer than a mode code's.
     if (r.bits() < kModeBits && m.length > r.bits()) return r.final() ? LineResult::bad_line : LineResult::out_of_data;
-    r.skip(m.length);
+    // V0, the commonest code, is the single bit 1: its length needs no
+    // look-up, and the next code's look-up need not wait for one.
+    r.skip(code >= 0x80 ? 1 : kModeLengths[code]);
 
     // b1: the first change of the reference line right of a0 that goes to
     // the other colour. The reference ends with copies of the width, which

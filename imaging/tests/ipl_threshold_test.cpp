@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <random>
 #include <string>
 
 #include "copy_files.h"
 #include "imglib.h"
+#include "pcx_reader.h"
 #include "pixel_pages.h"
 #include "stgfilter.h"
 #include "threshold/dynamic_threshold.h"
@@ -229,6 +231,38 @@ TEST_F(IplThreshold, SegmentNeedsABlockSize) {
   EXPECT_EQ(result(d), Pixels(16, 8)) << "the descriptor holds the white page";
   EXPECT_EQ(ini("Region Stats", "SubRegionWidth"), "-1");
   EXPECT_EQ(ini("Local Centroid Method", "LocalAverageWeight"), "<none>");
+}
+
+// With a block size, "Segment" writes the block means and deviations as
+// gray PCX images beside an empty statistics file in the log directory;
+// a second run replaces them.
+TEST_F(IplThreshold, SegmentWritesItsBlockImages) {
+  const std::string dir = std::string(std::getenv("TEMP")) + "/logs";
+  std::filesystem::create_directories(dir);
+  ZCLSetProfileString("Defaults", "LogDirectory", dir.c_str(), "Zivra200.ini");
+  method("Segment");
+  ZCLSetProfileInt("Region Stats", "SubRegionWidth", 4, kIni);
+  ZCLSetProfileInt("Region Stats", "SubRegionHeight", 3, kIni);
+  std::mt19937 rng(9);
+  for (const auto [width, height] : {std::pair{37u, 20u}, std::pair{9u, 2u}}) {
+    SCOPED_TRACE(width);
+    const Pixels page = random_gray(width, height, rng);
+    ImageDesc d = hold(page);
+    ASSERT_EQ(DynamicThresholdImage(d, settings_), 0);
+    EXPECT_EQ(result(d), Pixels(width, height)) << "the descriptor holds the white page";
+    Matrix means, deviations;
+    ipltest::Image image(ipltest::bitmap_image(page));
+    block_stats(*imglib::DerefImageHandle(image, nullptr), 4, 3, means, deviations);
+    for (auto [leaf, table] : {std::pair{"avgmat.pcx", &means}, std::pair{"stdevmat.pcx", &deviations}}) {
+      SCOPED_TRACE(leaf);
+      const ztest::GrayPicture got = ztest::read_pcx_gray(dir + "/" + leaf);
+      ASSERT_EQ(got.problem, "");
+      ASSERT_EQ(got.width, table->columns);
+      ASSERT_EQ(got.height, table->rows);
+      for (size_t i = 0; i < got.pixels.size(); ++i) EXPECT_EQ(got.pixels[i], table->values[i]) << i;
+    }
+    EXPECT_EQ(std::filesystem::file_size(dir + "/imgstats.dat"), 0u);
+  }
 }
 
 // The copy pipeline thresholds a gray page sent to a bitonal in-memory

@@ -64,10 +64,13 @@ ZERR gray_image_of(const Matrix& table, HIPLIMAGE& out) {
   for (auto [id, value] : properties) {
     if (ZERR status = IPLImageSet(out, id, 0, value, sizeof(DWORD))) return status;
   }
-  std::vector<uint8_t> row(table.columns);
+  // A raw line is stored with the image's whole pitch.
+  DWORD pitch = 0;
+  if (ZERR status = IPLImageGet(out, IPLI_nPitch, 0, &pitch, sizeof pitch)) return status;
+  std::vector<uint8_t> row(std::max(pitch, table.columns));
   for (DWORD r = 0; r < table.rows; ++r) {
     for (DWORD c = 0; c < table.columns; ++c) row[c] = static_cast<uint8_t>(table.at(r, c));
-    if (ZERR status = IPLImageDataStore(out, row.data(), table.columns, 1, r + 1 == table.rows ? DWORD{IPL_STORE_LAST} : 0u)) {
+    if (ZERR status = IPLImageDataStore(out, row.data(), pitch, 1, r + 1 == table.rows ? DWORD{IPL_STORE_LAST} : 0u)) {
       return status;
     }
   }
@@ -104,14 +107,12 @@ ZERR write_dump(DumpObjects& o, const Matrix& table) {
     if (image != 0) IPLImageClose(image);
     return status;
   }
-  if (ZERR status = set_attr(o.memory, IMGATTR_MEMKIND, 2)) {
-    IPLImageClose(image);
-    return status;
-  }
   if (ZERR status = IPLStoragePutImage(o.memory, image)) {
     IPLImageClose(image);
     return status;
   }
+  // The in-memory filter names the kind of an image it holds.
+  if (ZERR status = set_attr(o.memory, IMGATTR_MEMKIND, 2)) return status;
   const std::pair<DWORD, DWORD> attrs[] = {{IMGATTR_WIDTH, table.columns},
                                            {IMGATTR_HEIGHT, table.rows},
                                            {IMGATTR_SAMPLESPERPIXEL, 1},

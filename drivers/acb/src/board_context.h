@@ -77,7 +77,7 @@ struct AcbBoardContext {
   AcbHrbCommon hrb{};
   AcbHcbCommon hcb{};
   ControlBlockAddresses blocks{};
-  ULONG blocks_valid = 0;
+  std::atomic<ULONG> blocks_valid{0};  // read by the DPC's answer passes too
   PDEVICE_OBJECT device = nullptr;
   PKINTERRUPT interrupt = nullptr;
   KSPIN_LOCK board_lock = 0;

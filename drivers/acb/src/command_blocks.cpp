@@ -338,8 +338,8 @@ AcbPcbHolder* holder_for(AcbBoardContext& board, const AcbPcbHead& head, ULONG* 
 // data after the parameters. Own blocks are collected in place, at most
 // into the room the block has.
 ULONG acb_move_response(AcbBoardContext& board, AcbPcbHead& head, UCHAR* caller_block) {
+  GlobalLock lock;  // the driver's own blocks are collected by the answer pass too
   if (head.done) return 0;
-  GlobalLock lock;
   ULONG status = 0;
   AcbPcbHolder* h = holder_for(board, head, &status);
   if (h == nullptr) return status;
@@ -383,7 +383,7 @@ bool again(AcbBoardContext& board) {
 enum class Taken { kNone, kDropped, kCaller, kOwn };
 
 // Takes the answer waiting in the HRB, if any.
-ULONG take_answer(AcbBoardContext& board, Taken* taken, AcbPcbHolder** out) {
+ULONG take_answer(AcbBoardContext& board, Taken* taken, AcbPcbHead** own_head) {
   *taken = Taken::kNone;
   ULONG scb_status = 0;
   if (ULONG status = AcbxGetSCBStatus(board, &scb_status)) return status;
@@ -423,7 +423,7 @@ ULONG take_answer(AcbBoardContext& board, Taken* taken, AcbPcbHolder** out) {
       AcbResumeThread(h->wait);
       increment_dcount_and_unblock(h->thread);
       *taken = h->own_block ? Taken::kOwn : Taken::kCaller;
-      *out = h;
+      *own_head = h->block;  // a waiter may collect and free the holder from now on
     }
   }
   return AcbAckResponse(board);
@@ -438,8 +438,8 @@ ULONG acb_prm_retrieve_gsp_rsp(AcbBoardContext& board) {
   }
   for (;;) {
     Taken taken = Taken::kNone;
-    AcbPcbHolder* h = nullptr;
-    if (ULONG status = take_answer(board, &taken, &h)) return end_pass(board, status);
+    AcbPcbHead* own_head = nullptr;
+    if (ULONG status = take_answer(board, &taken, &own_head)) return end_pass(board, status);
     if (taken != Taken::kOwn) {
       if (!again(board)) return 0;
       continue;
@@ -447,7 +447,7 @@ ULONG acb_prm_retrieve_gsp_rsp(AcbBoardContext& board) {
     // Serving a request may issue the block again: other passes may run
     // meanwhile.
     end_pass(board, 0);
-    AcbOwnBlock& block = *reinterpret_cast<AcbOwnBlock*>(h->block);
+    AcbOwnBlock& block = *reinterpret_cast<AcbOwnBlock*>(own_head);
     acb_move_response(board, block.head(), nullptr);
     acb_prm_hostCommand(board, block);
     GlobalLock lock;
@@ -529,7 +529,10 @@ ULONG wait_on(AcbBoardContext& board, AcbPcbHead& head, UCHAR* caller_block, LON
     if (!h->answered) AcbBlockThread(h->wait, timeout_seconds, lock);
   }
   if (ULONG status = acb_move_response(board, head, caller_block)) return status;
-  if (head.done) return head.answerStatus;
+  {
+    GlobalLock lock;
+    if (head.done) return head.answerStatus;
+  }
   remove(board, head);
   return ACB_STATUS_WAIT_ENDED;
 }

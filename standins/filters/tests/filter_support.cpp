@@ -69,6 +69,7 @@ Filters::Filters() {
   load_storage("MEM", "ZMEM32.FLT");
   load_storage("BMP", "ZBMP32.FLT");
   load_storage("EMS", "ZEMS32.FLT");
+  load_storage("PCX", "ZPCX32.FLT");
 }
 
 Filters::~Filters() {

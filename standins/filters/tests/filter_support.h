@@ -19,7 +19,7 @@ using Bytes = std::vector<uint8_t>;
 // The filters of the INI file "Zivra200.ini" that the constructor writes:
 // FilterPath is the build's output folder; StgFlt1 "TIFF" ZTIFF32.FLT and
 // DocFlt1 "MTIFF" ZTIFD32.FLT with ZTIFF32.FLT; the built-in "MEM", "BMP" and
-// "EMS" come besides, as the storage API adds them.
+// "EMS" come besides, as the storage API adds them, and the gray writer "PCX".
 class Filters {
  public:
   Filters();
