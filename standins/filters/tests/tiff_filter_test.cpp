@@ -171,7 +171,9 @@ TEST_F(TiffFilter, PagesMoveBetweenFilesWithoutDecoding) {
       // lines, and their strips come when asked for.
       const bool lines_first = c.code == ZGCOMPPACKBITS || c.code == ZGCOMPLZW;
       ASSERT_EQ(source.get(IMGATTR_COMPFORMAT), lines_first ? DWORD{ZGCOMPRAW} : c.code);
-      if (lines_first) ASSERT_EQ(source.set(IMGATTR_COMPFORMAT, c.code), 0);
+      if (lines_first) {
+        ASSERT_EQ(source.set(IMGATTR_COMPFORMAT, c.code), 0);
+      }
       Image copy = create(copy_path, {130, 61, c.bits, c.samples, c.code, source.get(IMGATTR_FORMATFLAGS), 0,
                                       source.get(IMGATTR_STRIPLINES), 200});
       DWORD total = 0;
