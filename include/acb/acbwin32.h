@@ -17,3 +17,11 @@ extern "C" {
 BYTE* WINAPI AcbSwap(BYTE* record, LPCSTR format);
 
 }  // extern "C"
+
+extern "C" {
+
+// The host command log: type 0 start (file name or null for "acb.log", size
+// in bytes, level), 1 stop, 2 pause, 3 resume; starts and stops are counted.
+AcbStatus WINAPI AcbHostLog(DWORD type, DWORD level, LPCSTR file, DWORD size, DWORD unused);
+
+}  // extern "C"
