@@ -3,6 +3,7 @@
 
 #include "zerr.h"
 
+#include "zrq/acb_config.h"
 #include "zrq/acb_services.h"
 #include "zrq/display.h"
 #include "zrq/helpers.h"

@@ -37,6 +37,12 @@ ZERR scanner_attribute(ZVSession& session, DWORD operation, DWORD attribute, DWO
 // libraries failed.
 ZERR engine_record(LONG index, char (&engine)[9], DWORD* modelCode);
 
+// The model code of the configuration record whose engine name equals the
+// name without regard to case, among the records 0 to 9 (records of unknown
+// board type are passed over): -32440 none names it; -108 a null name; the
+// reader's other failures. The model out may be null.
+ZERR engine_model(const char* name, DWORD* modelCode);
+
 // Settings of the handle kinds that are not sessions: nothing when the
 // handle is not of that kind, else the owner's status.
 std::optional<ZERR> display_get(HANDLE handle, DWORD id, LONG selector, DWORD size, void* buffer);
