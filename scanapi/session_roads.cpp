@@ -29,6 +29,21 @@ ZERR board_close(ZVSession& session) {
   return status;
 }
 
+ZERR board_close_for_load(ZVSession& session, OpenParts* open) {
+  open->board = session.bBoardOpen != FALSE;
+  open->scanner = session.board[0].bScanResv != FALSE;
+  open->disk = session.board[0].bDiskResv != FALSE;
+  open->tasks = false;
+  if (!open->board) return ZERR_OK;
+  return board_close(session);
+}
+
+// No board opens through this library, so there is nothing it could open
+// again.
+ZERR board_reopen_after_load(ZVSession&, const OpenParts& open) {
+  return open.board ? ZERR_NOT_AVAILABLE : ZERR_OK;
+}
+
 void release_pending_store_record(ZVSession& session) { session.pendingStoreRecord = nullptr; }
 
 ZERR tasks_init(ZVSession&) { return ZERR_OK; }

@@ -16,6 +16,20 @@ namespace zrq::roads {
 // set: jobs, tasks and the scanner first, then the boards or hSweng.
 ZERR board_close(ZVSession& session);
 
+// What was open on a session before a loader run closed its board.
+struct OpenParts {
+  bool board = false;
+  bool scanner = false;
+  bool disk = false;
+  bool tasks = false;
+};
+// Notes what is open and closes the board when it is open; a failed close is
+// returned.
+ZERR board_close_for_load(ZVSession& session, OpenParts* open);
+// Opens again what was open, in order board, scanner, disk source, tasks;
+// the first failure stops the reopening and is returned.
+ZERR board_reopen_after_load(ZVSession& session, const OpenParts& open);
+
 // Releases a pending image-store record with its image.
 void release_pending_store_record(ZVSession& session);
 

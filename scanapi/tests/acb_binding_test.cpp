@@ -105,7 +105,8 @@ TEST_F(AcbBindingTest, PlainThunksForwardTheirArguments) {
   EXPECT_EQ(AcbDynBitByte(2, record), 0u);
   EXPECT_EQ(record[0], 3);
   EXPECT_EQ(AcbDynSwap(record, "4d"), 0u);  // the position the conversion gives is dropped
-  EXPECT_EQ(AcbDynReadNByte(5, 0x1AB, buffer, 4), 5u);
+  EXPECT_EQ(AcbDynReadNByte(5, 0x1AB, buffer, 4), 0u);
+  EXPECT_EQ(AcbDynReadNByte(8, 0x1AB, buffer, 4), ACB_ERR_DEVICE_CALL);
   EXPECT_EQ(buffer[3], 0xAB);
   EXPECT_EQ(AcbDynQReadNByte(0, 0, buffer, 4, 42), 42u);
   EXPECT_EQ(AcbDynReadWord(0, 0x1234, &word), 0u);

@@ -18,29 +18,29 @@ namespace zrqtest {
 
 enum class AccessStub { kNone, kFull, kWithoutLoadFont };
 
+// Puts the chosen libraries in place and the module search on them.
+inline void install_board_stubs(AccessStub access, bool loader) {
+  const std::filesystem::path folder = ztest::native("C:\\STUBS");
+  std::filesystem::create_directories(folder);
+  auto copy = [&](const char* from, const char* to, bool wanted) {
+    std::filesystem::remove(folder / to);
+    if (wanted) std::filesystem::copy_file(std::filesystem::path(ztest::output_dir()) / from, folder / to);
+  };
+  copy(access == AccessStub::kFull ? "ACBSTUB.DLL" : "ACBSTUBF.DLL", "AcbWin32.Dll", access != AccessStub::kNone);
+  copy("LDRSTUB.DLL", "AcbLdr32.Dll", loader);
+  ::setenv("ZIVRA_MODULE_PATH", folder.c_str(), 1);
+}
+
+// Drops what a test left bound and the module search of the stubs.
+inline void remove_board_stubs() {
+  while (zrq::acb::use_count() > 0) zrq::acb::AcbDynUnbind();
+  ::unsetenv("ZIVRA_MODULE_PATH");
+}
+
 class AcbStubTest : public ::testing::Test {
  protected:
-  void SetUp() override { folder_ = ztest::native("C:\\STUBS"); std::filesystem::create_directories(folder_); }
-  void TearDown() override {
-    while (zrq::acb::use_count() > 0) zrq::acb::AcbDynUnbind();
-    ::unsetenv("ZIVRA_MODULE_PATH");
-  }
-
-  // Puts the chosen libraries in place and the module search on them.
-  void install(AccessStub access, bool loader) {
-    copy(access == AccessStub::kFull ? "ACBSTUB.DLL" : "ACBSTUBF.DLL", "AcbWin32.Dll", access != AccessStub::kNone);
-    copy("LDRSTUB.DLL", "AcbLdr32.Dll", loader);
-    ::setenv("ZIVRA_MODULE_PATH", folder_.c_str(), 1);
-  }
-
-  std::string folder_;
-
- private:
-  void copy(const std::string& from, const std::string& to, bool wanted) {
-    const std::filesystem::path target = std::filesystem::path(folder_) / to;
-    std::filesystem::remove(target);
-    if (wanted) std::filesystem::copy_file(std::filesystem::path(ztest::output_dir()) / from, target);
-  }
+  void TearDown() override { remove_board_stubs(); }
+  void install(AccessStub access, bool loader) { install_board_stubs(access, loader); }
 };
 
 }  // namespace zrqtest

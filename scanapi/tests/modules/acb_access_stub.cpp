@@ -46,13 +46,16 @@ STUB AcbBitByte(uint32_t board, uint8_t* record) {
   return 0;
 }
 extern "C" __attribute__((visibility("default"))) uint8_t* AcbSwap(uint8_t* record, const char*) { return record + 4; }
+// Fills the buffer with the address's low byte; board 8 fails the read.
 STUB AcbReadNByte(uint32_t board, uint32_t address, void* buffer, uint32_t count) {
   std::memset(buffer, static_cast<int>(address & 0xFF), count);
-  return board;
+  return board == 8 ? 0x40001001u : 0;
 }
 STUB AcbQReadNByte(uint32_t, uint32_t, void*, uint32_t, uint32_t queue) { return queue; }
+// ACB_STUB_WORD (hex) answers every word read, else the address's low word.
 STUB AcbReadWord(uint32_t, uint32_t address, uint16_t* word) {
-  *word = static_cast<uint16_t>(address);
+  const char* fixed = std::getenv("ACB_STUB_WORD");
+  *word = static_cast<uint16_t>(fixed != nullptr ? std::strtoul(fixed, nullptr, 16) : address);
   return 0;
 }
 STUB AcbReadImage(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f, uint32_t g, uint32_t h) {
