@@ -9,6 +9,7 @@
 #include "zrq/helpers.h"
 #include "zrq/modules.h"
 #include "zrq/print.h"
+#include "zrq/scanner.h"
 #include "zrq/scripts.h"
 #include "zrq/session.h"
 #include "zrq/session_settings.h"
