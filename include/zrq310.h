@@ -5,6 +5,7 @@
 
 #include "zrq/acb_config.h"
 #include "zrq/acb_services.h"
+#include "zrq/board.h"
 #include "zrq/display.h"
 #include "zrq/helpers.h"
 #include "zrq/modules.h"

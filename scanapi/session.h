@@ -55,6 +55,10 @@ struct ZVBoard {
   DWORD hScan[2];
   DWORD modelCode;     // board model code, 0 when not open
   DWORD scannerCode;   // scanner code the board reported, 0 when none
+  DWORD hReplyQueue;   // board object 13, opened with the board; -1 before
+  BOOL bFontLoaded;    // the annotation font is on this board
+  DWORD fontRegistration;
+  WORD bSwap;          // the board's byte order differs from the host's
 };
 
 // Size of the page-data record and of each of its list records.

@@ -31,15 +31,17 @@ class ScannerChannelTest : public SessionTest {
     SessionTest::SetUp();
     install_board_stubs(AccessStub::kFull, true);
     ::setenv("ACB_STUB_PCB_TRACE", trace_.c_str(), 1);
-    ASSERT_EQ(zrq::acb::AcbDynBind(), 0u);  // as an open board holds it
   }
   void TearDown() override {
     for (const char* name : {"ACB_STUB_PCB_TRACE", "ACB_STUB_PCB_ANSWER", "ACB_STUB_PCB_STATUS"}) ::unsetenv(name);
     remove_board_stubs();
     SessionTest::TearDown();
   }
-  // A session whose board and scanner count as open, with a scanner of that type.
+  // A session whose board and scanner count as open, with a scanner of that
+  // type; it holds a reference of the binding as an open board does, which
+  // its close gives back.
   HANDLE scanner_session(WORD type) {
+    EXPECT_EQ(zrq::acb::AcbDynBind(), 0u);
     HANDLE s = open();
     ZVSession& r = record(s);
     r.bBoardOpen = r.bHardware = r.bReserved = TRUE;
@@ -89,6 +91,7 @@ TEST_F(ScannerChannelTest, StatusTranslation) {
 }
 
 TEST_F(ScannerChannelTest, OneAttribute) {
+  ASSERT_EQ(zrq::acb::AcbDynBind(), 0u);  // as an open board holds it
   ::setenv("ACB_STUB_PCB_ANSWER", "56:01000000;60:0200;64:05000000;68:0d100330;72:0700", 1);
   DWORD a = 0, c = 0, pair[2] = {};
   WORD b = 0;

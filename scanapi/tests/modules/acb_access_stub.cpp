@@ -35,7 +35,10 @@ std::string record_text(uint32_t index) {
 }  // namespace
 
 STUB AcbResetACBOS(uint32_t board) { return 0x100 + board; }
+// ACB_STUB_OPEN_FAIL names an engine whose device does not open.
 STUB AcbOpen(const char* engine, uint32_t* board) {
+  const char* failing = std::getenv("ACB_STUB_OPEN_FAIL");
+  if (failing != nullptr && std::strcmp(failing, engine) == 0) return 0x4000300Eu;
   *board = static_cast<uint32_t>(engine[std::strlen(engine) - 1] - '0');
   return 0;
 }
@@ -68,11 +71,20 @@ STUB AcbWriteWord(uint32_t, uint32_t address, uint32_t value) { return (address 
 STUB AcbWriteImage(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f, uint32_t g, uint32_t h) {
   return a * b + c + d + e + f + g + h;
 }
+// The setting NAME_CODE_BOARD, else NAME_CODE, else NAME.
+static const char* setting(const char* name, unsigned code, unsigned board) {
+  const std::string base = std::string(name) + "_" + std::to_string(code);
+  if (const char* value = std::getenv((base + "_" + std::to_string(board)).c_str())) return value;
+  if (const char* value = std::getenv(base.c_str())) return value;
+  return std::getenv(name);
+}
+
 // Command blocks: each issue appends "board timeout code count wait" and the
 // parameter bytes in hex to the file ACB_STUB_PCB_TRACE. While
 // ACB_STUB_PCB_BUSY counts down, every command but the pause (103) answers
 // busy; else the answer bytes of ACB_STUB_PCB_ANSWER ("offset:hex;...") are
-// written into the block and ACB_STUB_PCB_STATUS (hex) is the status.
+// written into the block and ACB_STUB_PCB_STATUS (hex) is the status; both
+// may be given per command code and board (ACB_STUB_PCB_ANSWER_56_1).
 STUB AcbExecutePCB(uint32_t board, uint8_t* pcb, uint32_t timeout) {
   uint16_t code, count, wait;
   std::memcpy(&code, pcb + 10, 2);
@@ -91,7 +103,7 @@ STUB AcbExecutePCB(uint32_t board, uint8_t* pcb, uint32_t timeout) {
     setenv("ACB_STUB_PCB_BUSY", std::to_string(std::atoi(busy) - 1).c_str(), 1);
     return 0x3003101Bu;
   }
-  if (const char* answer = std::getenv("ACB_STUB_PCB_ANSWER")) {
+  if (const char* answer = setting("ACB_STUB_PCB_ANSWER", code, board)) {
     std::string text = answer;
     size_t at = 0;
     while (at < text.size()) {
@@ -107,7 +119,7 @@ STUB AcbExecutePCB(uint32_t board, uint8_t* pcb, uint32_t timeout) {
       at = end + 1;
     }
   }
-  const char* status = std::getenv("ACB_STUB_PCB_STATUS");
+  const char* status = setting("ACB_STUB_PCB_STATUS", code, board);
   return status != nullptr ? static_cast<uint32_t>(std::strtoul(status, nullptr, 16)) : 0;
 }
 STUB AcbUpdatePCB(uint32_t board, uint8_t*) { return board; }
