@@ -59,6 +59,7 @@ struct ZVBoard {
   BOOL bFontLoaded;    // the annotation font is on this board
   DWORD fontRegistration;
   WORD bSwap;          // the board's byte order differs from the host's
+  DWORD scanFlags;     // capability of scanner attribute 17 (bit 0: a back-side handle)
 };
 
 // Size of the page-data record and of each of its list records.

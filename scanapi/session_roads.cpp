@@ -9,6 +9,7 @@
 
 #include "ascii_case.h"
 #include "board_open.h"
+#include "scanner_open.h"
 #include "display_handle.h"
 #include "print_handle.h"
 #include "session_modules.h"
@@ -24,6 +25,7 @@ constexpr ZERR kNoSourceOpen = -31739;
 }  // namespace
 
 ZERR board_close(ZVSession& session) {
+  if (session.board[0].bScanResv || (!session.bHardware && session.bReserved)) scanner::close(session);
   ZERR status = ZERR_OK;
   if (session.bHardware) {
     boards::close_boards(session);

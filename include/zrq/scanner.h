@@ -21,6 +21,17 @@ ZRQAPI ZERR WINAPI ZVXlateAcbError(DWORD boardStatus, const DWORD* pair, ZERR* p
 ZRQAPI ZERR WINAPI ZVScnAttr(DWORD board, DWORD handle, DWORD operation, DWORD attribute, DWORD value, DWORD* a,
                              WORD* b, DWORD* c, DWORD* pair, ZERR* paperStatus);
 
+// ZVScannerOpen: checks that the board was loaded for the scanner the
+// source names (-236 another make, -237 another model: reload the board),
+// then reserves it (-41 when it already is; attribute scanners open their
+// handles). A software source opens and loads its module.
+ZRQAPI ZERR WINAPI ZVScannerOpen(HANDLE session);
+
+// ZVScannerClose: closes the scanner's handles and releases it (a software
+// source closes its module), then forgets the scanner whatever that
+// answered. -16 not a session; the open check's statuses.
+ZRQAPI ZERR WINAPI ZVScannerClose(HANDLE session);
+
 // ZVSpecial: sends the session's chain of commands (bufCustomCmd: records
 // that start with their length byte, ended by a 0 record) to the scanner and
 // stores their answers one after another in bufCustomRes. -43 for a chain

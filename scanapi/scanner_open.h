@@ -1,0 +1,16 @@
+#pragma once
+// The scanner of a session's board.
+
+#include "session.h"
+
+namespace zrq::scanner {
+
+// Closes the attribute scanner's handles (front, then back); the first
+// failure is returned.
+ZERR close_handles(ZVSession& session);
+
+// Releases the scanner and forgets it (its record, reservations and the
+// validity of its settings) whatever the release answers.
+ZERR close(ZVSession& session);
+
+}  // namespace zrq::scanner
