@@ -124,21 +124,69 @@ void forget(ZVSession& session) {
   if (!session.bIniOpen) session.bScanValid = FALSE;
 }
 
+// What the scanner is: a block scanner's block, or an attribute scanner's
+// type, kind and option words.
+ZERR read_scanner(ZVSession& session) {
+  if (attribute_scanner(session)) {
+    const DWORD handle = session.board[0].hScan[0];
+    const DWORD board = session.board[0].hdl;
+    DWORD type = 0, kind = 0, functions = 0;
+    if (ZERR status = ZVScnAttr(board, handle, 1, 14, 0, nullptr, nullptr, &type, nullptr, nullptr)) return status;
+    if (ZERR status = ZVScnAttr(board, handle, 1, 15, 0, nullptr, nullptr, &kind, nullptr, nullptr)) return status;
+    ZVScnAttr(board, handle, kOpCapability, 16, 0, nullptr, nullptr, &functions, nullptr, nullptr);
+    session.srGet.type = static_cast<WORD>(type);
+    session.srGet.model = static_cast<WORD>(kind);
+    session.srGet.board_functions = static_cast<WORD>(functions);
+    return ZERR_OK;
+  }
+  BYTE block[136] = {};
+  DWORD pair[2] = {};
+  if (ZERR status = ZVXlateAcbError(acb::AcbPcbCmd143(session.board[0].hdl, block, pair), pair, nullptr)) {
+    return status;
+  }
+  ZVScannerRecord& r = session.srGet;
+  std::memcpy(&r.type, block, 2);
+  std::memcpy(r.type_name, block + 2, sizeof r.type_name - 1);
+  std::memcpy(&r.model, block + 14, 2);
+  std::memcpy(r.model_name, block + 16, sizeof r.model_name - 1);
+  std::memcpy(&r.modes.dpi, block + 40, 4);
+  std::memcpy(&r.modes.size, block + 44, 4);
+  std::memcpy(&r.modes.source, block + 48, 12);  // source to data type
+  std::memcpy(&r.modes.function, block + 60, 4);
+  std::memcpy(&r.modes.dither, block + 64, 2);
+  std::memcpy(&r.modes.spare, block + 66, 2);
+  std::memcpy(&r.board_functions, block + 126, 2);
+  return ZERR_OK;
+}
+
 ZERR open(HANDLE token) {
   ZVSession* session = ZVSessionResolve(token);
   if (session == nullptr) return ZERR_BAD_HANDLE;
   if (ZERR status = roads::scanner_closed_check(*session)) return status;
-  if (!session->bHardware) return reserve_software(*session);
-  if (ZERR status = check_make_and_model(*session)) return status;
-  ZERR status = reserve_hardware(*session);
-  if (status != ZERR_OK) {
-    if (attribute_scanner(*session)) close_handles(*session);
-    release_reserved(*session);
+  if (session->bHardware) {
+    if (ZERR status = check_make_and_model(*session)) return status;
   }
+  ZERR status = reserve(*session);
+  if (status != ZERR_OK) {
+    if (session->bHardware) {
+      if (attribute_scanner(*session)) close_handles(*session);
+      release_reserved(*session);
+    }
+    return status;
+  }
+  if (session->bHardware) status = read_scanner(*session);
+  if (status == ZERR_OK) status = ZVScannerGetSettings(token, nullptr);
+  // Paper out or a jam on the first write is no failure.
+  if (status == ZERR_OK) status = ZVScannerSetSettings(token, nullptr);
+  if (status != ZERR_OK) close(*session);
   return status;
 }
 
 }  // namespace
+
+ZERR reserve(ZVSession& session) {
+  return session.bHardware ? reserve_hardware(session) : reserve_software(session);
+}
 
 ZERR close_handles(ZVSession& session) {
   ZVBoard& master = session.board[0];

@@ -9,6 +9,10 @@ namespace zrq::scanner {
 // failure is returned.
 ZERR close_handles(ZVSession& session);
 
+// Reserves the scanner: the slave's and the master's (command 148), then the
+// attribute scanner's handles; a software source opens and loads its module.
+ZERR reserve(ZVSession& session);
+
 // Releases the scanner and forgets it (its record, reservations and the
 // validity of its settings) whatever the release answers.
 ZERR close(ZVSession& session);

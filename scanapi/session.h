@@ -99,6 +99,7 @@ struct ZVSession {
   BOOL bBoardOpen;
   BOOL bSlaveOpen;
   BOOL bScanValid;
+  BOOL bReserveRetry;  // reserve the scanner again before the next settings get or set
   DWORD dwBusType;
   BOOL bIniOpen;
   BOOL bScanJobActive;

@@ -32,6 +32,17 @@ ZRQAPI ZERR WINAPI ZVScannerOpen(HANDLE session);
 // answered. -16 not a session; the open check's statuses.
 ZRQAPI ZERR WINAPI ZVScannerClose(HANDLE session);
 
+// ZVScannerGetSettings: reads the scanner's modes into the session's srGet
+// (normalised, the scan mode derived from them) and the page size into sDim.
+// ZVScannerSetSettings: writes them, then the make-specific options, and
+// reads the page size back; -110 before the settings were read once, -33 a
+// scan mode of no form. Paper out and jam are no failure: they go to
+// *paperStatus (when given). A block scanner whose command answers a stale
+// status (0x2xxx) is reserved again and the attempt runs once more; a second
+// such failure is returned, and the next get or set reserves it first.
+ZRQAPI ZERR WINAPI ZVScannerGetSettings(HANDLE session, ZERR* paperStatus);
+ZRQAPI ZERR WINAPI ZVScannerSetSettings(HANDLE session, ZERR* paperStatus);
+
 // ZVSpecial: sends the session's chain of commands (bufCustomCmd: records
 // that start with their length byte, ended by a 0 record) to the scanner and
 // stores their answers one after another in bufCustomRes. -43 for a chain
