@@ -2,74 +2,12 @@
 // slave with their checks, the firmware versions, the software path, and the
 // board closed and opened again around a loader run.
 
-#include <sstream>
-
-#include "acb_stub_fixture.h"
-#include "session_fixture.h"
+#include "board_session_fixture.h"
 
 namespace zrqtest {
 namespace {
 
-const char* const kSettings[] = {"ACB_STUB_BOARDS",       "ACB_STUB_PCB_TRACE",     "ACB_STUB_OPEN_FAIL",
-                                 "ACB_STUB_PCB_ANSWER_56_0", "ACB_STUB_PCB_ANSWER_56_1", "ACB_STUB_PCB_ANSWER_142",
-                                 "ACB_STUB_PCB_ANSWER_202", "ACB_STUB_PCB_ANSWER_252", "ACB_STUB_PCB_ANSWER_29",
-                                 "ACB_STUB_LOADER_TRACE"};
-
-// The board information answer: model word at byte 0, memory as two halves
-// at bytes 8 and 16.
-std::string board_info(unsigned model, unsigned memoryLow, unsigned memoryHigh) {
-  char text[64];
-  auto le = [](unsigned v, int bytes) {
-    std::string out;
-    char two[3];
-    for (int i = 0; i < bytes; ++i) {
-      std::snprintf(two, sizeof two, "%02x", (v >> (8 * i)) & 0xFF);
-      out += two;
-    }
-    return out;
-  };
-  std::snprintf(text, sizeof text, "40:%s;48:%s;56:%s", le(model, 2).c_str(), le(memoryLow, 4).c_str(),
-                le(memoryHigh, 4).c_str());
-  return text;
-}
-
-class BoardOpenTest : public SessionTest {
- protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    chain_file({});
-    install_board_stubs(AccessStub::kFull, true);
-    ::setenv("ACB_STUB_BOARDS", "ENGINE0,1,300,10;ENGINE1,1,310,11", 1);
-    ::setenv("ACB_STUB_PCB_TRACE", trace_.c_str(), 1);
-    ::setenv("ACB_STUB_PCB_ANSWER_29", "48:0d000000", 1);  // the reply queue's handle
-    ::setenv("ACB_STUB_PCB_ANSWER_56_0", board_info(3, 0x800000, 0x800000).c_str(), 1);
-  }
-  void TearDown() override {
-    SessionTest::TearDown();  // closes the sessions and with them the boards
-    EXPECT_EQ(zrq::acb::use_count(), 0) << "the boards' references are all given back";
-    for (const char* name : kSettings) ::unsetenv(name);
-    remove_board_stubs();
-  }
-  HANDLE board_session(const char* slave = "") {
-    HANDLE s = open();
-    EXPECT_EQ(set_text(s, ZVS_szActiveSource, "Desk"), ZERR_OK);
-    std::strcpy(record(s).board[1].szName, slave);
-    return s;
-  }
-  std::vector<std::string> codes() {
-    std::vector<std::string> out;
-    std::istringstream in(ztest::read_file(trace_));
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream fields(line);
-      std::string board, timeout, code;
-      fields >> board >> timeout >> code;
-      out.push_back(board + ":" + code);
-    }
-    ztest::write_file(trace_, "");
-    return out;
-  }
-  const std::string trace_ = ztest::native("C:\\pcb-trace.txt");
-};
+using BoardOpenTest = BoardSessionTest;
 
 TEST_F(BoardOpenTest, TheMasterBoard) {
   ::setenv("ACB_STUB_PCB_ANSWER_142", "40:3412aaaa", 1);
@@ -92,14 +30,14 @@ TEST_F(BoardOpenTest, TheMasterBoard) {
   EXPECT_EQ(number(s, ZVS_dwFormat), 8u);
   EXPECT_EQ(number(s, ZVS_dwFormat, -1), 0x35Fu);
   EXPECT_NE(r.hScheduler, 0u);
-  EXPECT_EQ(codes(), (std::vector<std::string>{"0:29", "0:56", "0:142", "0:202", "0:182", "0:462", "0:542", "0:332",
+  EXPECT_EQ(traced_codes(true), (std::vector<std::string>{"0:29", "0:56", "0:142", "0:202", "0:182", "0:462", "0:542", "0:332",
                                                "0:252"}));
   EXPECT_EQ(zrq::acb::use_count(), 1);
 
   EXPECT_EQ(ZVBoardOpen(s), -111) << "a second open changes nothing";
-  EXPECT_TRUE(codes().empty());
+  EXPECT_TRUE(traced_codes(true).empty());
   EXPECT_EQ(ZVBoardClose(s), ZERR_OK);
-  EXPECT_EQ(codes(), std::vector<std::string>{"0:30"});
+  EXPECT_EQ(traced_codes(true), std::vector<std::string>{"0:30"});
   EXPECT_FALSE(r.bBoardOpen);
   EXPECT_EQ(zrq::acb::use_count(), 0);
   EXPECT_NE(r.hScheduler, 0u) << "the scheduler outlives the boards";
@@ -123,8 +61,8 @@ TEST_F(BoardOpenTest, MasterAndSlave) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ::setenv("ACB_STUB_PCB_ANSWER_56_0", board_info(c.masterModel, c.masterMemory, 0).c_str(), 1);
-    ::setenv("ACB_STUB_PCB_ANSWER_56_1", board_info(c.slaveModel, 0, c.slaveMemory).c_str(), 1);
+    board_info(0, c.masterModel, c.masterMemory, 0);
+    board_info(1, c.slaveModel, 0, c.slaveMemory);
     if (!c.slaveOpens) ::setenv("ACB_STUB_OPEN_FAIL", "ENGINE1", 1);
     HANDLE s = board_session("ENGINE1");
     EXPECT_EQ(ZVBoardOpen(s), c.status);
@@ -138,7 +76,7 @@ TEST_F(BoardOpenTest, MasterAndSlave) {
     close(s);
     EXPECT_EQ(zrq::acb::use_count(), 0);
     ::unsetenv("ACB_STUB_OPEN_FAIL");
-    codes();
+    traced_codes(true);
   }
 }
 
@@ -168,7 +106,7 @@ TEST_F(BoardOpenTest, TheSoftwarePath) {
   EXPECT_FALSE(record(s).bHardware);
   EXPECT_NE(record(s).hSweng, 0u);
   EXPECT_EQ(number(s, ZVS_dwFormat), 16u);
-  EXPECT_TRUE(codes().empty()) << "no board command";
+  EXPECT_TRUE(traced_codes(true).empty()) << "no board command";
   EXPECT_EQ(zrq::acb::use_count(), 0);
   EXPECT_EQ(ZVBoardClose(s), ZERR_OK);
   EXPECT_EQ(record(s).hSweng, 0u);
@@ -178,9 +116,9 @@ TEST_F(BoardOpenTest, ALoaderRunClosesAndReopensTheBoard) {
   ::setenv("ACB_STUB_LOADER_TRACE", ztest::native("C:\\loader-trace.txt").c_str(), 1);
   HANDLE s = board_session();
   ASSERT_EQ(ZVBoardOpen(s), ZERR_OK);
-  codes();
+  traced_codes(true);
   EXPECT_EQ(ZVBoardLoad(s, nullptr, 0, "LOADOS\r\n", 9, nullptr, 0), ZERR_OK);
-  const std::vector<std::string> issued = codes();
+  const std::vector<std::string> issued = traced_codes(true);
   ASSERT_GE(issued.size(), 3u);
   EXPECT_EQ(issued[0], "0:30") << "closed before the run";
   EXPECT_EQ(issued[1], "0:29") << "opened again after it";

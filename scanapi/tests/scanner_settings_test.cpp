@@ -3,83 +3,29 @@
 // of an attribute scanner in their order, paper out, and the second attempt
 // after a stale scanner.
 
-#include <sstream>
-
-#include "acb_stub_fixture.h"
-#include "session_fixture.h"
+#include "board_session_fixture.h"
 
 namespace zrqtest {
 namespace {
 
-const char* const kSettings[] = {"ACB_STUB_BOARDS",         "ACB_STUB_PCB_TRACE",      "ACB_STUB_PCB_ANSWER_56_0",
-                                 "ACB_STUB_PCB_ANSWER_29",  "ACB_STUB_PCB_ANSWER_157", "ACB_STUB_PCB_ANSWER_143",
-                                 "ACB_STUB_PCB_ANSWER_144", "ACB_STUB_PCB_ANSWER_158"};
-
-std::string le(uint32_t v) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%02x%02x%02x%02x", v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, v >> 24);
-  return text;
-}
-
-struct Issue {
-  std::string code;
-  std::vector<uint32_t> parameters;
-};
-
-class ScannerSettingsTest : public SessionTest {
+class ScannerSettingsTest : public BoardSessionTest {
  protected:
   void SetUp() override {
-    SessionTest::SetUp();
-    chain_file({});
-    install_board_stubs(AccessStub::kFull, true);
-    ::setenv("ACB_STUB_BOARDS", "ENGINE0,1,300,10", 1);
-    ::setenv("ACB_STUB_PCB_TRACE", trace_.c_str(), 1);
-    ::setenv("ACB_STUB_PCB_ANSWER_29", "48:0d000000", 1);
-    ::setenv("ACB_STUB_PCB_ANSWER_157", "40:0300;54:2800", 1);
+    BoardSessionTest::SetUp();
     // The block: page 2550 x 3300, density 0x210, function 0x4; the pair 0.
-    ::setenv("ACB_STUB_PCB_ANSWER_143", ("76:f609e40c;80:20000000;94:1002;100:" + le(0x4)).c_str(), 1);
-  }
-  void TearDown() override {
-    SessionTest::TearDown();
-    EXPECT_EQ(zrq::acb::use_count(), 0);
-    for (const char* name : kSettings) ::unsetenv(name);
-    remove_board_stubs();
+    ::setenv("ACB_STUB_PCB_ANSWER_143", ("76:f609e40c;80:20000000;94:1002;100:" + le_hex(0x4)).c_str(), 1);
   }
   HANDLE scanner(unsigned model) {
-    char info[32];
-    std::snprintf(info, sizeof info, "40:%02x00;48:00000001", model);
-    ::setenv("ACB_STUB_PCB_ANSWER_56_0", info, 1);
-    HANDLE s = open();
-    EXPECT_EQ(set_text(s, ZVS_szActiveSource, "Desk"), ZERR_OK);
-    EXPECT_EQ(ZVBoardOpen(s), ZERR_OK);
+    HANDLE s = opened_board(model);
     EXPECT_EQ(ZVScannerOpen(s), ZERR_OK);
-    issued();
+    traced();
     return s;
   }
-  std::vector<Issue> issued() {
-    std::vector<Issue> out;
-    std::istringstream in(ztest::read_file(trace_));
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream fields(line);
-      std::string board, timeout, code, count, wait, hex;
-      fields >> board >> timeout >> code >> count >> wait >> hex;
-      Issue issue{code, {}};
-      for (size_t i = 0; i + 8 <= hex.size(); i += 8) {
-        uint32_t v = 0;
-        for (int b = 3; b >= 0; --b) v = (v << 8) | std::stoul(hex.substr(i + 2 * b, 2), nullptr, 16);
-        issue.parameters.push_back(v);
-      }
-      out.push_back(issue);
-    }
-    ztest::write_file(trace_, "");
-    return out;
-  }
-  static std::vector<std::string> codes(const std::vector<Issue>& issues) {
+  static std::vector<std::string> codes(const std::vector<TracedBlock>& blocks) {
     std::vector<std::string> out;
-    for (const Issue& i : issues) out.push_back(i.code);
+    for (const TracedBlock& b : blocks) out.push_back(b.code);
     return out;
   }
-  const std::string trace_ = ztest::native("C:\\pcb-trace.txt");
 };
 
 TEST_F(ScannerSettingsTest, ABlockScanner) {
@@ -99,13 +45,13 @@ TEST_F(ScannerSettingsTest, ABlockScanner) {
   ZERR paper = 99;
   EXPECT_EQ(ZVScannerSetSettings(s, &paper), ZERR_OK);
   EXPECT_EQ(paper, 0);
-  const std::vector<Issue> set = issued();
+  const std::vector<TracedBlock> set = traced();
   ASSERT_EQ(codes(set), (std::vector<std::string>{"144", "143"}));
   EXPECT_EQ(set[0].parameters, (std::vector<uint32_t>{0x20, 0, 0x10002, 0x2000000, 0, 0x800, 0}));
 
   r.uScanMode = 3;
   EXPECT_EQ(ZVScannerSetSettings(s, nullptr), -33);
-  EXPECT_TRUE(issued().empty());
+  EXPECT_TRUE(traced().empty());
 }
 
 TEST_F(ScannerSettingsTest, PaperOutIsNoFailure) {
@@ -120,13 +66,13 @@ TEST_F(ScannerSettingsTest, AStaleScannerIsReservedAgainOnce) {
   HANDLE s = scanner(3);
   ::setenv("ACB_STUB_PCB_ANSWER_143", "68:03210000", 1);  // status 0x2103
   EXPECT_NE(ZVScannerGetSettings(s, nullptr), ZERR_OK);
-  EXPECT_EQ(codes(issued()), (std::vector<std::string>{"143", "151", "148", "143"}));
+  EXPECT_EQ(codes(traced()), (std::vector<std::string>{"143", "151", "148", "143"}));
   EXPECT_TRUE(record(s).bReserveRetry);
   EXPECT_FALSE(record(s).bScanValid);
   // The next get reserves again first.
   ::setenv("ACB_STUB_PCB_ANSWER_143", "76:f609e40c", 1);
   EXPECT_EQ(ZVScannerGetSettings(s, nullptr), ZERR_OK);
-  EXPECT_EQ(codes(issued()), (std::vector<std::string>{"151", "148", "143"}));
+  EXPECT_EQ(codes(traced()), (std::vector<std::string>{"151", "148", "143"}));
   EXPECT_FALSE(record(s).bReserveRetry);
 }
 
@@ -141,7 +87,7 @@ TEST_F(ScannerSettingsTest, AnAttributeScannerGetsItsItemsInOrder) {
   r.uScanMode = 1;
   EXPECT_EQ(ZVScannerSetSettings(s, nullptr), ZERR_OK);
   std::vector<std::string> writes;
-  for (const Issue& i : issued()) {
+  for (const TracedBlock& i : traced()) {
     ASSERT_EQ(i.code, "158");
     writes.push_back(std::to_string(i.parameters[1] & 0xFFFF) + "/" + std::to_string(i.parameters[1] >> 16) + "=" +
                      std::to_string(i.parameters[2]));
