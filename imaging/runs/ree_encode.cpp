@@ -41,13 +41,19 @@ ZERR encode(std::span<const uint8_t> raw, uint32_t width, std::span<uint16_t> ou
   // Whole words of columns below the width: every change in them is kept.
   // Uniform words have no transitions and cost one test each.
   const size_t whole = (width / 64) * 8;
+  // The changes of a word are taken from its low bit (its last pixel) up and
+  // written backwards from where the word's last position goes: clearing
+  // the lowest bit is one step, so the positions do not wait on each other.
   for (; i < whole; i += 8, col += 64) {
     uint64_t t = transitions(load_be64(src + i), carry);
-    while (t != 0) {
-      const int k = std::countl_zero(t);
-      *o++ = static_cast<uint16_t>(col + k);
-      t ^= kTop >> k;
-    }
+    if (t == 0) continue;
+    o += std::popcount(t);
+    uint16_t* at = o;
+    const uint32_t last = col + 63;
+    do {
+      *--at = static_cast<uint16_t>(last - static_cast<uint32_t>(std::countr_zero(t)));
+      t &= t - 1;
+    } while (t != 0);
   }
 
   // The last bytes, zero-padded: the change back to white after a last black
