@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "runs/ree.h"
@@ -37,6 +38,9 @@ inline size_t difference_edges(std::span<const uint16_t> a, std::span<const uint
                                uint16_t* out) {
   const size_t na = a.size();
   const size_t nb = b.size();
+  // Lines that repeat the one below (white lines, the stems of letters) are
+  // the common case and have no edges.
+  if (na == nb && (na == 0 || std::memcmp(a.data(), b.data(), na * sizeof(uint16_t)) == 0)) return 0;
   size_t i = 0, j = 0, n = 0;
   while (i < na && j < nb) {
     const uint32_t x = a[i];
