@@ -24,6 +24,15 @@ inline uint64_t transitions(uint64_t word, uint64_t& carry) {
   return t;
 }
 
+// The set bits of a word. (std::popcount becomes a library call on the
+// baseline instruction set.)
+inline unsigned count_ones(uint64_t v) {
+  v -= (v >> 1) & 0x5555555555555555u;
+  v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<unsigned>((v * 0x0101010101010101u) >> 56);
+}
+
 }  // namespace
 
 ZERR encode(std::span<const uint8_t> raw, uint32_t width, std::span<uint16_t> out, size_t& count) {
@@ -47,7 +56,7 @@ ZERR encode(std::span<const uint8_t> raw, uint32_t width, std::span<uint16_t> ou
   for (; i < whole; i += 8, col += 64) {
     uint64_t t = transitions(load_be64(src + i), carry);
     if (t == 0) continue;
-    o += std::popcount(t);
+    o += count_ones(t);
     uint16_t* at = o;
     const uint32_t last = col + 63;
     do {
