@@ -160,7 +160,9 @@ TEST_F(ScannerTest, ReserveAndRelease) {
     SCOPED_TRACE(i);
     Pcb pcb(sequence[i], sequence[i] == acbboard::kCmdScannerReserve ? dwords({15}) : std::vector<uint8_t>{});
     EXPECT_EQ(run(pcb), 0u);
-    if (sequence[i] == acbboard::kCmdScannerReserve) EXPECT_EQ(pcb.word(44), words[i]);
+    if (sequence[i] == acbboard::kCmdScannerReserve) {
+      EXPECT_EQ(pcb.word(44), words[i]);
+    }
   }
   EXPECT_TRUE(scanner_->reserved());
 }
@@ -202,7 +204,9 @@ TEST_F(ScannerTest, AttributeClasses) {
     SCOPED_TRACE(c.what);
     auto [status, pcb] = attr(c.handle, c.op, c.item, c.value);
     EXPECT_EQ(status, c.status);
-    if (c.offset != 0) EXPECT_EQ(pcb.dword(c.offset), c.answer);
+    if (c.offset != 0) {
+      EXPECT_EQ(pcb.dword(c.offset), c.answer);
+    }
   }
   EXPECT_EQ(scanner_->commits(), 1);
   const std::vector<AttributeCall> calls = scanner_->attribute_calls();
