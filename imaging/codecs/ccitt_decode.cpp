@@ -162,7 +162,7 @@ struct Line2d {
 
   // Two runs, a0's colour first. Returns ok, bad_line or out_of_data.
   LineResult horizontal() {
-    find_b1();
+    // b1 plays no part; bi's parity already is a0's colour.
     const Colour colour = static_cast<Colour>(bi & 1);
     const int start = a0 < 0 ? 0 : a0;
     const int run1 = read_run(kRunTables[colour], r, width - start);
