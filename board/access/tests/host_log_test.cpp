@@ -3,7 +3,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -252,6 +254,34 @@ TEST_F(HostLog, ARecordThatRanPastTheLimitMakesTheNextOneWrap) {
   ASSERT_GE(log.records.size(), 1u);
   EXPECT_EQ(log.records[0].type, 4);
   EXPECT_EQ(log.records[0].number, 2u);
+}
+
+TEST_F(HostLog, RecordsOfConcurrentThreadsAreWholeAndNumberedOnce) {
+  constexpr int kThreads = 8;
+  constexpr int kRecordsEach = 150;
+  ASSERT_EQ(start(0, 0), 0u);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      Block b = command_block(static_cast<WORD>(t), static_cast<DWORD>(t), static_cast<WORD>(4 * t));
+      answer(b, 0, 8);
+      for (int i = 0; i < kRecordsEach; ++i) {
+        write_log_record(acbaccess::kLogExecuting, static_cast<DWORD>(t), b.data(), 0);
+        write_log_record(acbaccess::kLogExecuted, static_cast<DWORD>(t), b.data(), 0);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  const LogFile log = read_log(kLogName);
+  ASSERT_EQ(log.records.size(), 2u * kThreads * kRecordsEach) << "every record parses in place";
+  std::set<DWORD> numbers;
+  for (const LogRecord& r : log.records) {
+    numbers.insert(r.number);
+    EXPECT_EQ(r.command, r.board);
+    EXPECT_EQ(r.type == 0 ? r.block.size() : r.answer.size(), r.type == 0 ? 12u + 4 * r.board : 24u);
+  }
+  EXPECT_EQ(numbers.size(), log.records.size());
+  EXPECT_EQ(*numbers.rbegin(), log.records.size());
 }
 
 TEST_F(HostLog, WithoutALimitTheFileOnlyGrows) {
