@@ -201,6 +201,7 @@ AcbStatus open_log(WORD level, LPCSTR name, DWORD size) {
 AcbStatus start_log(WORD level, LPCSTR name, DWORD size) {
   if (g_log.references == 0) {
     if (AcbStatus status = open_log(level, name, size); status != 0) return status;
+    install_log_hook(write_log_record);  // a back end without the operation writes no records
   }
   ++g_log.references;
   return 0;
