@@ -3,10 +3,6 @@
 
 #include "kernel_memory.h"
 
-#include <sys/uio.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +12,7 @@
 #include "faults.h"
 #include "win/kernel/host.h"
 #include "win/kernel/mm.h"
+#include "win/seh.h"
 #include "win/system.h"
 
 namespace zwin::kernel {
@@ -32,23 +29,34 @@ Ranges& ranges() {
   return *r;
 }
 
-// Moves bytes between this process's addresses through the kernel, which
-// reports a bad address instead of faulting. Falls back to a checked memcpy
-// where the call is not allowed.
-bool move_unfaulting(void* to, const void* from, size_t bytes, bool caller_is_source) {
-  iovec local{caller_is_source ? to : const_cast<void*>(from), bytes};
-  iovec remote{caller_is_source ? const_cast<void*>(from) : to, bytes};
-  ssize_t moved = caller_is_source ? ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0)
-                                   : ::process_vm_writev(::getpid(), &local, 1, &remote, 1, 0);
-  if (moved == static_cast<ssize_t>(bytes)) return true;
-  if (moved < 0 && (errno == EPERM || errno == ENOSYS)) {
-    const void* caller = caller_is_source ? from : to;
-    bool bad = caller_is_source ? IsBadReadPtr(caller, bytes) : IsBadWritePtr(const_cast<void*>(caller), bytes);
-    if (bad) return false;
-    std::memcpy(to, from, bytes);
-    return true;
-  }
-  return false;
+// Copies with no call that a sanitizer could intercept and no check of its
+// own: the caller's address may be any address at all.
+void copy_plain(void* to, const void* from, size_t bytes) {
+#if defined(__x86_64__)
+  asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(bytes) : : "memory");
+#else
+  auto* target = static_cast<volatile unsigned char*>(to);
+  const auto* source = static_cast<const volatile unsigned char*>(from);
+  for (size_t i = 0; i < bytes; ++i) target[i] = source[i];
+#endif
+}
+
+int take_memory_faults(EXCEPTION_POINTERS* info) {
+  DWORD code = info->ExceptionRecord->ExceptionCode;
+  return code == EXCEPTION_ACCESS_VIOLATION || code == EXCEPTION_IN_PAGE_ERROR ? EXCEPTION_EXECUTE_HANDLER
+                                                                                : EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Moves bytes between this process's addresses under a fault guard: an
+// unmapped, protected or vanished page ends the copy with false instead of
+// the process. No system call on the way, which matters on every request.
+bool move_unfaulting(void* to, const void* from, size_t bytes) {
+  return zwin::seh_try(
+      [&] {
+        copy_plain(to, from, bytes);
+        return true;
+      },
+      take_memory_faults, [] { return false; });
 }
 
 }  // namespace
@@ -92,13 +100,13 @@ bool is_caller_memory(const void* address, size_t bytes, bool write) {
 bool copy_from_caller(void* kernel, const void* caller, size_t bytes) {
   if (bytes == 0) return true;
   if (caller == nullptr || overlaps_kernel_range(caller, bytes)) return false;
-  return move_unfaulting(kernel, caller, bytes, true);
+  return move_unfaulting(kernel, caller, bytes);
 }
 
 bool copy_to_caller(void* caller, const void* kernel, size_t bytes) {
   if (bytes == 0) return true;
   if (caller == nullptr || overlaps_kernel_range(caller, bytes)) return false;
-  return move_unfaulting(caller, kernel, bytes, false);
+  return move_unfaulting(caller, kernel, bytes);
 }
 
 namespace testing {
