@@ -593,8 +593,7 @@ TEST_F(CommandTest, ObjectsAreAnnouncedLookedUpAndDeleted) {
     EXPECT_EQ(look.dword(44 + 20), q.exists ? 0x3F0u : 0u) << q.id;
   }
 
-  // Deleting gives the object's memory back; a second delete finds nothing
-  // to delete.
+  // Deleting gives the object's memory back; a second delete finds nothing.
   std::vector<uint8_t> del = dword_bytes(77);
   del.resize(12);
   del[4] = 1;
@@ -603,7 +602,7 @@ TEST_F(CommandTest, ObjectsAreAnnouncedLookedUpAndDeleted) {
   EXPECT_TRUE(os().objects().empty());
   EXPECT_EQ(os().allocations().count(address), 0u);
   Block again(acbboard::kCmdDeleteFile, ACB_PCB_FLAG_WAIT, del);
-  EXPECT_EQ(pcb(IOCTL_ACB_EXECUTE_PCB, &again), 0u);
+  EXPECT_EQ(pcb(IOCTL_ACB_EXECUTE_PCB, &again), acbboard::kOsNoMemoryFile);
 }
 
 // An OS image the host loaded carries its SCB, options block, HCB and HRB;

@@ -39,11 +39,10 @@ void StandInOs::install_object_commands() {
     if (!objects_.emplace(object.id, object).second) return status_only(kOsMemoryFileExists);
     return OsAnswer{};
   };
-  // Deleting an object gives its memory back to the heap; an id the OS
-  // does not hold leaves nothing to delete.
+  // Deleting an object gives its memory back to the heap.
   commands_[kCmdDeleteFile] = [this](const OsCommand& c) -> std::optional<OsAnswer> {
     auto it = objects_.find(c.parameter(0));
-    if (it == objects_.end()) return OsAnswer{};
+    if (it == objects_.end()) return status_only(kOsNoMemoryFile);
     allocations_.erase(it->second.address);
     objects_.erase(it);
     return OsAnswer{};

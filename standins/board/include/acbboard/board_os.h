@@ -62,6 +62,7 @@ inline constexpr uint16_t kCmdEndHostChannel = 62;
 inline constexpr uint32_t kOsUnknownCommand = 0x30001001;
 inline constexpr uint32_t kOsBadParameter = 0x30001002;
 inline constexpr uint32_t kOsMemoryFileExists = 0x20001003;
+inline constexpr uint32_t kOsNoMemoryFile = 0x20001004;
 
 // An object the host loaded into board memory and announced (command 8):
 // kept by id, never executed; an id already taken is refused.
