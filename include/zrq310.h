@@ -3,11 +3,13 @@
 
 #include "zerr.h"
 
+#include "zrq/acb_config.h"
 #include "zrq/acb_services.h"
 #include "zrq/display.h"
 #include "zrq/helpers.h"
 #include "zrq/modules.h"
 #include "zrq/print.h"
+#include "zrq/scripts.h"
 #include "zrq/session.h"
 #include "zrq/session_settings.h"
 #include "zrq/settings.h"

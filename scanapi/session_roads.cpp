@@ -5,10 +5,14 @@
 
 #include "session_roads.h"
 
+#include <cstring>
+
+#include "ascii_case.h"
 #include "display_handle.h"
 #include "print_handle.h"
 #include "session_modules.h"
 #include "statuses.h"
+#include "zrq/acb_config.h"
 #include "zrq/storage.h"
 
 namespace zrq::roads {
@@ -23,6 +27,21 @@ ZERR board_close(ZVSession& session) {
   session.bSlaveOpen = FALSE;
   session.bReserved = FALSE;
   return status;
+}
+
+ZERR board_close_for_load(ZVSession& session, OpenParts* open) {
+  open->board = session.bBoardOpen != FALSE;
+  open->scanner = session.board[0].bScanResv != FALSE;
+  open->disk = session.board[0].bDiskResv != FALSE;
+  open->tasks = false;
+  if (!open->board) return ZERR_OK;
+  return board_close(session);
+}
+
+// No board opens through this library, so there is nothing it could open
+// again.
+ZERR board_reopen_after_load(ZVSession&, const OpenParts& open) {
+  return open.board ? ZERR_NOT_AVAILABLE : ZERR_OK;
 }
 
 void release_pending_store_record(ZVSession& session) { session.pendingStoreRecord = nullptr; }
@@ -49,9 +68,31 @@ ZERR scanner_closed_check(const ZVSession& session) {
 
 ZERR scanner_attribute(ZVSession&, DWORD, DWORD, DWORD*) { return ZERR_NOT_AVAILABLE; }
 
-// The board libraries are not bound by this library yet: the reader of the
-// configuration records reports that as -26.
-ZERR engine_record(LONG, char (&)[9], DWORD*) { return ZERR_BAD_VALUE; }
+ZERR engine_record(LONG index, char (&engine)[9], DWORD* modelCode) {
+  AcbCfgRecord record{};
+  ZERR status = ZRQ_ParseAcbCFGRecord(index, &record);
+  std::memcpy(engine, record.szEngine, sizeof engine);
+  if (modelCode != nullptr) *modelCode = record.modelCode;
+  return status;
+}
+
+ZERR engine_model(const char* name, DWORD* modelCode) {
+  constexpr LONG kConfigRecords = 10;
+  if (name == nullptr) return ZERR_BAD_POINTER;
+  for (LONG index = 0; index < kConfigRecords; ++index) {
+    char engine[9] = {};
+    DWORD model = 0;
+    ZERR status = engine_record(index, engine, &model);
+    if (status == kZrqBadEngine) continue;
+    if (status == ZERR_END_OF_FILE) return kZrqBadEngine;
+    if (status != ZERR_OK) return status;
+    if (zv::equal_ignore_case(engine, name)) {
+      if (modelCode != nullptr) *modelCode = model;
+      return ZERR_OK;
+    }
+  }
+  return kZrqBadEngine;
+}
 
 std::optional<ZERR> display_get(HANDLE handle, DWORD id, LONG selector, DWORD size, void* buffer) {
   if (display::resolve(handle) == nullptr) return std::nullopt;

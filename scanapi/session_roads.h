@@ -16,6 +16,20 @@ namespace zrq::roads {
 // set: jobs, tasks and the scanner first, then the boards or hSweng.
 ZERR board_close(ZVSession& session);
 
+// What was open on a session before a loader run closed its board.
+struct OpenParts {
+  bool board = false;
+  bool scanner = false;
+  bool disk = false;
+  bool tasks = false;
+};
+// Notes what is open and closes the board when it is open; a failed close is
+// returned.
+ZERR board_close_for_load(ZVSession& session, OpenParts* open);
+// Opens again what was open, in order board, scanner, disk source, tasks;
+// the first failure stops the reopening and is returned.
+ZERR board_reopen_after_load(ZVSession& session, const OpenParts& open);
+
 // Releases a pending image-store record with its image.
 void release_pending_store_record(ZVSession& session);
 
@@ -36,6 +50,12 @@ ZERR scanner_attribute(ZVSession& session, DWORD operation, DWORD attribute, DWO
 // -83 no record there, -32440 a board type of no known model, -26 the board
 // libraries failed.
 ZERR engine_record(LONG index, char (&engine)[9], DWORD* modelCode);
+
+// The model code of the configuration record whose engine name equals the
+// name without regard to case, among the records 0 to 9 (records of unknown
+// board type are passed over): -32440 none names it; -108 a null name; the
+// reader's other failures. The model out may be null.
+ZERR engine_model(const char* name, DWORD* modelCode);
 
 // Settings of the handle kinds that are not sessions: nothing when the
 // handle is not of that kind, else the owner's status.

@@ -14,23 +14,10 @@
 namespace zrq::session {
 namespace {
 
-constexpr LONG kConfigRecords = 10;
-
 const char* text_of(DWORD_PTR value) { return reinterpret_cast<const char*>(value); }
 
 // A board name must be the engine of one of the configuration records.
-ZERR check_engine(const char* name) {
-  for (LONG index = 0; index < kConfigRecords; ++index) {
-    char engine[9] = {};
-    DWORD model = 0;
-    ZERR status = roads::engine_record(index, engine, &model);
-    if (status == kZrqBadEngine) continue;
-    if (status == ZERR_END_OF_FILE) return kZrqBadEngine;
-    if (status != ZERR_OK) return status;
-    if (zv::equal_ignore_case(engine, name)) return ZERR_OK;
-  }
-  return kZrqBadEngine;
-}
+ZERR check_engine(const char* name) { return roads::engine_model(name, nullptr); }
 
 ZERR set_board_name(ZVSession& session, DWORD id, DWORD size, DWORD_PTR value) {
   const char* name = text_of(value);

@@ -74,6 +74,11 @@ class BitReader {
 
   // The next n bits (1..32), 0 bits past the end of the data.
   uint32_t peek(int n) const noexcept { return static_cast<uint32_t>(acc_ >> (64 - n)); }
+  // How many 1 bits come next, counting only the bits ready.
+  int leading_ones() const noexcept {
+    const int ones = std::countl_zero(~acc_ | 1);
+    return ones < bits_ ? ones : bits_;
+  }
   void skip(int n) noexcept {
     acc_ <<= n;
     bits_ -= n;
@@ -109,6 +114,14 @@ class BitReader {
       skip(n + 1);
       return zeros;
     }
+  }
+
+  // Takes the position of a copy of this reader that read on in the same
+  // piece (a decoder works on a copy so that its state stays in registers).
+  void follow(const BitReader& copy) noexcept {
+    p_ = copy.p_;
+    acc_ = copy.acc_;
+    bits_ = copy.bits_;
   }
 
   // A position to come back to; valid while the same piece stays attached.

@@ -18,9 +18,7 @@ LineResult failure(int code) { return code == kOutOfData ? LineResult::out_of_da
 // Reads one run of colour C: make-up codes, then the terminating code that
 // ends it. Returns the run, kBad for a code error or a run longer than
 // `limit`, kOutOfData when the decision needs bytes not yet attached.
-template <Colour C>
-inline int read_run(BitReader& r, int limit) {
-  const RunTables& t = kRunTables[C];
+inline int read_run(const RunTables& t, BitReader& r, int limit) {
   int run = 0;
   for (;;) {
     r.refill_if_below(kMaxCodeLength);
@@ -35,10 +33,6 @@ inline int read_run(BitReader& r, int limit) {
     // Make-up codes alone could go on for ever; no run passes the line end.
     if (run > limit) return kBad;
   }
-}
-
-inline int read_run(Colour c, BitReader& r, int limit) {
-  return c == kWhite ? read_run<kWhite>(r, limit) : read_run<kBlack>(r, limit);
 }
 
 // Appends a change at `pos` (never left of the last one). A change at the
@@ -71,14 +65,14 @@ LineResult decode_1d(BitReader& r, std::span<uint16_t> out_span, unsigned uwidth
   size_t n = 0;
   int col = 0;
   for (;;) {
-    int run = read_run<kWhite>(r, width - col);
+    int run = read_run(kRunTables[kWhite], r, width - col);
     if (run < 0) return failure(run);
     col += run;
     if (col > width) return LineResult::bad_line;
     emit(out, n, col, width);
     if (col == width) break;
 
-    run = read_run<kBlack>(r, width - col);
+    run = read_run(kRunTables[kBlack], r, width - col);
     if (run < 0) return failure(run);
     col += run;
     if (col > width) return LineResult::bad_line;
@@ -89,74 +83,127 @@ LineResult decode_1d(BitReader& r, std::span<uint16_t> out_span, unsigned uwidth
   return LineResult::ok;
 }
 
-LineResult decode_2d(std::span<const uint16_t> ref_span, std::span<uint16_t> out_span, unsigned uwidth,
-                     BitReader& outer, unsigned* length) {
-  // A copy of the reader, handed back on every return: its state then
-  // stays in registers while the line is decoded.
-  struct Local {
-    BitReader& outer;
-    BitReader r;
-    ~Local() { outer = r; }
-  } local{outer, outer};
-  BitReader& r = local.r;
-  const int width = static_cast<int>(uwidth);
-  const uint16_t* ref = ref_span.data();
-  uint16_t* out = out_span.data();
+namespace {
 
-  r.refill();
-  if (r.starved(kModeBits)) return LineResult::out_of_data;
-  if (r.peek(kModeBits) == 0) return LineResult::end_of_data;
-
+// The state of one two-dimensional line while it decodes: the reader (a copy,
+// handed back when the line ends, so that its state stays in registers), the
+// reference line and the changes found so far.
+//
+// bi is b1's entry in the reference; its parity is the colour of a0 (every
+// vertical code moves it by one, everything else by two), so the colour
+// needs no variable of its own. The reference ends with copies of the width,
+// which stop every search along it before its end.
+struct Line2d {
+  BitReader& outer;
+  BitReader r;
+  const uint16_t* ref;
+  uint16_t* out;
+  int width;
   size_t n = 0;
-  size_t bi = 0;  // b1's entry in ref; its parity is the colour of a0
-  int a0 = -1;    // before the first column until the first change
-  Colour colour = kWhite;
-  while (a0 < width) {
-    r.refill_if_below(kModeBits);
-    const uint32_t code = r.peek(kModeBits);
-    const ModeEntry m = kModeTable[code];
-    if (m.kind >= kModeExtension) return r.starved(kModeBits) ? LineResult::out_of_data : LineResult::bad_line;
-    // Only the last bits of the data can leave fewer than a mode code's.
-    if (r.bits() < kModeBits && m.length > r.bits()) return r.final() ? LineResult::bad_line : LineResult::out_of_data;
-    // V0, the commonest code, is the single bit 1: its length needs no
-    // look-up, and the next code's look-up need not wait for one.
-    r.skip(code >= 0x80 ? 1 : kModeLengths[code]);
+  size_t bi = 0;
+  int a0 = -1;  // before the first column until the first change
 
-    // b1: the first change of the reference line right of a0 that goes to
-    // the other colour. The reference ends with copies of the width, which
-    // stop this search.
+  ~Line2d() { outer.follow(r); }
+
+  // b1: the first change of the reference right of a0 that goes to the other
+  // colour.
+  int find_b1() {
     while (ref[bi] <= a0) bi += 2;
-
-    if (m.kind < kModePass) {
-      const int a1 = ref[bi] + m.kind - kModeV0;
-      if (a1 < (a0 < 0 ? 0 : a0) || a1 > width) return LineResult::bad_line;
-      emit(out, n, a1, width);
-      a0 = a1;
-      colour = colour == kWhite ? kBlack : kWhite;
-      bi = bi != 0 ? bi - 1 : 1;
-    } else if (m.kind == kModePass) {
-      const int b2 = ref[bi + 1];
-      if (b2 <= a0) return LineResult::bad_line;
-      a0 = b2;
-      bi += 2;
-    } else {
-      const int start = a0 < 0 ? 0 : a0;
-      const int run1 = read_run(colour, r, width - start);
-      if (run1 < 0) return failure(run1);
-      const int a1 = start + run1;
-      if (a1 > width) return LineResult::bad_line;
-      const int run2 = read_run(colour == kWhite ? kBlack : kWhite, r, width - a1);
-      if (run2 < 0) return failure(run2);
-      const int a2 = a1 + run2;
-      if (a2 > width) return LineResult::bad_line;
-      emit(out, n, a1, width);
-      emit(out, n, a2, width);
-      a0 = a2;
-    }
+    return ref[bi];
   }
-  if (n == 0 || out[n - 1] != width) return LineResult::bad_line;
-  *length = finish_line(out, n, width, 3);
-  return LineResult::ok;
+  // Past a vertical code a0 takes the other colour.
+  void flip() { bi = bi != 0 ? bi - 1 : 1; }
+
+  // A run of V0 codes, one 1 bit each: a1 lands on b1 every time. They come
+  // in long runs, so they are counted at once and the reader moves once.
+  // b1 is right of a0, so no change cancels the one before it.
+  bool v0_codes(int count) {
+    int used = 0;
+    do {
+      const int a1 = find_b1();
+      if (a1 > width) return false;
+      out[n++] = static_cast<uint16_t>(a1);
+      a0 = a1;
+      flip();
+      ++used;
+    } while (used < count && a0 < width);
+    r.skip(used);
+    return true;
+  }
+
+  bool vertical(int delta) {
+    const int a1 = find_b1() + delta;
+    if (a1 < (a0 < 0 ? 0 : a0) || a1 > width) return false;
+    emit(out, n, a1, width);
+    a0 = a1;
+    flip();
+    return true;
+  }
+
+  bool pass() {
+    find_b1();
+    const int b2 = ref[bi + 1];
+    if (b2 <= a0) return false;
+    a0 = b2;
+    bi += 2;
+    return true;
+  }
+
+  // Two runs, a0's colour first. Returns ok, bad_line or out_of_data.
+  LineResult horizontal() {
+    find_b1();
+    const Colour colour = static_cast<Colour>(bi & 1);
+    const int start = a0 < 0 ? 0 : a0;
+    const int run1 = read_run(kRunTables[colour], r, width - start);
+    if (run1 < 0) return failure(run1);
+    const int a1 = start + run1;
+    if (a1 > width) return LineResult::bad_line;
+    const int run2 = read_run(kRunTables[colour ^ 1], r, width - a1);
+    if (run2 < 0) return failure(run2);
+    const int a2 = a1 + run2;
+    if (a2 > width) return LineResult::bad_line;
+    emit(out, n, a1, width);
+    emit(out, n, a2, width);
+    a0 = a2;
+    return LineResult::ok;
+  }
+
+  LineResult decode() {
+    r.refill();
+    if (r.starved(kModeBits)) return LineResult::out_of_data;
+    if (r.peek(kModeBits) == 0) return LineResult::end_of_data;
+    while (a0 < width) {
+      r.refill_if_below(kModeBits);
+      if (const int ones = r.leading_ones(); ones > 0) {
+        if (!v0_codes(ones)) return LineResult::bad_line;
+        continue;
+      }
+      const ModeEntry m = kModeTable[r.peek(kModeBits)];
+      if (m.kind >= kModeExtension) return r.starved(kModeBits) ? LineResult::out_of_data : LineResult::bad_line;
+      // Only the last bits of the data can leave fewer than a mode code's.
+      if (r.bits() < kModeBits && m.length > r.bits()) return r.final() ? LineResult::bad_line : LineResult::out_of_data;
+      r.skip(m.length);
+      if (m.kind < kModePass) {
+        if (!vertical(m.kind - kModeV0)) return LineResult::bad_line;
+      } else if (m.kind == kModePass) {
+        if (!pass()) return LineResult::bad_line;
+      } else if (const LineResult h = horizontal(); h != LineResult::ok) {
+        return h;
+      }
+    }
+    return n != 0 && out[n - 1] == width ? LineResult::ok : LineResult::bad_line;
+  }
+};
+
+}  // namespace
+
+// Flattened so that the line's state lives in registers, not in memory.
+[[gnu::flatten]] LineResult decode_2d(std::span<const uint16_t> ref, std::span<uint16_t> out, unsigned width,
+                                     BitReader& reader, unsigned* length) {
+  Line2d line{reader, reader, ref.data(), out.data(), static_cast<int>(width)};
+  const LineResult result = line.decode();
+  if (result == LineResult::ok) *length = finish_line(line.out, line.n, line.width, 3);
+  return result;
 }
 
 int find_eol(BitReader& r, bool two_d) {

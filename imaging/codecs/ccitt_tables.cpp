@@ -209,16 +209,11 @@ static_assert(vertical_codes_match());
 extern constexpr std::array<RunCodes, 2> kRunCodes{build_run_codes(kWhite), build_run_codes(kBlack)};
 extern constexpr std::array<RunTables, 2> kRunTables{build_run_tables(kWhite), build_run_tables(kBlack)};
 extern constexpr std::array<ModeEntry, 1u << kModeBits> kModeTable = build_mode_table();
-extern constexpr std::array<uint8_t, 1u << kModeBits> kModeLengths = [] {
-  std::array<uint8_t, 1u << kModeBits> t{};
-  for (size_t i = 0; i < t.size(); ++i) t[i] = kModeTable[i].length;
-  return t;
-}();
 
 static_assert(decodes_back(kWhite, kRunTables[kWhite]));
 static_assert(decodes_back(kBlack, kRunTables[kBlack]));
 static_assert(kModeTable[0x80].kind == kModeV0 && kModeTable[0].kind == kModeZeros);
-static_assert(kModeLengths[0x80] == 1 && kModeLengths[0x20] == 3 && kModeLengths[0] == 8);
+static_assert(kModeTable[0x80].length == 1 && kModeTable[0x20].length == 3 && kModeTable[0].length == 8);
 static_assert(kRunCodes[kWhite].makeup[1728 / 64].length == 9 && kRunCodes[kBlack].makeup[40].length == 12);
 
 }  // namespace imglib::ccitt

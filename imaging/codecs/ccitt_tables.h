@@ -74,8 +74,5 @@ struct ModeEntry {
 };
 inline constexpr int kModeBits = 8;
 extern const std::array<ModeEntry, 1u << kModeBits> kModeTable;
-// The lengths of kModeTable alone: the decoder's next look-up waits on the
-// length, and a byte load gives it soonest.
-extern const std::array<uint8_t, 1u << kModeBits> kModeLengths;
 
 }  // namespace imglib::ccitt

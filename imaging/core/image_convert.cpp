@@ -42,13 +42,13 @@ ZERR convert_lines(const IPLImage& image, DWORD format, ImageLines& out) {
   // A bitmap has every row; other lines as far as they were stored.
   const DWORD count = from == ZGCOMPPACKDIB ? image.nHeight : source.stored();
   std::span<uint16_t> record{lines.ree_work(0), lines.ree_work_entries()};
-  std::span<std::byte> raw{lines.line_work(), pitch};
   for (DWORD i = 0; i < count; ++i) {
     const void* line = source.line(i);
     ZERR status = ZERR_OK;
     if (from == ZGCOMPREE) {
-      status = expand_line(line, width, raw);
-      if (status == ZERR_OK) status = lines.append(raw.data(), pitch);
+      // Expanded in its place in the new lines, not copied there.
+      status = lines.append(nullptr, pitch);
+      if (status == ZERR_OK) status = expand_line(line, width, {static_cast<std::byte*>(lines.line(i)), pitch});
     } else if (format == ZGCOMPREE) {
       status = runs::encode_record({static_cast<const uint8_t*>(line), runs::raw_bytes(width)}, width, record);
       if (status == ZERR_OK) status = lines.append(reinterpret_cast<const std::byte*>(record.data()), record[0]);

@@ -8,6 +8,8 @@
 // (so each record is allocated once, at its exact size), then written. The
 // cost follows the number of transitions of the result, not the pixels.
 
+#include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -18,28 +20,35 @@ namespace imglib::rotate {
 namespace {
 
 // The runs of columns in which each source line differs from the line below
-// it (white below the last line), from the bottom line up: runs of line
-// position k (result column k, source line H - 1 - k) are
-// runs[first[k]] to runs[first[k + 1]] - 1.
+// it (white below the last line), from the bottom line up, as run edges:
+// the runs of line position k (result column k, source line H - 1 - k) are
+// [edges[i], edges[i + 1]) for even i from first[k] to first[k + 1] - 2.
 struct Differences {
-  std::vector<std::pair<uint16_t, uint16_t>> runs;
+  std::unique_ptr<uint16_t[]> edges;
   std::vector<size_t> first;
 };
 
 void differences(const IPLImage& source, Differences& out) {
   const DWORD width = source.nWidth;
   const DWORD height = source.nHeight;
-  out.first.assign(size_t{height} + 1, 0);
+  // The lines bottom up, and room for the edges of every pair of them: each
+  // pair gives at most the positions of both lines and the width.
+  std::vector<std::span<const uint16_t>> lines(height);
+  size_t positions = 0;
+  for (DWORD k = 0; k < height; ++k) {
+    lines[k] = runs::line_positions(source.lines.line(height - 1 - k), width);
+    positions += lines[k].size();
+  }
+  out.edges = std::make_unique_for_overwrite<uint16_t[]>(2 * positions + height);
+  out.first.resize(size_t{height} + 1);
+  size_t at = 0;
   std::span<const uint16_t> below;
   for (DWORD k = 0; k < height; ++k) {
-    out.first[k] = out.runs.size();
-    const auto line = runs::line_positions(source.lines.line(height - 1 - k), width);
-    runs::for_each_difference(line, below, width, [&](uint32_t start, uint32_t end) {
-      out.runs.emplace_back(static_cast<uint16_t>(start), static_cast<uint16_t>(end));
-    });
-    below = line;
+    out.first[k] = at;
+    at += runs::difference_edges(lines[k], below, width, out.edges.get() + at);
+    below = lines[k];
   }
-  out.first[height] = out.runs.size();
+  out.first[height] = at;
 }
 
 }  // namespace
@@ -50,9 +59,10 @@ ZERR quarter_turn_runs(const IPLImage& source, const LineShape& shape, ImageLine
   differences(source, diff);
   // Transitions per result line, as differences then summed.
   std::vector<int32_t> counts(size_t{columns} + 1, 0);
-  for (const auto& [start, end] : diff.runs) {
-    ++counts[start];
-    --counts[end];
+  const uint16_t* edges = diff.edges.get();
+  for (size_t i = 0; i < diff.first[source.nHeight]; i += 2) {
+    ++counts[edges[i]];
+    --counts[edges[i + 1]];
   }
   ImageLines lines;
   if (ZERR status = ImageLines::make(shape, lines)) return status;
@@ -69,8 +79,8 @@ ZERR quarter_turn_runs(const IPLImage& source, const LineShape& shape, ImageLine
   }
   for (DWORD k = 0; k < source.nHeight; ++k) {
     const auto position = static_cast<uint16_t>(k);
-    for (size_t i = diff.first[k]; i < diff.first[k + 1]; ++i) {
-      for (uint32_t x = diff.runs[i].first; x < diff.runs[i].second; ++x) *cursor[x]++ = position;
+    for (size_t i = diff.first[k]; i < diff.first[k + 1]; i += 2) {
+      for (uint32_t x = edges[i]; x < edges[i + 1]; ++x) *cursor[x]++ = position;
     }
   }
   const auto turned_width = static_cast<uint16_t>(shape.width);

@@ -24,6 +24,15 @@ inline uint64_t transitions(uint64_t word, uint64_t& carry) {
   return t;
 }
 
+// The set bits of a word. (std::popcount becomes a library call on the
+// baseline instruction set.)
+inline unsigned count_ones(uint64_t v) {
+  v -= (v >> 1) & 0x5555555555555555u;
+  v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<unsigned>((v * 0x0101010101010101u) >> 56);
+}
+
 }  // namespace
 
 ZERR encode(std::span<const uint8_t> raw, uint32_t width, std::span<uint16_t> out, size_t& count) {
@@ -41,13 +50,19 @@ ZERR encode(std::span<const uint8_t> raw, uint32_t width, std::span<uint16_t> ou
   // Whole words of columns below the width: every change in them is kept.
   // Uniform words have no transitions and cost one test each.
   const size_t whole = (width / 64) * 8;
+  // The changes of a word are taken from its low bit (its last pixel) up and
+  // written backwards from where the word's last position goes: clearing
+  // the lowest bit is one step, so the positions do not wait on each other.
   for (; i < whole; i += 8, col += 64) {
     uint64_t t = transitions(load_be64(src + i), carry);
-    while (t != 0) {
-      const int k = std::countl_zero(t);
-      *o++ = static_cast<uint16_t>(col + k);
-      t ^= kTop >> k;
-    }
+    if (t == 0) continue;
+    o += count_ones(t);
+    uint16_t* at = o;
+    const uint32_t last = col + 63;
+    do {
+      *--at = static_cast<uint16_t>(last - static_cast<uint32_t>(std::countr_zero(t)));
+      t &= t - 1;
+    } while (t != 0);
   }
 
   // The last bytes, zero-padded: the change back to white after a last black

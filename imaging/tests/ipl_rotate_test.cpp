@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "ipl/rotate.h"
@@ -70,6 +71,31 @@ TEST(IplRotate, QuarterTurnsMatchThePixelReference) {
         ASSERT_EQ(pixels_of(image), expected) << kind.what << " after " << turn << " quarter turns";
       }
       EXPECT_EQ(expected, page) << "four quarter turns are the identity";
+    }
+  }
+}
+
+TEST(IplRotate, PagesOfBlocksMatchThePixelReference) {
+  // Rectangles of black, as letters are: most lines repeat the one below
+  // them, or differ from it in a few runs only, often at the right edge.
+  std::mt19937 rng(5);
+  for (const Kind& kind : {kKinds[0], kKinds[1]}) {
+    for (int round = 0; round < 10; ++round) {
+      const DWORD w = 1 + rng() % 300, h = 1 + rng() % 120;
+      Pixels page(w, h);
+      for (int block = 1 + int(rng() % 30); block > 0; --block) {
+        const DWORD x0 = rng() % w, y0 = rng() % h;
+        const DWORD bw = 1 + rng() % 40, bh = 1 + rng() % 40;
+        for (DWORD y = y0; y < std::min(h, y0 + bh); ++y)
+          for (DWORD x = x0; x < std::min(w, x0 + bw); ++x) page.at(x, y) ^= 1;
+      }
+      Image image(make(kind, page));
+      Pixels expected = page;
+      for (int turn = 1; turn <= 4; ++turn) {
+        ASSERT_EQ(IPLImageRotate90(image, image, nullptr), 0) << kind.what;
+        expected = quarter(expected);
+        ASSERT_EQ(pixels_of(image), expected) << kind.what << " " << w << " x " << h << " after " << turn;
+      }
     }
   }
 }

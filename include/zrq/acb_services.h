@@ -29,11 +29,14 @@ typedef DWORD AcbStatus;
 #define ACB_PCB_CLASS 346
 #define ACB_PCB_HEADER_SIZE 40
 
-// A board's configuration record as AcbGetCFGRecord gives it.
+// A board's configuration record as AcbGetCFGRecord gives it: the board
+// record of the device interface, whose first field the call leaves as the
+// caller had it.
 typedef struct AcbCfgValues {
+  DWORD board;     // untouched
   DWORD ioBase;
   LONG irq;        // -1 when none
-  DWORD boardType;
+  DWORD boardType;  // the type code in the low 16 bits, 0 above
 } AcbCfgValues;
 
 // Options of LoadAcbOpen: mode 0 quiet, 1 messages to the display file, 2 to
@@ -65,7 +68,8 @@ typedef AcbStatus(WINAPI* AcbReadImageProc)(DWORD board, DWORD, DWORD, DWORD, DW
 typedef AcbStatus(WINAPI* AcbWriteNByteProc)(DWORD board, const void* buffer, DWORD address, DWORD count);
 typedef AcbStatus(WINAPI* AcbQWriteNByteProc)(DWORD board, const void* buffer, DWORD address, DWORD count,
                                               DWORD queue);
-typedef AcbStatus(WINAPI* AcbWriteWordProc)(DWORD board, DWORD address, WORD word);
+// The value comes before the address.
+typedef AcbStatus(WINAPI* AcbWriteWordProc)(DWORD board, DWORD word, DWORD address);
 typedef AcbStatus(WINAPI* AcbWriteImageProc)(DWORD board, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD);
 // Issues a command block; with the wait flag it returns the board's answer
 // or times out (600 s for a timeout of 0).

@@ -4,11 +4,13 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <thread>
 #include <vector>
 
 #include "acbboard/board_os.h"
 #include "acbboard/parallel_port.h"
+#include "coffwrite/coff_writer.h"
 #include "driver_fixture.h"
 #include "win/clock.h"
 #include "win/testing.h"
@@ -549,6 +551,79 @@ TEST_F(CommandTest, ManyThreadsOnTwoBoards) {
   }
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(failures.load(), 0);
+}
+
+// --- Loaded objects and OS images.
+
+std::vector<uint8_t> announce_parameters(uint32_t id, uint16_t first, uint16_t second, uint32_t address, uint32_t entry,
+                                         uint32_t size) {
+  std::vector<uint8_t> p(32, 0);
+  std::memcpy(p.data(), &id, 4);
+  std::memcpy(p.data() + 4, &first, 2);
+  std::memcpy(p.data() + 6, &second, 2);
+  std::memcpy(p.data() + 8, &address, 4);
+  std::memcpy(p.data() + 12, &entry, 4);
+  std::memcpy(p.data() + 16, &size, 4);
+  return p;
+}
+
+TEST_F(CommandTest, ObjectsAreAnnouncedLookedUpAndDeleted) {
+  start_running();
+  Block alloc(acbboard::kCmdAllocate, ACB_PCB_FLAG_WAIT, dword_bytes(0x400));
+  ASSERT_EQ(pcb(IOCTL_ACB_EXECUTE_PCB, &alloc), 0u);
+  uint32_t address = alloc.dword(44);
+  Block announce(acbboard::kCmdAnnounce, ACB_PCB_FLAG_WAIT, announce_parameters(77, 3, 4, address, address + 8, 0x3F0));
+  ASSERT_EQ(pcb(IOCTL_ACB_EXECUTE_PCB, &announce), 0u);
+  std::map<uint32_t, acbboard::LoadedObject> objects = os().objects();
+  ASSERT_EQ(objects.count(77), 1u);
+  EXPECT_EQ(objects[77].first, 3);
+  EXPECT_EQ(objects[77].second, 4);
+  EXPECT_EQ(objects[77].entry, address + 8);
+
+  struct Query {
+    uint32_t id;
+    bool exists;
+  };
+  for (Query q : {Query{77, true}, Query{78, false}}) {
+    Block look(acbboard::kCmdQueryFile, ACB_PCB_FLAG_WAIT, dword_bytes(q.id));
+    ASSERT_EQ(pcb(IOCTL_ACB_EXECUTE_PCB, &look), 0u);
+    // The answer follows the 4 parameter bytes: exists at 0, address at 12, length at 20.
+    EXPECT_EQ(look.bytes[44] != 0 || look.bytes[45] != 0, q.exists) << q.id;
+    EXPECT_EQ(look.dword(44 + 12), q.exists ? address : 0u) << q.id;
+    EXPECT_EQ(look.dword(44 + 20), q.exists ? 0x3F0u : 0u) << q.id;
+  }
+
+  // Deleting gives the object's memory back; a second delete finds nothing.
+  std::vector<uint8_t> del = dword_bytes(77);
+  del.resize(12);
+  del[4] = 1;
+  Block remove(acbboard::kCmdDeleteFile, ACB_PCB_FLAG_WAIT, del);
+  EXPECT_EQ(pcb(IOCTL_ACB_EXECUTE_PCB, &remove), 0u);
+  EXPECT_TRUE(os().objects().empty());
+  EXPECT_EQ(os().allocations().count(address), 0u);
+  Block again(acbboard::kCmdDeleteFile, ACB_PCB_FLAG_WAIT, del);
+  EXPECT_EQ(pcb(IOCTL_ACB_EXECUTE_PCB, &again), acbboard::kOsNoMemoryFile);
+}
+
+// An OS image the host loaded carries its SCB, options block, HCB and HRB;
+// once started the OS serves from the blocks its SCB names.
+TEST_F(CommandTest, AnOsImageServesFromTheBlocksItCarries) {
+  start();
+  ASSERT_EQ(os_control(IOCTL_ACB_RESET_ACBOS), 0u);
+  coffwrite::Object image = coffwrite::os_image(0x0203);
+  const coffwrite::Section& blocks = image.sections[5];
+  board().write_bytes(blocks.virtual_address, blocks.data.data(), blocks.data.size());
+  EXPECT_EQ(os_control(IOCTL_ACB_VERIFY_SCB), 0u);  // loaded, not yet started
+  ASSERT_EQ(os_control(IOCTL_ACB_INIT_ACBOS), 0u);
+  coffwrite::OsImageLayout layout;
+  EXPECT_EQ(os().hcb(), layout.hcb);
+  EXPECT_EQ(os().hrb(), layout.hrb);
+  EXPECT_EQ(board().read16(layout.scb + 2), 0x0203);  // the version the image carries
+  Block b(kEcho, ACB_PCB_FLAG_WAIT, {1, 2});
+  ASSERT_EQ(pcb(IOCTL_ACB_EXECUTE_PCB, &b), 0u);
+  EXPECT_EQ(b.bytes[42], 2);
+  EXPECT_EQ(board().read16(layout.hrb), acbboard::kHrbMarkValue);
+  EXPECT_EQ(board().read16(acbboard::kHcb), 0u);  // the default blocks were never laid out
 }
 
 }  // namespace

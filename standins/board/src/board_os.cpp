@@ -73,7 +73,6 @@ void StandInOs::install_commands() {
   commands_[kCmdRelease] = [this](const OsCommand& c) -> std::optional<OsAnswer> {
     return status_answer(allocations_.erase(c.parameter(0)) ? 0 : kOsBadParameter);
   };
-  commands_[kCmdDeleteFile] = [](const OsCommand&) -> std::optional<OsAnswer> { return OsAnswer{}; };
   commands_[kCmdTaskRecord] = [](const OsCommand&) -> std::optional<OsAnswer> {
     OsAnswer answer;
     answer.data.assign(kTaskRecordBytes, 0);
@@ -88,6 +87,7 @@ void StandInOs::install_commands() {
     put_dword(answer.data, 12, settings_.prom_version);
     return answer;
   };
+  install_object_commands();
   // The host channel stands until the board has a request for the host.
   commands_[kCmdHostChannel] = [](const OsCommand&) -> std::optional<OsAnswer> { return std::nullopt; };
 }
@@ -102,17 +102,42 @@ void StandInOs::fail_start(uint32_t status) {
   start_status_ = status;
 }
 
+// An OS image loaded by the host carries its control blocks: the OS then
+// serves from the blocks the SCB names. Without them (the PROM started
+// whatever lay there) it lays its own out.
 void StandInOs::started(Board& board, uint32_t) {
   std::lock_guard<std::mutex> lock(mutex_);
   held_.clear();
   outbox_.clear();
   shuffled_.clear();
   allocations_.clear();
+  objects_.clear();
   running_ = true;
+  if (!image_blocks_valid(board)) lay_out_blocks(board);
+  board.write32(kScb + kScbStatus, start_status_);
+  board.write16(kScb + kScbState, start_status_ != 0 ? 3 : 2);
+}
+
+bool StandInOs::image_blocks_valid(Board& board) {
+  uint8_t scb[48];
+  board.read_bytes(kScb, scb, sizeof scb);
+  if (be16(scb) != kScbMarkValue) return false;
+  uint32_t options = be32(scb + 20), hcb = be32(scb + 24), hrb = be32(scb + 28);
+  if (board.read16(options) != kOptionsMarkValue || board.read16(hcb) != kHcbMarkValue ||
+      board.read16(hrb) != kHrbMarkValue)
+    return false;
+  hcb_ = hcb;
+  hrb_ = hrb;
+  board.write16(hcb + kHcbBusy, 0);
+  board.write16(hrb + kHrbPending, 0);
+  return true;
+}
+
+void StandInOs::lay_out_blocks(Board& board) {
+  hcb_ = kHcb;
+  hrb_ = kHrb;
   uint8_t scb[48] = {};
   put_be16(scb, kScbMarkValue);
-  put_be16(scb + kScbState, start_status_ != 0 ? 3 : 2);
-  put_be32(scb + kScbStatus, start_status_);
   put_be32(scb + 20, kOptionsBlock);
   put_be32(scb + 24, kHcb);
   put_be32(scb + 28, kHrb);
@@ -157,7 +182,7 @@ void StandInOs::doorbell(Board& board) {
 
 bool StandInOs::take_command_locked(Board& board) {
   uint8_t common[24];
-  board.read_bytes(kHcb, common, sizeof common);
+  board.read_bytes(hcb_, common, sizeof common);
   if (be16(common + kHcbBusy) != 1) return false;
   OsCommand command;
   std::memcpy(command.tag, common + 4, 8);
@@ -167,8 +192,8 @@ bool StandInOs::take_command_locked(Board& board) {
   command.flags = be16(common + 18);
   command.sequence = be32(common + kHcbSequence);
   command.parameters.resize(std::min<uint32_t>(command.parameter_bytes, kHcbSpecificBytes));
-  if (!command.parameters.empty()) board.read_bytes(kHcb + 24, command.parameters.data(), command.parameters.size());
-  board.write16(kHcb + kHcbBusy, 0);
+  if (!command.parameters.empty()) board.read_bytes(hcb_ + 24, command.parameters.data(), command.parameters.size());
+  board.write16(hcb_ + kHcbBusy, 0);
   taken_.push_back(command);
   if (std::optional<OsAnswer> answer = serve_locked(command)) {
     if (shuffle_) {
@@ -214,12 +239,12 @@ void StandInOs::queue_locked(const uint8_t tag[8], const OsAnswer& answer) {
 
 // Posts the next answer when the HRB is free; true when one was posted.
 bool StandInOs::pump_locked(Board& board) {
-  if (outbox_.empty() || board.read16(kHrb + kHrbPending) != 0) return false;
+  if (outbox_.empty() || board.read16(hrb_ + kHrbPending) != 0) return false;
   Outgoing out = std::move(outbox_.front());
   outbox_.pop_front();
   const OsAnswer& a = out.answer;
   size_t bytes = std::min<size_t>(a.data.size(), kHrbSpecificBytes);
-  if (bytes != 0) board.write_bytes(kHrb + 32, a.data.data(), bytes);
+  if (bytes != 0) board.write_bytes(hrb_ + 32, a.data.data(), bytes);
   uint8_t common[32] = {};
   put_be16(common, kHrbMarkValue);
   put_be16(common + kHrbPending, 1);
@@ -229,7 +254,7 @@ bool StandInOs::pump_locked(Board& board) {
   put_be32(common + 24, a.word2);
   put_be16(common + 28, a.length.value_or(static_cast<uint16_t>(a.data.size())));
   put_be16(common + 30, a.word4);
-  board.write_bytes(kHrb, common, sizeof common);
+  board.write_bytes(hrb_, common, sizeof common);
   return true;
 }
 
@@ -285,6 +310,11 @@ void StandInOs::shuffle_answers(uint32_t seed) {
   std::lock_guard<std::mutex> lock(mutex_);
   shuffle_ = true;
   random_ = seed;
+}
+
+std::map<uint32_t, uint32_t> StandInOs::allocations() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return allocations_;
 }
 
 void StandInOs::set_state(Board& board, uint16_t state, uint32_t status) {

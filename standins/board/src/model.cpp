@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "acbboard/board.h"
+#include "acbboard/board_os.h"
 
 namespace acbboard {
 namespace {
@@ -41,7 +42,10 @@ BoardSettings settings_from(const std::map<std::string, std::string>& p) {
 
 void register_board_model() {
   zwin::kernel::pci::register_model("acb", [](zwin::kernel::pci::Slot& slot) {
-    return std::make_shared<Board>(slot, settings_from(slot.config().properties));
+    auto board = std::make_shared<Board>(slot, settings_from(slot.config().properties));
+    // Os=1: the board OS stand-in answers once the host starts an OS.
+    if (number(slot.config().properties, "Os", 0) == 1) board->set_os(std::make_shared<StandInOs>(board->settings()));
+    return board;
   });
 }
 

@@ -15,6 +15,7 @@
 // board's interrupt; a test calling them while kernel threads wait on the
 // set clock holds a zwin::kernel::ThreadScope.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -50,7 +51,9 @@ inline constexpr uint16_t kCmdAllocate = 1;
 inline constexpr uint16_t kCmdRelease = 2;
 inline constexpr uint16_t kCmdTaskRecord = 3;
 inline constexpr uint16_t kCmdAllocateAlt = 4;
+inline constexpr uint16_t kCmdAnnounce = 8;
 inline constexpr uint16_t kCmdDeleteFile = 9;
+inline constexpr uint16_t kCmdQueryFile = 10;
 inline constexpr uint16_t kCmdBoardInfo = 56;
 inline constexpr uint16_t kCmdHostChannel = 60;
 inline constexpr uint16_t kCmdEndHostChannel = 62;
@@ -58,6 +61,18 @@ inline constexpr uint16_t kCmdEndHostChannel = 62;
 // Statuses of this OS's answers.
 inline constexpr uint32_t kOsUnknownCommand = 0x30001001;
 inline constexpr uint32_t kOsBadParameter = 0x30001002;
+inline constexpr uint32_t kOsNoMemoryFile = 0x20001004;
+
+// An object the host loaded into board memory and announced (command 8):
+// kept by id, never executed.
+struct LoadedObject {
+  uint32_t id = 0;
+  uint16_t first = 0;
+  uint16_t second = 0;
+  uint32_t address = 0;
+  uint32_t entry = 0;
+  uint32_t size = 0;
+};
 
 // A command as taken from the HCB.
 struct OsCommand {
@@ -114,6 +129,13 @@ class StandInOs : public BoardOs {
   void shuffle_answers(uint32_t seed);
   // Sets the SCB state word and status dword.
   void set_state(Board& board, uint16_t state, uint32_t status);
+  // The objects announced and not deleted, by id.
+  std::map<uint32_t, LoadedObject> objects();
+  // Board memory blocks handed out and not released (address -> bytes).
+  std::map<uint32_t, uint32_t> allocations();
+  // Where the HCB and HRB are since the last start.
+  uint32_t hcb() { return hcb_; }
+  uint32_t hrb() { return hrb_; }
 
  private:
   struct Outgoing {
@@ -121,6 +143,9 @@ class StandInOs : public BoardOs {
     OsAnswer answer;
   };
   void install_commands();
+  void install_object_commands();
+  bool image_blocks_valid(Board& board);
+  void lay_out_blocks(Board& board);
   std::optional<OsAnswer> serve_locked(const OsCommand& command);
   bool take_command_locked(Board& board);
   bool pump_locked(Board& board);
@@ -136,6 +161,9 @@ class StandInOs : public BoardOs {
   bool shuffle_ = false;
   uint64_t random_ = 0;
   std::map<uint32_t, uint32_t> allocations_;  // board address -> bytes
+  std::map<uint32_t, LoadedObject> objects_;
+  std::atomic<uint32_t> hcb_{kHcb};
+  std::atomic<uint32_t> hrb_{kHrb};
   uint32_t start_status_ = 0;
   bool running_ = false;
 };

@@ -1,0 +1,62 @@
+// The board OS stand-in's object commands: announce a loaded object (8),
+// delete it (9) and look a memory file up (10). Objects are kept by id with
+// where they lie; nothing is executed.
+
+#include <cstring>
+
+#include "acbboard/board_os.h"
+
+namespace acbboard {
+namespace {
+
+constexpr size_t kQueryAnswerBytes = 24;
+
+uint16_t parameter16(const OsCommand& c, size_t offset) {
+  uint16_t value = 0;
+  if (offset + 2 <= c.parameters.size()) std::memcpy(&value, c.parameters.data() + offset, 2);
+  return value;
+}
+
+OsAnswer status_only(uint32_t status) {
+  OsAnswer answer;
+  answer.status = status;
+  return answer;
+}
+
+}  // namespace
+
+std::map<uint32_t, LoadedObject> StandInOs::objects() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return objects_;
+}
+
+// Handlers run with the OS's lock held.
+void StandInOs::install_object_commands() {
+  commands_[kCmdAnnounce] = [this](const OsCommand& c) -> std::optional<OsAnswer> {
+    if (c.parameters.size() < 20) return status_only(kOsBadParameter);
+    LoadedObject object{c.parameter(0), parameter16(c, 4), parameter16(c, 6), c.parameter(8), c.parameter(12),
+                        c.parameter(16)};
+    objects_[object.id] = object;
+    return OsAnswer{};
+  };
+  // Deleting an object gives its memory back to the heap.
+  commands_[kCmdDeleteFile] = [this](const OsCommand& c) -> std::optional<OsAnswer> {
+    auto it = objects_.find(c.parameter(0));
+    if (it == objects_.end()) return status_only(kOsNoMemoryFile);
+    allocations_.erase(it->second.address);
+    objects_.erase(it);
+    return OsAnswer{};
+  };
+  commands_[kCmdQueryFile] = [this](const OsCommand& c) -> std::optional<OsAnswer> {
+    OsAnswer answer;
+    answer.data.assign(kQueryAnswerBytes, 0);
+    auto it = objects_.find(c.parameter(0));
+    if (it == objects_.end()) return answer;
+    answer.data[0] = 1;
+    put_dword(answer.data, 12, it->second.address);
+    put_dword(answer.data, 20, it->second.size);
+    return answer;
+  };
+}
+
+}  // namespace acbboard

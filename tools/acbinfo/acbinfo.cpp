@@ -1,0 +1,141 @@
+// acbinfo: lists the boards of the configuration strings with their values
+// and memory figures, or runs one command block on a board and prints the
+// answer.
+//
+//   acbinfo                          list the boards
+//   acbinfo ENGINE COMMAND [VALUE...] run command COMMAND (class 346) with
+//                                    the 32-bit values as its parameters
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "acb/acbwin32.h"
+
+namespace {
+
+constexpr AcbStatus kNoMoreStrings = 0x40001001;
+constexpr WORD kClass = 346;
+constexpr DWORD kTimeoutSeconds = 10;
+constexpr size_t kMostParameters = ACB_PCB_MAX_PARAMETERS / 4;
+
+void print_memory(DWORD board) {
+  DWORD f[4] = {};
+  AcbStatus status = AcbGetMemoryStats(board, &f[0], &f[1], &f[2], &f[3]);
+  if (status != 0) {
+    std::printf("  memory figures: status 0x%08X\n", status);
+    return;
+  }
+  std::printf("  memory: bank 1 0x%X words at 0x%08X", f[0], f[1]);
+  if (f[2] != 0) std::printf(", bank 2 0x%X words at 0x%08X", f[2], f[3]);
+  std::printf("\n");
+  if (AcbGetFreeMemoryStats(board, &f[0], &f[1], &f[2], &f[3]) == 0) {
+    std::printf("  free:   bank 1 0x%X words at 0x%08X", f[0], f[1]);
+    if (f[2] != 0) std::printf(", bank 2 0x%X words at 0x%08X", f[2], f[3]);
+    std::printf("\n");
+  }
+}
+
+void print_board(DWORD index) {
+  char engine[9] = {};
+  AcbGspDefinition record{};
+  AcbStatus status = AcbGetCFGRecord(index, engine, &record);
+  if (status != 0) {
+    std::printf("  does not parse: status 0x%08X\n", status);
+    return;
+  }
+  std::printf("  engine %s, board type %u, I/O base 0x%X, IRQ %d\n", engine, record.boardType, record.ioBase,
+              record.irq);
+  DWORD board = 0;
+  status = AcbOpen(engine, &board);
+  if (status != 0) {
+    std::printf("  open: status 0x%08X\n", status);
+    if (status == 0x4000300E || status == kNoMoreStrings) return;
+  }
+  print_memory(board);
+  AcbClose(board);
+}
+
+int list_boards() {
+  int count = 0;
+  for (DWORD index = 0;; ++index) {
+    char text[ACB_CFG_STRING_CHARS + 1] = {};
+    AcbStatus status = AcbGetCfgString(index, text);
+    if (status != 0) {
+      if (count == 0) std::printf("no board: status 0x%08X\n", status);
+      return count != 0 ? 0 : 1;
+    }
+    if (text[0] == '\0') break;
+    std::printf("string %u: \"%s\"\n", index, text);
+    print_board(index);
+    ++count;
+  }
+  if (count == 0) std::printf("no configuration strings\n");
+  return count != 0 ? 0 : 1;
+}
+
+// Brings the board OS up when it is not running: command blocks run only
+// while it does.
+AcbStatus ensure_os(DWORD board) {
+  WORD state = 0;
+  if (AcbGetSCBState(board, &state) == 0 && state == 2) return 0;
+  std::printf("starting the board OS\n");
+  if (AcbStatus status = AcbResetACBOS(board)) return status;
+  return AcbInitACBOS(board);
+}
+
+void print_answer(const BYTE* block) {
+  AcbPcbHead head;
+  std::memcpy(&head, block, sizeof head);
+  std::printf("answer status 0x%08X, sequence %u, %u answer bytes\n", head.answerStatus, head.sequence,
+              head.answerBytes);
+  size_t bytes = head.answerBytes < ACB_PCB_MAX_PARAMETERS ? head.answerBytes : ACB_PCB_MAX_PARAMETERS;
+  const BYTE* data = block + sizeof head + head.parameterBytes;
+  for (size_t at = 0; at < bytes; at += 16) {
+    std::printf("  %04zX:", at);
+    for (size_t k = at; k < at + 16 && k < bytes; ++k) std::printf(" %02X", data[k]);
+    std::printf("\n");
+  }
+}
+
+int run_command(const char* engine, const char* command, const std::vector<DWORD>& parameters) {
+  DWORD board = 0;
+  AcbStatus status = AcbOpen(engine, &board);
+  if (status != 0) {
+    std::printf("open %s: status 0x%08X\n", engine, status);
+    if (status == 0x4000300E || status == kNoMoreStrings || status == 0x40001015) return 1;
+  }
+  status = ensure_os(board);
+  if (status == 0) {
+    alignas(8) BYTE block[sizeof(AcbPcbHead) + 2 * ACB_PCB_MAX_PARAMETERS] = {};
+    AcbPcbHead head{};
+    head.pcbClass = kClass;
+    head.command = static_cast<WORD>(std::strtoul(command, nullptr, 0));
+    head.parameterBytes = static_cast<WORD>(parameters.size() * 4);
+    head.flags = ACB_PCB_FLAG_WAIT;
+    std::memcpy(block, &head, sizeof head);
+    if (!parameters.empty()) std::memcpy(block + sizeof head, parameters.data(), parameters.size() * 4);
+    status = AcbExecutePCB(board, block, kTimeoutSeconds);
+    std::printf("board %u command %u: status 0x%08X\n", board, head.command, status);
+    print_answer(block);
+  } else {
+    std::printf("board OS: status 0x%08X\n", status);
+  }
+  AcbClose(board);
+  return status == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 1) return list_boards();
+  if (argc < 3 || static_cast<size_t>(argc - 3) > kMostParameters) {
+    std::fprintf(stderr, "usage: acbinfo [ENGINE COMMAND [VALUE...]]  (at most %zu values)\n", kMostParameters);
+    return 2;
+  }
+  std::vector<DWORD> parameters;
+  for (int i = 3; i < argc; ++i) parameters.push_back(static_cast<DWORD>(std::strtoul(argv[i], nullptr, 0)));
+  return run_command(argv[1], argv[2], parameters);
+}
