@@ -184,7 +184,7 @@ AcbStatus AcbDynQWriteNByte(DWORD board, const void* buffer, DWORD address, DWOR
 AcbStatus AcbDynWriteWord(DWORD board, DWORD address, DWORD value) {
   AcbWriteWordProc proc = nullptr;
   if (AcbStatus status = entry(kWriteWord, &proc)) return status;
-  return proc(board, address & 0xFFFFu, static_cast<WORD>(value));
+  return proc(board, static_cast<WORD>(value), address & 0xFFFFu);
 }
 
 AcbStatus AcbDynWriteImage(DWORD board, DWORD a, DWORD b, DWORD c, DWORD d, DWORD e, DWORD f, DWORD g) {

@@ -63,7 +63,7 @@ STUB AcbReadImage(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, ui
 }
 STUB AcbWriteNByte(uint32_t, const void*, uint32_t address, uint32_t count) { return address + count; }
 STUB AcbQWriteNByte(uint32_t, const void*, uint32_t, uint32_t, uint32_t queue) { return queue; }
-STUB AcbWriteWord(uint32_t, uint32_t address, uint32_t value) { return (address << 16) | (value & 0xFFFF); }
+STUB AcbWriteWord(uint32_t, uint32_t value, uint32_t address) { return (address << 16) | (value & 0xFFFF); }
 STUB AcbWriteImage(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f, uint32_t g, uint32_t h) {
   return a * b + c + d + e + f + g + h;
 }
@@ -76,9 +76,10 @@ STUB AcbGetCFGRecord(uint32_t index, char* engine, uint32_t* values) {
   int irq = 0;
   if (std::sscanf(record.c_str(), "%8[^,],%u,%x,%d", name, &type, &io, &irq) != 4) return kNoRecord;
   std::memcpy(engine, name, sizeof name);
-  values[0] = io;
-  values[1] = static_cast<uint32_t>(irq);
-  values[2] = type;
+  // values[0] is the board field, which the call leaves as it was.
+  values[1] = io;
+  values[2] = static_cast<uint32_t>(irq);
+  values[3] = type;
   return 0;
 }
 extern "C" __attribute__((visibility("default"))) const char* AcbGlobalError(uint32_t) {
