@@ -511,12 +511,12 @@ ULONG acb_prm_executePCB(AcbBoardContext& board, AcbPcbHead& head, UCHAR* caller
   }
   ULONG status = drain(board);
   {
-    GlobalLock lock;
+    GlobalLock lock;  // an answer pass may collect the driver's own block meanwhile
     // The head lives as long as this call, the driver's own blocks longer.
     if (!own && h->block == &head) h->block = nullptr;
+    if (status != 0) return status;
+    if (!wait || head.done) return head.done ? head.answerStatus : 0;
   }
-  if (status != 0) return status;
-  if (!wait || head.done) return head.done ? head.answerStatus : 0;
   return wait_on(board, head, caller_block, timeout_seconds);
 }
 
@@ -624,6 +624,14 @@ void acb_abort_pcbs(AcbBoardContext& board) {
     AcbResumeThread(h.wait);
     release_holder(&h);
   }
+}
+
+void acb_clear_board_state(AcbBoardContext& board) {
+  GlobalLock lock;
+  board.answer_passes = 0;
+  board.severe_status = 0;
+  board.pending = nullptr;
+  board.wait_block = nullptr;
 }
 
 // Frees every holder of the board (the board OS was reset): their threads'

@@ -35,6 +35,9 @@ ULONG acb_execute_own(AcbBoardContext& board, AcbOwnBlock& block, ULONG bytes, L
 void acb_prm_process_interrupt(AcbBoardContext& board);
 void acb_abort_pcbs(AcbBoardContext& board);
 void acb_free_all_resources(AcbBoardContext& board);
+// The first open's clean slate: answer pass counter, severe status and queue
+// cleared under the global lock (a pass of the last close may still run).
+void acb_clear_board_state(AcbBoardContext& board);
 
 // The host command channel (host_channel.cpp).
 ULONG acb_StartHostCommand(AcbBoardContext& board);

@@ -14,12 +14,7 @@ void AcbOpenHardware(AcbBoardContext& board) {
 
 void AcbOpenGSP(AcbBoardContext& board) {
   AcbOpenHardware(board);
-  if (board.open_count == 0) {
-    board.answer_passes = 0;
-    board.severe_status = 0;
-    board.pending = nullptr;
-    board.wait_block = nullptr;
-  }
+  if (board.open_count == 0) acb_clear_board_state(board);
   board.open_count = 1;
   board.interrupt_flag = static_cast<USHORT>(board.board.irq);
 }

@@ -2,6 +2,8 @@
 // control through the boot PROM, and the host command channel, all from
 // user mode through CreateFileA and DeviceIoControl.
 
+#include <sys/mman.h>
+
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -260,6 +262,28 @@ TEST_F(CommandTest, BadParameterCounts) {
   ASSERT_EQ(os_control(IOCTL_ACB_RESET_ACBOS), 0u);
   ASSERT_EQ(os_control(IOCTL_ACB_INIT_ACBOS), 0u);
   EXPECT_EQ(pcb(IOCTL_ACB_EXECUTE_PCB, &ok), 0u);
+}
+
+// The head is the caller's, its parameters lie on a page the caller cannot
+// read: the request fails with 0x40001001 instead of faulting, nothing
+// reaches the board, and the board serves nothing more until it is reset.
+TEST_F(CommandTest, UnreadableParametersFailTheBoard) {
+  start_running();
+  auto* pages = static_cast<uint8_t*>(mmap(nullptr, 8192, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(pages, MAP_FAILED);
+  ASSERT_EQ(mprotect(pages + 4096, 4096, PROT_NONE), 0);
+  Block b(kEcho, ACB_PCB_FLAG_WAIT, {1, 2, 3, 4});
+  uint8_t* head = pages + 4096 - sizeof(AcbPcbHead);
+  std::memcpy(head, b.bytes, sizeof(AcbPcbHead));
+  DWORD status = kUntouched;
+  AcbPcbBlock block{&status, head, 0};
+  EXPECT_TRUE(control(h_[0], IOCTL_ACB_EXECUTE_PCB, block));
+  EXPECT_EQ(status, ACB_STATUS_BAD_CALLER_MEMORY);
+  EXPECT_TRUE(os().taken_with(kEcho).empty());
+  Block ok(kEcho, ACB_PCB_FLAG_WAIT, {7, 7});
+  EXPECT_EQ(pcb(IOCTL_ACB_EXECUTE_PCB, &ok), ACB_STATUS_BAD_CALLER_MEMORY);
+  EXPECT_TRUE(os().taken_with(kEcho).empty());
+  munmap(pages, 8192);
 }
 
 TEST_F(CommandTest, UpdateCollectsAnAnswerThatCameLater) {

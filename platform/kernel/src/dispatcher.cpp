@@ -5,7 +5,10 @@
 
 #include "dispatcher.h"
 
-#include <chrono>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "win/clock.h"
 #include "win/kernel/host.h"
@@ -18,6 +21,21 @@ thread_local KIRQL thread_irql = PASSIVE_LEVEL;
 
 // 100-ns units between 1601 and 1970, for absolute timeouts.
 constexpr int64_t kUnixEpochIn100ns = 116444736000000000LL;
+
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free);
+
+uint32_t* word_of(std::atomic<uint32_t>* signal) { return reinterpret_cast<uint32_t*>(signal); }
+
+// Sleeps while the word still holds `seen`, at most `micros` when given;
+// may also return early, so callers look again.
+void sleep_on(std::atomic<uint32_t>& signal, uint32_t seen, std::optional<uint64_t> micros) {
+  timespec relative{};
+  if (micros) {
+    relative.tv_sec = static_cast<time_t>(*micros / 1'000'000);
+    relative.tv_nsec = static_cast<long>(*micros % 1'000'000) * 1000;
+  }
+  ::syscall(SYS_futex, word_of(&signal), FUTEX_WAIT_PRIVATE, seen, micros ? &relative : nullptr, nullptr, 0);
+}
 
 }  // namespace
 
@@ -69,17 +87,18 @@ void Dispatcher::remove_timed(WaitBlock& block) {
   block.next_timed = block.prev_timed = nullptr;
 }
 
-void Dispatcher::end_wait(WaitBlock& block, bool satisfied) {
-  if (block.woken) return;
-  block.woken = true;
+void Dispatcher::end_wait(WaitBlock& block, bool satisfied, Wakes* wakes) {
+  if (block.ended.load(std::memory_order_relaxed)) return;
   block.satisfied = satisfied;
   list_remove(&block.link);  // a wait that ended takes no signal
   if (block.counted) ++running_;  // runs again from now, before it is scheduled
   if (block.deadline) remove_timed(block);
-  block.cv.notify_one();
+  block.signal.fetch_add(1, std::memory_order_relaxed);
+  if (wakes != nullptr) wakes->add(&block.signal);
+  block.ended.store(true, std::memory_order_release);  // the last touch: the waiter may leave
 }
 
-void Dispatcher::wake(WaitBlock& block) { end_wait(block, true); }
+void Dispatcher::wake(WaitBlock& block, Wakes& wakes) { end_wait(block, true, &wakes); }
 
 void Dispatcher::jump_if_idle(std::unique_lock<std::mutex>& lock) {
   if (running_ > 0 || timed_ == nullptr || !clock::is_set()) return;
@@ -92,14 +111,16 @@ void Dispatcher::jump_if_idle(std::unique_lock<std::mutex>& lock) {
 
 void Dispatcher::on_clock(void* self) {
   auto* d = static_cast<Dispatcher*>(self);
+  Wakes wakes;
   std::lock_guard<std::mutex> lock(d->mutex_);
   uint64_t now = clock::now_us();
   for (WaitBlock* b = d->timed_; b != nullptr;) {
     WaitBlock* next = b->next_timed;
     if (*b->deadline <= now) {
-      d->end_wait(*b, false);
+      d->end_wait(*b, false, &wakes);
     } else {
-      b->cv.notify_one();  // the clock may have changed its kind: look again
+      b->signal.fetch_add(1, std::memory_order_relaxed);  // the clock may have changed its kind: look again
+      wakes.add(&b->signal);
     }
     b = next;
   }
@@ -107,26 +128,42 @@ void Dispatcher::on_clock(void* self) {
 
 bool Dispatcher::block(std::unique_lock<std::mutex>& lock, WaitBlock& block) {
   block.counted = thread_counted();
-  block.woken = false;
   if (block.counted) --running_;
   if (block.deadline) add_timed(block);
-  while (!block.woken) {
+  for (;;) {
     uint64_t now = clock::now_us();
-    if (block.deadline && *block.deadline <= now) {
-      end_wait(block, false);
-      break;
-    }
-    if (clock::is_set()) {
-      jump_if_idle(lock);
-      if (block.woken) break;
-      block.cv.wait(lock);
-    } else if (block.deadline) {
-      block.cv.wait_for(lock, std::chrono::microseconds(*block.deadline - now));
-    } else {
-      block.cv.wait(lock);
-    }
+    if (block.deadline && *block.deadline <= now) end_wait(block, false, nullptr);
+    if (!block.ended.load(std::memory_order_relaxed) && clock::is_set()) jump_if_idle(lock);
+    if (block.ended.load(std::memory_order_relaxed)) break;
+    // A set clock ends timed waits through on_clock; a running one by the
+    // sleep's own limit.
+    std::optional<uint64_t> limit;
+    if (block.deadline && !clock::is_set()) limit = *block.deadline - now;
+    uint32_t seen = block.signal.load(std::memory_order_relaxed);
+    lock.unlock();
+    sleep_on(block.signal, seen, limit);
+    // Ended: nobody touches the block any more, and the lock is not needed.
+    if (block.ended.load(std::memory_order_acquire)) return block.satisfied;
+    lock.lock();
   }
-  return block.satisfied;
+  bool satisfied = block.satisfied;
+  lock.unlock();
+  return satisfied;
+}
+
+Wakes::~Wakes() {
+  for (size_t i = 0; i < count_; ++i) {
+    ::syscall(SYS_futex, word_of(inline_[i]), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+  }
+  for (std::atomic<uint32_t>* word : more_) ::syscall(SYS_futex, word_of(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+void Wakes::add(std::atomic<uint32_t>* word) {
+  if (count_ < kInline) {
+    inline_[count_++] = word;
+  } else {
+    more_.push_back(word);
+  }
 }
 
 std::optional<uint64_t> deadline_of(const LARGE_INTEGER* timeout) {

@@ -3,25 +3,46 @@
 // count of its running threads, and waits that end by a wake or by a
 // deadline on the platform clock.
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "win/kernel/ke.h"
 
 namespace zwin::kernel {
 
-// A waiting thread; lives in its frame for the wait.
+// A waiting thread; lives in its frame for the wait. Others touch it only
+// under the dispatcher's lock, and the store that ends the wait is the last
+// touch: the waiter may leave as soon as it sees it.
 struct WaitBlock {
   LIST_ENTRY link{};            // in the object's wait list (or unlinked)
-  std::condition_variable cv;
-  bool woken = false;           // ended by a wake or a deadline
+  std::atomic<uint32_t> signal{0};  // the word the thread sleeps on; moves at every wake-up
+  std::atomic<bool> ended{false};   // by a wake or a deadline
   bool satisfied = false;       // by a wake
   bool counted = false;         // the thread counts as running when not waiting
   std::optional<uint64_t> deadline;  // platform clock, microseconds
   WaitBlock* next_timed = nullptr;
   WaitBlock* prev_timed = nullptr;
+};
+
+// Threads to wake once the dispatcher's lock is let go, so that a woken
+// thread does not run straight into the lock its waker still holds. Declare
+// it before the lock: it wakes them when it goes, after the lock.
+class Wakes {
+ public:
+  Wakes() = default;
+  Wakes(const Wakes&) = delete;
+  Wakes& operator=(const Wakes&) = delete;
+  ~Wakes();
+  void add(std::atomic<uint32_t>* word);
+
+ private:
+  static constexpr size_t kInline = 4;
+  std::atomic<uint32_t>* inline_[kInline] = {};
+  size_t count_ = 0;
+  std::vector<std::atomic<uint32_t>*> more_;
 };
 
 class Dispatcher {
@@ -30,10 +51,10 @@ class Dispatcher {
   std::mutex& mutex() { return mutex_; }
 
   // Blocks until the block is woken or its deadline passes; true when woken
-  // by wake(). Caller holds the lock through `lock`.
+  // by wake(). Caller holds the lock through `lock`; it is let go on return.
   bool block(std::unique_lock<std::mutex>& lock, WaitBlock& block);
-  // Ends a wait; caller holds the lock.
-  void wake(WaitBlock& block);
+  // Ends a wait; caller holds the lock, and `wakes` wakes the thread after it.
+  void wake(WaitBlock& block, Wakes& wakes);
 
   // Running threads.
   void enter();
@@ -49,7 +70,7 @@ class Dispatcher {
   Dispatcher();
   void add_timed(WaitBlock& block);
   void remove_timed(WaitBlock& block);
-  void end_wait(WaitBlock& block, bool satisfied);
+  void end_wait(WaitBlock& block, bool satisfied, Wakes* wakes);
   // With the set clock and no running thread, moves the clock to the
   // earliest deadline; may drop and retake the lock.
   void jump_if_idle(std::unique_lock<std::mutex>& lock);

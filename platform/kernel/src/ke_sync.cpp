@@ -73,12 +73,13 @@ void KeInitializeEvent(PRKEVENT event, EVENT_TYPE type, BOOLEAN state) {
 
 LONG KeSetEvent(PRKEVENT event, LONG, BOOLEAN) {
   Dispatcher& d = Dispatcher::get();
+  zwin::kernel::Wakes wakes;  // after the lock
   std::lock_guard<std::mutex> lock(d.mutex());
   DISPATCHER_HEADER& header = event->Header;
   LONG previous = header.SignalState;
   if (zwin::kernel::is_synchronization(header)) {
     if (LIST_ENTRY* entry = zwin::kernel::list_pop_front(&header.WaitListHead)) {
-      d.wake(*zwin::kernel::block_of(entry));  // the waiter takes the signal
+      d.wake(*zwin::kernel::block_of(entry), wakes);  // the waiter takes the signal
       header.SignalState = 0;
       return previous;
     }
@@ -86,7 +87,9 @@ LONG KeSetEvent(PRKEVENT event, LONG, BOOLEAN) {
     return previous;
   }
   header.SignalState = 1;
-  while (LIST_ENTRY* entry = zwin::kernel::list_pop_front(&header.WaitListHead)) d.wake(*zwin::kernel::block_of(entry));
+  while (LIST_ENTRY* entry = zwin::kernel::list_pop_front(&header.WaitListHead)) {
+    d.wake(*zwin::kernel::block_of(entry), wakes);
+  }
   return previous;
 }
 
@@ -116,9 +119,7 @@ NTSTATUS KeWaitForSingleObject(PVOID object, KWAIT_REASON, KPROCESSOR_MODE, BOOL
   WaitBlock block;
   block.deadline = zwin::kernel::deadline_of(timeout);
   zwin::kernel::list_push_back(&header->WaitListHead, &block.link);
-  bool satisfied = d.block(lock, block);
-  zwin::kernel::list_remove(&block.link);
-  return satisfied ? STATUS_SUCCESS : STATUS_TIMEOUT;
+  return d.block(lock, block) ? STATUS_SUCCESS : STATUS_TIMEOUT;
 }
 
 PKTHREAD KeGetCurrentThread(void) {

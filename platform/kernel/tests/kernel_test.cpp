@@ -85,12 +85,54 @@ TEST(KernelWaits, TheClockJumpsToTheEarliestDeadline) {
 }
 
 TEST(KernelWaits, ARealWaitSleepsAndEndsBySignal) {
+  zwin_test_clock_release();
   KEVENT event;
   KeInitializeEvent(&event, NotificationEvent, FALSE);
   std::thread setter([&] { KeSetEvent(&event, 0, FALSE); });
   LARGE_INTEGER timeout = relative_seconds(60);
   EXPECT_EQ(KeWaitForSingleObject(&event, Executive, KernelMode, FALSE, &timeout), STATUS_SUCCESS);
   setter.join();
+}
+
+// Wakes reach their threads whether or not the thread sleeps yet: a token
+// goes round a ring of threads through synchronization events, and a
+// notification event wakes more waiters at once than the waker keeps inline.
+// A lost wake shows as a timeout.
+TEST(KernelWaits, EveryWakeReachesItsThread) {
+  zwin_test_clock_release();
+  constexpr int kRing = 6;
+  constexpr int kRounds = 300;
+  KEVENT turn[kRing];
+  for (KEVENT& e : turn) KeInitializeEvent(&e, SynchronizationEvent, FALSE);
+  std::atomic<int> timeouts{0};
+  std::vector<std::thread> ring;
+  for (int i = 0; i < kRing; ++i) {
+    ring.emplace_back([&, i] {
+      for (int round = 0; round < kRounds; ++round) {
+        LARGE_INTEGER timeout = relative_seconds(60);
+        if (KeWaitForSingleObject(&turn[i], Executive, KernelMode, FALSE, &timeout) != STATUS_SUCCESS) ++timeouts;
+        KeSetEvent(&turn[(i + 1) % kRing], 0, FALSE);
+      }
+    });
+  }
+  KeSetEvent(&turn[0], 0, FALSE);
+  for (std::thread& t : ring) t.join();
+  EXPECT_EQ(timeouts.load(), 0);
+
+  KEVENT gate;
+  KeInitializeEvent(&gate, NotificationEvent, FALSE);
+  constexpr int kWaiters = 12;
+  std::atomic<int> woken{0};
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < kWaiters; ++i) {
+    waiters.emplace_back([&] {
+      LARGE_INTEGER timeout = relative_seconds(60);
+      if (KeWaitForSingleObject(&gate, Executive, KernelMode, FALSE, &timeout) == STATUS_SUCCESS) ++woken;
+    });
+  }
+  KeSetEvent(&gate, 0, FALSE);
+  for (std::thread& t : waiters) t.join();
+  EXPECT_EQ(woken.load(), kWaiters);
 }
 
 struct DpcRecord {
