@@ -16,4 +16,6 @@
 #include "zrq/session_settings.h"
 #include "zrq/settings.h"
 #include "zrq/source_config.h"
+#include "zrq/state_registry.h"
+#include "zrq/tasks.h"
 #include "zrq/storage.h"
