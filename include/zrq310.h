@@ -11,6 +11,7 @@
 #include "zrq/modules.h"
 #include "zrq/print.h"
 #include "zrq/scanner.h"
+#include "zrq/scan_jobs.h"
 #include "zrq/scripts.h"
 #include "zrq/session.h"
 #include "zrq/session_settings.h"

@@ -10,6 +10,7 @@
 #include "ascii_case.h"
 #include "board_open.h"
 #include "board_tasks.h"
+#include "scan_jobs_internal.h"
 #include "scanner_open.h"
 #include "display_handle.h"
 #include "print_handle.h"
@@ -26,10 +27,14 @@ constexpr ZERR kNoSourceOpen = -31739;
 }  // namespace
 
 ZERR board_close(ZVSession& session) {
-  if (session.board[0].bScanResv || (!session.bHardware && session.bReserved)) scanner::close(session);
+  if (session.board[0].bScanResv || (!session.bHardware && session.bReserved)) {
+    if (session.bScanJobActive) jobs::abort(session);
+    scanner::close(session);
+  }
   tasks::flush(session);
   ZERR status = tasks::close_all(session);
   if (session.bHardware) {
+    jobs::font_off(session);
     boards::close_boards(session);
   } else if (status == ZERR_OK) {
     status = modules::destroy_source(session);

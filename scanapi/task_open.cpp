@@ -15,9 +15,11 @@ constexpr DWORD kVersionWait = 8;  // the wait code of ten seconds
 bool output_task(int type) { return type == kOutput5 || type == kOutput6; }
 
 // The task's version: the query goes to the task with the board's reply
-// queue; when no answer arrives there, any message the task holds is taken.
+// queue (named by both its first and its second value, so that a task
+// answers whichever it reads); when no answer arrives there, any message
+// the task holds is taken.
 WORD query_version(const ZVBoard& board, DWORD handle) {
-  Message query{kVersionQuery, kVersionQuerySub, board.hReplyQueue, 0, 0};
+  Message query{kVersionQuery, kVersionQuerySub, board.hReplyQueue, board.hReplyQueue, 0};
   send_message(board, handle, query);
   BYTE answer[kMessageSize] = {};
   if (acb::AcbPcbWaitMessage(board.hdl, answer, board.hReplyQueue, kVersionWait) != 0) {

@@ -78,6 +78,7 @@ TEST_F(TaskTest, OpeningAsksEveryTaskForItsVersion) {
   EXPECT_EQ(query->parameters[0], handle_of(2));
   EXPECT_EQ(query->parameters[1], 0x01050104u) << "0x401 and 0x501, swapped";
   EXPECT_EQ(query->parameters[2], 0x0D010000u) << "the reply queue 0x10D, swapped";
+  EXPECT_EQ(query->parameters[3], 0x0D010000u) << "named again by the second value";
 
   EXPECT_EQ(ZVTaskOpen(s, 11), ZERR_BAD_ID);
   EXPECT_EQ(ZVTaskClose(s, 11), ZERR_BAD_ID);

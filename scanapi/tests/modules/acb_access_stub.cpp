@@ -296,7 +296,13 @@ STUB AcbExecutePCB(uint32_t board, uint8_t* pcb, uint32_t timeout) {
   const char* status = setting("ACB_STUB_PCB_STATUS", code, board);
   return status != nullptr ? static_cast<uint32_t>(std::strtoul(status, nullptr, 16)) : 0;
 }
-STUB AcbUpdatePCB(uint32_t board, uint8_t*) { return board; }
+// In memory mode a block is answered (its done word set) once
+// ACB_STUB_PCB_DONE is set.
+STUB AcbUpdatePCB(uint32_t board, uint8_t* pcb) {
+  if (!memory_mode()) return board;
+  if (std::getenv("ACB_STUB_PCB_DONE") != nullptr) pcb[36] = 1;
+  return 0;
+}
 STUB AcbGetCFGRecord(uint32_t index, char* engine, uint32_t* values) {
   const std::string record = record_text(index);
   char name[9] = {};
@@ -314,5 +320,23 @@ extern "C" __attribute__((visibility("default"))) const char* AcbGlobalError(uin
   return "Untranslated Error (0x12345678)";
 }
 #ifndef ACB_STUB_WITHOUT_LOAD_FONT
-STUB AcbLoadFont(uint32_t, const char*, uint32_t fontId, uint32_t flag) { return (fontId << 16) | flag; }
+// In memory mode each load is traced to ACB_STUB_FONT_TRACE ("board file
+// id flag") and answers the next status of ACB_STUB_LOAD_FONT ("hex,hex";
+// 0 when none is left).
+STUB AcbLoadFont(uint32_t board, const char* file, uint32_t fontId, uint32_t flag) {
+  if (!memory_mode()) return (fontId << 16) | flag;
+  if (const char* trace = std::getenv("ACB_STUB_FONT_TRACE")) {
+    if (FILE* out = std::fopen(trace, "ab")) {
+      std::fprintf(out, "%u %s %u %u\n", board, file, fontId, flag);
+      std::fclose(out);
+    }
+  }
+  const char* answers = std::getenv("ACB_STUB_LOAD_FONT");
+  if (answers == nullptr || *answers == '\0') return 0;
+  const std::string all = answers;
+  const size_t comma = all.find(',');
+  const uint32_t status = static_cast<uint32_t>(std::strtoul(all.substr(0, comma).c_str(), nullptr, 16));
+  setenv("ACB_STUB_LOAD_FONT", comma == std::string::npos ? "" : all.substr(comma + 1).c_str(), 1);
+  return status;
+}
 #endif
