@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "session.h"
+#include "zcl/exception.h"
 #include "zrq/acb_services.h"
 #include "zrq/session_settings.h"
 
@@ -152,5 +153,16 @@ ZERR page_buffers(ZVSession& s, int boardIndex, bool duplexFlag, DWORD pageBytes
 ZERR read_record(const ZVBoard& board, DWORD address, BYTE* record);
 ZERR copy_record_lists(ZVSession& s, const ZVBoard& board, ZVPageSlot& slot);
 ZERR release_record(const ZVBoard& board, DWORD address, BYTE* record);
+
+// An entry point's body on the resolved session, under the exception
+// guard; -16 for a handle that is not a session.
+template <typename Body>
+ZERR with_session(HANDLE token, Body body) {
+  return zcl::guarded(__FILE__, __LINE__, [&]() -> ZERR {
+    ZVSession* s = ZVSessionResolve(token);
+    if (s == nullptr) return ZERR_BAD_HANDLE;
+    return body(*s);
+  });
+}
 
 }  // namespace zrq::tasks

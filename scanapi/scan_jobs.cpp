@@ -192,14 +192,6 @@ ZERR reset(ZVSession& s) {
   return ZERR_OK;
 }
 
-template <typename Body>
-ZERR with_session(HANDLE token, Body body) {
-  return zcl::guarded(__FILE__, __LINE__, [&]() -> ZERR {
-    ZVSession* s = ZVSessionResolve(token);
-    if (s == nullptr) return ZERR_BAD_HANDLE;
-    return body(*s);
-  });
-}
 
 }  // namespace
 
@@ -235,13 +227,13 @@ ZERR abort(ZVSession& s) {
 }  // namespace zrq::jobs
 
 ZRQAPI ZERR WINAPI ZVScanJob(HANDLE session, LONG pages) {
-  return zrq::jobs::with_session(session, [&](ZVSession& s) { return zrq::jobs::job(s, pages); });
+  return zrq::tasks::with_session(session, [&](ZVSession& s) { return zrq::jobs::job(s, pages); });
 }
 ZRQAPI ZERR WINAPI ZVScanStart(HANDLE session, ZVAnnotationRecord* annotation, ZVEndorserRecord* endorser) {
-  return zrq::jobs::with_session(session, [&](ZVSession& s) { return zrq::jobs::start(s, annotation, endorser); });
+  return zrq::tasks::with_session(session, [&](ZVSession& s) { return zrq::jobs::start(s, annotation, endorser); });
 }
-ZRQAPI ZERR WINAPI ZVScanAbort(HANDLE session) { return zrq::jobs::with_session(session, zrq::jobs::abort); }
+ZRQAPI ZERR WINAPI ZVScanAbort(HANDLE session) { return zrq::tasks::with_session(session, zrq::jobs::abort); }
 ZRQAPI ZERR WINAPI ZVScannerStop(HANDLE session, DWORD* value) {
-  return zrq::jobs::with_session(session, [&](ZVSession& s) { return zrq::jobs::stop(s, value); });
+  return zrq::tasks::with_session(session, [&](ZVSession& s) { return zrq::jobs::stop(s, value); });
 }
-ZRQAPI ZERR WINAPI ZVScannerReset(HANDLE session) { return zrq::jobs::with_session(session, zrq::jobs::reset); }
+ZRQAPI ZERR WINAPI ZVScannerReset(HANDLE session) { return zrq::tasks::with_session(session, zrq::jobs::reset); }

@@ -151,17 +151,6 @@ ZERR close_all(ZVSession& s) {
   return result;
 }
 
-namespace {
-template <typename Body>
-ZERR with_session(HANDLE token, Body body) {
-  return zcl::guarded(__FILE__, __LINE__, [&]() -> ZERR {
-    ZVSession* s = ZVSessionResolve(token);
-    if (s == nullptr) return ZERR_BAD_HANDLE;
-    return body(*s);
-  });
-}
-}  // namespace
-
 }  // namespace zrq::tasks
 
 using namespace zrq::tasks;
