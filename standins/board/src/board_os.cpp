@@ -69,6 +69,7 @@ void StandInOs::install_commands() {
     put_dword(answer.data, 4, settings_.memory_size);
     put_dword(answer.data, 8, settings_.memory_start);
     put_dword(answer.data, 12, settings_.prom_version);
+    put_dword(answer.data, 20, settings_.info_flags);
     return answer;
   };
   install_object_commands();

@@ -132,6 +132,8 @@ class StandInOs : public BoardOs {
   void set_state(Board& board, uint16_t state, uint32_t status);
   // The objects announced and not deleted, by id.
   std::map<uint32_t, LoadedObject> objects();
+  // The same for handlers, which run with the OS's lock held.
+  const std::map<uint32_t, LoadedObject>& objects_held() const { return objects_; }
   // Board memory blocks handed out and not released (address -> bytes).
   std::map<uint32_t, uint32_t> allocations();
   // Board memory for the board's own tasks, from the heap the host's
