@@ -9,6 +9,7 @@
 
 #include "ascii_case.h"
 #include "board_open.h"
+#include "command_blocks.h"
 #include "scanner_open.h"
 #include "display_handle.h"
 #include "print_handle.h"
@@ -16,18 +17,43 @@
 #include "statuses.h"
 #include "zrq/acb_config.h"
 #include "zrq/board.h"
+#include "zpm310.h"
 #include "zrq/storage.h"
 
 namespace zrq::roads {
 
 namespace {
 constexpr ZERR kNoSourceOpen = -31739;
+constexpr DWORD kFontFile = 32;  // the board file of the annotation font
 }  // namespace
+
+// Takes the annotation font off the boards that hold it: its registration
+// given back (339) and its board file deleted; the statuses are not looked
+// at.
+void fonts_off(ZVSession& session) {
+  for (int n = 0; n < 2; ++n) {
+    ZVBoard& board = session.board[n];
+    if (n == 1 && !session.bSlaveOpen) break;
+    if (!board.bFontLoaded) continue;
+    board.bFontLoaded = FALSE;
+    acb::AcbPcbCmd339(board.hdl, board.fontRegistration);
+    acb::AcbPcbDeleteFile(board.hdl, kFontFile, 1);
+  }
+}
+
+// The per-source process module, when the tasks created one.
+ZERR destroy_brx(ZVSession& session) {
+  if (session.hBRX == 0) return ZERR_OK;
+  const ZERR status = ZPM_ProcessDestroy(session.hBRX);
+  if (status == ZERR_OK) session.hBRX = 0;
+  return status;
+}
 
 ZERR board_close(ZVSession& session) {
   if (session.board[0].bScanResv || (!session.bHardware && session.bReserved)) scanner::close(session);
   ZERR status = ZERR_OK;
   if (session.bHardware) {
+    fonts_off(session);
     boards::close_boards(session);
   } else {
     status = modules::destroy_source(session);
@@ -35,7 +61,8 @@ ZERR board_close(ZVSession& session) {
   session.bBoardOpen = FALSE;
   session.bSlaveOpen = FALSE;
   session.bReserved = FALSE;
-  return status;
+  if (status != ZERR_OK) return status;
+  return destroy_brx(session);
 }
 
 ZERR board_close_for_load(ZVSession& session, OpenParts* open) {

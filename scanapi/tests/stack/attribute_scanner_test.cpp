@@ -25,7 +25,7 @@ class AttributeScannerTest : public BoardStackTest {
   HANDLE opened(const std::function<void(ScannerProfile&)>& adjust = {},
                 const std::function<void(acbboard::ScannerStandIn&)>& items = {}, ZERR expected = ZERR_OK) {
     board(11, "Corvid", "CV-20", acbboard::ScannerKind::kAttribute, adjust);
-    if (IsSkipped() || HasFatalFailure()) return 0;
+    if (HasFatalFailure()) return 0;
     if (items) items(*scanner_);
     HANDLE s = session("Corvid", "CV-20");
     EXPECT_EQ(ZVBoardOpen(s), ZERR_OK);
@@ -134,7 +134,7 @@ class AttributeScannerCapabilities : public AttributeScannerTest,
 TEST_P(AttributeScannerCapabilities, AtOpen) {
   const CapabilityCase& c = GetParam();
   HANDLE s = opened(c.adjust, c.items);
-  if (IsSkipped() || HasFatalFailure()) return;
+  if (HasFatalFailure()) return;
   for (const auto& [id, expected] : c.caps) EXPECT_EQ(cap(record(s), id), expected) << std::hex << id;
   for (const auto& [id, expected] : c.values) {
     EXPECT_EQ(zrq::scanner::value_of(record(s), id), expected) << std::hex << id;
@@ -155,7 +155,7 @@ TEST_F(AttributeScannerTest, RangesAndRotationAtOpen) {
     p.road = ScannerRoad::kKodak;
     p.back_side = true;
   });
-  if (IsSkipped() || HasFatalFailure()) return;
+  if (HasFatalFailure()) return;
   const ZVSession& r = record(s);
   // The endorser's numbers and the preset mode take the scanner's ranges.
   EXPECT_EQ(number(s, ZVS_dwAutoEATextLength, -3), 1u);
@@ -179,7 +179,7 @@ TEST_F(AttributeScannerTest, AKodakFilterWithoutItsFirstBitIsRefused) {
                       scanner.set_item(172, filter);
                     },
                     -33);
-  if (IsSkipped() || HasFatalFailure()) return;
+  if (HasFatalFailure()) return;
   EXPECT_FALSE(record(s).bReserved);
   EXPECT_FALSE(scanner_->reserved()) << "released again";
 }
@@ -187,7 +187,7 @@ TEST_F(AttributeScannerTest, AKodakFilterWithoutItsFirstBitIsRefused) {
 // Everything a set writes, in order, with the values as the scanner took them.
 TEST_F(AttributeScannerTest, ASetWritesInOrder) {
   HANDLE s = opened();
-  if (IsSkipped() || HasFatalFailure()) return;
+  if (HasFatalFailure()) return;
   ZVSession& r = record(s);
   writes();
   r.srGet.modes.dpi = 0x20;  // 300 dots per inch
@@ -237,7 +237,7 @@ TEST_F(AttributeScannerTest, ASetWritesInOrder) {
 
 TEST_F(AttributeScannerTest, AGetReadsTheValuesBack) {
   HANDLE s = opened([](ScannerProfile& p) { p.road = ScannerRoad::kKodak; });
-  if (IsSkipped() || HasFatalFailure()) return;
+  if (HasFatalFailure()) return;
   ZVSession& r = record(s);
   auto value = [&](uint16_t item, uint32_t v) {
     ScannerItem i = scanner_->item(item);
@@ -280,7 +280,7 @@ TEST_F(AttributeScannerTest, AGetReadsTheValuesBack) {
 // The Fujitsu option's values as the scanner takes them.
 TEST_F(AttributeScannerTest, FujitsuOptionValues) {
   HANDLE s = opened([](ScannerProfile& p) { p.road = ScannerRoad::kFujitsu; });
-  if (IsSkipped() || HasFatalFailure()) return;
+  if (HasFatalFailure()) return;
   ZVSession& r = record(s);
   struct Case {
     WORD dtcMode, curve, emphasis, gamma, variance;
@@ -321,7 +321,7 @@ TEST_F(AttributeScannerTest, FujitsuOptionValues) {
 
 TEST_F(AttributeScannerTest, PatchTriggers) {
   HANDLE s = opened();
-  if (IsSkipped() || HasFatalFailure()) return;
+  if (HasFatalFailure()) return;
   ZVSession& r = record(s);
   struct Case {
     BOOL enable, trigger;

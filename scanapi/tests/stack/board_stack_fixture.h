@@ -107,10 +107,9 @@ class BoardStackTest : public SessionTest {
     if (adjust) adjust(profile);
     scanner_ = std::make_unique<acbboard::ScannerStandIn>(profile);
     scanner_->attach(b, *os_);
-    install_board_stubs(AccessStub::kReal, true);
-    if (GetProcAddress(library_ = LoadLibraryA("AcbWin32.Dll"), "_AcbLoadFont@16") == nullptr) {
-      GTEST_SKIP() << "the board access library does not export every entry the binding looks up yet";
-    }
+    install_board_stubs(AccessStub::kReal, true, true);
+    library_ = LoadLibraryA("AcbWin32.Dll");
+    ASSERT_NE(GetProcAddress(library_, "_AcbLoadFont@16"), nullptr) << "every entry the binding looks up";
     // As the loader's script would: open the board and start its OS.
     ASSERT_NE(library_, HMODULE{0});
     DWORD index = 0;

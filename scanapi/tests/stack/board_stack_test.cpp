@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "board_stack_fixture.h"
+#include "zrq/scripts.h"
 
 namespace zrqtest {
 namespace {
@@ -16,7 +17,7 @@ using namespace zrq::acb;
 // parameter count and bytes.
 TEST_F(BoardStackTest, EveryBuilderAsTheBoardReceivedIt) {
   board(3, "Corvid", "CV-20", acbboard::ScannerKind::kBlock);
-  if (IsSkipped() || HasFatalFailure()) return;
+  if (HasFatalFailure()) return;
   ASSERT_EQ(AcbDynBind(), 0u);
   DWORD d = 0, pair[2];
   WORD w = 0;
@@ -90,7 +91,7 @@ TEST_F(BoardStackTest, EveryBuilderAsTheBoardReceivedIt) {
 
 TEST_F(BoardStackTest, ABlockScannerOpensAndTakesItsModes) {
   board(3, "Corvid", "CV-20", acbboard::ScannerKind::kBlock);
-  if (IsSkipped() || HasFatalFailure()) return;
+  if (HasFatalFailure()) return;
   HANDLE s = session("Corvid", "CV-20");
   ASSERT_EQ(ZVBoardOpen(s), ZERR_OK);
   EXPECT_EQ(record(s).board[0].modelCode, 3u);
@@ -119,7 +120,7 @@ TEST_F(BoardStackTest, ABlockScannerOpensAndTakesItsModes) {
 
 TEST_F(BoardStackTest, AnAttributeScannerGetsItsItems) {
   board(11, "Corvid", "CV-20", acbboard::ScannerKind::kAttribute);
-  if (IsSkipped() || HasFatalFailure()) return;
+  if (HasFatalFailure()) return;
   HANDLE s = session("Corvid", "CV-20");
   ASSERT_EQ(ZVBoardOpen(s), ZERR_OK);
   ASSERT_EQ(ZVScannerOpen(s), ZERR_OK);
@@ -141,6 +142,39 @@ TEST_F(BoardStackTest, AnAttributeScannerGetsItsItems) {
   EXPECT_EQ(ZVScannerClose(s), ZERR_OK);
   std::strcpy(r.szModelToken, "CV-90");
   EXPECT_EQ(ZVScannerOpen(s), -237);
+}
+
+// Both real board libraries bound: a loader script runs through the board
+// loader against the board, and the board the run closed opens again.
+TEST_F(BoardStackTest, TheBoardLoaderRunsAScript) {
+  board(3, "Corvid", "CV-20", acbboard::ScannerKind::kBlock);
+  if (HasFatalFailure()) return;
+  HANDLE s = session("Corvid", "CV-20");
+  ASSERT_EQ(ZVBoardOpen(s), ZERR_OK);
+  std::vector<DWORD> progress;
+  struct Progress {
+    static ZERR WINAPI step(DWORD_PTR value, LPCSTR, DWORD percent) {
+      reinterpret_cast<std::vector<DWORD>*>(value)->push_back(percent);
+      return ZERR_OK;
+    }
+  };
+  const char script[] = "OPEN engine1\r\nHALTOS\r\nSTARTOS\r\nREM loaded\r\n";
+  char failed[80] = "unchanged";
+  const size_t before = os_->taken().size();
+  ASSERT_EQ(ZVBoardLoad(s, &Progress::step, reinterpret_cast<DWORD_PTR>(&progress), script, sizeof script, failed,
+                        sizeof failed),
+            ZERR_OK)
+      << failed;
+  EXPECT_EQ(progress.front(), 0u);
+  EXPECT_GT(os_->taken().size(), before) << "the loader's commands reached the board";
+  EXPECT_TRUE(record(s).bBoardOpen) << "opened again after the run";
+  ASSERT_EQ(ZVScannerOpen(s), ZERR_OK);
+  EXPECT_EQ(ZVBoardClose(s), ZERR_OK);
+  // A line the loader refuses stops the run and is given back.
+  ASSERT_EQ(ZVBoardOpen(s), ZERR_OK);
+  const char bad[] = "OPEN engine1\r\nNOSUCH 1\r\n";
+  EXPECT_NE(ZVBoardLoad(s, nullptr, 0, bad, sizeof bad, failed, sizeof failed), ZERR_OK);
+  EXPECT_STREQ(failed, "NOSUCH 1");
 }
 
 }  // namespace
