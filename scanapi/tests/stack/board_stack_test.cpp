@@ -158,6 +158,8 @@ TEST_F(BoardStackTest, TheBoardLoaderRunsAScript) {
       return ZERR_OK;
     }
   };
+  // The loader finds the board's engine in its driver database.
+  ztest::write_file(ztest::native("C:\\ACB\\BIN\\bpdriver.dat"), "[Engine1]\r\nProcessor=TX3090\r\nId=0x0400\r\n");
   const char script[] = "OPEN engine1\r\nHALTOS\r\nSTARTOS\r\nREM loaded\r\n";
   char failed[80] = "unchanged";
   const size_t before = os_->taken().size();
