@@ -5,6 +5,8 @@
 
 #include "session_roads.h"
 
+#include "brx_module.h"
+
 #include <cstring>
 
 #include "ascii_case.h"
@@ -32,6 +34,7 @@ ZERR board_close(ZVSession& session) {
   } else {
     status = modules::destroy_source(session);
   }
+  if (status == ZERR_OK) status = brx::destroy(session.self);
   session.bBoardOpen = FALSE;
   session.bSlaveOpen = FALSE;
   session.bReserved = FALSE;
