@@ -141,7 +141,7 @@ ZERR open_all(ZVSession& s) {
   for (int type = 0; type < kTaskTypes; ++type) {
     if (open_task(s, type) != ZERR_OK) unlink(s, type);
   }
-  brx::create(s.self, s);  // a module that failed is gone again; the tasks are open regardless
+  if (brx::create(s.self, s) != ZERR_OK) brx::destroy(s.self);
   return ZERR_OK;
 }
 

@@ -327,6 +327,30 @@ TEST_F(PipelineTest, GrayPagesInWholeLinePieces) {
   EXPECT_EQ(sides[0].data, page(0, gray).data);
 }
 
+TEST_F(PipelineTest, GrayPagesCodedAsJpeg) {
+  const board::ScanShape gray{150, 8, 1, 600, 400};
+  start(gray);
+  stack_.add({page(0, gray), std::nullopt});
+  const uint32_t compress = place(Block(72)
+                                      .link(0, handle(board::kTaskOutput), 0)
+                                      .mode(board::kPieces, 0x4000)
+                                      .w(48, board::kFormatJpeg));
+  const uint32_t scan = place(Block(100).link(0, handle(board::kTaskCompress), compress).w(54, 1));
+  ASSERT_EQ(send(handle(board::kTaskScan), {board::kMsgStart, 0, scan, 0, 0}), 0u);
+  ASSERT_EQ(send(handle(board::kTaskScannerControl), {board::kMsgStart, 0, 0, 0, 0}), 0u);
+  std::vector<Side> sides = take_sides(handle(board::kTaskOutput));
+  ASSERT_EQ(sides.size(), 1u);
+  EXPECT_EQ(sides[0].first.format, board::kFormatJpeg);
+  EXPECT_EQ(sides[0].first.bits, 8);
+  const std::vector<uint8_t>& data = sides[0].data;
+  ASSERT_GT(data.size(), 4u);
+  EXPECT_EQ(data[0], 0xFF);
+  EXPECT_EQ(data[1], 0xD8);
+  EXPECT_EQ(data[data.size() - 2], 0xFF);
+  EXPECT_EQ(data[data.size() - 1], 0xD9);
+  for (const PageRecord& r : sides[0].pieces) EXPECT_LE(r.count, 0x4000u);
+}
+
 TEST_F(PipelineTest, TheFeederEndsJamsAndStops) {
   start(kSmallBitonal);
   for (uint32_t n = 0; n < 4; ++n) stack_.add({page(n, kSmallBitonal), std::nullopt});

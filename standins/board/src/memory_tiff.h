@@ -19,6 +19,7 @@ class MemoryTiff {
   // "r" or "w"; the handle stays valid while this object lives.
   TIFF* open(const char* mode);
   const std::vector<uint8_t>& bytes() const { return bytes_; }
+  void reserve(size_t bytes) { bytes_.reserve(bytes); }
 
  private:
   static tmsize_t read(thandle_t h, void* buffer, tmsize_t size);

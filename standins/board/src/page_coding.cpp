@@ -15,6 +15,8 @@ namespace {
 
 void tiff_quiet(const char*, const char*, va_list) {}
 
+constexpr size_t kCodedReserve = 256 * 1024;  // room a coded page seldom outgrows
+
 void quiet_tiff() {
   TIFFSetErrorHandler(tiff_quiet);
   TIFFSetWarningHandler(tiff_quiet);
@@ -54,22 +56,6 @@ void set_bitonal_fields(TIFF* tiff, uint32_t width, uint32_t height, uint16_t co
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
 }
 
-// The first strip's raw bytes of a TIFF in memory.
-bool raw_strip(const std::vector<uint8_t>& file, std::vector<uint8_t>* out) {
-  MemoryTiff reader(file);
-  TIFF* tiff = reader.open("r");
-  if (tiff == nullptr) return false;
-  uint64_t* counts = nullptr;
-  bool ok = TIFFGetField(tiff, TIFFTAG_STRIPBYTECOUNTS, &counts) && counts != nullptr && counts[0] < (1u << 30);
-  if (ok) {
-    out->resize(static_cast<size_t>(counts[0]));
-    ok = out->empty() || TIFFReadRawStrip(tiff, 0, out->data(), static_cast<tmsize_t>(out->size())) ==
-                             static_cast<tmsize_t>(out->size());
-  }
-  TIFFClose(tiff);
-  return ok;
-}
-
 struct JpegError {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
@@ -81,9 +67,12 @@ void jpeg_silent(j_common_ptr) {}
 }  // namespace
 
 bool encode_fax(const PageImage& page, FaxCoding coding, std::vector<uint8_t>* out) {
-  if (page.bits != 1 || page.samples != 1 || page.width == 0 || page.height == 0) return false;
+  if (page.bits != 1 || page.samples != 1 || page.width == 0 || page.height == 0 ||
+      page.data.size() < size_t{page.stride} * page.height || page.stride < (page.width + 7) / 8)
+    return false;
   quiet_tiff();
   MemoryTiff writer;
+  writer.reserve(kCodedReserve);
   TIFF* tiff = writer.open("w");
   if (tiff == nullptr) return false;
   const bool g4 = coding == FaxCoding::kG4;
@@ -92,14 +81,19 @@ bool encode_fax(const PageImage& page, FaxCoding coding, std::vector<uint8_t>* o
     TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, coding == FaxCoding::kG3TwoD ? GROUP3OPT_2DENCODING : 0);
     TIFFSetField(tiff, TIFFTAG_FAXMODE, FAXMODE_NORTC);
   }
-  // libtiff wants whole-byte lines.
-  const uint32_t line_bytes = (page.width + 7) / 8;
-  std::vector<uint8_t> lines(size_t{line_bytes} * page.height);
-  for (uint32_t y = 0; y < page.height; ++y)
-    std::memcpy(lines.data() + size_t{y} * line_bytes, page.data.data() + size_t{y} * page.stride, line_bytes);
-  bool ok = TIFFWriteEncodedStrip(tiff, 0, lines.data(), static_cast<tmsize_t>(lines.size())) >= 0;
+  // The coder reads each line where it lies; the strip is the only data
+  // written before the directory, so it is taken from the file's bytes.
+  bool ok = true;
+  for (uint32_t y = 0; ok && y < page.height; ++y)
+    ok = TIFFWriteScanline(tiff, const_cast<uint8_t*>(page.data.data() + size_t{y} * page.stride), y, 0) == 1;
+  ok = ok && TIFFFlushData(tiff) == 1;
+  uint64_t* offsets = nullptr;
+  uint64_t* counts = nullptr;
+  ok = ok && TIFFGetField(tiff, TIFFTAG_STRIPOFFSETS, &offsets) && TIFFGetField(tiff, TIFFTAG_STRIPBYTECOUNTS, &counts) &&
+       offsets != nullptr && counts != nullptr && offsets[0] <= writer.bytes().size() &&
+       counts[0] <= writer.bytes().size() - offsets[0];
+  if (ok) out->assign(writer.bytes().begin() + offsets[0], writer.bytes().begin() + offsets[0] + counts[0]);
   TIFFClose(tiff);
-  ok = ok && raw_strip(writer.bytes(), out);
   if (ok && !g4) append_rtc(out, coding == FaxCoding::kG3TwoD);
   return ok;
 }

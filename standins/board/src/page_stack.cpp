@@ -94,7 +94,7 @@ PageImage generated_page(uint32_t number, uint32_t width, uint32_t height, uint1
   return p;
 }
 
-PageImage fit_page(const PageImage& page, uint32_t width, uint32_t height, uint16_t bits, uint16_t samples) {
+PageImage fit_page(PageImage page, uint32_t width, uint32_t height, uint16_t bits, uint16_t samples) {
   if (page.width == width && page.height == height && page.bits == bits && page.samples == samples &&
       page.stride == page_stride(width, bits, samples) && page.data.size() == size_t{page.stride} * height)
     return page;
@@ -164,7 +164,7 @@ FeedResult PageStack::feed(Sheet* out) {
     jam_.reset();
     return FeedResult::kJam;
   }
-  *out = sheets_[index];
+  *out = std::move(sheets_[index]);  // each sheet is fed once
   return FeedResult::kSheet;
 }
 

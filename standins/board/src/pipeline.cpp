@@ -135,9 +135,10 @@ void BoardTasks::scan_sheet(const std::string& endorser) {
   const ScanShape& shape = job_.shape;
   for (uint16_t side = 0; side < (job_.duplex ? 2 : 1); ++side) {
     Work work;
-    const PageImage blank = blank_page(shape.width, shape.height, shape.bits, shape.samples);
-    const PageImage& source = side == 0 ? sheet.front : sheet.back ? *sheet.back : blank;
-    work.image = fit_page(source, shape.width, shape.height, shape.bits, shape.samples);
+    PageImage source = side == 0       ? std::move(sheet.front)
+                       : sheet.back ? std::move(*sheet.back)
+                                    : blank_page(shape.width, shape.height, shape.bits, shape.samples);
+    work.image = fit_page(std::move(source), shape.width, shape.height, shape.bits, shape.samples);
     work.side = side;
     work.dpi = shape.dpi;
     work.document = job_.sheet;

@@ -18,6 +18,8 @@
 
 #include "acbboard/page_coding.h"
 #include "acbboard/page_stack.h"
+#include "acbboard/scanner.h"
+#include "acbboard/tasks.h"
 #include "memory_tiff.h"
 
 namespace {
@@ -298,6 +300,39 @@ TEST(PageStack, FeedsInOrderWithJamAndStop) {
   EXPECT_EQ(s.front.data, generated_page(2, 32, 8, 1, 1).data);
   EXPECT_EQ(stack.feed(&s), FeedResult::kEmpty);
   EXPECT_EQ(stack.fed(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScanShape, FromTheScannersSettings) {
+  struct Case {
+    uint32_t dpi_code, paper, bits, samples;
+    acbboard::ScanShape shape;
+  };
+  const Case cases[] = {
+      {0x20, 0x1, 1, 1, {300, 1, 1, 2550, 3300}},   // letter, bitonal
+      {0x08, 0x4, 8, 1, {200, 8, 1, 1654, 2338}},   // A4 gray
+      {0x80, 0x2, 8, 4, {600, 8, 3, 5100, 8400}},   // legal colour
+      {0x00, 0x0, 4, 1, {300, 8, 1, 2550, 3300}},   // no code: 300 dpi letter; 4 bits come as 8
+  };
+  acbboard::ScannerProfile profile;
+  acbboard::ScannerStandIn scanner(profile);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dpi_code);
+    for (auto [item, value] : {std::pair<uint16_t, uint32_t>{1, c.dpi_code}, {2, c.paper}, {351, c.bits}, {352, c.samples}}) {
+      acbboard::ScannerItem i = scanner.item(item);
+      i.value = value;
+      scanner.set_item(item, i);
+    }
+    const acbboard::ScanShape s = acbboard::shape_from_scanner(scanner);
+    EXPECT_EQ(s.dpi, c.shape.dpi);
+    EXPECT_EQ(s.bits, c.shape.bits);
+    EXPECT_EQ(s.samples, c.shape.samples);
+    EXPECT_EQ(s.width, c.shape.width);
+    EXPECT_EQ(s.height, c.shape.height);
+  }
 }
 
 }  // namespace

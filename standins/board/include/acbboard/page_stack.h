@@ -49,8 +49,8 @@ PageImage blank_page(uint32_t width, uint32_t height, uint16_t bits, uint16_t sa
 PageImage generated_page(uint32_t number, uint32_t width, uint32_t height, uint16_t bits, uint16_t samples);
 // The page resampled (nearest pixel) to width x height and converted to the
 // bits and samples given (gray to bitonal at half intensity, colour to gray
-// by the usual weights).
-PageImage fit_page(const PageImage& page, uint32_t width, uint32_t height, uint16_t bits, uint16_t samples);
+// by the usual weights); a page of that shape already is returned as it is.
+PageImage fit_page(PageImage page, uint32_t width, uint32_t height, uint16_t bits, uint16_t samples);
 
 // Reads a page image file: TIFF (first page; bitonal, gray or RGB, 8 bits
 // or 1), PNG (any, reduced to 8-bit gray or RGB) or PNM (P1 to P6, maxval
