@@ -6,6 +6,7 @@
 
 #include "acbboard/board.h"
 #include "acbboard/board_os.h"
+#include "acbboard/primitives.h"
 
 namespace acbboard {
 namespace {
@@ -44,8 +45,13 @@ BoardSettings settings_from(const std::map<std::string, std::string>& p) {
 void register_board_model() {
   zwin::kernel::pci::register_model("acb", [](zwin::kernel::pci::Slot& slot) {
     auto board = std::make_shared<Board>(slot, settings_from(slot.config().properties));
-    // Os=1: the board OS stand-in answers once the host starts an OS.
-    if (number(slot.config().properties, "Os", 0) == 1) board->set_os(std::make_shared<StandInOs>(board->settings()));
+    // Os=1: the board OS stand-in answers once the host starts an OS;
+    // Primitives=1: it serves the standard primitives once they are loaded.
+    if (number(slot.config().properties, "Os", 0) == 1) {
+      auto os = std::make_shared<StandInOs>(board->settings());
+      if (number(slot.config().properties, "Primitives", 0) == 1) serve_standard_primitives(*os);
+      board->set_os(os);
+    }
     return board;
   });
 }
