@@ -3,6 +3,7 @@
 #include "database.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "win/profile.h"
 
@@ -73,6 +74,58 @@ AcbStatus Database::primitive(std::string_view family, DWORD bits, PrimitiveEntr
     entry->engines = engines;
     entry->file = file;
     return 0;
+  }
+  return kNoMatchingSection;
+}
+
+}  // namespace acbloader
+
+namespace acbloader {
+
+AcbStatus Database::required(const std::string& section, const char* key, std::string* value) const {
+  *value = text(section, key);
+  return *value == kNoEntry ? kBadIniSection : 0;
+}
+
+AcbStatus Database::device(std::string_view kind, std::string_view make, std::string_view model, DWORD bits,
+                           DeviceEntry* entry) const {
+  std::string section = std::string(kind) + "1";
+  for (int n = 1; n <= kMostSections; ++n, section = next_section(section)) {
+    std::string type, name;
+    if (AcbStatus status = required(section, "Type", &type)) return status;
+    if (type.size() < make.size() || !same_text(std::string_view(type).substr(0, make.size()), make)) continue;
+    if (AcbStatus status = required(section, "Model", &name)) return status;
+    if (!same_text(name, model)) continue;
+    std::string type_id, model_id, group, family;
+    for (auto [key, value] : {std::pair{"TypeId", &type_id}, {"ModelId", &model_id}, {"DriverGroup", &group},
+                              {"DeviceGroup", &family}})
+      if (AcbStatus status = required(section, key, value)) return status;
+    entry->type_id = static_cast<DWORD>(std::strtoul(type_id.c_str(), nullptr, 10));
+    entry->model_id = static_cast<DWORD>(std::strtoul(model_id.c_str(), nullptr, 10));
+    entry->driver_group = static_cast<DWORD>(std::strtoul(group.c_str(), nullptr, 16));
+    entry->scsi = text(section, "Scsi") != kNoEntry;
+    return device_group(family, bits, entry);
+  }
+  return kNoMatchingSection;
+}
+
+AcbStatus Database::device_group(const std::string& family, DWORD bits, DeviceEntry* entry) const {
+  for (int n = 1; n <= kMostSections; ++n) {
+    const std::string section = family + std::to_string(n);
+    std::string engines;
+    if (AcbStatus status = required(section, "Engines", &engines)) return status;
+    if ((std::strtoul(engines.c_str(), nullptr, 16) & bits) == 0) continue;
+    const std::string model = text(section, "ModelId");
+    if (model != kNoEntry && std::strtoul(model.c_str(), nullptr, 10) != entry->model_id) continue;
+    // One or two logic files: a count above 2 reads as 2, below 1 as 1.
+    const DWORD count = decimal(section, "LcaCount", "1");
+    entry->lca_count = count >= 2 ? 2 : 1;
+    for (DWORD i = 0; i < entry->lca_count; ++i) {
+      const std::string suffix = entry->lca_count < 2 ? "" : std::to_string(i + 1);
+      entry->lca_ids[i] = hex(section, ("LcaId" + suffix).c_str(), "0x0");
+      if (AcbStatus status = required(section, ("LcaFile" + suffix).c_str(), &entry->lca_files[i])) return status;
+    }
+    return required(section, "DriverFile", &entry->driver_file);
   }
   return kNoMatchingSection;
 }

@@ -25,6 +25,19 @@ struct PrimitiveEntry {
   std::string file;
 };
 
+// A scanner's or printer's entry: its device section and the group section
+// that fits the board.
+struct DeviceEntry {
+  DWORD type_id = 0;
+  DWORD model_id = 0;
+  bool scsi = false;
+  DWORD driver_group = 0;
+  std::string driver_file;
+  DWORD lca_count = 1;  // 1 or 2
+  DWORD lca_ids[2] = {};
+  std::string lca_files[2];
+};
+
 class Database {
  public:
   explicit Database(std::string path) : path_(std::move(path)) {}
@@ -38,8 +51,15 @@ class Database {
   AcbStatus engine_id(std::string_view model, WORD* id) const;
   // The first section of a family whose "Engines" share a bit with `bits`.
   AcbStatus primitive(std::string_view family, DWORD bits, PrimitiveEntry* entry) const;
+  // The first "<kind>1".. section whose Type begins with the make and whose
+  // Model is the model, and its group section for the engine bits.
+  AcbStatus device(std::string_view kind, std::string_view make, std::string_view model, DWORD bits,
+                   DeviceEntry* entry) const;
 
  private:
+  AcbStatus device_group(const std::string& family, DWORD bits, DeviceEntry* entry) const;
+  AcbStatus required(const std::string& section, const char* key, std::string* value) const;
+
   std::string path_;
 };
 

@@ -46,16 +46,6 @@ AcbStatus read_primitive(Loader& l, Arguments& args, WORD bits, bool loading, Pr
   return status;
 }
 
-// The log option among the line's further tokens (blanks and commas
-// separate them; other tokens are passed over).
-LogLevel log_option(Arguments args) {
-  args.commas_separate();
-  LogLevel level = LogLevel::kNone;
-  for (std::string token; args.word(token);)
-    if (LogLevel found = log_level_of(token); found != LogLevel::kNone) level = found;
-  return level;
-}
-
 AcbStatus open_primitive(Loader& l, const PrimitiveLine& line) {
   const DWORD board = current_board(l);
   const WORD base = line.entry.base;
@@ -80,6 +70,16 @@ AcbStatus after_open(Loader& l, const PrimitiveLine& line, Arguments& args) {
 }
 
 }  // namespace
+
+// The log option among the line's further tokens (blanks and commas
+// separate them; other tokens are passed over).
+LogLevel log_option(Arguments args) {
+  args.commas_separate();
+  LogLevel level = LogLevel::kNone;
+  for (std::string token; args.word(token);)
+    if (LogLevel found = log_level_of(token); found != LogLevel::kNone) level = found;
+  return level;
+}
 
 AcbStatus primitive_version(DWORD board, WORD base, WORD* version) {
   BoardCommand ask(static_cast<WORD>(base + 2), 0);

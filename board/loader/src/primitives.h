@@ -23,6 +23,10 @@ AcbStatus say_primitive_version(DWORD board, WORD base);
 // options: P as first value, 7 as second.
 AcbStatus load_primitive_file(Loader& l, const PrimitiveEntry& entry, const std::string& name, LogLevel level);
 
+// The log option among a line's further tokens (blanks and commas separate
+// them; other tokens are passed over); the arguments are not moved.
+LogLevel log_option(Arguments args);
+
 // The scanner and printer families (base 140 and 160).
 AcbStatus load_device(Loader& l, Arguments& args, const PrimitiveEntry& entry, WORD bits);
 AcbStatus unload_device(Loader& l, WORD base);

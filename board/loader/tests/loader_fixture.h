@@ -87,6 +87,81 @@ DriverFile=uart.o
 Primitive=220
 PrimitiveId=0x80400029
 Engines=0x0400
+[SCANNER_1]
+Primitive=140
+PrimitiveId=0x80400005
+Engines=0x0600
+DriverFile=scanner.o
+[PRINTER_1]
+Primitive=160
+PrimitiveId=0x80400006
+Engines=0x0600
+DriverFile=printer.o
+
+[Scanner1]
+Type=FUJITSU
+Model=3096G
+TypeId=1
+ModelId=10
+Scsi=Yes
+DriverGroup=0x10
+DeviceGroup=FujitsuGroup
+[Scanner2]
+Type=KODAK
+Model=900
+TypeId=4
+ModelId=90
+DriverGroup=0x20
+DeviceGroup=VideoGroup
+[Scanner3]
+Type=XEROX
+Model=620
+TypeId=5
+ModelId=5
+DriverGroup=0x20
+DeviceGroup=VideoGroup
+[FujitsuGroup1]
+Engines=0x0004
+LcaFile=none.lca
+DriverFile=fscsi3k.o
+[FujitsuGroup2]
+Engines=0x0400
+LcaFile=none.lca
+DriverFile=fscsi.o
+[VideoGroup1]
+Engines=0x0400
+ModelId=5
+LcaCount=2
+LcaId1=0x80500010
+LcaFile1=x1.lca
+LcaId2=0x80500011
+LcaFile2=x2.lca
+DriverFile=video.o
+[VideoGroup2]
+Engines=0x0400
+LcaId=0x80500020
+LcaFile=video.lca
+DriverFile=video.o
+
+[Printer1]
+Type=MONO
+Model=P4
+TypeId=4
+ModelId=1
+DriverGroup=0x1
+DeviceGroup=PrinterGroup
+[Printer2]
+Type=MONO
+Model=P6
+TypeId=2
+ModelId=6
+DriverGroup=0x1
+DeviceGroup=PrinterGroup
+[PrinterGroup1]
+Engines=0x0400
+LcaId=0x80500030
+LcaFile=printer.lca
+DriverFile=printer.o
 )";
 
 // The timer primitive of the database beside the stand-in's own.
@@ -118,6 +193,25 @@ class LoaderTest : public acbtest::AccessTest {
     LoadAcbClose();
     AccessTest::TearDown();
   }
+
+  // Puts `count` boards on the bus, each with the board OS stand-in; the
+  // board information carries `info_flags_` (0x1000: a SCSI interface).
+  void boards(int count) {
+    std::vector<zwin::kernel::pci::SlotConfig> slots(count);
+    for (auto& slot : slots) {
+      slot.vector = 59;
+      slot.properties["PromKind"] = "0";
+      slot.properties["InfoFlags"] = std::to_string(info_flags_);
+    }
+    zwin::kernel::configure_bus(slots);
+    os_.clear();
+    for (int n = 1; n <= count; ++n) {
+      os_.push_back(std::make_shared<acbboard::StandInOs>(board(n).settings()));
+      board(n).set_os(os_.back());
+    }
+  }
+  acbboard::StandInOs& os(int slot = 1) { return *os_[static_cast<size_t>(slot - 1)]; }
+  DWORD info_flags_ = 0;
 
   // Opens the loader in a mode without files.
   void open(DWORD mode = 0) {
@@ -152,8 +246,10 @@ class LoaderTest : public acbtest::AccessTest {
     primitives_->attach(os());
     save("acbos.out", coffwrite::write_object(coffwrite::os_image(0x0305)));
     uint8_t seed = 1;
-    for (const char* name : {"timer.o", "compress.o", "scsi.o", "bplog.o", "uart.o", "task.out", "taskdb.out"})
+    for (const char* name : {"timer.o", "compress.o", "scsi.o", "bplog.o", "uart.o", "task.out", "taskdb.out",
+                             "fscsi.o", "video.o", "printer.o"})
       save(name, object_file(seed++));
+    for (const char* name : {"video.lca", "x1.lca", "x2.lca", "printer.lca"}) save(name, coffwrite::lca_file(64, seed++));
     save("font.fnt", coffwrite::font_file(700, 3));
     save("table.dat", coffwrite::lca_file(300, 4));
   }
@@ -185,6 +281,7 @@ class LoaderTest : public acbtest::AccessTest {
 
  private:
   std::string text_;
+  std::vector<std::shared_ptr<acbboard::StandInOs>> os_;
 };
 
 }  // namespace loadertest

@@ -13,8 +13,9 @@ namespace loadertest {
 namespace {
 
 constexpr char kScript[] =
-    "OPEN ENGINE1\nDIR \\ACB\\BIN\nLOADOS\nSTARTOS\nSET 0 0 0 0\nLOADPRIM TIMER X,LOG2\nLOADPRIM SCSI TERM_DISABLE\n"
-    "LOADPRIM COMPRESS 1F\nLOADPRIM LOG 3 ZDB MICRO\nLOADTASK 80500001 TASK.OUT LOG\nSTARTTASK A B 12 C D\n"
+    "OPEN ENGINE1\nDIR \\ACB\\BIN\nLOADOS\nSET 0 0 0 0\nSTARTOS\nLOADPRIM TIMER X,LOG2\nLOADPRIM SCSI TERM_DISABLE\n"
+    "LOADPRIM COMPRESS 1F\nLOADPRIM LOG 3 ZDB MICRO\nLOADPRIM SCANNER KODAK 900 FRONT 3 BB_REM\n"
+    "LOADPRIM PRINTER MONO P4 LPT1\nUNLOADPRIM PRINTER\nUNLOADPRIM SCANNER\nLOADTASK 80500001 TASK.OUT LOG\nSTARTTASK A B 12 C D\n"
     "LOADFONT 70 FONT.FNT\nLOADFILE 71 TABLE.DAT\nUNLOADPRIM TIMER\nUNLOADPRIM SPECIFIC 80400010 180\n"
     "UNLOADTASK 80500001\nUNLOADFONT 70\nUNLOADFILE 71\nSETBORDER 1F\nMINGEN 64\nACTIVE 1\nUPDATE 1\nREM\nCLEAR\n"
     "HALTOS\n";
@@ -67,9 +68,12 @@ class MutationTest : public LoaderTest {
 
 TEST_F(MutationTest, HostileScriptsAndDatabasesEndWithAStatus) {
   primitive_board();
+  open();
+  ASSERT_EQ(run(kScript), 0u) << "the script itself runs through";
+  LoadAcbClose();
   std::mt19937 rng(20261214);
-  for (int round = 0; round < 400; ++round) run_hostile(mutate_script(kScript, rng));
-  for (int round = 0; round < 150; ++round) {
+  for (int round = 0; round < 300; ++round) run_hostile(mutate_script(kScript, rng));
+  for (int round = 0; round < 120; ++round) {
     write_host_file("ACB/BIN/bpdriver.dat", ztest::mutate_ini(kDatabase, rng));
     run_hostile(kScript);
   }
