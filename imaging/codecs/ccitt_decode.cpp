@@ -118,15 +118,26 @@ struct Line2d {
   // in long runs, so they are counted at once and the reader moves once.
   // b1 is right of a0, so no change cancels the one before it.
   bool v0_codes(int count) {
+    int a1 = find_b1();
     int used = 0;
-    do {
-      const int a1 = find_b1();
+    for (;;) {
       if (a1 > width) return false;
       out[n++] = static_cast<uint16_t>(a1);
       a0 = a1;
-      flip();
       ++used;
-    } while (used < count && a0 < width);
+      if (used == count || a0 >= width) break;
+      // The next b1, found without the search where the reference ascends
+      // around a1's entry e: the search from e - 1 would step once, to e + 1.
+      const size_t e = bi;
+      if ((e == 0 || ref[e - 1] <= a0) && ref[e + 1] > a0) {
+        bi = e + 1;
+        a1 = ref[bi];
+      } else {
+        flip();
+        a1 = find_b1();
+      }
+    }
+    flip();
     r.skip(used);
     return true;
   }
@@ -151,7 +162,7 @@ struct Line2d {
 
   // Two runs, a0's colour first. Returns ok, bad_line or out_of_data.
   LineResult horizontal() {
-    find_b1();
+    // b1 plays no part; bi's parity already is a0's colour.
     const Colour colour = static_cast<Colour>(bi & 1);
     const int start = a0 < 0 ? 0 : a0;
     const int run1 = read_run(kRunTables[colour], r, width - start);

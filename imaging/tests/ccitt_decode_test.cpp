@@ -176,6 +176,32 @@ TEST(CcittDecodeStatus, TwoDModesAgainstAReferenceLine) {
   }
 }
 
+TEST(CcittDecodeStatus, VZeroRunsFollowTheSearchOnAReferenceThatDoesNotAscend) {
+  // A run of V0 codes takes the next reference entry without searching
+  // only where the search would land there; these references break that
+  // ahead of a1 (the entry after it lies left of it) and behind it (the
+  // entry before it lies right of it).
+  using V = std::vector<uint16_t>;
+  struct Case {
+    const char* name;
+    V ref;
+    std::string bits;
+    V changes;
+  };
+  const Case cases[] = {
+      {"the entry after a1 lies left of it", V{10, 5, 20, 20, 20, 20}, "1 1", V{10}},
+      // Horizontal white 1, black 4, then V0 onto entry 2 (7), whose
+      // predecessor (15) is right of it: b1 is 15, not the next entry 12.
+      {"the entry before a1 lies right of it", V{3, 15, 7, 12, 20, 20, 20}, "001 000111 011 1 1 1", V{1, 5, 7, 15}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Line> got = decode_bits(ZGCOMPG4, 20, c.bits, 1, c.ref);
+    EXPECT_EQ(got[0].status, 0);
+    EXPECT_EQ(got[0].changes, c.changes);
+  }
+}
+
 TEST(CcittDecodeStatus, EmptyRunsCannotOverflowTheLine) {
   // A hostile line of 20000 empty runs: without joining them, each would
   // add a column to a buffer sized for the width.

@@ -28,6 +28,14 @@ std::string upper_name(LPCSTR engine) {
   return name;
 }
 
+// Reads configuration string `index` through the back end and parses it.
+AcbStatus parse_cfg_string(DWORD index, bool with_options, CfgRecord& out) {
+  char text[ACB_CFG_STRING_CHARS + 1] = {};
+  if (AcbStatus status = call<&BackEnd::get_cfg_string>(index, static_cast<LPSTR>(text))) return status;
+  text[ACB_CFG_STRING_CHARS] = '\0';
+  return parse_cfg_text(text, with_options, out);
+}
+
 // The first configuration string that names the engine; strings that do not
 // parse are passed over, the end of the strings ends the search.
 AcbStatus find_engine(const std::string& name, CfgRecord& found) {

@@ -141,13 +141,6 @@ AcbStatus parse_cfg_text(std::string_view text, bool with_options, CfgRecord& ou
   return 0;
 }
 
-AcbStatus parse_cfg_string(DWORD index, bool with_options, CfgRecord& out) {
-  char text[ACB_CFG_STRING_CHARS + 1] = {};
-  if (AcbStatus status = call<&BackEnd::get_cfg_string>(index, static_cast<LPSTR>(text))) return status;
-  text[ACB_CFG_STRING_CHARS] = '\0';
-  return parse_cfg_text(text, with_options, out);
-}
-
 LogStart log_start_of(const CfgOptions& options) {
   constexpr DWORD kMostKilobytes = std::numeric_limits<DWORD>::max() / 1024;
   LPCSTR file = options.log_name.empty() || options.log_name.front() == '0' ? nullptr : options.log_name.c_str();

@@ -37,9 +37,6 @@ DWORD model_type(std::string_view model);
 // a text that does not parse or names an unknown model.
 AcbStatus parse_cfg_text(std::string_view text, bool with_options, CfgRecord& out);
 
-// Reads configuration string `index` through the back end and parses it.
-AcbStatus parse_cfg_string(DWORD index, bool with_options, CfgRecord& out);
-
 // The host command log's start as an L option asks it: the file (null for
 // the default name) and the limit in bytes.
 struct LogStart {

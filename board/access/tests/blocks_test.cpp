@@ -127,7 +127,8 @@ TEST_F(BlocksTest, BoardMemoryThroughCommandBlocks) {
   second = 0xDEAD;
   EXPECT_EQ(AcbAllocMem(1, &second, 0x7FFFFFF0), 0x40001011u);
   EXPECT_EQ(second, 0u);
-  EXPECT_EQ(AcbDeleteFile(1, 0x1234), 0x20001004u);  // the board holds no file of that id
+  // The board's answer comes back unchanged: it holds no file 0x1234.
+  EXPECT_EQ(AcbDeleteFile(1, 0x1234), acbboard::kOsNoMemoryFile);
   std::vector<acbboard::OsCommand> taken = os().taken();
   ASSERT_FALSE(taken.empty());
   const acbboard::OsCommand& del = taken.back();
