@@ -5,10 +5,12 @@
 
 #include "zrq/acb_config.h"
 #include "zrq/acb_services.h"
+#include "zrq/board.h"
 #include "zrq/display.h"
 #include "zrq/helpers.h"
 #include "zrq/modules.h"
 #include "zrq/print.h"
+#include "zrq/scanner.h"
 #include "zrq/scripts.h"
 #include "zrq/session.h"
 #include "zrq/session_settings.h"

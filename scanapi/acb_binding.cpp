@@ -181,10 +181,10 @@ AcbStatus AcbDynQWriteNByte(DWORD board, const void* buffer, DWORD address, DWOR
   return proc(board, buffer, address, count, queue);
 }
 
-AcbStatus AcbDynWriteWord(DWORD board, DWORD address, DWORD value) {
+AcbStatus AcbDynWriteWord(DWORD board, DWORD word, DWORD address) {
   AcbWriteWordProc proc = nullptr;
   if (AcbStatus status = entry(kWriteWord, &proc)) return status;
-  return proc(board, static_cast<WORD>(value), address & 0xFFFFu);
+  return proc(board, word & 0xFFFFu, address);
 }
 
 AcbStatus AcbDynWriteImage(DWORD board, DWORD a, DWORD b, DWORD c, DWORD d, DWORD e, DWORD f, DWORD g) {

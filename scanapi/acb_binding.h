@@ -46,8 +46,8 @@ AcbStatus AcbDynReadWord(DWORD board, DWORD address, WORD* word);
 AcbStatus AcbDynReadImage(DWORD board, DWORD a, DWORD b, DWORD c, DWORD d, DWORD e, DWORD f, DWORD g);
 AcbStatus AcbDynWriteNByte(DWORD board, const void* buffer, DWORD address, DWORD count);
 AcbStatus AcbDynQWriteNByte(DWORD board, const void* buffer, DWORD address, DWORD count, DWORD queue);
-// The second argument goes on as its low 16 bits.
-AcbStatus AcbDynWriteWord(DWORD board, DWORD address, DWORD value);
+// The word (the second argument) goes on as its low 16 bits.
+AcbStatus AcbDynWriteWord(DWORD board, DWORD word, DWORD address);
 AcbStatus AcbDynWriteImage(DWORD board, DWORD a, DWORD b, DWORD c, DWORD d, DWORD e, DWORD f, DWORD g);
 AcbStatus AcbDynExecutePCB(DWORD board, BYTE* pcb, DWORD timeoutSeconds);
 AcbStatus AcbDynUpdatePCB(DWORD board, BYTE* pcb);

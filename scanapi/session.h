@@ -55,6 +55,11 @@ struct ZVBoard {
   DWORD hScan[2];
   DWORD modelCode;     // board model code, 0 when not open
   DWORD scannerCode;   // scanner code the board reported, 0 when none
+  DWORD hReplyQueue;   // board object 13, opened with the board; -1 before
+  BOOL bFontLoaded;    // the annotation font is on this board
+  DWORD fontRegistration;
+  WORD bSwap;          // the board's byte order differs from the host's
+  DWORD scanFlags;     // capability of scanner attribute 17 (bit 0: a back-side handle)
 };
 
 // Size of the page-data record and of each of its list records.
@@ -94,6 +99,7 @@ struct ZVSession {
   BOOL bBoardOpen;
   BOOL bSlaveOpen;
   BOOL bScanValid;
+  BOOL bReserveRetry;  // reserve the scanner again before the next settings get or set
   DWORD dwBusType;
   BOOL bIniOpen;
   BOOL bScanJobActive;

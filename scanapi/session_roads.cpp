@@ -8,11 +8,14 @@
 #include <cstring>
 
 #include "ascii_case.h"
+#include "board_open.h"
+#include "scanner_open.h"
 #include "display_handle.h"
 #include "print_handle.h"
 #include "session_modules.h"
 #include "statuses.h"
 #include "zrq/acb_config.h"
+#include "zrq/board.h"
 #include "zrq/storage.h"
 
 namespace zrq::roads {
@@ -22,7 +25,13 @@ constexpr ZERR kNoSourceOpen = -31739;
 }  // namespace
 
 ZERR board_close(ZVSession& session) {
-  ZERR status = modules::destroy_source(session);
+  if (session.board[0].bScanResv || (!session.bHardware && session.bReserved)) scanner::close(session);
+  ZERR status = ZERR_OK;
+  if (session.bHardware) {
+    boards::close_boards(session);
+  } else {
+    status = modules::destroy_source(session);
+  }
   session.bBoardOpen = FALSE;
   session.bSlaveOpen = FALSE;
   session.bReserved = FALSE;
@@ -38,10 +47,11 @@ ZERR board_close_for_load(ZVSession& session, OpenParts* open) {
   return board_close(session);
 }
 
-// No board opens through this library, so there is nothing it could open
-// again.
-ZERR board_reopen_after_load(ZVSession&, const OpenParts& open) {
-  return open.board ? ZERR_NOT_AVAILABLE : ZERR_OK;
+// The scanner, the disk source and the tasks are not opened by this library,
+// so only the board is opened again.
+ZERR board_reopen_after_load(ZVSession& session, const OpenParts& open) {
+  if (!open.board) return ZERR_OK;
+  return ZVBoardOpen(session.self);
 }
 
 void release_pending_store_record(ZVSession& session) { session.pendingStoreRecord = nullptr; }

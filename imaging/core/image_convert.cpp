@@ -22,10 +22,9 @@ std::span<const uint16_t> entries_of(const void* line, DWORD width) {
   return {record + 1, std::min(words > 0 ? words - 1 : 0, runs::reader_entries(width))};
 }
 
-// Expands an REE line into a cleared raw line of `raw.size()` bytes.
-ZERR expand_line(const void* line, DWORD width, std::span<std::byte> raw) {
-  std::memset(raw.data(), 0, raw.size());
-  return runs::expand(entries_of(line, width), width, {reinterpret_cast<uint8_t*>(raw.data()), runs::raw_bytes(width)});
+// Expands an REE line into a raw line that is all zero.
+ZERR expand_line(const void* line, DWORD width, std::byte* raw) {
+  return runs::expand(entries_of(line, width), width, {reinterpret_cast<uint8_t*>(raw), runs::raw_bytes(width)});
 }
 
 }  // namespace
@@ -46,9 +45,10 @@ ZERR convert_lines(const IPLImage& image, DWORD format, ImageLines& out) {
     const void* line = source.line(i);
     ZERR status = ZERR_OK;
     if (from == ZGCOMPREE) {
-      // Expanded in its place in the new lines, not copied there.
+      // Expanded in its place in the new lines (reserved as zero bytes),
+      // not copied there.
       status = lines.append(nullptr, pitch);
-      if (status == ZERR_OK) status = expand_line(line, width, {static_cast<std::byte*>(lines.line(i)), pitch});
+      if (status == ZERR_OK) status = expand_line(line, width, static_cast<std::byte*>(lines.line(i)));
     } else if (format == ZGCOMPREE) {
       status = runs::encode_record({static_cast<const uint8_t*>(line), runs::raw_bytes(width)}, width, record);
       if (status == ZERR_OK) status = lines.append(reinterpret_cast<const std::byte*>(record.data()), record[0]);

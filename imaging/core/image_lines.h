@@ -54,9 +54,9 @@ class ImageLines {
 
   // Appends the next line: RAW `pitch` bytes, an REE record of `bytes` (its
   // length word), or up to `pitch` of `bytes` into the next PACKDIB row.
-  // Null data reserves the line without copying. The caller checks that a
-  // line is left (stored() < height). -22 for an REE record that does not
-  // fit, -9 when memory is short.
+  // Null data reserves the line without copying; its bytes are zero. The
+  // caller checks that a line is left (stored() < height). -22 for an REE
+  // record that does not fit, -9 when memory is short.
   ZERR append(const std::byte* data, size_t bytes);
 
   // Completes RAW and REE lines: each missing line becomes a copy of the end

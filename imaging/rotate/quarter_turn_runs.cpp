@@ -9,6 +9,7 @@
 // cost follows the number of transitions of the result, not the pixels.
 
 #include <memory>
+#include <new>
 #include <span>
 #include <utility>
 #include <vector>
@@ -51,9 +52,7 @@ void differences(const IPLImage& source, Differences& out) {
   out.first[height] = at;
 }
 
-}  // namespace
-
-ZERR quarter_turn_runs(const IPLImage& source, const LineShape& shape, ImageLines& out) {
+ZERR turn(const IPLImage& source, const LineShape& shape, ImageLines& out) {
   const DWORD columns = source.nWidth;
   Differences diff;
   differences(source, diff);
@@ -90,6 +89,18 @@ ZERR quarter_turn_runs(const IPLImage& source, const LineShape& shape, ImageLine
   if (ZERR status = lines.finish()) return status;
   out = std::move(lines);
   return ZERR_OK;
+}
+
+}  // namespace
+
+ZERR quarter_turn_runs(const IPLImage& source, const LineShape& shape, ImageLines& out) {
+  // The work blocks grow with the page's transitions: a page too busy for
+  // memory ends the call with a status, as a short line buffer does.
+  try {
+    return turn(source, shape, out);
+  } catch (const std::bad_alloc&) {
+    return ZERR_NO_MEMORY;
+  }
 }
 
 }  // namespace imglib::rotate

@@ -244,7 +244,7 @@ TEST_F(IplThreshold, SegmentWritesItsBlockImages) {
   ZCLSetProfileInt("Region Stats", "SubRegionWidth", 4, kIni);
   ZCLSetProfileInt("Region Stats", "SubRegionHeight", 3, kIni);
   std::mt19937 rng(9);
-  for (const auto [width, height] : {std::pair{37u, 20u}, std::pair{9u, 2u}}) {
+  for (const auto& [width, height] : {std::pair{37u, 20u}, std::pair{9u, 2u}}) {
     SCOPED_TRACE(width);
     const Pixels page = random_gray(width, height, rng);
     ImageDesc d = hold(page);

@@ -114,9 +114,11 @@ TEST_F(AcbBindingTest, PlainThunksForwardTheirArguments) {
   EXPECT_EQ(AcbDynReadImage(1, 2, 3, 4, 5, 6, 7, 8), 36u);
   EXPECT_EQ(AcbDynWriteNByte(0, buffer, 0x1000, 4), 0x1004u);
   EXPECT_EQ(AcbDynQWriteNByte(0, buffer, 0, 4, 43), 43u);
-  EXPECT_EQ(AcbDynWriteWord(0, 0x12345, 0xABCDE), 0x2345BCDEu);  // address and word cut to 16 bits
+  EXPECT_EQ(AcbDynWriteWord(0, 0xABCDE, 0x1234), 0x1234BCDEu);  // the word cut to 16 bits
   EXPECT_EQ(AcbDynWriteImage(2, 3, 4, 5, 6, 7, 8, 9), 45u);
-  EXPECT_EQ(AcbDynExecutePCB(0, record, 20), 20u);
+  ::setenv("ACB_STUB_PCB_STATUS", "1234", 1);
+  EXPECT_EQ(AcbDynExecutePCB(0, record, 20), 0x1234u);
+  ::unsetenv("ACB_STUB_PCB_STATUS");
   EXPECT_EQ(AcbDynUpdatePCB(6, record), 6u);
   EXPECT_EQ(AcbDynLoadFont(0, "F", 32, 0x10001), 0x200001u);  // the flag cut to 16 bits
   EXPECT_EQ(use_count(), 1);

@@ -16,7 +16,9 @@
 
 namespace zrqtest {
 
-enum class AccessStub { kNone, kFull, kWithoutLoadFont };
+// The access library of the folder: none, the stand-in, the stand-in without
+// its last export, or the real board access library of the output folder.
+enum class AccessStub { kNone, kFull, kWithoutLoadFont, kReal };
 
 // Puts the chosen libraries in place and the module search on them.
 inline void install_board_stubs(AccessStub access, bool loader) {
@@ -26,8 +28,14 @@ inline void install_board_stubs(AccessStub access, bool loader) {
     std::filesystem::remove(folder / to);
     if (wanted) std::filesystem::copy_file(std::filesystem::path(ztest::output_dir()) / from, folder / to);
   };
-  copy(access == AccessStub::kFull ? "ACBSTUB.DLL" : "ACBSTUBF.DLL", "AcbWin32.Dll", access != AccessStub::kNone);
+  const char* library = access == AccessStub::kFull              ? "ACBSTUB.DLL"
+                        : access == AccessStub::kWithoutLoadFont ? "ACBSTUBF.DLL"
+                                                                 : "AcbWin32.Dll";
+  copy(library, "AcbWin32.Dll", access != AccessStub::kNone);
   copy("LDRSTUB.DLL", "AcbLdr32.Dll", loader);
+  // The real library reaches its boards through the driver image, which the
+  // kernel host loads from the module folder at the first open.
+  copy("acb.sys", "acb.sys", access == AccessStub::kReal);
   ::setenv("ZIVRA_MODULE_PATH", folder.c_str(), 1);
 }
 

@@ -65,7 +65,7 @@ class FileSource : public ObjectSource {
 
 }  // namespace
 
-std::unique_ptr<ObjectSource> open_object_file(const char* name) {
+std::unique_ptr<ObjectSource> open_host_file(const char* name) {
   if (name == nullptr || std::strlen(name) > kMaxPath) return nullptr;
   HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
   if (file == INVALID_HANDLE_VALUE) return nullptr;

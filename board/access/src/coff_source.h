@@ -35,8 +35,8 @@ class MemorySource : public ObjectSource {
   size_t bytes_;
 };
 
-// A host file opened for raw reads; null when it does not open. Small
-// reads are served from a read-ahead window.
-std::unique_ptr<ObjectSource> open_object_file(const char* name);
+// A host file (an object file or any other) opened for raw reads; null
+// when it does not open. Small reads are served from a read-ahead window.
+std::unique_ptr<ObjectSource> open_host_file(const char* name);
 
 }  // namespace acbaccess::coff

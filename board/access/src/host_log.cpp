@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include "acb/device_interface.h"
 #include "host_log.h"
@@ -55,9 +56,10 @@ struct LogState {
   WORD level = 0;
 };
 
-// No lock: callers serialise starts and stops, records of different
-// threads may interleave.
+// Records of different threads interleave in the file, each one whole and
+// numbered once.
 LogState g_log;
+std::mutex g_log_lock;
 
 bool running() { return g_log.references > 0 && g_log.file != INVALID_HANDLE_VALUE; }
 
@@ -148,6 +150,24 @@ bool unanswered_poll(DWORD type, const BYTE* pcb) {
   return type == kLogUpdated && pcb != nullptr && head_of(pcb).done == 0;
 }
 
+// Writes one record; the caller holds the log lock.
+void write_record(DWORD type, DWORD board, const BYTE* pcb, AcbStatus status) {
+  if (!running()) return;
+  if (unanswered_poll(type, pcb)) {
+    if (g_log.level & kLevelQuietPolls) return;
+    status = 0;
+  }
+  if (g_log.paused) {
+    ++g_log.next_record;
+    return;
+  }
+  Record r;
+  fill_record(r, type, board, pcb, status);
+  if (g_log.limit != 0 && g_log.remaining < kWrapMargin) wrap_area(r);
+  g_log.remaining -= static_cast<int64_t>(r.size);
+  write_bytes(r.bytes, r.size);
+}
+
 DWORD area_limit(DWORD size) { return size > kLargestUnlimitedSize ? size - kHeaderBytes : 0; }
 
 bool write_header(DWORD limit) {
@@ -181,6 +201,7 @@ AcbStatus open_log(WORD level, LPCSTR name, DWORD size) {
 AcbStatus start_log(WORD level, LPCSTR name, DWORD size) {
   if (g_log.references == 0) {
     if (AcbStatus status = open_log(level, name, size); status != 0) return status;
+    install_log_hook(write_log_record);  // a back end without the operation writes no records
   }
   ++g_log.references;
   return 0;
@@ -188,7 +209,7 @@ AcbStatus start_log(WORD level, LPCSTR name, DWORD size) {
 
 void stop_log() {
   if (g_log.references == 1) {
-    write_log_record(kLogStopped, 0, nullptr, 0);
+    write_record(kLogStopped, 0, nullptr, 0);
     CloseHandle(g_log.file);
     g_log.file = INVALID_HANDLE_VALUE;
   }
@@ -198,25 +219,14 @@ void stop_log() {
 }  // namespace
 
 void write_log_record(DWORD type, DWORD board, const BYTE* pcb, AcbStatus status) {
-  if (!running()) return;
-  if (unanswered_poll(type, pcb)) {
-    if (g_log.level & kLevelQuietPolls) return;
-    status = 0;
-  }
-  if (g_log.paused) {
-    ++g_log.next_record;
-    return;
-  }
-  Record r;
-  fill_record(r, type, board, pcb, status);
-  if (g_log.limit != 0 && g_log.remaining < kWrapMargin) wrap_area(r);
-  g_log.remaining -= static_cast<int64_t>(r.size);
-  write_bytes(r.bytes, r.size);
+  std::lock_guard lock(g_log_lock);
+  write_record(type, board, pcb, status);
 }
 
 }  // namespace acbaccess
 
 ZEXPORT AcbStatus WINAPI AcbHostLog(DWORD type, DWORD level, LPCSTR file, DWORD size, DWORD) {
+  std::lock_guard lock(acbaccess::g_log_lock);
   switch (type) {
     case 0: return acbaccess::start_log(static_cast<WORD>(level), file, size);
     case 1: acbaccess::stop_log(); break;

@@ -14,6 +14,7 @@
 #include "coff_format.h"
 #include "coff_linker.h"
 #include "coff_test_board.h"
+#include "link_load.h"
 #include "coffwrite/coff_writer.h"
 
 namespace {
@@ -452,7 +453,7 @@ TEST(CoffFile, AHostFileLinksLikeTheSameBytesInMemory) {
   std::vector<uint8_t> bytes = coffwrite::write_object(o);
   ASSERT_TRUE(coffwrite::save((folder / "prim.obj").string(), bytes));
 
-  std::unique_ptr<acbaccess::coff::ObjectSource> file = acbaccess::coff::open_object_file("C:\\board\\prim.obj");
+  std::unique_ptr<acbaccess::coff::ObjectSource> file = acbaccess::coff::open_host_file("C:\\board\\prim.obj");
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->size(), bytes.size());
   MemoryBoard from_file(0, kBoardBytes, 1);
@@ -460,8 +461,39 @@ TEST(CoffFile, AHostFileLinksLikeTheSameBytesInMemory) {
   ASSERT_EQ(link_object(*file, 0x1000, false, from_file, text), 0u);
   EXPECT_EQ(from_file.memory, link(bytes, kBytes, 0x1000).board.memory);
 
-  EXPECT_EQ(acbaccess::coff::open_object_file("C:\\board\\missing.obj"), nullptr);
-  EXPECT_EQ(acbaccess::coff::open_object_file(std::string(256, 'a').c_str()), nullptr);  // longer than a path may be
+  EXPECT_EQ(acbaccess::coff::open_host_file("C:\\board\\missing.obj"), nullptr);
+  EXPECT_EQ(acbaccess::coff::open_host_file(std::string(256, 'a').c_str()), nullptr);  // longer than a path may be
+}
+
+// ---- fonts ----
+
+TEST(FontPieces, AFontGoesToTheBoardInPiecesOf512Bytes) {
+  struct Case {
+    uint32_t length;
+    uint32_t units;
+    std::vector<uint32_t> pieces;
+  };
+  const Case cases[] = {{1300, 1, {512, 512, 276}}, {1024, 8, {512, 512}}, {60, 1, {60}}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> font = coffwrite::font_file(c.length, 3);
+    MemorySource source(font);
+    MemoryBoard board(0, 0x10000, c.units);
+    ASSERT_EQ(acbaccess::copy_font_pieces(source, board, 0x100 * c.units, c.length, c.units), 0u);
+    ASSERT_EQ(board.writes.size(), c.pieces.size()) << c.length;
+    uint32_t address = 0x100 * c.units;
+    for (size_t i = 0; i < c.pieces.size(); ++i) {
+      EXPECT_EQ(board.writes[i].address, address) << c.length << " piece " << i;
+      EXPECT_EQ(board.writes[i].bytes, c.pieces[i]) << c.length << " piece " << i;
+      address += c.pieces[i] * c.units;
+    }
+    EXPECT_EQ(board.at(0x100 * c.units, font.size()), font);
+  }
+  // A file shorter than the length its header gives.
+  std::vector<uint8_t> font = coffwrite::font_file(1300, 3);
+  font.resize(1000);
+  MemorySource source(font);
+  MemoryBoard board(0, 0x10000, 1);
+  EXPECT_EQ(acbaccess::copy_font_pieces(source, board, 0, 1300, 1), acbaccess::coff::kStatusBadFont);
 }
 
 // ---- hostile files ----

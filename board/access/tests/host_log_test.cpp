@@ -1,105 +1,29 @@
-// The host command log read back by a reader of the file format written
-// here, apart from the writer.
+// The host command log, written through its record writer and read back by
+// the reader of the file format in log_reader.h.
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "acb/device_interface.h"
 #include "host_log.h"
+#include "log_reader.h"
 #include "test_files.h"
 #include "win/path.h"
 #include "win/testing.h"
 
 namespace {
 
+using namespace acbtest::logfile;
 using acbaccess::write_log_record;
 
 constexpr char kLogName[] = "C:\\host.log";
 constexpr AcbStatus kCannotOpenFile = 0x40001010;
-
-DWORD u32_at(const std::string& bytes, size_t at) {
-  DWORD v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<BYTE>(bytes[at + i]);
-  return v;
-}
-
-WORD u16_at(const std::string& bytes, size_t at) {
-  return static_cast<WORD>(static_cast<BYTE>(bytes[at]) | (static_cast<BYTE>(bytes[at + 1]) << 8));
-}
-
-struct LogRecord {
-  size_t offset;
-  DWORD tick;
-  DWORD status;
-  DWORD sequence;
-  DWORD address;
-  DWORD number;
-  DWORD board;
-  WORD command;
-  BYTE type;
-  BYTE flags;
-  std::string block;   // class .. sequence, then the parameters
-  std::string answer;  // the answer header, then the answer data
-};
-
-struct LogFile {
-  DWORD magic = 0;
-  DWORD tick = 0;
-  DWORD version = 0;
-  DWORD limit = 0;
-  size_t size = 0;
-  std::vector<LogRecord> records;  // from the header on, up to the first that is not a record
-};
-
-// Reads one record with its data; false at the end of the file or where no
-// whole record stands.
-bool read_record(const std::string& bytes, size_t at, LogRecord& r) {
-  if (at + 32 > bytes.size() || u32_at(bytes, at) != 0xEE1133AA) return false;
-  r = {at, u32_at(bytes, at + 4), u32_at(bytes, at + 8), u32_at(bytes, at + 12), u32_at(bytes, at + 16),
-       u32_at(bytes, at + 20), u32_at(bytes, at + 24), u16_at(bytes, at + 28), static_cast<BYTE>(bytes[at + 30]),
-       static_cast<BYTE>(bytes[at + 31]), {}, {}};
-  size_t data = at + 32;
-  if (r.flags & 1) {
-    if (data + 12 > bytes.size()) return false;
-    const size_t length = 12 + u16_at(bytes, data + 4);
-    if (data + length > bytes.size()) return false;
-    r.block = bytes.substr(data, length);
-    data += length;
-  }
-  if (r.flags & 2) {
-    if (data + 16 > bytes.size()) return false;
-    const size_t length = 16 + u16_at(bytes, data + 12);
-    if (data + length > bytes.size()) return false;
-    r.answer = bytes.substr(data, length);
-  }
-  return true;
-}
-
-size_t record_size(const LogRecord& r) { return 32 + r.block.size() + r.answer.size(); }
-
-LogFile read_log(const char* name = kLogName) {
-  const std::string bytes = ztest::read_file(name);
-  LogFile log;
-  log.size = bytes.size();
-  if (bytes.size() < 16) return log;
-  log.magic = u32_at(bytes, 0);
-  log.tick = u32_at(bytes, 4);
-  log.version = u32_at(bytes, 8);
-  log.limit = u32_at(bytes, 12);
-  LogRecord r;
-  for (size_t at = 16; read_record(bytes, at, r); at += record_size(r)) log.records.push_back(r);
-  return log;
-}
-
-LogRecord record_at(const char* name, size_t offset) {
-  LogRecord r{};
-  EXPECT_TRUE(read_record(ztest::read_file(name), offset, r)) << "no record at " << offset;
-  return r;
-}
 
 // A command block with room for full parameter and answer areas, so that a
 // read past them is caught.
@@ -152,7 +76,7 @@ TEST_F(HostLog, HeaderGivesTheStartTickAndTheLimitOfTheRecordArea) {
   constexpr Case kCases[] = {{0, 0}, {55, 0}, {56, 40}, {1024, 1008}, {0x10000, 0xFFF0}};
   for (const Case& c : kCases) {
     ASSERT_EQ(start(0, c.size), 0u);
-    const LogFile log = read_log();
+    const LogFile log = read_log(kLogName);
     EXPECT_EQ(log.size, 16u) << c.size;
     EXPECT_EQ(log.magic, 0xDDAA2211u);
     EXPECT_EQ(log.tick, 70000u);
@@ -171,7 +95,7 @@ TEST_F(HostLog, ExecuteRecordsCarryTheIssuedBlockAndAnswersWhenAnswered) {
   zwin_test_clock_advance(5);
   write_log_record(acbaccess::kLogExecuted, 2, b.data(), 0);
 
-  const LogFile log = read_log();
+  const LogFile log = read_log(kLogName);
   ASSERT_EQ(log.records.size(), 2u);
   const LogRecord& issued = log.records[0];
   EXPECT_EQ(issued.type, 0);
@@ -214,7 +138,7 @@ TEST_F(HostLog, AnswerFollowsOnlyASucceededOperationOnAnAnsweredBlock) {
     if (c.done) answer(b, 0, 2);
     write_log_record(c.type, 0, b.data(), c.status);
   }
-  const LogFile log = read_log();
+  const LogFile log = read_log(kLogName);
   ASSERT_EQ(log.records.size(), std::size(kCases));
   for (size_t i = 0; i < std::size(kCases); ++i) {
     EXPECT_EQ(log.records[i].type, kCases[i].type) << i;
@@ -248,7 +172,7 @@ TEST_F(HostLog, Level1LeavesOutPollsOfUnansweredBlocks) {
     write_log_record(acbaccess::kLogUpdated, 1, b.data(), 0);
     answer(b, 0, 0);
     write_log_record(acbaccess::kLogUpdated, 1, b.data(), 0);
-    const LogFile log = read_log();
+    const LogFile log = read_log(kLogName);
     ASSERT_EQ(log.records.size(), c.records + 1) << "level " << c.level;
     for (size_t i = 0; i < c.records; ++i) EXPECT_EQ(log.records[i].status, c.logged_status);
     EXPECT_EQ(log.records.back().flags, 2) << "an answered poll is always written";
@@ -268,7 +192,7 @@ TEST_F(HostLog, StartsAndStopsAreCounted) {
   write_log_record(acbaccess::kLogExecuting, 0, b.data(), 0);  // stopped: nothing
   EXPECT_EQ(AcbHostLog(1, 0, nullptr, 0, 0), 0u) << "a stop of a stopped log";
 
-  const LogFile log = read_log();
+  const LogFile log = read_log(kLogName);
   ASSERT_EQ(log.records.size(), 2u);
   EXPECT_EQ(log.records[0].type, 3);
   EXPECT_EQ(log.records[1].type, 5);
@@ -278,7 +202,7 @@ TEST_F(HostLog, StartsAndStopsAreCounted) {
   EXPECT_EQ(log.size, 16u + 32 + 32);
 
   ASSERT_EQ(start(), 0u) << "a new start makes a new, empty file";
-  EXPECT_EQ(read_log().size, 16u);
+  EXPECT_EQ(read_log(kLogName).size, 16u);
 }
 
 TEST_F(HostLog, APauseLeavesAGapInTheRecordNumbers) {
@@ -292,7 +216,7 @@ TEST_F(HostLog, APauseLeavesAGapInTheRecordNumbers) {
   write_log_record(acbaccess::kLogAlreadyAnswered, 0, b.data(), 0);
   EXPECT_EQ(AcbHostLog(9, 0, nullptr, 0, 0), 0u) << "an unknown type does nothing";
 
-  const LogFile log = read_log();
+  const LogFile log = read_log(kLogName);
   ASSERT_EQ(log.records.size(), 2u);
   EXPECT_EQ(log.records[0].number, 1u);
   EXPECT_EQ(log.records[1].number, 4u);
@@ -302,10 +226,10 @@ TEST_F(HostLog, ALimitedAreaWrapsWhenFewerThan236BytesRemain) {
   ASSERT_EQ(start(0, 1024), 0u);  // 1008 bytes of records
   Block b = command_block(7, 3, 0);
   for (int i = 0; i < 25; ++i) write_log_record(acbaccess::kLogAlreadyAnswered, 0, b.data(), 0);
-  EXPECT_EQ(read_log().size, 16u + 25 * 32) << "208 bytes remain: the next record wraps";
+  EXPECT_EQ(read_log(kLogName).size, 16u + 25 * 32) << "208 bytes remain: the next record wraps";
 
   write_log_record(acbaccess::kLogAlreadyAnswered, 0, b.data(), 0);
-  const LogFile log = read_log();
+  const LogFile log = read_log(kLogName);
   EXPECT_EQ(log.size, 16u + 26 * 32);
   const LogRecord marker = record_at(kLogName, 16 + 25 * 32);
   EXPECT_EQ(marker.type, 6);
@@ -326,17 +250,45 @@ TEST_F(HostLog, ARecordThatRanPastTheLimitMakesTheNextOneWrap) {
   const LogRecord marker = record_at(kLogName, 16 + 240);
   EXPECT_EQ(marker.type, 6);
   EXPECT_EQ(marker.number, 2u);
-  const LogFile log = read_log();
+  const LogFile log = read_log(kLogName);
   ASSERT_GE(log.records.size(), 1u);
   EXPECT_EQ(log.records[0].type, 4);
   EXPECT_EQ(log.records[0].number, 2u);
+}
+
+TEST_F(HostLog, RecordsOfConcurrentThreadsAreWholeAndNumberedOnce) {
+  constexpr int kThreads = 8;
+  constexpr int kRecordsEach = 150;
+  ASSERT_EQ(start(0, 0), 0u);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      Block b = command_block(static_cast<WORD>(t), static_cast<DWORD>(t), static_cast<WORD>(4 * t));
+      answer(b, 0, 8);
+      for (int i = 0; i < kRecordsEach; ++i) {
+        write_log_record(acbaccess::kLogExecuting, static_cast<DWORD>(t), b.data(), 0);
+        write_log_record(acbaccess::kLogExecuted, static_cast<DWORD>(t), b.data(), 0);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  const LogFile log = read_log(kLogName);
+  ASSERT_EQ(log.records.size(), 2u * kThreads * kRecordsEach) << "every record parses in place";
+  std::set<DWORD> numbers;
+  for (const LogRecord& r : log.records) {
+    numbers.insert(r.number);
+    EXPECT_EQ(r.command, r.board);
+    EXPECT_EQ(r.type == 0 ? r.block.size() : r.answer.size(), r.type == 0 ? 12u + 4 * r.board : 24u);
+  }
+  EXPECT_EQ(numbers.size(), log.records.size());
+  EXPECT_EQ(*numbers.rbegin(), log.records.size());
 }
 
 TEST_F(HostLog, WithoutALimitTheFileOnlyGrows) {
   ASSERT_EQ(start(0, 55), 0u);
   Block b = command_block(7, 3, 192);
   for (int i = 0; i < 40; ++i) write_log_record(acbaccess::kLogExecuting, 0, b.data(), 0);
-  const LogFile log = read_log();
+  const LogFile log = read_log(kLogName);
   EXPECT_EQ(log.records.size(), 40u);
   EXPECT_EQ(log.size, 16u + 40 * 236);
 }
@@ -347,7 +299,7 @@ TEST_F(HostLog, AFileThatCannotBeCreatedStartsNothing) {
   write_log_record(acbaccess::kLogExecuting, 0, b.data(), 0);
   ASSERT_EQ(start(), 0u);
   EXPECT_EQ(AcbHostLog(1, 0, nullptr, 0, 0), 0u);
-  const LogFile log = read_log();
+  const LogFile log = read_log(kLogName);
   ASSERT_EQ(log.records.size(), 1u) << "one stop ends the only start that counted";
   EXPECT_EQ(log.records[0].type, 5);
   EXPECT_EQ(log.records[0].number, 1u);

@@ -1,5 +1,6 @@
 // Sending, posting and taking messages.
 
+#include <algorithm>
 #include <chrono>
 
 #include "ui_core.h"
@@ -66,7 +67,7 @@ LRESULT send_across(const std::shared_ptr<ThreadState>& target, HWND window, UIN
     std::lock_guard<std::mutex> lock(target->mutex);
     if (!target->alive) return 0;
     target->sent.push_back(m);
-    target->wake.notify_all();
+    signal_thread(*target);
   }
   std::unique_lock<std::mutex> lock(me->mutex);
   while (!m->done) {
@@ -76,7 +77,7 @@ LRESULT send_across(const std::shared_ptr<ThreadState>& target, HWND window, UIN
       lock.lock();
       continue;
     }
-    me->wake.wait(lock);
+    block_thread(*me, lock, -1, false);
   }
   return m->result;
 }
@@ -97,7 +98,10 @@ Take take_posted(ThreadState& t, MSG* out, HWND filter, UINT first, UINT last, b
       }
       if (!matches(it->msg, filter, first, last)) continue;
       *out = it->msg;
-      if (remove) t.posted.erase(it);
+      if (remove) {
+        t.posted.erase(it);
+        if (!t.watched.empty()) note_taken(t, *out);
+      }
       return Take::kMessage;
     }
   }
@@ -184,14 +188,14 @@ void wait_for_input(ThreadState& t) {
   std::unique_lock<std::mutex> lock(t.mutex);
   if (!t.posted.empty() || !t.sent.empty() || t.quit) return;
   if (due == UINT64_MAX) {
-    t.wake.wait(lock);
+    block_thread(t, lock, -1, true);
     return;
   }
   DWORD start = GetTickCount();
-  DWORD wait_ms = static_cast<DWORD>(due);
+  DWORD wait_ms = static_cast<DWORD>(std::min<uint64_t>(due, INT32_MAX));
   if (wait_ms == 0) return;
   auto real_start = std::chrono::steady_clock::now();
-  if (t.wake.wait_for(lock, std::chrono::milliseconds(wait_ms)) == std::cv_status::timeout) {
+  if (!block_thread(t, lock, static_cast<int>(wait_ms), true)) {
     lock.unlock();
     auto real = std::chrono::steady_clock::now() - real_start;
     DWORD now = GetTickCount();
@@ -223,7 +227,7 @@ void serve_sent_messages(ThreadState& t) {
       std::lock_guard<std::mutex> lock(m->sender->mutex);
       m->result = result;
       m->done = true;
-      m->sender->wake.notify_all();
+      signal_thread(*m->sender);
     }
   }
 }
@@ -289,7 +293,7 @@ void PostQuitMessage(int code) {
   std::lock_guard<std::mutex> lock(t->mutex);
   t->quit = true;
   t->quit_code = code;
-  t->wake.notify_all();
+  signal_thread(*t);
 }
 
 BOOL GetMessageA(LPMSG msg, HWND window, UINT first, UINT last) {
@@ -304,7 +308,10 @@ BOOL GetMessageA(LPMSG msg, HWND window, UINT first, UINT last) {
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
   if (msg == nullptr) return zwin::fail(ERROR_INVALID_PARAMETER);
   auto t = current_thread();
-  return try_take(*t, msg, window, first, last, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+  const bool take = (remove & PM_REMOVE) != 0;
+  if (try_take(*t, msg, window, first, last, take)) return TRUE;
+  // A watched descriptor that became readable meanwhile counts as a message.
+  return poll_watched(*t) && try_take(*t, msg, window, first, last, take) ? TRUE : FALSE;
 }
 
 BOOL WaitMessage(void) {

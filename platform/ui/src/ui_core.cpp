@@ -48,7 +48,7 @@ struct ThreadHolder {
       if (!m->sender) continue;
       std::lock_guard<std::mutex> lock(m->sender->mutex);
       m->done = true;
-      m->sender->wake.notify_all();
+      signal_thread(*m->sender);
     }
     drop_thread_windows(state->thread_id);
     UiLock lock(ui_mutex());
@@ -213,14 +213,14 @@ std::shared_ptr<ThreadState> thread_state(DWORD thread_id) {
 
 void wake_thread(ThreadState& t) {
   std::lock_guard<std::mutex> lock(t.mutex);
-  t.wake.notify_all();
+  signal_thread(t);
 }
 
 void post_to(ThreadState& t, const Queued& q) {
   std::lock_guard<std::mutex> lock(t.mutex);
   if (!t.alive) return;
   t.posted.push_back(q);
-  t.wake.notify_all();
+  signal_thread(t);
 }
 
 // ---- Messages from the platform --------------------------------------------

@@ -4,7 +4,6 @@
 // are always called with it released.
 
 #include <array>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
 #include <strings.h>
 
 #include "region.h"
@@ -203,12 +203,28 @@ struct SentMessage {
   std::shared_ptr<ThreadState> sender;
 };
 
+// A file descriptor a thread's wait also wakes for (see zwin_watch_descriptor).
+struct WatchedDescriptor {
+  int fd = -1;
+  HWND window = 0;
+  UINT message = 0;
+  bool posted = false;  // its message is in the queue, not yet taken
+};
+
 struct ThreadState : std::enable_shared_from_this<ThreadState> {
+  ThreadState();
+  ~ThreadState();
+  ThreadState(const ThreadState&) = delete;
+  ThreadState& operator=(const ThreadState&) = delete;
+
   DWORD thread_id = 0;
 
   // The queue, under its own mutex (taken after the ui lock, never before).
   std::mutex mutex;
-  std::condition_variable wake;
+  // The thread waits in poll(): on `wake_fd` (an eventfd others write while
+  // `waiting` is set) and on the descriptors it watches.
+  int wake_fd = -1;
+  bool waiting = false;
   std::deque<Queued> posted;
   std::deque<std::shared_ptr<SentMessage>> sent;
   bool quit = false;
@@ -227,6 +243,11 @@ struct ThreadState : std::enable_shared_from_this<ThreadState> {
   DWORD message_time = 0;
   POINT message_pos{};
   std::vector<HWND> modal_dialogs;  // innermost last
+
+  // Touched by the thread itself only.
+  std::vector<WatchedDescriptor> watched;
+  bool watch_held = false;
+  std::vector<pollfd> poll_set;
 };
 
 // The calling thread's record, made on first use.
@@ -235,6 +256,19 @@ std::shared_ptr<ThreadState> current_thread();
 std::shared_ptr<ThreadState> thread_state(DWORD thread_id);
 // Wakes a thread's loop.
 void wake_thread(ThreadState& t);
+// The same with the queue's lock held.
+void signal_thread(ThreadState& t);
+// Waits, as the thread itself and with the queue's lock held by `lock`
+// (released meanwhile), until another thread signals it or, with `watched`,
+// a descriptor it watches is readable (its message is then posted), at most
+// `ms` milliseconds (-1: no limit). False when the time ran out.
+bool block_thread(ThreadState& t, std::unique_lock<std::mutex>& lock, int ms, bool watched);
+// Looks without waiting whether a watched descriptor is readable; true when
+// that posted a message.
+bool poll_watched(ThreadState& t);
+// Marks the descriptor whose message the thread just took from its queue.
+// Caller holds the queue's lock.
+void note_taken(ThreadState& t, const MSG& msg);
 // Posts into a thread's queue.
 void post_to(ThreadState& t, const Queued& q);
 

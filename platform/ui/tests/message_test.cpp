@@ -2,6 +2,8 @@
 // keyboard hooks.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <future>
@@ -233,6 +235,111 @@ TEST_F(Messages, SendingAcrossThreadsWaitsAndServesBothWays) {
   EXPECT_FALSE(IsWindow(peer));
   SetLastError(0);
   EXPECT_EQ(SendMessageA(peer, WM_APP, 0, 0), 0) << "a window whose thread ended is gone";
+}
+
+// A socket pair whose first end the test thread watches.
+struct WatchedPair {
+  int mine = -1, other = -1;
+  WatchedPair() {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0) {
+      mine = fds[0];
+      other = fds[1];
+    }
+  }
+  ~WatchedPair() {
+    zwin_unwatch_descriptor(mine);
+    ::close(mine);
+    if (other >= 0) ::close(other);
+  }
+  void send_byte() const { ASSERT_EQ(::write(other, "x", 1), 1); }
+  void read_byte() const {
+    char c;
+    ASSERT_EQ(::read(mine, &c, 1), 1);
+  }
+};
+
+constexpr UINT kReadable = WM_APP + 30;
+
+bool peek_readable(HWND window, UINT remove) {
+  MSG m;
+  return PeekMessageA(&m, window, kReadable, kReadable, remove) != FALSE;
+}
+
+TEST_F(Messages, AWatchedDescriptorWakesItsThreadOnceUntilTaken) {
+  WatchedPair pair;
+  ASSERT_GE(pair.other, 0);
+  ASSERT_TRUE(zwin_watch_descriptor(pair.mine, window_, kReadable));
+  EXPECT_FALSE(peek_readable(window_, PM_NOREMOVE)) << "nothing to read yet";
+
+  // GetMessage waits on the descriptor itself: another thread only writes to
+  // the socket, after posting an ordinary message.
+  std::thread writer([&] {
+    PostMessageA(window_, WM_APP + 31, 0, 0);
+    pair.send_byte();
+  });
+  MSG m;
+  ASSERT_TRUE(GetMessageA(&m, 0, 0, 0));
+  EXPECT_EQ(m.message, UINT{WM_APP + 31});
+  ASSERT_TRUE(GetMessageA(&m, 0, 0, 0));
+  writer.join();
+  EXPECT_EQ(m.hwnd, window_);
+  EXPECT_EQ(m.message, kReadable);
+  EXPECT_EQ(m.wParam, static_cast<WPARAM>(pair.mine));
+
+  // Still readable: taken once, it comes again, but one at a time, however
+  // often the thread looks for other messages meanwhile.
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(PeekMessageA(&m, 0, WM_APP + 40, WM_APP + 40, PM_NOREMOVE));
+  EXPECT_TRUE(peek_readable(window_, PM_REMOVE));
+  pair.read_byte();
+  EXPECT_FALSE(peek_readable(window_, PM_REMOVE)) << "a second message was queued for one readable state";
+
+  // Held, the descriptor wakes nothing; resumed, it does again.
+  pair.send_byte();
+  zwin_hold_descriptors(TRUE);
+  EXPECT_FALSE(peek_readable(window_, PM_REMOVE));
+  zwin_hold_descriptors(FALSE);
+  EXPECT_TRUE(peek_readable(window_, PM_REMOVE));
+
+  // Unwatched, it wakes nothing; the peer hanging up wakes a watcher too.
+  zwin_unwatch_descriptor(pair.mine);
+  EXPECT_FALSE(peek_readable(window_, PM_REMOVE));
+  ASSERT_TRUE(zwin_watch_descriptor(pair.mine, window_, kReadable));
+  pair.read_byte();
+  ::close(pair.other);
+  pair.other = -1;
+  ASSERT_TRUE(GetMessageA(&m, window_, kReadable, kReadable));
+  EXPECT_EQ(m.wParam, static_cast<WPARAM>(pair.mine));
+}
+
+TEST_F(Messages, WatchingNeedsADescriptorAndAWindowOfTheThread) {
+  HWND elsewhere = 0;
+  std::promise<void> checked;
+  std::promise<HWND> made;
+  std::thread other([&] {
+    made.set_value(make_top("Elsewhere"));
+    checked.get_future().wait();
+  });
+  elsewhere = made.get_future().get();
+  WatchedPair pair;
+  struct Case {
+    int fd;
+    HWND window;
+    DWORD error;
+  } const cases[] = {
+      {-1, window_, ERROR_INVALID_PARAMETER},
+      {pair.mine, static_cast<HWND>(0x7fff1234), ERROR_INVALID_WINDOW_HANDLE},
+      {pair.mine, elsewhere, ERROR_WINDOW_OF_OTHER_THREAD},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_FALSE(zwin_watch_descriptor(c.fd, c.window, kReadable)) << c.error;
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  pair.send_byte();
+  EXPECT_FALSE(peek_readable(0, PM_REMOVE)) << "a refused watch watches nothing";
+  checked.set_value();
+  other.join();
 }
 
 TEST_F(Messages, WindowsOfAnEndedThreadGoWithoutMessages) {

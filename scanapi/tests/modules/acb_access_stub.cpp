@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <algorithm>
 
 #define STUB extern "C" __attribute__((visibility("default"))) uint32_t
 
@@ -34,7 +35,10 @@ std::string record_text(uint32_t index) {
 }  // namespace
 
 STUB AcbResetACBOS(uint32_t board) { return 0x100 + board; }
+// ACB_STUB_OPEN_FAIL names an engine whose device does not open.
 STUB AcbOpen(const char* engine, uint32_t* board) {
+  const char* failing = std::getenv("ACB_STUB_OPEN_FAIL");
+  if (failing != nullptr && std::strcmp(failing, engine) == 0) return 0x4000300Eu;
   *board = static_cast<uint32_t>(engine[std::strlen(engine) - 1] - '0');
   return 0;
 }
@@ -63,11 +67,61 @@ STUB AcbReadImage(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, ui
 }
 STUB AcbWriteNByte(uint32_t, const void*, uint32_t address, uint32_t count) { return address + count; }
 STUB AcbQWriteNByte(uint32_t, const void*, uint32_t, uint32_t, uint32_t queue) { return queue; }
-STUB AcbWriteWord(uint32_t, uint32_t value, uint32_t address) { return (address << 16) | (value & 0xFFFF); }
+STUB AcbWriteWord(uint32_t, uint32_t word, uint32_t address) { return (address << 16) | (word & 0xFFFF); }
 STUB AcbWriteImage(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f, uint32_t g, uint32_t h) {
   return a * b + c + d + e + f + g + h;
 }
-STUB AcbExecutePCB(uint32_t, uint8_t*, uint32_t timeout) { return timeout; }
+// The setting NAME_CODE_BOARD, else NAME_CODE, else NAME.
+static const char* setting(const char* name, unsigned code, unsigned board) {
+  const std::string base = std::string(name) + "_" + std::to_string(code);
+  if (const char* value = std::getenv((base + "_" + std::to_string(board)).c_str())) return value;
+  if (const char* value = std::getenv(base.c_str())) return value;
+  return std::getenv(name);
+}
+
+// Command blocks: each issue appends "board timeout code count wait" and the
+// parameter bytes in hex to the file ACB_STUB_PCB_TRACE. While
+// ACB_STUB_PCB_BUSY counts down, every command but the pause (103) answers
+// busy; else the answer bytes of ACB_STUB_PCB_ANSWER ("offset:hex;...") are
+// written into the block and ACB_STUB_PCB_STATUS (hex) is the status; both
+// may be given per command code and board (ACB_STUB_PCB_ANSWER_56_1).
+STUB AcbExecutePCB(uint32_t board, uint8_t* pcb, uint32_t timeout) {
+  uint16_t code, count, wait;
+  std::memcpy(&code, pcb + 10, 2);
+  std::memcpy(&count, pcb + 12, 2);
+  std::memcpy(&wait, pcb + 14, 2);
+  if (const char* file = std::getenv("ACB_STUB_PCB_TRACE")) {
+    if (FILE* out = std::fopen(file, "ab")) {
+      std::fprintf(out, "%u %u %u %u %u ", board, timeout, code, count, wait);
+      for (uint16_t i = 0; i < count; ++i) std::fprintf(out, "%02x", pcb[40 + i]);
+      std::fprintf(out, "\n");
+      std::fclose(out);
+    }
+  }
+  const char* busy = std::getenv("ACB_STUB_PCB_BUSY");
+  if (code != 103 && busy != nullptr && std::atoi(busy) > 0) {
+    setenv("ACB_STUB_PCB_BUSY", std::to_string(std::atoi(busy) - 1).c_str(), 1);
+    return 0x3003101Bu;
+  }
+  if (const char* answer = setting("ACB_STUB_PCB_ANSWER", code, board)) {
+    std::string text = answer;
+    size_t at = 0;
+    while (at < text.size()) {
+      const size_t end = std::min(text.find(';', at), text.size());
+      const std::string part = text.substr(at, end - at);
+      const size_t colon = part.find(':');
+      if (colon != std::string::npos) {
+        size_t offset = std::stoul(part.substr(0, colon));
+        for (size_t i = colon + 1; i + 1 < part.size(); i += 2) {
+          pcb[offset++] = static_cast<uint8_t>(std::stoul(part.substr(i, 2), nullptr, 16));
+        }
+      }
+      at = end + 1;
+    }
+  }
+  const char* status = setting("ACB_STUB_PCB_STATUS", code, board);
+  return status != nullptr ? static_cast<uint32_t>(std::strtoul(status, nullptr, 16)) : 0;
+}
 STUB AcbUpdatePCB(uint32_t board, uint8_t*) { return board; }
 STUB AcbGetCFGRecord(uint32_t index, char* engine, uint32_t* values) {
   const std::string record = record_text(index);
@@ -76,7 +130,7 @@ STUB AcbGetCFGRecord(uint32_t index, char* engine, uint32_t* values) {
   int irq = 0;
   if (std::sscanf(record.c_str(), "%8[^,],%u,%x,%d", name, &type, &io, &irq) != 4) return kNoRecord;
   std::memcpy(engine, name, sizeof name);
-  // values[0] is the board field, which the call leaves as it was.
+  // The record's first field stays as the caller had it.
   values[1] = io;
   values[2] = static_cast<uint32_t>(irq);
   values[3] = type;

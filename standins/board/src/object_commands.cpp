@@ -36,7 +36,7 @@ void StandInOs::install_object_commands() {
     if (c.parameters.size() < 20) return status_only(kOsBadParameter);
     LoadedObject object{c.parameter(0), parameter16(c, 4), parameter16(c, 6), c.parameter(8), c.parameter(12),
                         c.parameter(16)};
-    objects_[object.id] = object;
+    if (!objects_.emplace(object.id, object).second) return status_only(kOsMemoryFileExists);
     return OsAnswer{};
   };
   // Deleting an object gives its memory back to the heap.

@@ -1,19 +1,17 @@
-// Channels of an apartment: reading and writing frames, the watcher that
-// wakes the apartment's message loop, and the wait of an outgoing call.
+// Channels of an apartment: reading and writing frames, the message its
+// sockets wake the apartment's message loop with, and the wait of an
+// outgoing call.
 
 #include "remote/link.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 #include "apartment.h"
 #include "remote/serve.h"
@@ -25,86 +23,15 @@ constexpr UINT kWorkMessage = WM_APP + 0x3C0;
 constexpr DWORD kDefaultTimeout = 30000;
 std::atomic<DWORD> g_timeout{0};
 
-// Wakes the apartment's message loop when one of its sockets has something:
-// a thread waits on them and posts a message to a hidden window. Each socket
-// is armed for one report; the apartment arms it again once it has read
-// what there was, and keeps it unarmed while it waits in a call itself and
-// so reads the sockets on its own.
-class Watcher {
- public:
-  explicit Watcher(HWND window)
-      : window_(window), epoll_(::epoll_create1(EPOLL_CLOEXEC)), stop_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    epoll_event e{};
-    e.events = EPOLLIN;
-    e.data.u64 = kStop;
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, stop_fd_, &e);
-    thread_ = std::thread([this] { run(); });
-  }
-  ~Watcher() {
-    const uint64_t one = 1;
-    (void)!::write(stop_fd_, &one, sizeof one);
-    thread_.join();
-    ::close(epoll_);
-    ::close(stop_fd_);
-  }
-  void add(int fd, bool listener, bool armed) {
-    epoll_event e = event(fd, listener, armed);
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e);
-  }
-  void remove(int fd) { ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr); }
-  void arm(int fd, bool listener, bool armed) {
-    epoll_event e = event(fd, listener, armed);
-    ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &e);
-  }
-  // Called by the apartment before it reads: a report after this posts again.
-  bool take_listener_report() {
-    posted_.store(false);
-    return listener_ready_.exchange(false);
-  }
-
- private:
-  static constexpr uint64_t kStop = ~uint64_t{0};
-  static constexpr uint64_t kListener = uint64_t{1} << 32;
-
-  static epoll_event event(int fd, bool listener, bool armed) {
-    epoll_event e{};
-    e.events = armed ? EPOLLIN | EPOLLONESHOT : EPOLLONESHOT;
-    e.data.u64 = static_cast<uint32_t>(fd) | (listener ? kListener : 0);
-    return e;
-  }
-  void run() {
-    epoll_event events[16];
-    for (;;) {
-      const int n = ::epoll_wait(epoll_, events, 16, -1);
-      bool ready = false;
-      for (int i = 0; i < n; ++i) {
-        if (events[i].data.u64 == kStop) return;
-        ready = true;
-        if (events[i].data.u64 & kListener) listener_ready_.store(true);
-      }
-      if (ready && !posted_.exchange(true)) PostMessageA(window_, kWorkMessage, 0, 0);
-    }
-  }
-
-  HWND window_;
-  int epoll_;
-  int stop_fd_;
-  std::thread thread_;
-  std::atomic<bool> posted_{false};
-  std::atomic<bool> listener_ready_{false};
-};
-
 struct Link {
   std::vector<ChannelPtr> channels;
   std::vector<int> listeners;
-  HWND window = 0;
-  std::unique_ptr<Watcher> watcher;
+  HWND window = 0;  // the apartment's hidden window, which its sockets' messages go to
   uint32_t next_call = 1;
   std::map<uint32_t, std::string> answers;  // call id -> answer of a call still waited for
   int depth = 0;                            // outgoing calls waiting on this thread
   uint64_t sent = 0, received = 0;          // bytes, for benchmarks
   ~Link() {
-    watcher.reset();
     for (int fd : listeners) ::close(fd);
     for (const ChannelPtr& c : channels) {
       if (c->fd >= 0) ::close(c->fd);
@@ -119,30 +46,32 @@ Link& link() {
   return l;
 }
 
-void drain_all(bool accept_new);
+void accept_all(int listener);
+void drain(const ChannelPtr& c);
 
-// Arms every socket of the apartment for the watcher, or disarms them.
-void arm_all(bool armed) {
-  Link& l = link();
-  if (!l.watcher) return;
-  for (int fd : l.listeners) l.watcher->arm(fd, true, armed);
-  for (const ChannelPtr& c : l.channels) {
-    if (!c->dead) l.watcher->arm(c->fd, false, armed);
-  }
-}
-
+// A socket of the apartment has something (wparam: the socket).
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == kWorkMessage) {
-    if (!link().watcher) return 0;
-    drain_all(link().watcher->take_listener_report());
-    if (link().depth == 0) arm_all(true);  // a waiting call reads on its own
-    return 0;
+  if (message != kWorkMessage) return DefWindowProcA(window, message, wparam, lparam);
+  Link& l = link();
+  const int fd = static_cast<int>(wparam);
+  for (int listener : l.listeners) {
+    if (listener == fd) {
+      accept_all(fd);
+      return 0;
+    }
   }
-  return DefWindowProcA(window, message, wparam, lparam);
+  for (const ChannelPtr& c : l.channels) {
+    if (c->fd == fd) {
+      drain(ChannelPtr(c));
+      break;
+    }
+  }
+  return 0;
 }
 
-// Starts watching a new socket of the apartment.
-void watch(int fd, bool listener) {
+// Lets the apartment's message wait wake for a new socket of the apartment:
+// the thread that serves a call is the one that reads it.
+void watch(int fd) {
   Link& l = link();
   if (l.window == 0) {
     static const ATOM atom = [] {
@@ -153,13 +82,12 @@ void watch(int fd, bool listener) {
     }();
     (void)atom;
     l.window = CreateWindowExA(0, "ZwinComApartment", "", 0, 0, 0, 0, 0, HWND_MESSAGE, 0, 0, nullptr);
-    l.watcher = std::make_unique<Watcher>(l.window);
   }
-  l.watcher->add(fd, listener, l.depth == 0);
+  zwin_watch_descriptor(fd, l.window, kWorkMessage);
 }
 
 void unwatch(int fd) {
-  if (link().watcher) link().watcher->remove(fd);
+  if (link().window != 0) zwin_unwatch_descriptor(fd);
 }
 
 IMessageFilter* filter() { return static_cast<IMessageFilter*>(apartment().message_filter); }
@@ -347,9 +275,10 @@ HRESULT call(const ChannelPtr& c, Frame kind, Writer& payload, std::string& answ
     std::string frame;
     frame.append(reinterpret_cast<const char*>(&id), 4).append(payload.bytes());
     l.answers[id];
-    if (l.depth++ == 0) arm_all(false);
+    // A waiting call reads the sockets itself.
+    if (l.depth++ == 0) zwin_hold_descriptors(TRUE);
     HRESULT hr = send(*c, kind, frame) ? wait_for(c, id, answer) : RPC_E_DISCONNECTED;
-    if (--l.depth == 0) arm_all(true);
+    if (--l.depth == 0) zwin_hold_descriptors(FALSE);
     l.answers.erase(id);
     if (hr == RPC_E_DISCONNECTED) close_channel(c);
     if (FAILED(hr)) return hr;
@@ -380,13 +309,13 @@ ChannelPtr adopt(int fd) {
   c->fd = fd;
   c->thread = GetCurrentThreadId();
   link().channels.push_back(c);
-  watch(fd, false);
+  watch(fd);
   return c;
 }
 
 void listen_on(int fd) {
   link().listeners.push_back(fd);
-  watch(fd, true);
+  watch(fd);
 }
 
 void stop_listening(int fd) {

@@ -61,10 +61,11 @@ inline constexpr uint16_t kCmdEndHostChannel = 62;
 // Statuses of this OS's answers.
 inline constexpr uint32_t kOsUnknownCommand = 0x30001001;
 inline constexpr uint32_t kOsBadParameter = 0x30001002;
+inline constexpr uint32_t kOsMemoryFileExists = 0x20001003;
 inline constexpr uint32_t kOsNoMemoryFile = 0x20001004;
 
 // An object the host loaded into board memory and announced (command 8):
-// kept by id, never executed.
+// kept by id, never executed; an id already taken is refused.
 struct LoadedObject {
   uint32_t id = 0;
   uint16_t first = 0;

@@ -18,6 +18,12 @@
 // While a test has set the clock (win/testing.h), a GetMessage that waits
 // only for a timer moves the clock to the timer's time instead of sleeping.
 //
+// A thread can also watch file descriptors of its own (sockets it serves):
+// while one is readable (or hung up), GetMessage, WaitMessage and a
+// PeekMessage that finds nothing else wake and post the watched message to
+// its window, wParam the descriptor, once until the message is taken. So the
+// thread that handles the descriptor is the one that waits on it.
+//
 // Keyboard hooks (WH_KEYBOARD) of a thread see each key message as it is
 // taken from the queue, newest hook first; a hook that answers non-zero
 // swallows the message.
@@ -167,6 +173,17 @@ WINUSERAPI LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wparam, LPARAM lp
 // toggled.
 WINUSERAPI SHORT GetKeyState(int key);
 WINUSERAPI SHORT GetAsyncKeyState(int key);
+
+// Watches a descriptor for the calling thread, which owns the window
+// (FALSE: ERROR_INVALID_WINDOW_HANDLE, ERROR_WINDOW_OF_OTHER_THREAD, or
+// ERROR_INVALID_PARAMETER for a negative descriptor). Watching it again
+// replaces the window and message.
+WINUSERAPI BOOL zwin_watch_descriptor(int fd, HWND window, UINT message);
+// Ends the watch (before the descriptor is closed).
+WINUSERAPI void zwin_unwatch_descriptor(int fd);
+// Holds (TRUE) or resumes (FALSE) the watching of all of the calling
+// thread's descriptors, for while the thread reads them on its own.
+WINUSERAPI void zwin_hold_descriptors(BOOL hold);
 
 }  // extern "C"
 

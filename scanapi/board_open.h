@@ -1,0 +1,14 @@
+#pragma once
+// The boards of a session's hardware path.
+
+#include "session.h"
+
+namespace zrq::boards {
+
+// Closes the reply queue and the board of the master and, when open, the
+// slave; the board statuses are not looked at.
+void close_boards(ZVSession& session);
+
+ZERR close(HANDLE session);
+
+}  // namespace zrq::boards

@@ -1,0 +1,227 @@
+// ZVScannerOpen and ZVScannerClose: the make and model check of the board's
+// scanner firmware against the scanner database, the reservation of the
+// scanner (and its attribute handles), and the release.
+
+#include <cstring>
+
+#include "command_blocks.h"
+#include "scanner_open.h"
+#include "session.h"
+#include "session_roads.h"
+#include "statuses.h"
+#include "tilda310.h"
+#include "zcl/exception.h"
+#include "zpm310.h"
+#include "zpm_messages.h"
+#include "zrq/helpers.h"
+#include "zrq/scanner.h"
+
+namespace zrq::scanner {
+namespace {
+
+constexpr ZERR kWrongMake = -236;
+constexpr ZERR kWrongModel = -237;
+constexpr DWORD kReserveValue = 15;
+constexpr WORD kOpOpen = 7, kOpOpenBack = 8, kOpCapability = 3, kOpClose = 9;
+constexpr WORD kScannerFlagsItem = 17;
+
+ZERR xlate(AcbStatus status) { return ZRQStatusXlate(status, 0); }
+
+bool attribute_scanner(const ZVSession& session) {
+  return session.board[0].modelCode == 11 || session.board[0].modelCode == 12;
+}
+
+// The scanner the board was loaded for must be the one the source names.
+ZERR check_make_and_model(ZVSession& session) {
+  if (session.hTilda == 0) {
+    if (ZERR status = TILInitTilda(&session.hTilda)) return status;
+  }
+  BYTE state[96] = {};
+  if (xlate(acb::AcbPcbCmd157(session.board[0].hdl, state)) != ZERR_OK) return kWrongMake;
+  LONG make = 0, model = 0, loaderMake = 0, loaderModel = 0;
+  if (ZERR status = TIL_GetMakeIdFromName(session.hTilda, session.szMakeToken, &make)) return status;
+  if (ZERR status = TIL_GetModelIdFromName(session.hTilda, make, session.szModelToken, &model)) return status;
+  if (ZERR status = TIL_GetLoaderMakeAndModelId(session.hTilda, make, model, &loaderMake, &loaderModel)) {
+    return status;
+  }
+  WORD reportedMake = 0, reportedModel = 0;
+  std::memcpy(&reportedMake, state, 2);
+  std::memcpy(&reportedModel, state + 14, 2);
+  if (reportedMake != loaderMake) {
+    LONG type = 0;
+    if (ZERR status = TIL_GetTypeIdFromName(session.hTilda, loaderMake, session.szModelToken, &type)) return status;
+    if (type != 11 || (reportedMake != 0 && reportedMake != 11)) return kWrongMake;
+  }
+  const bool modelMatches = reportedModel == loaderModel || (loaderMake == 1 && reportedModel == loaderModel + 1);
+  return modelMatches ? ZERR_OK : kWrongModel;
+}
+
+ZERR reserve_board(ZVBoard& board) {
+  WORD reserved = 0;
+  if (ZERR status = xlate(acb::AcbPcbCmd148(board.hdl, &reserved, kReserveValue))) return status;
+  board.bScanResv = reserved;
+  return reserved ? ZERR_OK : kZrqAlreadyReserved;
+}
+
+ZERR open_handles(ZVSession& session) {
+  ZVBoard& master = session.board[0];
+  DWORD handle = 0, flags = 0;
+  if (ZERR status = ZVScnAttr(master.hdl, 0, kOpOpen, 0, 0, &handle, nullptr, nullptr, nullptr, nullptr)) {
+    return status;
+  }
+  master.hScan[0] = handle;
+  if (ZERR status = ZVScnAttr(master.hdl, handle, kOpCapability, kScannerFlagsItem, 0, nullptr, nullptr, &flags,
+                              nullptr, nullptr)) {
+    return status;
+  }
+  master.scanFlags = flags;
+  if ((flags & 1) == 0) return ZERR_OK;
+  if (ZERR status = ZVScnAttr(master.hdl, 0, kOpOpenBack, 0, 0, &handle, nullptr, nullptr, nullptr, nullptr)) {
+    return status;
+  }
+  master.hScan[1] = handle;
+  return ZERR_OK;
+}
+
+void release_reserved(ZVSession& session) {
+  for (int n = 1; n >= 0; --n) {
+    ZVBoard& board = session.board[n];
+    if (!board.bScanResv) continue;
+    acb::AcbPcbCmd149(board.hdl);
+    board.bScanResv = FALSE;
+  }
+  session.bReserved = FALSE;
+}
+
+ZERR reserve_hardware(ZVSession& session) {
+  if (session.bSlaveOpen) {
+    if (ZERR status = reserve_board(session.board[1])) return status;
+  }
+  if (ZERR status = reserve_board(session.board[0])) return status;
+  if (attribute_scanner(session)) {
+    if (ZERR status = open_handles(session)) return status;
+  }
+  session.bReserved = TRUE;
+  return ZERR_OK;
+}
+
+ZERR reserve_software(ZVSession& session) {
+  if (ZERR status = ZPM_CallProcessProc(session.hSweng, ZPM_MSG_COMMAND, ZPM_CMD_OPEN_SOURCE, 0, 0, 0)) return status;
+  if (ZERR status = ZPM_CallProcessProc(session.hSweng, ZPM_MSG_COMMAND, ZPM_CMD_LOAD, 0, 0, 0)) return status;
+  session.bReserved = TRUE;
+  session.board[0].bScanResv = TRUE;
+  return ZERR_OK;
+}
+
+// Forgets the scanner: its record, reservations and the validity of the
+// settings read from it.
+void forget(ZVSession& session) {
+  std::memset(&session.srGet, 0, sizeof session.srGet);
+  session.bReserved = FALSE;
+  session.board[0].bScanResv = session.board[1].bScanResv = FALSE;
+  session.board[0].hScan[0] = session.board[0].hScan[1] = 0;
+  session.board[0].scanFlags = 0;
+  if (!session.bIniOpen) session.bScanValid = FALSE;
+}
+
+// What the scanner is: a block scanner's block, or an attribute scanner's
+// type, kind and option words.
+ZERR read_scanner(ZVSession& session) {
+  if (attribute_scanner(session)) {
+    const DWORD handle = session.board[0].hScan[0];
+    const DWORD board = session.board[0].hdl;
+    DWORD type = 0, kind = 0, functions = 0;
+    if (ZERR status = ZVScnAttr(board, handle, 1, 14, 0, nullptr, nullptr, &type, nullptr, nullptr)) return status;
+    if (ZERR status = ZVScnAttr(board, handle, 1, 15, 0, nullptr, nullptr, &kind, nullptr, nullptr)) return status;
+    ZVScnAttr(board, handle, kOpCapability, 16, 0, nullptr, nullptr, &functions, nullptr, nullptr);
+    session.srGet.type = static_cast<WORD>(type);
+    session.srGet.model = static_cast<WORD>(kind);
+    session.srGet.board_functions = static_cast<WORD>(functions);
+    return ZERR_OK;
+  }
+  BYTE block[136] = {};
+  DWORD pair[2] = {};
+  if (ZERR status = ZVXlateAcbError(acb::AcbPcbCmd143(session.board[0].hdl, block, pair), pair, nullptr)) {
+    return status;
+  }
+  ZVScannerRecord& r = session.srGet;
+  std::memcpy(&r.type, block, 2);
+  std::memcpy(r.type_name, block + 2, sizeof r.type_name - 1);
+  std::memcpy(&r.model, block + 14, 2);
+  std::memcpy(r.model_name, block + 16, sizeof r.model_name - 1);
+  std::memcpy(&r.modes.dpi, block + 40, 4);
+  std::memcpy(&r.modes.size, block + 44, 4);
+  std::memcpy(&r.modes.source, block + 48, 12);  // source to data type
+  std::memcpy(&r.modes.function, block + 60, 4);
+  std::memcpy(&r.modes.dither, block + 64, 2);
+  std::memcpy(&r.modes.spare, block + 66, 2);
+  std::memcpy(&r.board_functions, block + 126, 2);
+  return ZERR_OK;
+}
+
+ZERR open(HANDLE token) {
+  ZVSession* session = ZVSessionResolve(token);
+  if (session == nullptr) return ZERR_BAD_HANDLE;
+  if (ZERR status = roads::scanner_closed_check(*session)) return status;
+  if (session->bHardware) {
+    if (ZERR status = check_make_and_model(*session)) return status;
+  }
+  ZERR status = reserve(*session);
+  if (status != ZERR_OK) {
+    if (session->bHardware) {
+      if (attribute_scanner(*session)) close_handles(*session);
+      release_reserved(*session);
+    }
+    return status;
+  }
+  if (session->bHardware) status = read_scanner(*session);
+  if (status == ZERR_OK) status = ZVScannerGetSettings(token, nullptr);
+  // Paper out or a jam on the first write is no failure.
+  if (status == ZERR_OK) status = ZVScannerSetSettings(token, nullptr);
+  if (status != ZERR_OK) close(*session);
+  return status;
+}
+
+}  // namespace
+
+ZERR reserve(ZVSession& session) {
+  return session.bHardware ? reserve_hardware(session) : reserve_software(session);
+}
+
+ZERR close_handles(ZVSession& session) {
+  ZVBoard& master = session.board[0];
+  for (DWORD& handle : master.hScan) {
+    if (handle == 0) continue;
+    const ZERR status = ZVScnAttr(master.hdl, handle, kOpClose, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr);
+    handle = 0;
+    if (status != ZERR_OK) return status;
+  }
+  return ZERR_OK;
+}
+
+ZERR close(ZVSession& session) {
+  ZERR status = roads::scanner_open_check(session);
+  if (status == ZERR_OK && session.bHardware) {
+    if (attribute_scanner(session)) status = close_handles(session);
+    if (status == ZERR_OK) status = xlate(acb::AcbPcbCmd149(session.board[0].hdl));
+    if (session.bSlaveOpen && session.board[1].bScanResv) acb::AcbPcbCmd149(session.board[1].hdl);
+  } else if (status == ZERR_OK) {
+    status = ZPM_CallProcessProc(session.hSweng, ZPM_MSG_COMMAND, ZPM_CMD_CLOSE_SOURCE, 0, 0, 0);
+  }
+  forget(session);
+  return status;
+}
+
+}  // namespace zrq::scanner
+
+ZRQAPI ZERR WINAPI ZVScannerOpen(HANDLE session) {
+  return zcl::guarded(__FILE__, __LINE__, [&] { return zrq::scanner::open(session); });
+}
+
+ZRQAPI ZERR WINAPI ZVScannerClose(HANDLE session) {
+  return zcl::guarded(__FILE__, __LINE__, [&]() -> ZERR {
+    ZVSession* record = ZVSessionResolve(session);
+    if (record == nullptr) return ZERR_BAD_HANDLE;
+    return zrq::scanner::close(*record);
+  });
+}

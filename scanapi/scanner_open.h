@@ -1,0 +1,20 @@
+#pragma once
+// The scanner of a session's board.
+
+#include "session.h"
+
+namespace zrq::scanner {
+
+// Closes the attribute scanner's handles (front, then back); the first
+// failure is returned.
+ZERR close_handles(ZVSession& session);
+
+// Reserves the scanner: the slave's and the master's (command 148), then the
+// attribute scanner's handles; a software source opens and loads its module.
+ZERR reserve(ZVSession& session);
+
+// Releases the scanner and forgets it (its record, reservations and the
+// validity of its settings) whatever the release answers.
+ZERR close(ZVSession& session);
+
+}  // namespace zrq::scanner

@@ -1,0 +1,94 @@
+// Scanner open and close over the stand-in access library: the make and
+// model check of the board's scanner firmware against the scanner database,
+// the reservation with its attribute handles, and the release.
+
+#include "board_session_fixture.h"
+
+namespace zrqtest {
+namespace {
+
+using ScannerOpenTest = BoardSessionTest;
+
+TEST_F(ScannerOpenTest, TheBoardsScannerMustBeTheSourcesScanner) {
+  struct Case {
+    const char* what;
+    const char* status;  // of command 157
+    ZERR result;
+  };
+  const Case cases[] = {
+      {"the same make and model", "40:0300;54:2800", ZERR_OK},
+      {"a model one above, for a loader make other than 1", "40:0300;54:2900", -237},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::setenv("ACB_STUB_PCB_ANSWER_157", c.status, 1);
+    HANDLE s = opened_board(3);
+    EXPECT_EQ(ZVScannerOpen(s), c.result);
+    EXPECT_EQ(record(s).bReserved != FALSE, c.result == ZERR_OK);
+    close(s);
+  }
+  // Another make whose model is not of type 11 in the database fails.
+  ::setenv("ACB_STUB_PCB_ANSWER_157", "40:0500;54:2800", 1);
+  HANDLE s = opened_board(3);
+  EXPECT_NE(ZVScannerOpen(s), ZERR_OK);
+  EXPECT_FALSE(record(s).bReserved);
+  // A scanner status that cannot be read is a wrong make.
+  ::setenv("ACB_STUB_PCB_STATUS_157", "40001001", 1);
+  EXPECT_EQ(ZVScannerOpen(s), -236);
+  EXPECT_EQ(traced_codes(), (std::vector<std::string>{"157", "157"}));
+}
+
+TEST_F(ScannerOpenTest, ReserveAndRelease) {
+  HANDLE s = opened_board(3);  // a block scanner
+  EXPECT_EQ(ZVScannerOpen(s), ZERR_OK);
+  EXPECT_TRUE(record(s).bReserved);
+  EXPECT_TRUE(record(s).board[0].bScanResv);
+  // Checked, reserved, the block read, then the settings read and written once.
+  EXPECT_EQ(traced_codes(), (std::vector<std::string>{"157", "148", "143", "143", "144", "143"}));
+  EXPECT_EQ(ZVScannerOpen(s), -41) << "already open";
+  EXPECT_TRUE(traced_codes().empty());
+  EXPECT_EQ(ZVScannerClose(s), ZERR_OK);
+  EXPECT_EQ(traced_codes(), std::vector<std::string>{"149"});
+  EXPECT_FALSE(record(s).bReserved);
+  EXPECT_EQ(ZVScannerClose(s), -112) << "not reserved";
+
+  // A scanner that another holds is not reserved.
+  ::setenv("ACB_STUB_PCB_ANSWER_148", "44:0100", 1);
+  EXPECT_EQ(ZVScannerOpen(s), -41);
+  EXPECT_FALSE(record(s).bReserved);
+  EXPECT_FALSE(record(s).board[0].bScanResv);
+}
+
+TEST_F(ScannerOpenTest, AttributeScannersOpenTheirHandles) {
+  ::setenv("ACB_STUB_PCB_ANSWER_158", "56:01000000;64:01000000", 1);  // handle 1, a back side
+  HANDLE s = opened_board(11);
+  EXPECT_EQ(ZVScannerOpen(s), ZERR_OK);
+  const std::vector<std::string> opening = traced_codes();
+  ASSERT_GE(opening.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(opening.begin(), opening.begin() + 5),
+            (std::vector<std::string>{"157", "148", "158 7/0", "158 3/17", "158 8/0"}));
+  EXPECT_EQ(record(s).board[0].hScan[0], 1u);
+  EXPECT_EQ(record(s).board[0].scanFlags, 1u);
+  // The board's close closes the scanner first.
+  EXPECT_EQ(ZVBoardClose(s), ZERR_OK);
+  EXPECT_EQ(traced_codes(), (std::vector<std::string>{"158 9/0", "158 9/0", "149", "30"}));
+  EXPECT_FALSE(record(s).bReserved);
+}
+
+TEST_F(ScannerOpenTest, ASoftwareSourceOpensItsModule) {
+  Trace modules;
+  HANDLE s = open();
+  ASSERT_EQ(set_text(s, ZVS_szActiveSource, "Soft"), ZERR_OK);
+  ASSERT_EQ(ZVBoardOpen(s), ZERR_OK);
+  modules.clear();  // the module's creation loaded its settings once already
+  EXPECT_EQ(ZVScannerOpen(s), ZERR_OK);
+  EXPECT_EQ(modules.lines_of("command 51").size(), 1u);
+  EXPECT_EQ(modules.lines_of("command 5").size(), 1u);
+  EXPECT_TRUE(record(s).bReserved);
+  EXPECT_EQ(ZVScannerClose(s), ZERR_OK);
+  EXPECT_EQ(modules.lines_of("command 52").size(), 1u);
+  EXPECT_TRUE(traced_codes().empty());
+}
+
+}  // namespace
+}  // namespace zrqtest

@@ -1,0 +1,148 @@
+#pragma once
+// A scanner behind the board: the scanner primitive's commands as a board
+// OS stand-in serves them. Attach it to a StandInOs and it answers
+//   157  the 96-byte scanner status (loader make id at byte 0, loader model
+//        id at byte 14) and 567 the detected make and model texts;
+//   148  reserve (answer word 0 when this call reserved it), 149 release,
+//        150 abort, 151 reset (release, and the stale state is cleared);
+//   143  the 136-byte scanner block and 144 its seven mode values (block
+//        scanners);
+//   158  the attribute classes: 1 value, 2 status, 3 capability, 5 set,
+//        6 commit, 7 and 8 open the master and the slave side, 9 close,
+//        10 and 11 minimum and maximum, 18 a data block into board memory.
+// Every scanner answer carries the scanner's status pair (scanner status,
+// detail word): 0 normally, paper out, paper jam or a stale connection
+// (0x2xxx) as a test sets them. A busy scanner answers 0x3003101B.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "acbboard/board_os.h"
+
+namespace acbboard {
+
+// Board commands of the scanner primitive.
+inline constexpr uint16_t kCmdScannerBlock = 143;
+inline constexpr uint16_t kCmdScannerModes = 144;
+inline constexpr uint16_t kCmdScannerReserve = 148;
+inline constexpr uint16_t kCmdScannerRelease = 149;
+inline constexpr uint16_t kCmdScannerAbort = 150;
+inline constexpr uint16_t kCmdScannerReset = 151;
+inline constexpr uint16_t kCmdScannerStatus = 157;
+inline constexpr uint16_t kCmdScannerAttribute = 158;
+inline constexpr uint16_t kCmdScannerDetect = 567;
+
+// Statuses of its answers.
+inline constexpr uint32_t kScannerBusy = 0x3003101B;
+inline constexpr uint32_t kScannerPaperOut = 0x3003100D;
+inline constexpr uint32_t kScannerJam = 0x3003100E;
+inline constexpr uint32_t kScannerStale = 0x2103;           // status & 0xF000 == 0x2000: reopen it
+inline constexpr uint32_t kScannerNoAttribute = 0x30031003; // an item or class it does not have
+inline constexpr uint32_t kScannerNotOpen = 0x30031004;     // a handle it did not give out
+
+inline constexpr size_t kScannerBlockBytes = 136;
+inline constexpr size_t kScannerStatusBytes = 96;
+
+// One attribute: its value, capability and range.
+struct ScannerItem {
+  uint32_t value = 0;
+  uint32_t capability = 0;
+  uint32_t minimum = 0;
+  uint32_t maximum = 0;
+  std::vector<uint8_t> block;  // a data-block attribute's bytes
+};
+
+// What kind of scanner and which make-specific roads it has.
+enum class ScannerKind { kAttribute, kBlock };
+enum class ScannerRoad { kPlain, kFujitsu, kKodak, kRicoh };
+
+struct ScannerProfile {
+  ScannerKind kind = ScannerKind::kAttribute;
+  ScannerRoad road = ScannerRoad::kPlain;
+  uint16_t loader_make = 0;   // the database's TypeId
+  uint16_t loader_model = 0;  // the database's ModelId
+  std::string make_text;      // the database's Type
+  std::string model_text;     // the database's Model
+  bool back_side = false;     // a second handle for the back side (attribute 17 bit 0)
+};
+
+// The profile of a make and model of a scanner database file (INI form:
+// the section whose BasaltMake and BasaltModel match, without regard to
+// case). The road follows the Type: FUJITSU, KODAK, RICOH. False when the
+// file has no such section.
+bool profile_from_database(const std::string& file, const std::string& make, const std::string& model,
+                           ScannerKind kind, ScannerProfile* profile);
+
+// One class-158 call as the scanner received it.
+struct AttributeCall {
+  uint32_t handle;
+  uint16_t op;
+  uint16_t item;
+  uint32_t value;
+  bool operator==(const AttributeCall&) const = default;
+};
+
+class ScannerStandIn {
+ public:
+  explicit ScannerStandIn(const ScannerProfile& profile);
+
+  // Serves the scanner commands on that OS of that board.
+  void attach(Board& board, StandInOs& os);
+
+  // Faults. The next `answers` scanner commands answer busy and do nothing;
+  // a stuck scanner answers busy for ever.
+  void set_busy(int answers);
+  void set_stuck(bool stuck);
+  void set_paper_out(bool on);
+  void set_jam(bool on);
+  // The connection is stale until the scanner is reset (151) or its
+  // handles are closed and opened again.
+  void set_needs_reopen(bool on);
+
+  // The items as the scanner keeps them; tests may change them.
+  ScannerItem item(uint16_t number);
+  void set_item(uint16_t number, const ScannerItem& item);
+  void remove_item(uint16_t number);
+  std::vector<uint8_t> block();
+  void set_block(const std::vector<uint8_t>& block);
+
+  // What the scanner received.
+  std::vector<AttributeCall> attribute_calls();
+  std::vector<std::vector<uint32_t>> mode_writes();  // the seven values of each 144
+  std::vector<uint16_t> commands();                 // every scanner command, busy answers included
+  bool reserved();
+  int commits();
+
+ private:
+  std::optional<OsAnswer> serve(const OsCommand& command);
+  OsAnswer status(uint32_t board_status) const;
+  OsAnswer reserve(const OsCommand& command);
+  OsAnswer block_read();
+  OsAnswer modes_write(const OsCommand& command);
+  OsAnswer attribute(const OsCommand& command);
+  OsAnswer attribute_on_item(uint16_t op, uint16_t item, uint32_t value);
+  uint32_t scanner_status() const;
+  void fill_items();
+
+  ScannerProfile profile_;
+  Board* board_ = nullptr;
+  std::mutex mutex_;
+  std::map<uint16_t, ScannerItem> items_;
+  std::vector<uint8_t> block_;
+  std::vector<AttributeCall> calls_;
+  std::vector<std::vector<uint32_t>> mode_writes_;
+  std::vector<uint16_t> commands_;
+  int busy_ = 0;
+  bool stuck_ = false;
+  bool paper_out_ = false;
+  bool jam_ = false;
+  bool stale_ = false;
+  bool reserved_ = false;
+  uint32_t open_handles_ = 0;  // bit 1 master, bit 2 back side
+  int commits_ = 0;
+};
+
+}  // namespace acbboard

@@ -1,0 +1,388 @@
+// The scanner stand-in: its items, its block, and the commands it serves.
+
+#include "acbboard/scanner.h"
+
+#include <cstring>
+
+namespace acbboard {
+namespace {
+
+// Attribute operations (classes of command 158).
+enum : uint16_t {
+  kOpValue = 1, kOpStatus = 2, kOpCapability = 3, kOpSet = 5, kOpCommit = 6, kOpOpenMaster = 7,
+  kOpOpenSlave = 8, kOpClose = 9, kOpMinimum = 10, kOpMaximum = 11, kOpReadBlock = 18
+};
+
+constexpr uint32_t kMasterHandle = 1;
+constexpr uint32_t kBackHandle = 2;
+constexpr uint16_t kPause = 103;
+constexpr uint16_t kBlockItem = 177;
+constexpr size_t kBlockItemBytes = 48;
+
+// Where the block keeps the items it shares with the attributes: item,
+// offset of the value, its width, offset of the capability (0: none).
+struct BlockField {
+  uint16_t item;
+  uint16_t value_offset;
+  uint8_t width;
+  uint16_t capability_offset;
+};
+constexpr BlockField kBlockFields[] = {
+    {14, 0, 2, 0},   {15, 14, 2, 0},  {3, 36, 2, 0},   {4, 38, 2, 0},   {1, 40, 4, 68},  {2, 44, 4, 72},
+    {5, 48, 2, 76},  {6, 50, 2, 78},  {7, 52, 2, 80},  {8, 54, 2, 82},  {9, 56, 2, 84},  {10, 58, 2, 86},
+    {11, 60, 4, 88}, {12, 64, 2, 92}, {13, 66, 2, 94}, {16, 0, 0, 126},
+};
+static_assert(std::size(kBlockFields) == 16);
+// The seven values of command 144 are the block from the resolution on.
+constexpr size_t kModesOffset = 40;
+constexpr size_t kModesBytes = 28;
+// Where the answer's status pair falls inside the block.
+constexpr size_t kBlockStatusOffset = 28;
+
+void put(std::vector<uint8_t>& bytes, size_t offset, uint32_t value, size_t width) {
+  if (bytes.size() < offset + width) bytes.resize(offset + width);
+  std::memcpy(bytes.data() + offset, &value, width);
+}
+uint32_t get(const std::vector<uint8_t>& bytes, size_t offset, size_t width) {
+  uint32_t v = 0;
+  if (offset + width <= bytes.size()) std::memcpy(&v, bytes.data() + offset, width);
+  return v;
+}
+
+struct ItemRow {
+  uint16_t number;
+  ScannerItem item;
+};
+
+// What every scanner has.
+const ItemRow kCommonItems[] = {
+    {1, {0x20, 0x3F, 0, 0, {}}},       // resolution code (300) and the codes it can do
+    {2, {0x1, 0xFFFF, 0, 0, {}}},      // paper size bit
+    {3, {2550, 0, 0, 0, {}}},          // page width and height in pixels
+    {4, {3300, 0, 0, 0, {}}},
+    {5, {1, 0x7, 0, 0, {}}},           // source
+    {6, {1, 0x3, 0, 0, {}}},           // destination
+    {7, {1, 0x5, 0, 0, {}}},           // direction
+    {8, {0x10, 0x3FF, 0, 0, {}}},      // density
+    {9, {0x10, 0x3FF, 0, 0, {}}},      // contrast
+    {10, {0, 0x7, 0, 0, {}}},          // data type
+    {11, {0x4, 0x84C, 0, 0, {}}},      // function flags: scan modes 0x4, 0x8, 0x800, both sides 0x40
+    {12, {0, 0x3, 0, 0, {}}},
+    {13, {0, 0x3, 0, 0, {}}},
+    {14, {2, 0, 0, 0, {}}},            // scanner type word
+    {15, {1, 0, 0, 0, {}}},            // scanner kind word
+    {16, {0, 0x1, 0, 0, {}}},          // board functions
+};
+
+// What an attribute scanner has besides.
+const ItemRow kAttributeItems[] = {
+    {18, {0, 0xFF, 0, 0, {}}},   {20, {0, 1, 0, 0, {}}},       {21, {0, 0x4, 0, 0, {}}},
+    {22, {0, 0x4, 0, 0, {}}},    {23, {0, 0x4, 0, 0, {}}},     {24, {0, 0x4, 0, 0, {}}},
+    {25, {0, 0x4, 0, 0, {}}},    {26, {0, 0x4, 0, 0, {}}},     {41, {0, 0xFFFF, 0, 0, {}}},
+    {60, {0, 1, 0, 0, {}}},      {61, {0, 40, 1, 40, {}}},     {62, {1, 3, 1, 3, {}}},
+    {63, {0, 0xF, 0, 0, {}}},    {64, {0, 0xFFFF, 0, 2000, {}}}, {65, {0, 0xFFFF, 0, 2000, {}}},
+    {100, {0, 0x4, 0, 0, {}}},   {110, {0, 0xFFFF, 0, 0, {}}}, {111, {0, 0xFFFF, 0, 0, {}}},
+    {112, {0, 0xFFFF, 0, 0, {}}}, {113, {0, 0xFFFF, 0, 0, {}}}, {120, {0, 0xF, 0, 0, {}}},
+    {182, {0, 1, 0, 0, {}}},     {183, {0, 1, 0, 0, {}}},      {200, {0, 1, 0, 0, {}}},
+    {201, {6, 0, 1, 9, {}}},     {202, {1, 0, 0, 999999, {}}}, {203, {1, 0x7, 0, 0, {}}},
+    {204, {1, 0, 1, 100, {}}},   {205, {1, 0, 1, 100, {}}},    {206, {1, 0x7, 0, 0, {}}},
+    {207, {0, 0, 0, 999999, {}}}, {208, {0, 0, 0, 100, {}}},   {209, {0, 1, 0, 0, {}}},
+    {210, {0, 0x3F, 0, 0, {}}},  {211, {0, 0x3F, 0, 0, {}}},   {212, {0, 1, 0, 0, {}}},
+    {350, {1, 0x7, 0, 0, {}}},   {351, {1, 0xC, 0, 0, {}}},    {352, {1, 0x4, 0, 0, {}}},
+    {362, {0, 1, 0, 0, {}}},     {363, {0, 1, 0, 0, {}}},      {364, {0, 1, 0, 0, {}}},
+    {365, {0, 0x3, 0, 0, {}}},   {366, {0, 1, 0, 0, {}}},      {367, {0, 1, 0, 0, {}}},
+    {368, {0, 1, 0, 0, {}}},     {369, {0, 0x3, 0, 0, {}}},    {370, {0, 0xF, 0, 0, {}}},
+    {371, {0, 1, 0, 0, {}}},     {372, {0, 1, 0, 0, {}}},      {373, {0, 0x7, 0, 0, {}}},
+    {374, {0, 1, 0, 0, {}}},     {375, {0, 1, 0, 0, {}}},      {376, {0, 0x3F, 0, 0, {}}},
+    {377, {0, 1, 0, 0, {}}},     {378, {0, 0x3F, 0, 0, {}}},   {379, {0, 0x7, 0, 0, {}}},
+    {380, {0, 0, 0, 0, {}}},
+};
+
+// The image-processing option of Fujitsu scanners: items 129 to 157.
+constexpr uint16_t kFujitsuFirst = 129;
+constexpr uint16_t kFujitsuLast = 157;
+
+// The Kodak image processing: items 170 to 181.
+const ItemRow kKodakItems[] = {
+    {170, {0, 1, 0, 0, {}}},   {171, {0, 0xFF, 1, 10, {}}}, {172, {0, 0x7, 0, 0, {}}},
+    {173, {0, 0xFF, 0, 0, {}}}, {174, {0, 0xF, 0, 0, {}}},  {176, {0, 0xFFFF, 0, 0, {}}},
+    {kBlockItem, {0, 1, 0, 0, std::vector<uint8_t>(kBlockItemBytes, 0)}},
+    {178, {1, 1, 0, 0, {}}},    {181, {0, 1, 0, 0, {}}},
+};
+
+}  // namespace
+
+ScannerStandIn::ScannerStandIn(const ScannerProfile& profile) : profile_(profile) { fill_items(); }
+
+void ScannerStandIn::fill_items() {
+  for (const ItemRow& row : kCommonItems) items_[row.number] = row.item;
+  if (profile_.kind == ScannerKind::kAttribute) {
+    for (const ItemRow& row : kAttributeItems) items_[row.number] = row.item;
+    items_[17] = {0, profile_.back_side ? 1u : 0u, 0, 0, {}};
+  }
+  if (profile_.back_side) items_[11].capability |= 0x40;
+  switch (profile_.road) {
+    case ScannerRoad::kFujitsu:
+      items_[14].value = 0;
+      items_[16].capability |= 0x4;
+      if (profile_.kind == ScannerKind::kAttribute) {
+        for (uint16_t n = kFujitsuFirst; n <= kFujitsuLast; ++n) items_[n] = {0, 1, 0, 0, {}};
+        items_[131].capability = items_[141].capability = items_[151].capability = 0xFF;
+      }
+      break;
+    case ScannerRoad::kKodak:
+      if (profile_.kind == ScannerKind::kAttribute) {
+        for (const ItemRow& row : kKodakItems) items_[row.number] = row.item;
+      }
+      break;
+    case ScannerRoad::kRicoh:
+      items_[14].value = 3;
+      items_[15].value = 1;
+      break;
+    case ScannerRoad::kPlain:
+      break;
+  }
+  block_.assign(kScannerBlockBytes, 0);
+  for (const BlockField& field : kBlockFields) {
+    const ScannerItem& item = items_[field.item];
+    if (field.width != 0) put(block_, field.value_offset, item.value, field.width);
+    if (field.capability_offset != 0) put(block_, field.capability_offset, item.capability, field.width ? field.width : 2);
+  }
+  std::memcpy(block_.data() + 2, profile_.make_text.c_str(), std::min<size_t>(profile_.make_text.size(), 11));
+  std::memcpy(block_.data() + 16, profile_.model_text.c_str(), std::min<size_t>(profile_.model_text.size(), 11));
+}
+
+void ScannerStandIn::attach(Board& board, StandInOs& os) {
+  board_ = &board;
+  for (uint16_t code : {kCmdScannerBlock, kCmdScannerModes, kCmdScannerReserve, kCmdScannerRelease,
+                        kCmdScannerAbort, kCmdScannerReset, kCmdScannerStatus, kCmdScannerAttribute,
+                        kCmdScannerDetect}) {
+    os.set_command(code, [this](const OsCommand& command) { return serve(command); });
+  }
+  // The pause the host sends between busy answers.
+  os.set_command(kPause, [](const OsCommand&) -> std::optional<OsAnswer> { return OsAnswer{}; });
+}
+
+uint32_t ScannerStandIn::scanner_status() const {
+  if (stale_) return kScannerStale;
+  if (jam_) return kScannerJam;
+  if (paper_out_) return kScannerPaperOut;
+  return 0;
+}
+
+OsAnswer ScannerStandIn::status(uint32_t board_status) const {
+  OsAnswer answer;
+  answer.status = board_status;
+  return answer;
+}
+
+std::optional<OsAnswer> ScannerStandIn::serve(const OsCommand& command) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  commands_.push_back(command.code);
+  if (stuck_ || busy_ > 0) {
+    if (busy_ > 0) --busy_;
+    return status(kScannerBusy);
+  }
+  switch (command.code) {
+    case kCmdScannerStatus: {
+      OsAnswer answer;
+      answer.data.assign(kScannerStatusBytes, 0);
+      put(answer.data, 0, profile_.loader_make, 2);
+      put(answer.data, 14, profile_.loader_model, 2);
+      return answer;
+    }
+    case kCmdScannerDetect: {
+      OsAnswer answer;
+      answer.data.assign(40, 0);
+      std::memcpy(answer.data.data(), profile_.make_text.c_str(), std::min<size_t>(profile_.make_text.size(), 19));
+      std::memcpy(answer.data.data() + 20, profile_.model_text.c_str(),
+                  std::min<size_t>(profile_.model_text.size(), 19));
+      return answer;
+    }
+    case kCmdScannerReserve:
+      return reserve(command);
+    case kCmdScannerRelease:
+      reserved_ = false;
+      return status(0);
+    case kCmdScannerReset:
+      reserved_ = false;
+      stale_ = false;
+      open_handles_ = 0;
+      return status(0);
+    case kCmdScannerAbort:
+      return status(0);
+    case kCmdScannerBlock:
+      return block_read();
+    case kCmdScannerModes:
+      return modes_write(command);
+    default:
+      return attribute(command);
+  }
+}
+
+// Reserving an already reserved scanner answers a non-zero word.
+OsAnswer ScannerStandIn::reserve(const OsCommand&) {
+  OsAnswer answer;
+  answer.data.assign(4, 0);
+  put(answer.data, 0, reserved_ ? 1 : 0, 2);
+  reserved_ = true;
+  return answer;
+}
+
+OsAnswer ScannerStandIn::block_read() {
+  OsAnswer answer;
+  answer.data = block_;
+  put(answer.data, kBlockStatusOffset, scanner_status(), 4);
+  put(answer.data, kBlockStatusOffset + 4, 0, 4);
+  return answer;
+}
+
+// The seven values go into the block unless the connection is stale; the
+// answer is the status pair and the page width and height.
+OsAnswer ScannerStandIn::modes_write(const OsCommand& command) {
+  std::vector<uint32_t> values;
+  for (size_t i = 0; i < kModesBytes / 4; ++i) values.push_back(command.parameter(i * 4));
+  mode_writes_.push_back(values);
+  if (!stale_) {
+    for (size_t i = 0; i < values.size(); ++i) put(block_, kModesOffset + i * 4, values[i], 4);
+  }
+  OsAnswer answer;
+  answer.data.assign(12, 0);
+  put(answer.data, 0, scanner_status(), 4);
+  put(answer.data, 8, get(block_, 36, 4), 4);
+  return answer;
+}
+
+OsAnswer ScannerStandIn::attribute(const OsCommand& command) {
+  const uint32_t handle = command.parameter(0);
+  const uint16_t op = static_cast<uint16_t>(command.parameter(4) & 0xFFFF);
+  const uint16_t item = static_cast<uint16_t>(command.parameter(4) >> 16);
+  const uint32_t value = command.parameter(8);
+  calls_.push_back({handle, op, item, value});
+  if (op == kOpOpenMaster || op == kOpOpenSlave) {
+    if (op == kOpOpenSlave && !profile_.back_side) return status(kScannerNoAttribute);
+    const uint32_t opened = op == kOpOpenMaster ? kMasterHandle : kBackHandle;
+    open_handles_ |= 1u << opened;
+    OsAnswer answer;
+    answer.data.assign(20, 0);
+    put(answer.data, 0, opened, 4);
+    put(answer.data, 12, scanner_status(), 4);
+    return answer;
+  }
+  if (handle > 31 || (open_handles_ & (1u << handle)) == 0) return status(kScannerNotOpen);
+  if (op == kOpClose) {
+    open_handles_ &= ~(1u << handle);
+    stale_ = false;
+    return status(0);
+  }
+  return attribute_on_item(op, item, value);
+}
+
+// The answer of one item: a (32 bits), b (16 bits), c (32 bits), then the
+// status pair.
+OsAnswer ScannerStandIn::attribute_on_item(uint16_t op, uint16_t item, uint32_t value) {
+  OsAnswer answer;
+  answer.data.assign(20, 0);
+  put(answer.data, 12, scanner_status(), 4);
+  if (op == kOpStatus || op == kOpCommit) {
+    if (op == kOpCommit && !stale_) ++commits_;
+    return answer;
+  }
+  auto found = items_.find(item);
+  if (found == items_.end()) return status(kScannerNoAttribute);
+  ScannerItem& entry = found->second;
+  switch (op) {
+    case kOpValue:
+      put(answer.data, 8, entry.value, 4);
+      break;
+    case kOpCapability:
+      put(answer.data, 8, entry.capability, 4);
+      break;
+    case kOpMinimum:
+      put(answer.data, 8, entry.minimum, 4);
+      break;
+    case kOpMaximum:
+      put(answer.data, 8, entry.maximum, 4);
+      break;
+    case kOpSet:
+      if (stale_) break;
+      if (!entry.block.empty() && board_ != nullptr) {
+        board_->read_bytes(value, entry.block.data(), entry.block.size());
+      }
+      entry.value = value;
+      break;
+    case kOpReadBlock:
+      if (entry.block.empty()) return status(kScannerNoAttribute);
+      if (board_ != nullptr) board_->write_bytes(value, entry.block.data(), entry.block.size());
+      break;
+    default:
+      return status(kScannerNoAttribute);
+  }
+  return answer;
+}
+
+void ScannerStandIn::set_busy(int answers) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  busy_ = answers;
+}
+void ScannerStandIn::set_stuck(bool stuck) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stuck_ = stuck;
+}
+void ScannerStandIn::set_paper_out(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  paper_out_ = on;
+}
+void ScannerStandIn::set_jam(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  jam_ = on;
+}
+void ScannerStandIn::set_needs_reopen(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stale_ = on;
+}
+
+ScannerItem ScannerStandIn::item(uint16_t number) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = items_.find(number);
+  return found == items_.end() ? ScannerItem{} : found->second;
+}
+void ScannerStandIn::set_item(uint16_t number, const ScannerItem& item) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  items_[number] = item;
+}
+void ScannerStandIn::remove_item(uint16_t number) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  items_.erase(number);
+}
+std::vector<uint8_t> ScannerStandIn::block() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return block_;
+}
+void ScannerStandIn::set_block(const std::vector<uint8_t>& block) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  block_ = block;
+  block_.resize(kScannerBlockBytes);
+}
+std::vector<AttributeCall> ScannerStandIn::attribute_calls() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return calls_;
+}
+std::vector<std::vector<uint32_t>> ScannerStandIn::mode_writes() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return mode_writes_;
+}
+std::vector<uint16_t> ScannerStandIn::commands() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return commands_;
+}
+bool ScannerStandIn::reserved() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return reserved_;
+}
+int ScannerStandIn::commits() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return commits_;
+}
+
+}  // namespace acbboard

@@ -1,0 +1,77 @@
+// The profile of a scanner from a scanner database file of INI form.
+
+#include <strings.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "acbboard/scanner.h"
+
+namespace acbboard {
+namespace {
+
+using Section = std::map<std::string, std::string>;
+
+std::string trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+bool same(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+// Keys are kept upper-cased: INI keys match without regard to case.
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return text;
+}
+
+// The sections in file order.
+std::vector<std::pair<std::string, Section>> read_sections(const std::string& file) {
+  std::vector<std::pair<std::string, Section>> sections;
+  std::ifstream in(file);
+  std::string name;
+  for (std::string line; std::getline(in, line);) {
+    line = trimmed(line);
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      name = upper(line.substr(1, line.find(']') - 1));
+      sections.emplace_back(name, Section{});
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos || name.empty()) continue;
+    sections.back().second[upper(trimmed(line.substr(0, equals)))] = trimmed(line.substr(equals + 1));
+  }
+  return sections;
+}
+
+ScannerRoad road_of(const std::string& type) {
+  if (same(type, "FUJITSU")) return ScannerRoad::kFujitsu;
+  if (same(type, "KODAK")) return ScannerRoad::kKodak;
+  if (same(type, "RICOH")) return ScannerRoad::kRicoh;
+  return ScannerRoad::kPlain;
+}
+
+}  // namespace
+
+bool profile_from_database(const std::string& file, const std::string& make, const std::string& model,
+                           ScannerKind kind, ScannerProfile* profile) {
+  for (auto& [name, keys] : read_sections(file)) {
+    if (!same(keys["BASALTMAKE"], make) || !same(keys["BASALTMODEL"], model)) continue;
+    profile->kind = kind;
+    profile->make_text = keys["TYPE"];
+    profile->model_text = keys["MODEL"];
+    profile->loader_make = static_cast<uint16_t>(std::stoul("0" + keys["TYPEID"]));
+    profile->loader_model = static_cast<uint16_t>(std::stoul("0" + keys["MODELID"]));
+    profile->road = road_of(profile->make_text);
+    profile->back_side = same(keys["SCANOPTION"].substr(0, 6), "DUPLEX");
+    return true;
+  }
+  return false;
+}
+
+}  // namespace acbboard
