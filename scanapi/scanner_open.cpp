@@ -8,6 +8,7 @@
 #include "scanner_open.h"
 #include "session.h"
 #include "session_roads.h"
+#include "session_table.h"
 #include "statuses.h"
 #include "tilda310.h"
 #include "zcl/exception.h"
@@ -15,6 +16,7 @@
 #include "zpm_messages.h"
 #include "zrq/helpers.h"
 #include "zrq/scanner.h"
+#include "zrq/session_settings.h"
 
 namespace zrq::scanner {
 namespace {
@@ -124,8 +126,29 @@ void forget(ZVSession& session) {
   if (!session.bIniOpen) session.bScanValid = FALSE;
 }
 
+// The duplex and scan-mode capabilities from the scanner's function
+// capability: both sides by the scanner itself (0x40), or through the
+// slave board; the scan modes 0x4, 0x800 and 0x8 beside the plain one.
+void function_capabilities(ZVSession& session, DWORD functionCap) {
+  DWORD duplex = 0;
+  if ((functionCap & 0x40) != 0) {
+    duplex = 2;
+  } else if ((session.srGet.board_functions & 0x1) != 0 && session.bSlaveOpen) {
+    duplex = 1;
+  }
+  session::table_set(session, ZVS_bDuplex, ZCLSET_IDX_CAP, 4, duplex);
+  session::table_set(session, ZVS_bBacksideEnable, ZCLSET_IDX_CAP, 4, duplex);
+  session.bPickRectCap = TRUE;
+  DWORD modes = 2;
+  if ((functionCap & 0x4) != 0) modes |= 1;
+  if ((functionCap & 0x800) != 0) modes |= 4;
+  if ((functionCap & 0x8) != 0) modes |= 0x8000;
+  session::table_set(session, ZVS_uScanMode, ZCLSET_IDX_CAP, 4, modes);
+}
+
 // What the scanner is: a block scanner's block, or an attribute scanner's
-// type, kind and option words.
+// type, kind and option words; then the capabilities that follow from its
+// function capability.
 ZERR read_scanner(ZVSession& session) {
   if (attribute_scanner(session)) {
     const DWORD handle = session.board[0].hScan[0];
@@ -137,6 +160,12 @@ ZERR read_scanner(ZVSession& session) {
     session.srGet.type = static_cast<WORD>(type);
     session.srGet.model = static_cast<WORD>(kind);
     session.srGet.board_functions = static_cast<WORD>(functions);
+    DWORD functionCap = 0;
+    if (ZERR status = ZVScnAttr(board, handle, kOpCapability, 11, 0, nullptr, nullptr, &functionCap, nullptr,
+                                nullptr)) {
+      return status;
+    }
+    function_capabilities(session, functionCap);
     return ZERR_OK;
   }
   BYTE block[136] = {};
@@ -156,6 +185,9 @@ ZERR read_scanner(ZVSession& session) {
   std::memcpy(&r.modes.dither, block + 64, 2);
   std::memcpy(&r.modes.spare, block + 66, 2);
   std::memcpy(&r.board_functions, block + 126, 2);
+  DWORD functionCap = 0;
+  std::memcpy(&functionCap, block + 88, 4);
+  function_capabilities(session, functionCap);
   return ZERR_OK;
 }
 

@@ -8,8 +8,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "scheduler.h"
@@ -63,18 +66,43 @@ class LoadingGuard {
   explicit LoadingGuard(const IniPlace& place) {
     key_ = std::string(place.file) + '|' + place.section;
     for (char& c : key_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    loop_ = std::find(loading().begin(), loading().end(), key_) != loading().end();
-    if (!loop_) loading().push_back(key_);
+    loop_ = loading(key_);
+    if (!loop_) push(key_);
   }
   ~LoadingGuard() {
-    if (!loop_) loading().pop_back();
+    if (!loop_) pop();
   }
   bool loop() const { return loop_; }
 
  private:
-  static std::vector<std::string>& loading() {
-    thread_local std::vector<std::string> sections;
-    return sections;
+  // The sections being loaded, one list per thread. Kept in a table rather
+  // than in thread-local storage: the scheduler is a library that is loaded
+  // and unloaded, and the dynamic thread-local blocks of an unloaded library
+  // are left dangling in the threads that touched them.
+  struct Loading {
+    std::mutex mutex;
+    std::map<std::thread::id, std::vector<std::string>> sections;
+  };
+  static Loading& table() {
+    static Loading loading;
+    return loading;
+  }
+  static void push(const std::string& key) {
+    std::lock_guard<std::mutex> lock(table().mutex);
+    table().sections[std::this_thread::get_id()].push_back(key);
+  }
+  static void pop() {
+    std::lock_guard<std::mutex> lock(table().mutex);
+    auto found = table().sections.find(std::this_thread::get_id());
+    if (found == table().sections.end()) return;
+    found->second.pop_back();
+    if (found->second.empty()) table().sections.erase(found);
+  }
+  static bool loading(const std::string& key) {
+    std::lock_guard<std::mutex> lock(table().mutex);
+    auto found = table().sections.find(std::this_thread::get_id());
+    return found != table().sections.end() &&
+           std::find(found->second.begin(), found->second.end(), key) != found->second.end();
   }
   std::string key_;
   bool loop_ = false;

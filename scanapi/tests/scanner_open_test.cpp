@@ -59,6 +59,34 @@ TEST_F(ScannerOpenTest, ReserveAndRelease) {
   EXPECT_FALSE(record(s).board[0].bScanResv);
 }
 
+// The duplex and scan-mode capabilities follow the scanner's function
+// capability (block byte 88; attribute 11 read as a capability).
+TEST_F(ScannerOpenTest, CapabilitiesFromTheFunctionWord) {
+  struct Case {
+    const char* what;
+    unsigned model;
+    const char* answer;  // of 143 or 158
+    DWORD duplex;
+    DWORD scanModes;
+  };
+  const Case cases[] = {
+      {"a block scanner of both sides and every mode", 3, "128:4c080000", 2, 0x8007},
+      {"a block scanner of one side and the plain mode", 3, "", 0, 2},
+      {"an attribute scanner of both sides", 11, "56:01000000;64:44000000", 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::setenv(c.model == 11 ? "ACB_STUB_PCB_ANSWER_158" : "ACB_STUB_PCB_ANSWER_143", c.answer, 1);
+    HANDLE s = opened_board(c.model);
+    ASSERT_EQ(ZVScannerOpen(s), ZERR_OK);
+    EXPECT_EQ(number(s, ZVS_bDuplex, -1), c.duplex);
+    EXPECT_EQ(number(s, ZVS_bBacksideEnable, -1), c.duplex);
+    EXPECT_EQ(number(s, ZVS_uScanMode, -1), c.scanModes);
+    EXPECT_TRUE(record(s).bPickRectCap);
+    close(s);
+  }
+}
+
 TEST_F(ScannerOpenTest, AttributeScannersOpenTheirHandles) {
   ::setenv("ACB_STUB_PCB_ANSWER_158", "56:01000000;64:01000000", 1);  // handle 1, a back side
   HANDLE s = opened_board(11);

@@ -1,8 +1,11 @@
 // Spin locks, events and waits.
 
+#include <errno.h>
+#include <sys/prctl.h>
 #include <time.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <thread>
 
@@ -135,8 +138,23 @@ void KeStallExecutionProcessor(ULONG microseconds) {
     zwin::clock::advance_us(microseconds);
     return;
   }
-  timespec left{static_cast<time_t>(microseconds / 1'000'000), static_cast<long>(microseconds % 1'000'000) * 1000};
-  while (::nanosleep(&left, &left) != 0) {
+  // A stall sleeps instead of spinning. Each wake-up comes late by the
+  // scheduler's delay, which would stretch a driver's run of short stalls
+  // (a thousand of 50 us after a bridge reset) to several times its length;
+  // so a stall that follows another within a millisecond is timed from where
+  // the last one was due to end, and the run lasts as long as its stalls add
+  // up to. The thread's timer slack is set to the least, as the default
+  // (50 us) is longer than most stalls.
+  using namespace std::chrono;
+  thread_local bool exact = ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+  thread_local steady_clock::time_point due{};
+  (void)exact;
+  const steady_clock::time_point now = steady_clock::now();
+  due = (now - due < milliseconds(1) ? due : now) + std::chrono::microseconds(microseconds);
+  if (due <= now) return;
+  const nanoseconds until = due.time_since_epoch();
+  const timespec at{static_cast<time_t>(until.count() / 1'000'000'000), static_cast<long>(until.count() % 1'000'000'000)};
+  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
   }
 }
 

@@ -94,6 +94,22 @@ TEST(KernelWaits, ARealWaitSleepsAndEndsBySignal) {
   setter.join();
 }
 
+// Stalls in real time last at least what they ask: one on its own, and a
+// run of them at least their sum (lower bounds only; a loaded machine may
+// make them longer).
+TEST(KernelWaits, RealStallsLastAtLeastTheirLength) {
+  zwin_test_clock_release();
+  using std::chrono::steady_clock;
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  steady_clock::time_point start = steady_clock::now();
+  KeStallExecutionProcessor(700);
+  EXPECT_GE(steady_clock::now() - start, std::chrono::microseconds(700));
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  start = steady_clock::now();
+  for (int i = 0; i < 400; ++i) KeStallExecutionProcessor(50);
+  EXPECT_GE(steady_clock::now() - start, std::chrono::milliseconds(20));
+}
+
 // Wakes reach their threads whether or not the thread sleeps yet: a token
 // goes round a ring of threads through synchronization events, and a
 // notification event wakes more waiters at once than the waker keeps inline.

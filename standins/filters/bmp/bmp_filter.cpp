@@ -63,11 +63,7 @@ class BmpFilter final : public ImageFilter {
       return 0;
     }
     const bool complete = started_ && flush() && lines_ == layout_.height;
-    file_.close();
-    if (complete) return 0;
-    // Nothing, or not the whole image, arrived: leave no file behind.
-    remove_file(name);
-    return started_ ? ZERR_WRITE : 0;
+    return end_written_file(file_, name, started_, complete);
   }
 
   ZERR create(void*) override {

@@ -95,4 +95,11 @@ ZERR remove_file(const std::string& name) {
   return missing(GetLastError()) ? ZERR_FILE_NOT_FOUND : ZERR_WRITE;
 }
 
+ZERR end_written_file(File& file, const std::string& name, bool started, bool complete) {
+  file.close();
+  if (complete) return 0;
+  remove_file(name);
+  return started ? ZERR_WRITE : 0;
+}
+
 }  // namespace zflt

@@ -48,4 +48,9 @@ bool file_exists(const std::string& name);
 // Deletes a file: -135 when missing, -13 when it cannot be deleted.
 ZERR remove_file(const std::string& name);
 
+// Closes a file the filter has been writing. One that did not receive the
+// whole image is deleted, so no half-written file is left behind; the result
+// is -13 when some of the image had arrived, 0 otherwise.
+ZERR end_written_file(File& file, const std::string& name, bool started, bool complete);
+
 }  // namespace zflt

@@ -42,11 +42,7 @@ class PcxFilter final : public ImageFilter {
     if (!writing_) return 0;
     writing_ = false;
     const bool complete = started_ && lines_ == height_ && flush() && finish();
-    file_.close();
-    if (complete) return 0;
-    // Nothing, or not the whole image, arrived: leave no file behind.
-    remove_file(name);
-    return started_ ? ZERR_WRITE : 0;
+    return end_written_file(file_, name, started_, complete);
   }
 
   ZERR create(void*) override {
