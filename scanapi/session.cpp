@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "brx_module.h"
 #include "session_modules.h"
 #include "session_roads.h"
 #include "session_table.h"
@@ -120,6 +121,7 @@ ZRQAPI ZERR WINAPI ZVClose(HANDLE token) {
   ZVSession* session = ZVSessionResolve(token);
   if (session == nullptr) return ZERR_BAD_HANDLE;
   if (session->bBoardOpen) zrq::roads::board_close(*session);
+  zrq::brx::destroy(token);  // one whose destroy failed at the board's close
   if (session->pendingStoreRecord != nullptr) zrq::roads::release_pending_store_record(*session);
   if (session->hStorage != 0) zrq::roads::storage_close(*session);
   if (session->hTilda != 0) {

@@ -45,6 +45,25 @@ struct ZVScannerRecord {
   char model_name[12];
 };
 
+// Board task types (one record of each per board) and the largest
+// parameter block among them.
+inline constexpr int kTaskTypes = 11;
+inline constexpr size_t kTaskBlockMax = 100;
+inline constexpr int kTaskLinks = 5;
+
+// A board task: whether it is open and answered, its version, the host's
+// image of its parameter block (five link handles, their five block
+// addresses, block type, a word, block size, then the task's own part), its
+// handle and the board address of its parameter block.
+struct ZVTaskRecord {
+  BOOL bOpen;
+  BOOL bActive;
+  WORD wVersion;
+  BYTE image[kTaskBlockMax];
+  DWORD handle;
+  DWORD blockAddress;
+};
+
 // One board: [0] the master, [1] the slave.
 struct ZVBoard {
   char szName[81];
@@ -60,6 +79,8 @@ struct ZVBoard {
   DWORD fontRegistration;
   WORD bSwap;          // the board's byte order differs from the host's
   DWORD scanFlags;     // capability of scanner attribute 17 (bit 0: a back-side handle)
+  DWORD hPageQueue;    // board object 12, the scan task's page queue
+  ZVTaskRecord task[kTaskTypes];
 };
 
 // Size of the page-data record and of each of its list records.
@@ -134,6 +155,7 @@ struct ZVSession {
   void* pendingStoreRecord;
   ZERR lastPollStatus;
   DWORD lastPollTime;
+  BYTE stopBlock[80];  // the asynchronous stop's command block, owned by the board until answered
 
   // The session settings, in id order.
   DWORD uScanMode;

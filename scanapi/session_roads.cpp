@@ -5,10 +5,14 @@
 
 #include "session_roads.h"
 
+#include "brx_module.h"
+
 #include <cstring>
 
 #include "ascii_case.h"
 #include "board_open.h"
+#include "board_tasks.h"
+#include "scan_jobs_internal.h"
 #include "scanner_open.h"
 #include "display_handle.h"
 #include "print_handle.h"
@@ -25,13 +29,19 @@ constexpr ZERR kNoSourceOpen = -31739;
 }  // namespace
 
 ZERR board_close(ZVSession& session) {
-  if (session.board[0].bScanResv || (!session.bHardware && session.bReserved)) scanner::close(session);
-  ZERR status = ZERR_OK;
+  if (session.board[0].bScanResv || (!session.bHardware && session.bReserved)) {
+    if (session.bScanJobActive) jobs::abort(session);
+    scanner::close(session);
+  }
+  tasks::flush(session);
+  ZERR status = tasks::close_all(session);
   if (session.bHardware) {
+    jobs::font_off(session);
     boards::close_boards(session);
-  } else {
+  } else if (status == ZERR_OK) {
     status = modules::destroy_source(session);
   }
+  if (status == ZERR_OK) status = brx::destroy(session.self);
   session.bBoardOpen = FALSE;
   session.bSlaveOpen = FALSE;
   session.bReserved = FALSE;
@@ -42,21 +52,22 @@ ZERR board_close_for_load(ZVSession& session, OpenParts* open) {
   open->board = session.bBoardOpen != FALSE;
   open->scanner = session.board[0].bScanResv != FALSE;
   open->disk = session.board[0].bDiskResv != FALSE;
-  open->tasks = false;
+  open->tasks = session.board[0].task[tasks::kScan].bOpen != FALSE;
   if (!open->board) return ZERR_OK;
   return board_close(session);
 }
 
-// The scanner, the disk source and the tasks are not opened by this library,
-// so only the board is opened again.
+// The scanner and the disk source are not opened by this library, so the
+// board and its tasks are opened again.
 ZERR board_reopen_after_load(ZVSession& session, const OpenParts& open) {
   if (!open.board) return ZERR_OK;
-  return ZVBoardOpen(session.self);
+  if (ZERR status = ZVBoardOpen(session.self)) return status;
+  return open.tasks ? tasks::open_all(session) : ZERR_OK;
 }
 
 void release_pending_store_record(ZVSession& session) { session.pendingStoreRecord = nullptr; }
 
-ZERR tasks_init(ZVSession&) { return ZERR_OK; }
+ZERR tasks_init(ZVSession& session) { return tasks::init(session); }
 
 namespace {
 ZERR source_check(const ZVSession& session) {

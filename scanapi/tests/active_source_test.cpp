@@ -1,6 +1,10 @@
 // Selecting the active source, and the scanner make and model through the
 // scanner database.
 
+#include <stdlib.h>
+
+#include "acb_stub_fixture.h"
+#include "statuses.h"
 #include "session_fixture.h"
 
 namespace zrqtest {
@@ -69,12 +73,22 @@ TEST_F(ActiveSourceTest, MakeAndModelRoundTripThroughTheDatabase) {
   EXPECT_EQ(set_text(s, ZVS_szModelToken, "anything"), ZERR_OK);  // no make: no lookup
 }
 
+// The board libraries here are the test stand-ins with one configured engine,
+// so the check does not reach a real board (whose first open loads the kernel
+// host and its driver for the rest of the process).
 TEST_F(ActiveSourceTest, BoardNamesMustBeConfiguredEngines) {
   HANDLE s = open();
+  install_board_stubs(AccessStub::kNone, false);  // no record can be read
+  EXPECT_EQ(set_text(s, ZVS_board0_szName, "ENGINE0"), ZERR_BAD_VALUE);
+  install_board_stubs(AccessStub::kFull, true);
+  ::setenv("ACB_STUB_BOARDS", "ENGINE0,6,300,10", 1);
   ASSERT_EQ(set_text(s, ZVS_board0_szName, ""), ZERR_OK);
-  // Without the board libraries no configuration record can be read.
-  EXPECT_EQ(set_text(s, ZVS_board0_szName, "ENGINE7"), ZERR_BAD_VALUE);
+  EXPECT_EQ(set_text(s, ZVS_board0_szName, "ENGINE7"), kZrqBadEngine);  // past the last record
   EXPECT_EQ(text(s, ZVS_board0_szName), "");
+  EXPECT_EQ(set_text(s, ZVS_board0_szName, "ENGINE0"), ZERR_OK);
+  EXPECT_EQ(text(s, ZVS_board0_szName), "ENGINE0");
+  ::unsetenv("ACB_STUB_BOARDS");
+  remove_board_stubs();
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ class Arguments {
   bool word(std::string& out, size_t most = std::string::npos) {
     skip();
     size_t end = at_;
-    while (end < text_.size() && text_[end] != ' ' && end - at_ < most) ++end;
+    while (end < text_.size() && !separator(text_[end]) && end - at_ < most) ++end;
     if (end == at_) return false;
     out = text_.substr(at_, end - at_);
     at_ = end;
@@ -30,9 +30,13 @@ class Arguments {
     return true;
   }
 
+  // From now on commas separate tokens as blanks do.
+  void commas_separate() { commas_ = true; }
+
  private:
+  bool separator(char c) const { return c == ' ' || (commas_ && c == ','); }
   void skip() {
-    while (at_ < text_.size() && text_[at_] == ' ') ++at_;
+    while (at_ < text_.size() && separator(text_[at_])) ++at_;
   }
   bool number(long& out, int base) {
     skip();
@@ -47,6 +51,16 @@ class Arguments {
   }
   std::string text_;
   size_t at_ = 0;
+  bool commas_ = false;
 };
+
+// A token read as "%d" reads it: leading digits after an optional sign.
+inline bool decimal_text(const std::string& token, DWORD* value) {
+  Arguments args(token);
+  long n = 0;
+  if (!args.decimal(n)) return false;
+  *value = static_cast<DWORD>(n);
+  return true;
+}
 
 }  // namespace acbloader

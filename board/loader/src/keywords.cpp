@@ -8,6 +8,9 @@
 #include "acb/acb_loads.h"
 #include "acb/device_interface.h"
 #include "arguments.h"
+#include "board_command.h"
+#include "engine_bits.h"
+#include "keyword_work.h"
 #include "loader_state.h"
 #include "win/file.h"
 
@@ -24,39 +27,7 @@ struct Keyword {
   Work work;
 };
 
-constexpr WORD kClass = 346;
-constexpr DWORD kTimeoutSeconds = 2;
 constexpr AcbStatus kNotServed = ACB_STATUS_NO_SERVICE;
-
-constexpr std::array<std::string_view, 12> kModelNames{"TX3000", "TX6000", "TX3060", "TX2000", "TX2050", "TX3080",
-                                                       "TX3010", "TX1200", "TX1600", "TX6020", "TX3090", "TX3095"};
-static_assert(kModelNames.size() == 12);
-
-std::string_view model_name(WORD type) { return type >= 1 && type <= 12 ? kModelNames[type - 1] : "UNKNOWN"; }
-
-Slot& current(Loader& l) { return l.slots[static_cast<size_t>(l.current)]; }
-
-// A board OS command with its parameters, waited for; the status of the
-// call, else the status of the board's answer.
-AcbStatus command(Loader& l, WORD code, std::initializer_list<DWORD> values) {
-  alignas(8) BYTE block[sizeof(AcbPcbHead) + ACB_PCB_MAX_PARAMETERS] = {};
-  AcbPcbHead head{};
-  head.pcbClass = kClass;
-  head.command = code;
-  head.parameterBytes = static_cast<WORD>(values.size() * sizeof(DWORD));
-  head.flags = ACB_PCB_FLAG_WAIT;
-  std::memcpy(block, &head, sizeof head);
-  size_t at = sizeof head;
-  for (DWORD value : values) {
-    std::memcpy(block + at, &value, sizeof value);
-    at += sizeof value;
-  }
-  if (AcbStatus status = AcbExecutePCB(current(l).board, block, kTimeoutSeconds)) return status;
-  // The board's own answer: a command the board refused is a failure too.
-  AcbStatus answer = 0;
-  std::memcpy(&answer, block + offsetof(AcbPcbHead, answerStatus), sizeof answer);
-  return answer;
-}
 
 DWORD state_from_scb(DWORD board) {
   WORD scb = 0;
@@ -89,7 +60,9 @@ AcbStatus do_open(Loader& l, Arguments& args) {
   slot.state = state_from_scb(board);
   if (l.current < 0) l.current = static_cast<int>(free);
   ++l.boards;
-  say("\n    Board Type   : %.*s", static_cast<int>(model_name(gsp.boardType).size()), model_name(gsp.boardType).data());
+  const std::string model(model_name(gsp.boardType));
+  if (AcbStatus status = database(l).engine_id(model, &l.engine_id)) return status;
+  say("\n    Board Type   : %s", model.c_str());
   say("\n    IRQ          : %d", static_cast<int>(gsp.irq));
   say("\n    IO Base      : 0x%x", static_cast<unsigned>(gsp.ioBase));
   say("\n");
@@ -166,25 +139,25 @@ AcbStatus do_starttask(Loader& l, Arguments& args) {
   DWORD a = 0, b = 0, d = 0, e = 0;
   long c = 0;
   if (!args.hex(a) || !args.hex(b) || !args.decimal(c) || !args.hex(d) || !args.hex(e)) return LOADACB_ERR_ARGUMENT;
-  return command(l, 16, {a, b, static_cast<DWORD>(c), d, e, 0});
+  return send(current_board(l), 16, {a, b, static_cast<DWORD>(c), d, e, 0});
 }
 
 AcbStatus do_unload(Loader& l, Arguments& args) {
   DWORD id = 0;
   if (!args.hex(id)) return LOADACB_ERR_ARGUMENT;
-  return command(l, 9, {id, 1, 0});
+  return unload_object(current_board(l), id);
 }
 
 AcbStatus do_setborder(Loader& l, Arguments& args) {
   DWORD value = 0;
   if (!args.hex(value)) return LOADACB_ERR_ARGUMENT;
-  return command(l, 5, {value});
+  return send(current_board(l), 5, {value});
 }
 
 AcbStatus do_mingen(Loader& l, Arguments& args) {
   long kilobytes = 0;
   if (!args.decimal(kilobytes)) return LOADACB_ERR_ARGUMENT;
-  return command(l, 6, {static_cast<DWORD>(kilobytes) * 1024});
+  return send(current_board(l), 6, {static_cast<DWORD>(kilobytes) * 1024});
 }
 
 AcbStatus do_update(Loader& l, Arguments& args) {
@@ -199,16 +172,16 @@ AcbStatus do_nothing(Loader&, Arguments&) { return 0; }
 AcbStatus not_served(Loader&, Arguments&) { return kNotServed; }
 
 constexpr std::array<Keyword, 22> kKeywords{{
-    {"OPEN", kNoBoard, do_open},          {"LOADPRIM", kRunning, not_served},
-    {"LOADOS", kBoard, not_served},       {"STARTOS", kBoard, do_startos},
+    {"OPEN", kNoBoard, do_open},          {"LOADPRIM", kRunning, do_loadprim},
+    {"LOADOS", kBoard, do_loados},       {"STARTOS", kBoard, do_startos},
     {"DIR", kNoBoard, do_dir},            {"SET", kLoaded, do_set},
-    {"LOADTASK", kRunning, not_served},   {"STARTTASK", kRunning, do_starttask},
+    {"LOADTASK", kRunning, do_loadtask},   {"STARTTASK", kRunning, do_starttask},
     {"ACTIVE", kBoard, do_active},        {"CLEAR", kBoard, do_clear},
-    {"UNLOADPRIM", kRunning, not_served}, {"UNLOADTASK", kRunning, do_unload},
+    {"UNLOADPRIM", kRunning, do_unloadprim}, {"UNLOADTASK", kRunning, do_unload},
     {"SETBORDER", kRunning, do_setborder}, {"HALTOS", kBoard, do_haltos},
     {"REM", kNoBoard, do_nothing},        {"DIAG", kNoBoard, not_served},
-    {"UPDATE", kNoBoard, do_update},      {"LOADFONT", kRunning, not_served},
-    {"UNLOADFONT", kRunning, do_unload},  {"LOADFILE", kRunning, not_served},
+    {"UPDATE", kNoBoard, do_update},      {"LOADFONT", kRunning, do_loadfont},
+    {"UNLOADFONT", kRunning, do_unload},  {"LOADFILE", kRunning, do_loadfile},
     {"UNLOADFILE", kRunning, do_unload},  {"MINGEN", kRunning, do_mingen},
 }};
 static_assert(kKeywords.size() == 22);

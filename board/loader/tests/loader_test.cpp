@@ -3,73 +3,13 @@
 // stand-in answering the commands.
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "access_fixture.h"
-#include "acb/acb_errors.h"
-#include "acb/acbldr32.h"
+#include "loader_fixture.h"
 
+namespace loadertest {
 namespace {
-
-namespace fs = std::filesystem;
-
-fs::path host_path(const std::string& relative) { return fs::path(std::getenv("ZIVRA_ROOT")) / "c" / relative; }
-
-void write_host_file(const std::string& relative, const std::string& text) {
-  fs::create_directories(host_path(relative).parent_path());
-  std::ofstream(host_path(relative), std::ios::binary) << text;
-}
-
-class LoaderTest : public acbtest::AccessTest {
- public:
-  void TearDown() override {
-    LoadAcbClose();
-    AccessTest::TearDown();
-  }
-
-  // Opens the loader in a mode without files.
-  void open(DWORD mode = 0) {
-    LoadAcbOptions options{mode, nullptr, nullptr};
-    ASSERT_EQ(LoadAcbOpen(&options), 0u);
-  }
-
-  // Runs a script text; the lines done and the status.
-  AcbStatus run(const std::string& script, DWORD* done = nullptr, DWORD lines = 0) {
-    text_ = script;
-    LPCSTR cursor = text_.c_str();
-    DWORD count = 0;
-    const AcbStatus status = LoadAcbExecute(lines, &cursor, &count);
-    if (done) *done = count;
-    consumed_ = static_cast<size_t>(cursor - text_.c_str());
-    return status;
-  }
-
-  // A running board whose OS answers the loader's plain commands.
-  void answering_board() {
-    boards(1);
-    for (WORD code : {5, 6, 9, 16}) os().set_command(code, [](const acbboard::OsCommand&) { return acbboard::OsAnswer{}; });
-  }
-
-  // The loader's commands the board took after the first `from` (the host
-  // channel command the driver keeps on the board left out).
-  std::vector<acbboard::OsCommand> commands_after(size_t from) {
-    std::vector<acbboard::OsCommand> out;
-    const auto all = os().taken();
-    for (size_t i = from; i < all.size(); ++i)
-      if (all[i].code != kHostChannel) out.push_back(all[i]);
-    return out;
-  }
-  static constexpr WORD kHostChannel = 60;
-
-  size_t consumed_ = 0;
-
- private:
-  std::string text_;
-};
 
 TEST_F(LoaderTest, StatusTexts) {
   struct Case {
@@ -301,3 +241,4 @@ TEST_F(LoaderTest, CommandAndDisplayFiles) {
 }
 
 }  // namespace
+}  // namespace loadertest

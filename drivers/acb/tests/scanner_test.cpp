@@ -10,6 +10,7 @@
 #include "acbboard/board_os.h"
 #include "acbboard/scanner.h"
 #include "driver_fixture.h"
+#include "pcb_block.h"
 #include "win/testing.h"
 
 namespace acbtest {
@@ -19,39 +20,6 @@ using acbboard::AttributeCall;
 using acbboard::ScannerKind;
 using acbboard::ScannerProfile;
 using acbboard::ScannerStandIn;
-
-// A block in the caller's memory with its parameters.
-struct Pcb {
-  alignas(8) uint8_t bytes[256] = {};
-  Pcb(WORD command, std::vector<uint8_t> parameters = {}) {
-    head().pcbClass = 346;
-    head().command = command;
-    head().flags = ACB_PCB_FLAG_WAIT;
-    head().parameterBytes = static_cast<WORD>(parameters.size());
-    if (!parameters.empty()) std::memcpy(bytes + 40, parameters.data(), parameters.size());
-  }
-  AcbPcbHead& head() { return *reinterpret_cast<AcbPcbHead*>(bytes); }
-  uint32_t dword(size_t offset) const {
-    uint32_t v;
-    std::memcpy(&v, bytes + offset, 4);
-    return v;
-  }
-  uint16_t word(size_t offset) const {
-    uint16_t v;
-    std::memcpy(&v, bytes + offset, 2);
-    return v;
-  }
-  std::string text(size_t offset) const { return reinterpret_cast<const char*>(bytes + offset); }
-};
-
-std::vector<uint8_t> dwords(std::initializer_list<uint32_t> values) {
-  std::vector<uint8_t> out;
-  for (uint32_t v : values) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&v);
-    out.insert(out.end(), p, p + 4);
-  }
-  return out;
-}
 
 // The parameters of command 158: handle, operation and item (16 bits each), value.
 std::vector<uint8_t> attribute(uint32_t handle, uint16_t op, uint16_t item, uint32_t value = 0) {

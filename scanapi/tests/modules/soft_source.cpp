@@ -30,6 +30,7 @@ struct Instance {
   DWORD width;
   DWORD height;
   char description[80];
+  DWORD continuous;
 };
 
 #define AT(member) static_cast<DWORD>(offsetof(Instance, member))
@@ -44,6 +45,7 @@ const zpm::SettingRow kRows[] = {
     {23, kPlain, ZCLSET_STRING, 128, 1, AT(config), 0, 0, 0, "", "szConfig"},
     {24, kNotInIni, ZCLSET_DWORD, 4, 1, AT(width), 0, 0, 0, nullptr, "dwWidth"},
     {25, kNotInIni, ZCLSET_DWORD, 4, 1, AT(height), 0, 0, 0, nullptr, "dwHeight"},
+    {12, kNotInIni, ZCLSET_DWORD, 4, 1, AT(continuous), 0, 0, 0, nullptr, "bContinuous"},
     {ZPM_SET_DESCRIPTION, ZCLSET_F_READONLY | kPlain, ZCLSET_STRING, 80, 1, AT(description), 0, 0, 0,
      "Software Source Zivra Process Module DLL", "szDescription"},
 };

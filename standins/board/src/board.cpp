@@ -1,6 +1,7 @@
 // The board's bridge, memory window, PROM and DMA engine.
 
 #include "acbboard/board.h"
+#include "board_bytes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,18 +18,6 @@ constexpr uint32_t kHeartbeat = window_offset(kPromArea) + 28;
 constexpr uint32_t kCommandCell = window_offset(kPromCommand);
 constexpr size_t kMaxDescriptors = 65536;  // a list that runs in a circle ends here
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-void put_be32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
-uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-void put_be16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v >> 8);
-  p[1] = uint8_t(v);
-}
 uint32_t le32(const uint8_t* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);

@@ -2,6 +2,7 @@
 // handshake through the HCB and the answer handshake through the HRB.
 
 #include "acbboard/board_os.h"
+#include "board_bytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,16 +15,6 @@ constexpr uint32_t kOsImageBytes = 0x10000;  // board memory the OS keeps for it
 constexpr size_t kTaskRecordBytes = 44;
 constexpr size_t kBoardInfoBytes = 36;
 
-uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-void put_be16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v >> 8);
-  p[1] = uint8_t(v);
-}
-void put_be32(uint8_t* p, uint32_t v) {
-  put_be16(p, uint16_t(v >> 16));
-  put_be16(p + 2, uint16_t(v));
-}
 
 OsAnswer status_answer(uint32_t status) {
   OsAnswer answer;
@@ -56,26 +47,19 @@ StandInOs::StandInOs(const BoardSettings& settings) : settings_(settings) { inst
 // Board memory: first fit over the memory above the OS image.
 void StandInOs::install_commands() {
   auto allocate = [this](const OsCommand& c) -> std::optional<OsAnswer> {
-    uint32_t bytes = (c.parameter(0) + kHeapAlignment - 1) & ~(kHeapAlignment - 1);
-    if (bytes == 0) return status_answer(kOsBadParameter);
-    uint64_t at = settings_.first_free + kOsImageBytes;
-    uint64_t end = uint64_t{settings_.memory_start} + settings_.memory_size;
-    for (const auto& [address, size] : allocations_) {
-      if (address >= at + bytes) break;
-      at = std::max<uint64_t>(at, address + size);
-    }
-    if (at + bytes > end) return dword_answer(0);  // out of memory: address 0
-    allocations_[static_cast<uint32_t>(at)] = bytes;
-    return dword_answer(static_cast<uint32_t>(at));
+    if (c.parameter(0) == 0) return status_answer(kOsBadParameter);
+    return dword_answer(allocate_locked(c.parameter(0)));  // out of memory: address 0
   };
   commands_[kCmdAllocate] = allocate;
   commands_[kCmdAllocateAlt] = allocate;
   commands_[kCmdRelease] = [this](const OsCommand& c) -> std::optional<OsAnswer> {
     return status_answer(allocations_.erase(c.parameter(0)) ? 0 : kOsBadParameter);
   };
-  commands_[kCmdTaskRecord] = [](const OsCommand&) -> std::optional<OsAnswer> {
+  // The task-state record: the heap's free bytes in its first figure.
+  commands_[kCmdTaskRecord] = [this](const OsCommand&) -> std::optional<OsAnswer> {
     OsAnswer answer;
     answer.data.assign(kTaskRecordBytes, 0);
+    put_dword(answer.data, 0, free_bytes());
     return answer;
   };
   commands_[kCmdBoardInfo] = [this](const OsCommand&) -> std::optional<OsAnswer> {
@@ -85,6 +69,7 @@ void StandInOs::install_commands() {
     put_dword(answer.data, 4, settings_.memory_size);
     put_dword(answer.data, 8, settings_.memory_start);
     put_dword(answer.data, 12, settings_.prom_version);
+    put_dword(answer.data, 20, settings_.info_flags);
     return answer;
   };
   install_object_commands();
@@ -92,13 +77,53 @@ void StandInOs::install_commands() {
   commands_[kCmdHostChannel] = [](const OsCommand&) -> std::optional<OsAnswer> { return std::nullopt; };
 }
 
+uint32_t StandInOs::allocate_locked(uint32_t requested) {
+  if (requested == 0 || requested > 0xFFFFFFFFu - kHeapAlignment) return 0;
+  uint32_t bytes = (requested + kHeapAlignment - 1) & ~(kHeapAlignment - 1);
+  uint64_t at = settings_.first_free + kOsImageBytes;
+  uint64_t end = uint64_t{settings_.memory_start} + settings_.memory_size;
+  for (const auto& [address, size] : allocations_) {
+    if (address >= at + bytes) break;
+    at = std::max<uint64_t>(at, address + size);
+  }
+  if (at + bytes > end) return 0;
+  allocations_[static_cast<uint32_t>(at)] = bytes;
+  return static_cast<uint32_t>(at);
+}
+
+uint32_t StandInOs::allocate(uint32_t bytes) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return allocate_locked(bytes);
+}
+
+bool StandInOs::release(uint32_t address) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return allocations_.erase(address) != 0;
+}
+
+bool StandInOs::holds(uint32_t address, uint32_t bytes) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  auto it = allocations_.upper_bound(address);
+  if (it == allocations_.begin()) return false;
+  --it;
+  return uint64_t{address} + bytes <= uint64_t{it->first} + it->second;
+}
+
+uint32_t StandInOs::free_bytes() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  uint64_t heap = uint64_t{settings_.memory_start} + settings_.memory_size - (settings_.first_free + kOsImageBytes);
+  uint64_t used = 0;
+  for (const auto& [address, size] : allocations_) used += size;
+  return static_cast<uint32_t>(used >= heap ? 0 : heap - used);
+}
+
 void StandInOs::set_command(uint16_t code, Handler handler) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   commands_[code] = std::move(handler);
 }
 
 void StandInOs::fail_start(uint32_t status) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   start_status_ = status;
 }
 
@@ -106,7 +131,7 @@ void StandInOs::fail_start(uint32_t status) {
 // serves from the blocks the SCB names. Without them (the PROM started
 // whatever lay there) it lays its own out.
 void StandInOs::started(Board& board, uint32_t) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   held_.clear();
   outbox_.clear();
   shuffled_.clear();
@@ -154,7 +179,7 @@ void StandInOs::lay_out_blocks(Board& board) {
 }
 
 void StandInOs::reset(Board&) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   running_ = false;
   held_.clear();
   outbox_.clear();
@@ -166,7 +191,7 @@ void StandInOs::reset(Board&) {
 void StandInOs::doorbell(Board& board) {
   bool interrupt = false;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!running_) return;
     take_command_locked(board);
     if (outbox_.empty() && !shuffled_.empty()) {
@@ -260,19 +285,19 @@ bool StandInOs::pump_locked(Board& board) {
 }
 
 std::vector<OsCommand> StandInOs::held() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   return held_;
 }
 
 std::vector<OsCommand> StandInOs::taken() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   return {taken_.begin(), taken_.end()};
 }
 
 bool StandInOs::answer(Board& board, uint32_t sequence, const OsAnswer& answer) {
   bool interrupt = false;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto it = std::find_if(held_.begin(), held_.end(), [&](const OsCommand& c) { return c.sequence == sequence; });
     if (it == held_.end()) return false;
     queue_locked(it->tag, answer);
@@ -286,7 +311,7 @@ bool StandInOs::answer(Board& board, uint32_t sequence, const OsAnswer& answer) 
 void StandInOs::post(Board& board, const uint8_t tag[8], const OsAnswer& answer) {
   bool interrupt = false;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     queue_locked(tag, answer);
     interrupt = pump_locked(board);
   }
@@ -296,7 +321,7 @@ void StandInOs::post(Board& board, const uint8_t tag[8], const OsAnswer& answer)
 bool StandInOs::host_request(Board& board, const std::vector<uint8_t>& request) {
   uint32_t sequence = 0;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto it = std::find_if(held_.begin(), held_.end(), [](const OsCommand& c) { return c.code == kCmdHostChannel; });
     if (it == held_.end()) return false;
     sequence = it->sequence;
@@ -308,13 +333,13 @@ bool StandInOs::host_request(Board& board, const std::vector<uint8_t>& request) 
 }
 
 void StandInOs::shuffle_answers(uint32_t seed) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   shuffle_ = true;
   random_ = seed;
 }
 
 std::map<uint32_t, uint32_t> StandInOs::allocations() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   return allocations_;
 }
 

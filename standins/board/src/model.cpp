@@ -27,6 +27,7 @@ BoardSettings settings_from(const std::map<std::string, std::string>& p) {
   s.first_free = number(p, "FirstFree", s.first_free);
   s.prom_version = static_cast<uint16_t>(number(p, "PromVersion", s.prom_version));
   s.dma = number(p, "Dma", 1) != 0;
+  s.info_flags = number(p, "InfoFlags", 0);
   s.still_heartbeat = number(p, "StillHeartbeat", 0) != 0;
   s.prom_hung = number(p, "PromHung", 0) != 0;
   s.bad_prom_mark = number(p, "BadPromMark", 0) != 0;

@@ -26,7 +26,7 @@ OsAnswer status_only(uint32_t status) {
 }  // namespace
 
 std::map<uint32_t, LoadedObject> StandInOs::objects() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   return objects_;
 }
 

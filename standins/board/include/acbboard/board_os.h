@@ -133,8 +133,19 @@ class StandInOs : public BoardOs {
   void set_state(Board& board, uint16_t state, uint32_t status);
   // The objects announced and not deleted, by id.
   std::map<uint32_t, LoadedObject> objects();
+  // The same for handlers, which run with the OS's lock held.
+  const std::map<uint32_t, LoadedObject>& objects_held() const { return objects_; }
   // Board memory blocks handed out and not released (address -> bytes).
   std::map<uint32_t, uint32_t> allocations();
+  // Board memory for the board's own tasks, from the heap the host's
+  // commands 1, 2 and 4 use (so the host may release what a task hands it):
+  // the address, 0 when nothing fits or bytes is 0. Callable from handlers.
+  uint32_t allocate(uint32_t bytes);
+  bool release(uint32_t address);
+  // True when [address, address + bytes) lies inside one block handed out.
+  bool holds(uint32_t address, uint32_t bytes);
+  // Bytes of the heap not handed out.
+  uint32_t free_bytes();
   // Where the HCB and HRB are since the last start.
   uint32_t hcb() { return hcb_; }
   uint32_t hrb() { return hrb_; }
@@ -149,12 +160,14 @@ class StandInOs : public BoardOs {
   bool image_blocks_valid(Board& board);
   void lay_out_blocks(Board& board);
   std::optional<OsAnswer> serve_locked(const OsCommand& command);
+  uint32_t allocate_locked(uint32_t bytes);
   bool take_command_locked(Board& board);
   bool pump_locked(Board& board);
   void queue_locked(const uint8_t tag[8], const OsAnswer& answer);
 
   BoardSettings settings_;
-  std::mutex mutex_;
+  // Recursive: handlers run with it held and may call allocate() and the like.
+  std::recursive_mutex mutex_;
   std::map<uint16_t, Handler> commands_;
   std::vector<OsCommand> held_;
   std::deque<OsCommand> taken_;  // a long run keeps only the last kTakenKept

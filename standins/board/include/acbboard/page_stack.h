@@ -1,0 +1,96 @@
+#pragma once
+// The paper in the scanner stand-in's feeder: a stack of sheets, each a
+// front and (for duplex scans) a back page image, read from image files or
+// made by a test. Sheets are taken in order; the scanner delivers each side
+// at the session's resolution, colour mode and paper size.
+//
+// Page images hold their lines top to bottom, samples in order (gray, or
+// red, green, blue), bitonal pixels eight to a byte with the leftmost in the
+// high bit and 1 for black; bitonal lines are padded to 32 pixels, others
+// to whole bytes.
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace acbboard {
+
+// A result the board's recognition tasks find on a page (the stand-in does
+// not read barcodes itself: a page says what would be found on it).
+struct PageBarcode {
+  uint16_t type = 0;
+  uint16_t angle = 0;
+  uint16_t x = 0;
+  uint16_t y = 0;
+  std::string text;  // at most 64 bytes are kept
+};
+
+struct PageImage {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint16_t bits = 1;     // bits per sample: 1 or 8
+  uint16_t samples = 1;  // samples per pixel: 1 or 3
+  uint32_t stride = 0;   // bytes per stored line
+  std::vector<uint8_t> data;
+  // What the recognition tasks report for this page.
+  std::vector<PageBarcode> barcodes;
+  uint16_t patch = 0;             // patch code 0 to 63
+  int16_t skew = -32768;          // detected slope in 1/4096; -32768: none
+};
+
+// Stored bytes per line of an image of that shape.
+uint32_t page_stride(uint32_t width, uint16_t bits, uint16_t samples);
+// A blank (white) page of that shape.
+PageImage blank_page(uint32_t width, uint32_t height, uint16_t bits, uint16_t samples);
+// A page with a pattern of its own number drawn in: bars, boxes and a
+// frame, different for every number, for tests and examples.
+PageImage generated_page(uint32_t number, uint32_t width, uint32_t height, uint16_t bits, uint16_t samples);
+// The page resampled (nearest pixel) to width x height and converted to the
+// bits and samples given (gray to bitonal at half intensity, colour to gray
+// by the usual weights); a page of that shape already is returned as it is.
+PageImage fit_page(PageImage page, uint32_t width, uint32_t height, uint16_t bits, uint16_t samples);
+
+// Reads a page image file: TIFF (first page; bitonal, gray or RGB, 8 bits
+// or 1), PNG (any, reduced to 8-bit gray or RGB) or PNM (P1 to P6, maxval
+// up to 255). Nothing for a file that is not one of those or is damaged.
+std::optional<PageImage> read_page_file(const std::string& path);
+// The same from bytes in memory.
+std::optional<PageImage> read_page_bytes(const std::vector<uint8_t>& bytes);
+
+struct Sheet {
+  PageImage front;
+  std::optional<PageImage> back;  // a blank back when a duplex scan finds none
+};
+
+// What the feeder does on taking the next sheet.
+enum class FeedResult { kSheet, kEmpty, kJam, kStopped };
+
+class PageStack {
+ public:
+  void add(Sheet sheet);
+  // Every TIFF, PNG and PNM file of the folder, by file name: one sheet
+  // each, or front and back from consecutive files when `pairs` is set.
+  // The number of pages read; files that do not read are passed over.
+  size_t add_folder(const std::string& folder, bool pairs);
+
+  // The sheet of that index (counted from the first ever added) jams in
+  // the scanner: it is lost and the feed reports the jam.
+  void jam_at_sheet(size_t sheet_index);
+  // The next feed finds the stop button pressed.
+  void press_stop();
+
+  FeedResult feed(Sheet* out);
+  size_t remaining();
+  size_t fed();
+
+ private:
+  std::mutex mutex_;
+  std::vector<Sheet> sheets_;
+  size_t next_ = 0;
+  std::optional<size_t> jam_;
+  bool stop_ = false;
+};
+
+}  // namespace acbboard

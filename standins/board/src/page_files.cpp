@@ -1,0 +1,212 @@
+// Reading the feeder's page image files: PNM of our own, PNG through
+// libpng, TIFF through libtiff, each from bytes in memory.
+
+#include <png.h>
+#include <tiffio.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "acbboard/page_stack.h"
+#include "memory_tiff.h"
+
+namespace acbboard {
+namespace {
+
+constexpr uint32_t kMaxSide = 30000;                 // pixels: larger images are refused
+constexpr uint64_t kMaxPixels = uint64_t{1} << 28;   // 256 Mpixel
+
+bool shape_ok(uint64_t width, uint64_t height) {
+  return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+}
+
+// --- PNM (P1 to P6) ---
+
+struct PnmReader {
+  const std::vector<uint8_t>& bytes;
+  size_t at = 0;
+  void skip_space() {
+    while (at < bytes.size()) {
+      if (bytes[at] == '#') {
+        while (at < bytes.size() && bytes[at] != '\n') ++at;
+      } else if (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\n' || bytes[at] == '\r') {
+        ++at;
+      } else {
+        break;
+      }
+    }
+  }
+  bool number(uint32_t* out) {
+    skip_space();
+    uint64_t v = 0;
+    size_t start = at;
+    while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9' && at - start < 9) v = v * 10 + (bytes[at++] - '0');
+    *out = static_cast<uint32_t>(v);
+    return at > start;
+  }
+};
+
+std::optional<PageImage> read_pnm(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 3 || bytes[0] != 'P' || bytes[1] < '1' || bytes[1] > '6') return std::nullopt;
+  const int kind = bytes[1] - '0';
+  PnmReader r{bytes, 2};
+  uint32_t width = 0, height = 0, maxval = 1;
+  if (!r.number(&width) || !r.number(&height) || !shape_ok(width, height)) return std::nullopt;
+  if (kind != 1 && kind != 4 && (!r.number(&maxval) || maxval == 0 || maxval > 255)) return std::nullopt;
+  const bool bitonal = kind == 1 || kind == 4;
+  const uint16_t samples = (kind == 3 || kind == 6) ? 3 : 1;
+  PageImage page = blank_page(width, height, bitonal ? 1 : 8, samples);
+  const bool ascii = kind <= 3;
+  if (!ascii) {
+    if (r.at >= bytes.size()) return std::nullopt;
+    ++r.at;  // the one white-space character before the raster
+  }
+  const size_t values_per_line = bitonal ? width : size_t{width} * samples;
+  const size_t raw_line = bitonal ? (width + 7) / 8 : values_per_line;
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* line = page.data.data() + size_t{y} * page.stride;
+    if (!ascii) {
+      if (bytes.size() - r.at < raw_line) return std::nullopt;
+      const uint8_t* in = bytes.data() + r.at;
+      if (bitonal) {
+        std::memcpy(line, in, raw_line);
+        if (width % 8) line[raw_line - 1] &= uint8_t(0xFF << (8 - width % 8));
+      } else {
+        for (size_t i = 0; i < values_per_line; ++i) line[i] = uint8_t(uint32_t{in[i]} * 255 / maxval);
+      }
+      r.at += raw_line;
+      continue;
+    }
+    for (size_t i = 0; i < values_per_line; ++i) {
+      uint32_t v = 0;
+      if (bitonal) {
+        r.skip_space();
+        if (r.at >= bytes.size() || (bytes[r.at] != '0' && bytes[r.at] != '1')) return std::nullopt;
+        if (bytes[r.at++] == '1') line[i >> 3] |= uint8_t(0x80 >> (i & 7));
+      } else {
+        if (!r.number(&v) || v > maxval) return std::nullopt;
+        line[i] = uint8_t(v * 255 / maxval);
+      }
+    }
+  }
+  return page;
+}
+
+// --- PNG ---
+
+struct PngSource {
+  const std::vector<uint8_t>* bytes;
+  size_t at;
+};
+
+void png_read_bytes(png_structp png, png_bytep out, png_size_t count) {
+  auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (src->bytes->size() - src->at < count) png_error(png, "truncated");
+  std::memcpy(out, src->bytes->data() + src->at, count);
+  src->at += count;
+}
+
+void png_quiet(png_structp, png_const_charp) {}
+
+std::optional<PageImage> read_png(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return std::nullopt;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, png_quiet);
+  if (png == nullptr) return std::nullopt;
+  png_infop info = png_create_info_struct(png);
+  PngSource source{&bytes, 0};
+  // What the reading changes lives behind a pointer set before setjmp.
+  struct Work {
+    std::optional<PageImage> page;
+    std::vector<png_bytep> rows;
+  };
+  auto work = std::make_unique<Work>();
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return std::nullopt;
+  }
+  png_set_read_fn(png, &source, png_read_bytes);
+  png_set_user_limits(png, kMaxSide, kMaxSide);
+  png_read_info(png, info);
+  png_set_expand(png);
+  png_set_strip_alpha(png);
+  png_set_scale_16(png);
+  png_read_update_info(png, info);
+  const uint32_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+  const int channels = png_get_channels(png, info);
+  if (!shape_ok(width, height) || (channels != 1 && channels != 3) || png_get_bit_depth(png, info) != 8)
+    png_error(png, "unsupported");
+  work->page = blank_page(width, height, 8, static_cast<uint16_t>(channels));
+  work->rows.resize(height);
+  for (uint32_t y = 0; y < height; ++y) work->rows[y] = work->page->data.data() + size_t{y} * work->page->stride;
+  png_read_image(png, work->rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  return std::move(work->page);
+}
+
+// --- TIFF ---
+
+void tiff_quiet(const char*, const char*, va_list) {}
+
+std::optional<PageImage> read_tiff(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 8 || !((bytes[0] == 'I' && bytes[1] == 'I') || (bytes[0] == 'M' && bytes[1] == 'M')))
+    return std::nullopt;
+  TIFFSetErrorHandler(tiff_quiet);
+  TIFFSetWarningHandler(tiff_quiet);
+  MemoryTiff memory(bytes);
+  TIFF* tiff = memory.open("r");
+  if (tiff == nullptr) return std::nullopt;
+  std::optional<PageImage> result;
+  uint32_t width = 0, height = 0;
+  uint16_t bits = 1, samples = 1, photometric = PHOTOMETRIC_MINISWHITE, planar = PLANARCONFIG_CONTIG;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+  const bool plain = planar == PLANARCONFIG_CONTIG && ((bits == 1 && samples == 1) || (bits == 8 && (samples == 1 || samples == 3)));
+  if (shape_ok(width, height) && plain && !TIFFIsTiled(tiff)) {
+    PageImage page = blank_page(width, height, bits, samples);
+    const tmsize_t line_bytes = TIFFScanlineSize(tiff);
+    std::vector<uint8_t> line(static_cast<size_t>(std::max<tmsize_t>(line_bytes, 1)));
+    bool ok = line_bytes > 0 && static_cast<size_t>(line_bytes) <= page.stride + 4;
+    for (uint32_t y = 0; ok && y < height; ++y) {
+      ok = TIFFReadScanline(tiff, line.data(), y) >= 0;
+      uint8_t* out = page.data.data() + size_t{y} * page.stride;
+      std::memcpy(out, line.data(), std::min<size_t>(line.size(), page.stride));
+      // Our bitonal pages hold 1 for black, gray pages 0 for black.
+      const bool invert = (bits == 1) == (photometric == PHOTOMETRIC_MINISBLACK);
+      if (invert && samples == 1) {
+        for (uint32_t i = 0; i < page.stride; ++i) out[i] = uint8_t(~out[i]);
+      }
+      if (bits == 1 && width % 32) {
+        // Clear the padding past the last pixel.
+        uint32_t full = width / 8;
+        if (width % 8) out[full++] &= uint8_t(0xFF << (8 - width % 8));
+        std::memset(out + full, 0, page.stride - full);
+      }
+    }
+    if (ok) result = std::move(page);
+  }
+  TIFFClose(tiff);
+  return result;
+}
+
+}  // namespace
+
+std::optional<PageImage> read_page_bytes(const std::vector<uint8_t>& bytes) {
+  if (auto page = read_pnm(bytes)) return page;
+  if (auto page = read_png(bytes)) return page;
+  return read_tiff(bytes);
+}
+
+std::optional<PageImage> read_page_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return read_page_bytes(bytes);
+}
+
+}  // namespace acbboard

@@ -1,0 +1,181 @@
+// Page images of the feeder: shapes, made pages, conversion to the
+// session's shape, and the stack of sheets.
+
+#include "acbboard/page_stack.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace acbboard {
+namespace {
+
+// One pixel as gray (0 black .. 255 white) or red, green, blue.
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+Rgb pixel(const PageImage& p, uint32_t x, uint32_t y) {
+  const uint8_t* line = p.data.data() + size_t{y} * p.stride;
+  if (p.bits == 1) {
+    uint8_t v = (line[x >> 3] >> (7 - (x & 7))) & 1 ? 0 : 255;
+    return {v, v, v};
+  }
+  if (p.samples == 1) return {line[x], line[x], line[x]};
+  const uint8_t* s = line + size_t{x} * 3;
+  return {s[0], s[1], s[2]};
+}
+
+void set_pixel(PageImage& p, uint32_t x, uint32_t y, Rgb c) {
+  uint8_t* line = p.data.data() + size_t{y} * p.stride;
+  if (p.bits == 1) {
+    uint32_t gray = (uint32_t{c.r} * 77 + uint32_t{c.g} * 150 + uint32_t{c.b} * 29) >> 8;
+    if (gray < 128) line[x >> 3] |= uint8_t(0x80 >> (x & 7));
+  } else if (p.samples == 1) {
+    line[x] = uint8_t((uint32_t{c.r} * 77 + uint32_t{c.g} * 150 + uint32_t{c.b} * 29) >> 8);
+  } else {
+    uint8_t* s = line + size_t{x} * 3;
+    s[0] = c.r;
+    s[1] = c.g;
+    s[2] = c.b;
+  }
+}
+
+void fill_rect(PageImage& p, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, Rgb c) {
+  x1 = std::min(x1, p.width);
+  y1 = std::min(y1, p.height);
+  for (uint32_t y = y0; y < y1; ++y)
+    for (uint32_t x = x0; x < x1; ++x) set_pixel(p, x, y, c);
+}
+
+}  // namespace
+
+uint32_t page_stride(uint32_t width, uint16_t bits, uint16_t samples) {
+  if (bits == 1) return (width + 31) / 32 * 4;
+  return width * samples;
+}
+
+PageImage blank_page(uint32_t width, uint32_t height, uint16_t bits, uint16_t samples) {
+  PageImage p;
+  p.width = width;
+  p.height = height;
+  p.bits = bits;
+  p.samples = samples;
+  p.stride = page_stride(width, bits, samples);
+  p.data.assign(size_t{p.stride} * height, bits == 1 ? 0 : 255);
+  return p;
+}
+
+// A frame, a row of bars whose widths spell the number, and a box whose
+// place moves with it.
+PageImage generated_page(uint32_t number, uint32_t width, uint32_t height, uint16_t bits, uint16_t samples) {
+  PageImage p = blank_page(width, height, bits, samples);
+  const Rgb ink{0, 0, 0};
+  const uint32_t unit = std::max<uint32_t>(1, std::min(width, height) / 100);
+  fill_rect(p, 0, 0, width, unit, ink);
+  fill_rect(p, 0, height - std::min(height, unit), width, height, ink);
+  fill_rect(p, 0, 0, unit, height, ink);
+  fill_rect(p, width - std::min(width, unit), 0, width, height, ink);
+  uint32_t x = 4 * unit;
+  for (uint32_t n = number + 1, bit = 0; bit < 12 && x < width; ++bit, n >>= 1) {
+    uint32_t bar = (n & 1) ? 3 * unit : unit;
+    fill_rect(p, x, 4 * unit, x + bar, 12 * unit, ink);
+    x += bar + 2 * unit;
+  }
+  uint32_t bx = 10 * unit + (number * 37 % 50) * unit, by = 20 * unit + (number * 53 % 60) * unit;
+  fill_rect(p, bx, by, bx + 20 * unit, by + 10 * unit, Rgb{uint8_t(number * 40), 60, 30});
+  // Lines of "text": short dashes in rows.
+  for (uint32_t row = 0; row < 30; ++row) {
+    uint32_t ty = 35 * unit + row * 2 * unit;
+    for (uint32_t word = 0; word < 12; ++word) {
+      uint32_t tx = 5 * unit + word * 7 * unit + ((row + word + number) % 3) * unit;
+      fill_rect(p, tx, ty, tx + 5 * unit, ty + unit / 2 + 1, ink);
+    }
+  }
+  return p;
+}
+
+PageImage fit_page(PageImage page, uint32_t width, uint32_t height, uint16_t bits, uint16_t samples) {
+  if (page.width == width && page.height == height && page.bits == bits && page.samples == samples &&
+      page.stride == page_stride(width, bits, samples) && page.data.size() == size_t{page.stride} * height)
+    return page;
+  PageImage out = blank_page(width, height, bits, samples);
+  out.barcodes = page.barcodes;
+  out.patch = page.patch;
+  out.skew = page.skew;
+  if (page.width == 0 || page.height == 0) return out;
+  for (uint32_t y = 0; y < height; ++y) {
+    uint32_t sy = static_cast<uint32_t>(uint64_t{y} * page.height / height);
+    for (uint32_t x = 0; x < width; ++x)
+      set_pixel(out, x, y, pixel(page, static_cast<uint32_t>(uint64_t{x} * page.width / width), sy));
+  }
+  return out;
+}
+
+void PageStack::add(Sheet sheet) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sheets_.push_back(std::move(sheet));
+}
+
+size_t PageStack::add_folder(const std::string& folder, bool pairs) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.is_regular_file(error)) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  size_t pages = 0;
+  std::optional<PageImage> front;
+  for (const auto& file : files) {
+    std::optional<PageImage> page = read_page_file(file.string());
+    if (!page) continue;
+    ++pages;
+    if (!pairs) {
+      add({std::move(*page), std::nullopt});
+    } else if (!front) {
+      front = std::move(page);
+    } else {
+      add({std::move(*front), std::move(*page)});
+      front.reset();
+    }
+  }
+  if (front) add({std::move(*front), std::nullopt});
+  return pages;
+}
+
+void PageStack::jam_at_sheet(size_t sheet_index) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  jam_ = sheet_index;
+}
+
+void PageStack::press_stop() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stop_ = true;
+}
+
+FeedResult PageStack::feed(Sheet* out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stop_) {
+    stop_ = false;
+    return FeedResult::kStopped;
+  }
+  if (next_ >= sheets_.size()) return FeedResult::kEmpty;
+  size_t index = next_++;
+  if (jam_ && *jam_ == index) {
+    jam_.reset();
+    return FeedResult::kJam;
+  }
+  *out = std::move(sheets_[index]);  // each sheet is fed once
+  return FeedResult::kSheet;
+}
+
+size_t PageStack::remaining() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sheets_.size() - next_;
+}
+
+size_t PageStack::fed() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return next_;
+}
+
+}  // namespace acbboard

@@ -1,0 +1,96 @@
+// Board primitives of the board OS stand-in: open, close, state and their
+// further commands, known once their object is held.
+
+#include "acbboard/primitives.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace acbboard {
+namespace {
+
+constexpr size_t kNameChars = 12;
+
+OsAnswer with_status(uint32_t status) {
+  OsAnswer answer;
+  answer.status = status;
+  return answer;
+}
+
+bool object_held(const StandInOs& os, uint16_t base) {
+  const auto& objects = os.objects_held();
+  return std::any_of(objects.begin(), objects.end(), [&](const auto& o) { return o.second.first == base; });
+}
+
+}  // namespace
+
+std::vector<PrimitiveSpec> standard_primitives() {
+  return {
+      {140, 0x0203, "SCANNER", {156}, false, 0, 0, {}},
+      {160, 0x0105, "PRINTER", {}, false, 0, 0, {}},
+      {180, 0x0100, "COMPRESS", {198}, false, 0, 0, {}},
+      {560, 0x0301, "SCSI", {}, false, 0, 0, {}},
+      {900, 0x0102, "BPLOG", {903, 904}, false, 0, 0, {}},
+  };
+}
+
+PrimitiveStandIn::PrimitiveStandIn(std::vector<PrimitiveSpec> specs) {
+  for (PrimitiveSpec& spec : specs) states_[spec.base].spec = std::move(spec);
+}
+
+void PrimitiveStandIn::attach(StandInOs& os) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& [base, state] : states_) {
+    std::vector<uint16_t> codes{base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2)};
+    codes.insert(codes.end(), state.spec.further.begin(), state.spec.further.end());
+    for (uint16_t code : codes) {
+      const uint16_t of = base;
+      os.set_command(code, [this, &os, of](const OsCommand& c) { return serve(os, of, c); });
+    }
+  }
+}
+
+void PrimitiveStandIn::set(const PrimitiveSpec& spec) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  states_[spec.base].spec = spec;
+}
+
+bool PrimitiveStandIn::is_open(uint16_t base) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = states_.find(base);
+  return it != states_.end() && (it->second.open || it->second.spec.built_in);
+}
+
+// Runs with the OS's lock held, so the objects are read as held.
+std::optional<OsAnswer> PrimitiveStandIn::serve(StandInOs& os, uint16_t base, const OsCommand& command) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  State& state = states_[base];
+  const PrimitiveSpec& spec = state.spec;
+  const bool known = spec.built_in || object_held(os, base);
+  if (!known) state.open = false;  // its object was deleted
+  const bool open = spec.built_in || state.open;
+  if (command.code == base) {
+    if (!known) return with_status(kOsUnknownPrimitive);
+    if (spec.open_status) return with_status(spec.open_status);
+    state.open = true;
+    return OsAnswer{};
+  }
+  if (!open) return with_status(kOsUnknownPrimitive);
+  if (command.code == base + 1) {
+    if (spec.close_status) return with_status(spec.close_status);
+    state.open = false;
+    return OsAnswer{};
+  }
+  if (command.code == base + 2) {
+    OsAnswer answer;
+    answer.data.assign(2 + kNameChars, 0);
+    answer.data[0] = static_cast<uint8_t>(spec.version);
+    answer.data[1] = static_cast<uint8_t>(spec.version >> 8);
+    std::memcpy(answer.data.data() + 2, spec.name.data(), std::min(spec.name.size(), kNameChars));
+    return answer;
+  }
+  auto failing = spec.further_status.find(command.code);
+  return with_status(failing == spec.further_status.end() ? 0 : failing->second);
+}
+
+}  // namespace acbboard
