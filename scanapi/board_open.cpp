@@ -30,18 +30,6 @@ static_assert(std::size(kQueryCodes) == 6);
 
 ZERR xlate(AcbStatus status) { return ZRQStatusXlate(status, 0); }
 
-// The class of a board model, by which master and slave are compared.
-int model_class(DWORD model) {
-  switch (model) {
-    case 1: case 4: case 7: case 8: case 9: return 1;
-    case 3: case 5: return 2;
-    case 6: return 3;
-    case 11: return 4;
-    case 12: return 5;
-    default: return 0;
-  }
-}
-
 void close_board(ZVBoard& board) {
   acb::AcbPcbClose(board.hdl);
   board.hdl = kClosed;
@@ -161,6 +149,17 @@ ZERR open(HANDLE token) {
 }
 
 }  // namespace
+
+int model_class(DWORD model) {
+  switch (model) {
+    case 1: case 4: case 7: case 8: case 9: return 1;
+    case 3: case 5: return 2;
+    case 6: return 3;
+    case 11: return 4;
+    case 12: return 5;
+    default: return 0;
+  }
+}
 
 // The boards of the hardware path, each step's status translated and
 // otherwise ignored.

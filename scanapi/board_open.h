@@ -11,4 +11,8 @@ void close_boards(ZVSession& session);
 
 ZERR close(HANDLE session);
 
+// The class of a board model, by which master and slave are compared (0 for
+// a model of no class).
+int model_class(DWORD model);
+
 }  // namespace zrq::boards

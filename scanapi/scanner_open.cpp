@@ -1,10 +1,12 @@
 // ZVScannerOpen and ZVScannerClose: the make and model check of the board's
 // scanner firmware against the scanner database, the reservation of the
-// scanner (and its attribute handles), and the release.
+// scanner (and its attribute handles), its capabilities, and the release.
 
 #include <cstring>
 
 #include "command_blocks.h"
+#include "scanner_caps.h"
+#include "scanner_io.h"
 #include "scanner_open.h"
 #include "session.h"
 #include "session_roads.h"
@@ -24,14 +26,9 @@ namespace {
 constexpr ZERR kWrongMake = -236;
 constexpr ZERR kWrongModel = -237;
 constexpr DWORD kReserveValue = 15;
-constexpr WORD kOpOpen = 7, kOpOpenBack = 8, kOpCapability = 3, kOpClose = 9;
 constexpr WORD kScannerFlagsItem = 17;
 
 ZERR xlate(AcbStatus status) { return ZRQStatusXlate(status, 0); }
-
-bool attribute_scanner(const ZVSession& session) {
-  return session.board[0].modelCode == 11 || session.board[0].modelCode == 12;
-}
 
 // The scanner the board was loaded for must be the one the source names.
 ZERR check_make_and_model(ZVSession& session) {
@@ -65,7 +62,7 @@ ZERR reserve_board(ZVBoard& board) {
   return reserved ? ZERR_OK : kZrqAlreadyReserved;
 }
 
-ZERR open_handles(ZVSession& session) {
+ZERR open_scanner_handles(ZVSession& session) {
   ZVBoard& master = session.board[0];
   DWORD handle = 0, flags = 0;
   if (ZERR status = ZVScnAttr(master.hdl, 0, kOpOpen, 0, 0, &handle, nullptr, nullptr, nullptr, nullptr)) {
@@ -101,7 +98,7 @@ ZERR reserve_hardware(ZVSession& session) {
   }
   if (ZERR status = reserve_board(session.board[0])) return status;
   if (attribute_scanner(session)) {
-    if (ZERR status = open_handles(session)) return status;
+    if (ZERR status = open_scanner_handles(session)) return status;
   }
   session.bReserved = TRUE;
   return ZERR_OK;
@@ -123,72 +120,8 @@ void forget(ZVSession& session) {
   session.board[0].bScanResv = session.board[1].bScanResv = FALSE;
   session.board[0].hScan[0] = session.board[0].hScan[1] = 0;
   session.board[0].scanFlags = 0;
+  forget_capabilities(session);
   if (!session.bIniOpen) session.bScanValid = FALSE;
-}
-
-// The duplex and scan-mode capabilities from the scanner's function
-// capability: both sides by the scanner itself (0x40), or through the
-// slave board; the scan modes 0x4, 0x800 and 0x8 beside the plain one.
-void function_capabilities(ZVSession& session, DWORD functionCap) {
-  DWORD duplex = 0;
-  if ((functionCap & 0x40) != 0) {
-    duplex = 2;
-  } else if ((session.srGet.board_functions & 0x1) != 0 && session.bSlaveOpen) {
-    duplex = 1;
-  }
-  session::table_set(session, ZVS_bDuplex, ZCLSET_IDX_CAP, 4, duplex);
-  session::table_set(session, ZVS_bBacksideEnable, ZCLSET_IDX_CAP, 4, duplex);
-  session.bPickRectCap = TRUE;
-  DWORD modes = 2;
-  if ((functionCap & 0x4) != 0) modes |= 1;
-  if ((functionCap & 0x800) != 0) modes |= 4;
-  if ((functionCap & 0x8) != 0) modes |= 0x8000;
-  session::table_set(session, ZVS_uScanMode, ZCLSET_IDX_CAP, 4, modes);
-}
-
-// What the scanner is: a block scanner's block, or an attribute scanner's
-// type, kind and option words; then the capabilities that follow from its
-// function capability.
-ZERR read_scanner(ZVSession& session) {
-  if (attribute_scanner(session)) {
-    const DWORD handle = session.board[0].hScan[0];
-    const DWORD board = session.board[0].hdl;
-    DWORD type = 0, kind = 0, functions = 0;
-    if (ZERR status = ZVScnAttr(board, handle, 1, 14, 0, nullptr, nullptr, &type, nullptr, nullptr)) return status;
-    if (ZERR status = ZVScnAttr(board, handle, 1, 15, 0, nullptr, nullptr, &kind, nullptr, nullptr)) return status;
-    ZVScnAttr(board, handle, kOpCapability, 16, 0, nullptr, nullptr, &functions, nullptr, nullptr);
-    session.srGet.type = static_cast<WORD>(type);
-    session.srGet.model = static_cast<WORD>(kind);
-    session.srGet.board_functions = static_cast<WORD>(functions);
-    DWORD functionCap = 0;
-    if (ZERR status = ZVScnAttr(board, handle, kOpCapability, 11, 0, nullptr, nullptr, &functionCap, nullptr,
-                                nullptr)) {
-      return status;
-    }
-    function_capabilities(session, functionCap);
-    return ZERR_OK;
-  }
-  BYTE block[136] = {};
-  DWORD pair[2] = {};
-  if (ZERR status = ZVXlateAcbError(acb::AcbPcbCmd143(session.board[0].hdl, block, pair), pair, nullptr)) {
-    return status;
-  }
-  ZVScannerRecord& r = session.srGet;
-  std::memcpy(&r.type, block, 2);
-  std::memcpy(r.type_name, block + 2, sizeof r.type_name - 1);
-  std::memcpy(&r.model, block + 14, 2);
-  std::memcpy(r.model_name, block + 16, sizeof r.model_name - 1);
-  std::memcpy(&r.modes.dpi, block + 40, 4);
-  std::memcpy(&r.modes.size, block + 44, 4);
-  std::memcpy(&r.modes.source, block + 48, 12);  // source to data type
-  std::memcpy(&r.modes.function, block + 60, 4);
-  std::memcpy(&r.modes.dither, block + 64, 2);
-  std::memcpy(&r.modes.spare, block + 66, 2);
-  std::memcpy(&r.board_functions, block + 126, 2);
-  DWORD functionCap = 0;
-  std::memcpy(&functionCap, block + 88, 4);
-  function_capabilities(session, functionCap);
-  return ZERR_OK;
 }
 
 ZERR open(HANDLE token) {
@@ -206,7 +139,7 @@ ZERR open(HANDLE token) {
     }
     return status;
   }
-  if (session->bHardware) status = read_scanner(*session);
+  status = read_capabilities(*session);
   if (status == ZERR_OK) status = ZVScannerGetSettings(token, nullptr);
   // Paper out or a jam on the first write is no failure.
   if (status == ZERR_OK) status = ZVScannerSetSettings(token, nullptr);

@@ -43,6 +43,14 @@ struct ZVScannerRecord {
   ZVScannerModes modes;
   char type_name[12];
   char model_name[12];
+  // What the session keeps of the scanner beside its settings' capability
+  // words: the capability of the further mode word (attribute 13), of the
+  // scanner's own rotation (attribute 120) with its front and back value as
+  // last read, and of attribute 377, which the image store asks for.
+  WORD spareCap;
+  DWORD rotationCap;
+  DWORD rotation[2];
+  DWORD storeFormatCap;
 };
 
 // Board task types (one record of each per board) and the largest

@@ -3,7 +3,8 @@
 // board libraries (ACBSTUB.DLL, ACBSTUBF.DLL, LDRSTUB.DLL of the output
 // folder) are copied into a module folder of the test's own under the names
 // the binding loads, and the module search is pointed there, so the real
-// libraries of the output folder are never found.
+// libraries of the output folder are found only when a test copies them
+// there itself.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -20,8 +21,10 @@ namespace zrqtest {
 // its last export, or the real board access library of the output folder.
 enum class AccessStub { kNone, kFull, kWithoutLoadFont, kReal };
 
-// Puts the chosen libraries in place and the module search on them.
-inline void install_board_stubs(AccessStub access, bool loader) {
+// Puts the chosen libraries in place and the module search on them: the
+// loader's stand-in when asked, or the real board loader of the output
+// folder.
+inline void install_board_stubs(AccessStub access, bool loader, bool realLoader = false) {
   const std::filesystem::path folder = ztest::native("C:\\STUBS");
   std::filesystem::create_directories(folder);
   auto copy = [&](const char* from, const char* to, bool wanted) {
@@ -32,7 +35,7 @@ inline void install_board_stubs(AccessStub access, bool loader) {
                         : access == AccessStub::kWithoutLoadFont ? "ACBSTUBF.DLL"
                                                                  : "AcbWin32.Dll";
   copy(library, "AcbWin32.Dll", access != AccessStub::kNone);
-  copy("LDRSTUB.DLL", "AcbLdr32.Dll", loader);
+  copy(realLoader ? "AcbLdr32.Dll" : "LDRSTUB.DLL", "AcbLdr32.Dll", loader);
   // The real library reaches its boards through the driver image, which the
   // kernel host loads from the module folder at the first open.
   copy("acb.sys", "acb.sys", access == AccessStub::kReal);

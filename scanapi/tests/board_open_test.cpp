@@ -3,6 +3,7 @@
 // board closed and opened again around a loader run.
 
 #include "board_session_fixture.h"
+#include "zpm310.h"
 
 namespace zrqtest {
 namespace {
@@ -124,6 +125,40 @@ TEST_F(BoardOpenTest, ALoaderRunClosesAndReopensTheBoard) {
   EXPECT_EQ(issued[1], "0:29") << "opened again after it";
   EXPECT_TRUE(record(s).bBoardOpen);
   EXPECT_EQ(zrq::acb::use_count(), 1);
+}
+
+// The close takes the annotation font off every board that holds it before
+// the board closes, and destroys the per-source process module last.
+TEST_F(BoardOpenTest, TheCloseTakesTheFontOffAndTheModuleAway) {
+  board_info(1, 3, 0x1000000, 0);
+  board_info(0, 3, 0x1000000, 0);
+  HANDLE s = board_session("ENGINE1");
+  ASSERT_EQ(ZVBoardOpen(s), ZERR_OK);
+  traced();
+  ZVSession& r = record(s);
+  r.board[0].bFontLoaded = TRUE;
+  r.board[0].fontRegistration = 0x55;
+  r.board[1].bFontLoaded = FALSE;
+  ZPMHandle module = 0;
+  ASSERT_EQ(ZPM_ProcessCreate((ztest::output_dir() + "\\TESTROT.ZPM").c_str(), nullptr, &module), ZERR_OK);
+  r.hBRX = module;
+  ASSERT_EQ(ZVBoardClose(s), ZERR_OK);
+  const std::vector<TracedBlock> closing = traced();
+  std::vector<std::string> codes;
+  for (const TracedBlock& b : closing) codes.push_back(b.board + ":" + b.code);
+  EXPECT_EQ(codes, (std::vector<std::string>{"0:339", "0:9", "0:30", "1:30"}));
+  ASSERT_EQ(closing.size(), 4u);
+  EXPECT_EQ(closing[0].parameters, std::vector<uint32_t>{0x55});
+  EXPECT_EQ(closing[1].parameters, (std::vector<uint32_t>{32, 1, 0}));
+  EXPECT_FALSE(r.board[0].bFontLoaded);
+  EXPECT_EQ(r.hBRX, 0u);
+  // A module that will not go is the close's failure, and stays.
+  ASSERT_EQ(ZVBoardOpen(s), ZERR_OK);
+  r.hBRX = 0x7777;
+  EXPECT_NE(ZVBoardClose(s), ZERR_OK);
+  EXPECT_EQ(r.hBRX, 0x7777u);
+  EXPECT_FALSE(r.bBoardOpen) << "the boards are closed all the same";
+  r.hBRX = 0;
 }
 
 }  // namespace

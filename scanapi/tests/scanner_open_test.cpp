@@ -3,6 +3,7 @@
 // the reservation with its attribute handles, and the release.
 
 #include "board_session_fixture.h"
+#include "scanner_io.h"
 
 namespace zrqtest {
 namespace {
@@ -72,7 +73,8 @@ TEST_F(ScannerOpenTest, CapabilitiesFromTheFunctionWord) {
   const Case cases[] = {
       {"a block scanner of both sides and every mode", 3, "128:4c080000", 2, 0x8007},
       {"a block scanner of one side and the plain mode", 3, "", 0, 2},
-      {"an attribute scanner of both sides", 11, "56:01000000;64:44000000", 2, 3},
+      // Every capability reads 0x45 (the Kodak filters need bit 0x1).
+      {"an attribute scanner of both sides", 11, "56:01000000;64:45000000", 2, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -116,6 +118,52 @@ TEST_F(ScannerOpenTest, ASoftwareSourceOpensItsModule) {
   EXPECT_EQ(ZVScannerClose(s), ZERR_OK);
   EXPECT_EQ(modules.lines_of("command 52").size(), 1u);
   EXPECT_TRUE(traced_codes().empty());
+}
+
+// A block scanner's capabilities come from its block: the modes' capability
+// half, and the make-specific options from its type, model and board
+// functions.
+TEST_F(ScannerOpenTest, ABlockScannersOptions) {
+  struct Case {
+    const char* what;
+    unsigned model;
+    const char* block;  // the answer of 143: type at 40, model at 54, board functions at 166 (density 0x10)
+    DWORD ace, panel, fujitsu, zoom, ricoh;
+  };
+  const Case cases[] = {
+      {"ACE with its panel (contrast capability 0x200)", 3, "40:0100;166:0400;124:0002", 1, 1, 0, 1, 0},
+      {"ACE without the panel", 3, "40:0100;166:0400", 1, 0, 0, 1, 0},
+      {"the Fujitsu option on a board of class 2", 3, "40:0000;166:0400", 0, 0, 1, 1, 0},
+      {"the Fujitsu option on a board of class 3", 6, "40:0000;166:0400", 0, 0, 1, 0, 0},
+      {"no option board", 3, "40:0000", 0, 0, 0, 1, 0},
+      {"the Ricoh option of model 1", 3, "40:0300;54:0100", 0, 0, 0, 1, 1},
+  };
+  ::setenv("ACB_STUB_PCB_ANSWER_152", "128:04460000", 1);  // the option's pages are taken ("F")
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::setenv("ACB_STUB_PCB_ANSWER_143", (std::string(c.block) + ";94:1000;108:3f000000").c_str(), 1);
+    HANDLE s = opened_board(c.model);
+    ASSERT_EQ(ZVScannerOpen(s), ZERR_OK);
+    const ZVSession& r = record(s);
+    EXPECT_EQ(zrq::scanner::cap(r, ZVS_bBHAceEnable), c.ace);
+    EXPECT_EQ(r.bBHAceEnable != 0, c.ace != 0) << "the option follows its capability";
+    EXPECT_EQ(zrq::scanner::cap(r, ZVS_bAcePanel), c.panel);
+    EXPECT_EQ(zrq::scanner::cap(r, ZVS_bFujitIPCEnable), c.fujitsu);
+    EXPECT_EQ(r.bFujitIPCEnable != 0, c.fujitsu != 0);
+    EXPECT_EQ(zrq::scanner::cap(r, ZVS_bFujitZoomEnable), c.zoom);
+    EXPECT_EQ(zrq::scanner::cap(r, ZVS_bRicohIPEnable), c.ricoh);
+    EXPECT_EQ(r.bRicohIPEnable != 0, c.ricoh != 0);
+    EXPECT_EQ(zrq::scanner::cap(r, ZVS_srGet_modes_dpi), 0x3Fu) << "the block's capability half";
+    EXPECT_EQ(zrq::scanner::cap(r, ZVS_wfScanStop), 3u);
+    EXPECT_EQ(zrq::scanner::cap(r, ZVS_bHdwrIPConv), 0u);
+    EXPECT_EQ(zrq::scanner::cap(r, ZVS_bPatchTrigger), 0u);
+    // The close forgets them.
+    ASSERT_EQ(ZVScannerClose(s), ZERR_OK);
+    EXPECT_EQ(zrq::scanner::cap(r, ZVS_bBHAceEnable), 0u);
+    EXPECT_FALSE(r.bFujitIPCEnable);
+    EXPECT_FALSE(r.bPickRectCap);
+    close(s);
+  }
 }
 
 }  // namespace

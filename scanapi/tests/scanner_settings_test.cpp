@@ -4,6 +4,8 @@
 // after a stale scanner.
 
 #include "board_session_fixture.h"
+#include "board_tables.h"
+#include "scanner_io.h"
 
 namespace zrqtest {
 namespace {
@@ -92,12 +94,91 @@ TEST_F(ScannerSettingsTest, AnAttributeScannerGetsItsItemsInOrder) {
     writes.push_back(std::to_string(i.parameters[1] & 0xFFFF) + "/" + std::to_string(i.parameters[1] >> 16) + "=" +
                      std::to_string(i.parameters[2]));
   }
+  // Every capability reads 0: the modes, a zero picking rectangle, the
+  // document count, apply, and the page size read back.
   EXPECT_EQ(writes, (std::vector<std::string>{"5/1=32", "5/2=2", "5/5=0", "5/6=0", "5/7=0", "5/8=16", "5/9=0",
-                                              "5/10=0", "5/11=68", "5/12=0", "6/0=0", "2/0=0", "1/3=0", "1/4=0"}))
+                                              "5/10=0", "5/11=68", "5/12=0", "5/13=0", "5/110=0", "5/112=0",
+                                              "5/111=0", "5/113=0", "5/176=0", "6/0=0", "2/0=0", "1/3=0", "1/4=0"}))
       << "the function word without 0x40000, with the scan mode's 0x4";
   // Right after the close the scanner is not reserved.
   EXPECT_EQ(ZVScannerClose(s), ZERR_OK);
   EXPECT_EQ(ZVScannerSetSettings(s, nullptr), -112);
+}
+
+// The ACE option stands in for density, contrast and the scan mode while it
+// writes; the session keeps its own values.
+TEST_F(ScannerSettingsTest, TheAceOptionWritesItsOwnModes) {
+  struct Case {
+    const char* what;
+    const char* block;  // type 1 and the option board; the contrast capability
+    BOOL panel;
+    std::vector<std::string> codes;
+  };
+  const Case cases[] = {
+      {"from the option's function and sensitivity", "40:0100;166:0400;76:f609e40c", FALSE, {"144", "143"}},
+      {"the scanner's panel, written twice", "40:0100;166:0400;76:f609e40c;122:0002;124:0002;128:08000000", TRUE,
+       {"144", "144", "143"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::setenv("ACB_STUB_PCB_ANSWER_143", c.block, 1);
+    HANDLE s = scanner(3);
+    ZVSession& r = record(s);
+    ASSERT_TRUE(r.bBHAceEnable);
+    r.bAcePanel = c.panel;
+    r.srGet.modes.density = 0x10;
+    r.srGet.modes.contrast = 0x20;
+    r.srGet.modes.function = 0x4;
+    r.uScanMode = 3;  // no form, but the option does not look at it
+    ASSERT_EQ(ZVScannerSetSettings(s, nullptr), ZERR_OK);
+    const std::vector<TracedBlock> set = traced();
+    ASSERT_EQ(codes(set), c.codes);
+    WORD density = 0x200, contrast = 0x200;
+    DWORD function = 0x8;
+    if (!c.panel) {
+      ASSERT_EQ(ZRQAceDensity(r.wBHAceFunction, r.wBHAceSensitivity, &density), ZERR_OK);
+      ASSERT_EQ(ZRQAceContrast(r.wBHAceFunction, r.wBHAceSensitivity, &contrast), ZERR_OK);
+      ASSERT_EQ(ZRQAceFunction(r.wBHAceFunction, r.wBHAceSensitivity, &function), ZERR_OK);
+    }
+    EXPECT_EQ(set[0].parameters[3] >> 16, density);
+    EXPECT_EQ(set[0].parameters[4] & 0xFFFF, contrast);
+    EXPECT_EQ(set[0].parameters[5] & 0xC0C, function & 0xC0C);
+    EXPECT_EQ(r.srGet.modes.density, 0x10) << "the session's own values are back";
+    EXPECT_EQ(r.srGet.modes.contrast, 0x20);
+    EXPECT_EQ(r.srGet.modes.function, 0x4u);
+    close(s);
+  }
+}
+
+// A duplex job through the slave board: the slave's scanner gets the seven
+// values first, with the function word's bit 0x8000.
+TEST_F(ScannerSettingsTest, TheSlaveTakesTheModesFirst) {
+  ::setenv("ACB_STUB_PCB_ANSWER_143", "76:f609e40c;166:0100", 1);  // duplex through a second board
+  board_info(1, 3, 0x1000000, 0);
+  board_info(0, 3, 0x1000000, 0);
+  HANDLE s = board_session("ENGINE1");
+  ASSERT_EQ(ZVBoardOpen(s), ZERR_OK);
+  ASSERT_TRUE(record(s).bSlaveOpen);
+  ASSERT_EQ(ZVScannerOpen(s), ZERR_OK);
+  traced();
+  ZVSession& r = record(s);
+  EXPECT_EQ(zrq::scanner::cap(r, ZVS_bDuplex), 1u);
+  ASSERT_TRUE(r.board[1].bScanResv);
+  r.bDuplex = TRUE;
+  ASSERT_EQ(ZVScannerSetSettings(s, nullptr), ZERR_OK);
+  const std::vector<TracedBlock> set = traced();
+  std::vector<std::string> where;
+  for (const TracedBlock& b : set) where.push_back(b.board + ":" + b.code);
+  EXPECT_EQ(where, (std::vector<std::string>{"1:144", "0:144", "0:143"}));
+  EXPECT_EQ(set[0].parameters, set[1].parameters);
+  EXPECT_EQ(set[1].parameters[5] & 0x8010, 0x8000u) << "duplex through the slave, not by the scanner itself";
+  // Without duplex both still take the modes, without bit 0x8000.
+  r.bDuplex = FALSE;
+  ASSERT_EQ(ZVScannerSetSettings(s, nullptr), ZERR_OK);
+  const std::vector<TracedBlock> simplex = traced();
+  ASSERT_EQ(simplex.size(), 3u);
+  EXPECT_EQ(simplex[0].board, "1");
+  EXPECT_EQ(simplex[1].parameters[5] & 0x8000, 0u);
 }
 
 }  // namespace

@@ -1,142 +1,23 @@
-// The scanning API over the whole board stack: the real board access
-// library (bound from a module folder of the test's own, beside the loader's
-// stand-in), the driver, the board on the kernel host's bus, the board OS
-// stand-in and the scanner behind it. What the board received is read from
-// the board OS stand-in.
+// The scanning API over the whole board stack: the command blocks as the
+// board received them, and a block and an attribute scanner opened, read and
+// written.
 
-#include <windows.h>
-
-#include <cstring>
 #include <functional>
-#include <memory>
 
-#include "acbboard/board.h"
-#include "acbboard/board_os.h"
-#include "acbboard/scanner.h"
-#include "acb_stub_fixture.h"
-#include "command_blocks.h"
-#include "session_fixture.h"
-#include "win/kernel/host.h"
-#include "win/testing.h"
+#include "board_stack_fixture.h"
+#include "zrq/scripts.h"
 
 namespace zrqtest {
 namespace {
 
-using acbboard::OsAnswer;
 using acbboard::OsCommand;
 using namespace zrq::acb;
-
-using AcbOpenEntry = AcbStatus(WINAPI*)(LPCSTR, DWORD*);
-using AcbBoardEntry = AcbStatus(WINAPI*)(DWORD);
-
-// An export of the access library as the entry type it has.
-template <typename Entry>
-Entry entry(HMODULE library, const char* name) {
-  return reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
-}
-
-// The board OS also answers what a board open asks: board objects (29, 30),
-// the scanner version (142) and the version queries.
-class BoardOs : public acbboard::StandInOs {
- public:
-  BoardOs(const acbboard::BoardSettings& settings, WORD model) : StandInOs(settings) {
-    set_command(29, [](const OsCommand&) -> std::optional<OsAnswer> {
-      OsAnswer a;
-      a.data.assign(8, 0);
-      acbboard::put_dword(a.data, 4, 13);
-      return a;
-    });
-    set_command(30, [](const OsCommand&) -> std::optional<OsAnswer> { return OsAnswer{}; });
-    for (WORD code : {142, 202, 182, 462, 542, 332, 252}) {
-      set_command(code, [code](const OsCommand&) -> std::optional<OsAnswer> {
-        OsAnswer a;
-        a.data.assign(16, 0);
-        acbboard::put_dword(a.data, 0, code);
-        return a;
-      });
-    }
-    set_command(56, [model](const OsCommand&) -> std::optional<OsAnswer> {
-      OsAnswer a;
-      a.data.assign(36, 0);
-      a.data[0] = static_cast<uint8_t>(model);
-      acbboard::put_dword(a.data, 8, 0x1000000);
-      return a;
-    });
-  }
-  std::vector<OsCommand> taken_with(WORD code) {
-    std::vector<OsCommand> out;
-    for (const OsCommand& c : taken()) {
-      if (c.code == code) out.push_back(c);
-    }
-    return out;
-  }
-};
-
-class BoardStackTest : public SessionTest {
- protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    chain_file({});
-    acbboard::register_board_model();
-    zwin_test_clock_set(0);
-  }
-  void TearDown() override {
-    for (HANDLE s : sessions_) ZVClose(s);
-    sessions_.clear();
-    if (library_ != 0) {
-      entry<AcbBoardEntry>(library_, "AcbClose")(1);
-      FreeLibrary(library_);
-    }
-    while (use_count() > 0) AcbDynUnbind();
-    remove_board_stubs();
-    zwin_test_clock_release();
-    baseline_ = zwin_handle_count();  // the kernel host keeps its own objects
-    SessionTest::TearDown();
-  }
-
-  // One board on the bus with its OS running and a scanner behind it.
-  void board(WORD model, const char* make, const char* scannerModel, acbboard::ScannerKind kind) {
-    zwin::kernel::pci::SlotConfig slot;
-    slot.vector = 59;
-    slot.properties["PromKind"] = "0";
-    zwin::kernel::configure_bus({slot});
-    auto& b = static_cast<acbboard::Board&>(*zwin::kernel::bus_device(1));
-    os_ = std::make_shared<BoardOs>(b.settings(), model);
-    b.set_os(os_);
-    acbboard::ScannerProfile profile;
-    ASSERT_TRUE(acbboard::profile_from_database(ACB_SCANNER_DB, make, scannerModel, kind, &profile));
-    scanner_ = std::make_unique<acbboard::ScannerStandIn>(profile);
-    scanner_->attach(b, *os_);
-    install_board_stubs(AccessStub::kReal, true);
-    if (GetProcAddress(library_ = LoadLibraryA("AcbWin32.Dll"), "_AcbLoadFont@16") == nullptr) {
-      GTEST_SKIP() << "the board access library does not export every entry the binding looks up yet";
-    }
-    // As the loader's script would: open the board and start its OS.
-    ASSERT_NE(library_, HMODULE{0});
-    DWORD index = 0;
-    ASSERT_EQ(entry<AcbOpenEntry>(library_, "AcbOpen")("engine1", &index), 0u);
-    ASSERT_EQ(entry<AcbBoardEntry>(library_, "AcbResetACBOS")(1), 0u);
-    ASSERT_EQ(entry<AcbBoardEntry>(library_, "AcbInitACBOS")(1), 0u);
-  }
-  HANDLE session(const char* make, const char* model) {
-    HANDLE s = open();
-    ZVSession& r = record(s);
-    std::strcpy(r.board[0].szName, "engine1");
-    std::strcpy(r.szMakeToken, make);
-    std::strcpy(r.szModelToken, model);
-    return s;
-  }
-
-  std::shared_ptr<BoardOs> os_;
-  std::unique_ptr<acbboard::ScannerStandIn> scanner_;
-  HMODULE library_ = 0;
-};
 
 // Each builder's block as the board OS received it: class 346, the code, the
 // parameter count and bytes.
 TEST_F(BoardStackTest, EveryBuilderAsTheBoardReceivedIt) {
   board(3, "Corvid", "CV-20", acbboard::ScannerKind::kBlock);
-  if (IsSkipped() || HasFatalFailure()) return;
+  if (HasFatalFailure()) return;
   ASSERT_EQ(AcbDynBind(), 0u);
   DWORD d = 0, pair[2];
   WORD w = 0;
@@ -210,7 +91,7 @@ TEST_F(BoardStackTest, EveryBuilderAsTheBoardReceivedIt) {
 
 TEST_F(BoardStackTest, ABlockScannerOpensAndTakesItsModes) {
   board(3, "Corvid", "CV-20", acbboard::ScannerKind::kBlock);
-  if (IsSkipped() || HasFatalFailure()) return;
+  if (HasFatalFailure()) return;
   HANDLE s = session("Corvid", "CV-20");
   ASSERT_EQ(ZVBoardOpen(s), ZERR_OK);
   EXPECT_EQ(record(s).board[0].modelCode, 3u);
@@ -239,7 +120,7 @@ TEST_F(BoardStackTest, ABlockScannerOpensAndTakesItsModes) {
 
 TEST_F(BoardStackTest, AnAttributeScannerGetsItsItems) {
   board(11, "Corvid", "CV-20", acbboard::ScannerKind::kAttribute);
-  if (IsSkipped() || HasFatalFailure()) return;
+  if (HasFatalFailure()) return;
   HANDLE s = session("Corvid", "CV-20");
   ASSERT_EQ(ZVBoardOpen(s), ZERR_OK);
   ASSERT_EQ(ZVScannerOpen(s), ZERR_OK);
@@ -247,21 +128,55 @@ TEST_F(BoardStackTest, AnAttributeScannerGetsItsItems) {
   EXPECT_EQ(r.board[0].hScan[0], 1u);
   r.srGet.modes.dpi = 0x40;
   r.srGet.modes.contrast = 0x20;
+  const size_t before = scanner_->attribute_calls().size();
   ASSERT_EQ(ZVScannerSetSettings(s, nullptr), ZERR_OK);
+  const std::vector<acbboard::AttributeCall> calls = scanner_->attribute_calls();
   std::vector<acbboard::AttributeCall> sets;
-  for (const acbboard::AttributeCall& call : scanner_->attribute_calls()) {
-    if (call.op == 5) sets.push_back(call);
+  for (size_t i = before; i < calls.size(); ++i) {
+    if (calls[i].op == 5 && (calls[i].item == 1 || calls[i].item == 9)) sets.push_back(calls[i]);
   }
-  ASSERT_GE(sets.size(), 10u);
-  const std::vector<acbboard::AttributeCall> last(sets.end() - 10, sets.end());
-  EXPECT_EQ(last[0], (acbboard::AttributeCall{1, 5, 1, 0x40}));
-  EXPECT_EQ(last[6], (acbboard::AttributeCall{1, 5, 9, 0x20}));
+  EXPECT_EQ(sets, (std::vector<acbboard::AttributeCall>{{1, 5, 1, 0x40}, {1, 5, 9, 0x20}}));
   EXPECT_EQ(scanner_->item(1).value, 0x40u);
   EXPECT_EQ(scanner_->commits(), 2) << "the open's write and this one";
   // Board firmware of another model: the scanner does not open.
   EXPECT_EQ(ZVScannerClose(s), ZERR_OK);
   std::strcpy(r.szModelToken, "CV-90");
   EXPECT_EQ(ZVScannerOpen(s), -237);
+}
+
+// Both real board libraries bound: a loader script runs through the board
+// loader against the board, and the board the run closed opens again.
+TEST_F(BoardStackTest, TheBoardLoaderRunsAScript) {
+  board(3, "Corvid", "CV-20", acbboard::ScannerKind::kBlock);
+  if (HasFatalFailure()) return;
+  HANDLE s = session("Corvid", "CV-20");
+  ASSERT_EQ(ZVBoardOpen(s), ZERR_OK);
+  std::vector<DWORD> progress;
+  struct Progress {
+    static ZERR WINAPI step(DWORD_PTR value, LPCSTR, DWORD percent) {
+      reinterpret_cast<std::vector<DWORD>*>(value)->push_back(percent);
+      return ZERR_OK;
+    }
+  };
+  // The loader finds the board's engine in its driver database.
+  ztest::write_file(ztest::native("C:\\ACB\\BIN\\bpdriver.dat"), "[Engine1]\r\nProcessor=TX3090\r\nId=0x0400\r\n");
+  const char script[] = "OPEN engine1\r\nHALTOS\r\nSTARTOS\r\nREM loaded\r\n";
+  char failed[80] = "unchanged";
+  const size_t before = os_->taken().size();
+  ASSERT_EQ(ZVBoardLoad(s, &Progress::step, reinterpret_cast<DWORD_PTR>(&progress), script, sizeof script, failed,
+                        sizeof failed),
+            ZERR_OK)
+      << failed;
+  EXPECT_EQ(progress.front(), 0u);
+  EXPECT_GT(os_->taken().size(), before) << "the loader's commands reached the board";
+  EXPECT_TRUE(record(s).bBoardOpen) << "opened again after the run";
+  ASSERT_EQ(ZVScannerOpen(s), ZERR_OK);
+  EXPECT_EQ(ZVBoardClose(s), ZERR_OK);
+  // A line the loader refuses stops the run and is given back.
+  ASSERT_EQ(ZVBoardOpen(s), ZERR_OK);
+  const char bad[] = "OPEN engine1\r\nNOSUCH 1\r\n";
+  EXPECT_NE(ZVBoardLoad(s, nullptr, 0, bad, sizeof bad, failed, sizeof failed), ZERR_OK);
+  EXPECT_STREQ(failed, "NOSUCH 1");
 }
 
 }  // namespace

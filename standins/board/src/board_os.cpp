@@ -65,7 +65,8 @@ void StandInOs::install_commands() {
   commands_[kCmdBoardInfo] = [this](const OsCommand&) -> std::optional<OsAnswer> {
     OsAnswer answer;
     answer.data.assign(kBoardInfoBytes, 0);
-    put_dword(answer.data, 0, settings_.prom_kind == 1 ? 12 : 11);
+    const uint32_t model = settings_.board_model != 0 ? settings_.board_model : settings_.prom_kind == 1 ? 12 : 11;
+    put_dword(answer.data, 0, model);
     put_dword(answer.data, 4, settings_.memory_size);
     put_dword(answer.data, 8, settings_.memory_start);
     put_dword(answer.data, 12, settings_.prom_version);

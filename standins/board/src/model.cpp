@@ -6,6 +6,7 @@
 
 #include "acbboard/board.h"
 #include "acbboard/board_os.h"
+#include "acbboard/scanner.h"
 
 namespace acbboard {
 namespace {
@@ -28,6 +29,7 @@ BoardSettings settings_from(const std::map<std::string, std::string>& p) {
   s.prom_version = static_cast<uint16_t>(number(p, "PromVersion", s.prom_version));
   s.dma = number(p, "Dma", 1) != 0;
   s.info_flags = number(p, "InfoFlags", 0);
+  s.board_model = static_cast<uint16_t>(number(p, "BoardModel", 0));
   s.still_heartbeat = number(p, "StillHeartbeat", 0) != 0;
   s.prom_hung = number(p, "PromHung", 0) != 0;
   s.bad_prom_mark = number(p, "BadPromMark", 0) != 0;
@@ -44,8 +46,9 @@ BoardSettings settings_from(const std::map<std::string, std::string>& p) {
 void register_board_model() {
   zwin::kernel::pci::register_model("acb", [](zwin::kernel::pci::Slot& slot) {
     auto board = std::make_shared<Board>(slot, settings_from(slot.config().properties));
-    // Os=1: the board OS stand-in answers once the host starts an OS.
-    if (number(slot.config().properties, "Os", 0) == 1) board->set_os(std::make_shared<StandInOs>(board->settings()));
+    // Os=1: the board OS stand-in answers once the host starts an OS, with
+    // the scanner the slot's keys name behind it.
+    if (number(slot.config().properties, "Os", 0) == 1) board->set_os(slot_os(*board, slot.config().properties));
     return board;
   });
 }

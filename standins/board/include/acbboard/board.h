@@ -60,6 +60,7 @@ struct BoardSettings {
   uint16_t prom_version = 0x0102;      // major 1, minor 2
   bool dma = true;                     // mailbox 1 names a descriptor list area
   uint32_t info_flags = 0;             // board information dword at byte 20 (0x1000: a SCSI interface)
+  uint16_t board_model = 0;            // the model word of the board information; 0: 11, or 12 for PROM kind 1
   // Faults.
   bool still_heartbeat = false;        // the PROM's heartbeat never moves, and it never comes back from a reset
   bool prom_hung = false;              // mailbox commands are never taken

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -75,6 +76,13 @@ struct ScannerProfile {
 // file has no such section.
 bool profile_from_database(const std::string& file, const std::string& make, const std::string& model,
                            ScannerKind kind, ScannerProfile* profile);
+
+// The board OS stand-in of a bus slot with the scanner its keys name behind
+// it: Scanner (attribute or block), ScannerMake, ScannerModel,
+// ScannerDatabase (a native path) and ScannerBackSide=1; without a Scanner
+// key, or for a make and model the database does not hold, the board has no
+// scanner.
+std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std::string>& keys);
 
 // One class-158 call as the scanner received it.
 struct AttributeCall {

@@ -1,0 +1,57 @@
+// A scanner behind a board of the bus, with the board's tasks, named by the
+// board's slot keys:
+//   Scanner=attribute or block   the kind (none: the board has no scanner)
+//   ScannerMake, ScannerModel    the make and model of the database's section
+//   ScannerDatabase              the scanner database file (a native path)
+//   ScannerBackSide=1            a second handle for the back side
+
+#include <strings.h>
+
+#include <memory>
+
+#include "acbboard/page_stack.h"
+#include "acbboard/scanner.h"
+#include "acbboard/tasks.h"
+
+namespace acbboard {
+namespace {
+
+std::string key(const std::map<std::string, std::string>& keys, const char* name) {
+  for (const auto& [k, v] : keys) {
+    if (strcasecmp(k.c_str(), name) == 0) return v;
+  }
+  return {};
+}
+
+// The board OS with the scanner it serves and the tasks that open its
+// objects (no paper in the feeder); they go with it.
+class ScannedOs : public StandInOs {
+ public:
+  ScannedOs(Board& board, const ScannerProfile& profile)
+      : StandInOs(board.settings()), scanner_(std::make_unique<ScannerStandIn>(profile)) {
+    scanner_->attach(board, *this);
+    tasks_ = std::make_unique<BoardTasks>(board, *this, scanner_.get(), stack_);
+  }
+
+ private:
+  std::unique_ptr<ScannerStandIn> scanner_;
+  PageStack stack_;
+  std::unique_ptr<BoardTasks> tasks_;
+};
+
+}  // namespace
+
+std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std::string>& keys) {
+  const std::string kind = key(keys, "Scanner");
+  ScannerProfile profile;
+  const bool block = strcasecmp(kind.c_str(), "block") == 0;
+  if ((block || strcasecmp(kind.c_str(), "attribute") == 0) &&
+      profile_from_database(key(keys, "ScannerDatabase"), key(keys, "ScannerMake"), key(keys, "ScannerModel"),
+                            block ? ScannerKind::kBlock : ScannerKind::kAttribute, &profile)) {
+    profile.back_side = key(keys, "ScannerBackSide") == "1";
+    return std::make_shared<ScannedOs>(board, profile);
+  }
+  return std::make_shared<StandInOs>(board.settings());
+}
+
+}  // namespace acbboard
