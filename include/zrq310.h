@@ -8,6 +8,7 @@
 #include "zrq/board.h"
 #include "zrq/display.h"
 #include "zrq/helpers.h"
+#include "zrq/image_store.h"
 #include "zrq/modules.h"
 #include "zrq/print.h"
 #include "zrq/scanner.h"

@@ -12,6 +12,7 @@
 #include "ascii_case.h"
 #include "board_open.h"
 #include "board_tasks.h"
+#include "image_store.h"
 #include "scan_jobs_internal.h"
 #include "scanner_open.h"
 #include "display_handle.h"
@@ -42,6 +43,7 @@ ZERR board_close(ZVSession& session) {
     status = modules::destroy_source(session);
   }
   if (status == ZERR_OK) status = brx::destroy(session.self);
+  store::release(session);
   session.bBoardOpen = FALSE;
   session.bSlaveOpen = FALSE;
   session.bReserved = FALSE;
@@ -65,7 +67,7 @@ ZERR board_reopen_after_load(ZVSession& session, const OpenParts& open) {
   return open.tasks ? tasks::open_all(session) : ZERR_OK;
 }
 
-void release_pending_store_record(ZVSession& session) { session.pendingStoreRecord = nullptr; }
+void release_pending_store_record(ZVSession& session) { store::release(session); }
 
 ZERR tasks_init(ZVSession& session) { return tasks::init(session); }
 

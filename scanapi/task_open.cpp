@@ -3,6 +3,7 @@
 
 #include "acb_binding.h"
 #include "board_tasks.h"
+#include "brx_module.h"
 #include "command_blocks.h"
 #include "zcl/exception.h"
 #include "zrq/tasks.h"
@@ -140,6 +141,7 @@ ZERR open_all(ZVSession& s) {
   for (int type = 0; type < kTaskTypes; ++type) {
     if (open_task(s, type) != ZERR_OK) unlink(s, type);
   }
+  if (brx::create(s.self, s) != ZERR_OK) brx::destroy(s.self);
   return ZERR_OK;
 }
 
