@@ -161,8 +161,10 @@ ZERR send_block(ZVSession& s, Page& page, const BYTE* data, DWORD bytes, bool la
   Held held{board.hdl};
   if (bytes != 0) {
     if (ZERR status = held.take(&held.data, bytes)) return status;
-    const DWORD width = page.raw ? page.pitch : 1;
-    if (ZERR status = tasks::xlate(acb::AcbDynWriteImage(board.hdl, data, held.data, width, rows, width, width,
+    // Coded bytes go as one row: the same bytes as rows of one byte each.
+    const DWORD width = page.raw ? page.pitch : bytes;
+    const DWORD count = page.raw ? rows : 1;
+    if (ZERR status = tasks::xlate(acb::AcbDynWriteImage(board.hdl, data, held.data, width, count, width, width,
                                                           page.mode))) {
       return status;
     }

@@ -95,15 +95,15 @@ class DiskJobTest : public TaskBoardTest {
     return s;
   }
 
-  // Each image write: its rows.
-  std::vector<DWORD> rows_written() {
+  // Each image write: its rows, or its bytes.
+  std::vector<DWORD> rows_written(bool bytes = false) {
     std::vector<DWORD> rows;
     std::istringstream in(ztest::read_file(images_));
     for (std::string line; std::getline(in, line);) {
       std::istringstream fields(line);
       DWORD board, address, width, count;
       fields >> board >> address >> width >> count;
-      rows.push_back(count);
+      rows.push_back(bytes ? width * count : count);
     }
     ztest::write_file(images_, "");
     return rows;
@@ -136,6 +136,15 @@ TEST_F(DiskJobTest, ARawPageGoesInBlocksOf288Lines) {
   // The second page of the job starts as a plain first block.
   ASSERT_EQ(ZVDiskStart(s, image_, nullptr), ZERR_OK);
   EXPECT_EQ(announced_kinds(s).front(), 0x201u);
+}
+
+TEST_F(DiskJobTest, ACodedPageGoesInBlocksOf0xFC00Bytes) {
+  g_page.format = 2;  // coded data: the page's bytes as they are stored
+  HANDLE s = disk_session();
+  ASSERT_EQ(ZVDiskStart(s, image_, nullptr), ZERR_OK);
+  const DWORD last = g_page.bytes() - 7 * 0xFC00;
+  EXPECT_EQ(rows_written(true), (std::vector<DWORD>{0xFC00, 0xFC00, 0xFC00, 0xFC00, 0xFC00, 0xFC00, 0xFC00, last}));
+  EXPECT_EQ(announced_kinds(s).back(), 0x203u);
 }
 
 TEST_F(DiskJobTest, RefusedPages) {

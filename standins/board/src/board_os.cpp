@@ -66,10 +66,11 @@ void StandInOs::install_commands() {
     OsAnswer answer;
     answer.data.assign(kBoardInfoBytes, 0);
     const uint32_t model = settings_.board_model != 0 ? settings_.board_model : settings_.prom_kind == 1 ? 12 : 11;
+    // The board type, the memory as two banks (all of it in the first) and
+    // the interface flags.
     put_dword(answer.data, 0, model);
-    put_dword(answer.data, 4, settings_.memory_size);
-    put_dword(answer.data, 8, settings_.memory_start);
-    put_dword(answer.data, 12, settings_.prom_version);
+    put_dword(answer.data, 8, settings_.memory_size);
+    put_dword(answer.data, 16, 0);
     put_dword(answer.data, 20, settings_.info_flags);
     return answer;
   };

@@ -19,7 +19,7 @@ grep -q 'memory: bank 1 0x1000000 words at 0x00100000' <<<"$out" || fail "listin
 
 out=$("$tool" engine1 56 2>&1) || fail "command 56 exits with $?"
 grep -q 'board 1 command 56: status 0x00000000' <<<"$out" || fail "command 56 status"
-grep -q '0000: 0B 00 00 00 00 00 00 02 00 00 10 00' <<<"$out" || fail "command 56 answer"
+grep -q '0000: 0B 00 00 00 00 00 00 00 00 00 00 02 00 00 00 00' <<<"$out" || fail "command 56 answer"  # type; memory at 8 (+16)
 
 out=$("$tool" engine7 56 2>&1) && fail "an unknown engine succeeds"
 grep -q 'open engine7: status 0x40001001' <<<"$out" || fail "unknown engine status"
