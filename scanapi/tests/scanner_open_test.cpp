@@ -166,5 +166,25 @@ TEST_F(ScannerOpenTest, ABlockScannersOptions) {
   }
 }
 
+// A software source's formats follow the data types it scans: data type 0x4
+// adds G4 (0x8) and the formats every data type allows; a format value with
+// 0x8 becomes G4 alone. Its scanner options are cleared.
+TEST_F(ScannerOpenTest, ASoftwareSourcesFormats) {
+  HANDLE s = open();
+  ASSERT_EQ(set_text(s, ZVS_szActiveSource, "Soft"), ZERR_OK);
+  ASSERT_EQ(ZVBoardOpen(s), ZERR_OK);
+  ZVSession& r = record(s);
+  const DWORD before = zrq::scanner::cap(r, ZVS_dwFormat);
+  zrq::scanner::set_cap(r, ZVS_srGet_modes_data_type, 0x4);
+  zrq::scanner::set_cap(r, ZVS_bFujitIPCEnable, 1);
+  r.bFujitIPCEnable = TRUE;
+  r.dwFormat = 0x18;
+  ASSERT_EQ(ZVScannerOpen(s), ZERR_OK);
+  EXPECT_EQ(zrq::scanner::cap(r, ZVS_dwFormat), before | 0x10000A8u);
+  EXPECT_EQ(r.dwFormat, 0x8u);
+  EXPECT_EQ(zrq::scanner::cap(r, ZVS_bFujitIPCEnable), 0u);
+  EXPECT_FALSE(r.bFujitIPCEnable);
+}
+
 }  // namespace
 }  // namespace zrqtest
