@@ -71,7 +71,7 @@ struct AcbBoardContext {
   std::atomic<ULONG> channel_state{0};  // host command channel: 0 idle, 1 issued, 2 ending
   AcbOwnBlock host_block{};
   AcbOwnBlock end_block{};
-  KEVENT drain_gate{};  // one thread at a time hands queued blocks to the board
+  PKTHREAD drainer = nullptr;  // the thread handing the queue to the board, if any
   AcbPcbHolder* pending = nullptr;
   AcbPcbHead* wait_block = nullptr;
   AcbHrbCommon hrb{};

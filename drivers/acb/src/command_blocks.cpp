@@ -5,8 +5,11 @@
 // One global spin lock guards the pool, the free list, every board's queue,
 // answer pass counter and severe status, and the records' counts. Board
 // memory is never touched under it: a board's queue is handed over by one
-// thread at a time (the board's drain gate), which takes the lock only to
-// take the next holder and to record what it handed over.
+// thread at a time, the one that found nobody draining when it queued its
+// block; it takes the lock only to take the next holder and to record what it
+// handed over. The others do not wait for their turn to drain: a block with
+// the wait flag waits for its answer at once, one without it for the moment
+// it was handed over (its head must carry the sequence number back).
 
 #include "command_blocks.h"
 
@@ -45,6 +48,7 @@ struct AcbPcbHolder {
   AcbBoardContext* board = nullptr;
   AcbPcbThread* thread = nullptr;
   ULONG sequence = 0;
+  ULONG handed = 0;  // written into the HCB: `sequence` is the board's
   UCHAR answer_header[16] = {};
   USHORT answered = 0;
   UCHAR answer[kAnswerBytes] = {};
@@ -175,6 +179,7 @@ void acb_free_holder(AcbPcbHolder* h) {
   if (h->state == kFree) return;
   h->state = kFree;
   h->answered = 0;
+  h->handed = 0;
   h->thread = nullptr;
   h->block = nullptr;
   h->board = nullptr;
@@ -274,18 +279,22 @@ ULONG put_command(AcbBoardContext& board, AcbPcbHolder* h, ULONG* sequence) {
   return AcbPutHCBCommon(board, &common);
 }
 
-// Hands every queued holder of the board over, in order. One thread at a
-// time drains a board; the others find their holders handed over when the
-// gate opens to them.
-ULONG drain(AcbBoardContext& board) {
-  KeWaitForSingleObject(&board.drain_gate, Executive, KernelMode, FALSE, nullptr);
-  ULONG status = 0;
+// Hands every queued holder of the board over, in order, until the queue is
+// empty; called by the thread that made itself the board's drainer, which it
+// stays until then. A holder that cannot be handed over fails with the
+// status, and so (the status latched) do the ones after it. `nested`: the
+// drainer's own DPC (run on its thread when the doorbell raised the
+// interrupt) issued a block; it drains in place and the outer drain goes on.
+void drain(AcbBoardContext& board, bool nested) {
   for (;;) {
     AcbPcbHolder* h;
     {
       GlobalLock lock;
       h = board.pending;
-      if (h == nullptr) break;
+      if (h == nullptr) {
+        if (!nested) board.drainer = nullptr;
+        return;
+      }
       board.pending = h->next;
       h->next = nullptr;
       if (h->state == kAbandoned) {  // withdrawn before it was handed over
@@ -293,29 +302,38 @@ ULONG drain(AcbBoardContext& board) {
         continue;
       }
       if (board.severe_status != 0) {  // a board that failed serves nothing more
-        status = board.severe_status;
-        acb_severe_error_locked(board, status, h);
+        acb_severe_error_locked(board, board.severe_status, h);
         continue;
       }
     }
     ULONG sequence = 0;
-    status = put_command(board, h, &sequence);
-    if (status != 0) {
+    if (ULONG status = put_command(board, h, &sequence)) {
       acb_severe_error(board, status, h);
-      break;
+      continue;
     }
     {
       GlobalLock lock;
       h->sequence = sequence;
+      h->handed = 1;
       if (h->block != nullptr) h->block->sequence = sequence;
+      // A block without the wait flag waits only for this; one with it
+      // waits for its answer, and a wake now would end that wait.
+      if ((h->request.flags & ACB_PCB_FLAG_WAIT) == 0) AcbResumeThread(h->wait);
     }
     AcbIssueInterrupt(board);
   }
-  KeSetEvent(&board.drain_gate, 0, FALSE);
-  return status;
 }
 
 // --- Answers.
+
+// Whether an in-use holder serves this head of the board: by the sequence
+// once handed over, before that by the head itself (only its execute, still
+// running, can ask then). A holder freed and taken again since is not this
+// block's.
+bool serves(const AcbPcbHolder& h, const AcbBoardContext& board, const AcbPcbHead& head) {
+  if (h.state != kInUse || h.board != &board) return false;
+  return h.handed ? h.sequence == head.sequence : h.block == &head;
+}
 
 // The holder a head names, in use for this block: null with the status
 // when it is not.
@@ -325,8 +343,7 @@ AcbPcbHolder* holder_for(AcbBoardContext& board, const AcbPcbHead& head, ULONG* 
     *status = ACB_STATUS_BAD_CALLER_MEMORY;
     return nullptr;
   }
-  // A holder freed and taken again since is not this block's.
-  if (h->state != kInUse || h->board != &board || h->sequence != head.sequence) {
+  if (!serves(*h, board, head)) {
     *status = board.severe_status != 0 ? board.severe_status : ACB_STATUS_BAD_CALLER_MEMORY;
     return nullptr;
   }
@@ -456,6 +473,7 @@ ULONG acb_prm_retrieve_gsp_rsp(AcbBoardContext& board) {
 }
 
 ULONG wait_on(AcbBoardContext& board, AcbPcbHead& head, UCHAR* caller_block, LONG timeout_seconds);
+ULONG wait_for_hand_over(AcbBoardContext& board, AcbPcbHolder& h, AcbPcbHead& head);
 ULONG remove(AcbBoardContext& board, const AcbPcbHead& head);
 
 // Execute of a caller's block or of one of the driver's own.
@@ -478,6 +496,8 @@ ULONG acb_prm_executePCB(AcbBoardContext& board, AcbPcbHead& head, UCHAR* caller
                                                       : head.flags & ~ACB_PCB_FLAG_INTERRUPT);
   const bool wait = head.flags & ACB_PCB_FLAG_WAIT;
   AcbPcbHolder* h;
+  bool drainer = false;
+  bool nested = false;
   {
     GlobalLock lock;
     AcbPcbThread* t = nullptr;
@@ -508,16 +528,28 @@ ULONG acb_prm_executePCB(AcbBoardContext& board, AcbPcbHead& head, UCHAR* caller
     AcbPcbHolder** tail = &board.pending;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = h;
+    const PKTHREAD me = KeGetCurrentThread();
+    nested = board.drainer == me;
+    drainer = board.drainer == nullptr || nested;
+    if (drainer) board.drainer = me;
   }
-  ULONG status = drain(board);
-  {
+  if (drainer) drain(board, nested);
+  ULONG status = wait ? wait_on(board, head, caller_block, timeout_seconds) : wait_for_hand_over(board, *h, head);
+  GlobalLock lock;
+  // The head lives as long as this call, the driver's own blocks longer.
+  if (!own && h->block == &head) h->block = nullptr;
+  return status;
+}
+
+// Waits until the holder was handed over (0), or it failed (its status).
+ULONG wait_for_hand_over(AcbBoardContext& board, AcbPcbHolder& h, AcbPcbHead& head) {
+  for (;;) {
     GlobalLock lock;  // an answer pass may collect the driver's own block meanwhile
-    // The head lives as long as this call, the driver's own blocks longer.
-    if (!own && h->block == &head) h->block = nullptr;
-    if (status != 0) return status;
-    if (!wait || head.done) return head.done ? head.answerStatus : 0;
+    if (head.done) return head.answerStatus;
+    if (!serves(h, board, head)) return board.severe_status != 0 ? board.severe_status : ACB_STATUS_BAD_CALLER_MEMORY;
+    if (h.handed) return 0;
+    AcbBlockThread(h.wait, 0, lock);
   }
-  return wait_on(board, head, caller_block, timeout_seconds);
 }
 
 ULONG wait_on(AcbBoardContext& board, AcbPcbHead& head, UCHAR* caller_block, LONG timeout_seconds) {
@@ -540,7 +572,7 @@ ULONG wait_on(AcbBoardContext& board, AcbPcbHead& head, UCHAR* caller_block, LON
 ULONG remove(AcbBoardContext& board, const AcbPcbHead& head) {
   GlobalLock lock;
   for (AcbPcbHolder& h : proto().holders) {
-    if (h.state == kInUse && h.board == &board && h.sequence == head.sequence) {
+    if (serves(h, board, head)) {
       release_holder(&h);
       return 0;
     }

@@ -42,7 +42,6 @@ NTSTATUS AcbAddDevice(PDRIVER_OBJECT driver, PDEVICE_OBJECT physical_device) {
   board->physical_device = physical_device;
   KeInitializeEvent(&board->remove_event, SynchronizationEvent, FALSE);
   KeInitializeEvent(&board->stop_event, SynchronizationEvent, TRUE);
-  KeInitializeEvent(&board->drain_gate, SynchronizationEvent, TRUE);
   board->requests_in_progress = 1;
   device->Flags |= DO_POWER_PAGABLE | DO_DIRECT_IO;
   board->lower_device = IoAttachDeviceToDeviceStack(device, physical_device);

@@ -484,6 +484,30 @@ TEST_F(CommandTest, PrintRequestsReachTheParallelPort) {
   EXPECT_EQ(results(os()).back().second, 0x30041014u);
 }
 
+// A board that answers the channel at once with a print request, and each
+// reissue again: every request is served on the thread whose doorbell raised
+// the interrupt while that thread still hands blocks to the board, and the
+// execute that opened the channel returns.
+TEST_F(CommandTest, RequestsAnsweredAtOnceAreServedWhileBlocksAreHandedOver) {
+  acbboard::ParallelPort port;
+  start_running();
+  std::atomic<uint32_t> left{3};
+  os().set_command(acbboard::kCmdHostChannel, [&](const OsCommand&) -> std::optional<OsAnswer> {
+    if (left == 0) return std::nullopt;
+    OsAnswer a;
+    a.data = print_request(20 + left--, 0, {'n', 'm'});
+    return a;
+  });
+  Block b(kEcho, ACB_PCB_FLAG_WAIT, {4, 5});
+  ASSERT_EQ(pcb(IOCTL_ACB_EXECUTE_PCB, &b), 0u);
+  EXPECT_EQ(b.bytes[42], 5);
+  ASSERT_TRUE(eventually([&] { return results(os()).size() == 3; }));
+  using Result = std::pair<uint32_t, uint32_t>;
+  EXPECT_EQ(results(os()), (std::vector<Result>{{23, 0}, {22, 0}, {21, 0}}));
+  EXPECT_EQ(port.printed(), (std::vector<uint8_t>{'n', 'm', 'n', 'm', 'n', 'm'}));
+  EXPECT_EQ(os().held().size(), 1u);  // the last reissue stands
+}
+
 TEST_F(CommandTest, AnswerLongerThanTheChannelBlockIsRefused) {
   start_running();
   Block b(kEcho, ACB_PCB_FLAG_WAIT);

@@ -1,15 +1,21 @@
 // Deferred procedure calls: queued by service routines and drivers, run in
-// order at DISPATCH_LEVEL on the host's DPC thread.
+// order at DISPATCH_LEVEL, by the thread whose interrupt queued them (right
+// after its service routines, see deliver_interrupt) or else by the host's
+// DPC thread. Two threads may run DPCs at once, as two processors do; a DPC
+// object queued again while it runs may run beside itself.
 
 #include <mutex>
 #include <thread>
 
 #include "dispatcher.h"
+#include "interrupt.h"
 #include "win/kernel/host.h"
 #include "win/kernel/ke.h"
 
 namespace zwin::kernel {
 namespace {
+
+thread_local bool dpcs_here = false;
 
 struct DpcQueue {
   std::mutex mutex;
@@ -39,22 +45,35 @@ PKDPC pop(DpcQueue& q, PVOID* a1, PVOID* a2) {
   return dpc;
 }
 
+void run_queue(DpcQueue& q) {
+  const KIRQL old = current_irql();
+  current_irql() = DISPATCH_LEVEL;
+  PVOID a1 = nullptr;
+  PVOID a2 = nullptr;
+  while (PKDPC dpc = pop(q, &a1, &a2)) dpc->DeferredRoutine(dpc, dpc->DeferredContext, a1, a2);
+  current_irql() = old;
+}
+
 void dpc_thread() {
   DpcQueue& q = dpc_queue();
   Dispatcher::get().enter_reserved();  // the thread runs for the life of the process
+  dpcs_here = true;                    // DPCs queued by its own DPCs run in its loop
   for (;;) {
     KeWaitForSingleObject(&q.work, Executive, KernelMode, FALSE, nullptr);
-    PVOID a1 = nullptr;
-    PVOID a2 = nullptr;
-    while (PKDPC dpc = pop(q, &a1, &a2)) {
-      current_irql() = DISPATCH_LEVEL;
-      dpc->DeferredRoutine(dpc, dpc->DeferredContext, a1, a2);
-      current_irql() = PASSIVE_LEVEL;
-    }
+    run_queue(q);
   }
 }
 
 }  // namespace
+
+bool runs_dpcs_here() { return dpcs_here; }
+void set_runs_dpcs_here(bool here) { dpcs_here = here; }
+
+void run_queued_dpcs() {
+  ThreadScope scope;  // counts as running while it runs them (the set clock waits)
+  run_queue(dpc_queue());
+}
+
 }  // namespace zwin::kernel
 
 extern "C" {
@@ -84,7 +103,7 @@ BOOLEAN KeInsertQueueDpc(PRKDPC dpc, PVOID argument1, PVOID argument2) {
     dpc->SystemArgument2 = argument2;
     zwin::kernel::list_push_back(&q.queue, &dpc->DpcListEntry);
   }
-  KeSetEvent(&q.work, 0, FALSE);
+  if (!zwin::kernel::runs_dpcs_here()) KeSetEvent(&q.work, 0, FALSE);
   return TRUE;
 }
 

@@ -66,12 +66,18 @@ bool deliver_interrupt(ULONG vector) {
     return false;
   }
   std::vector<ULONG> later;
+  const bool dpcs_here = current_irql() < DISPATCH_LEVEL && !runs_dpcs_here();
+  if (dpcs_here) set_runs_dpcs_here(true);
   delivering = true;
   deferred = &later;
   bool claimed = run_routines(vector);
   for (size_t i = 0; i < later.size(); ++i) run_routines(later[i]);
   delivering = false;
   deferred = nullptr;
+  if (dpcs_here) {
+    run_queued_dpcs();
+    set_runs_dpcs_here(false);
+  }
   return claimed;
 }
 

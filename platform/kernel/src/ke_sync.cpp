@@ -80,19 +80,19 @@ LONG KeSetEvent(PRKEVENT event, LONG, BOOLEAN) {
   std::lock_guard<std::mutex> lock(d.mutex());
   DISPATCHER_HEADER& header = event->Header;
   LONG previous = header.SignalState;
+  // A woken waiter may leave at once, and the event may live in its frame:
+  // the event is not touched once a wait has ended.
   if (zwin::kernel::is_synchronization(header)) {
-    if (LIST_ENTRY* entry = zwin::kernel::list_pop_front(&header.WaitListHead)) {
-      d.wake(*zwin::kernel::block_of(entry), wakes);  // the waiter takes the signal
-      header.SignalState = 0;
-      return previous;
-    }
-    header.SignalState = 1;
+    LIST_ENTRY* entry = zwin::kernel::list_pop_front(&header.WaitListHead);
+    header.SignalState = entry != nullptr ? 0 : 1;  // a waiter takes the signal
+    if (entry != nullptr) d.wake(*zwin::kernel::block_of(entry), wakes);
     return previous;
   }
   header.SignalState = 1;
-  while (LIST_ENTRY* entry = zwin::kernel::list_pop_front(&header.WaitListHead)) {
-    d.wake(*zwin::kernel::block_of(entry), wakes);
-  }
+  LIST_ENTRY woken;
+  zwin::kernel::list_init(&woken);
+  while (LIST_ENTRY* entry = zwin::kernel::list_pop_front(&header.WaitListHead)) zwin::kernel::list_push_back(&woken, entry);
+  while (LIST_ENTRY* entry = zwin::kernel::list_pop_front(&woken)) d.wake(*zwin::kernel::block_of(entry), wakes);
   return previous;
 }
 

@@ -153,13 +153,17 @@ TEST(KernelWaits, EveryWakeReachesItsThread) {
 
 struct DpcRecord {
   KEVENT done;
-  std::vector<int> order;
+  std::vector<int> order;  // written by the DPC before it counts the run
+  std::atomic<int> runs{0};
 };
 
 void record_dpc(PKDPC, PVOID context, PVOID a1, PVOID) {
   auto* r = static_cast<DpcRecord*>(context);
   r->order.push_back(static_cast<int>(reinterpret_cast<intptr_t>(a1)));
-  if (KeGetCurrentIrql() == DISPATCH_LEVEL && r->order.size() == 1) KeSetEvent(&r->done, 0, FALSE);
+  const bool first = r->order.size() == 1;
+  const bool at_dispatch = KeGetCurrentIrql() == DISPATCH_LEVEL;
+  r->runs.fetch_add(1, std::memory_order_release);  // the last touch of the record
+  if (at_dispatch && first) KeSetEvent(&r->done, 0, FALSE);
 }
 
 TEST(KernelDpc, QueuedOnceRunsOnceAtDispatchLevel) {
@@ -172,10 +176,13 @@ TEST(KernelDpc, QueuedOnceRunsOnceAtDispatchLevel) {
   bool second = KeInsertQueueDpc(&dpc, reinterpret_cast<PVOID>(8), nullptr);
   LARGE_INTEGER timeout = relative_seconds(10);
   ASSERT_EQ(KeWaitForSingleObject(&record.done, Executive, KernelMode, FALSE, &timeout), STATUS_SUCCESS);
+  // Queued again after it began to run: it runs again, and the DPC and its
+  // record must outlive that run.
+  const int expected = second ? 2 : 1;
+  for (int i = 0; i < 5'000'000 && record.runs.load(std::memory_order_acquire) < expected; ++i) std::this_thread::yield();
+  ASSERT_EQ(record.runs.load(std::memory_order_acquire), expected);
   EXPECT_EQ(record.order.front(), 7);
-  if (!second) {
-    EXPECT_EQ(record.order.size(), 1u);
-  }
+  EXPECT_EQ(record.order.size(), static_cast<size_t>(expected));
 }
 
 // A three-driver stack: completion routines run bottom up, the pending mark

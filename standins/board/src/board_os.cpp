@@ -220,6 +220,7 @@ bool StandInOs::take_command_locked(Board& board) {
   command.parameters.resize(std::min<uint32_t>(command.parameter_bytes, kHcbSpecificBytes));
   if (!command.parameters.empty()) board.read_bytes(hcb_ + 24, command.parameters.data(), command.parameters.size());
   board.write16(hcb_ + kHcbBusy, 0);
+  if (taken_.size() == kTakenKept) taken_.pop_front();
   taken_.push_back(command);
   if (std::optional<OsAnswer> answer = serve_locked(command)) {
     if (shuffle_) {
@@ -291,7 +292,7 @@ std::vector<OsCommand> StandInOs::held() {
 
 std::vector<OsCommand> StandInOs::taken() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  return taken_;
+  return {taken_.begin(), taken_.end()};
 }
 
 bool StandInOs::answer(Board& board, uint32_t sequence, const OsAnswer& answer) {

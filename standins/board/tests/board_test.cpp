@@ -93,6 +93,12 @@ TEST_F(BoardTest, TheBusComesFromTheFile) {
 TEST_F(BoardTest, DoorbellInterruptRunsTheServiceRoutineThenTheDpc) {
   load();
   board().raise_doorbell(1);
+  // The DPC ran on the interrupted thread, at dispatch level, before the
+  // access that raised the interrupt returned.
+  EXPECT_EQ(s().dpc_count, 1);
+  EXPECT_EQ(s().dpc_thread, KeGetCurrentThread());
+  EXPECT_EQ(s().dpc_irql, DISPATCH_LEVEL);
+  EXPECT_EQ(KeGetCurrentIrql(), PASSIVE_LEVEL);
   LARGE_INTEGER wait{.QuadPart = -10'000'000LL * 5};
   ASSERT_EQ(KeWaitForSingleObject(&s().dpc_ran, Executive, KernelMode, FALSE, &wait), STATUS_SUCCESS);
   EXPECT_EQ(s().isr_claimed, 1);

@@ -62,6 +62,8 @@ BOOLEAN isr(PKINTERRUPT, PVOID) {
 void dpc(PKDPC, PVOID, PVOID, PVOID) {
   State& s = state();
   s.dpc_count++;
+  s.dpc_thread = KeGetCurrentThread();
+  s.dpc_irql = KeGetCurrentIrql();
   s.events.push_back("dpc");
   KeSetEvent(&s.dpc_ran, 0, FALSE);
 }

@@ -34,6 +34,8 @@ struct State {
   int isr_claimed = 0;
   int isr_passed = 0;
   int dpc_count = 0;
+  PKTHREAD dpc_thread = nullptr;  // where and at what level the last DPC ran
+  KIRQL dpc_irql = PASSIVE_LEVEL;
   ULONG doorbell_after_isr = 0;
   NTSTATUS last_start = 0;
   bool refuse_queries = false;  // query stop and query remove fail

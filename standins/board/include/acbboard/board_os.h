@@ -116,7 +116,8 @@ class StandInOs : public BoardOs {
 
   // Commands taken and not yet answered, in the order taken.
   std::vector<OsCommand> held();
-  // Every command taken since the start, in order.
+  // The commands taken, in order: every one, up to the last kTakenKept.
+  static constexpr size_t kTakenKept = 4096;
   std::vector<OsCommand> taken();
   // Answers a kept command; false when no kept command has the sequence.
   bool answer(Board& board, uint32_t sequence, const OsAnswer& answer);
@@ -169,7 +170,7 @@ class StandInOs : public BoardOs {
   std::recursive_mutex mutex_;
   std::map<uint16_t, Handler> commands_;
   std::vector<OsCommand> held_;
-  std::vector<OsCommand> taken_;
+  std::deque<OsCommand> taken_;  // a long run keeps only the last kTakenKept
   std::deque<Outgoing> outbox_;
   std::vector<Outgoing> shuffled_;
   bool shuffle_ = false;
