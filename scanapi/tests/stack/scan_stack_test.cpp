@@ -118,6 +118,38 @@ TEST_F(ScanStackTest, PagesFromTheFeederArriveInTheCallersDescriptors) {
   EXPECT_EQ(ZVScanAbort(s), ZERR_OK);
 }
 
+// The feeder's end and a jam come back as the board's status through the
+// image store, after every page before them.
+TEST_F(ScanStackTest, PaperOutAndJamsEndTheJobAfterThePagesBeforeThem) {
+  tasked_board();
+  if (HasFatalFailure()) return;
+  for (uint32_t n = 1; n <= 3; ++n) stack_.add({acbboard::generated_page(n, 2550, 3300, 1, 1), std::nullopt});
+  stack_.jam_at_sheet(2, true);  // the third sheet jams in the middle of the page
+  HANDLE s = scanning_session();
+  if (HasFailure()) return;
+  ZVSession& r = record(s);
+  r.uRotationFront = r.uRotationBack = 1;
+  r.bSkewDetection = r.bBarEnable = r.bPatchEnable = FALSE;
+  r.dwScanSampPerPixel = r.dwScanBitsPerSamp = 1;
+  ASSERT_EQ(ZVTaskSetDefaultLinks(s, FALSE, FALSE), ZERR_OK);
+  ASSERT_EQ(ZVScanJob(s, -1), ZERR_OK);
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_EQ(ZVScanStart(s, nullptr, nullptr), ZERR_OK);
+    ImageDesc image = caller_image(s);
+    ASSERT_EQ(poll_page(s, image), ZERR_OK) << page;
+    EXPECT_EQ(attr(image, 11), 3300u);
+  }
+  ASSERT_EQ(ZVScanStart(s, nullptr, nullptr), ZERR_OK);
+  const ZERR jammed = poll_page(s, caller_image(s));
+  EXPECT_EQ(jammed, ZRQStatusXlate(acbboard::kScannerJam, 0)) << "the jam's status";
+  EXPECT_EQ(tasks_->sides_delivered(), 2u);
+  // The feeder is empty after the jam: the next page is paper out.
+  ASSERT_EQ(ZVScanStart(s, nullptr, nullptr), ZERR_OK);
+  EXPECT_EQ(poll_page(s, caller_image(s)), ZRQStatusXlate(acbboard::kScannerPaperOut, 0));
+  EXPECT_EQ(ZVScanAbort(s), ZERR_OK);
+  EXPECT_FALSE(r.bScanJobActive);
+}
+
 // The scanner's own coding offered and nothing to do on the board: the scan
 // task hands its lines straight to the page output, and they arrive as the
 // scanner delivered them.
