@@ -3,8 +3,8 @@
 // bits, the scan mode (or the ACE option's values), the slave's scanner, the
 // master's (rotation, paper sizes, scan modes, colour and picking rectangle
 // of each handle; or the block scanner's seven mode values), the
-// scanner-specific values, apply, the ACE panel's second write, and the page
-// size read back.
+// scanner-specific values, apply, the ACE panel's second write, the BRX
+// module told, and the page size read back.
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "board_tables.h"
+#include "brx_module.h"
 #include "command_blocks.h"
 #include "scanner_channel.h"
 #include "scanner_io.h"
@@ -247,6 +248,8 @@ ZERR write_scanner(ZVSession& s, const Modes& saved, Attempt& attempt) {
   if ((status = attributes ? set_specific(s, attempt) : apply_options(s)) != ZERR_OK) return status;
   if (attributes && (status = apply_all(s, attempt)) != ZERR_OK) return status;
   if (s.bBHAceEnable && s.bAcePanel && (status = ace_panel_again(s, saved, attempt)) != ZERR_OK) return status;
+  // The source's BRX module learns that the scanner's settings were written.
+  if ((status = brx::command(s.self, ZPM_CMD_OPEN_SOURCE)) != ZERR_OK) return status;
   return read_back_dimensions(s, attempt);
 }
 

@@ -6,6 +6,7 @@
 #include "board_session_fixture.h"
 #include "board_tables.h"
 #include "scanner_io.h"
+#include "zpm310.h"
 
 namespace zrqtest {
 namespace {
@@ -179,6 +180,20 @@ TEST_F(ScannerSettingsTest, TheSlaveTakesTheModesFirst) {
   ASSERT_EQ(simplex.size(), 3u);
   EXPECT_EQ(simplex[0].board, "1");
   EXPECT_EQ(simplex[1].parameters[5] & 0x8000, 0u);
+}
+
+// The source's BRX module hears of every write of the settings (command 51),
+// after the scanner took them.
+TEST_F(ScannerSettingsTest, TheBrxModuleHearsOfTheWrite) {
+  HANDLE s = scanner(3);
+  Trace modules;
+  ZPMHandle module = 0;
+  ASSERT_EQ(ZPM_ProcessCreate((ztest::output_dir() + "\\SWSOURCE.ZPM").c_str(), nullptr, &module), ZERR_OK);
+  record(s).hBRX = module;
+  modules.clear();
+  ASSERT_EQ(ZVScannerSetSettings(s, nullptr), ZERR_OK);
+  EXPECT_EQ(modules.lines_of("command 51").size(), 1u);
+  EXPECT_EQ(codes(traced()), (std::vector<std::string>{"144", "143"}));
 }
 
 }  // namespace

@@ -60,7 +60,9 @@ class MutationTest : public LoaderTest {
     const AcbStatus status = run(script, &done);
     const std::string text = LoadAcbError(status);
     EXPECT_FALSE(text.empty()) << std::hex << status;
-    if (status) EXPECT_NE(text, "success") << std::hex << status;
+    if (status) {
+      EXPECT_NE(text, "success") << std::hex << status;
+    }
     EXPECT_LE(done, 60u);
     LoadAcbClose();
   }

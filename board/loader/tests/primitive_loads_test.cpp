@@ -84,7 +84,9 @@ TEST_F(LoadKeywordsTest, TheOsMustBeInTheDatabaseAndItsFileMustOpen) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(run("OPEN ENGINE1\nLOADOS\n"), c.status) << c.database;
     const std::string out = testing::internal::GetCapturedStdout();
-    if (c.status == 0x40001010) EXPECT_NE(out.find("\nCannot open file \\ACB\\BIN\\missing.out"), std::string::npos) << out;
+    if (c.status == 0x40001010) {
+      EXPECT_NE(out.find("\nCannot open file \\ACB\\BIN\\missing.out"), std::string::npos) << out;
+    }
     LoadAcbClose();
   }
 }

@@ -381,6 +381,42 @@ TEST_F(PipelineTest, TheFeederEndsJamsAndStops) {
   EXPECT_EQ(tasks_->sides_delivered(), 3u);
 }
 
+// A jam part way through a page: the pieces read before it come, never its
+// last, then the jam; the pages before and after are whole.
+TEST_F(PipelineTest, AJamMidPageKeepsThePagesBeforeIt) {
+  start(kSmallBitonal);
+  for (uint32_t n = 0; n < 3; ++n) stack_.add({page(n, kSmallBitonal), std::nullopt});
+  stack_.jam_at_sheet(1, true);
+  const uint32_t output = handle(board::kTaskOutput);
+  const uint32_t scan = place(Block(100).link(0, output, 0).mode(board::kPieces, 30000).w(54, 0xFFFF));
+  ASSERT_EQ(send(handle(board::kTaskScan), {board::kMsgStart, 0, scan, 0, 0}), 0u);
+  const uint32_t scanner = handle(board::kTaskScannerControl);
+  ASSERT_EQ(send(scanner, {board::kMsgStart, 0, 0, 0, 0}), 0u);
+  ASSERT_EQ(take_sides(output).size(), 1u);
+  const auto before = os_->allocations();
+
+  ASSERT_EQ(send(scanner, {board::kMsgStart, 0, 0, 0, 0}), 0u);
+  std::vector<TaskMessage> messages = tasks_->mailbox(board::kTaskOutput);
+  ASSERT_EQ(messages.size(), 3u) << "two of the page's four pieces, then the jam";
+  EXPECT_EQ(messages[2], (TaskMessage{board::kMsgStatus, 0, 0, board::kScannerJam, 0}));
+  for (int i = 0; i < 2; ++i) {
+    std::optional<TaskMessage> m = get(output);
+    PageRecord r = board::page_record_from(read(m->second, board::kPageRecordBytes).data());
+    EXPECT_EQ(r.kind, i == 0 ? board::kPieceFirst : board::kPieceMore);
+    EXPECT_EQ(r.count, 277u * 108u);  // whole lines of 108 bytes in 30000
+    EXPECT_EQ(release(m->second), 0u);
+    EXPECT_EQ(release(r.data), 0u);
+  }
+  EXPECT_EQ(get(output)->second, board::kScannerJam);
+  EXPECT_EQ(os_->allocations(), before);
+
+  ASSERT_EQ(send(scanner, {board::kMsgStart, 0, 0, 0, 0}), 0u);
+  std::vector<Side> sides = take_sides(output);
+  ASSERT_EQ(sides.size(), 1u);
+  EXPECT_EQ(sides[0].data, page(2, kSmallBitonal).data);
+  EXPECT_EQ(tasks_->sides_delivered(), 2u);
+}
+
 TEST_F(PipelineTest, RecognitionResultsAndSharedRecords) {
   start(kSmallBitonal);
   PageImage p = page(0, kSmallBitonal);

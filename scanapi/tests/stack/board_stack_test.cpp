@@ -1,9 +1,13 @@
 // The scanning API over the whole board stack: the command blocks as the
 // board received them, and a block and an attribute scanner opened, read and
-// written.
+// written, the board loader running a script, and a scan job on the board's
+// tasks.
 
 #include <functional>
 
+#include "acbboard/page_coding.h"
+#include "acbboard/page_stack.h"
+#include "acbboard/tasks.h"
 #include "board_stack_fixture.h"
 #include "zrq/scripts.h"
 
@@ -177,6 +181,67 @@ TEST_F(BoardStackTest, TheBoardLoaderRunsAScript) {
   const char bad[] = "OPEN engine1\r\nNOSUCH 1\r\n";
   EXPECT_NE(ZVBoardLoad(s, nullptr, 0, bad, sizeof bad, failed, sizeof failed), ZERR_OK);
   EXPECT_STREQ(failed, "NOSUCH 1");
+}
+
+// A job of the scanning API on the board's tasks: the tasks answer their
+// version queries, the default pipeline and its parameter blocks reach the
+// board, each page start brings a page side to the page output task as G4
+// pieces in board memory, and the flush gives every record and piece back.
+TEST_F(BoardStackTest, AJobRunsOnTheBoardsTasks) {
+  board(11, "Corvid", "CV-20", acbboard::ScannerKind::kAttribute);
+  if (HasFatalFailure()) return;
+  auto& b = static_cast<acbboard::Board&>(*zwin::kernel::bus_device(1));
+  acbboard::PageStack stack;
+  acbboard::BoardTasks tasks(b, *os_, scanner_.get(), stack);
+  const acbboard::ScanShape shape{100, 1, 1, 850, 1100};
+  tasks.set_shape(shape);
+  for (uint32_t n = 0; n < 2; ++n)
+    stack.add({acbboard::generated_page(n, shape.width, shape.height, 1, 1), std::nullopt});
+
+  HANDLE s = session("Corvid", "CV-20");
+  ASSERT_EQ(ZVBoardOpen(s), ZERR_OK);
+  ASSERT_EQ(ZVScannerOpen(s), ZERR_OK);
+  ASSERT_EQ(ZVTasksOpen(s), ZERR_OK);
+  ZVSession& r = record(s);
+  for (DWORD type : {0u, 1u, 2u, 3u, 4u, 8u, 9u, 10u}) {
+    SCOPED_TRACE(type);
+    EXPECT_TRUE(r.board[0].task[type].bOpen);
+    EXPECT_NE(r.board[0].task[type].wVersion, 0);
+  }
+  ASSERT_EQ(ZVTaskSetDefaultLinks(s, FALSE, FALSE), ZERR_OK);
+  const auto before = os_->allocations();
+  ASSERT_EQ(ZVScanJob(s, 2), ZERR_OK);
+  ASSERT_TRUE(tasks.job_running());
+  for (int page = 0; page < 2; ++page) ASSERT_EQ(ZVScanStart(s, nullptr, nullptr), ZERR_OK);
+  EXPECT_EQ(tasks.sides_delivered(), 2u);
+
+  // What the page output task holds: each side's pieces, decoded.
+  std::vector<uint8_t> coded;
+  int sides = 0;
+  for (const acbboard::TaskMessage& m : tasks.mailbox(acbboard::kTaskOutput)) {
+    ASSERT_EQ(m.word, acbboard::kMsgStart) << "status " << std::hex << m.second;
+    uint8_t bytes[acbboard::kPageRecordBytes];
+    b.read_bytes(m.second, bytes, sizeof bytes);
+    const acbboard::PageRecord piece = acbboard::page_record_from(bytes);
+    EXPECT_EQ(piece.format, acbboard::kFormatG4);
+    const size_t had = coded.size();
+    coded.resize(had + piece.count);
+    b.read_bytes(piece.data, coded.data() + had, piece.count);
+    if (piece.kind == acbboard::kPieceLast) {
+      std::optional<acbboard::PageImage> side = acbboard::decode_g4(coded, shape.width, shape.height);
+      ASSERT_TRUE(side);
+      EXPECT_EQ(side->data, acbboard::generated_page(sides, shape.width, shape.height, 1, 1).data);
+      coded.clear();
+      ++sides;
+    }
+  }
+  EXPECT_EQ(sides, 2);
+  ASSERT_EQ(ZVTasksFlush(s), ZERR_OK);
+  EXPECT_TRUE(tasks.mailbox(acbboard::kTaskOutput).empty());
+  EXPECT_EQ(os_->allocations().size(), before.size()) << "the flush gave the pages back";
+  EXPECT_EQ(ZVScanAbort(s), ZERR_OK);
+  EXPECT_FALSE(tasks.job_running());
+  EXPECT_EQ(ZVBoardClose(s), ZERR_OK);
 }
 
 }  // namespace

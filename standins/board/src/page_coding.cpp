@@ -16,6 +16,7 @@ namespace {
 void tiff_quiet(const char*, const char*, va_list) {}
 
 constexpr size_t kCodedReserve = 256 * 1024;  // room a coded page seldom outgrows
+constexpr uint64_t kMostDecodedPixels = uint64_t{1} << 28;  // 32 MB of lines
 
 void quiet_tiff() {
   TIFFSetErrorHandler(tiff_quiet);
@@ -99,7 +100,9 @@ bool encode_fax(const PageImage& page, FaxCoding coding, std::vector<uint8_t>* o
 }
 
 std::optional<PageImage> decode_g4(const std::vector<uint8_t>& data, uint32_t width, uint32_t height) {
-  if (width == 0 || height == 0 || width > 30000 || height > 30000 || data.empty()) return std::nullopt;
+  if (width == 0 || height == 0 || width > 30000 || height > 30000 || uint64_t{width} * height > kMostDecodedPixels ||
+      data.empty())
+    return std::nullopt;
   quiet_tiff();
   MemoryTiff writer;
   TIFF* tiff = writer.open("w");

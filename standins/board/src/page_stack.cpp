@@ -142,9 +142,10 @@ size_t PageStack::add_folder(const std::string& folder, bool pairs) {
   return pages;
 }
 
-void PageStack::jam_at_sheet(size_t sheet_index) {
+void PageStack::jam_at_sheet(size_t sheet_index, bool mid_page) {
   std::lock_guard<std::mutex> lock(mutex_);
   jam_ = sheet_index;
+  jam_mid_page_ = mid_page;
 }
 
 void PageStack::press_stop() {
@@ -162,7 +163,9 @@ FeedResult PageStack::feed(Sheet* out) {
   size_t index = next_++;
   if (jam_ && *jam_ == index) {
     jam_.reset();
-    return FeedResult::kJam;
+    if (!jam_mid_page_) return FeedResult::kJam;
+    *out = std::move(sheets_[index]);
+    return FeedResult::kJamMidPage;
   }
   *out = std::move(sheets_[index]);  // each sheet is fed once
   return FeedResult::kSheet;

@@ -53,6 +53,7 @@ struct BoardTasks::Work {
   uint32_t flags = 0;
   int16_t skew = -32768;
   bool read_barcodes = false;
+  bool jams = false;  // the scanner jams part way through this side
   std::string endorser;
   uint32_t document = 0;
 };
@@ -118,7 +119,8 @@ void BoardTasks::page_request(const TaskMessage& m) {
 
 void BoardTasks::scan_sheet(const std::string& endorser) {
   Sheet sheet;
-  switch (stack_.feed(&sheet)) {
+  const FeedResult fed = stack_.feed(&sheet);
+  switch (fed) {
     case FeedResult::kEmpty:
       post_status(kScannerPaperOut);
       return;
@@ -129,6 +131,7 @@ void BoardTasks::scan_sheet(const std::string& endorser) {
       post_status(kStatusStopped);
       return;
     case FeedResult::kSheet:
+    case FeedResult::kJamMidPage:
       break;
   }
   ++job_.sheet;
@@ -142,6 +145,7 @@ void BoardTasks::scan_sheet(const std::string& endorser) {
     work.side = side;
     work.dpi = shape.dpi;
     work.document = job_.sheet;
+    work.jams = fed == FeedResult::kJamMidPage;
     if (side == 0) work.endorser = endorser;
     if (uint32_t status = run(kTaskScan, job_.scan_block, work, 0)) {
       post_status(status);
@@ -325,11 +329,13 @@ uint32_t BoardTasks::output(const std::vector<uint32_t>& objects, const std::vec
     piece = coded ? std::max(asked, kSmallestPiece) : size_t{std::max<uint32_t>(1, asked / image.stride)} * image.stride;
   }
   piece = std::max<size_t>(piece, 1);
-  const size_t pieces = std::max<size_t>(1, (data.size() + piece - 1) / piece);
+  const size_t whole = std::max<size_t>(1, (data.size() + piece - 1) / piece);
+  // A side the scanner jams in: the pieces read before the jam, never the last.
+  const size_t pieces = work.jams ? whole / 2 : whole;
 
   std::vector<uint32_t> held;  // everything this page has taken so far
   uint32_t list = 0;
-  if (work.read_barcodes) {
+  if (work.read_barcodes && !work.jams) {
     if (uint32_t status = write_results(work, &list)) return status;
     for (uint32_t at = list; at != 0;) {
       held.push_back(at);
@@ -357,7 +363,7 @@ uint32_t BoardTasks::output(const std::vector<uint32_t>& objects, const std::vec
     r.window[2] = r.width;
     r.window[3] = r.height;
     r.format = work.format;
-    r.kind = i + 1 == pieces ? kPieceLast : i == 0 ? kPieceFirst : kPieceMore;
+    r.kind = i + 1 == whole ? kPieceLast : i == 0 ? kPieceFirst : kPieceMore;
     r.references = static_cast<uint16_t>(objects.size());
     r.flags = work.flags;
     r.x_dpi = r.y_dpi = static_cast<uint16_t>(work.dpi);
@@ -365,7 +371,7 @@ uint32_t BoardTasks::output(const std::vector<uint32_t>& objects, const std::vec
     r.bits = image.bits;
     r.samples = image.samples;
     r.skew = work.skew;
-    if (i + 1 == pieces && list != 0) {
+    if (i + 1 == whole && list != 0) {
       r.results = static_cast<uint16_t>(std::min(work.image.barcodes.size(), kMostResults));
       r.result_list = list;
     }
@@ -379,7 +385,7 @@ uint32_t BoardTasks::output(const std::vector<uint32_t>& objects, const std::vec
   }
   for (uint32_t record_at : records)
     for (uint32_t object : objects) post(object, {kMsgStart, 0, 0, record_at, 0});
-  return 0;
+  return work.jams ? kScannerJam : 0;
 }
 
 }  // namespace acbboard

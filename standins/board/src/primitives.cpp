@@ -38,14 +38,22 @@ PrimitiveStandIn::PrimitiveStandIn(std::vector<PrimitiveSpec> specs) {
   for (PrimitiveSpec& spec : specs) states_[spec.base].spec = std::move(spec);
 }
 
-void PrimitiveStandIn::attach(StandInOs& os) {
+void serve_standard_primitives(StandInOs& os) {
+  auto stand_in = std::make_shared<PrimitiveStandIn>();
+  stand_in->attach(os, stand_in);
+}
+
+void PrimitiveStandIn::attach(StandInOs& os, std::shared_ptr<PrimitiveStandIn> owner) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto& [base, state] : states_) {
     std::vector<uint16_t> codes{base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2)};
     codes.insert(codes.end(), state.spec.further.begin(), state.spec.further.end());
     for (uint16_t code : codes) {
       const uint16_t of = base;
-      os.set_command(code, [this, &os, of](const OsCommand& c) { return serve(os, of, c); });
+      os.set_command(code, [this, &os, of, owner](const OsCommand& c) {
+        (void)owner;  // kept alive with the handler
+        return serve(os, of, c);
+      });
     }
   }
 }

@@ -65,7 +65,8 @@ struct Sheet {
 };
 
 // What the feeder does on taking the next sheet.
-enum class FeedResult { kSheet, kEmpty, kJam, kStopped };
+// kJamMidPage gives the sheet whose front side the scanner was reading.
+enum class FeedResult { kSheet, kEmpty, kJam, kJamMidPage, kStopped };
 
 class PageStack {
  public:
@@ -76,8 +77,9 @@ class PageStack {
   size_t add_folder(const std::string& folder, bool pairs);
 
   // The sheet of that index (counted from the first ever added) jams in
-  // the scanner: it is lost and the feed reports the jam.
-  void jam_at_sheet(size_t sheet_index);
+  // the scanner: it is lost and the feed reports the jam; mid-page, the
+  // scanner has read part of its front side when it jams.
+  void jam_at_sheet(size_t sheet_index, bool mid_page = false);
   // The next feed finds the stop button pressed.
   void press_stop();
 
@@ -90,6 +92,7 @@ class PageStack {
   std::vector<Sheet> sheets_;
   size_t next_ = 0;
   std::optional<size_t> jam_;
+  bool jam_mid_page_ = false;
   bool stop_ = false;
 };
 

@@ -40,13 +40,16 @@ struct PrimitiveSpec {
 // level, 904 log kinds).
 std::vector<PrimitiveSpec> standard_primitives();
 
+// The standard primitives served on an OS for as long as it lives.
+void serve_standard_primitives(StandInOs& os);
+
 class PrimitiveStandIn {
  public:
   explicit PrimitiveStandIn(std::vector<PrimitiveSpec> specs = standard_primitives());
 
   // Serves the primitives' commands on that OS (replacing its handlers of
-  // those codes).
-  void attach(StandInOs& os);
+  // those codes). The handlers keep `owner` (this stand-in) alive when given.
+  void attach(StandInOs& os, std::shared_ptr<PrimitiveStandIn> owner = nullptr);
   // Changes a primitive's answers (effective at once).
   void set(const PrimitiveSpec& spec);
   bool is_open(uint16_t base);

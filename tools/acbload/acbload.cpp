@@ -1,0 +1,26 @@
+// acbload: runs a board command script ("LOADER.SCR") against the configured
+// boards through the board loader, with the loader's messages on the
+// standard output, and ends with the lines done and the status.
+//
+//   acbload SCRIPT        SCRIPT is a host file name ("C:\..." or a native path)
+
+#include <cstdio>
+
+#include "acb/acbldr32.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: acbload SCRIPT\n");
+    return 2;
+  }
+  LoadAcbOptions options{2, nullptr, argv[1]};
+  AcbStatus status = LoadAcbOpen(&options);
+  DWORD done = 0;
+  if (status == 0) {
+    status = LoadAcbExecute(0, nullptr, &done);
+    LoadAcbClose();
+  }
+  std::printf("\n\nacbload: %lu lines done, status 0x%08lX: %s\n", static_cast<unsigned long>(done),
+              static_cast<unsigned long>(status), LoadAcbError(status));
+  return status == 0 ? 0 : 1;
+}
