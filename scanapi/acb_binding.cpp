@@ -163,10 +163,11 @@ AcbStatus AcbDynReadWord(DWORD board, DWORD address, WORD* word) {
   return proc(board, address, word);
 }
 
-AcbStatus AcbDynReadImage(DWORD board, DWORD a, DWORD b, DWORD c, DWORD d, DWORD e, DWORD f, DWORD g) {
+AcbStatus AcbDynReadImage(DWORD board, DWORD address, void* buffer, DWORD bytesPerRow, DWORD rows, DWORD boardPitch,
+                          DWORD hostPitch, DWORD mode) {
   AcbReadImageProc proc = nullptr;
   if (AcbStatus status = entry(kReadImage, &proc)) return status;
-  return proc(board, a, b, c, d, e, f, g);
+  return proc(board, address, buffer, bytesPerRow, rows, boardPitch, hostPitch, mode);
 }
 
 AcbStatus AcbDynWriteNByte(DWORD board, const void* buffer, DWORD address, DWORD count) {
@@ -187,10 +188,11 @@ AcbStatus AcbDynWriteWord(DWORD board, DWORD word, DWORD address) {
   return proc(board, word & 0xFFFFu, address);
 }
 
-AcbStatus AcbDynWriteImage(DWORD board, DWORD a, DWORD b, DWORD c, DWORD d, DWORD e, DWORD f, DWORD g) {
+AcbStatus AcbDynWriteImage(DWORD board, const void* buffer, DWORD address, DWORD bytesPerRow, DWORD rows,
+                           DWORD hostPitch, DWORD boardPitch, DWORD mode) {
   AcbWriteImageProc proc = nullptr;
   if (AcbStatus status = entry(kWriteImage, &proc)) return status;
-  return proc(board, a, b, c, d, e, f, g);
+  return proc(board, buffer, address, bytesPerRow, rows, hostPitch, boardPitch, mode);
 }
 
 AcbStatus AcbDynExecutePCB(DWORD board, BYTE* pcb, DWORD timeoutSeconds) {

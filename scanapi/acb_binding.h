@@ -43,12 +43,14 @@ AcbStatus AcbDynSwap(BYTE* record, LPCSTR format);
 AcbStatus AcbDynReadNByte(DWORD board, DWORD address, void* buffer, DWORD count);
 AcbStatus AcbDynQReadNByte(DWORD board, DWORD address, void* buffer, DWORD count, DWORD queue);
 AcbStatus AcbDynReadWord(DWORD board, DWORD address, WORD* word);
-AcbStatus AcbDynReadImage(DWORD board, DWORD a, DWORD b, DWORD c, DWORD d, DWORD e, DWORD f, DWORD g);
+AcbStatus AcbDynReadImage(DWORD board, DWORD address, void* buffer, DWORD bytesPerRow, DWORD rows, DWORD boardPitch,
+                          DWORD hostPitch, DWORD mode);
 AcbStatus AcbDynWriteNByte(DWORD board, const void* buffer, DWORD address, DWORD count);
 AcbStatus AcbDynQWriteNByte(DWORD board, const void* buffer, DWORD address, DWORD count, DWORD queue);
 // The word (the second argument) goes on as its low 16 bits.
 AcbStatus AcbDynWriteWord(DWORD board, DWORD word, DWORD address);
-AcbStatus AcbDynWriteImage(DWORD board, DWORD a, DWORD b, DWORD c, DWORD d, DWORD e, DWORD f, DWORD g);
+AcbStatus AcbDynWriteImage(DWORD board, const void* buffer, DWORD address, DWORD bytesPerRow, DWORD rows,
+                           DWORD hostPitch, DWORD boardPitch, DWORD mode);
 AcbStatus AcbDynExecutePCB(DWORD board, BYTE* pcb, DWORD timeoutSeconds);
 AcbStatus AcbDynUpdatePCB(DWORD board, BYTE* pcb);
 // Bound for the length of the call; the record's status (the unbind's is dropped).

@@ -48,7 +48,7 @@ ZERR check_make_and_model(ZVSession& session) {
   std::memcpy(&reportedModel, state + 14, 2);
   if (reportedMake != loaderMake) {
     LONG type = 0;
-    if (ZERR status = TIL_GetTypeIdFromName(session.hTilda, loaderMake, session.szModelToken, &type)) return status;
+    if (ZERR status = TIL_GetTypeIdFromName(session.hTilda, make, session.szModelToken, &type)) return status;
     if (type != 11 || (reportedMake != 0 && reportedMake != 11)) return kWrongMake;
   }
   const bool modelMatches = reportedModel == loaderModel || (loaderMake == 1 && reportedModel == loaderModel + 1);
@@ -112,17 +112,6 @@ ZERR reserve_software(ZVSession& session) {
   return ZERR_OK;
 }
 
-// Forgets the scanner: its record, reservations and the validity of the
-// settings read from it.
-void forget(ZVSession& session) {
-  std::memset(&session.srGet, 0, sizeof session.srGet);
-  session.bReserved = FALSE;
-  session.board[0].bScanResv = session.board[1].bScanResv = FALSE;
-  session.board[0].hScan[0] = session.board[0].hScan[1] = 0;
-  session.board[0].scanFlags = 0;
-  forget_capabilities(session);
-  if (!session.bIniOpen) session.bScanValid = FALSE;
-}
 
 ZERR open(HANDLE token) {
   ZVSession* session = ZVSessionResolve(token);
@@ -148,6 +137,18 @@ ZERR open(HANDLE token) {
 }
 
 }  // namespace
+
+// Forgets the scanner: its record, reservations and the validity of the
+// settings read from it.
+void forget(ZVSession& session) {
+  std::memset(&session.srGet, 0, sizeof session.srGet);
+  session.bReserved = FALSE;
+  session.board[0].bScanResv = session.board[1].bScanResv = FALSE;
+  session.board[0].hScan[0] = session.board[0].hScan[1] = 0;
+  session.board[0].scanFlags = 0;
+  forget_capabilities(session);
+  if (!session.bIniOpen) session.bScanValid = FALSE;
+}
 
 ZERR reserve(ZVSession& session) {
   return session.bHardware ? reserve_hardware(session) : reserve_software(session);

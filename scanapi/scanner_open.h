@@ -17,4 +17,8 @@ ZERR reserve(ZVSession& session);
 // validity of its settings) whatever the release answers.
 ZERR close(ZVSession& session);
 
+// Forgets the scanner: its record, reservations and the validity of the
+// settings read from it.
+void forget(ZVSession& session);
+
 }  // namespace zrq::scanner

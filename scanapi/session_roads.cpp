@@ -6,6 +6,7 @@
 #include "session_roads.h"
 
 #include "brx_module.h"
+#include "zrq/disk_jobs.h"
 
 #include <cstring>
 
@@ -33,6 +34,10 @@ ZERR board_close(ZVSession& session) {
   if (session.board[0].bScanResv || (!session.bHardware && session.bReserved)) {
     if (session.bScanJobActive) jobs::abort(session);
     scanner::close(session);
+  }
+  if (session.board[0].bDiskResv) {
+    if (session.bDiskJobActive) ZVDiskAbort(session.self);
+    ZVDiskClose(session.self);
   }
   tasks::flush(session);
   ZERR status = tasks::close_all(session);

@@ -64,13 +64,16 @@ typedef BYTE*(WINAPI* AcbSwapProc)(BYTE* record, LPCSTR format);
 typedef AcbStatus(WINAPI* AcbReadNByteProc)(DWORD board, DWORD address, void* buffer, DWORD count);
 typedef AcbStatus(WINAPI* AcbQReadNByteProc)(DWORD board, DWORD address, void* buffer, DWORD count, DWORD queue);
 typedef AcbStatus(WINAPI* AcbReadWordProc)(DWORD board, DWORD address, WORD* word);
-typedef AcbStatus(WINAPI* AcbReadImageProc)(DWORD board, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD);
+// Rectangles: bytes per row, rows, then the source pitch and the target pitch.
+typedef AcbStatus(WINAPI* AcbReadImageProc)(DWORD board, DWORD address, void* buffer, DWORD bytesPerRow, DWORD rows,
+                                            DWORD boardPitch, DWORD hostPitch, DWORD mode);
 typedef AcbStatus(WINAPI* AcbWriteNByteProc)(DWORD board, const void* buffer, DWORD address, DWORD count);
 typedef AcbStatus(WINAPI* AcbQWriteNByteProc)(DWORD board, const void* buffer, DWORD address, DWORD count,
                                               DWORD queue);
 // The value comes before the address.
 typedef AcbStatus(WINAPI* AcbWriteWordProc)(DWORD board, DWORD word, DWORD address);
-typedef AcbStatus(WINAPI* AcbWriteImageProc)(DWORD board, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD);
+typedef AcbStatus(WINAPI* AcbWriteImageProc)(DWORD board, const void* buffer, DWORD address, DWORD bytesPerRow,
+                                             DWORD rows, DWORD hostPitch, DWORD boardPitch, DWORD mode);
 // Issues a command block; with the wait flag it returns the board's answer
 // or times out (600 s for a timeout of 0).
 typedef AcbStatus(WINAPI* AcbExecutePCBProc)(DWORD board, BYTE* pcb, DWORD timeoutSeconds);

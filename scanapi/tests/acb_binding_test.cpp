@@ -111,11 +111,11 @@ TEST_F(AcbBindingTest, PlainThunksForwardTheirArguments) {
   EXPECT_EQ(AcbDynQReadNByte(0, 0, buffer, 4, 42), 42u);
   EXPECT_EQ(AcbDynReadWord(0, 0x1234, &word), 0u);
   EXPECT_EQ(word, 0x1234);
-  EXPECT_EQ(AcbDynReadImage(1, 2, 3, 4, 5, 6, 7, 8), 36u);
+  EXPECT_EQ(AcbDynReadImage(1, 2, buffer, 4, 5, 6, 7, 8), 33u);  // every number passed on
   EXPECT_EQ(AcbDynWriteNByte(0, buffer, 0x1000, 4), 0x1004u);
   EXPECT_EQ(AcbDynQWriteNByte(0, buffer, 0, 4, 43), 43u);
   EXPECT_EQ(AcbDynWriteWord(0, 0xABCDE, 0x1234), 0x1234BCDEu);  // the word cut to 16 bits
-  EXPECT_EQ(AcbDynWriteImage(2, 3, 4, 5, 6, 7, 8, 9), 45u);
+  EXPECT_EQ(AcbDynWriteImage(2, buffer, 4, 5, 6, 7, 8, 9), 41u);
   ::setenv("ACB_STUB_PCB_STATUS", "1234", 1);
   EXPECT_EQ(AcbDynExecutePCB(0, record, 20), 0x1234u);
   ::unsetenv("ACB_STUB_PCB_STATUS");

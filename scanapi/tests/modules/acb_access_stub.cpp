@@ -220,8 +220,15 @@ STUB AcbReadWord(uint32_t, uint32_t address, uint16_t* word) {
   *word = static_cast<uint16_t>(fixed != nullptr ? std::strtoul(fixed, nullptr, 16) : address);
   return 0;
 }
-STUB AcbReadImage(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f, uint32_t g, uint32_t h) {
-  return a + b + c + d + e + f + g + h;
+// Rectangles row by row through board memory in memory mode; otherwise the
+// sum of the numbers given.
+STUB AcbReadImage(uint32_t board, uint32_t address, void* buffer, uint32_t bytesPerRow, uint32_t rows,
+                  uint32_t boardPitch, uint32_t hostPitch, uint32_t mode) {
+  if (!memory_mode()) return board + address + bytesPerRow + rows + boardPitch + hostPitch + mode;
+  for (uint32_t r = 0; r < rows; ++r) {
+    load(board, address + r * boardPitch, static_cast<uint8_t*>(buffer) + r * hostPitch, bytesPerRow);
+  }
+  return 0;
 }
 STUB AcbWriteNByte(uint32_t board, const void* buffer, uint32_t address, uint32_t count) {
   if (!memory_mode()) return address + count;
@@ -238,8 +245,21 @@ STUB AcbWriteNByte(uint32_t board, const void* buffer, uint32_t address, uint32_
 }
 STUB AcbQWriteNByte(uint32_t, const void*, uint32_t, uint32_t, uint32_t queue) { return queue; }
 STUB AcbWriteWord(uint32_t, uint32_t word, uint32_t address) { return (address << 16) | (word & 0xFFFF); }
-STUB AcbWriteImage(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f, uint32_t g, uint32_t h) {
-  return a * b + c + d + e + f + g + h;
+// Each write is traced to ACB_STUB_IMAGE_TRACE as "board address bytesPerRow
+// rows hostPitch boardPitch mode".
+STUB AcbWriteImage(uint32_t board, const void* buffer, uint32_t address, uint32_t bytesPerRow, uint32_t rows,
+                   uint32_t hostPitch, uint32_t boardPitch, uint32_t mode) {
+  if (!memory_mode()) return board + address + bytesPerRow + rows + hostPitch + boardPitch + mode;
+  for (uint32_t r = 0; r < rows; ++r) {
+    store(board, address + r * boardPitch, static_cast<const uint8_t*>(buffer) + r * hostPitch, bytesPerRow);
+  }
+  if (const char* file = std::getenv("ACB_STUB_IMAGE_TRACE")) {
+    if (FILE* out = std::fopen(file, "ab")) {
+      std::fprintf(out, "%u %u %u %u %u %u %u\n", board, address, bytesPerRow, rows, hostPitch, boardPitch, mode);
+      std::fclose(out);
+    }
+  }
+  return 0;
 }
 // The setting NAME_CODE_BOARD, else NAME_CODE, else NAME.
 static const char* setting(const char* name, unsigned code, unsigned board) {
