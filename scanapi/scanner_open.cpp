@@ -48,7 +48,7 @@ ZERR check_make_and_model(ZVSession& session) {
   std::memcpy(&reportedModel, state + 14, 2);
   if (reportedMake != loaderMake) {
     LONG type = 0;
-    if (ZERR status = TIL_GetTypeIdFromName(session.hTilda, loaderMake, session.szModelToken, &type)) return status;
+    if (ZERR status = TIL_GetTypeIdFromName(session.hTilda, make, session.szModelToken, &type)) return status;
     if (type != 11 || (reportedMake != 0 && reportedMake != 11)) return kWrongMake;
   }
   const bool modelMatches = reportedModel == loaderModel || (loaderMake == 1 && reportedModel == loaderModel + 1);

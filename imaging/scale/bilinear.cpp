@@ -2,6 +2,9 @@
 // images.
 
 #include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "scale/scale_setup.h"
 
@@ -33,6 +36,68 @@ void each_row(const IPLImage& image, BYTE* destination, LONG step, const Span& s
   }
 }
 
+// The vertical mix of two horizontally mixed lines, scaled down to bytes.
+// Also built for the processor's wider vectors, taken when it has them (the
+// base instruction set makes its 32-bit products only two at a time).
+inline void vertical_mix(const uint32_t* up, const uint32_t* down, uint32_t wu, uint32_t wd, BYTE* out, size_t n) {
+  for (size_t k = 0; k < n; ++k) out[k] = static_cast<BYTE>((up[k] * wu + down[k] * wd) >> (2 * kFractionBits));
+}
+void vertical_plain(const uint32_t* up, const uint32_t* down, uint32_t wu, uint32_t wd, BYTE* out, size_t n) {
+  vertical_mix(up, down, wu, wd, out, n);
+}
+__attribute__((target("avx2"))) void vertical_avx2(const uint32_t* up, const uint32_t* down, uint32_t wu,
+                                                    uint32_t wd, BYTE* out, size_t n) {
+  vertical_mix(up, down, wu, wd, out, n);
+}
+void vertical(const uint32_t* up, const uint32_t* down, uint32_t wu, uint32_t wd, BYTE* out, size_t n) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  (avx2 ? vertical_avx2 : vertical_plain)(up, down, wu, wd, out, n);
+}
+
+// A source line mixed along the destination line: for each destination
+// pixel and channel left x (kOne - f) + right x f, not yet scaled down.
+template <int C>
+void horizontal(const uint8_t* src, const LineSteps& s, uint32_t* out) {
+  const size_t count = s.frac.size();
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* a = src + size_t{s.left[i]} * C;
+    const uint8_t* b = src + size_t{s.right[i]} * C;
+    const uint32_t f = s.frac[i], g = uint32_t(kOne) - f;
+    for (int c = 0; c < C; ++c) out[i * C + c] = a[c] * g + b[c] * f;
+  }
+}
+
+// The two source lines' horizontal mixes a destination row needs, kept from
+// row to row: an enlargement reads each source line for several rows.
+template <int C>
+class MixedLines {
+ public:
+  MixedLines(const LineSteps& steps, size_t values) : steps_(steps), upper_(values), lower_(values) {}
+  // The mixes of lines `up` and `down`, computed only when not kept.
+  std::pair<const uint32_t*, const uint32_t*> get(Rows rows, DWORD up, DWORD down) {
+    if (up != have_upper_ && up == have_lower_) {
+      std::swap(upper_, lower_);
+      std::swap(have_upper_, have_lower_);
+    }
+    if (up != have_upper_) {
+      horizontal<C>(rows[up], steps_, upper_.data());
+      have_upper_ = up;
+    }
+    if (down == up) return {upper_.data(), upper_.data()};
+    if (down != have_lower_) {
+      horizontal<C>(rows[down], steps_, lower_.data());
+      have_lower_ = down;
+    }
+    return {upper_.data(), lower_.data()};
+  }
+
+ private:
+  static constexpr int64_t kNone = -1;
+  const LineSteps& steps_;
+  std::vector<uint32_t> upper_, lower_;
+  int64_t have_upper_ = kNone, have_lower_ = kNone;
+};
+
 template <int C>
 ZERR scale_bytes(HIPLIMAGE handle, BYTE* destination, LONG step, const RECT* rect, const Ratios& ratios) {
   IPLImage* image = nullptr;
@@ -45,20 +110,22 @@ ZERR scale_bytes(HIPLIMAGE handle, BYTE* destination, LONG step, const RECT* rec
     copy_rows(*image, destination, step, span, w, C);
     return ZERR_OK;
   }
+  // The horizontal mix first and the vertical one after it give the same
+  // integers as the other way round (nothing is rounded in between), and
+  // a source line's horizontal mix serves every row that reads the line.
   const Rows rows = rows_of(*image);
-  each_row(*image, destination, step, span, w, [&](const LinePair& lp, BYTE* out) {
-    const uint8_t* up = rows[lp.upper];
-    const uint8_t* down = rows[lp.lower];
-    const uint32_t wd = lp.weight, wu = uint32_t(kOne) - lp.weight;
-    auto column = [&](int64_t x) {
-      Blend<C> v;
-      for (int c = 0; c < C; ++c) v[c] = up[x * C + c] * wu + down[x * C + c] * wd;
-      return v;
-    };
-    walk_line<C>(w, image->nWidth, span.columns, ratios.reducing(), column, [&](DWORD i, const Blend<C>& v) {
-      for (int c = 0; c < C; ++c) out[size_t{i} * C + c] = static_cast<BYTE>(v[c]);
+  try {
+    const LineSteps steps = steps_of(w, image->nWidth, span.columns, ratios.reducing());
+    const size_t values = size_t{span.columns} * C;
+    MixedLines<C> lines(steps, values);
+    each_row(*image, destination, step, span, w, [&](const LinePair& lp, BYTE* out) {
+      const auto [up, down] = lines.get(rows, lp.upper, lp.lower);
+      const uint32_t wd = lp.weight, wu = uint32_t(kOne) - lp.weight;
+      vertical(up, down, wu, wd, out, values);
     });
-  });
+  } catch (const std::bad_alloc&) {
+    return ZERR_NO_MEMORY;
+  }
   return ZERR_OK;
 }
 

@@ -40,6 +40,34 @@ ZERR check_byte_rows(const IPLImage& image, DWORD samples) {
   return ZERR_OK;
 }
 
+LineSteps steps_of(const Walk& w, int64_t width, DWORD count, bool reducing) {
+  LineSteps s;
+  s.left.resize(count);
+  s.right.resize(count);
+  s.frac.resize(count);
+  const auto clamp = [&](int64_t x) { return static_cast<uint32_t>(std::clamp<int64_t>(x, 0, width - 1)); };
+  int64_t x = w.x0;
+  int64_t xl = floor_div(x, kOne);
+  int64_t xr = xl + 1;
+  int64_t p = xl * kOne, q = p + kOne;
+  uint32_t left = clamp(xl), right = clamp(xr);
+  const auto last = static_cast<uint32_t>(width - 1);
+  for (DWORD i = 0; i < count; ++i) {
+    x += w.hstep;
+    if (x >= q) {
+      const int64_t k = !reducing || x - q < kOne ? 1 : (x - q) / kOne + 1;
+      xl += k, xr += k, p += kOne * k, q += kOne * k;
+      left = right;
+      right = clamp(xr);
+    }
+    const bool beyond = xr > width - 1;
+    s.left[i] = beyond ? last : left;
+    s.right[i] = beyond ? last : right;
+    s.frac[i] = beyond ? 0 : static_cast<uint32_t>(x - p);
+  }
+  return s;
+}
+
 Walk walk_of(const Span& span, const Ratios& r, float x_shift) {
   Walk w{};
   w.hstep = rounded(double(kOne) * r.hN / r.hM);

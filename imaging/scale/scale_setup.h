@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core/image_object.h"
 #include "ipl/scale_view.h"
@@ -88,6 +89,15 @@ void walk_line(const Walk& w, int64_t width, DWORD count, bool reducing, Column 
     put(i, out);
   }
 }
+
+// walk_line's steps, which are the same for every line of a call: for each
+// destination pixel the (clamped) source columns whose values it mixes and
+// the right one's weight. A pixel past the last column mixes the last
+// column with itself at weight 0, which gives the value walk_line gives.
+struct LineSteps {
+  std::vector<uint32_t> left, right, frac;
+};
+LineSteps steps_of(const Walk& w, int64_t width, DWORD count, bool reducing);
 
 // The two source lines of a destination row at line position y, and the
 // weight of the lower one.

@@ -13,17 +13,26 @@ using ScannerOpenTest = BoardSessionTest;
 TEST_F(ScannerOpenTest, TheBoardsScannerMustBeTheSourcesScanner) {
   struct Case {
     const char* what;
-    const char* status;  // of command 157
+    const char* make;   // the source's tokens, or those of "Desk" (Basalt BX-4000: loader make 3, model 40)
+    const char* model;
+    const char* status;  // of command 157: make code at 40, model code at 54
     ZERR result;
   };
   const Case cases[] = {
-      {"the same make and model", "40:0300;54:2800", ZERR_OK},
-      {"a model one above, for a loader make other than 1", "40:0300;54:2900", -237},
+      {"the same make and model", nullptr, nullptr, "40:0300;54:2800", ZERR_OK},
+      {"a model one above, for a loader make other than 1", nullptr, nullptr, "40:0300;54:2900", -237},
+      // Atlas AS-1: a model of type 11 (loader make 11, model 1).
+      {"make 0 from a scanner of type 11", "Atlas", "AS-1", "40:0000;54:0100", ZERR_OK},
+      {"another make from a scanner of type 11", "Atlas", "AS-1", "40:0500;54:0100", -236},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ::setenv("ACB_STUB_PCB_ANSWER_157", c.status, 1);
     HANDLE s = opened_board(3);
+    if (c.make != nullptr) {
+      std::strcpy(record(s).szMakeToken, c.make);
+      std::strcpy(record(s).szModelToken, c.model);
+    }
     EXPECT_EQ(ZVScannerOpen(s), c.result);
     EXPECT_EQ(record(s).bReserved != FALSE, c.result == ZERR_OK);
     close(s);
@@ -31,7 +40,7 @@ TEST_F(ScannerOpenTest, TheBoardsScannerMustBeTheSourcesScanner) {
   // Another make whose model is not of type 11 in the database fails.
   ::setenv("ACB_STUB_PCB_ANSWER_157", "40:0500;54:2800", 1);
   HANDLE s = opened_board(3);
-  EXPECT_NE(ZVScannerOpen(s), ZERR_OK);
+  EXPECT_EQ(ZVScannerOpen(s), -236);
   EXPECT_FALSE(record(s).bReserved);
   // A scanner status that cannot be read is a wrong make.
   ::setenv("ACB_STUB_PCB_STATUS_157", "40001001", 1);
@@ -164,6 +173,26 @@ TEST_F(ScannerOpenTest, ABlockScannersOptions) {
     EXPECT_FALSE(r.bPickRectCap);
     close(s);
   }
+}
+
+// A software source's formats follow the data types it scans: data type 0x4
+// adds G4 (0x8) and the formats every data type allows; a format value with
+// 0x8 becomes G4 alone. Its scanner options are cleared.
+TEST_F(ScannerOpenTest, ASoftwareSourcesFormats) {
+  HANDLE s = open();
+  ASSERT_EQ(set_text(s, ZVS_szActiveSource, "Soft"), ZERR_OK);
+  ASSERT_EQ(ZVBoardOpen(s), ZERR_OK);
+  ZVSession& r = record(s);
+  const DWORD before = zrq::scanner::cap(r, ZVS_dwFormat);
+  zrq::scanner::set_cap(r, ZVS_srGet_modes_data_type, 0x4);
+  zrq::scanner::set_cap(r, ZVS_bFujitIPCEnable, 1);
+  r.bFujitIPCEnable = TRUE;
+  r.dwFormat = 0x18;
+  ASSERT_EQ(ZVScannerOpen(s), ZERR_OK);
+  EXPECT_EQ(zrq::scanner::cap(r, ZVS_dwFormat), before | 0x10000A8u);
+  EXPECT_EQ(r.dwFormat, 0x8u);
+  EXPECT_EQ(zrq::scanner::cap(r, ZVS_bFujitIPCEnable), 0u);
+  EXPECT_FALSE(r.bFujitIPCEnable);
 }
 
 }  // namespace
