@@ -63,7 +63,7 @@ TEST_F(BlocksTest, ExecuteWithWaitBringsTheAnswer) {
   ASSERT_EQ(AcbExecutePCB(1, b.bytes, 5), 0u);
   EXPECT_EQ(b.head().done, 1u);
   EXPECT_EQ(b.answer_dword(0), 11u);          // board type
-  EXPECT_EQ(b.answer_dword(1), 0x2000000u);   // memory size
+  EXPECT_EQ(b.answer_dword(2), 0x2000000u);   // memory size, first bank
   EXPECT_EQ(g_records, (std::vector<LogRecord>{{0, 1, b.bytes, 0}, {1, 1, b.bytes, 0}}));
 }
 
