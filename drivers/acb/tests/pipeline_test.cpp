@@ -219,6 +219,10 @@ TEST_F(PipelineTest, TasksAnswerTheirVersionQueries) {
   EXPECT_EQ(run(unknown), board::kOsBadParameter);
   Pcb stranger(board::kCmdGetMessage, dwords({0x1234}));
   EXPECT_EQ(run(stranger), board::kOsBadParameter);
+  // Without its tasks the board knows no task commands.
+  tasks_.reset();
+  Pcb gone(board::kCmdTaskOpen, dwords({board::kTaskScan}));
+  EXPECT_EQ(run(gone), board::kOsUnknownCommand);
 }
 
 // The bitonal chain the host builds by default: scan, patch code,

@@ -27,6 +27,11 @@ static_assert(kObjects.size() == 12);
 
 constexpr uint16_t kFontRegistrationBase = 0x0A00;
 
+constexpr uint16_t kTaskCommands[] = {kCmdWaitMessage, kCmdGetMessage,   kCmdSendMessage,
+                                      kCmdTaskOpen,    kCmdTaskClose,    kCmdQueueCount,
+                                      kCmdFontRegister, kCmdFontRelease, kCmdEndJob};
+static_assert(std::size(kTaskCommands) == 9);
+
 // Resolution codes of the scanner and paper sizes (hundredths of an inch)
 // by the paper size bit.
 struct DpiRow {
@@ -146,10 +151,12 @@ BoardTasks::BoardTasks(Board& board, StandInOs& os, ScannerStandIn* scanner, Pag
     mailboxes_[object];
     if (object <= kTaskPatch) versions_[object] = static_cast<uint16_t>(0x0100 + object);
   }
-  for (uint16_t code : {kCmdWaitMessage, kCmdGetMessage, kCmdSendMessage, kCmdTaskOpen, kCmdTaskClose,
-                        kCmdQueueCount, kCmdFontRegister, kCmdFontRelease, kCmdEndJob}) {
-    os.set_command(code, [this](const OsCommand& c) { return serve(c); });
-  }
+  for (uint16_t code : kTaskCommands) os.set_command(code, [this](const OsCommand& c) { return serve(c); });
+}
+
+BoardTasks::~BoardTasks() {
+  for (uint16_t code : kTaskCommands)
+    os_.set_command(code, [](const OsCommand&) -> std::optional<OsAnswer> { return status_answer(kOsUnknownCommand); });
 }
 
 void BoardTasks::set_version(uint32_t object, uint16_t version) {

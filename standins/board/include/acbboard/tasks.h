@@ -169,6 +169,10 @@ class BoardTasks {
   // Serves the task commands on that OS; the scanner (may be null) gives
   // the session's settings and takes stop requests, the stack the paper.
   BoardTasks(Board& board, StandInOs& os, ScannerStandIn* scanner, PageStack& stack);
+  // The OS answers the task commands as unknown from then on.
+  ~BoardTasks();
+  BoardTasks(const BoardTasks&) = delete;
+  BoardTasks& operator=(const BoardTasks&) = delete;
 
   static uint32_t handle_of(uint32_t object) { return 0x00A10000u | object; }
 

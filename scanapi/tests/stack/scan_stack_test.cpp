@@ -1,0 +1,193 @@
+// A scan through the whole board stack: the real board access library, the
+// driver, the board with its OS, its tasks and the scanner stand-in with
+// paper in its feeder. The pages the scanner delivered arrive in the
+// caller's descriptors through the board tasks and the image store.
+
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+
+#include "acbboard/page_stack.h"
+#include "acbboard/tasks.h"
+#include "board_stack_fixture.h"
+#include "filterhub.h"
+#include "zrq/image_store.h"
+#include "zrq/scan_jobs.h"
+#include "zrq/storage.h"
+#include "zrq/tasks.h"
+
+namespace zrqtest {
+namespace {
+
+// The board of the stack with its tasks serving the pipeline, and the
+// storage filters the image store's images use.
+class ScanStackTest : public BoardStackTest {
+ protected:
+  void SetUp() override {
+    const std::string filters = ztest::output_dir();
+    BoardStackTest::SetUp();
+    std::string text = ini();
+    // Raw bitonal pages from the scanner, coded by the board's compression task.
+    text.insert(text.find("\r\n") + 2, "FilterPath=" + filters + "\r\n" + (raw_ ? "TorrentScanRaw=True\r\n" : ""));
+    ztest::write_file("C:\\WINDOWS\\Zivra200.ini", text + "[WIN32 Storage Filters]\r\n[WIN32 Document Filters]\r\n");
+  }
+  void TearDown() override {
+    for (auto [s, image] : images_) ZVStorageImageClose(record(s).hStorage, image);
+    images_.clear();
+    for (HANDLE s : sessions_) ZVClose(s);
+    sessions_.clear();
+    BoardStackTest::TearDown();
+  }
+  void tasked_board() {
+    board(3, "Corvid", "CV-20", acbboard::ScannerKind::kBlock);
+    if (HasFatalFailure()) return;
+    auto& b = static_cast<acbboard::Board&>(*zwin::kernel::bus_device(1));
+    tasks_ = std::make_unique<acbboard::BoardTasks>(b, *os_, scanner_.get(), stack_);
+  }
+
+  HANDLE scanning_session() {
+    HANDLE s = open();
+    ZVSession& r = record(s);
+    std::strcpy(r.board[0].szName, "engine1");
+    std::strcpy(r.szMakeToken, "Corvid");
+    std::strcpy(r.szModelToken, "CV-20");
+    EXPECT_EQ(ZVBoardOpen(s), ZERR_OK);
+    EXPECT_EQ(ZVScannerOpen(s), ZERR_OK);
+    EXPECT_EQ(ZVStorageOpen(&r.hStorage), ZERR_OK);
+    EXPECT_EQ(ZVTasksOpen(s), ZERR_OK);
+    return s;
+  }
+
+  ImageDesc caller_image(HANDLE s) {
+    ImageDesc image = 0;
+    EXPECT_EQ(ZVStorageImageCreate(record(s).hStorage, nullptr, "MEM", FALSE, &image), ZERR_OK);
+    images_.push_back({s, image});
+    return image;
+  }
+
+  // Calls the image store as a poll timer would, the clock moving 10 ms
+  // between calls, until a page side is there or it fails.
+  ZERR poll_page(HANDLE s, ImageDesc image) {
+    BOOL done = FALSE;
+    for (int i = 0; i < 1000; ++i) {
+      const ZERR status = ZRQ_ImageStore(s, image, &done);
+      if (status != ZRQ_NO_MESSAGE) return status;
+      zwin_test_clock_advance(10);
+    }
+    return ZRQ_NO_MESSAGE;
+  }
+
+  static DWORD attr(ImageDesc image, DWORD id) {
+    ZERR status = ZERR_OK;
+    const DWORD v = GetImageAttr(image, id, &status);
+    EXPECT_EQ(status, ZERR_OK) << id;
+    return v;
+  }
+
+  bool raw_ = true;
+  acbboard::PageStack stack_;
+  std::unique_ptr<acbboard::BoardTasks> tasks_;
+  std::vector<std::pair<HANDLE, ImageDesc>> images_;
+};
+
+TEST_F(ScanStackTest, PagesFromTheFeederArriveInTheCallersDescriptors) {
+  tasked_board();
+  if (HasFatalFailure()) return;
+  for (uint32_t n = 1; n <= 2; ++n) stack_.add({acbboard::generated_page(n, 2550, 3300, 1, 1), std::nullopt});
+  HANDLE s = scanning_session();
+  if (HasFailure()) return;
+  ZVSession& r = record(s);
+  r.uRotationFront = r.uRotationBack = 1;
+  r.bSkewDetection = r.bBarEnable = r.bPatchEnable = FALSE;
+  r.dwScanSampPerPixel = r.dwScanBitsPerSamp = 1;
+  ASSERT_EQ(ZVTaskSetDefaultLinks(s, FALSE, FALSE), ZERR_OK);
+  ASSERT_EQ(ZVScanJob(s, 2), ZERR_OK);
+  for (int page = 0; page < 2; ++page) {
+    SCOPED_TRACE(page);
+    ASSERT_EQ(ZVScanStart(s, nullptr, nullptr), ZERR_OK);
+    ImageDesc image = caller_image(s);
+    ASSERT_EQ(poll_page(s, image), ZERR_OK);
+    EXPECT_EQ(attr(image, 10), 2550u);
+    EXPECT_EQ(attr(image, 11), 3300u);
+    EXPECT_EQ(attr(image, 26), 1u);
+    EXPECT_EQ(attr(image, 143), 0x8u) << "coded by the board's compression task";
+    EXPECT_EQ(r.wHDpiPageEnd, 300);
+  }
+  EXPECT_EQ(tasks_->sides_delivered(), 2u);
+  EXPECT_EQ(ZVScanAbort(s), ZERR_OK);
+}
+
+// The feeder's end and a jam come back as the board's status through the
+// image store, after every page before them.
+TEST_F(ScanStackTest, PaperOutAndJamsEndTheJobAfterThePagesBeforeThem) {
+  tasked_board();
+  if (HasFatalFailure()) return;
+  for (uint32_t n = 1; n <= 3; ++n) stack_.add({acbboard::generated_page(n, 2550, 3300, 1, 1), std::nullopt});
+  stack_.jam_at_sheet(2, true);  // the third sheet jams in the middle of the page
+  HANDLE s = scanning_session();
+  if (HasFailure()) return;
+  ZVSession& r = record(s);
+  r.uRotationFront = r.uRotationBack = 1;
+  r.bSkewDetection = r.bBarEnable = r.bPatchEnable = FALSE;
+  r.dwScanSampPerPixel = r.dwScanBitsPerSamp = 1;
+  ASSERT_EQ(ZVTaskSetDefaultLinks(s, FALSE, FALSE), ZERR_OK);
+  ASSERT_EQ(ZVScanJob(s, -1), ZERR_OK);
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_EQ(ZVScanStart(s, nullptr, nullptr), ZERR_OK);
+    ImageDesc image = caller_image(s);
+    ASSERT_EQ(poll_page(s, image), ZERR_OK) << page;
+    EXPECT_EQ(attr(image, 11), 3300u);
+  }
+  ASSERT_EQ(ZVScanStart(s, nullptr, nullptr), ZERR_OK);
+  const ZERR jammed = poll_page(s, caller_image(s));
+  EXPECT_EQ(jammed, ZRQStatusXlate(acbboard::kScannerJam, 0)) << "the jam's status";
+  EXPECT_EQ(tasks_->sides_delivered(), 2u);
+  // The feeder is empty after the jam: the next page is paper out.
+  ASSERT_EQ(ZVScanStart(s, nullptr, nullptr), ZERR_OK);
+  EXPECT_EQ(poll_page(s, caller_image(s)), ZRQStatusXlate(acbboard::kScannerPaperOut, 0));
+  EXPECT_EQ(ZVScanAbort(s), ZERR_OK);
+  EXPECT_FALSE(r.bScanJobActive);
+}
+
+// The scanner's own coding offered and nothing to do on the board: the scan
+// task hands its lines straight to the page output, and they arrive as the
+// scanner delivered them.
+class RawScanStackTest : public ScanStackTest {
+ protected:
+  void SetUp() override {
+    raw_ = false;
+    ScanStackTest::SetUp();
+  }
+};
+
+TEST_F(RawScanStackTest, LinesArriveAsTheScannerDeliveredThem) {
+  tasked_board();
+  if (HasFatalFailure()) return;
+  const acbboard::PageImage sent = acbboard::generated_page(7, 2550, 3300, 1, 1);
+  stack_.add({sent, std::nullopt});
+  HANDLE s = scanning_session();
+  if (HasFailure()) return;
+  ZVSession& r = record(s);
+  r.uRotationFront = r.uRotationBack = 1;
+  r.bSkewDetection = r.bBarEnable = r.bPatchEnable = FALSE;
+  r.dwScanSampPerPixel = r.dwScanBitsPerSamp = 1;
+  ASSERT_EQ(ZVTaskSetDefaultLinks(s, FALSE, FALSE), ZERR_OK);
+  ASSERT_EQ(ZVScanJob(s, 1), ZERR_OK);
+  ASSERT_EQ(ZVScanStart(s, nullptr, nullptr), ZERR_OK);
+  ImageDesc image = caller_image(s);
+  ASSERT_EQ(poll_page(s, image), ZERR_OK);
+  ASSERT_EQ(attr(image, 143), 0x10u);
+  const DWORD stride = sent.stride;
+  LONG x = 0, y = 0;
+  ASSERT_EQ(ImageDataSeek(image, &x, &y, TRUE, stride), ZERR_OK);
+  std::vector<uint8_t> lines(sent.data.size());
+  DWORD read = 0;
+  const ZERR status = ImageDataRetrieve(image, lines.data(), static_cast<DWORD>(lines.size()), &read);
+  EXPECT_TRUE(status == ZERR_OK || status == ZERR_END_OF_IMAGE) << status;
+  ASSERT_EQ(read, lines.size());
+  EXPECT_TRUE(lines == sent.data) << "every line as the scanner delivered it";
+}
+
+}  // namespace
+}  // namespace zrqtest
