@@ -46,24 +46,18 @@ LineSteps steps_of(const Walk& w, int64_t width, DWORD count, bool reducing) {
   s.right.resize(count);
   s.frac.resize(count);
   const auto clamp = [&](int64_t x) { return static_cast<uint32_t>(std::clamp<int64_t>(x, 0, width - 1)); };
-  int64_t x = w.x0;
-  int64_t xl = floor_div(x, kOne);
-  int64_t xr = xl + 1;
-  int64_t p = xl * kOne, q = p + kOne;
-  uint32_t left = clamp(xl), right = clamp(xr);
+  LineStep at(w, reducing);
+  uint32_t left = clamp(at.xl), right = clamp(at.xr);
   const auto last = static_cast<uint32_t>(width - 1);
   for (DWORD i = 0; i < count; ++i) {
-    x += w.hstep;
-    if (x >= q) {
-      const int64_t k = !reducing || x - q < kOne ? 1 : (x - q) / kOne + 1;
-      xl += k, xr += k, p += kOne * k, q += kOne * k;
+    if (at.next(w.hstep)) {
       left = right;
-      right = clamp(xr);
+      right = clamp(at.xr);
     }
-    const bool beyond = xr > width - 1;
+    const bool beyond = at.xr > width - 1;
     s.left[i] = beyond ? last : left;
     s.right[i] = beyond ? last : right;
-    s.frac[i] = beyond ? 0 : static_cast<uint32_t>(x - p);
+    s.frac[i] = beyond ? 0 : at.frac();
   }
   return s;
 }

@@ -57,31 +57,44 @@ inline int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a +
 template <int C>
 using Blend = std::array<uint32_t, C>;
 
+// Where a destination line stands in the source, pixel by pixel: the cell
+// between source columns xl and xr = xl + 1 that holds x, whose left edge is
+// p and right edge q.
+struct LineStep {
+  int64_t x, xl, xr, p, q;
+  bool reducing;
+  LineStep(const Walk& w, bool reduce)
+      : x(w.x0), xl(floor_div(w.x0, kOne)), xr(xl + 1), p(xl * kOne), q(p + kOne), reducing(reduce) {}
+  // Steps to the next destination pixel; true when it left the cell. A
+  // reduction may pass several cells: the left value is then still the
+  // right one of the cell left behind.
+  bool next(int64_t hstep) {
+    x += hstep;
+    if (x < q) return false;
+    const int64_t k = !reducing || x - q < kOne ? 1 : (x - q) / kOne + 1;
+    xl += k, xr += k, p += kOne * k, q += kOne * k;
+    return true;
+  }
+  uint32_t frac() const { return static_cast<uint32_t>(x - p); }
+};
+
 // One destination line: `count` pixels from x0 + hstep on; column(x) gives
 // the vertical blend of source column x (0 <= x < width), put(i, value)
 // takes each pixel's channels (0 to 255).
 template <int C, class Column, class Put>
 void walk_line(const Walk& w, int64_t width, DWORD count, bool reducing, Column column, Put put) {
   auto blend_at = [&](int64_t x) { return column(std::clamp<int64_t>(x, 0, width - 1)); };
-  int64_t x = w.x0;
-  int64_t xl = floor_div(x, kOne);
-  int64_t xr = xl + 1;
-  int64_t p = xl * kOne, q = p + kOne;
-  Blend<C> left = blend_at(xl), right = blend_at(xr);
+  LineStep s(w, reducing);
+  Blend<C> left = blend_at(s.xl), right = blend_at(s.xr);
   const Blend<C> last = blend_at(width - 1);
   Blend<C> out{};
   for (DWORD i = 0; i < count; ++i) {
-    x += w.hstep;
-    if (x >= q) {
-      // A reduction may pass several cells; the left value is then still
-      // the right one of the cell left behind.
-      const int64_t k = !reducing || x - q < kOne ? 1 : (x - q) / kOne + 1;
-      xl += k, xr += k, p += kOne * k, q += kOne * k;
+    if (s.next(w.hstep)) {
       left = right;
-      right = blend_at(xr);
+      right = blend_at(s.xr);
     }
-    const auto frac = static_cast<uint32_t>(x - p);
-    if (xr > width - 1) {
+    const uint32_t frac = s.frac();
+    if (s.xr > width - 1) {
       for (int c = 0; c < C; ++c) out[c] = last[c] >> kFractionBits;
     } else {
       for (int c = 0; c < C; ++c) out[c] = (left[c] * (kOne - frac) + right[c] * frac) >> (2 * kFractionBits);
