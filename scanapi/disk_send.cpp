@@ -83,7 +83,9 @@ DWORD transfer_mode(bool raw, DWORD flags) {
 
 ZERR describe(const ZVSession& s, ImageDesc image, Page* page) {
   const DWORD width = attribute(image, kWidth), height = attribute(image, kHeight);
-  if (height == 0 || width == 0) return ZRQ_BAD_SIZE;
+  // The record holds both in 16 bits; nothing wider reaches the line
+  // arithmetic below.
+  if (height == 0 || width == 0 || height > 0xFFFF || width > 0xFFFF) return ZRQ_BAD_SIZE;
   const DWORD format = attribute(image, kBoardFormat), flags = attribute(image, kFormatFlags);
   page->raw = format == 0;
   const DWORD multiple = s.board[0].modelCode == 11 || s.board[0].modelCode == 12 ? 32 : 16;

@@ -156,14 +156,17 @@ TEST_F(DiskJobTest, RefusedPages) {
   record(s).bDiskJobActive = TRUE;
   EXPECT_EQ(ZVDiskStart(s, 0, nullptr), -17);
   struct Case {
-    DWORD bits, samples, height;
+    DWORD bits, samples, width, height;
     ZERR status;
   };
-  for (const Case& c : {Case{8, 1, 2200, -147}, Case{8, 3, 2200, -147}, Case{1, 3, 2200, -148}, Case{1, 1, 0, -95}}) {
+  for (const Case& c : {Case{8, 1, 1728, 2200, -147}, Case{8, 3, 1728, 2200, -147}, Case{1, 3, 1728, 2200, -148},
+                        Case{1, 1, 1728, 0, -95}, Case{1, 1, 1728, 0x10000, -95}, Case{1, 1, 0xFFFFFFFF, 2200, -95},
+                        Case{1, 1, 0x10000, 2200, -95}}) {
     g_page.bits = c.bits;
     g_page.samples = c.samples;
+    g_page.width = c.width;
     g_page.height = c.height;
-    EXPECT_EQ(ZVDiskStart(s, image_, nullptr), c.status) << c.bits << " " << c.samples << " " << c.height;
+    EXPECT_EQ(ZVDiskStart(s, image_, nullptr), c.status) << c.bits << " " << c.samples << " " << c.width << " " << c.height;
   }
   EXPECT_TRUE(rows_written().empty());
   EXPECT_EQ(ZVDiskStart(0, image_, nullptr), ZERR_BAD_HANDLE);
