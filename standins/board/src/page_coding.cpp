@@ -3,6 +3,7 @@
 #include <jpeglib.h>
 #include <tiffio.h>
 
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,19 @@ void jpeg_fail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(in
 void jpeg_silent(j_common_ptr) {}
 
 }  // namespace
+
+void reverse_bit_order(std::vector<uint8_t>& bytes) {
+  static constexpr auto kReversed = [] {
+    std::array<uint8_t, 256> table{};
+    for (int v = 0; v < 256; ++v) {
+      int r = 0;
+      for (int bit = 0; bit < 8; ++bit) r |= ((v >> bit) & 1) << (7 - bit);
+      table[v] = static_cast<uint8_t>(r);
+    }
+    return table;
+  }();
+  for (uint8_t& b : bytes) b = kReversed[b];
+}
 
 bool encode_fax(const PageImage& page, FaxCoding coding, std::vector<uint8_t>* out) {
   if (page.bits != 1 || page.samples != 1 || page.width == 0 || page.height == 0 ||
