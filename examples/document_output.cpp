@@ -79,16 +79,17 @@ ZERR DocumentOutput::open() {
 ZERR DocumentOutput::append(const std::string& document, ImageDesc image, DWORD* pages) {
   DocDesc doc = 0;
   ImageDesc page = 0;
-  ZERR status = STG_CreateDoc(session_, document.c_str(), 0, STG_WRITE_APPEND, &doc, &page, pages);
+  DWORD count = 0;
+  ZERR status = STG_CreateDoc(session_, document.c_str(), 0, STG_WRITE_APPEND, &doc, &page, &count);
   if (status != 0) return status;
   status = fill_page(session_, image, page);
-  const ZERR closed = status == 0 ? STG_DocAsImageClose(session_, doc, page) : STG_DocRemoveImage(session_, doc, page);
   if (status != 0) {
-    if (closed == 0 && doc != 0) STG_DocClose(session_, doc);
-    --*pages;
+    if (STG_DocRemoveImage(session_, doc, page) == 0 && doc != 0) STG_DocClose(session_, doc);
     return status;
   }
-  return closed;
+  status = STG_DocAsImageClose(session_, doc, page);
+  if (status == 0) *pages = count;
+  return status;
 }
 
 namespace {

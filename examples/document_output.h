@@ -19,8 +19,9 @@ class DocumentOutput {
   ZERR open();
   ZVStorageHandle session() const { return session_; }
   // Appends the image as the document's next page (the document is made by
-  // the first); *pages is its page count after. A page that fails is taken
-  // out again rather than kept half-written.
+  // the first); on success *pages is its page count after, on failure it is
+  // left. A page that fails is taken out again rather than kept
+  // half-written.
   ZERR append(const std::string& document, ImageDesc image, DWORD* pages);
 
  private:

@@ -8,7 +8,8 @@
 // order, into one multi-page G4 TIFF document, OUTPUT. Gray and colour pages
 // come as lines and each side becomes a JPEG in TIFF file in the folder
 // OUTPUT ("sheet-001-front.tif", "sheet-001-back.tif" ...). Both are written
-// through a storage session on "Zivra200.ini". SOURCE is a source of that
+// through a storage session on "Zivra200.ini"; a missing output folder is
+// made. SOURCE is a source of that
 // file's [Sources32_200] (without it, [Defaults] DefaultSource32). With
 // --load the board command script SCRIPT (a file of this machine) is run
 // through the board loader first, as a board that is switched on needs.
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -236,6 +238,13 @@ int run(HANDLE s, const Options& o) {
   ZVGetSetting(s, ZVS_szActiveSource, active, sizeof active);
   std::printf("source: %s\n", active);
   if (o.script != nullptr && load_board(s, o.script) != 0) return 1;
+  const std::filesystem::path folder =
+      o.mode == Mode::kBitonal ? std::filesystem::path(o.output).parent_path() : std::filesystem::path(o.output);
+  std::error_code made;
+  if (!folder.empty() && !std::filesystem::create_directories(folder, made) && made) {
+    std::printf("output: the folder %s cannot be made: %s\n", folder.c_str(), made.message().c_str());
+    return 1;
+  }
   Output out(o);
   if (ZERR status = out.open()) {
     print_status("storage session", status);
