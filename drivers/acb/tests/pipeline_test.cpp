@@ -27,6 +27,12 @@ using acbboard::PageRecord;
 using acbboard::TaskMessage;
 namespace board = acbboard;
 
+// A side the compression task coded G4, in the board's bit order, decoded.
+std::optional<PageImage> decode_board_g4(std::vector<uint8_t> data, uint32_t width, uint32_t height) {
+  board::reverse_bit_order(&data);
+  return board::decode_g4(data, width, height);
+}
+
 // A parameter block as the host writes it: big-endian fields at offsets.
 struct Block {
   std::vector<uint8_t> bytes;
@@ -295,9 +301,7 @@ TEST_F(PipelineTest, DuplexBitonalPagesArriveAsG4Pieces) {
                                                                                         : board::kPieceMore;
       EXPECT_EQ(piece.kind, kind);
     }
-    std::vector<uint8_t> coded = sides[i].data;
-    board::reverse_bit_order(coded);  // the board's bit order
-    std::optional<PageImage> decoded = board::decode_g4(coded, 850, 1100);
+    std::optional<PageImage> decoded = decode_board_g4(sides[i].data, 850, 1100);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->data, page(i, kSmallBitonal).data);
   }
@@ -607,9 +611,7 @@ TEST_F(PipelineTest, PagesHandedInByTheHost) {
   std::vector<Side> sides = take_sides(handle(board::kTaskOutput));
   ASSERT_EQ(sides.size(), 1u);
   EXPECT_EQ(sides[0].first.x_dpi, 200);
-  std::vector<uint8_t> coded = sides[0].data;
-  board::reverse_bit_order(coded);  // the board's bit order
-  std::optional<PageImage> decoded = board::decode_g4(coded, width, height);
+  std::optional<PageImage> decoded = decode_board_g4(sides[0].data, width, height);
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->data, source.data);
   EXPECT_EQ(os_->allocations(), before);

@@ -68,19 +68,6 @@ void jpeg_silent(j_common_ptr) {}
 
 }  // namespace
 
-void reverse_bit_order(std::vector<uint8_t>& bytes) {
-  static constexpr auto kReversed = [] {
-    std::array<uint8_t, 256> table{};
-    for (int v = 0; v < 256; ++v) {
-      int r = 0;
-      for (int bit = 0; bit < 8; ++bit) r |= ((v >> bit) & 1) << (7 - bit);
-      table[v] = static_cast<uint8_t>(r);
-    }
-    return table;
-  }();
-  for (uint8_t& b : bytes) b = kReversed[b];
-}
-
 bool encode_fax(const PageImage& page, FaxCoding coding, std::vector<uint8_t>* out) {
   if (page.bits != 1 || page.samples != 1 || page.width == 0 || page.height == 0 ||
       page.data.size() < size_t{page.stride} * page.height || page.stride < (page.width + 7) / 8)
@@ -111,6 +98,18 @@ bool encode_fax(const PageImage& page, FaxCoding coding, std::vector<uint8_t>* o
   TIFFClose(tiff);
   if (ok && !g4) append_rtc(out, coding == FaxCoding::kG3TwoD);
   return ok;
+}
+
+void reverse_bit_order(std::vector<uint8_t>* bytes) {
+  static constexpr auto kReversed = [] {
+    std::array<uint8_t, 256> table{};
+    for (int v = 0; v < 256; ++v) {
+      for (int bit = 0; bit < 8; ++bit) table[v] |= ((v >> bit) & 1) << (7 - bit);
+    }
+    return table;
+  }();
+  static_assert(kReversed[0x01] == 0x80 && kReversed[0x26] == 0x64);
+  for (uint8_t& b : *bytes) b = kReversed[b];
 }
 
 std::optional<PageImage> decode_g4(const std::vector<uint8_t>& data, uint32_t width, uint32_t height) {

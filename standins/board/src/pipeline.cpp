@@ -276,7 +276,7 @@ uint32_t BoardTasks::step(uint32_t object, const std::vector<uint8_t>& block, Wo
         return kStatusBadCombination;
       }
       if (!encode_fax(work.image, coding, &work.coded)) return kStatusBadCombination;
-      reverse_bit_order(work.coded);  // the board's own bit order
+      reverse_bit_order(&work.coded);
       work.format = code == kCompressNative ? kFormatG4 : code;
       return 0;
     }

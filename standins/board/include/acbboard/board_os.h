@@ -149,6 +149,13 @@ class StandInOs : public BoardOs {
   // Where the HCB and HRB are since the last start.
   uint32_t hcb() { return hcb_; }
   uint32_t hrb() { return hrb_; }
+  // The board's own work runs on the host's threads here (inside the
+  // doorbell it rings); once metered, the CPU time of that work is summed:
+  // commands taken and served, answers posted, not the host's interrupt
+  // handling that follows on the same thread. Nanoseconds since metering
+  // began.
+  void meter_work(bool on);
+  uint64_t work_nanoseconds() const { return work_ns_.load(); }
 
  private:
   struct Outgoing {
@@ -181,6 +188,9 @@ class StandInOs : public BoardOs {
   std::atomic<uint32_t> hrb_{kHrb};
   uint32_t start_status_ = 0;
   bool running_ = false;
+  std::atomic<bool> metered_{false};
+  std::atomic<uint64_t> work_ns_{0};
+  friend class WorkMeter;
 };
 
 // A little-endian dword of answer or request bytes.

@@ -17,13 +17,14 @@ enum class FaxCoding { kG3OneD, kG3TwoD, kG4 };
 // return-to-control; G3 2D codes lines 1D or 2D as libtiff's coder
 // chooses by resolution, each with its tag bit.
 bool encode_fax(const PageImage& page, FaxCoding coding, std::vector<uint8_t>* out);
-// Reverses the bits of every byte. The board hands out facsimile data with
-// the first bit of each byte in its low bit, the order the host reads coded
-// board data in unless told otherwise; encode_fax and decode_g4 keep it in
-// the high bit, as TIFF files do by default.
-void reverse_bit_order(std::vector<uint8_t>& bytes);
 // Decodes G4 data of a page of that width and height into a bitonal page.
 std::optional<PageImage> decode_g4(const std::vector<uint8_t>& data, uint32_t width, uint32_t height);
+// The compression task delivers facsimile data in the board's bit order:
+// the first bit of the stream in the least significant bit of each byte,
+// the reverse of the coders' own order (the host takes board-coded pages
+// with format flags 0). Turns bytes between the two orders; it is its own
+// inverse.
+void reverse_bit_order(std::vector<uint8_t>* bytes);
 // Codes an 8-bit gray or RGB page as baseline JPEG.
 bool encode_jpeg(const PageImage& page, int quality, std::vector<uint8_t>* out);
 
