@@ -212,7 +212,9 @@ TEST(PageFiles, FolderSheetsWithNamedBacks) {
     ASSERT_EQ(stack.feed(&sheet), FeedResult::kSheet);
     EXPECT_EQ(grays(sheet.front), std::vector<int>{e.front});
     ASSERT_EQ(sheet.back.has_value(), e.back.has_value());
-    if (e.back) EXPECT_EQ(grays(*sheet.back), std::vector<int>{*e.back});
+    if (e.back) {
+      EXPECT_EQ(grays(*sheet.back), std::vector<int>{*e.back});
+    }
   }
   Sheet sheet;
   EXPECT_EQ(stack.feed(&sheet), FeedResult::kEmpty);
