@@ -146,6 +146,22 @@ TEST_F(TiffDocument, NewPagesGoToTheirPlace) {
   EXPECT_EQ(doc.read(3), page_lines(7));
 }
 
+// Each document knows where its last page lies; a page another document
+// added since must not be overwritten or lost.
+TEST_F(TiffDocument, TwoDocumentsAppendingToOneFile) {
+  make_three();
+  Doc first(filters, path), second(filters, path);
+  ASSERT_EQ(OpenDoc(first), 0);
+  ASSERT_EQ(OpenDoc(second), 0);
+  ASSERT_EQ(first.add(0, page_lines(4)), 0);
+  ASSERT_EQ(second.add(0, page_lines(5)), 0) << "its last page is no longer the file's";
+  ASSERT_EQ(first.add(0, page_lines(6)), 0);
+  expect_sound(path);
+  EXPECT_EQ(marks(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(second.pages(), 5u);
+  EXPECT_EQ(first.pages(), 6u);
+}
+
 TEST_F(TiffDocument, DroppedNewPageLeavesTheDocumentAsItWas) {
   make_three();
   Doc doc(filters, path);

@@ -1,5 +1,6 @@
 #include "ifd_chain.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "filter_kit.h"
@@ -26,6 +27,41 @@ void encode(uint64_t value, uint8_t* bytes, int width, bool big_endian) {
 int offset_width(const Chain& chain) { return chain.big_tiff ? 8 : 4; }
 uint64_t first_link_at(const Chain& chain) { return chain.big_tiff ? 8 : 4; }
 
+// Bytes read at a directory: its count and, for directories of up to 40
+// entries, its link, in one read.
+constexpr size_t kDirectoryRead = 512;
+
+// Follows the chain from `next` to its end, adding its pages to `out`.
+ZERR follow(const File& file, uint64_t size, uint64_t next, Chain& out) {
+  const int count_width = out.big_tiff ? 8 : 2;
+  const uint64_t entry = out.big_tiff ? 20 : 12;
+  const int link_width = offset_width(out);
+  std::unordered_set<uint64_t> seen;
+  for (const Chain::Link& page : out.pages) seen.insert(page.ifd);
+  uint8_t block[kDirectoryRead];
+  while (next != 0) {
+    if (out.pages.size() >= kMaxPages || !seen.insert(next).second) return kBadHeader;
+    if (next > size || size - next < static_cast<uint64_t>(count_width)) return kBadHeader;
+    const size_t got = static_cast<size_t>(std::min<uint64_t>(sizeof block, size - next));
+    if (!file.read_at(next, block, got)) return ZERR_READ;
+    const uint64_t count = decode(block, count_width, out.big_endian);
+    if (count > (size - next) / entry) return kBadHeader;
+    const uint64_t next_at = next + count_width + count * entry;
+    if (next_at > size || size - next_at < static_cast<uint64_t>(link_width)) return kBadHeader;
+    uint8_t link[8];
+    const uint8_t* at = link;
+    if (next_at + link_width <= next + got) {
+      at = block + (next_at - next);
+    } else if (!file.read_at(next_at, link, link_width)) {
+      return ZERR_READ;
+    }
+    const uint64_t following = decode(at, link_width, out.big_endian);
+    out.pages.push_back({next, next_at, following});
+    next = following;
+  }
+  return 0;
+}
+
 }  // namespace
 
 ZERR read_chain(const File& file, Chain* chain) {
@@ -51,25 +87,23 @@ ZERR read_chain(const File& file, Chain* chain) {
   } else {
     return kUnknownFormat;
   }
-  const int count_width = out.big_tiff ? 8 : 2;
-  const uint64_t entry = out.big_tiff ? 20 : 12;
-  const int link_width = offset_width(out);
-  std::unordered_set<uint64_t> seen;
-  while (next != 0) {
-    if (out.pages.size() >= kMaxPages || !seen.insert(next).second) return kBadHeader;
-    if (next > size || size - next < static_cast<uint64_t>(count_width)) return kBadHeader;
-    uint8_t count_bytes[8];
-    if (!file.read_at(next, count_bytes, count_width)) return ZERR_READ;
-    const uint64_t count = decode(count_bytes, count_width, out.big_endian);
-    if (count > (size - next) / entry) return kBadHeader;
-    const uint64_t next_at = next + count_width + count * entry;
-    if (next_at > size || size - next_at < static_cast<uint64_t>(link_width)) return kBadHeader;
-    uint8_t link[8];
-    if (!file.read_at(next_at, link, link_width)) return ZERR_READ;
-    const uint64_t following = decode(link, link_width, out.big_endian);
-    out.pages.push_back({next, next_at, following});
-    next = following;
-  }
+  if (ZERR status = follow(file, size, next, out); status != 0) return status;
+  *chain = std::move(out);
+  return 0;
+}
+
+ZERR extend_chain(const File& file, Chain* chain) {
+  const uint64_t size = file.size();
+  if (size == UINT64_MAX) return ZERR_READ;
+  const int width = offset_width(*chain);
+  const uint64_t link_at = chain->pages.empty() ? first_link_at(*chain) : chain->pages.back().next_at;
+  uint8_t link[8];
+  if (link_at > size || size - link_at < static_cast<uint64_t>(width)) return kBadHeader;
+  if (!file.read_at(link_at, link, width)) return ZERR_READ;
+  Chain out = *chain;
+  const uint64_t next = decode(link, width, out.big_endian);
+  if (!out.pages.empty()) out.pages.back().next = next;
+  if (ZERR status = follow(file, size, next, out); status != 0) return status;
   *chain = std::move(out);
   return 0;
 }
