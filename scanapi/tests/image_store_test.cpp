@@ -4,7 +4,10 @@
 // duplex sides split across calls.
 
 #include "image_store.h"
+#include "ipl/formats.h"
+#include "stored_page.h"
 #include "task_board_fixture.h"
+#include "zrq/disk_jobs.h"
 #include "zrq/image_store.h"
 #include "zrq/storage.h"
 #include "filterhub.h"
@@ -56,12 +59,8 @@ struct BoardPage {
 class ImageStoreTest : public TaskBoardTest {
  protected:
   void SetUp() override {
-    const std::string filters = ztest::output_dir();  // before the module search moves to the stand-ins
     TaskBoardTest::SetUp();
-    std::string text = ini();
-    text.insert(text.find("\r\n") + 2, "FilterPath=" + filters + "\r\n");
-    ztest::write_file("C:\\WINDOWS\\Zivra200.ini",
-                      text + "[WIN32 Storage Filters]\r\n[WIN32 Document Filters]\r\n");
+    storage_filters_in_main_ini();
     zwin_test_clock_set(1000000);
   }
   HANDLE store_session() {
@@ -300,6 +299,49 @@ TEST_F(ImageStoreTest, DuplexSidesSplitAcrossCalls) {
   ASSERT_EQ(ZRQ_ImageStore(s, second, &done), ZERR_OK);
   EXPECT_TRUE(done);
   EXPECT_EQ(attr(second, 10), 128u) << "the back side follows in the next call";
+}
+
+// The software road: the page a disk job hands to the software source comes
+// out of it whole into the caller's descriptor; without a page the source
+// answers "not complete" until the session's time-out runs out on the test
+// clock.
+TEST_F(ImageStoreTest, TheSoftwareSourcesPageArrivesInTheCallersDescriptor) {
+  HANDLE s = open();
+  ASSERT_EQ(set_text(s, ZVS_szActiveSource, "Soft"), ZERR_OK);
+  ASSERT_EQ(ZVBoardOpen(s), ZERR_OK);
+  ASSERT_EQ(ZVDiskOpen(s), ZERR_OK);
+  ASSERT_EQ(ZVDiskJob(s, 1), ZERR_OK);
+  ZVSession& r = record(s);
+  g_page = StoredPage{};
+  g_page.width = 640;
+  g_page.height = 90;
+  g_page.flags = ZGFMT_REVERSE_LINES;  // the first pixel in the top bit, as an in-memory image holds it
+  ZERR status = ZERR_OK;
+  const ImageDesc stored = CreateImageDesc(stored_page, &status);
+  ASSERT_EQ(status, ZERR_OK);
+  ASSERT_EQ(OpenImage(stored), ZERR_OK);
+  ASSERT_EQ(ZVDiskStart(s, stored, nullptr), ZERR_OK);
+  const ImageDesc image = caller_image(s);
+  BOOL done = FALSE;
+  ASSERT_EQ(ZRQ_ImageStore(s, image, &done), ZERR_OK);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(attr(image, IMGATTR_WIDTH), 640u);
+  EXPECT_EQ(attr(image, IMGATTR_HEIGHT), 90u);
+  EXPECT_EQ(attr(image, IMGATTR_BITSPERSAMPLE), 1u);
+  EXPECT_EQ(attr(image, IMGATTR_SAMPLESPERPIXEL), 1u);
+  EXPECT_EQ(memory_lines(image, g_page.pitch(), g_page.height), stored_lines());
+  EXPECT_EQ(r.wHDpiPageEnd, 300);
+  EXPECT_EQ(r.wVDpiPageEnd, 300);
+  // No page: -28 once the time-out has run out; the next page comes again.
+  r.wTimeout = 2;
+  r.wScanTimeout = 0;
+  done = FALSE;
+  EXPECT_EQ(ZRQ_ImageStore(s, caller_image(s), &done), ZRQ_TIMEOUT);
+  EXPECT_FALSE(done);
+  ASSERT_EQ(ZVDiskStart(s, stored, nullptr), ZERR_OK);
+  EXPECT_EQ(ZRQ_ImageStore(s, caller_image(s), &done), ZERR_OK);
+  EXPECT_TRUE(done);
+  DeleteImageDesc(stored);
 }
 
 TEST_F(ImageStoreTest, BadCalls) {
