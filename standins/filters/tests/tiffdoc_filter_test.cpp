@@ -146,6 +146,30 @@ TEST_F(TiffDocument, NewPagesGoToTheirPlace) {
   EXPECT_EQ(doc.read(3), page_lines(7));
 }
 
+// A chain of many small pages is read a stretch of the file at a time;
+// directories that cross the end of a stretch are read whole.
+TEST_F(TiffDocument, ManyPagesAreCountedAndKeptInOrder) {
+  std::vector<int> written;
+  {
+    Doc doc(filters, path);
+    ASSERT_EQ(CreateDoc(doc), 0);
+    for (int mark = 1; mark <= 60; ++mark) {
+      ASSERT_EQ(doc.add(0, page_lines(static_cast<uint8_t>(mark))), 0);
+      written.push_back(mark);
+    }
+    EXPECT_EQ(CloseDoc(doc), 0);
+  }
+  Doc doc(filters, path);
+  ASSERT_EQ(OpenDoc(doc), 0);
+  EXPECT_EQ(doc.pages(), 60u);
+  ASSERT_EQ(doc.add(30, page_lines(99)), 0);
+  written.insert(written.begin() + 29, 99);
+  EXPECT_EQ(doc.pages(), 61u);
+  EXPECT_EQ(doc.read(61), page_lines(60));
+  expect_sound(path);
+  EXPECT_EQ(marks(), written);
+}
+
 // Each document knows where its last page lies; a page another document
 // added since must not be overwritten or lost.
 TEST_F(TiffDocument, TwoDocumentsAppendingToOneFile) {
