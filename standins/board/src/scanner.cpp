@@ -3,9 +3,16 @@
 #include "acbboard/scanner.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace acbboard {
 namespace {
+
+// The commands the scanner serves.
+constexpr uint16_t kScannerCommands[] = {kCmdScannerBlock,   kCmdScannerModes, kCmdScannerReserve,
+                                         kCmdScannerRelease, kCmdScannerAbort, kCmdScannerReset,
+                                         kCmdScannerStatus,  kCmdScannerAttribute, kCmdScannerDetect};
+static_assert(std::size(kScannerCommands) == 9);
 
 // Attribute operations (classes of command 158).
 enum : uint16_t {
@@ -153,12 +160,16 @@ void ScannerStandIn::fill_items() {
   std::memcpy(block_.data() + 16, profile_.model_text.c_str(), std::min<size_t>(profile_.model_text.size(), 11));
 }
 
+ScannerStandIn::~ScannerStandIn() {
+  if (os_ != nullptr) os_->remove_commands_of(this);
+}
+
 void ScannerStandIn::attach(Board& board, StandInOs& os) {
+  if (os_ != nullptr && os_ != &os) os_->remove_commands_of(this);
   board_ = &board;
-  for (uint16_t code : {kCmdScannerBlock, kCmdScannerModes, kCmdScannerReserve, kCmdScannerRelease,
-                        kCmdScannerAbort, kCmdScannerReset, kCmdScannerStatus, kCmdScannerAttribute,
-                        kCmdScannerDetect}) {
-    os.set_command(code, [this](const OsCommand& command) { return serve(command); });
+  os_ = &os;
+  for (uint16_t code : kScannerCommands) {
+    os.set_command(code, [this](const OsCommand& command) { return serve(command); }, this);
   }
   // The pause the host sends between busy answers.
   os.set_command(kPause, [](const OsCommand&) -> std::optional<OsAnswer> { return OsAnswer{}; });
