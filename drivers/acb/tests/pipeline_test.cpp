@@ -337,6 +337,25 @@ TEST_F(PipelineTest, GrayPagesInWholeLinePieces) {
   EXPECT_EQ(sides[0].data, page(0, gray).data);
 }
 
+// The host keeps colour lines in blue, green, red order; the board hands
+// them so.
+TEST_F(PipelineTest, ColourLinesLeaveInBlueGreenRedOrder) {
+  const board::ScanShape colour{300, 8, 3, 40, 6};
+  start(colour);
+  PageImage sent = board::blank_page(colour.width, colour.height, 8, 3);
+  for (size_t i = 0; i < sent.data.size(); ++i) sent.data[i] = static_cast<uint8_t>(i % 251);
+  stack_.add({sent, std::nullopt});
+  const uint32_t scan = place(Block(100).link(0, handle(board::kTaskOutput), 0).w(54, 0xFFFF));
+  ASSERT_EQ(send(handle(board::kTaskScan), {board::kMsgStart, 0, scan, 0, 0}), 0u);
+  ASSERT_EQ(send(handle(board::kTaskScannerControl), {board::kMsgStart, 0, 0, 0, 0}), 0u);
+  std::vector<Side> sides = take_sides(handle(board::kTaskOutput));
+  ASSERT_EQ(sides.size(), 1u);
+  EXPECT_EQ(sides[0].first.samples, 3);
+  std::vector<uint8_t> expected = sent.data;
+  for (size_t i = 0; i + 2 < expected.size(); i += 3) std::swap(expected[i], expected[i + 2]);
+  EXPECT_EQ(sides[0].data, expected);
+}
+
 TEST_F(PipelineTest, GrayPagesCodedAsJpeg) {
   const board::ScanShape gray{150, 8, 1, 600, 400};
   start(gray);

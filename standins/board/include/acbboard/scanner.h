@@ -79,7 +79,9 @@ bool profile_from_database(const std::string& file, const std::string& make, con
 
 // The board OS stand-in of a bus slot with the scanner its keys name behind
 // it: Scanner (attribute or block), ScannerMake, ScannerModel,
-// ScannerDatabase (a native path) and ScannerBackSide=1; without a Scanner
+// ScannerDatabase (a native path), ScannerBackSide=1, and the feeder's
+// ScannerPages (a folder, PageStack::add_folder_with_backs) and
+// ScannerJamSheet (the sheet, from 1, that jams mid-page); without a Scanner
 // key, or for a make and model the database does not hold, the board has no
 // scanner.
 std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std::string>& keys);
