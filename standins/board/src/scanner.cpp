@@ -102,9 +102,12 @@ const ItemRow kAttributeItems[] = {
     {368, {0, 1, 0, 0, {}}},     {369, {0, 0x3, 0, 0, {}}},    {370, {0, 0xF, 0, 0, {}}},
     {371, {0, 1, 0, 0, {}}},     {372, {0, 1, 0, 0, {}}},      {373, {0, 0x7, 0, 0, {}}},
     {374, {0, 1, 0, 0, {}}},     {375, {0, 1, 0, 0, {}}},      {376, {0, 0x3F, 0, 0, {}}},
-    {377, {0, 1, 0, 0, {}}},     {378, {0, 0x3F, 0, 0, {}}},   {379, {0, 0x7, 0, 0, {}}},
+    {377, {0, 0, 0, 0, {}}},     {378, {0, 0x3F, 0, 0, {}}},   {379, {0, 0x7, 0, 0, {}}},
     {380, {0, 0, 0, 0, {}}},
 };
+// Item 377 has no capability: the host marks G4 pages of a scanner with one
+// as coded first bit on top, while the pages of this board come coded in the
+// board's own bit order.
 
 // The image-processing option of Fujitsu scanners: items 129 to 157.
 constexpr uint16_t kFujitsuFirst = 129;
