@@ -310,7 +310,8 @@ bool read_document(const std::string& path, const std::vector<board::PageImage>&
 }
 
 // libtiff writes the coded pages into one multi-page file.
-double peer(const std::string& path, const std::vector<CodedPage>& pages) {
+Run peer(const std::string& path, const std::vector<CodedPage>& pages) {
+  const uint64_t cpu0 = process_cpu_ns();
   const auto start = Clock::now();
   TIFF* t = TIFFOpen(path.c_str(), "w");
   for (const CodedPage& p : pages) {
@@ -330,7 +331,10 @@ double peer(const std::string& path, const std::vector<CodedPage>& pages) {
     TIFFWriteDirectory(t);
   }
   TIFFClose(t);
-  return ms_since(start);
+  Run run;
+  run.ms = ms_since(start);
+  run.cpu_ns = process_cpu_ns() - cpu0;
+  return run;
 }
 
 }  // namespace
@@ -339,12 +343,17 @@ int main() {
   TIFFSetWarningHandler(tiff_quiet);
   const std::string root = zbench::temp_root();
   write_settings(root);
+  const auto written = Clock::now();
   Machine machine;
   if (!bring_up(machine)) return 1;
   std::vector<board::PageImage> pages;
   for (int n = 0; n < kDistinctPages; ++n) pages.push_back(board::generated_page(n + 1, kWidth, kHeight, 1, 1));
   for (int sheet = 0; sheet < kSheets; ++sheet)
     machine.feeder.add({side_page(pages, 2 * sheet), side_page(pages, 2 * sheet + 1)});
+  // The machine was set up before the job: the platform trusts its cached
+  // copy of an INI file once the file's time stamp is older than any file
+  // system's granularity (2 s), and reads it again on every use until then.
+  std::this_thread::sleep_until(written + std::chrono::milliseconds(2100));
   HANDLE s = 0;
   ZVStorageHandle stg = 0;
   if (!open_scanner(&s) || !open_storage(&stg)) return 1;
@@ -361,12 +370,16 @@ int main() {
     return 1;
   }
   const std::string peer_file = root + "/peer.tif";
-  const double theirs = peer(peer_file, coded);
+  const Run theirs = peer(peer_file, coded);
   const double host_ms_per_side = double(ours.cpu_ns - ours.board_ns) / 1e6 / kSides;
-  std::printf("scan_e2e_g4_%d_sides ours_ms=%.1f peer_ms=%.1f ratio=%.2f\n", kSides, ours.ms, theirs, ours.ms / theirs);
-  std::printf("sides_per_minute ours=%.0f peer=%.0f\n", kSides * 60000.0 / ours.ms, kSides * 60000.0 / theirs);
-  std::printf("cpu_ms_per_side process=%.3f board=%.3f host=%.3f polls=%d\n", double(ours.cpu_ns) / 1e6 / kSides,
-              double(ours.board_ns) / 1e6 / kSides, host_ms_per_side, ours.polls);
+  std::printf("scan_e2e_g4_%d_sides ours_ms=%.1f peer_ms=%.1f ratio=%.2f\n", kSides, ours.ms, theirs.ms,
+              ours.ms / theirs.ms);
+  std::printf("sides_per_minute ours=%.0f peer=%.0f\n", kSides * 60000.0 / ours.ms, kSides * 60000.0 / theirs.ms);
+  std::printf("cpu_ms_per_side process=%.3f board=%.3f host=%.3f peer=%.3f polls=%d\n",
+              double(ours.cpu_ns) / 1e6 / kSides, double(ours.board_ns) / 1e6 / kSides, host_ms_per_side,
+              double(theirs.cpu_ns) / 1e6 / kSides, ours.polls);
+  std::printf("counted: process = CPU of every thread over the job; board = the board OS stand-in's own work "
+              "(scanning, coding, page records); host = process - board; peer = libtiff's CPU for its file\n");
   std::printf("document_bytes ours=%ju peer=%ju\n", std::uintmax_t(std::filesystem::file_size(document)),
               std::uintmax_t(std::filesystem::file_size(peer_file)));
   return 0;

@@ -30,6 +30,11 @@ inline constexpr size_t kMaxPages = 65535;
 // more than kMaxPages pages; -12 when it cannot be read.
 ZERR read_chain(const File& file, Chain* chain);
 
+// Follows a chain read before on from its last page (from the header when
+// it has none), as a page added after the last one leaves it: only the new
+// pages are read. Statuses as read_chain.
+ZERR extend_chain(const File& file, Chain* chain);
+
 // Links the directories in `order` (indexes into chain.pages), the first
 // from the header; only the links that change are written. -13 on failure.
 ZERR link_chain(const File& file, const Chain& chain, const std::vector<size_t>& order);
