@@ -9,7 +9,8 @@
 // come as lines and each side becomes a JPEG in TIFF file in the folder
 // OUTPUT ("sheet-001-front.tif", "sheet-001-back.tif" ...). Both are written
 // through a storage session on "Zivra200.ini"; a missing output folder is
-// made. SOURCE is a source of that
+// made, and the document replaces whatever was at OUTPUT once the job ends
+// with at least one page in it (until then it is OUTPUT.part). SOURCE is a source of that
 // file's [Sources32_200] (without it, [Defaults] DefaultSource32). With
 // --load the board command script SCRIPT (a file of this machine) is run
 // through the board loader first, as a board that is switched on needs.
@@ -115,8 +116,11 @@ DWORD attribute(ImageDesc image, DWORD id) {
 // Where the page sides go.
 class Output {
  public:
-  explicit Output(const Options& o) : options_(o) {}
-  ZERR open() { return document_.open(); }
+  explicit Output(const Options& o) : options_(o), working_(o.output + ".part") {}
+  ZERR open();
+  // The document takes its place at OUTPUT when it holds a page; false
+  // when that fails.
+  bool finish();
   ZVStorageHandle storage() const { return document_.session(); }
   // Stores one side; `written` says how many bytes it took where it went
   // (0 when that is not known apart, as for a page of the document).
@@ -127,13 +131,36 @@ class Output {
   ZERR store_jpeg(ImageDesc side, const std::string& file);
 
   const Options& options_;
+  // The document is written beside OUTPUT and replaces it at the end, so a
+  // document that was there is never appended to and a job that stored
+  // nothing leaves nothing.
+  const std::string working_;
   DocumentOutput document_;
   DWORD pages_ = 0;
 };
 
+ZERR Output::open() {
+  std::error_code ignored;
+  if (options_.mode == Mode::kBitonal) std::filesystem::remove(working_, ignored);
+  return document_.open();
+}
+
+bool Output::finish() {
+  if (options_.mode != Mode::kBitonal) return true;
+  std::error_code error;
+  if (pages_ == 0) {
+    std::filesystem::remove(working_, error);
+    return true;
+  }
+  std::filesystem::rename(working_, options_.output, error);
+  if (error) std::printf("output: %s cannot become %s: %s\n", working_.c_str(), options_.output.c_str(),
+                         error.message().c_str());
+  return !error;
+}
+
 ZERR Output::store(ImageDesc side, int sheet, bool back, long long* written) {
   *written = 0;
-  if (options_.mode == Mode::kBitonal) return document_.append(options_.output, side, &pages_);
+  if (options_.mode == Mode::kBitonal) return document_.append(working_, side, &pages_);
   char name[64];
   std::snprintf(name, sizeof name, "/sheet-%03d-%s.tif", sheet, back ? "back" : "front");
   const std::string file = options_.output + name;
@@ -267,12 +294,13 @@ int run(HANDLE s, const Options& o) {
   }
   const double seconds = ms_since(start) / 1000;
   if (ZERR closed = ZVBoardClose(s)) print_status("board close", closed);
+  const bool kept = out.finish();
   std::printf("summary: sheets=%d sides=%d seconds=%.3f pages_per_minute=%.1f sides_per_minute=%.1f", totals.sheets,
               totals.sides, seconds, seconds > 0 ? totals.sheets * 60 / seconds : 0.0,
               seconds > 0 ? totals.sides * 60 / seconds : 0.0);
   if (o.mode == Mode::kBitonal) std::printf(" document_pages=%u", out.document_pages());
   std::printf(" output=%s\n", o.output.c_str());
-  return status == ZERR_OK ? 0 : 1;
+  return status == ZERR_OK && kept ? 0 : 1;
 }
 
 bool parse(int argc, char** argv, Options* o) {

@@ -32,6 +32,17 @@ lacks "sheet 4"
 has "summary: sheets=3 sides=6"
 has "document_pages=6"
 out=$(bash "$here/check_scan.sh" bitonal "$work/out/letters.tif" "$work/paper" duplex 2>&1) || fail "the document"
+# Scanned again into the same file: a new document, not six more pages.
+scan "$work/out/letters.tif" || fail "a second job exits with $?"
+has "document_pages=6"
+out=$(bash "$here/check_scan.sh" bitonal "$work/out/letters.tif" "$work/paper" duplex 2>&1) || fail "the new document"
+[ -e "$work/out/letters.tif.part" ] && fail "the working file stays"
+# The check tells a page that differs.
+cp -r "$work/paper" "$work/other-paper"
+cp "$work/paper/sheet-001.pbm" "$work/other-paper/sheet-003.pbm"
+out=$(bash "$here/check_scan.sh" bitonal "$work/out/letters.tif" "$work/other-paper" duplex 2>&1) &&
+  fail "a page that differs passes the check"
+has "page 5 of $work/out/letters.tif differs"
 
 # The second sheet jams part way through its front: the first sheet's two
 # sides are kept, then the jam's status ends the job.
@@ -57,7 +68,7 @@ board_slot "$sample" "ScannerPages=$work/paper"
 scan --source Wrong "$work/out/wrong.tif" && fail "another model's source succeeds"
 has "scanner open:"
 has "(-237)"
-[ -e "$work/out/wrong.tif" ] && fail "a failed job leaves a document"
+[ -e "$work/out/wrong.tif" ] || [ -e "$work/out/wrong.tif.part" ] && fail "a failed job leaves a document"
 
 out=$("$tool" 2>&1)
 [ $? -eq 2 ] || fail "usage exit code"
