@@ -231,18 +231,22 @@ TEST_F(ImageStoreTest, PagesAreDescribedByTheirKind) {
   struct Case {
     const char* name;
     uint32_t bits, format;
+    DWORD storeFormatCap;  // of the scanner's attribute 377, kept at its open
     ZERR expected;
-    DWORD compression;
+    DWORD compression, flags;
   };
   const Case cases[] = {
-      {"raw bitonal", 1, 0, ZERR_OK, 0x10},
-      {"G4 from the board", 1, 3, ZERR_OK, 0x8},
-      {"eight-bit gray", 8, 0, ZERR_OK, 0x4000},
-      {"unknown data format", 1, 5, ZERR_UNSUPPORTED_FORMAT, 0},
+      {"raw bitonal", 1, 0, 0, ZERR_OK, 0x10, 0},
+      {"G4 from the board", 1, 3, 0, ZERR_OK, 0x8, 0},
+      {"G4 from a scanner coding the first bit on top", 1, 3, 1, ZERR_OK, 0x8, ZGFMT_CODED_MSB_FIRST},
+      {"raw from that scanner", 1, 0, 1, ZERR_OK, 0x10, 0},
+      {"eight-bit gray", 8, 0, 0, ZERR_OK, 0x4000, 0},
+      {"unknown data format", 1, 5, 0, ZERR_UNSUPPORTED_FORMAT, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HANDLE s = store_session();
+    record(s).srGet.storeFormatCap = c.storeFormatCap;
     BoardPage page;
     page.bits = c.bits;
     page.format = c.format;
@@ -252,6 +256,7 @@ TEST_F(ImageStoreTest, PagesAreDescribedByTheirKind) {
     ASSERT_EQ(ZRQ_ImageStore(s, image, &done), c.expected);
     if (c.expected == ZERR_OK) {
       EXPECT_EQ(attr(image, 143), c.compression);
+      EXPECT_EQ(attr(image, 144) & ZGFMT_CODED_MSB_FIRST, c.flags);
       if (c.bits == 8) {
         EXPECT_EQ(attr(image, 211), 256u);
       }

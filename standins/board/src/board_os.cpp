@@ -142,9 +142,26 @@ uint32_t StandInOs::free_bytes() {
   return static_cast<uint32_t>(used >= heap ? 0 : heap - used);
 }
 
-void StandInOs::set_command(uint16_t code, Handler handler) {
+void StandInOs::set_command(uint16_t code, Handler handler, const void* owner) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   commands_[code] = std::move(handler);
+  if (owner != nullptr) {
+    owners_[code] = owner;
+  } else {
+    owners_.erase(code);
+  }
+}
+
+void StandInOs::remove_commands_of(const void* owner) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  for (auto it = owners_.begin(); it != owners_.end();) {
+    if (it->second == owner) {
+      commands_.erase(it->first);
+      it = owners_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void StandInOs::fail_start(uint32_t status) {

@@ -105,7 +105,12 @@ class StandInOs : public BoardOs {
 
   explicit StandInOs(const BoardSettings& settings = {});
 
-  void set_command(uint16_t code, Handler handler);
+  // `owner`: the object the handler calls into, which gives its commands
+  // back before it goes (remove_commands_of), so that an OS that outlives it
+  // never calls into it.
+  void set_command(uint16_t code, Handler handler, const void* owner = nullptr);
+  // The commands whose handlers that owner set last are unknown again.
+  void remove_commands_of(const void* owner);
   // At the next start the SCB shows state 3 with this status (0: state 2).
   void fail_start(uint32_t status);
 
@@ -176,6 +181,7 @@ class StandInOs : public BoardOs {
   // Recursive: handlers run with it held and may call allocate() and the like.
   std::recursive_mutex mutex_;
   std::map<uint16_t, Handler> commands_;
+  std::map<uint16_t, const void*> owners_;  // of the handlers set with an owner
   std::vector<OsCommand> held_;
   std::deque<OsCommand> taken_;  // a long run keeps only the last kTakenKept
   std::deque<Outgoing> outbox_;

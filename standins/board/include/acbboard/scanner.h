@@ -98,8 +98,13 @@ struct AttributeCall {
 class ScannerStandIn {
  public:
   explicit ScannerStandIn(const ScannerProfile& profile);
+  // Gives the scanner commands back to the OS it serves, which must outlive
+  // it (as the board's tasks do theirs).
+  ~ScannerStandIn();
+  ScannerStandIn(const ScannerStandIn&) = delete;
+  ScannerStandIn& operator=(const ScannerStandIn&) = delete;
 
-  // Serves the scanner commands on that OS of that board.
+  // Serves the scanner commands on that OS of that board (one OS at a time).
   void attach(Board& board, StandInOs& os);
 
   // Faults. The next `answers` scanner commands answer busy and do nothing;
@@ -139,6 +144,7 @@ class ScannerStandIn {
 
   ScannerProfile profile_;
   Board* board_ = nullptr;
+  StandInOs* os_ = nullptr;
   std::mutex mutex_;
   std::map<uint16_t, ScannerItem> items_;
   std::vector<uint8_t> block_;
