@@ -46,3 +46,20 @@ function(zv_bench target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# zv_fuzz_folder(<test name> <build folder name>)
+# The libFuzzer targets of the calling folder's fuzz/ need clang. Built with
+# clang, the tree builds them as a subfolder; otherwise, with clang at hand,
+# the suite builds them apart (in <build folder name> of the build) and runs
+# each for a bounded time.
+function(zv_fuzz_folder test_name build_name)
+  find_program(ZV_CLANGXX clang++)
+  if(ZV_BUILD_TESTS AND ZV_CLANGXX AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_test(NAME ${test_name}
+      COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/run_fuzzers.sh ${CMAKE_BINARY_DIR}/${build_name} 15
+              ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
+    set_tests_properties(${test_name} PROPERTIES TIMEOUT 300)
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_subdirectory(fuzz)
+  endif()
+endfunction()

@@ -40,19 +40,6 @@ ZERR activate(ZVStorageHandle s, const char* label) {
   return ZERR_UNKNOWN_FORMAT;
 }
 
-ZERR open_session(ZVStorageHandle* s) {
-  if (ZERR status = STG_Open(s)) return status;
-  ZERR status = set_text(*s, STG_SET_szIniFilename, "Zivra200.ini");
-  if (status == 0) status = set_text(*s, STG_SET_szStgSection, "WIN32 Storage Filters");
-  if (status == 0) status = set_text(*s, STG_SET_szDocSection, "WIN32 Document Filters");
-  if (status == 0) status = STG_Refresh(*s);
-  if (status == 0) status = activate(*s, kDocumentLabel);
-  if (status == 0) status = STG_SetSetting(*s, STG_SET_dwfCompression, 0, 4, ZGCOMPG4);
-  if (status == 0) status = STG_SetSetting(*s, STG_SET_dwfCompFormat, 0, 4, ZGFMT_CODED_MSB_FIRST);
-  if (status != 0) STG_Close(*s);
-  return status;
-}
-
 // The new page takes the session's compression and format flags, then the
 // source's lines.
 ZERR fill_page(ZVStorageHandle s, ImageDesc from, ImageDesc page) {
@@ -65,31 +52,61 @@ ZERR fill_page(ZVStorageHandle s, ImageDesc from, ImageDesc page) {
   return status != 0 ? status : STG_ImageCopy(s, from, page);
 }
 
-ZERR append_page(ZVStorageHandle s, const std::string& document, const std::string& source, DWORD* pages) {
-  ImageDesc from = 0;
-  if (ZERR status = STG_ImageOpen(s, source.c_str(), &from)) return status;
+}  // namespace
+
+DocumentOutput::~DocumentOutput() {
+  if (session_ != 0) STG_Close(session_);
+}
+
+ZERR DocumentOutput::open() {
+  ZVStorageHandle s = 0;
+  if (ZERR status = STG_Open(&s)) return status;
+  ZERR status = set_text(s, STG_SET_szIniFilename, "Zivra200.ini");
+  if (status == 0) status = set_text(s, STG_SET_szStgSection, "WIN32 Storage Filters");
+  if (status == 0) status = set_text(s, STG_SET_szDocSection, "WIN32 Document Filters");
+  if (status == 0) status = STG_Refresh(s);
+  if (status == 0) status = activate(s, kDocumentLabel);
+  if (status == 0) status = STG_SetSetting(s, STG_SET_dwfCompression, 0, 4, ZGCOMPG4);
+  if (status == 0) status = STG_SetSetting(s, STG_SET_dwfCompFormat, 0, 4, ZGFMT_CODED_MSB_FIRST);
+  if (status != 0) {
+    STG_Close(s);
+    return status;
+  }
+  session_ = s;
+  return 0;
+}
+
+ZERR DocumentOutput::append(const std::string& document, ImageDesc image, DWORD* pages) {
   DocDesc doc = 0;
   ImageDesc page = 0;
-  ZERR status = STG_CreateDoc(s, document.c_str(), 0, STG_WRITE_APPEND, &doc, &page, pages);
-  if (status == 0) {
-    status = fill_page(s, from, page);
-    // A page that failed is taken out again rather than kept half-written.
-    const ZERR closed = status == 0 ? STG_DocAsImageClose(s, doc, page) : STG_DocRemoveImage(s, doc, page);
-    if (status != 0) {
-      if (closed == 0 && doc != 0) STG_DocClose(s, doc);
-      --*pages;
-    }
-    if (status == 0) status = closed;
+  DWORD count = 0;
+  ZERR status = STG_CreateDoc(session_, document.c_str(), 0, STG_WRITE_APPEND, &doc, &page, &count);
+  if (status != 0) return status;
+  status = fill_page(session_, image, page);
+  if (status != 0) {
+    if (STG_DocRemoveImage(session_, doc, page) == 0 && doc != 0) STG_DocClose(session_, doc);
+    return status;
   }
-  STG_ImageClose(s, from);
+  status = STG_DocAsImageClose(session_, doc, page);
+  if (status == 0) *pages = count;
+  return status;
+}
+
+namespace {
+
+ZERR append_file(DocumentOutput& out, const std::string& document, const std::string& source, DWORD* pages) {
+  ImageDesc from = 0;
+  if (ZERR status = STG_ImageOpen(out.session(), source.c_str(), &from)) return status;
+  const ZERR status = out.append(document, from, pages);
+  STG_ImageClose(out.session(), from);
   return status;
 }
 
 }  // namespace
 
 int write_document(const std::string& document, const std::vector<std::string>& pages) {
-  ZVStorageHandle s = 0;
-  if (ZERR status = open_session(&s)) {
+  DocumentOutput out;
+  if (ZERR status = out.open()) {
     std::fprintf(stderr, "zvconvert: no storage session with the document filter %s: status %d\n", kDocumentLabel,
                  status);
     return 1;
@@ -100,7 +117,7 @@ int write_document(const std::string& document, const std::vector<std::string>& 
   long long bytes_in = 0;
   for (size_t i = 0; i < pages.size(); ++i) {
     const auto t0 = std::chrono::steady_clock::now();
-    const ZERR status = append_page(s, document, pages[i], &count);
+    const ZERR status = append_file(out, document, pages[i], &count);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     bytes_in += file_size(pages[i]);
     if (status != 0) ++failed;
@@ -113,6 +130,5 @@ int write_document(const std::string& document, const std::vector<std::string>& 
               "bytes_out=%lld\n",
               pages.size(), failed, static_cast<unsigned long>(count), seconds,
               seconds > 0 ? static_cast<double>(pages.size()) / seconds : 0.0, bytes_in, file_size(document));
-  STG_Close(s);
   return failed == 0 ? 0 : 1;
 }

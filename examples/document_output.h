@@ -5,8 +5,30 @@
 #include <string>
 #include <vector>
 
-// Opens a session on "Zivra200.ini" (its filter sections and FilterPath),
-// makes the document filter "MTIFF" active with G4 and appends every page.
+#include "zvstg310.h"
+
+// A storage session on "Zivra200.ini" (its filter sections and FilterPath)
+// with the document filter "MTIFF" active and G4 as its compression.
+class DocumentOutput {
+ public:
+  DocumentOutput() = default;
+  DocumentOutput(const DocumentOutput&) = delete;
+  DocumentOutput& operator=(const DocumentOutput&) = delete;
+  ~DocumentOutput();
+
+  ZERR open();
+  ZVStorageHandle session() const { return session_; }
+  // Appends the image as the document's next page (the document is made by
+  // the first); on success *pages is its page count after, on failure it is
+  // left. A page that fails is taken out again rather than kept
+  // half-written.
+  ZERR append(const std::string& document, ImageDesc image, DWORD* pages);
+
+ private:
+  ZVStorageHandle session_ = 0;
+};
+
+// Appends every page file (opened with whichever file filter reads it).
 // Prints a line per page and a summary; 0 when every page went in, 1
 // otherwise.
 int write_document(const std::string& document, const std::vector<std::string>& pages);

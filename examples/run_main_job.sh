@@ -1,17 +1,53 @@
 #!/usr/bin/env bash
-# The main job: makes a batch of sample letter pages (bitonal, gray and
-# colour, TIFF and BMP) and converts them with the example host zvconvert:
+# The main job, first a scan: a simulated board and scanner (the sample in
+# sample/board) with a stack of generated letter pages at 300 dpi in the
+# scanner's feeder, some sheets with a back, scanned duplex through the
+# scanning API by the example host zvscan into one multi-page G4 document,
+# then gray and colour sheets into JPEG in TIFF pages; every output is
+# checked with libtiff's tools against the pages the scanner delivered.
+#
+# Then the conversion host: makes a batch of sample letter pages (bitonal,
+# gray and colour, TIFF and BMP) and converts them with zvconvert:
 # bitonal pages to G4 TIFF, gray and colour pages to JPEG in TIFF; then the
 # bitonal pages once more, all into one multi-page G4 document through a
 # storage session in append mode. Every output is then opened with libtiff's
 # tools; lossless outputs (each page of the document too) are compared pixel
 # for pixel with their sources.
-# Usage: run_main_job.sh BUILD_FOLDER [COPIES_OF_THE_BITONAL_PAGE]
+# Usage: run_main_job.sh BUILD_FOLDER [COPIES_OF_THE_BITONAL_PAGE] [SHEETS]
 set -euo pipefail
 build=${1:?build folder}
 copies=${2:-20}
+sheets=${3:-16}
 root=${ZIVRA_ROOT:-$(mktemp -d /tmp/zivra-main-XXXXXX)}
+here=$(cd "$(dirname "$0")" && pwd)
+bin=$(cd "$build/bin" && pwd)
+bad=0
+
+# The scan, on a machine of its own under the job's root: the board sample's
+# INI files, the board's slot naming the folder of paper for the feeder.
+scanned="$root/scanned"
+paper="$root/paper"
+rm -rf "$scanned" "$paper"
+export ZIVRA_ROOT=$root/scanner
+. "$here/simulated_board.sh"
+simulated_board "$bin" "$here/sample/board"
+scan() {  # KIND SHEETS BACKS duplex|simplex OUTPUT [zvscan options]
+  local kind=$1 count=$2 backs=$3 sides=$4 output=$5
+  shift 5
+  bash "$here/make_scan_pages.sh" "$paper/$kind" "$count" "$kind" "$backs"
+  board_slot "$here/sample/board" "ScannerPages=$paper/$kind"
+  echo "scan: $count $kind sheets, $sides, into $output"
+  "$bin/zvscan" --load "$here/sample/board/START.SCR" "$@" "$output" || bad=1
+  bash "$here/check_scan.sh" "$kind" "$output" "$paper/$kind" "$sides" || bad=1
+}
+scan bitonal "$sheets" 3 duplex "$scanned/letters.tif"
+scan gray 3 2 duplex "$scanned/gray" --gray
+scan colour 2 0 simplex "$scanned/colour" --colour --simplex
+
+# The conversion host, on the job's root.
 export ZIVRA_ROOT=$root
+scan_bad=$bad
+bad=0
 mkdir -p "$root/c/WINDOWS"
 ini="$root/c/WINDOWS/Zivra200.ini"
 if [ ! -f "$ini" ]; then
@@ -30,7 +66,6 @@ document="$out/letters-document.tif"
 
 # The page clean-up: the noisy scan through IPLImageProcess with the settings
 # of sample/cleanup.ini, and pictures of it before and after.
-here=$(cd "$(dirname "$0")" && pwd)
 cleaned="$root/cleaned"
 mkdir -p "$cleaned"
 "$build/bin/zvconvert" --clean "$here/sample/cleanup.ini" Cleanup "$cleaned" "$pages/noisy-letter.tif"
@@ -40,7 +75,6 @@ done
 echo "clean-up: pictures in $cleaned/noisy-letter-before.png and noisy-letter-after.png"
 
 # Every output opens with libtiff; bitonal pages keep every pixel.
-bad=0
 for f in "$out"/*.tif; do
   if ! tiffinfo -D "$f" >/dev/null 2>&1; then
     echo "check: $f does not open with tiffinfo"; bad=1
@@ -92,4 +126,4 @@ done
 if [ "${#printed[@]}" -gt 0 ]; then
   "$build/bin/zvprint" --install "Zivra Page Printer" "${printed[@]}" || bad=1
 fi
-exit "$bad"
+exit $((bad | scan_bad))

@@ -11,11 +11,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 
+#include "board_load.h"
 #include "zcl310.h"
 #include "zrq310.h"
 
@@ -111,29 +110,6 @@ void show_capabilities(HANDLE s) {
   }
 }
 
-ZERR WINAPI progress(DWORD_PTR, LPCSTR line, DWORD percent) {
-  std::printf("load %3u%%: %.*s\n", percent, static_cast<int>(std::strcspn(line, "\r\n")), line);
-  return ZERR_OK;
-}
-
-// Runs the script file through the board loader.
-int load(HANDLE s, const char* file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::printf("load: %s does not open\n", file);
-    return 1;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string script = text.str();
-  char failedLine[80] = {};
-  const ZERR status = ZVBoardLoad(s, progress, 0, script.c_str(), static_cast<DWORD>(script.size() + 1), failedLine,
-                                  sizeof failedLine);
-  if (status == ZERR_OK) return 0;
-  std::printf("load: the line \"%s\" failed\n", failedLine);
-  return failed("load", status);
-}
-
 int run(HANDLE s, const char* script, const char* source) {
   if (source != nullptr) {
     const ZERR status = ZVSetSetting(s, ZVS_szActiveSource, reinterpret_cast<DWORD_PTR>(source),
@@ -143,7 +119,7 @@ int run(HANDLE s, const char* script, const char* source) {
   char active[80];
   text(s, ZVS_szActiveSource, active, sizeof active);
   std::printf("source: %s\n", active);
-  if (script != nullptr && load(s, script) != 0) return 1;
+  if (script != nullptr && load_board(s, script) != 0) return 1;
   if (ZERR status = ZVBoardOpen(s)) return failed("board open", status);
   show_board(s);
   ZERR status = ZVScannerOpen(s);

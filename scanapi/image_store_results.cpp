@@ -8,6 +8,7 @@
 #include "board_tasks.h"
 #include "image_store.h"
 #include "filterhub.h"
+#include "ipl/formats.h"
 #include "stgfilter.h"
 #include "zpm310.h"
 #include "zpm_messages.h"
@@ -92,6 +93,15 @@ ZERR bitonal_declared(ImageDesc image, DWORD hdpi, DWORD vdpi) {
   return ZERR_OK;
 }
 
+ZERR coded_msb_first(ImageDesc image) {
+  ZERR status = ZERR_OK;
+  const DWORD flags = GetImageAttr(image, IMGATTR_FORMATFLAGS, &status);
+  if (status == ZERR_OK) {
+    SetImageAttr(image, IMGATTR_FORMATFLAGS, static_cast<LPARAM>(flags | ZGFMT_CODED_MSB_FIRST), &status);
+  }
+  return status;
+}
+
 }  // namespace
 
 ZERR take_results(Call& call) {
@@ -119,9 +129,13 @@ ZERR take_results(Call& call) {
   s.dwRollNumber = get32(record, 76);
   copy_text(s.szImageAddress, record + 160, 44);
   copy_text(s.szAutoEAText, record + 80, 79);
+  if (get16(record, 24) != 3) return ZERR_OK;
+  // G4 from a scanner that codes with the first bit in the top bit.
+  if (s.srGet.storeFormatCap != 0) {
+    if (ZERR status = coded_msb_first(call.store->hImage)) return status;
+  }
   const bool oneBit = get16(record, 48) == 1 && get16(record, 50) == 1;
-  if (get16(record, 24) == 3 && !oneBit) return bitonal_declared(call.store->hImage, hdpi, vdpi);
-  return ZERR_OK;
+  return oneBit ? ZERR_OK : bitonal_declared(call.store->hImage, hdpi, vdpi);
 }
 
 }  // namespace zrq::store

@@ -184,7 +184,7 @@ void drain_pages(const ZVSession& s, const ZVBoard& board) {
 
 ZERR reset(ZVSession& s) {
   if (ZERR status = roads::scanner_open_check(s)) return status;
-  if (ZERR status = scanner::reserve(s)) return status;
+  if (ZERR status = scanner::reserve_again(s)) return status;
   if (!s.bScanValid) {
     if (ZERR status = ZVScannerGetSettings(s.self, nullptr)) return status;
   }

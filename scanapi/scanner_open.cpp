@@ -154,6 +154,17 @@ ZERR reserve(ZVSession& session) {
   return session.bHardware ? reserve_hardware(session) : reserve_software(session);
 }
 
+ZERR reserve_again(ZVSession& s) {
+  if (!s.bHardware) return ZPM_CallProcessProc(s.hSweng, ZPM_MSG_COMMAND, ZPM_CMD_DEFAULTS, 0, 0, 0);
+  if (s.bSlaveOpen && s.board[1].bScanResv) acb::AcbPcbCmd151(s.board[1].hdl);
+  if (attribute_scanner(s)) close_handles(s);
+  acb::AcbPcbCmd151(s.board[0].hdl);
+  s.bReserveRetry = FALSE;
+  s.board[0].bScanResv = s.board[1].bScanResv = FALSE;
+  s.bReserved = FALSE;
+  return reserve(s);
+}
+
 ZERR close_handles(ZVSession& session) {
   ZVBoard& master = session.board[0];
   for (DWORD& handle : master.hScan) {

@@ -111,7 +111,7 @@ ZERR write_slave(ZVSession& s, Attempt& attempt) {
   if (!slave_takes_modes(s)) return ZERR_OK;
   const ZVBoard& slave = s.board[1];
   if (s.srGet.rotationCap != 0 && slave.hScan[0] != 0) {
-    if (ZERR status = attribute(slave, slave.hScan[0], kOpSet, kRotationItem, s.uRotationFront, nullptr, attempt)) {
+    if (ZERR status = attribute(slave, slave.hScan[0], kOpSet, kRotationItem, s.srGet.rotation[0], nullptr, attempt)) {
       return status;
     }
   }
@@ -192,7 +192,8 @@ ZERR write_master_attributes(ZVSession& s, Attempt& attempt) {
   const int count = open_handles(s, handles);
   if (s.srGet.rotationCap != 0) {
     for (int i = 0; i < count; ++i) {
-      const DWORD value = i == 1 && s.bBacksideEnable ? s.uRotationBack : s.uRotationFront;
+      // The scanner's own rotation as the pipeline's set-up chose it.
+      const DWORD value = s.srGet.rotation[i == 1 && s.bBacksideEnable ? 1 : 0];
       if (ZERR status = attribute(s.board[0], handles[i], kOpSet, kRotationItem, value, nullptr, attempt)) {
         return status;
       }

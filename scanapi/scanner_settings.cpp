@@ -26,19 +26,6 @@ constexpr WORD kRotationItem = 120;
 
 bool stale(const Attempt& attempt) { return (attempt.pair[0] & 0xF000) == 0x2000; }
 
-// Reserving again: the slave and master scanners are reset, the handles
-// closed, and the scanner reserved as at its open.
-ZERR reserve_again(ZVSession& s) {
-  if (!s.bHardware) return ZPM_CallProcessProc(s.hSweng, ZPM_MSG_COMMAND, ZPM_CMD_DEFAULTS, 0, 0, 0);
-  if (s.bSlaveOpen && s.board[1].bScanResv) acb::AcbPcbCmd151(s.board[1].hdl);
-  if (attribute_scanner(s)) close_handles(s);
-  acb::AcbPcbCmd151(s.board[0].hdl);
-  s.bReserveRetry = FALSE;
-  s.board[0].bScanResv = s.board[1].bScanResv = FALSE;
-  s.bReserved = FALSE;
-  return reserve(s);
-}
-
 // Resolution, size, source, direction, density and contrast in their
 // single forms.
 void normalise(ZVScannerModes& m) {

@@ -31,18 +31,17 @@ DWORD scanner_rotation(DWORD flag) {
   return 4;
 }
 
-// The capability of the scanner's rotation attribute; the scanner record
-// of this library keeps none, so no scanner turns pages by itself.
-DWORD scanner_rotation_capability(const ZVSession&) { return 0; }
-
-Wanted wanted(ZVSession& s) {
+// The rotation the settings ask, and whether the reserved scanner can turn
+// the pages itself (its rotation attribute's capability, kept at its open).
+// Stored pages of a disk job never pass the scanner: the board turns them.
+Wanted wanted(ZVSession& s, bool diskSource) {
   Wanted w;
   w.rotation = !(s.uRotationFront == 1 && s.uRotationBack == 1);
-  if (w.rotation && s.board[0].bScanResv) {
+  if (w.rotation && s.board[0].bScanResv && !diskSource) {
     DWORD asked = 0;
     if (s.uRotationFront != 1) asked |= scanner_rotation(s.uRotationFront);
     if (s.uRotationBack != 1) asked |= scanner_rotation(s.uRotationBack);
-    w.scannerRotates = (asked & scanner_rotation_capability(s)) != 0;
+    w.scannerRotates = (asked & s.srGet.rotationCap) != 0;
   }
   w.deskew = s.hDeskew == 0 && s.bSkewDetection;
   if (s.hBarcode == 0) {
@@ -144,7 +143,7 @@ ZERR unlink(ZVSession& s, int type) {
 }
 
 ZERR set_default_links(ZVSession& s, bool diskSource, bool scaledSecondImage) {
-  const Wanted w = wanted(s);
+  const Wanted w = wanted(s, diskSource);
   Chain chain{s, kDecompress};
   if (diskSource) {
     if (ZERR status = unlink(s, kDecompress)) return status;
@@ -155,10 +154,15 @@ ZERR set_default_links(ZVSession& s, bool diskSource, bool scaledSecondImage) {
     if (done) return ZERR_OK;
   }
   const bool longScan = !diskSource && setting(s, ZVS_srGet_modes_function_20000) != 0;
+  // The scanner's own rotation, which a settings set writes to it.
+  s.srGet.rotation[0] = s.srGet.rotation[1] = 0;
   if (w.rotation) {
     set_block(s, chain.previous, kWholePages, 0);
-    if (!w.scannerRotates) {
-      if (ZERR status = chain.place(kRotate, 100000, false)) return status;
+    if (w.scannerRotates) {
+      s.srGet.rotation[0] = scanner_rotation(s.uRotationFront);
+      s.srGet.rotation[1] = scanner_rotation(s.uRotationBack);
+    } else if (ZERR status = chain.place(kRotate, 100000, false)) {
+      return status;
     }
   }
   if (w.barcode) {

@@ -11,12 +11,8 @@ bin=$(dirname "$tool")
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 export ZIVRA_ROOT=$root
-mkdir -p "$root/c/WINDOWS" "$root/c/ZIVRA/DRIVERS" "$root/c/ACB/BIN"
-# The scanning API's scanner database and the board loader's driver database.
-cp "$sample/BPDRIVER.DAT" "$root/c/ZIVRA/DRIVERS/BPDRIVER.DAT"
-cp "$sample/BPDRIVER.DAT" "$root/c/ACB/BIN/bpdriver.dat"
-cp "$sample/sched.ini" "$root/c/WINDOWS/sched.ini"
-sed "s|@ZPMPATH@|$bin|" "$sample/Zivra200.ini" > "$root/c/WINDOWS/Zivra200.ini"
+. "$(dirname "$0")/../simulated_board.sh"
+simulated_board "$bin" "$sample"
 # The board with a scanner of that kind; a block scanner sits on a board of
 # model 3.
 board() {

@@ -4,7 +4,10 @@
 // duplex sides split across calls.
 
 #include "image_store.h"
+#include "ipl/formats.h"
+#include "stored_page.h"
 #include "task_board_fixture.h"
+#include "zrq/disk_jobs.h"
 #include "zrq/image_store.h"
 #include "zrq/storage.h"
 #include "filterhub.h"
@@ -56,12 +59,8 @@ struct BoardPage {
 class ImageStoreTest : public TaskBoardTest {
  protected:
   void SetUp() override {
-    const std::string filters = ztest::output_dir();  // before the module search moves to the stand-ins
     TaskBoardTest::SetUp();
-    std::string text = ini();
-    text.insert(text.find("\r\n") + 2, "FilterPath=" + filters + "\r\n");
-    ztest::write_file("C:\\WINDOWS\\Zivra200.ini",
-                      text + "[WIN32 Storage Filters]\r\n[WIN32 Document Filters]\r\n");
+    storage_filters_in_main_ini();
     zwin_test_clock_set(1000000);
   }
   HANDLE store_session() {
@@ -232,18 +231,22 @@ TEST_F(ImageStoreTest, PagesAreDescribedByTheirKind) {
   struct Case {
     const char* name;
     uint32_t bits, format;
+    DWORD storeFormatCap;  // of the scanner's attribute 377, kept at its open
     ZERR expected;
-    DWORD compression;
+    DWORD compression, flags;
   };
   const Case cases[] = {
-      {"raw bitonal", 1, 0, ZERR_OK, 0x10},
-      {"G4 from the board", 1, 3, ZERR_OK, 0x8},
-      {"eight-bit gray", 8, 0, ZERR_OK, 0x4000},
-      {"unknown data format", 1, 5, ZERR_UNSUPPORTED_FORMAT, 0},
+      {"raw bitonal", 1, 0, 0, ZERR_OK, 0x10, 0},
+      {"G4 from the board", 1, 3, 0, ZERR_OK, 0x8, 0},
+      {"G4 from a scanner coding the first bit on top", 1, 3, 1, ZERR_OK, 0x8, ZGFMT_CODED_MSB_FIRST},
+      {"raw from that scanner", 1, 0, 1, ZERR_OK, 0x10, 0},
+      {"eight-bit gray", 8, 0, 0, ZERR_OK, 0x4000, 0},
+      {"unknown data format", 1, 5, 0, ZERR_UNSUPPORTED_FORMAT, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HANDLE s = store_session();
+    record(s).srGet.storeFormatCap = c.storeFormatCap;
     BoardPage page;
     page.bits = c.bits;
     page.format = c.format;
@@ -253,6 +256,7 @@ TEST_F(ImageStoreTest, PagesAreDescribedByTheirKind) {
     ASSERT_EQ(ZRQ_ImageStore(s, image, &done), c.expected);
     if (c.expected == ZERR_OK) {
       EXPECT_EQ(attr(image, 143), c.compression);
+      EXPECT_EQ(attr(image, 144) & ZGFMT_CODED_MSB_FIRST, c.flags);
       if (c.bits == 8) {
         EXPECT_EQ(attr(image, 211), 256u);
       }
@@ -300,6 +304,49 @@ TEST_F(ImageStoreTest, DuplexSidesSplitAcrossCalls) {
   ASSERT_EQ(ZRQ_ImageStore(s, second, &done), ZERR_OK);
   EXPECT_TRUE(done);
   EXPECT_EQ(attr(second, 10), 128u) << "the back side follows in the next call";
+}
+
+// The software road: the page a disk job hands to the software source comes
+// out of it whole into the caller's descriptor; without a page the source
+// answers "not complete" until the session's time-out runs out on the test
+// clock.
+TEST_F(ImageStoreTest, TheSoftwareSourcesPageArrivesInTheCallersDescriptor) {
+  HANDLE s = open();
+  ASSERT_EQ(set_text(s, ZVS_szActiveSource, "Soft"), ZERR_OK);
+  ASSERT_EQ(ZVBoardOpen(s), ZERR_OK);
+  ASSERT_EQ(ZVDiskOpen(s), ZERR_OK);
+  ASSERT_EQ(ZVDiskJob(s, 1), ZERR_OK);
+  ZVSession& r = record(s);
+  g_page = StoredPage{};
+  g_page.width = 640;
+  g_page.height = 90;
+  g_page.flags = ZGFMT_REVERSE_LINES;  // the first pixel in the top bit, as an in-memory image holds it
+  ZERR status = ZERR_OK;
+  const ImageDesc stored = CreateImageDesc(stored_page, &status);
+  ASSERT_EQ(status, ZERR_OK);
+  ASSERT_EQ(OpenImage(stored), ZERR_OK);
+  ASSERT_EQ(ZVDiskStart(s, stored, nullptr), ZERR_OK);
+  const ImageDesc image = caller_image(s);
+  BOOL done = FALSE;
+  ASSERT_EQ(ZRQ_ImageStore(s, image, &done), ZERR_OK);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(attr(image, IMGATTR_WIDTH), 640u);
+  EXPECT_EQ(attr(image, IMGATTR_HEIGHT), 90u);
+  EXPECT_EQ(attr(image, IMGATTR_BITSPERSAMPLE), 1u);
+  EXPECT_EQ(attr(image, IMGATTR_SAMPLESPERPIXEL), 1u);
+  EXPECT_EQ(memory_lines(image, g_page.pitch(), g_page.height), stored_lines());
+  EXPECT_EQ(r.wHDpiPageEnd, 300);
+  EXPECT_EQ(r.wVDpiPageEnd, 300);
+  // No page: -28 once the time-out has run out; the next page comes again.
+  r.wTimeout = 2;
+  r.wScanTimeout = 0;
+  done = FALSE;
+  EXPECT_EQ(ZRQ_ImageStore(s, caller_image(s), &done), ZRQ_TIMEOUT);
+  EXPECT_FALSE(done);
+  ASSERT_EQ(ZVDiskStart(s, stored, nullptr), ZERR_OK);
+  EXPECT_EQ(ZRQ_ImageStore(s, caller_image(s), &done), ZERR_OK);
+  EXPECT_TRUE(done);
+  DeleteImageDesc(stored);
 }
 
 TEST_F(ImageStoreTest, BadCalls) {

@@ -248,5 +248,56 @@ TEST_F(ScanJobTest, ASoftwareSourceIsToldTheJob) {
   EXPECT_TRUE(traced_codes().empty());
 }
 
+// A reset reserves the scanner once more (released and reserved again, an
+// attribute scanner's handles closed and opened again), reads the settings
+// when they are not valid and writes them, whatever the write answers.
+TEST_F(ScanJobTest, ResetReservesTheScannerAgainAndWritesItsSettings) {
+  struct Case {
+    const char* what;
+    unsigned model;
+    bool valid;
+    const char* setting;  // a stand-in answer for the case
+    const char* value;
+    ZERR status;
+    std::vector<std::string> codes;
+  };
+  const Case cases[] = {
+      {"valid settings are written", 3, true, nullptr, nullptr, ZERR_OK, {"151", "148", "144", "143"}},
+      {"settings not valid are read first", 3, false, nullptr, nullptr, ZERR_OK, {"151", "148", "143", "144", "143"}},
+      {"a failed write is not reported", 3, true, "ACB_STUB_PCB_STATUS_144", "40001001", ZERR_OK, {"151", "148", "144"}},
+      {"a failed read ends the reset", 3, false, "ACB_STUB_PCB_STATUS_143", "40001001", -24, {"151", "148", "143"}},
+      {"a scanner another holds", 3, true, "ACB_STUB_PCB_ANSWER_148", "44:0100", -41, {"151", "148"}},
+      {"an attribute scanner's handles", 11, true, nullptr, nullptr, ZERR_OK, {"158 9/0", "151", "148", "158 7/0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.model == 11) ::setenv("ACB_STUB_PCB_ANSWER_158", "56:01000000;64:00000000", 1);
+    HANDLE s = opened_board(c.model);
+    ASSERT_EQ(ZVScannerOpen(s), ZERR_OK);
+    record(s).bScanValid = c.valid;
+    traced();
+    if (c.setting != nullptr) ::setenv(c.setting, c.value, 1);
+    EXPECT_EQ(ZVScannerReset(s), c.status);
+    std::vector<std::string> codes = traced_codes();
+    codes.resize(std::min(codes.size(), c.codes.size()));  // an attribute scanner's settings follow
+    EXPECT_EQ(codes, c.codes);
+    EXPECT_EQ(record(s).bReserved != FALSE, c.status != -41);
+    if (c.setting != nullptr) ::unsetenv(c.setting);
+    ::unsetenv("ACB_STUB_PCB_ANSWER_158");
+    close(s);
+  }
+  // A software source is told to take its defaults, then read and written.
+  Trace modules;
+  HANDLE s = open();
+  ASSERT_EQ(set_text(s, ZVS_szActiveSource, "Soft"), ZERR_OK);
+  ASSERT_EQ(ZVBoardOpen(s), ZERR_OK);
+  EXPECT_EQ(ZVScannerReset(s), -112) << "no scanner open";
+  ASSERT_EQ(ZVScannerOpen(s), ZERR_OK);
+  record(s).bScanValid = FALSE;
+  modules.clear();
+  EXPECT_EQ(ZVScannerReset(s), ZERR_OK);
+  EXPECT_EQ(modules.lines(), (std::vector<std::string>{"source command 3", "source command 54", "source command 53"}));
+}
+
 }  // namespace
 }  // namespace zrqtest

@@ -61,6 +61,14 @@ class TaskBoardTest : public BoardSessionTest {
     return s;
   }
 
+  // The main INI file names the output folder's storage filters, so the
+  // session's storage session finds its in-memory filter.
+  static void storage_filters_in_main_ini() {
+    std::string text = ini();
+    text.insert(text.find("\r\n") + 2, "FilterPath=" + ztest::output_dir() + "\r\n");
+    ztest::write_file("C:\\WINDOWS\\Zivra200.ini", text + "[WIN32 Storage Filters]\r\n[WIN32 Document Filters]\r\n");
+  }
+
   // The blocks written since the last call, by board address (the last
   // write to each).
   std::map<uint32_t, std::string> written() {

@@ -118,6 +118,16 @@ TEST_F(TaskTest, DefaultPipelines) {
       {"coded bitonal, nothing on the board", false, 0x4, [](ZVSession&) {}, false, false, ZERR_OK, {"0>5"}},
       {"rotation", false, 0, [](ZVSession& r) { r.uRotationFront = 2; }, false, false, ZERR_OK,
        {"0>1", "1>10", "10>2", "2>5"}},
+      // The scanner's rotation capability counts a quarter turn as 0x1 (the flag 2 converted).
+      {"rotation the scanner turns itself", false, 0,
+       [](ZVSession& r) { r.uRotationFront = 2; r.srGet.rotationCap = 0x1; }, false, false, ZERR_OK,
+       {"0>10", "10>2", "2>5"}},
+      {"rotation the scanner cannot turn", false, 0,
+       [](ZVSession& r) { r.uRotationFront = 2; r.srGet.rotationCap = 0x4; }, false, false, ZERR_OK,
+       {"0>1", "1>10", "10>2", "2>5"}},
+      {"stored pages never pass the scanner", false, 0,
+       [](ZVSession& r) { r.uRotationFront = 2; r.srGet.rotationCap = 0x1; }, true, false, ZERR_OK,
+       {"9>1", "1>10", "10>2", "2>5"}},
       {"barcode at any angle", false, 0, [](ZVSession& r) { r.bBarEnable = TRUE; r.ufBarAngle = 4; }, false, false,
        ZERR_OK, {"0>4", "4>10", "10>2", "2>5"}},
       {"deskew", false, 0, [](ZVSession& r) { r.bSkewDetection = TRUE; }, false, false, ZERR_OK,
@@ -158,8 +168,20 @@ TEST_F(TaskTest, DefaultPipelineSettings) {
   HANDLE s = task_session();
   ZVSession& r = record(s);
   plain_bitonal(r);
+  // A scanner that turns pages itself gets the rotations converted (a
+  // quarter turn 1, three quarters 4); the board's chain has none then.
   r.uRotationFront = 2;
+  r.uRotationBack = 8;
+  r.srGet.rotationCap = 0x5;
   ASSERT_EQ(ZVTaskSetDefaultLinks(s, FALSE, FALSE), ZERR_OK);
+  EXPECT_EQ(r.srGet.rotation[0], 1u);
+  EXPECT_EQ(r.srGet.rotation[1], 4u);
+  EXPECT_EQ(r.uScanBlockType, 771u) << "whole pages still, as for any rotation";
+  r.srGet.rotationCap = 0;
+  r.uRotationBack = 1;
+  ASSERT_EQ(ZVTaskSetDefaultLinks(s, FALSE, FALSE), ZERR_OK);
+  EXPECT_EQ(r.srGet.rotation[0], 0u) << "the board turns the pages; the scanner not";
+  EXPECT_EQ(r.srGet.rotation[1], 0u);
   EXPECT_EQ(r.uScanBlockType, 771u) << "the scan hands whole pages to the rotation";
   EXPECT_EQ(r.srGet.modes.data_type, 0);
   EXPECT_EQ(r.uRotateBlockType, 770u);

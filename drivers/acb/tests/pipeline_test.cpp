@@ -27,6 +27,12 @@ using acbboard::PageRecord;
 using acbboard::TaskMessage;
 namespace board = acbboard;
 
+// A side the compression task coded G4, in the board's bit order, decoded.
+std::optional<PageImage> decode_board_g4(std::vector<uint8_t> data, uint32_t width, uint32_t height) {
+  board::reverse_bit_order(&data);
+  return board::decode_g4(data, width, height);
+}
+
 // A parameter block as the host writes it: big-endian fields at offsets.
 struct Block {
   std::vector<uint8_t> bytes;
@@ -295,7 +301,7 @@ TEST_F(PipelineTest, DuplexBitonalPagesArriveAsG4Pieces) {
                                                                                         : board::kPieceMore;
       EXPECT_EQ(piece.kind, kind);
     }
-    std::optional<PageImage> decoded = board::decode_g4(sides[i].data, 850, 1100);
+    std::optional<PageImage> decoded = decode_board_g4(sides[i].data, 850, 1100);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->data, page(i, kSmallBitonal).data);
   }
@@ -329,6 +335,25 @@ TEST_F(PipelineTest, GrayPagesInWholeLinePieces) {
   EXPECT_EQ(sides[0].first.bits, 8);
   EXPECT_EQ(sides[0].first.line_pixels, 2550);
   EXPECT_EQ(sides[0].data, page(0, gray).data);
+}
+
+// The host keeps colour lines in blue, green, red order; the board hands
+// them so.
+TEST_F(PipelineTest, ColourLinesLeaveInBlueGreenRedOrder) {
+  const board::ScanShape colour{300, 8, 3, 40, 6};
+  start(colour);
+  PageImage sent = board::blank_page(colour.width, colour.height, 8, 3);
+  for (size_t i = 0; i < sent.data.size(); ++i) sent.data[i] = static_cast<uint8_t>(i % 251);
+  stack_.add({sent, std::nullopt});
+  const uint32_t scan = place(Block(100).link(0, handle(board::kTaskOutput), 0).w(54, 0xFFFF));
+  ASSERT_EQ(send(handle(board::kTaskScan), {board::kMsgStart, 0, scan, 0, 0}), 0u);
+  ASSERT_EQ(send(handle(board::kTaskScannerControl), {board::kMsgStart, 0, 0, 0, 0}), 0u);
+  std::vector<Side> sides = take_sides(handle(board::kTaskOutput));
+  ASSERT_EQ(sides.size(), 1u);
+  EXPECT_EQ(sides[0].first.samples, 3);
+  std::vector<uint8_t> expected = sent.data;
+  for (size_t i = 0; i + 2 < expected.size(); i += 3) std::swap(expected[i], expected[i + 2]);
+  EXPECT_EQ(sides[0].data, expected);
 }
 
 TEST_F(PipelineTest, GrayPagesCodedAsJpeg) {
@@ -586,7 +611,7 @@ TEST_F(PipelineTest, PagesHandedInByTheHost) {
   std::vector<Side> sides = take_sides(handle(board::kTaskOutput));
   ASSERT_EQ(sides.size(), 1u);
   EXPECT_EQ(sides[0].first.x_dpi, 200);
-  std::optional<PageImage> decoded = board::decode_g4(sides[0].data, width, height);
+  std::optional<PageImage> decoded = decode_board_g4(sides[0].data, width, height);
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->data, source.data);
   EXPECT_EQ(os_->allocations(), before);

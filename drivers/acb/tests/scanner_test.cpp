@@ -133,6 +133,10 @@ TEST_F(ScannerTest, ReserveAndRelease) {
     }
   }
   EXPECT_TRUE(scanner_->reserved());
+  // Without its scanner the board knows no scanner commands.
+  scanner_.reset();
+  Pcb gone(acbboard::kCmdScannerReserve, dwords({15}));
+  EXPECT_EQ(run(gone), acbboard::kOsUnknownCommand);
 }
 
 TEST_F(ScannerTest, AttributeClasses) {

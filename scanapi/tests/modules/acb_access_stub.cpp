@@ -75,9 +75,16 @@ void store(uint32_t board, uint32_t address, const uint8_t* bytes, uint32_t coun
 }
 
 void load(uint32_t board, uint32_t address, uint8_t* out, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
+  for (uint32_t i = 0; i < count;) {
     Region* r = region_at(board, address + i);
-    out[i] = r == nullptr ? 0 : r->bytes[address + i - r->address];
+    if (r == nullptr) {
+      out[i++] = 0;
+      continue;
+    }
+    const uint32_t offset = address + i - r->address;
+    const uint32_t n = std::min<uint32_t>(count - i, static_cast<uint32_t>(r->bytes.size()) - offset);
+    std::memcpy(out + i, r->bytes.data() + offset, n);
+    i += n;
   }
 }
 

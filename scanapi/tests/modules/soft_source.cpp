@@ -3,7 +3,10 @@
 // the session's scanner group (1 duplex, 2 resolution code, 3 paper size, 6
 // orientation), 23 takes the source's configuration text, and command 53
 // measures the page into 24 and 25: resolution code * 10 + orientation, and
-// the paper size's high word. Every message is appended to the file named by
+// the paper size's high word. A page handed to it (hID, 0x800B) is its own
+// until command 1 reports it ready and a read of hID hands it out; without a
+// page command 1 answers "operation not complete". ZVTEST_SOURCE_REFUSE makes
+// it refuse pages. Every message is appended to the file named by
 // ZVTEST_TRACE.
 
 #include <cstddef>
@@ -11,8 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "filterhub.h"
 #include "zcl310.h"
 #include "zpm310.h"
+#include "zpm_messages.h"
 #include "zpm_setting_rows.h"
 
 namespace {
@@ -31,6 +36,7 @@ struct Instance {
   DWORD height;
   char description[80];
   DWORD continuous;
+  DWORD page;  // the page handed in, not handed out yet
 };
 
 #define AT(member) static_cast<DWORD>(offsetof(Instance, member))
@@ -62,6 +68,22 @@ void trace(const char* format, unsigned long a = 0, long b = 0) {
   }
 }
 
+constexpr ZERR kNotComplete = -155;
+
+ZERR take_page(Instance* self, DWORD page) {
+  trace("page in %lx", page);
+  if (std::getenv("ZVTEST_SOURCE_REFUSE") != nullptr) return ZERR_BAD_PARAM;
+  if (self->page != 0) DeleteImageDesc(self->page);
+  self->page = page;
+  return ZERR_OK;
+}
+
+ZERR hand_out_page(Instance* self, DWORD* out) {
+  *out = self->page;
+  self->page = 0;
+  return ZERR_OK;
+}
+
 ZERR create(Instance* self, ZCLSETTable* out) {
   if (ZERR status = ZCLSETTableCreate(&self->hTable)) return status;
   *out = self->hTable;
@@ -82,12 +104,19 @@ ZEXPORT ZERR WINAPI ZPM_ProcessProc(void* instance, DWORD message, DWORD id, LON
       return create(self, reinterpret_cast<ZCLSETTable*>(value));
     case ZPM_MSG_GET:
       trace("get %lx %ld", id, index);
+      if (id == ZPM_SET_IMAGE) return hand_out_page(self, reinterpret_cast<DWORD*>(value));
       break;
     case ZPM_MSG_SET:
       trace("set %lx %ld", id, static_cast<long>(value));
+      if (id == ZPM_SET_IMAGE) return take_page(self, static_cast<DWORD>(value));
+      break;
+    case ZPM_MSG_DESTROY:
+      if (self->page != 0) DeleteImageDesc(self->page);
+      self->page = 0;
       break;
     case ZPM_MSG_COMMAND:
       trace("command %lu", id);
+      if (id == ZPM_CMD_PROCESS) return self->page != 0 ? ZERR_OK : kNotComplete;
       if (id == ZPM_CMD_APPLY_SCANNER) {
         self->width = self->dpi * 10 + self->orientation;
         self->height = self->size >> 16;

@@ -213,7 +213,7 @@ TEST_F(AttributeScannerTest, ASetWritesInOrder) {
   r.dwfScannerColorFilter = 0x8;  // shares no bit with its capability 0x7
   r.bScannerLampSaver = TRUE;
   r.bScannerDeskew = TRUE;
-  r.uRotationFront = 2;
+  r.srGet.rotation[0] = 1;  // the scanner's own quarter turn, as the pipeline's set-up chose it
   ASSERT_EQ(ZVScannerSetSettings(s, nullptr), ZERR_OK);
   const std::vector<std::string> expected = {
       // patch triggers: reported, the offset, the six types (0x8, 0x2, 0x1, 0x10, 0x4, 0x20)
@@ -222,7 +222,7 @@ TEST_F(AttributeScannerTest, ASetWritesInOrder) {
       "60=1", "212=0", "65=12", "64=0", "62=1", "200=1", "209=0", "202=1000", "204=1", "205=1", "207=0", "208=0",
       "201=6", "203=2", "206=1", "210=0", "211=0",
       // rotation, paper sizes, the modes (function without 0x40000, with scan mode 4's 0x800)
-      "120=2", "18=2", "1=32", "2=2", "5=1", "6=1", "7=1", "8=16", "9=16", "10=0", "11=2048", "12=0", "13=0",
+      "120=1", "18=2", "1=32", "2=2", "5=1", "6=1", "7=1", "8=16", "9=16", "10=0", "11=2048", "12=0", "13=0",
       // colour: three samples of 8 bits
       "350=4", "351=8", "352=4",
       // the picking rectangle in pixels at 300 dpi: first, second, fourth, third

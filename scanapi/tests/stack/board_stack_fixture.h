@@ -84,6 +84,10 @@ class BoardStackTest : public SessionTest {
       FreeLibrary(library_);
     }
     while (zrq::acb::use_count() > 0) zrq::acb::AcbDynUnbind();
+    // The driver goes with the board's devices, which the bus removes while
+    // this test's board is still on it; the next test's first open loads it
+    // again for the board that test puts on the bus.
+    zwin::kernel::unload_service("acb");
     remove_board_stubs();
     zwin_test_clock_release();
     baseline_ = zwin_handle_count();  // the kernel host keeps its own objects

@@ -228,6 +228,7 @@ TEST_F(BoardStackTest, AJobRunsOnTheBoardsTasks) {
     coded.resize(had + piece.count);
     b.read_bytes(piece.data, coded.data() + had, piece.count);
     if (piece.kind == acbboard::kPieceLast) {
+      acbboard::reverse_bit_order(&coded);  // the board's bit order
       std::optional<acbboard::PageImage> side = acbboard::decode_g4(coded, shape.width, shape.height);
       ASSERT_TRUE(side);
       EXPECT_EQ(side->data, acbboard::generated_page(sides, shape.width, shape.height, 1, 1).data);

@@ -7,7 +7,10 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "acbboard/page_coding.h"
 #include "acbboard/page_stack.h"
 #include "acbboard/tasks.h"
 #include "board_stack_fixture.h"
@@ -85,6 +88,20 @@ class ScanStackTest : public BoardStackTest {
     return v;
   }
 
+  static std::vector<uint8_t> coded_bytes(ImageDesc image) {
+    LONG x = 0, y = 0;
+    EXPECT_EQ(ImageDataSeek(image, &x, &y, FALSE, 1), ZERR_OK);
+    std::vector<uint8_t> bytes;
+    uint8_t block[8192];
+    for (;;) {
+      DWORD read = 0;
+      const ZERR status = ImageDataRetrieve(image, block, sizeof block, &read);
+      bytes.insert(bytes.end(), block, block + read);
+      if (status != ZERR_OK || read == 0) break;
+    }
+    return bytes;
+  }
+
   bool raw_ = true;
   acbboard::PageStack stack_;
   std::unique_ptr<acbboard::BoardTasks> tasks_;
@@ -113,6 +130,13 @@ TEST_F(ScanStackTest, PagesFromTheFeederArriveInTheCallersDescriptors) {
     EXPECT_EQ(attr(image, 26), 1u);
     EXPECT_EQ(attr(image, 143), 0x8u) << "coded by the board's compression task";
     EXPECT_EQ(r.wHDpiPageEnd, 300);
+    // The coded bytes, in the bit order the descriptor's flags name, are
+    // the page the scanner delivered.
+    std::vector<uint8_t> coded = coded_bytes(image);
+    if ((attr(image, 144) & 0x8) == 0) acbboard::reverse_bit_order(&coded);
+    std::optional<acbboard::PageImage> side = acbboard::decode_g4(coded, 2550, 3300);
+    ASSERT_TRUE(side);
+    EXPECT_TRUE(side->data == acbboard::generated_page(page + 1, 2550, 3300, 1, 1).data);
   }
   EXPECT_EQ(tasks_->sides_delivered(), 2u);
   EXPECT_EQ(ZVScanAbort(s), ZERR_OK);

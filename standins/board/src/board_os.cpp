@@ -4,6 +4,8 @@
 #include "acbboard/board_os.h"
 #include "board_bytes.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -29,7 +31,28 @@ OsAnswer dword_answer(uint32_t value) {
   return answer;
 }
 
+uint64_t thread_cpu_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec);
+}
+
 }  // namespace
+
+// Adds the calling thread's CPU time over its scope to the OS's work.
+class WorkMeter {
+ public:
+  explicit WorkMeter(StandInOs& os) : os_(os.metered_.load() ? &os : nullptr), start_(os_ ? thread_cpu_ns() : 0) {}
+  ~WorkMeter() {
+    if (os_ != nullptr) os_->work_ns_.fetch_add(thread_cpu_ns() - start_);
+  }
+  WorkMeter(const WorkMeter&) = delete;
+  WorkMeter& operator=(const WorkMeter&) = delete;
+
+ private:
+  StandInOs* os_;
+  uint64_t start_;
+};
 
 void put_dword(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
   if (bytes.size() < offset + 4) bytes.resize(offset + 4);
@@ -119,9 +142,26 @@ uint32_t StandInOs::free_bytes() {
   return static_cast<uint32_t>(used >= heap ? 0 : heap - used);
 }
 
-void StandInOs::set_command(uint16_t code, Handler handler) {
+void StandInOs::set_command(uint16_t code, Handler handler, const void* owner) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   commands_[code] = std::move(handler);
+  if (owner != nullptr) {
+    owners_[code] = owner;
+  } else {
+    owners_.erase(code);
+  }
+}
+
+void StandInOs::remove_commands_of(const void* owner) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  for (auto it = owners_.begin(); it != owners_.end();) {
+    if (it->second == owner) {
+      commands_.erase(it->first);
+      it = owners_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void StandInOs::fail_start(uint32_t status) {
@@ -193,6 +233,7 @@ void StandInOs::reset(Board&) {
 void StandInOs::doorbell(Board& board) {
   bool interrupt = false;
   {
+    WorkMeter meter(*this);
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!running_) return;
     take_command_locked(board);
@@ -286,6 +327,11 @@ bool StandInOs::pump_locked(Board& board) {
   return true;
 }
 
+void StandInOs::meter_work(bool on) {
+  work_ns_ = 0;
+  metered_ = on;
+}
+
 std::vector<OsCommand> StandInOs::held() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   return held_;
@@ -299,6 +345,7 @@ std::vector<OsCommand> StandInOs::taken() {
 bool StandInOs::answer(Board& board, uint32_t sequence, const OsAnswer& answer) {
   bool interrupt = false;
   {
+    WorkMeter meter(*this);
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto it = std::find_if(held_.begin(), held_.end(), [&](const OsCommand& c) { return c.sequence == sequence; });
     if (it == held_.end()) return false;
@@ -313,6 +360,7 @@ bool StandInOs::answer(Board& board, uint32_t sequence, const OsAnswer& answer) 
 void StandInOs::post(Board& board, const uint8_t tag[8], const OsAnswer& answer) {
   bool interrupt = false;
   {
+    WorkMeter meter(*this);
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     queue_locked(tag, answer);
     interrupt = pump_locked(board);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 namespace acbboard {
 namespace {
@@ -116,6 +117,46 @@ void PageStack::add(Sheet sheet) {
   sheets_.push_back(std::move(sheet));
 }
 
+namespace {
+
+constexpr std::string_view kBackSuffix = "-back";
+
+// The name a sheet's files share: the stem without a back's suffix.
+std::string sheet_name(const std::filesystem::path& file, bool* back) {
+  std::string stem = file.stem().string();
+  *back = stem.size() > kBackSuffix.size() && stem.ends_with(kBackSuffix);
+  if (*back) stem.resize(stem.size() - kBackSuffix.size());
+  return stem;
+}
+
+// The page files of a folder with the sheet names they belong to, by sheet
+// name, a front before its back.
+struct FolderFile {
+  std::string sheet;
+  bool back = false;
+  std::filesystem::path path;
+};
+
+std::vector<FolderFile> folder_files(const std::string& folder) {
+  std::vector<FolderFile> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (!entry.is_regular_file(error)) continue;
+    FolderFile f;
+    f.path = entry.path();
+    f.sheet = sheet_name(f.path, &f.back);
+    files.push_back(std::move(f));
+  }
+  std::sort(files.begin(), files.end(), [](const FolderFile& a, const FolderFile& b) {
+    if (a.sheet != b.sheet) return a.sheet < b.sheet;
+    if (a.back != b.back) return !a.back;
+    return a.path < b.path;
+  });
+  return files;
+}
+
+}  // namespace
+
 size_t PageStack::add_folder(const std::string& folder, bool pairs) {
   std::vector<std::filesystem::path> files;
   std::error_code error;
@@ -139,6 +180,26 @@ size_t PageStack::add_folder(const std::string& folder, bool pairs) {
     }
   }
   if (front) add({std::move(*front), std::nullopt});
+  return pages;
+}
+
+size_t PageStack::add_folder_with_backs(const std::string& folder) {
+  size_t pages = 0;
+  std::optional<Sheet> sheet;  // the last front read, waiting for its back
+  std::string sheet_of;
+  for (const FolderFile& file : folder_files(folder)) {
+    std::optional<PageImage> page = read_page_file(file.path.string());
+    if (!page) continue;
+    ++pages;
+    if (file.back && sheet && !sheet->back && sheet_of == file.sheet) {
+      sheet->back = std::move(*page);
+      continue;
+    }
+    if (sheet) add(std::move(*sheet));
+    sheet = Sheet{std::move(*page), std::nullopt};
+    sheet_of = file.sheet;
+  }
+  if (sheet) add(std::move(*sheet));
   return pages;
 }
 

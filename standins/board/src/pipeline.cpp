@@ -42,6 +42,16 @@ constexpr size_t kEndorserTextAt = 8;      // in the endorser record
 constexpr uint32_t kEndorserRecordBytes = 88;
 constexpr int kJpegQuality = 80;
 
+// A colour page's lines with red and blue swapped.
+std::vector<uint8_t> bgr_lines(const PageImage& page) {
+  std::vector<uint8_t> out = page.data;
+  for (uint32_t y = 0; y < page.height; ++y) {
+    uint8_t* line = out.data() + size_t{y} * page.stride;
+    for (uint32_t x = 0; x < page.width; ++x) std::swap(line[3 * size_t{x}], line[3 * size_t{x} + 2]);
+  }
+  return out;
+}
+
 }  // namespace
 
 struct BoardTasks::Work {
@@ -266,6 +276,7 @@ uint32_t BoardTasks::step(uint32_t object, const std::vector<uint8_t>& block, Wo
         return kStatusBadCombination;
       }
       if (!encode_fax(work.image, coding, &work.coded)) return kStatusBadCombination;
+      reverse_bit_order(&work.coded);
       work.format = code == kCompressNative ? kFormatG4 : code;
       return 0;
     }
@@ -321,8 +332,12 @@ void BoardTasks::release_page(const std::vector<uint32_t>& addresses) {
 // reads once.
 uint32_t BoardTasks::output(const std::vector<uint32_t>& objects, const std::vector<uint8_t>& from_block, Work& work) {
   const bool coded = work.format != kFormatRaw;
-  const std::vector<uint8_t>& data = coded ? work.coded : work.image.data;
   const PageImage& image = work.image;
+  // Colour lines leave the board in blue, green, red order, as the host
+  // keeps colour lines.
+  std::vector<uint8_t> bgr;
+  if (!coded && image.samples == 3) bgr = bgr_lines(image);
+  const std::vector<uint8_t>& data = coded ? work.coded : image.samples == 3 ? bgr : image.data;
   size_t piece = data.size();
   if (be16(from_block, 40) == kPieces && be32(from_block, 44) != 0) {
     const uint32_t asked = be32(from_block, 44);

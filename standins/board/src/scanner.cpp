@@ -3,9 +3,16 @@
 #include "acbboard/scanner.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace acbboard {
 namespace {
+
+// The commands the scanner serves.
+constexpr uint16_t kScannerCommands[] = {kCmdScannerBlock,   kCmdScannerModes, kCmdScannerReserve,
+                                         kCmdScannerRelease, kCmdScannerAbort, kCmdScannerReset,
+                                         kCmdScannerStatus,  kCmdScannerAttribute, kCmdScannerDetect};
+static_assert(std::size(kScannerCommands) == 9);
 
 // Attribute operations (classes of command 158).
 enum : uint16_t {
@@ -95,9 +102,12 @@ const ItemRow kAttributeItems[] = {
     {368, {0, 1, 0, 0, {}}},     {369, {0, 0x3, 0, 0, {}}},    {370, {0, 0xF, 0, 0, {}}},
     {371, {0, 1, 0, 0, {}}},     {372, {0, 1, 0, 0, {}}},      {373, {0, 0x7, 0, 0, {}}},
     {374, {0, 1, 0, 0, {}}},     {375, {0, 1, 0, 0, {}}},      {376, {0, 0x3F, 0, 0, {}}},
-    {377, {0, 1, 0, 0, {}}},     {378, {0, 0x3F, 0, 0, {}}},   {379, {0, 0x7, 0, 0, {}}},
+    {377, {0, 0, 0, 0, {}}},     {378, {0, 0x3F, 0, 0, {}}},   {379, {0, 0x7, 0, 0, {}}},
     {380, {0, 0, 0, 0, {}}},
 };
+// Item 377 has no capability: the host marks G4 pages of a scanner with one
+// as coded first bit on top, while the pages of this board come coded in the
+// board's own bit order.
 
 // The image-processing option of Fujitsu scanners: items 129 to 157.
 constexpr uint16_t kFujitsuFirst = 129;
@@ -153,12 +163,16 @@ void ScannerStandIn::fill_items() {
   std::memcpy(block_.data() + 16, profile_.model_text.c_str(), std::min<size_t>(profile_.model_text.size(), 11));
 }
 
+ScannerStandIn::~ScannerStandIn() {
+  if (os_ != nullptr) os_->remove_commands_of(this);
+}
+
 void ScannerStandIn::attach(Board& board, StandInOs& os) {
+  if (os_ != nullptr && os_ != &os) os_->remove_commands_of(this);
   board_ = &board;
-  for (uint16_t code : {kCmdScannerBlock, kCmdScannerModes, kCmdScannerReserve, kCmdScannerRelease,
-                        kCmdScannerAbort, kCmdScannerReset, kCmdScannerStatus, kCmdScannerAttribute,
-                        kCmdScannerDetect}) {
-    os.set_command(code, [this](const OsCommand& command) { return serve(command); });
+  os_ = &os;
+  for (uint16_t code : kScannerCommands) {
+    os.set_command(code, [this](const OsCommand& command) { return serve(command); }, this);
   }
   // The pause the host sends between busy answers.
   os.set_command(kPause, [](const OsCommand&) -> std::optional<OsAnswer> { return OsAnswer{}; });

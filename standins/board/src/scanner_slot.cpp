@@ -4,9 +4,14 @@
 //   ScannerMake, ScannerModel    the make and model of the database's section
 //   ScannerDatabase              the scanner database file (a native path)
 //   ScannerBackSide=1            a second handle for the back side
+//   ScannerPages                 a folder of page files (a native path) in
+//                                the feeder, one sheet a file, a file
+//                                named "<sheet>-back" that sheet's back
+//   ScannerJamSheet=N            the Nth sheet (from 1) jams mid-page
 
 #include <strings.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "acbboard/page_stack.h"
@@ -23,13 +28,24 @@ std::string key(const std::map<std::string, std::string>& keys, const char* name
   return {};
 }
 
-// The board OS with the scanner it serves and the tasks that open its
-// objects (no paper in the feeder); they go with it.
+// The feeder as the slot's keys fill it.
+void load_feeder(PageStack& stack, const std::map<std::string, std::string>& keys) {
+  const std::string folder = key(keys, "ScannerPages");
+  if (!folder.empty()) stack.add_folder_with_backs(folder);
+  const std::string jam = key(keys, "ScannerJamSheet");
+  char* end = nullptr;
+  const unsigned long sheet = std::strtoul(jam.c_str(), &end, 10);
+  if (!jam.empty() && *end == '\0' && sheet >= 1) stack.jam_at_sheet(sheet - 1, true);
+}
+
+// The board OS with the scanner it serves, the tasks that open its objects
+// and the paper in the feeder; they go with it.
 class ScannedOs : public StandInOs {
  public:
-  ScannedOs(Board& board, const ScannerProfile& profile)
+  ScannedOs(Board& board, const ScannerProfile& profile, const std::map<std::string, std::string>& keys)
       : StandInOs(board.settings()), scanner_(std::make_unique<ScannerStandIn>(profile)) {
     scanner_->attach(board, *this);
+    load_feeder(stack_, keys);
     tasks_ = std::make_unique<BoardTasks>(board, *this, scanner_.get(), stack_);
   }
 
@@ -49,7 +65,7 @@ std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std
       profile_from_database(key(keys, "ScannerDatabase"), key(keys, "ScannerMake"), key(keys, "ScannerModel"),
                             block ? ScannerKind::kBlock : ScannerKind::kAttribute, &profile)) {
     profile.back_side = key(keys, "ScannerBackSide") == "1";
-    return std::make_shared<ScannedOs>(board, profile);
+    return std::make_shared<ScannedOs>(board, profile, keys);
   }
   return std::make_shared<StandInOs>(board.settings());
 }

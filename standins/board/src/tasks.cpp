@@ -151,13 +151,10 @@ BoardTasks::BoardTasks(Board& board, StandInOs& os, ScannerStandIn* scanner, Pag
     mailboxes_[object];
     if (object <= kTaskPatch) versions_[object] = static_cast<uint16_t>(0x0100 + object);
   }
-  for (uint16_t code : kTaskCommands) os.set_command(code, [this](const OsCommand& c) { return serve(c); });
+  for (uint16_t code : kTaskCommands) os.set_command(code, [this](const OsCommand& c) { return serve(c); }, this);
 }
 
-BoardTasks::~BoardTasks() {
-  for (uint16_t code : kTaskCommands)
-    os_.set_command(code, [](const OsCommand&) -> std::optional<OsAnswer> { return status_answer(kOsUnknownCommand); });
-}
+BoardTasks::~BoardTasks() { os_.remove_commands_of(this); }
 
 void BoardTasks::set_version(uint32_t object, uint16_t version) {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -183,6 +183,46 @@ TEST(PageFiles, TiffBitonalAndGrayInAFolder) {
   EXPECT_EQ(pairs.feed(&sheet), FeedResult::kEmpty);
 }
 
+// A folder of sheets where some have a back: "<sheet>-back" follows the
+// front of that name, though "-" sorts before "."; a back without its front
+// is a sheet of its own, and files that are no page are passed over.
+TEST(PageFiles, FolderSheetsWithNamedBacks) {
+  Folder folder;
+  const auto page = [&](const std::string& name, int value) {
+    folder.file(name, bytes_of("P2 1 1 255 " + std::to_string(value) + "\n"));
+  };
+  page("s1.pgm", 10);
+  page("s1-back.pgm", 11);
+  page("s2.pgm", 20);
+  page("s3-back.pgm", 31);
+  page("s4.pgm", 40);
+  page("s4-back.pgm", 41);
+  folder.file("s5-back.pgm", bytes_of("damaged"));
+  folder.file("s5.txt", bytes_of("not a page"));
+  PageStack stack;
+  EXPECT_EQ(stack.add_folder_with_backs(folder.path()), 6u);
+  struct Expected {
+    int front;
+    std::optional<int> back;
+  };
+  const Expected expected[] = {{10, 11}, {20, std::nullopt}, {31, std::nullopt}, {40, 41}};
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.front);
+    Sheet sheet;
+    ASSERT_EQ(stack.feed(&sheet), FeedResult::kSheet);
+    EXPECT_EQ(grays(sheet.front), std::vector<int>{e.front});
+    ASSERT_EQ(sheet.back.has_value(), e.back.has_value());
+    if (e.back) {
+      EXPECT_EQ(grays(*sheet.back), std::vector<int>{*e.back});
+    }
+  }
+  Sheet sheet;
+  EXPECT_EQ(stack.feed(&sheet), FeedResult::kEmpty);
+  PageStack none;
+  EXPECT_EQ(none.add_folder_with_backs(folder.path() + "/no-such-folder"), 0u);
+  EXPECT_EQ(none.remaining(), 0u);
+}
+
 TEST(PageFiles, PagesFitTheSession) {
   PageImage g = blank_page(2, 2, 8, 1);
   g.data = {0, 127, 128, 255};

@@ -146,6 +146,46 @@ TEST_F(TiffDocument, NewPagesGoToTheirPlace) {
   EXPECT_EQ(doc.read(3), page_lines(7));
 }
 
+// A chain of many small pages is read a stretch of the file at a time;
+// directories that cross the end of a stretch are read whole.
+TEST_F(TiffDocument, ManyPagesAreCountedAndKeptInOrder) {
+  std::vector<int> written;
+  {
+    Doc doc(filters, path);
+    ASSERT_EQ(CreateDoc(doc), 0);
+    for (int mark = 1; mark <= 60; ++mark) {
+      ASSERT_EQ(doc.add(0, page_lines(static_cast<uint8_t>(mark))), 0);
+      written.push_back(mark);
+    }
+    EXPECT_EQ(CloseDoc(doc), 0);
+  }
+  Doc doc(filters, path);
+  ASSERT_EQ(OpenDoc(doc), 0);
+  EXPECT_EQ(doc.pages(), 60u);
+  ASSERT_EQ(doc.add(30, page_lines(99)), 0);
+  written.insert(written.begin() + 29, 99);
+  EXPECT_EQ(doc.pages(), 61u);
+  EXPECT_EQ(doc.read(61), page_lines(60));
+  expect_sound(path);
+  EXPECT_EQ(marks(), written);
+}
+
+// Each document knows where its last page lies; a page another document
+// added since must not be overwritten or lost.
+TEST_F(TiffDocument, TwoDocumentsAppendingToOneFile) {
+  make_three();
+  Doc first(filters, path), second(filters, path);
+  ASSERT_EQ(OpenDoc(first), 0);
+  ASSERT_EQ(OpenDoc(second), 0);
+  ASSERT_EQ(first.add(0, page_lines(4)), 0);
+  ASSERT_EQ(second.add(0, page_lines(5)), 0) << "its last page is no longer the file's";
+  ASSERT_EQ(first.add(0, page_lines(6)), 0);
+  expect_sound(path);
+  EXPECT_EQ(marks(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(second.pages(), 5u);
+  EXPECT_EQ(first.pages(), 6u);
+}
+
 TEST_F(TiffDocument, DroppedNewPageLeavesTheDocumentAsItWas) {
   make_three();
   Doc doc(filters, path);

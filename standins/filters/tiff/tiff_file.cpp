@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 
 #include <fcntl.h>
 
@@ -11,52 +12,95 @@
 namespace zflt::tiff {
 namespace {
 
-HANDLE handle_of(thandle_t client) { return static_cast<HANDLE>(reinterpret_cast<uintptr_t>(client)); }
+HANDLE handle_of(const File& file) { return file.handle(); }
 
-tmsize_t read_proc(thandle_t client, void* buffer, tmsize_t size) {
-  if (size < 0 || size > 0x7FFFFFFF) return -1;
-  DWORD got = 0;
-  if (!ReadFile(handle_of(client), buffer, static_cast<DWORD>(size), &got, nullptr)) return -1;
-  return got;
+uint32_t classic_value(const uint8_t* bytes, int width, bool big_endian) {
+  uint32_t value = 0;
+  for (int i = 0; i < width; ++i) value = (value << 8) | bytes[big_endian ? i : width - 1 - i];
+  return value;
 }
 
-tmsize_t write_proc(thandle_t client, void* buffer, tmsize_t size) {
-  if (size < 0 || size > 0x7FFFFFFF) return -1;
-  DWORD done = 0;
-  if (!WriteFile(handle_of(client), buffer, static_cast<DWORD>(size), &done, nullptr)) return -1;
-  return done;
+// The byte order of a classic TIFF header; nothing for any other header.
+std::optional<bool> classic_big_endian(const uint8_t* header) {
+  const bool big = header[0] == 'M' && header[1] == 'M';
+  if (!big && !(header[0] == 'I' && header[1] == 'I')) return std::nullopt;
+  if (classic_value(header + 2, 2, big) != 42) return std::nullopt;
+  return big;
 }
 
-toff_t seek_proc(thandle_t client, toff_t offset, int whence) {
-  const DWORD method = whence == SEEK_SET ? FILE_BEGIN : whence == SEEK_CUR ? FILE_CURRENT : FILE_END;
-  LONG high = static_cast<LONG>(offset >> 32);
-  SetLastError(0);
-  const DWORD low = SetFilePointer(handle_of(client), static_cast<LONG>(offset & 0xFFFFFFFFu), &high, method);
-  if (low == INVALID_SET_FILE_POINTER && GetLastError() != 0) return static_cast<toff_t>(-1);
-  return (static_cast<toff_t>(static_cast<DWORD>(high)) << 32) | low;
+// True when a directory of this classic TIFF file lies at `at` and links
+// to nothing.
+bool is_last_directory(const File& file, uint32_t at) {
+  uint8_t header[8];
+  const uint64_t size = file.size();
+  if (size == UINT64_MAX || at < 8 || at % 2 != 0 || uint64_t{at} + 2 > size || !file.read_at(0, header, 8)) {
+    return false;
+  }
+  const std::optional<bool> big = classic_big_endian(header);
+  uint8_t count[2], link[4];
+  if (!big || !file.read_at(at, count, 2)) return false;
+  const uint64_t link_at = uint64_t{at} + 2 + 12 * uint64_t{classic_value(count, 2, *big)};
+  return classic_value(count, 2, *big) != 0 && link_at + 4 <= size && file.read_at(link_at, link, 4) &&
+         classic_value(link, 4, *big) == 0;
 }
 
 int close_proc(thandle_t) { return 0; }  // the TiffFile closes its file
-
-toff_t size_proc(thandle_t client) {
-  DWORD high = 0;
-  const DWORD low = GetFileSize(handle_of(client), &high);
-  return (static_cast<toff_t>(high) << 32) | low;
-}
 
 int map_proc(thandle_t, void**, toff_t*) { return 0; }
 void unmap_proc(thandle_t, void*, toff_t) {}
 
 }  // namespace
 
-std::unique_ptr<TiffFile> TiffFile::open(File file, const char* mode, const std::string& name) {
+tmsize_t TiffFile::read_proc(thandle_t client, void* buffer, tmsize_t size) {
+  auto* self = static_cast<TiffFile*>(client);
+  if (size < 0 || size > 0x7FFFFFFF) return -1;
+  DWORD got = 0;
+  if (!ReadFile(handle_of(self->file_), buffer, static_cast<DWORD>(size), &got, nullptr)) return -1;
+  // libtiff's first read is the header (open seeks to 0 before).
+  if (self->first_directory_ != 0) {
+    auto* header = static_cast<uint8_t*>(buffer);
+    const std::optional<bool> big = got >= 8 ? classic_big_endian(header) : std::nullopt;
+    for (int i = 0; big && i < 4; ++i) header[4 + i] = uint8_t(self->first_directory_ >> (*big ? 24 - 8 * i : 8 * i));
+    self->first_directory_ = 0;
+  }
+  return got;
+}
+
+tmsize_t TiffFile::write_proc(thandle_t client, void* buffer, tmsize_t size) {
+  if (size < 0 || size > 0x7FFFFFFF) return -1;
+  DWORD done = 0;
+  if (!WriteFile(handle_of(static_cast<TiffFile*>(client)->file_), buffer, static_cast<DWORD>(size), &done, nullptr))
+    return -1;
+  return done;
+}
+
+toff_t TiffFile::seek_proc(thandle_t client, toff_t offset, int whence) {
+  const DWORD method = whence == SEEK_SET ? FILE_BEGIN : whence == SEEK_CUR ? FILE_CURRENT : FILE_END;
+  LONG high = static_cast<LONG>(offset >> 32);
+  SetLastError(0);
+  const DWORD low = SetFilePointer(handle_of(static_cast<TiffFile*>(client)->file_),
+                                   static_cast<LONG>(offset & 0xFFFFFFFFu), &high, method);
+  if (low == INVALID_SET_FILE_POINTER && GetLastError() != 0) return static_cast<toff_t>(-1);
+  return (static_cast<toff_t>(static_cast<DWORD>(high)) << 32) | low;
+}
+
+toff_t TiffFile::size_proc(thandle_t client) {
+  DWORD high = 0;
+  const DWORD low = GetFileSize(handle_of(static_cast<TiffFile*>(client)->file_), &high);
+  return (static_cast<toff_t>(high) << 32) | low;
+}
+
+std::unique_ptr<TiffFile> TiffFile::open(File file, const char* mode, const std::string& name,
+                                         uint32_t last_directory) {
   std::unique_ptr<TiffFile> opened(new TiffFile(std::move(file)));
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (options == nullptr) return nullptr;
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxAlloc);
   TIFFOpenOptionsSetErrorHandlerExtR(options, on_error, opened.get());
   TIFFOpenOptionsSetWarningHandlerExtR(options, on_warning, opened.get());
-  const thandle_t client = reinterpret_cast<thandle_t>(static_cast<uintptr_t>(opened->file_.handle()));
+  const thandle_t client = opened.get();
+  if (mode[0] == 'a' && last_directory != 0 && is_last_directory(opened->file_, last_directory))
+    opened->first_directory_ = last_directory;
   // libtiff reads the header from where the file stands.
   seek_proc(client, 0, SEEK_SET);
   opened->tif_ = TIFFClientOpenExt(name.c_str(), mode, client, read_proc, write_proc, seek_proc, close_proc,

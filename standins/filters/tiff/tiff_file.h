@@ -15,8 +15,13 @@ namespace zflt::tiff {
 class TiffFile {
  public:
   // Opens libtiff on `file` with mode "r", "w" or "a"; null when libtiff
-  // refuses it (the file is closed then).
-  static std::unique_ptr<TiffFile> open(File file, const char* mode, const std::string& name);
+  // refuses it (the file is closed then). An append to a classic TIFF file
+  // whose last directory lies at `last_directory` (checked: a directory
+  // whose link is 0) shows libtiff a header that starts the chain there, so
+  // that libtiff links the new directory after it without reading every
+  // directory before; the file's own header is not written.
+  static std::unique_ptr<TiffFile> open(File file, const char* mode, const std::string& name,
+                                        uint32_t last_directory = 0);
 
   TiffFile(const TiffFile&) = delete;
   TiffFile& operator=(const TiffFile&) = delete;
@@ -38,10 +43,17 @@ class TiffFile {
   explicit TiffFile(File file) : file_(std::move(file)) {}
   static int on_error(TIFF*, void* self, const char* module, const char* format, va_list args);
   static int on_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+  // libtiff's client procedures; the client is the TiffFile.
+  static tmsize_t read_proc(thandle_t client, void* buffer, tmsize_t size);
+  static tmsize_t write_proc(thandle_t client, void* buffer, tmsize_t size);
+  static toff_t seek_proc(thandle_t client, toff_t offset, int whence);
+  static toff_t size_proc(thandle_t client);
 
   File file_;
   TIFF* tif_ = nullptr;
   std::string error_;
+  uint32_t first_directory_ = 0;  // the header's first directory as libtiff is shown it; 0: as stored
+
 };
 
 }  // namespace zflt::tiff

@@ -33,6 +33,7 @@ class TiffFilter final : public ImageFilter {
     copy->directory_ = directory_;
     copy->append_ = append_;
     copy->discard_ = discard_;
+    copy->last_directory_ = last_directory_;
     return copy;
   }
 
@@ -57,7 +58,7 @@ class TiffFilter final : public ImageFilter {
 
   ZERR create(void*) override {
     auto writer = std::make_unique<TiffWriter>();
-    if (ZERR status = writer->create(name, append_); status != 0) return status;
+    if (ZERR status = writer->create(name, append_, last_directory_); status != 0) return status;
     writer_ = std::move(writer);
     return 0;
   }
@@ -93,6 +94,8 @@ class TiffFilter final : public ImageFilter {
         return Reply{append_ ? 1u : 0u, 0};
       case ZTIFF_ATTR_DISCARD:
         return Reply{discard_ ? 1u : 0u, 0};
+      case ZTIFF_ATTR_LAST_DIRECTORY:
+        return Reply{last_directory_, 0};
       default:
         return std::nullopt;
     }
@@ -113,6 +116,10 @@ class TiffFilter final : public ImageFilter {
       case ZTIFF_ATTR_DISCARD:
         reply.value = discard_;
         discard_ = v != 0;
+        return reply;
+      case ZTIFF_ATTR_LAST_DIRECTORY:
+        reply.value = last_directory_;
+        last_directory_ = v;
         return reply;
       case IMGATTR_COMPFORMAT:
         if (reader_ == nullptr) return std::nullopt;
@@ -156,6 +163,7 @@ class TiffFilter final : public ImageFilter {
   DWORD directory_ = 0;
   bool append_ = false;
   bool discard_ = false;
+  DWORD last_directory_ = 0;
   std::unique_ptr<TiffReader> reader_;
   std::unique_ptr<TiffWriter> writer_;
 };

@@ -47,12 +47,12 @@ uint16_t tiff_compression(DWORD code) {
 
 }  // namespace
 
-ZERR TiffWriter::create(const std::string& name, bool append) {
+ZERR TiffWriter::create(const std::string& name, bool append, uint32_t last_directory) {
   if (name.empty()) return kBadName;
   File file;
   ZERR status = append ? File::open_update(name, &file) : File::create_new(name, &file);
   if (status != 0) return status;
-  tiff_ = TiffFile::open(std::move(file), append ? "a" : "w", name);
+  tiff_ = TiffFile::open(std::move(file), append ? "a" : "w", name, append ? last_directory : 0);
   if (tiff_ == nullptr) {
     if (!append) remove_file(name);
     return append ? kBadHeader : ZERR_WRITE;

@@ -18,8 +18,9 @@ class TiffWriter {
  public:
   // A new file (-8 when one exists) or, with `append`, a new page after the
   // last one of an existing file (-135 when it is missing, -3 when it may
-  // not be written, -14 when it is no TIFF file).
-  ZERR create(const std::string& name, bool append);
+  // not be written, -14 when it is no TIFF file). `last_directory`, when
+  // not 0, is where the file's last directory lies as the caller knows it.
+  ZERR create(const std::string& name, bool append, uint32_t last_directory = 0);
 
   // Takes bytes of the page; its layout comes from the descriptor at the
   // first call. End flag in: 2 ends a coded strip, 1 the page. Status out: 1

@@ -94,6 +94,8 @@ class Document {
     open_ = true;
     writable_ = true;
     pages_ = 0;
+    chain_ = Chain{};
+    chain_known_ = true;
     return 0;
   }
 
@@ -109,6 +111,8 @@ class Document {
     open_ = true;
     writable_ = writable;
     pages_ = chain.pages.size();
+    chain_ = std::move(chain);
+    chain_known_ = true;
     return 0;
   }
 
@@ -140,6 +144,10 @@ class Document {
     ImageDesc page = make_page(status);
     if (page == 0) return 0;
     SetImageAttr(page, ZTIFF_ATTR_APPEND, 1, status);
+    // The page writer links the new page after the last one it is told of
+    // instead of following the chain from the start.
+    if (*status == 0 && chain_known_ && !chain_.big_tiff && !chain_.pages.empty())
+      SetImageAttr(page, ZTIFF_ATTR_LAST_DIRECTORY, static_cast<LPARAM>(chain_.pages.back().ifd), status);
     if (*status == 0) *status = CreateImage(page);
     if (*status != 0) {
       DeleteImageDesc(page);
@@ -179,19 +187,30 @@ class Document {
     ZERR status = CloseImage(page.desc);
     DeleteImageDesc(page.desc);
     if (!page.created || status != 0) return status;
-    // The page was added after the last one: move it to its place.
+    // The page was added after the last one: move it to its place. The
+    // chain known from before only grew at its end.
     File file;
-    Chain chain;
-    if ((status = File::open_update(name_, &file)) != 0 || (status = read_chain(file, &chain)) != 0) return status;
+    Chain chain = chain_;
+    if ((status = File::open_update(name_, &file)) != 0) return status;
+    const bool known = chain_known_ && chain_.pages.size() == pages_;
+    chain_known_ = false;
+    if ((status = known ? extend_chain(file, &chain) : read_chain(file, &chain)) != 0) {
+      return status;
+    }
     const size_t count = chain.pages.size();
     if (count != pages_ + 1) {
       pages_ = count;  // nothing was added (an empty page is dropped)
       return 0;
     }
-    std::vector<size_t> order;
-    for (size_t i = 0; i + 1 < count; ++i) order.push_back(i);
-    order.insert(order.begin() + static_cast<std::ptrdiff_t>(page.index), count - 1);
-    if ((status = link_chain(file, chain, order)) != 0) return status;
+    if (page.index + 1 != count) {
+      std::vector<size_t> order;
+      for (size_t i = 0; i + 1 < count; ++i) order.push_back(i);
+      order.insert(order.begin() + static_cast<std::ptrdiff_t>(page.index), count - 1);
+      if ((status = link_chain(file, chain, order)) != 0) return status;
+    } else {
+      chain_ = std::move(chain);
+      chain_known_ = true;
+    }
     pages_ = count;
     for (Page& other : out_) {
       if (!other.created && other.index >= page.index) ++other.index;
@@ -226,6 +245,7 @@ class Document {
     for (size_t i = 0; i < chain.pages.size(); ++i) {
       if (i != page.index) order.push_back(i);
     }
+    chain_known_ = false;
     if ((status = link_chain(file, chain, order)) != 0) return status;
     pages_ = order.size();
     for (Page& other : out_) {
@@ -271,6 +291,10 @@ class Document {
   bool writable_ = false;
   size_t pages_ = 0;
   std::vector<Page> out_;
+  // The chain as this document last read or wrote it, while nothing but a
+  // page added at its end changed it.
+  Chain chain_;
+  bool chain_known_ = false;
 };
 
 Document* document_in(void* data) {

@@ -105,7 +105,12 @@ class StandInOs : public BoardOs {
 
   explicit StandInOs(const BoardSettings& settings = {});
 
-  void set_command(uint16_t code, Handler handler);
+  // `owner`: the object the handler calls into, which gives its commands
+  // back before it goes (remove_commands_of), so that an OS that outlives it
+  // never calls into it.
+  void set_command(uint16_t code, Handler handler, const void* owner = nullptr);
+  // The commands whose handlers that owner set last are unknown again.
+  void remove_commands_of(const void* owner);
   // At the next start the SCB shows state 3 with this status (0: state 2).
   void fail_start(uint32_t status);
 
@@ -149,6 +154,13 @@ class StandInOs : public BoardOs {
   // Where the HCB and HRB are since the last start.
   uint32_t hcb() { return hcb_; }
   uint32_t hrb() { return hrb_; }
+  // The board's own work runs on the host's threads here (inside the
+  // doorbell it rings); once metered, the CPU time of that work is summed:
+  // commands taken and served, answers posted, not the host's interrupt
+  // handling that follows on the same thread. Nanoseconds since metering
+  // began.
+  void meter_work(bool on);
+  uint64_t work_nanoseconds() const { return work_ns_.load(); }
 
  private:
   struct Outgoing {
@@ -169,6 +181,7 @@ class StandInOs : public BoardOs {
   // Recursive: handlers run with it held and may call allocate() and the like.
   std::recursive_mutex mutex_;
   std::map<uint16_t, Handler> commands_;
+  std::map<uint16_t, const void*> owners_;  // of the handlers set with an owner
   std::vector<OsCommand> held_;
   std::deque<OsCommand> taken_;  // a long run keeps only the last kTakenKept
   std::deque<Outgoing> outbox_;
@@ -181,6 +194,9 @@ class StandInOs : public BoardOs {
   std::atomic<uint32_t> hrb_{kHrb};
   uint32_t start_status_ = 0;
   bool running_ = false;
+  std::atomic<bool> metered_{false};
+  std::atomic<uint64_t> work_ns_{0};
+  friend class WorkMeter;
 };
 
 // A little-endian dword of answer or request bytes.

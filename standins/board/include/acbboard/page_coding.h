@@ -19,6 +19,12 @@ enum class FaxCoding { kG3OneD, kG3TwoD, kG4 };
 bool encode_fax(const PageImage& page, FaxCoding coding, std::vector<uint8_t>* out);
 // Decodes G4 data of a page of that width and height into a bitonal page.
 std::optional<PageImage> decode_g4(const std::vector<uint8_t>& data, uint32_t width, uint32_t height);
+// The compression task delivers facsimile data in the board's bit order:
+// the first bit of the stream in the least significant bit of each byte,
+// the reverse of the coders' own order (the host takes board-coded pages
+// with format flags 0). Turns bytes between the two orders; it is its own
+// inverse.
+void reverse_bit_order(std::vector<uint8_t>* bytes);
 // Codes an 8-bit gray or RGB page as baseline JPEG.
 bool encode_jpeg(const PageImage& page, int quality, std::vector<uint8_t>* out);
 

@@ -75,6 +75,11 @@ class PageStack {
   // each, or front and back from consecutive files when `pairs` is set.
   // The number of pages read; files that do not read are passed over.
   size_t add_folder(const std::string& folder, bool pairs);
+  // The same, one sheet per file, except that a file whose name (without
+  // its extension) ends in "-back" is the back of the sheet of the same
+  // name without it ("p1.pbm" and "p1-back.pbm" make one sheet); a back
+  // whose front is missing is a sheet of its own.
+  size_t add_folder_with_backs(const std::string& folder);
 
   // The sheet of that index (counted from the first ever added) jams in
   // the scanner: it is lost and the feed reports the jam; mid-page, the

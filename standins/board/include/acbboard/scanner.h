@@ -79,7 +79,9 @@ bool profile_from_database(const std::string& file, const std::string& make, con
 
 // The board OS stand-in of a bus slot with the scanner its keys name behind
 // it: Scanner (attribute or block), ScannerMake, ScannerModel,
-// ScannerDatabase (a native path) and ScannerBackSide=1; without a Scanner
+// ScannerDatabase (a native path), ScannerBackSide=1, and the feeder's
+// ScannerPages (a folder, PageStack::add_folder_with_backs) and
+// ScannerJamSheet (the sheet, from 1, that jams mid-page); without a Scanner
 // key, or for a make and model the database does not hold, the board has no
 // scanner.
 std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std::string>& keys);
@@ -96,8 +98,13 @@ struct AttributeCall {
 class ScannerStandIn {
  public:
   explicit ScannerStandIn(const ScannerProfile& profile);
+  // Gives the scanner commands back to the OS it serves, which must outlive
+  // it (as the board's tasks do theirs).
+  ~ScannerStandIn();
+  ScannerStandIn(const ScannerStandIn&) = delete;
+  ScannerStandIn& operator=(const ScannerStandIn&) = delete;
 
-  // Serves the scanner commands on that OS of that board.
+  // Serves the scanner commands on that OS of that board (one OS at a time).
   void attach(Board& board, StandInOs& os);
 
   // Faults. The next `answers` scanner commands answer busy and do nothing;
@@ -137,6 +144,7 @@ class ScannerStandIn {
 
   ScannerProfile profile_;
   Board* board_ = nullptr;
+  StandInOs* os_ = nullptr;
   std::mutex mutex_;
   std::map<uint16_t, ScannerItem> items_;
   std::vector<uint8_t> block_;

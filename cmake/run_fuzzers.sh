@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a bounded time.
-#   run_fuzzers.sh <build folder> <seconds per target> [<folder of the targets>]
-# The folder of the targets defaults to this script's own.
+# Builds the libFuzzer targets of one fuzz/ folder of the tree with clang and
+# runs each for a bounded time.
+#   run_fuzzers.sh <build folder> <seconds per target> <fuzz folder>
 set -euo pipefail
-here=$(cd "${3:-$(dirname "$0")}" && pwd)
+here=$(cd "${3:?fuzz folder}" && pwd)
 build=${1:?build folder}
 seconds=${2:-10}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

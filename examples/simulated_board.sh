@@ -1,0 +1,28 @@
+# Sourced by the scripts that run a host on the simulated board: makes the
+# Windows folders of the root $ZIVRA_ROOT for the board sample's main INI
+# file, scanner database and scheduler chain, and writes the board's slot.
+#
+#   simulated_board BIN SAMPLE             BIN the build's output folder,
+#                                          SAMPLE examples/sample/board
+#   board_slot SAMPLE [KEY=VALUE ...]      the sample's kernel.ini with more
+#                                          keys in its slot (ScannerPages ...)
+
+simulated_board() {
+  local bin=$1 sample=$2
+  mkdir -p "$ZIVRA_ROOT/c/WINDOWS" "$ZIVRA_ROOT/c/ZIVRA/DRIVERS" "$ZIVRA_ROOT/c/ACB/BIN"
+  # The scanning API's scanner database and the board loader's driver database.
+  cp "$sample/BPDRIVER.DAT" "$ZIVRA_ROOT/c/ZIVRA/DRIVERS/BPDRIVER.DAT"
+  cp "$sample/BPDRIVER.DAT" "$ZIVRA_ROOT/c/ACB/BIN/bpdriver.dat"
+  cp "$sample/sched.ini" "$ZIVRA_ROOT/c/WINDOWS/sched.ini"
+  sed "s|@ZPMPATH@|$bin|" "$sample/Zivra200.ini" > "$ZIVRA_ROOT/c/WINDOWS/Zivra200.ini"
+}
+
+board_slot() {
+  local sample=$1
+  shift
+  {
+    sed "s|@DATABASE@|$sample/BPDRIVER.DAT|" "$sample/kernel.ini"
+    local key
+    for key in "$@"; do printf '%s\r\n' "$key"; done
+  } > "$ZIVRA_ROOT/c/WINDOWS/kernel.ini"
+}
