@@ -1,6 +1,8 @@
 // The bilinear scalers of 8-bit gray, 8-bit palette and 24-bit colour
 // images.
 
+#include <immintrin.h>
+
 #include <cstring>
 #include <new>
 #include <utility>
@@ -57,9 +59,9 @@ void vertical(const uint32_t* up, const uint32_t* down, uint32_t wu, uint32_t wd
 // A source line mixed along the destination line: for each destination
 // pixel and channel left x (kOne - f) + right x f, not yet scaled down.
 template <int C>
-void horizontal(const uint8_t* src, const LineSteps& s, uint32_t* out) {
+void horizontal(const uint8_t* src, const LineSteps& s, size_t from, uint32_t* out) {
   const size_t count = s.frac.size();
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = from; i < count; ++i) {
     const uint8_t* a = src + size_t{s.left[i]} * C;
     const uint8_t* b = src + size_t{s.right[i]} * C;
     const uint32_t f = s.frac[i], g = uint32_t(kOne) - f;
@@ -67,12 +69,66 @@ void horizontal(const uint8_t* src, const LineSteps& s, uint32_t* out) {
   }
 }
 
+// horizontal<3> for eight pixels at a time with the wider vectors, over the
+// first `count` pixels, all of whose columns are followed by another (each
+// 4-byte read of a pixel stays on the line). Returns the pixels done.
+__attribute__((target("avx2"))) size_t horizontal_3_avx2(const uint8_t* src, const LineSteps& s, size_t count,
+                                                         uint32_t* out) {
+  const __m256i one = _mm256_set1_epi32(int(kOne)), low = _mm256_set1_epi32(0xFF), third = _mm256_set1_epi32(0xFF0000);
+  // Output lanes of pixels 0-7 laid out as blue, green, red each: the pixel
+  // each lane of the three stores takes.
+  const __m256i pick[3] = {_mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2), _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5),
+                           _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7)};
+  const auto* base = reinterpret_cast<const int*>(src);
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.left.data() + i));
+    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.right.data() + i));
+    const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.frac.data() + i));
+    const __m256i a = _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_add_epi32(l, l), l), 1);
+    const __m256i b = _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_add_epi32(r, r), r), 1);
+    // (kOne - f) in the low half of each lane, f in the high: one multiply
+    // and add of 16-bit pairs gives left x (kOne - f) + right x f.
+    const __m256i w = _mm256_or_si256(_mm256_sub_epi32(one, f), _mm256_slli_epi32(f, 16));
+    const __m256i v0 = _mm256_madd_epi16(
+        _mm256_or_si256(_mm256_and_si256(a, low), _mm256_slli_epi32(_mm256_and_si256(b, low), 16)), w);
+    const __m256i v1 = _mm256_madd_epi16(
+        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(a, 8), low), _mm256_and_si256(_mm256_slli_epi32(b, 8), third)),
+        w);
+    const __m256i v2 =
+        _mm256_madd_epi16(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(a, 16), low), _mm256_and_si256(b, third)), w);
+    auto* o = reinterpret_cast<__m256i*>(out + i * 3);
+    // Each store takes its lanes' pixels from the three channels, then the
+    // channel of each lane (blue, green, red repeating from the store's first
+    // value on).
+    __m256i t[3][3];
+    for (int part = 0; part < 3; ++part) {
+      t[part][0] = _mm256_permutevar8x32_epi32(v0, pick[part]);
+      t[part][1] = _mm256_permutevar8x32_epi32(v1, pick[part]);
+      t[part][2] = _mm256_permutevar8x32_epi32(v2, pick[part]);
+    }
+    _mm256_storeu_si256(o, _mm256_blend_epi32(_mm256_blend_epi32(t[0][0], t[0][1], 0x92), t[0][2], 0x24));
+    _mm256_storeu_si256(o + 1, _mm256_blend_epi32(_mm256_blend_epi32(t[1][0], t[1][1], 0x24), t[1][2], 0x49));
+    _mm256_storeu_si256(o + 2, _mm256_blend_epi32(_mm256_blend_epi32(t[2][0], t[2][1], 0x49), t[2][2], 0x92));
+  }
+  return i;
+}
+
+// Pixels from the first whose columns (left and right) are all followed by
+// another one on a line `width` wide.
+size_t followed_prefix(const LineSteps& s, int64_t width) {
+  size_t n = 0;
+  while (n < s.frac.size() && int64_t{s.left[n]} + 1 < width && int64_t{s.right[n]} + 1 < width) ++n;
+  return n;
+}
+
 // The two source lines' horizontal mixes a destination row needs, kept from
 // row to row: an enlargement reads each source line for several rows.
 template <int C>
 class MixedLines {
  public:
-  MixedLines(const LineSteps& steps, size_t values) : steps_(steps), upper_(values), lower_(values) {}
+  MixedLines(const LineSteps& steps, size_t values, int64_t width)
+      : steps_(steps), upper_(values), lower_(values), followed_(followed_prefix(steps, width)) {}
   // The mixes of lines `up` and `down`, computed only when not kept.
   std::pair<const uint32_t*, const uint32_t*> get(Rows rows, DWORD up, DWORD down) {
     if (up != have_upper_ && up == have_lower_) {
@@ -80,22 +136,29 @@ class MixedLines {
       std::swap(have_upper_, have_lower_);
     }
     if (up != have_upper_) {
-      horizontal<C>(rows[up], steps_, upper_.data());
+      mix(rows[up], upper_.data());
       have_upper_ = up;
     }
     if (down == up) return {upper_.data(), upper_.data()};
     if (down != have_lower_) {
-      horizontal<C>(rows[down], steps_, lower_.data());
+      mix(rows[down], lower_.data());
       have_lower_ = down;
     }
     return {upper_.data(), lower_.data()};
   }
 
  private:
+  void mix(const uint8_t* src, uint32_t* out) const {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const size_t done = C == 3 && avx2 ? horizontal_3_avx2(src, steps_, followed_, out) : 0;
+    horizontal<C>(src, steps_, done, out);
+  }
+
   static constexpr int64_t kNone = -1;
   const LineSteps& steps_;
   std::vector<uint32_t> upper_, lower_;
   int64_t have_upper_ = kNone, have_lower_ = kNone;
+  size_t followed_;
 };
 
 template <int C>
@@ -117,7 +180,7 @@ ZERR scale_bytes(HIPLIMAGE handle, BYTE* destination, LONG step, const RECT* rec
   try {
     const LineSteps steps = steps_of(w, image->nWidth, span.columns, ratios.reducing());
     const size_t values = size_t{span.columns} * C;
-    MixedLines<C> lines(steps, values);
+    MixedLines<C> lines(steps, values, image->nWidth);
     each_row(*image, destination, step, span, w, [&](const LinePair& lp, BYTE* out) {
       const auto [up, down] = lines.get(rows, lp.upper, lp.lower);
       const uint32_t wd = lp.weight, wu = uint32_t(kOne) - lp.weight;
