@@ -23,6 +23,7 @@
 //     that follows its doorbell).
 // Prints "<name> ours_ms=<x> peer_ms=<y> ratio=<x/y>" and the figures.
 
+#include <sys/resource.h>
 #include <time.h>
 #include <tiffio.h>
 
@@ -63,6 +64,12 @@ uint64_t process_cpu_ns() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec);
+}
+
+long minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
 }
 
 double ms_since(Clock::time_point start) {
@@ -222,12 +229,14 @@ struct Run {
   double ms = 0;
   uint64_t cpu_ns = 0;    // the process over the run
   uint64_t board_ns = 0;  // the board's own work in it
+  long faults = 0;        // minor page faults of the process in it
   int polls = 0;
 };
 
 // The job: every side started, taken from the image store and appended.
 bool scan(HANDLE s, ZVStorageHandle stg, const std::string& document, board::StandInOs& os, Run* run) {
   os.meter_work(true);
+  const long faults0 = minor_faults();
   const uint64_t cpu0 = process_cpu_ns();
   const auto start = Clock::now();
   if (ZERR status = ZVScanJob(s, kSheets)) return failed("scan job", status);
@@ -246,6 +255,7 @@ bool scan(HANDLE s, ZVStorageHandle stg, const std::string& document, board::Sta
   run->ms = ms_since(start);
   run->cpu_ns = process_cpu_ns() - cpu0;
   run->board_ns = os.work_nanoseconds();
+  run->faults = minor_faults() - faults0;
   os.meter_work(false);
   return ZVScanAbort(s) == ZERR_OK || failed("abort", -1);
 }
@@ -311,6 +321,7 @@ bool read_document(const std::string& path, const std::vector<board::PageImage>&
 
 // libtiff writes the coded pages into one multi-page file.
 Run peer(const std::string& path, const std::vector<CodedPage>& pages) {
+  const long faults0 = minor_faults();
   const uint64_t cpu0 = process_cpu_ns();
   const auto start = Clock::now();
   TIFF* t = TIFFOpen(path.c_str(), "w");
@@ -334,6 +345,7 @@ Run peer(const std::string& path, const std::vector<CodedPage>& pages) {
   Run run;
   run.ms = ms_since(start);
   run.cpu_ns = process_cpu_ns() - cpu0;
+  run.faults = minor_faults() - faults0;
   return run;
 }
 
@@ -378,6 +390,8 @@ int main() {
   std::printf("cpu_ms_per_side process=%.3f board=%.3f host=%.3f peer=%.3f polls=%d\n",
               double(ours.cpu_ns) / 1e6 / kSides, double(ours.board_ns) / 1e6 / kSides, host_ms_per_side,
               double(theirs.cpu_ns) / 1e6 / kSides, ours.polls);
+  std::printf("minor_faults_per_side ours=%.1f peer=%.1f\n", double(ours.faults) / kSides,
+              double(theirs.faults) / kSides);
   std::printf("counted: process = CPU of every thread over the job; board = the board OS stand-in's own work "
               "(scanning, coding, page records); host = process - board; peer = libtiff's CPU for its file\n");
   std::printf("document_bytes ours=%ju peer=%ju\n", std::uintmax_t(std::filesystem::file_size(document)),

@@ -4,6 +4,7 @@
 // of its file or puts a new one at its place by changing links only.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "filter_file.h"
@@ -20,6 +21,16 @@ struct Chain {
     uint64_t next;     // that link as stored
   };
   std::vector<Link> pages;
+
+  int link_width() const { return big_tiff ? 8 : 4; }
+  uint64_t first_link_at() const { return big_tiff ? 8 : 4; }
+};
+
+// Where a chain is read from: the file's size and reads of exact byte
+// ranges of it.
+struct ChainSource {
+  uint64_t size = 0;
+  std::function<bool(uint64_t offset, void* buffer, size_t bytes)> read;
 };
 
 // The most pages a document holds.
@@ -29,11 +40,13 @@ inline constexpr size_t kMaxPages = 65535;
 // leaves the file, a directory runs past it, or the chain loops or holds
 // more than kMaxPages pages; -12 when it cannot be read.
 ZERR read_chain(const File& file, Chain* chain);
+ZERR read_chain(const ChainSource& source, Chain* chain);
 
 // Follows a chain read before on from its last page (from the header when
 // it has none), as a page added after the last one leaves it: only the new
 // pages are read. Statuses as read_chain.
 ZERR extend_chain(const File& file, Chain* chain);
+ZERR extend_chain(const ChainSource& source, Chain* chain);
 
 // Links the directories in `order` (indexes into chain.pages), the first
 // from the header; only the links that change are written. -13 on failure.
