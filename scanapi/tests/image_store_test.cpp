@@ -198,13 +198,7 @@ TEST_F(ImageStoreTest, ABlockWithoutADataAddressStoresNothing) {
   }
   ASSERT_TRUE(done);
   EXPECT_EQ(attr(image, 11), 16u);
-  LONG x = 0, y = 0;
-  ASSERT_EQ(ImageDataSeek(image, &x, &y, TRUE, 8), ZERR_OK);
-  std::vector<uint8_t> lines(256);
-  DWORD read = 0;
-  const ZERR retrieved = ImageDataRetrieve(image, lines.data(), 256, &read);
-  EXPECT_TRUE(retrieved == ZERR_OK || retrieved == ZERR_END_OF_IMAGE) << retrieved;
-  EXPECT_EQ(read, first.dataBytes()) << "only the lines the board sent";
+  EXPECT_EQ(memory_lines(image, 8, 32).size(), first.dataBytes()) << "only the lines the board sent";
   EXPECT_EQ(released(), (std::vector<uint32_t>{withData, withData + 0x1000, without}));
 }
 
