@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <span>
 
 #include "bit_reverse.h"
 #include "runs/run_reader.h"
@@ -18,6 +19,16 @@ namespace {
 
 constexpr ZERR kBadSize = -95;           // "Bad width and/or length specified"
 constexpr ZERR kBadScale = -32378;       // "Invalid scale factors supplied"
+
+// c x 16 / 9 for the counts 0 to 9 of a 3 x 3 cell is (c x this) >> 11,
+// in 16 bits.
+constexpr uint16_t kNinthsToSixteenths = 3664;
+static_assert([] {
+  for (unsigned c = 0; c <= 9; ++c) {
+    if (((c * kNinthsToSixteenths) >> 11) != c * 16 / 9 || c * kNinthsToSixteenths > 0xFFFF) return false;
+  }
+  return true;
+}());
 
 // The fine rows of the page: source line y covers [T(y), T(y + 1)) with
 // T(y) = floor(y x M / N).
@@ -75,22 +86,69 @@ void set_bits(uint8_t* line, uint32_t a, uint32_t b) {
   line[last] |= tail;
 }
 
+// Adds `amount` to counts[from] .. counts[to - 1], the whole display pixels
+// of a long run; kept out of line so that the run walks stay small.
+[[gnu::noinline]] void add_whole_pixels(uint16_t* counts, uint32_t from, uint32_t to, unsigned amount) {
+  for (uint32_t c = from; c < to; ++c) counts[c] = static_cast<uint16_t>(counts[c] + amount);
+}
+
 // Adds `weight` for every fine column of [a, b) to its display pixel. A
-// run that reaches at most into the next pixel, the usual one, adds its two
-// parts without a branch (the second may be 0); `counts` has a spare entry
-// after the last pixel for it.
+// run that reaches at most into the next display pixel, the usual one, adds
+// its two parts without a branch (the second may be 0); `counts` has a spare
+// entry after the last pixel for it.
 template <unsigned G>
 [[gnu::always_inline]] inline void add_counts(uint16_t* counts, uint32_t a, uint32_t b, unsigned weight) {
   const uint32_t c0 = a / G, c1 = (b - 1) / G;
-  if (c1 <= c0 + 1) {
-    const uint32_t split = std::min(b, G * (c0 + 1));
-    counts[c0] = static_cast<uint16_t>(counts[c0] + (split - a) * weight);
+  const uint32_t split = std::min(b, G * (c0 + 1));
+  counts[c0] = static_cast<uint16_t>(counts[c0] + (split - a) * weight);
+  if (c1 <= c0 + 1) [[likely]] {
     counts[c0 + 1] = static_cast<uint16_t>(counts[c0 + 1] + (b - split) * weight);
     return;
   }
-  counts[c0] = static_cast<uint16_t>(counts[c0] + (G * (c0 + 1) - a) * weight);
-  for (uint32_t c = c0 + 1; c < c1; ++c) counts[c] = static_cast<uint16_t>(counts[c] + G * weight);
+  add_whole_pixels(counts, c0 + 1, c1, G * weight);
   counts[c1] = static_cast<uint16_t>(counts[c1] + (b - G * c1) * weight);
+}
+
+// Calls `take` (a, b) for every black run of a line that is neither mirrored
+// nor emphasised, read as RunReader reads it, mapped through the fine
+// positions of the columns and cut to the band's fine columns [left, right),
+// in band columns. Such runs map in order onto runs that cannot overlap: only
+// the band's edges cut them, and the first run past its right edge ends the
+// line.
+template <class Take>
+[[gnu::always_inline]] inline void walk_plain_runs(std::span<const uint16_t> positions, uint32_t width,
+                                                   const uint32_t* fine, uint32_t left, uint32_t right, Take take) {
+  const uint16_t* p = positions.data();
+  const size_t pairs = positions.size() / 2;
+  if (left == 0 && right >= fine[width]) {
+    // The band holds the whole line: nothing to cut.
+    for (size_t k = 0; k < pairs; ++k, p += 2) {
+      const uint32_t s = p[0];
+      if (s >= width) return;
+      const uint32_t fs = fine[s], fe = fine[std::clamp<uint32_t>(p[1], s, width)];
+      if (fs < fe) take(fs, fe);
+    }
+    return;
+  }
+  for (size_t k = 0; k < pairs; ++k, p += 2) {
+    const uint32_t s = p[0];
+    if (s >= width) return;
+    const uint32_t fs = std::max(fine[s], left), fe = std::min(fine[std::clamp<uint32_t>(p[1], s, width)], right);
+    if (fs < fe) {
+      take(fs - left, fe - left);
+    } else if (fs >= right) {
+      return;
+    }
+  }
+}
+
+// Adds `weight` times the sub-pixels of a plain line's runs (as
+// walk_plain_runs reads them) to the counts of the band's display pixels.
+template <unsigned G>
+void add_plain_runs(std::span<const uint16_t> positions, uint32_t width, const uint32_t* fine, uint32_t left,
+                    uint32_t right, unsigned weight, uint16_t* counts) {
+  walk_plain_runs(positions, width, fine, left, right,
+                  [=](uint32_t a, uint32_t b) { add_counts<G>(counts, a, b, weight); });
 }
 
 class BandReader {
@@ -107,7 +165,6 @@ class BandReader {
     columns_ = &column_table(cache_, page_.width, r_.hN, r_.hM * g_);
     rows_ = RowMap{r_.vN, uint64_t{r_.vM} * g_, page_.height};
     if (r_.gray != 0) {
-      make_levels();
       cache_.counts.assign(size_t{width_} + 2, 0);
     }
     for (uint32_t i = 0; i < height_; ++i) {
@@ -143,18 +200,7 @@ class BandReader {
       if (fs < fe) take(fs - left_, fe - left_);
     };
     if (!r_.mirror && !r_.horz_emphasis) {
-      // Runs map in order onto runs that cannot overlap: only the band's
-      // edges cut them, and the first run past its right edge ends the line.
-      const uint32_t* fine = cols.data();
-      const uint32_t left = left_, right = right_;
-      while (reader.next(run)) {
-        const uint32_t fs = std::max(fine[run.start], left), fe = std::min(fine[run.end], right);
-        if (fs < fe) {
-          take(fs - left, fe - left);
-        } else if (fs >= right) {
-          return;
-        }
-      }
+      walk_plain_runs(page_.positions(physical), page_.width, cols.data(), left_, right_, take);
       return;
     }
     if (!r_.mirror) {
@@ -190,7 +236,6 @@ class BandReader {
 
   void gray_line(uint32_t row, uint8_t* line) {
     uint16_t* counts = cache_.counts.data();
-    std::fill_n(counts, width_ + 2, 0);
     // The fine rows of the display line, a line that covers several of
     // them counted once with their number as its weight.
     uint32_t pending = UINT32_MAX;
@@ -214,21 +259,34 @@ class BandReader {
     to_levels(counts, line);
   }
 
-  // The palette index of every pixel's count; the bytes after the last
-  // pixel are the lightest level.
-  void to_levels(const uint16_t* counts, uint8_t* line) const {
+  // The palette index of every pixel's count, clearing the counts for the
+  // next line; the bytes after the last pixel are the lightest level.
+  void to_levels(uint16_t* __restrict counts, uint8_t* line) const {
     const uint32_t width = width_;
-    if (g_ != 3) {
-      // 2 x 2 and 4 x 4 cells: one level a sub-pixel.
-      const auto cell = static_cast<uint16_t>(g_ * g_);
-      for (uint32_t x = 0; x < width; ++x) line[x] = static_cast<uint8_t>(kGrayBase + std::min(counts[x], cell));
-    } else {
-      for (uint32_t x = 0; x < width; ++x) line[x] = levels_[std::min<uint16_t>(counts[x], 255)];
+    const auto cell = static_cast<uint16_t>(g_ * g_);
+    // A level a sub-pixel for 2 x 2 and 4 x 4 cells; 3 x 3 cells spread
+    // their 10 counts over 17 levels (count x 16 / 9, the product below).
+    const uint16_t scale = g_ == 3 ? kNinthsToSixteenths : 2048;
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint16_t c = counts[x];
+      const uint16_t over = c > cell ? static_cast<uint16_t>(c - cell) : 0;
+      const auto product = static_cast<uint16_t>((c - over) * scale);
+      line[x] = static_cast<uint8_t>(kGrayBase + (product >> 11));
     }
+    std::fill_n(counts, width + 2, 0);
     std::memset(line + width, kGrayBase, line_bytes_ - width);
   }
 
   void add_line(uint32_t y, unsigned weight, uint16_t* counts) {
+    if (!r_.mirror && !r_.horz_emphasis) {
+      const auto positions = page_.positions(y);
+      const uint32_t* fine = columns_->data();
+      switch (g_) {
+        case 2: return add_plain_runs<2>(positions, page_.width, fine, left_, right_, weight, counts);
+        case 3: return add_plain_runs<3>(positions, page_.width, fine, left_, right_, weight, counts);
+        default: return add_plain_runs<4>(positions, page_.width, fine, left_, right_, weight, counts);
+      }
+    }
     switch (g_) {
       case 2:
         for_each_run(y, [&](uint32_t a, uint32_t b) { add_counts<2>(counts, a, b, weight); });
@@ -242,14 +300,6 @@ class BandReader {
     }
   }
 
-  // Palette index of a count of black sub-pixels: 5 levels for 2 x 2 cells,
-  // 17 for larger ones; emphasis may count a sub-pixel more than once.
-  void make_levels() {
-    const unsigned cell = g_ * g_;
-    const unsigned top = g_ == 2 ? 4 : 16;
-    for (unsigned c = 0; c < 256; ++c) levels_[c] = static_cast<uint8_t>(kGrayBase + std::min(c, cell) * top / cell);
-  }
-
   const RunPage& page_;
   DisplayCache& cache_;
   const BandRequest& r_;
@@ -259,7 +309,6 @@ class BandReader {
   uint32_t width_ = 0, height_ = 0, left_ = 0, right_ = 0;
   const std::vector<uint32_t>* columns_ = nullptr;
   RowMap rows_{1, 1, 0};
-  uint8_t levels_[256] = {};
 };
 
 }  // namespace

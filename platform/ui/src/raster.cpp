@@ -3,6 +3,8 @@
 #include "raster.h"
 #include "win/ui/window.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -256,24 +258,103 @@ inline uint32_t source_rgb(const SourceImage& src, const uint8_t* row, int x) {
   }
 }
 
-// Maps destination positions to source ranges [start, end).
+// Maps destination positions to source ranges [start, end): position i
+// starts at floor(i x src_len / dst_len), stepped without division. Both
+// lengths are positive (stretch() leaves empty rectangles alone).
 void build_map(int dst_len, int src_start, int src_len, bool mirror, std::vector<int>& start, std::vector<int>& end) {
   start.resize(static_cast<size_t>(dst_len));
   end.resize(static_cast<size_t>(dst_len));
+  const int whole = src_len / dst_len, part = src_len % dst_len;
+  int a = 0, rest = 0;  // a = floor(i x src_len / dst_len), rest its remainder
   for (int i = 0; i < dst_len; ++i) {
-    int64_t a = static_cast<int64_t>(i) * src_len / dst_len;
-    int64_t b = static_cast<int64_t>(i + 1) * src_len / dst_len;
-    if (b <= a) b = a + 1;
-    int s0 = static_cast<int>(a), s1 = static_cast<int>(b);
+    int b = a + whole;
+    rest += part;
+    if (rest >= dst_len) {
+      rest -= dst_len;
+      ++b;
+    }
+    int s0 = a, s1 = b > a ? b : a + 1;
+    a = b;
     if (mirror) {
-      int m0 = src_len - s1, m1 = src_len - s0;
+      const int m0 = src_len - s1, m1 = src_len - s0;
       s0 = m0;
       s1 = m1;
     }
-    size_t k = static_cast<size_t>(i);
+    const auto k = static_cast<size_t>(i);
     start[k] = src_start + s0;
     end[k] = src_start + s1;
   }
+}
+
+// The three bytes (blue, green, red) of 256 colours, one table a channel,
+// for the 64-pixel expansion below.
+struct ChannelTables {
+  alignas(64) uint8_t channel[3][256];
+};
+
+// How 64 pixels' blue, green and red bytes are woven into the 192 bytes of
+// their 3-byte pixels: output byte k is channel k % 3 of pixel k / 3. For
+// each of the three 64-byte parts of the output, `blue_green` picks from
+// the blue (0-63) and green (64-127) bytes, then the red bytes (`red_mask`)
+// are taken from the red ones at `red`.
+struct Weave {
+  alignas(64) uint8_t blue_green[3][64];
+  alignas(64) uint8_t red[3][64];
+  uint64_t red_mask[3];
+};
+
+constexpr Weave make_weave() {
+  Weave w{};
+  for (int part = 0; part < 3; ++part) {
+    for (int j = 0; j < 64; ++j) {
+      const int k = part * 64 + j, pixel = k / 3, channel = k % 3;
+      w.blue_green[part][j] = static_cast<uint8_t>(channel == 1 ? 64 + pixel : pixel);
+      w.red[part][j] = static_cast<uint8_t>(pixel);
+      if (channel == 2) w.red_mask[part] |= uint64_t{1} << j;
+    }
+  }
+  return w;
+}
+
+constexpr Weave kWeave = make_weave();
+
+// Processors with 64-byte byte permutes expand 64 indexes at a time: each
+// channel is looked up in its 256-byte table (two 128-byte halves chosen by
+// the index's top bit), and the three channels are woven into 192 bytes of
+// pixels. Returns the pixels done (a multiple of 64).
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t expand_64s(const uint8_t* index, size_t n,
+                                                                          const ChannelTables& t, uint8_t* out) {
+  __m512i table[3][4];
+  for (int c = 0; c < 3; ++c) {
+    for (int q = 0; q < 4; ++q) table[c][q] = _mm512_load_si512(t.channel[c] + 64 * q);
+  }
+  __m512i blue_green[3], red[3];
+  for (int part = 0; part < 3; ++part) {
+    blue_green[part] = _mm512_load_si512(kWeave.blue_green[part]);
+    red[part] = _mm512_load_si512(kWeave.red[part]);
+  }
+  size_t done = 0;
+  for (; done + 64 <= n; done += 64, out += 192) {
+    const __m512i i = _mm512_loadu_si512(index + done);
+    const __mmask64 high = _mm512_movepi8_mask(i);
+    __m512i v[3];
+    for (int c = 0; c < 3; ++c) {
+      const __m512i low_half = _mm512_permutex2var_epi8(table[c][0], i, table[c][1]);
+      const __m512i high_half = _mm512_permutex2var_epi8(table[c][2], i, table[c][3]);
+      v[c] = _mm512_mask_blend_epi8(high, low_half, high_half);
+    }
+    for (int part = 0; part < 3; ++part) {
+      const __m512i bg = _mm512_permutex2var_epi8(v[0], blue_green[part], v[1]);
+      _mm512_storeu_si512(out + 64 * part, _mm512_mask_permutexvar_epi8(bg, kWeave.red_mask[part], red[part], v[2]));
+    }
+  }
+  return done;
+}
+
+bool has_byte_permutes() {
+  static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi");
+  return yes;
 }
 
 class StretchSource : public RowSource {
@@ -292,6 +373,11 @@ class StretchSource : public RowSource {
     if (src_.bpp != 24 && dst_bpp_ != 24) {
       for (size_t i = 0; i < 256; ++i) lut_[i] = to_(src_.rgb[i]);
       use_lut_ = true;
+    }
+    if (src_.bpp == 8 && dst_bpp_ == 24 && has_byte_permutes()) {
+      for (size_t i = 0; i < 256; ++i) {
+        for (int c = 0; c < 3; ++c) channels_.channel[c][i] = static_cast<uint8_t>(src_.rgb[i] >> (8 * c));
+      }
     }
   }
 
@@ -361,10 +447,19 @@ class StretchSource : public RowSource {
       case 24:
         for (size_t cx = a; cx < b; ++cx, o += 3) std::memcpy(o, first + static_cast<size_t>(column(cx)) * 3, 3);
         break;
-      case 8:
-        for (size_t cx = a; cx < end; ++cx, o += 3) put_word(o, src_.rgb[first[column(cx)]]);
+      case 8: {
+        size_t cx = a;
+        if (contiguous_ && inside && has_byte_permutes()) {
+          // A straight run of source bytes: a table expansion, 64 at a time.
+          const size_t done = expand_64s(first + col0_[a], b - a, channels_, o);
+          cx += done;
+          o += done * 3;
+          if (cx == b) break;
+        }
+        for (; cx < end; ++cx, o += 3) put_word(o, src_.rgb[first[column(cx)]]);
         put(o, src_.rgb[first[column(end)]]);
         break;
+      }
       default: {
         const auto colour = [&](size_t cx) {
           const int sx = column(cx);
@@ -413,6 +508,7 @@ class StretchSource : public RowSource {
   bool contiguous_ = false;
   bool use_lut_ = false;
   std::array<uint32_t, 256> lut_{};
+  ChannelTables channels_{};  // 8-bit sources onto 24-bit surfaces, 64 at a time
   std::vector<int> col0_, col1_, row0_, row1_;
 };
 

@@ -187,6 +187,42 @@ TEST(Drawing, StretchDibitsSourceRectangleCountsFromTheBottom) {
             static_cast<int>(GDI_ERROR));
 }
 
+TEST(Drawing, StretchDibitsOfAnEightBitPageOntoTrueColour) {
+  // Every index under a palette of unrelated colours, on rows long enough
+  // for whole blocks of 64 pixels and the pixels after them.
+  std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * 4, 0);
+  auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+  for (int i = 0; i < 256; ++i) bi->bmiColors[i] = {BYTE(i * 7 + 3), BYTE(i * 13 + 1), BYTE(255 - i), 0};
+  const auto colour = [&](uint8_t i) {
+    return RGB(bi->bmiColors[i].rgbRed, bi->bmiColors[i].rgbGreen, bi->bmiColors[i].rgbBlue);
+  };
+  struct Case {
+    int width, dest_x, source_x, shown;  // shown columns; twice the width enlarges
+  };
+  const Case cases[] = {{1, 0, 0, 1}, {63, 5, 0, 63}, {64, 0, 0, 64}, {200, 3, 0, 200},
+                        {200, 0, 7, 150}, {130, 1, 0, 260}};
+  for (const Case& c : cases) {
+    const int stride = (c.width + 3) & ~3, height = 3;
+    bi->bmiHeader = {sizeof(BITMAPINFOHEADER), c.width, -height, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> bits(size_t(stride) * height);
+    for (size_t k = 0; k < bits.size(); ++k) bits[k] = uint8_t(k * 97 + 11);
+    const bool doubled = c.shown > c.width;
+    const int drawn = doubled ? c.width : c.shown;
+    Canvas out(c.dest_x + c.shown + 2, height);
+    StretchDIBits(out.dc, c.dest_x, 0, c.shown, height, c.source_x, 0, drawn, height, bits.data(), bi, DIB_RGB_COLORS,
+                  SRCCOPY);
+    long wrong = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < c.shown; ++x) {
+        const int sx = c.source_x + (doubled ? x / 2 : x);
+        wrong += out.at(c.dest_x + x, y) != colour(bits[size_t(y) * stride + sx]);
+      }
+      wrong += out.at(c.dest_x + c.shown, y) != kWhite;  // nothing past the row
+    }
+    EXPECT_EQ(wrong, 0) << c.width << " wide from " << c.source_x << " at " << c.dest_x << ", " << c.shown << " shown";
+  }
+}
+
 TEST(Drawing, RasterOperations) {
   struct Case {
     DWORD rop;
