@@ -1,6 +1,7 @@
 #pragma once
 // The image store's record, its states and the steps they share.
 
+#include "board_tasks.h"
 #include "session.h"
 #include "zrq/state_registry.h"
 #include "zvstg310.h"
@@ -43,6 +44,12 @@ inline DWORD chunk_bytes(DWORD unit) {
   if (unit == 0) unit = 1;
   const DWORD units = kChunkBytes / unit;
   return (units == 0 ? 1 : units) * unit;
+}
+
+// Bytes of data the block of a page-data record carries: its data size, or
+// none when the record names no data address (nothing is read for it).
+inline DWORD block_data_bytes(const BYTE* record) {
+  return tasks::get32(record, 4) != 0 ? tasks::get32(record, 0) : 0;
 }
 
 // The next block of image kind 5 or 6 from the board into the session's

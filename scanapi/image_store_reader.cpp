@@ -13,7 +13,6 @@ namespace {
 using tasks::get16;
 using tasks::get32;
 
-constexpr size_t kDataSize = 0;
 constexpr size_t kDataAddress = 4;
 constexpr size_t kDataFormat = 24;
 constexpr size_t kBlockKind = 26;
@@ -38,9 +37,9 @@ void swap_words(BYTE* data, DWORD size) {
 }
 
 ZERR read_data(const ZVBoard& board, ZVPageSlot& slot) {
-  const DWORD size = get32(slot.record, kDataSize);
+  const DWORD size = block_data_bytes(slot.record);
   const DWORD address = get32(slot.record, kDataAddress);
-  if (size == 0 || address == 0) return ZERR_OK;
+  if (size == 0) return ZERR_OK;
   if (size > kMaxBlockBytes) return ZERR_BAD_VALUE;
   if (ZERR status = grow_buffer(slot, size)) return status;
   if (ZERR status = tasks::xlate(acb::AcbDynQReadNByte(board.hdl, address, slot.imageBuffer, size, 0))) return status;

@@ -165,7 +165,7 @@ ZERR WINAPI store_block(void* context, LONG* value) {
     if (ZERR status = set_attr(store.hImage, IMGATTR_HEIGHT, get16(slot.record, 12)); status < 0) return status;
     if (ZERR status = set_attr(store.hImage, IMGATTR_WIDTH, get16(slot.record, 10)); status < 0) return status;
   }
-  const DWORD size = std::min(get32(slot.record, 0), slot.imageBufferSize);
+  const DWORD size = std::min(block_data_bytes(slot.record), slot.imageBufferSize);
   const DWORD chunk = chunk_bytes(store.dataUnit);
   for (DWORD at = 0; at < size;) {
     const DWORD count = std::min(chunk, size - at);
@@ -173,6 +173,11 @@ ZERR WINAPI store_block(void* context, LONG* value) {
     DWORD written = 0;
     if (ZERR status = ImageDataStore(store.hImage, slot.imageBuffer + at, count, &written, end)) return status;
     at += count;
+  }
+  if (store.bComplete && size == 0) {
+    // A last block without data still ends the image.
+    DWORD written = 0;
+    if (ZERR status = ImageDataStore(store.hImage, slot.imageBuffer, 0, &written, 1)) return status;
   }
   if (store.bComplete) {
     *value = 2;

@@ -203,27 +203,33 @@ TEST_F(DiskJobTest, TheSoftwareSourceGetsAMemoryCopyOfThePage) {
   ASSERT_EQ(ZVDiskJob(s, 1), ZERR_OK);
   g_page.width = 640;
   g_page.height = 90;
-  g_page.flags = ZGFMT_REVERSE_LINES;  // the first pixel in the top bit, as an in-memory image holds it
-  ASSERT_EQ(ZVDiskStart(s, image_, nullptr), ZERR_OK);
-  const DWORD source = record(s).hSweng;
-  DWORD page = 0;
-  ASSERT_EQ(ZPM_CallProcessProc(source, ZPM_MSG_GET, ZPM_SET_IMAGE, 0, ptr(&page), 4), ZERR_OK);
-  ASSERT_NE(page, 0u);
-  ASSERT_NE(page, image_);
-  ZERR status = ZERR_OK;
-  EXPECT_EQ(GetImageAttr(page, IMGATTR_FILTERID, &status), DWORD{STGFLT_ID_MEMORY});
-  EXPECT_EQ(GetImageAttr(page, IMGATTR_WIDTH, &status), 640u);
-  EXPECT_EQ(GetImageAttr(page, IMGATTR_HEIGHT, &status), 90u);
-  ASSERT_EQ(status, ZERR_OK);
-  EXPECT_EQ(memory_lines(page, g_page.pitch(), g_page.height), stored_lines());
-  EXPECT_EQ(ZVStorageImageRemove(record(s).hStorage, page), ZERR_OK);
+  // The copy keeps the page's flags, and its lines come out in the bit order
+  // they name: the first pixel in the low bit (0) or in the top bit.
+  for (const DWORD flags : {DWORD{0}, DWORD{ZGFMT_REVERSE_LINES}}) {
+    SCOPED_TRACE(flags);
+    g_page.flags = flags;
+    ASSERT_EQ(ZVDiskStart(s, image_, nullptr), ZERR_OK);
+    const DWORD source = record(s).hSweng;
+    DWORD page = 0;
+    ASSERT_EQ(ZPM_CallProcessProc(source, ZPM_MSG_GET, ZPM_SET_IMAGE, 0, ptr(&page), 4), ZERR_OK);
+    ASSERT_NE(page, 0u);
+    ASSERT_NE(page, image_);
+    ZERR status = ZERR_OK;
+    EXPECT_EQ(GetImageAttr(page, IMGATTR_FILTERID, &status), DWORD{STGFLT_ID_MEMORY});
+    EXPECT_EQ(GetImageAttr(page, IMGATTR_WIDTH, &status), 640u);
+    EXPECT_EQ(GetImageAttr(page, IMGATTR_HEIGHT, &status), 90u);
+    EXPECT_EQ(GetImageAttr(page, IMGATTR_FORMATFLAGS, &status), flags);
+    ASSERT_EQ(status, ZERR_OK);
+    EXPECT_EQ(memory_lines(page, g_page.pitch(), g_page.height), stored_lines());
+    EXPECT_EQ(ZVStorageImageRemove(record(s).hStorage, page), ZERR_OK);
+  }
   // Refused: the source's status, and the copy removed.
   ::setenv("ZVTEST_SOURCE_REFUSE", "1", 1);
   const DWORD handles = zwin_handle_count();
   EXPECT_EQ(ZVDiskStart(s, image_, nullptr), ZERR_BAD_PARAM);
   ::unsetenv("ZVTEST_SOURCE_REFUSE");
   EXPECT_EQ(zwin_handle_count(), handles) << "the refused copy is gone";
-  EXPECT_EQ(modules.lines_of("page in").size(), 2u);
+  EXPECT_EQ(modules.lines_of("page in").size(), 3u);
   EXPECT_TRUE(traced_codes().empty()) << "no board command";
 }
 

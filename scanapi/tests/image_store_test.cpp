@@ -27,6 +27,7 @@ struct BoardPage {
   int32_t skew = 0;
   uint32_t listCount = 0;
   uint32_t list = 0;
+  uint16_t kind = 0x203;  // 0x203 ends the page side
   uint32_t dataBytes() const { return width * bits * samples / 8 * height; }
 
   std::vector<uint8_t> record(uint32_t data) const {
@@ -37,7 +38,7 @@ struct BoardPage {
     be16(r, 10, width);
     be16(r, 12, height);
     be16(r, 24, format);
-    be16(r, 26, 0x203);
+    be16(r, 26, kind);
     be16(r, 28, 1);
     be32(r, 32, flags);
     be16(r, 36, 300);
@@ -80,15 +81,24 @@ class ImageStoreTest : public TaskBoardTest {
     }
     TaskBoardTest::TearDown();
   }
-  // Puts the page in board memory and its message in the page output's queue.
-  void deliver(const BoardPage& page) {
+  // Puts the page in board memory and its message in the page output's
+  // queue; a block without data names no data address. The record's address.
+  uint32_t deliver(const BoardPage& page, bool withData = true) {
     const uint32_t at = next_;
     next_ += 0x100000;
     std::vector<uint8_t> data(page.dataBytes());
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 1);
-    poke(at + 0x1000, data);
-    poke(at, page.record(at + 0x1000));
+    if (withData) poke(at + 0x1000, data);
+    poke(at, page.record(withData ? at + 0x1000 : 0));
     post(handle_of(5), 0x402, 0, at);
+    return at;
+  }
+  std::vector<uint32_t> released() {
+    std::vector<uint32_t> addresses;
+    for (const TracedBlock& b : traced()) {
+      if (b.code == "2") addresses.push_back(b.parameters[0]);
+    }
+    return addresses;
   }
   static DWORD attr(ImageDesc image, DWORD id) {
     ZERR status = ZERR_OK;
@@ -164,11 +174,32 @@ TEST_F(ImageStoreTest, APageArrivesWithItsResults) {
   EXPECT_STREQ(reinterpret_cast<const char*>(r.szBarcodeText[0]), "CODE-ONE");
   EXPECT_EQ(r.uBarcodeX[1], 900u);
   // The record and the page data went back to the board.
-  std::vector<uint32_t> released;
-  for (const TracedBlock& b : traced()) {
-    if (b.code == "2") released.push_back(b.parameters[0]);
+  EXPECT_EQ(released(), (std::vector<uint32_t>{0x3A0000, 0x3A1000, 0x400000, 0x401000}));
+}
+
+// A block whose record gives a data size but no data address carries no
+// data: nothing of the host's buffer (the block before) is stored from it,
+// a page side it ends is still completed, and its record goes back to the
+// board.
+TEST_F(ImageStoreTest, ABlockWithoutADataAddressStoresNothing) {
+  HANDLE s = store_session();
+  BoardPage first;
+  first.kind = 0x201;
+  BoardPage last;
+  last.height = 16;
+  const uint32_t withData = deliver(first);
+  const uint32_t without = deliver(last, false);
+  ImageDesc image = caller_image(s);
+  BOOL done = FALSE;
+  for (int call = 0; call < 3 && !done; ++call) {
+    zwin_test_clock_advance(10);
+    const ZERR status = ZRQ_ImageStore(s, image, &done);
+    ASSERT_TRUE(status == ZERR_OK || status == ZRQ_NO_MESSAGE) << status;
   }
-  EXPECT_EQ(released, (std::vector<uint32_t>{0x3A0000, 0x3A1000, 0x400000, 0x401000}));
+  ASSERT_TRUE(done);
+  EXPECT_EQ(attr(image, 11), 16u);
+  EXPECT_EQ(memory_lines(image, 8, 32).size(), first.dataBytes()) << "only the lines the board sent";
+  EXPECT_EQ(released(), (std::vector<uint32_t>{withData, withData + 0x1000, without}));
 }
 
 TEST_F(ImageStoreTest, WithADeskewModuleTheSkewSettingsStay) {

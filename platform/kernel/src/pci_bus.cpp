@@ -82,6 +82,10 @@ struct Bus {
   bool configured = false;
   std::vector<pci::SlotConfig> configs;
   std::vector<std::shared_ptr<SlotRecord>> slots;  // made at first need
+  // Slots of an earlier configuration whose devices a driver still holds:
+  // the bus's device objects point at them, and the driver's unload or the
+  // last close of a surprise-removed board still removes them through them.
+  std::vector<std::shared_ptr<SlotRecord>> retired;
   std::map<std::string, pci::ModelFactory> models;
   DRIVER_OBJECT driver{};
   std::u16string driver_name = u"\\Driver\\PCI";
@@ -306,6 +310,18 @@ int stack_handles(SlotRecord& slot) {
   return handles;
 }
 
+// Every slot of this configuration and of earlier ones that still have a
+// device stack, in turn (over a copy of the lists, as a removal may reach
+// the bus again); retired slots whose stack went are let go. Caller holds
+// the bus lock.
+template <typename Act>
+void for_each_slot(Bus& b, Act act) {
+  std::vector<std::shared_ptr<SlotRecord>> all = b.slots;
+  all.insert(all.end(), b.retired.begin(), b.retired.end());
+  for (auto& slot : all) act(*slot);
+  std::erase_if(b.retired, [](const std::shared_ptr<SlotRecord>& slot) { return slot->pdo == nullptr; });
+}
+
 }  // namespace
 
 void pci::register_model(const std::string& name, ModelFactory factory) {
@@ -319,6 +335,9 @@ void configure_bus(const std::vector<pci::SlotConfig>& slots) {
   std::lock_guard<std::recursive_mutex> lock(b.mutex);
   b.configs = slots;
   b.configured = true;
+  for (auto& slot : b.slots) {
+    if (slot->pdo != nullptr) b.retired.push_back(slot);
+  }
   b.slots.clear();
 }
 
@@ -326,11 +345,13 @@ std::optional<BarHit> find_bar(uint64_t physical) {
   Bus& b = bus();
   std::lock_guard<std::recursive_mutex> lock(b.mutex);
   ensure_slots(b);
-  for (auto& slot : b.slots) {
-    for (size_t i = 0; i < slot->physical.size(); ++i) {
-      if (physical >= slot->physical[i] && physical - slot->physical[i] < slot->bars[i].length)
-        return BarHit{slot, static_cast<int>(i), physical - slot->physical[i],
-                      slot->bars[i].length - (physical - slot->physical[i])};
+  for (const auto* list : {&b.slots, &b.retired}) {
+    for (const auto& slot : *list) {
+      for (size_t i = 0; i < slot->physical.size(); ++i) {
+        if (physical >= slot->physical[i] && physical - slot->physical[i] < slot->bars[i].length)
+          return BarHit{slot, static_cast<int>(i), physical - slot->physical[i],
+                        slot->bars[i].length - (physical - slot->physical[i])};
+      }
     }
   }
   return std::nullopt;
@@ -387,17 +408,17 @@ void bus_add_service_devices(const std::string& service, PDRIVER_OBJECT driver) 
 void bus_remove_service_devices(const std::string& service) {
   Bus& b = bus();
   std::lock_guard<std::recursive_mutex> lock(b.mutex);
-  for (auto& slot : b.slots) {
-    if (slot->cfg.service == service && slot->pdo != nullptr) remove_stack(*slot);
-  }
+  for_each_slot(b, [&](SlotRecord& slot) {
+    if (slot.cfg.service == service && slot.pdo != nullptr) remove_stack(slot);
+  });
 }
 
 void bus_handle_closed(PDEVICE_OBJECT) {
   Bus& b = bus();
   std::lock_guard<std::recursive_mutex> lock(b.mutex);
-  for (auto& slot : b.slots) {
-    if (slot->remove_on_last_close && stack_handles(*slot) == 0) remove_stack(*slot);
-  }
+  for_each_slot(b, [](SlotRecord& slot) {
+    if (slot.remove_on_last_close && stack_handles(slot) == 0) remove_stack(slot);
+  });
 }
 
 NTSTATUS bus_start(int number) {

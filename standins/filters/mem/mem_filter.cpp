@@ -18,7 +18,10 @@
 //
 // Data messages move the image's lines: raw and packed-bitmap lines of the
 // descriptor's pitch (14; the image's own pitch when 0), run-transition
-// lines as their records. A store of lines makes the image from the
+// lines as their records. The image keeps bitonal lines with the first pixel
+// in the top bit; the data messages carry them in the order the descriptor's
+// format flags name (0x2 clear: every byte bit-reversed), as a file filter
+// does. A store of lines makes the image from the
 // descriptor's attributes when there is none, and the last chunk completes
 // it. Only the start of the data can be sought.
 
@@ -296,6 +299,14 @@ class MemFilter final : public ImageFilter {
     return 0;
   }
 
+  // Whether the data messages carry the held image's lines with every byte
+  // bit-reversed: bitonal raw or packed-bitmap lines whose descriptor does
+  // not ask for the first pixel in the top bit.
+  bool reversed_lines(void* data) const {
+    if (image_value(image_, IPLI_dwCmpFmt) == ZGCOMPREE || !bitonal()) return false;
+    return (header_get(data, IMGATTR_FORMATFLAGS) & kFlagLineOrder) == 0;
+  }
+
   // The bytes of a line as the data messages carry it: the descriptor's
   // pitch, or the image's own.
   DWORD line_bytes(void* data) const {
@@ -311,13 +322,14 @@ class MemFilter final : public ImageFilter {
       }
     }
     pending_.insert(pending_.end(), buffer, buffer + count);
-    ZERR s = image_value(image_, IPLI_dwCmpFmt) == ZGCOMPREE ? store_records() : store_rows(line_bytes(data));
+    const bool reverse = reversed_lines(data);
+    ZERR s = image_value(image_, IPLI_dwCmpFmt) == ZGCOMPREE ? store_records() : store_rows(line_bytes(data), reverse);
     if (s == 0 && end == STG_END_OF_IMAGE) {
       // What is left is a line cut short: raw lines are padded, a record is
       // refused.
       if (!pending_.empty() && image_value(image_, IPLI_dwCmpFmt) != ZGCOMPREE) {
         pending_.resize(line_bytes(data), 0);
-        s = store_rows(line_bytes(data));
+        s = store_rows(line_bytes(data), reverse);
       }
       if (s == 0 && !pending_.empty()) s = ZERR_BAD_DATA;
       if (s == 0) s = IPLImageDataStore(image_, nullptr, 0, 0, IPL_STORE_LAST);
@@ -328,11 +340,14 @@ class MemFilter final : public ImageFilter {
   }
 
   // Whole rows of `bytes` each from the pending bytes, each made the image's
-  // pitch (cut, or padded with 0).
-  ZERR store_rows(DWORD bytes) {
+  // pitch (cut, or padded with 0), every byte bit-reversed first when asked.
+  ZERR store_rows(DWORD bytes, bool reverse) {
     if (bytes == 0) return ZERR_BAD_PARAM;
     const DWORD pitch = image_value(image_, IPLI_nPitch);
     const size_t rows = pending_.size() / bytes;
+    if (reverse) {
+      for (size_t i = 0; i < rows * bytes; ++i) pending_[i] = kReversedBits[pending_[i]];
+    }
     ZERR status = 0;
     if (bytes == pitch) {
       status = IPLImageDataStore(image_, pending_.data(), pitch, static_cast<DWORD>(rows), 0);
@@ -373,6 +388,7 @@ class MemFilter final : public ImageFilter {
     const bool records = image_value(image_, IPLI_dwCmpFmt) == ZGCOMPREE;
     const DWORD pitch = image_value(image_, IPLI_nPitch);
     const DWORD bytes = line_bytes(data);
+    const bool reverse = reversed_lines(data);
     DWORD delivered = 0;
     const uint8_t* line = next_line();
     while (line != nullptr && delivered < count) {
@@ -391,6 +407,9 @@ class MemFilter final : public ImageFilter {
       // Past the image's pitch a wider line is padded with 0.
       const size_t copied = records ? n : std::min<size_t>(n, pitch > position_ ? pitch - position_ : 0);
       std::memcpy(buffer + delivered, line + position_, copied);
+      if (reverse) {
+        for (size_t i = delivered; i < delivered + copied; ++i) buffer[i] = kReversedBits[buffer[i]];
+      }
       std::memset(buffer + delivered + copied, 0, n - copied);
       delivered += static_cast<DWORD>(n);
       position_ += n;

@@ -192,9 +192,19 @@ TEST(MemFilter, PalettesBetweenImageAndDescriptor) {
   EXPECT_EQ(desc.get(IMGATTR_HPALETTE), 0x1234u);
 }
 
+Bytes bit_reversed(Bytes bytes) {
+  for (uint8_t& b : bytes) {
+    uint8_t r = 0;
+    for (int bit = 0; bit < 8; ++bit) r = static_cast<uint8_t>(r | ((b >> bit) & 1) << (7 - bit));
+    b = r;
+  }
+  return bytes;
+}
+
 // Lines stored in chunks that cut them anywhere come out of the image whole,
 // and the data messages give them back; the descriptor's pitch may differ
-// from the image's.
+// from the image's. The image keeps the first pixel in the top bit whatever
+// order the descriptor's flags give the stored bytes.
 TEST(MemFilter, LinesThroughTheDataMessages) {
   ftest::Filters filters;
   const DWORD width = 77, height = 23;
@@ -203,15 +213,18 @@ TEST(MemFilter, LinesThroughTheDataMessages) {
     DWORD format;
     DWORD pitch;  // of the descriptor
     DWORD chunk;
+    DWORD flags;
   };
   const Case cases[] = {
-      {ZGCOMPRAW, 10, 7}, {ZGCOMPRAW, 10, 1000}, {ZGCOMPRAW, 0, 13}, {ZGCOMPPACKDIB, 12, 5}, {ZGCOMPREE, 0, 9},
+      {ZGCOMPRAW, 10, 7, ZGFMT_REVERSE_LINES}, {ZGCOMPRAW, 10, 1000, 0}, {ZGCOMPRAW, 0, 13, ZGFMT_REVERSE_LINES},
+      {ZGCOMPPACKDIB, 12, 5, 0},               {ZGCOMPREE, 0, 9, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("format " + std::to_string(c.format) + " pitch " + std::to_string(c.pitch));
+    SCOPED_TRACE("format " + std::to_string(c.format) + " pitch " + std::to_string(c.pitch) + " flags " +
+                 std::to_string(c.flags));
     Image desc(filters.storage("MEM"));
     ASSERT_EQ(CreateImage(desc), 0);
-    ftest::set_layout(desc, {width, height, 1, 1, c.format, 0, c.pitch});
+    ftest::set_layout(desc, {width, height, 1, 1, c.format, c.flags, c.pitch});
     // What goes in: lines of the descriptor's pitch, or records.
     std::vector<Bytes> lines;
     for (DWORD y = 0; y < height; ++y) {
@@ -231,13 +244,14 @@ TEST(MemFilter, LinesThroughTheDataMessages) {
       IPLImageClose(source);
     } else {
       in = joined(lines, c.pitch != 0 ? c.pitch : 12);
+      if (!(c.flags & ZGFMT_REVERSE_LINES)) in = bit_reversed(in);
     }
     ASSERT_EQ(ftest::store_all(desc, in, {}, c.chunk), 0);
     EXPECT_EQ(desc.get(kStoredBytes), in.size());
     const HIPLIMAGE image = desc.get(IMGATTR_MEMIMAGE);
     ASSERT_NE(image, 0u);
     EXPECT_EQ(property(image, IPLI_dwCmpFmt), c.format);
-    EXPECT_EQ(raw_lines(image), lines);
+    EXPECT_EQ(raw_lines(image), lines) << "the first pixel in the top bit";
     ASSERT_EQ(CloseImage(desc), 0);
 
     ASSERT_EQ(OpenImage(desc), 0);
@@ -249,6 +263,41 @@ TEST(MemFilter, LinesThroughTheDataMessages) {
     EXPECT_EQ(ftest::retrieve_all(desc, 4096).bytes, in) << "from the start again";
     first = 1;
     EXPECT_EQ(ImageDataSeek(desc, &first, &second, FALSE, 0), -15);
+    ASSERT_EQ(CloseImage(desc), 0);
+  }
+}
+
+// A held image's lines go out in the bit order the descriptor's flags name,
+// also after the flags or the kind changed; run-transition records have no
+// bit order.
+TEST(MemFilter, HeldLinesGoOutInTheOrderOfTheFlags) {
+  ftest::Filters filters;
+  Image desc(filters.storage("MEM"));
+  ASSERT_EQ(desc.set(kHoldImage, LPARAM(bitonal_image(20, kLines, ZGCOMPREE))), 0);
+  const Bytes top_bit_first = joined(kLines, 4);
+  struct Case {
+    DWORD kind, flags;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {2, 0, bit_reversed(top_bit_first)},
+      {2, ZGFMT_REVERSE_LINES, top_bit_first},
+      {2, ZGFMT_REVERSE_LINES | ZGFMT_NEGATE_LINES, top_bit_first},
+      {2, 0, bit_reversed(top_bit_first)},
+      {4, 0, {}},  // the image's own records
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind) + " flags " + std::to_string(c.flags));
+    ASSERT_EQ(desc.set(IMGATTR_MEMKIND, c.kind), 0);
+    ASSERT_EQ(desc.set(IMGATTR_FORMATFLAGS, c.flags), 0);
+    Bytes expected = c.bytes;
+    for (LONG y = 0; c.kind == 4 && y < 3; ++y) {
+      const uint8_t* record = nullptr;
+      ASSERT_EQ(IPLImageGet(desc.get(IMGATTR_MEMIMAGE), IPLI_LineAddress, y, &record, sizeof(record)), 0);
+      expected.insert(expected.end(), record, record + (record[0] | record[1] << 8));
+    }
+    ASSERT_EQ(OpenImage(desc), 0);
+    EXPECT_EQ(ftest::retrieve_all(desc, 5).bytes, expected);
     ASSERT_EQ(CloseImage(desc), 0);
   }
 }

@@ -35,7 +35,10 @@ ZWINAPI_EXPORT void unload_service(const std::string& name);
 // A DWORD value of a service's key (as RtlQueryRegistryValues reads it).
 ZWINAPI_EXPORT void set_service_value(const std::string& service, const std::string& name, ULONG value);
 
-// Bus configuration (replaces the file's).
+// Bus configuration (replaces the file's). The new slots are new boards;
+// devices that a loaded driver still holds stay on their old slots until
+// the driver's unload (or a surprise removal's last close) removes them, and
+// the driver serves the new slots from its next load.
 ZWINAPI_EXPORT void configure_bus(const std::vector<pci::SlotConfig>& slots);
 
 // Plug and Play actions on slot `slot` (counted from 1), sent to the top of
