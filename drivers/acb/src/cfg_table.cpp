@@ -73,4 +73,6 @@ void AcbNTPutCFGRecord(ULONG index, const ANSI_STRING* text) {
 
 ULONG cfg_record_count() { return AcbVcfg().numberRecords; }
 
+void cfg_clear() { AcbVcfg().numberRecords = 0; }
+
 }  // namespace acb

@@ -18,5 +18,7 @@ void AcbNTGetCFGRecord(ULONG index, PANSI_STRING text);
 // an index past the last entry.
 void AcbNTPutCFGRecord(ULONG index, const ANSI_STRING* text);
 ULONG cfg_record_count();
+// Empties the table, as a driver's load finds it.
+void cfg_clear();
 
 }  // namespace acb

@@ -1,5 +1,6 @@
 // Driver entry, adding a board's device, unload.
 
+#include "cfg_table.h"
 #include "command_blocks.h"
 #include "device_names.h"
 #include "driver.h"
@@ -82,6 +83,10 @@ extern "C" ZWINAPI_EXPORT NTSTATUS DriverEntry(PDRIVER_OBJECT driver, PUNICODE_S
   driver->MajorFunction[IRP_MJ_POWER] = acb::AcbDispatchPower;
   driver->DriverUnload = acb::AcbUnload;
   driver->DriverExtension->AddDevice = acb::AcbAddDevice;
+  // Driver-wide data starts afresh at each load, as a newly loaded image's
+  // does, also where the image stays mapped between loads.
+  acb::driver_data() = {};
+  acb::cfg_clear();
   acb::AcbInitializeProto();
   return STATUS_SUCCESS;
 }

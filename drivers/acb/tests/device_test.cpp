@@ -268,6 +268,9 @@ TEST_F(DriverTest, OnlyTheLastCloseClosesTheBoard) {
 
 TEST_F(DriverTest, BreakOnEntryBreaksIntoTheDebugger) {
   zwin::kernel::set_service_value("acb", "BreakOnEntry", 1);
+  struct NoBreakAfter {
+    ~NoBreakAfter() { zwin::kernel::set_service_value("acb", "BreakOnEntry", 0); }
+  } no_break_after;
   one_board();
   uint32_t before = kt::breakpoints();
   ASSERT_NE(open("acb1"), INVALID_HANDLE_VALUE);
@@ -303,10 +306,12 @@ TEST_F(DriverTest, UnloadTakesEveryBoardAway) {
   size_t pool_before = kt::pool_blocks();
   zwin::kernel::unload_service("acb");
   EXPECT_LT(kt::pool_blocks(), pool_before);
-  // A later open loads the driver again; its objects stay linked in this
-  // suite, so its board counter goes on: the boards come back as 3 and 4.
-  EXPECT_EQ(open("acb1"), INVALID_HANDLE_VALUE);
-  EXPECT_NE(open("acb3"), INVALID_HANDLE_VALUE);
+  // A later open loads the driver again, which numbers the boards from 1
+  // again, as a newly loaded image does (its objects stay linked in this
+  // suite), with a configuration table of its own: the two boards again.
+  EXPECT_NE(open("acb1"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(open("acb3"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(acb::cfg_record_count(), 2u);
 }
 
 TEST_F(DriverTest, PlugAndPlayStatesAndPower) {

@@ -34,9 +34,15 @@ class DriverTest : public testing::Test {
     // The driver's objects linked into this suite serve the service.
     zwin::kernel::register_service("acb", "", entry, "acb");
   }
+  // The driver goes with the test's boards, so the next test loads it
+  // afresh over its own (the suite also runs as one process).
   void TearDown() override {
     for (HANDLE h : handles_) CloseHandle(h);
+    handles_.clear();
+    zwin::kernel::unload_service("acb");
+    zwin::kernel::testing::forget_bus_configuration();
     zwin::kernel::testing::clear_faults();
+    zwin::kernel::testing::clear_error_log();
   }
 
   // Puts boards on the bus; the driver loads at the first open.

@@ -103,6 +103,11 @@ std::vector<ErrorLogEntry> error_log() {
   std::lock_guard<std::mutex> lock(log().mutex);
   return log().written;
 }
+
+void clear_error_log() {
+  std::lock_guard<std::mutex> lock(log().mutex);
+  log().written.clear();
+}
 }  // namespace testing
 
 }  // namespace zwin::kernel

@@ -13,6 +13,7 @@
 #include "io_manager.h"
 #include "physical.h"
 #include "win/kernel/mm.h"
+#include "win/kernel/testing.h"
 #include "win/module.h"
 #include "win/profile.h"
 
@@ -330,16 +331,26 @@ void pci::register_model(const std::string& name, ModelFactory factory) {
   b.models[name] = std::move(factory);
 }
 
-void configure_bus(const std::vector<pci::SlotConfig>& slots) {
+namespace {
+
+// A new configuration (none: the file's, read at the next need); the slots
+// whose devices a driver still holds are retired.
+void replace_configuration(const std::vector<pci::SlotConfig>& slots, bool configured) {
   Bus& b = bus();
   std::lock_guard<std::recursive_mutex> lock(b.mutex);
   b.configs = slots;
-  b.configured = true;
+  b.configured = configured;
   for (auto& slot : b.slots) {
     if (slot->pdo != nullptr) b.retired.push_back(slot);
   }
   b.slots.clear();
 }
+
+}  // namespace
+
+void configure_bus(const std::vector<pci::SlotConfig>& slots) { replace_configuration(slots, true); }
+
+void testing::forget_bus_configuration() { replace_configuration({}, false); }
 
 std::optional<BarHit> find_bar(uint64_t physical) {
   Bus& b = bus();

@@ -38,6 +38,14 @@ class BoardTest : public testing::Test {
     register_board_model();
     zwin::kernel::register_service("toy", "", toy::DriverEntry, "toy");
   }
+  // The toy driver goes with the test's board, so the next test loads it
+  // afresh over its own (the suite also runs as one process).
+  void TearDown() override {
+    zwin::kernel::unload_service("toy");
+    toy::state() = {};
+    zwin::kernel::testing::forget_bus_configuration();
+    zwin::kernel::testing::clear_faults();
+  }
 
   // Loads the toy driver over one board.
   void load(zwin::kernel::pci::SlotConfig slot = toy_slot()) {

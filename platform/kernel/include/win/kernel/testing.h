@@ -38,11 +38,17 @@ struct ErrorLogEntry {
   std::vector<std::u16string> texts;
 };
 ZWINAPI_EXPORT std::vector<ErrorLogEntry> error_log();
+// Forgets the entries kept so far ("kernel.log" keeps its lines).
+ZWINAPI_EXPORT void clear_error_log();
 
 // DbgBreakPoint calls so far.
 ZWINAPI_EXPORT uint32_t breakpoints();
 
 // Pool blocks not yet freed.
 ZWINAPI_EXPORT size_t pool_blocks();
+
+// Forgets a bus configuration set in code: the next need reads "kernel.ini"
+// again (held devices stay on their slots, as with configure_bus).
+ZWINAPI_EXPORT void forget_bus_configuration();
 
 }  // namespace zwin::kernel::testing
