@@ -72,8 +72,8 @@ void horizontal(const uint8_t* src, const LineSteps& s, size_t from, uint32_t* o
 // horizontal<3> for eight pixels at a time with the wider vectors, over the
 // first `count` pixels, all of whose columns are followed by another (each
 // 4-byte read of a pixel stays on the line). Returns the pixels done.
-__attribute__((target("avx2"))) size_t horizontal_3_avx2(const uint8_t* src, const LineSteps& s, size_t count,
-                                                         uint32_t* out) {
+__attribute__((target("avx2"))) size_t horizontal_3_avx2(const uint8_t* src, size_t line_bytes, const LineSteps& s,
+                                                         size_t count, uint32_t* out) {
   const __m256i one = _mm256_set1_epi32(int(kOne)), low = _mm256_set1_epi32(0xFF), third = _mm256_set1_epi32(0xFF0000);
   // Output lanes of pixels 0-7 laid out as blue, green, red each: the pixel
   // each lane of the three stores takes.
@@ -85,8 +85,24 @@ __attribute__((target("avx2"))) size_t horizontal_3_avx2(const uint8_t* src, con
     const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.left.data() + i));
     const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.right.data() + i));
     const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.frac.data() + i));
-    const __m256i a = _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_add_epi32(l, l), l), 1);
-    const __m256i b = _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_add_epi32(r, r), r), 1);
+    __m256i a, b;
+    const uint32_t first = s.left[i];
+    if (s.right[i + 7] - first <= 4 && size_t{first} * 3 + 16 <= line_bytes) {
+      // An enlargement's eight pixels lie within 16 bytes of the line:
+      // shuffle their words out of one read of them.
+      const __m256i held = _mm256_broadcastsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + size_t{first} * 3)));
+      const __m256i start = _mm256_set1_epi32(int(first)), bytes = _mm256_set1_epi32(0x03020100);
+      const __m256i spread = _mm256_set1_epi32(0x01010101);
+      const __m256i at_a = _mm256_sub_epi32(l, start), at_b = _mm256_sub_epi32(r, start);
+      const __m256i offset_a = _mm256_add_epi32(_mm256_add_epi32(at_a, at_a), at_a);
+      const __m256i offset_b = _mm256_add_epi32(_mm256_add_epi32(at_b, at_b), at_b);
+      a = _mm256_shuffle_epi8(held, _mm256_add_epi32(_mm256_mullo_epi32(offset_a, spread), bytes));
+      b = _mm256_shuffle_epi8(held, _mm256_add_epi32(_mm256_mullo_epi32(offset_b, spread), bytes));
+    } else {
+      a = _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_add_epi32(l, l), l), 1);
+      b = _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_add_epi32(r, r), r), 1);
+    }
     // (kOne - f) in the low half of each lane, f in the high: one multiply
     // and add of 16-bit pairs gives left x (kOne - f) + right x f.
     const __m256i w = _mm256_or_si256(_mm256_sub_epi32(one, f), _mm256_slli_epi32(f, 16));
@@ -128,7 +144,8 @@ template <int C>
 class MixedLines {
  public:
   MixedLines(const LineSteps& steps, size_t values, int64_t width)
-      : steps_(steps), upper_(values), lower_(values), followed_(followed_prefix(steps, width)) {}
+      : steps_(steps), upper_(values), lower_(values), followed_(followed_prefix(steps, width)),
+        line_bytes_(static_cast<size_t>(width) * 3) {}
   // The mixes of lines `up` and `down`, computed only when not kept.
   std::pair<const uint32_t*, const uint32_t*> get(Rows rows, DWORD up, DWORD down) {
     if (up != have_upper_ && up == have_lower_) {
@@ -150,7 +167,7 @@ class MixedLines {
  private:
   void mix(const uint8_t* src, uint32_t* out) const {
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    const size_t done = C == 3 && avx2 ? horizontal_3_avx2(src, steps_, followed_, out) : 0;
+    const size_t done = C == 3 && avx2 ? horizontal_3_avx2(src, line_bytes_, steps_, followed_, out) : 0;
     horizontal<C>(src, steps_, done, out);
   }
 
@@ -159,6 +176,7 @@ class MixedLines {
   std::vector<uint32_t> upper_, lower_;
   int64_t have_upper_ = kNone, have_lower_ = kNone;
   size_t followed_;
+  size_t line_bytes_;
 };
 
 template <int C>
