@@ -3,12 +3,12 @@
 #include <jpeglib.h>
 #include <tiffio.h>
 
-#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "bit_reverse.h"
 #include "memory_tiff.h"
 
 namespace acbboard {
@@ -101,15 +101,7 @@ bool encode_fax(const PageImage& page, FaxCoding coding, std::vector<uint8_t>* o
 }
 
 void reverse_bit_order(std::vector<uint8_t>* bytes) {
-  static constexpr auto kReversed = [] {
-    std::array<uint8_t, 256> table{};
-    for (int v = 0; v < 256; ++v) {
-      for (int bit = 0; bit < 8; ++bit) table[v] |= ((v >> bit) & 1) << (7 - bit);
-    }
-    return table;
-  }();
-  static_assert(kReversed[0x01] == 0x80 && kReversed[0x26] == 0x64);
-  for (uint8_t& b : *bytes) b = kReversed[b];
+  for (uint8_t& b : *bytes) b = kBitReversedBytes[b];
 }
 
 std::optional<PageImage> decode_g4(const std::vector<uint8_t>& data, uint32_t width, uint32_t height) {
