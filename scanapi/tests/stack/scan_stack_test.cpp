@@ -62,6 +62,16 @@ class ScanStackTest : public BoardStackTest {
     return s;
   }
 
+  // Bitonal sides, neither turned nor read for skew, barcodes or patches:
+  // the default pipeline of such a scan.
+  ZERR bitonal_pipeline(HANDLE s) {
+    ZVSession& r = record(s);
+    r.uRotationFront = r.uRotationBack = 1;
+    r.bSkewDetection = r.bBarEnable = r.bPatchEnable = FALSE;
+    r.dwScanSampPerPixel = r.dwScanBitsPerSamp = 1;
+    return ZVTaskSetDefaultLinks(s, FALSE, FALSE);
+  }
+
   ImageDesc caller_image(HANDLE s) {
     ImageDesc image = 0;
     EXPECT_EQ(ZVStorageImageCreate(record(s).hStorage, nullptr, "MEM", FALSE, &image), ZERR_OK);
@@ -115,10 +125,7 @@ TEST_F(ScanStackTest, PagesFromTheFeederArriveInTheCallersDescriptors) {
   HANDLE s = scanning_session();
   if (HasFailure()) return;
   ZVSession& r = record(s);
-  r.uRotationFront = r.uRotationBack = 1;
-  r.bSkewDetection = r.bBarEnable = r.bPatchEnable = FALSE;
-  r.dwScanSampPerPixel = r.dwScanBitsPerSamp = 1;
-  ASSERT_EQ(ZVTaskSetDefaultLinks(s, FALSE, FALSE), ZERR_OK);
+  ASSERT_EQ(bitonal_pipeline(s), ZERR_OK);
   ASSERT_EQ(ZVScanJob(s, 2), ZERR_OK);
   for (int page = 0; page < 2; ++page) {
     SCOPED_TRACE(page);
@@ -152,10 +159,7 @@ TEST_F(ScanStackTest, PaperOutAndJamsEndTheJobAfterThePagesBeforeThem) {
   HANDLE s = scanning_session();
   if (HasFailure()) return;
   ZVSession& r = record(s);
-  r.uRotationFront = r.uRotationBack = 1;
-  r.bSkewDetection = r.bBarEnable = r.bPatchEnable = FALSE;
-  r.dwScanSampPerPixel = r.dwScanBitsPerSamp = 1;
-  ASSERT_EQ(ZVTaskSetDefaultLinks(s, FALSE, FALSE), ZERR_OK);
+  ASSERT_EQ(bitonal_pipeline(s), ZERR_OK);
   ASSERT_EQ(ZVScanJob(s, -1), ZERR_OK);
   for (int page = 0; page < 2; ++page) {
     ASSERT_EQ(ZVScanStart(s, nullptr, nullptr), ZERR_OK);
@@ -192,11 +196,7 @@ TEST_F(RawScanStackTest, LinesArriveAsTheScannerDeliveredThem) {
   stack_.add({sent, std::nullopt});
   HANDLE s = scanning_session();
   if (HasFailure()) return;
-  ZVSession& r = record(s);
-  r.uRotationFront = r.uRotationBack = 1;
-  r.bSkewDetection = r.bBarEnable = r.bPatchEnable = FALSE;
-  r.dwScanSampPerPixel = r.dwScanBitsPerSamp = 1;
-  ASSERT_EQ(ZVTaskSetDefaultLinks(s, FALSE, FALSE), ZERR_OK);
+  ASSERT_EQ(bitonal_pipeline(s), ZERR_OK);
   ASSERT_EQ(ZVScanJob(s, 1), ZERR_OK);
   ASSERT_EQ(ZVScanStart(s, nullptr, nullptr), ZERR_OK);
   ImageDesc image = caller_image(s);
