@@ -80,8 +80,8 @@ struct ZVBoard {
   BOOL bScanResv;
   DWORD dwMemorySize;
   DWORD hScan[2];
-  DWORD modelCode;     // board model code, 0 when not open
-  DWORD scannerCode;   // scanner code the board reported, 0 when none
+  DWORD modelCode;     // board model code the board reported, 0 when not open;
+                       // 11 and 12 carry a scanner that speaks in attributes
   DWORD hReplyQueue;   // board object 13, opened with the board; -1 before
   BOOL bFontLoaded;    // the annotation font is on this board
   DWORD fontRegistration;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "module_routing.h"
+#include "scanner_io.h"
 #include "session_access.h"
 #include "session_table.h"
 #include "source_config.h"
@@ -17,10 +18,9 @@ bool zoom_bound(DWORD id, LONG index) {
   return (id == ZVS_wFujitZoomHorz || id == ZVS_wFujitZoomVert) && (index == ZCLSET_IDX_MIN || index == ZCLSET_IDX_MAX);
 }
 
-// The scanners that keep a document count.
+// The scanners that keep a document count: attribute scanners, reserved.
 bool counts_documents(const ZVSession& session) {
-  const DWORD code = session.board[0].scannerCode;
-  return (code == 11 || code == 12) && session.board[0].bScanResv;
+  return scanner::attribute_scanner(session) && session.board[0].bScanResv;
 }
 
 ZERR get_special(ZVSession& session, DWORD id, DWORD size, void* out) {

@@ -1,7 +1,6 @@
-// The roads of the session as this library has them: the software source is
-// the only source that opens, storage sessions are those of the storage API,
-// display and print handles keep a settings object of the image library,
-// print handles print through the platform's spooler; no board exists.
+// The roads of the session: the boards or the software source, the scanner
+// behind the master board, storage sessions of the storage API, display and
+// print handles with their settings objects of the image library.
 
 #include "session_roads.h"
 
@@ -15,6 +14,7 @@
 #include "board_tasks.h"
 #include "image_store.h"
 #include "scan_jobs_internal.h"
+#include "scanner_io.h"
 #include "scanner_open.h"
 #include "display_handle.h"
 #include "print_handle.h"
@@ -22,6 +22,7 @@
 #include "statuses.h"
 #include "zrq/acb_config.h"
 #include "zrq/board.h"
+#include "zrq/scanner.h"
 #include "zrq/storage.h"
 
 namespace zrq::roads {
@@ -94,7 +95,13 @@ ZERR scanner_closed_check(const ZVSession& session) {
   return session.bReserved ? kZrqAlreadyReserved : ZERR_OK;
 }
 
-ZERR scanner_attribute(ZVSession&, DWORD, DWORD, DWORD*) { return ZERR_NOT_AVAILABLE; }
+ZERR scanner_attribute(ZVSession& session, DWORD operation, DWORD attribute, DWORD* value) {
+  if (value == nullptr) return ZERR_BAD_POINTER;
+  const ZVBoard& master = session.board[0];
+  const bool write = operation == scanner::kOpSet;
+  return ZVScnAttr(master.hdl, master.hScan[0], operation, attribute, write ? *value : 0, nullptr, nullptr,
+                   write ? nullptr : value, nullptr, nullptr);
+}
 
 ZERR engine_record(LONG index, char (&engine)[9], DWORD* modelCode) {
   AcbCfgRecord record{};

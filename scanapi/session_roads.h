@@ -3,8 +3,7 @@
 // boards and the scanner behind them, the board tasks, the image store, the
 // board configuration records, and the display, print and storage handles.
 // Each road has its entry here, and only here, so that it joins the session
-// in one place. Until a road is built here its entry answers as the library
-// does without it: no board is ever open, no handle of that kind exists.
+// in one place.
 
 #include <optional>
 
@@ -42,8 +41,9 @@ ZERR tasks_init(ZVSession& session);
 ZERR scanner_open_check(const ZVSession& session);
 ZERR scanner_closed_check(const ZVSession& session);
 
-// One scanner attribute of the master board's scanner: operation 1 reads
-// into *value, 5 writes value.
+// One scanner attribute of the master board's scanner (its front handle):
+// operation 5 writes *value, the reading operations (1 value, 3 capability,
+// 10 minimum, 11 maximum) read into *value; the status as ZVScnAttr gives it.
 ZERR scanner_attribute(ZVSession& session, DWORD operation, DWORD attribute, DWORD* value);
 
 // The engine name and model code of board configuration record index:

@@ -1,6 +1,7 @@
 // The bounds of the Fujitsu zoom settings, which depend on the scanner and
 // its resolution.
 
+#include "scanner_io.h"
 #include "session_access.h"
 #include "session_roads.h"
 #include "session_table.h"
@@ -55,9 +56,7 @@ ZERR zoom_range(ZVSession& session, DWORD id, LONG index, DWORD size, void* out)
   DWORD capable = 0;
   if (ZERR status = table_get(session, ZVS_bFujitZoomEnable, ZCLSET_IDX_CAP, sizeof capable, &capable)) return status;
   if (capable != 0) {
-    const DWORD code = session.board[0].scannerCode;
-    const bool reportsBounds = code == 11 || code == 12;
-    ZERR status = reportsBounds ? bounds_from_scanner(session, &bounds) : bounds_from_model(session, &bounds);
+    ZERR status = scanner::attribute_scanner(session) ? bounds_from_scanner(session, &bounds) : bounds_from_model(session, &bounds);
     if (status != ZERR_OK) return status;
   }
   const DWORD value = horizontal ? (index == ZCLSET_IDX_MIN ? bounds.horzMin : bounds.horzMax)
