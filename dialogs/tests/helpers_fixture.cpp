@@ -47,7 +47,21 @@ const ZwinStringEntry kStrings[] = {
     {k79Chars, k79.c_str()}, {k80Chars, k80.c_str()}, {kWarning, "Check the paper guides"},
 };
 
-INT_PTR CALLBACK dialog_proc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+// The dialog hands its pairs' notifications to the pair routines, as a
+// dialog procedure of the system does.
+INT_PTR CALLBACK dialog_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  BOOL handled = FALSE;
+  if (message == WM_COMMAND && LOWORD(wParam) == kSpin) {
+    ZDSpinNotify(dialog, wParam, lParam, kPairs, &handled);
+  } else if (message == WM_COMMAND && LOWORD(wParam) == kSpinEdit) {
+    ZDEditKillFocus(dialog, wParam, lParam, kPairs, &handled);
+  } else if (message == WM_COMMAND && LOWORD(wParam) == kTrackEdit) {
+    ZDRangeKillFocus(dialog, wParam, lParam, kPairs, &handled);
+  } else if (message == WM_HSCROLL && GetDlgCtrlID(static_cast<HWND>(lParam)) == kTrack) {
+    ZDRangeNotify(dialog, wParam, static_cast<HWND>(lParam), kPairs, &handled);
+  }
+  return message == WM_INITDIALOG || handled;
+}
 
 }  // namespace
 }  // namespace zdtest
@@ -56,6 +70,7 @@ ZWIN_RESOURCES(zdtest::kDialogs, zdtest::kStrings)
 
 namespace zdtest {
 
+const ZDSpinPair kPairs[] = {{kSpin, kSpinEdit, 3, 0}, {kTrack, kTrackEdit, 3, 0}, {ZD_END, ZD_END, ZD_END, ZD_END}};
 const ZDChoice kColours[] = {{0x1, kRed}, {0x2, kGreen}, {0x4, kBlue}, {0, kGray}, {ZD_END, 0}};
 const ZDChoice kNoChoices[] = {{ZD_END, 0}};
 const ZDChoice kLevels[] = {{0x100, 1001}, {0x200, 1000}, {0x8000, 1002}, {0x1, 1003},  {0x2, 1004}, {0x4, 1005},

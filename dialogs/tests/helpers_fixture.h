@@ -96,6 +96,9 @@ class HelpersTest : public testing::Test {
 };
 
 // The choice table of colours; `ZDChoice` rows end with ZD_END.
+// The pairs of the test dialog, whose notifications the dialog hands to the
+// pair routines.
+extern const ZDSpinPair kPairs[];
 extern const ZDChoice kColours[];
 extern const ZDChoice kNoChoices[];
 extern const ZDChoice kLevels[];
