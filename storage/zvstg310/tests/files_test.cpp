@@ -3,6 +3,7 @@
 // the attributes of a file.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -128,6 +129,20 @@ TEST_F(Files, DocumentsWrittenThroughTheSessionOpenWithLibtiff) {
   EXPECT_EQ(GetImageAttr(page, IMGATTR_COMPFORMAT, nullptr), DWORD{ZGCOMPG4});
   EXPECT_EQ(STG_DocCloseImage(*session, doc, page), 0);
   EXPECT_EQ(STG_DocClose(*session, doc), 0);
+}
+
+// A document named with more ".." than it has folders stays on its drive:
+// "C:\\..\\.." is "C:\\", never a folder outside the machine's root.
+TEST_F(Files, DotDotPastTheDriveRootStaysOnTheDrive) {
+  const std::string leaf = "climbed-" + std::to_string(::getpid()) + ".tif";
+  const std::filesystem::path root = std::getenv("ZIVRA_ROOT");
+  DWORD pages = 0;
+  ASSERT_EQ(write_page("C:\\DATA\\..\\..\\..\\..\\" + leaf, 0, STG_WRITE_APPEND, 1, &pages), 0);
+  EXPECT_FALSE(std::filesystem::exists(root.parent_path() / leaf));
+  EXPECT_FALSE(std::filesystem::exists(root.parent_path().parent_path() / leaf));
+  EXPECT_EQ(seeds_in((root / "c" / leaf).string()), (std::vector<int>{1}));
+  std::filesystem::remove(root.parent_path() / leaf);
+  std::filesystem::remove(root.parent_path().parent_path() / leaf);
 }
 
 TEST_F(Files, RemovingTheLastPageRemovesTheFile) {
