@@ -55,6 +55,8 @@ ZERR copy_to_memory(ImageDesc source, ImageDesc* copy) {
   if (ZERR status = IPLSettingsOpen(&settings)) return status;
   ImageDesc memory = 0;
   ZERR status = IPLStorageCreateDescrip(0, kMemoryFilter, &memory, IPL_STG_BY_ID);
+  // Uncoded lines, which the in-memory filter hands out as an image.
+  if (status == ZERR_OK) SetImageAttr(memory, IMGATTR_COMPFORMAT, ZGCOMPRAW, &status);
   if (status == ZERR_OK) status = IPLImageCopy(source, memory, settings);
   IPLSettingsClose(settings);
   if (status != ZERR_OK) {
@@ -154,19 +156,21 @@ ZERR put_back(BdrInstance& self, HIPLIMAGE image, HIPLIMAGE clipped) {
   return status;
 }
 
-// Steps 4 to 8 on the page in hID.
-ZERR process_image(BdrInstance& self, bool with_store) {
+// Steps 4 to 8 on the page in hID. `ended` tells that the page was not
+// taken (not bitonal, or a failure) and the command ends here.
+ZERR process_image(BdrInstance& self, bool with_store, bool& ended) {
   ImageDesc memory = 0;
   HIPLIMAGE image = 0;
   ZERR status = IPLStorageGetImage(self.hID, &memory, &image, ZGCOMPREE, kBitonalInMemory);
   if (status != ZERR_OK) {
-    const bool multi_bit = status == ZERR_BAD_BITS || status == ZERR_BAD_SAMPLES;
+    ended = true;
     if (with_store) {
       // The module's copy of the store's page goes.
       status = DeleteImageDesc(self.hID);
       self.hID = 0;
       return status;
     }
+    const bool multi_bit = status == ZERR_BAD_BITS || status == ZERR_BAD_SAMPLES;
     return multi_bit ? ZERR_OK : status;
   }
   self.hID = memory;
@@ -192,7 +196,8 @@ ZERR process_page(BdrInstance& self) {
     if (ZERR status = read_store(self, store.get())) return status;
   }
   if (self.bEnable == 0) return ZERR_OK;
-  if (ZERR status = process_image(self, store.get() != 0)) return status;
+  bool ended = false;
+  if (ZERR status = process_image(self, store.get() != 0, ended); status != ZERR_OK || ended) return status;
   if (store.get() != 0) {
     if (ZERR status = update_store(self, store.get())) return status;
   }

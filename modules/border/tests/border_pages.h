@@ -75,25 +75,26 @@ inline ImageDesc descriptor_of(HIPLIMAGE image) {
   EXPECT_EQ(IPLStorageCreateDescrip(0, 14, &desc, IPL_STG_BY_ID), 0);
   bdr::ImageShape shape;
   EXPECT_EQ(bdr::shape_of(image, shape), 0);
+  EXPECT_EQ(IPLStoragePutImage(desc, image), 0);
   ZERR status = 0;
   const std::pair<DWORD, DWORD> attributes[] = {
-      {IMGATTR_MEMKIND, 4},           {IMGATTR_WIDTH, shape.width},       {IMGATTR_HEIGHT, shape.height},
+      {IMGATTR_WIDTH, shape.width}, {IMGATTR_HEIGHT, shape.height},
       {IMGATTR_SAMPLESPERPIXEL, shape.samples}, {IMGATTR_BITSPERSAMPLE, shape.bits},
   };
   for (auto [id, value] : attributes) {
     SetImageAttr(desc, id, value, &status);
     EXPECT_EQ(status, 0) << id;
   }
-  EXPECT_EQ(IPLStoragePutImage(desc, image), 0);
   return desc;
 }
 inline ImageDesc descriptor_of(const Rows& rows) { return descriptor_of(image_of(rows)); }
 
-// The drawn lines of a descriptor's image.
+// The drawn lines of an in-memory descriptor's image.
 inline Rows rows_of_descriptor(ImageDesc desc) {
-  ZERR status = 0;
-  const auto image = static_cast<HIPLIMAGE>(GetImageAttr(desc, IMGATTR_MEMIMAGE, &status));
-  EXPECT_EQ(status, 0);
+  ImageDesc memory = 0;
+  HIPLIMAGE image = 0;
+  EXPECT_EQ(IPLStorageGetImage(desc, &memory, &image, ZGCOMPREE, 0), 0);
+  EXPECT_EQ(memory, desc);
   return rows_of_image(image);
 }
 
