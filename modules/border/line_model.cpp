@@ -53,19 +53,20 @@ int64_t last_content_line(const Page& page, Gap g) {
 
 namespace {
 
-// Lines first to last, clipped to the page; empty when first > last.
-struct LineRange {
-  int64_t first, last;
-};
-LineRange clipped(const Page& page, int64_t first, int64_t last) {
-  return {std::max<int64_t>(first, 0), std::min<int64_t>(last, int64_t{page.height()} - 1)};
-}
-
-ZERR counters(uint32_t width, std::vector<uint32_t>& table) {
+// Counters 0 to the width, one added for each line from first to last
+// (clipped to the page) at the column `column` gives for it, none where it
+// gives a negative one. -9 when the table cannot be had.
+template <typename Column>
+ZERR tally(const Page& page, int64_t first, int64_t last, std::vector<uint32_t>& count, Column column) {
   try {
-    table.assign(size_t{width} + 1, 0);
+    count.assign(size_t{page.width()} + 1, 0);
   } catch (const std::bad_alloc&) {
     return ZERR_NO_MEMORY;
+  }
+  const int64_t to = std::min<int64_t>(last, int64_t{page.height()} - 1);
+  for (int64_t y = std::max<int64_t>(first, 0); y <= to; ++y) {
+    const int64_t c = column(page.line(static_cast<uint32_t>(y)));
+    if (c >= 0) ++count[static_cast<size_t>(c)];
   }
   return ZERR_OK;
 }
@@ -75,19 +76,14 @@ ZERR counters(uint32_t width, std::vector<uint32_t>& table) {
 ZERR left_edge_mode(const Page& page, Gap g, int64_t first, int64_t last, uint32_t window, EdgeMode& out) {
   const uint32_t w = page.width();
   std::vector<uint32_t> count;
-  if (ZERR status = counters(w, count)) return status;
-  const LineRange range = clipped(page, first, last);
-  for (int64_t y = range.first; y <= range.last; ++y) {
-    const ConstLine line = page.line(static_cast<uint32_t>(y));
+  const ZERR status = tally(page, first, last, count, [&](ConstLine line) -> int64_t {
     const int64_t start = line.empty() ? w : line[0].start;
-    if (start > g) {
-      ++count[0];  // no left border
-      continue;
-    }
-    if (line.empty()) continue;  // a white line no wider than g
+    if (start > g) return 0;       // no left border
+    if (line.empty()) return -1;  // a white line no wider than g
     const LeftChain chain = left_chain(line, g, w);
-    if (!chain.to_edge) ++count[chain.end];
-  }
+    return chain.to_edge ? -1 : chain.end;
+  });
+  if (status != ZERR_OK) return status;
   // The window at p covers p to p + window - 1; the leftmost greatest sum
   // wins, as only a greater sum replaces the best.
   out = {};
@@ -105,17 +101,12 @@ ZERR left_edge_mode(const Page& page, Gap g, int64_t first, int64_t last, uint32
 ZERR right_edge_mode(const Page& page, Gap g, int64_t first, int64_t last, uint32_t window, EdgeMode& out) {
   const uint32_t w = page.width();
   std::vector<uint32_t> count;
-  if (ZERR status = counters(w, count)) return status;
-  const LineRange range = clipped(page, first, last);
-  for (int64_t y = range.first; y <= range.last; ++y) {
-    const ConstLine line = page.line(static_cast<uint32_t>(y));
+  const ZERR status = tally(page, first, last, count, [&](ConstLine line) -> int64_t {
     const RightChain chain = right_chain(line, g, w);
-    if (!chain.exists) {
-      ++count[w];  // no right border
-    } else if (chain.first > 0) {
-      ++count[chain.start];
-    }
-  }
+    if (!chain.exists) return w;  // no right border
+    return chain.first > 0 ? chain.start : -1;
+  });
+  if (status != ZERR_OK) return status;
   // The window at p covers p - window + 1 to p; the rightmost greatest wins.
   out = {};
   if (window == 0 || window > w) return ZERR_OK;

@@ -42,6 +42,18 @@ struct Cut {
     return b.last < int64_t{h} - 2 && touches(page.line(static_cast<uint32_t>(b.last + 1)), below_a, below_b, 1, d, w);
   }
 
+  // The crossing run of every line of the block, and its edge.
+  template <typename Crossing>
+  void measure(const Block& b, Crossing crossing) {
+    at.clear();
+    edge.clear();
+    for (int64_t y = b.first; y <= b.last; ++y) {
+      const auto [i, e] = crossing(page.line(static_cast<uint32_t>(y)));
+      at.push_back(static_cast<uint32_t>(i));
+      edge.push_back(e);
+    }
+  }
+
   // Runs the pass line by line; `black` tells whether a line is black at the
   // column (and otherwise edits it), `process` treats a finished block.
   template <typename Black, typename Process>
@@ -83,15 +95,11 @@ struct Cut {
     };
     auto process = [&](const Block& b) {
       const int64_t c = ll + 1;
-      at.clear();
-      edge.clear();
-      for (int64_t y = b.first; y <= b.last; ++y) {
-        const ConstLine line = page.line(static_cast<uint32_t>(y));
+      measure(b, [&](ConstLine line) {  // E: the end of the run crossing Ll
         size_t i = 0;
         while (i < line.size() && line[i].end < c) ++i;
-        at.push_back(static_cast<uint32_t>(i));
-        edge.push_back(line[i].end);
-      }
+        return std::pair<size_t, int64_t>{i, line[i].end};
+      });
       const bool cut = spread() <= 3 || touched(b, c + 1, edge.front(), c + 1, edge.back(), c) || jumps();
       for (int64_t y = b.first; y <= b.last; ++y) {
         const uint32_t line_y = static_cast<uint32_t>(y);
@@ -131,14 +139,10 @@ struct Cut {
     };
     auto process = [&](const Block& b) {
       const int64_t c = lr;
-      at.clear();
-      edge.clear();
-      for (int64_t y = b.first; y <= b.last; ++y) {
-        const ConstLine line = page.line(static_cast<uint32_t>(y));
-        const int64_t j = crossing(line);
-        at.push_back(static_cast<uint32_t>(j));
-        edge.push_back(line[static_cast<size_t>(j)].start);
-      }
+      measure(b, [&](ConstLine line) {  // S: the start of the run crossing Lr
+        const auto j = static_cast<size_t>(crossing(line));
+        return std::pair<size_t, int64_t>{j, line[j].start};
+      });
       const bool cut = spread() <= 3 || touched(b, edge.front(), c - 1, edge.back(), c - 1, c) || jumps();
       for (int64_t y = b.first; y <= b.last; ++y) {
         const uint32_t line_y = static_cast<uint32_t>(y);
