@@ -81,7 +81,7 @@ ZERR left_edge_mode(const Page& page, Gap g, int64_t first, int64_t last, uint32
     if (start > g) return 0;       // no left border
     if (line.empty()) return -1;  // a white line no wider than g
     const LeftChain chain = left_chain(line, g, w);
-    return chain.to_edge ? -1 : chain.end;
+    return chain.to_edge ? -1 : int64_t{chain.end};
   });
   if (status != ZERR_OK) return status;
   // The window at p covers p to p + window - 1; the leftmost greatest sum
@@ -104,7 +104,7 @@ ZERR right_edge_mode(const Page& page, Gap g, int64_t first, int64_t last, uint3
   const ZERR status = tally(page, first, last, count, [&](ConstLine line) -> int64_t {
     const RightChain chain = right_chain(line, g, w);
     if (!chain.exists) return w;  // no right border
-    return chain.first > 0 ? chain.start : -1;
+    return chain.first > 0 ? int64_t{chain.start} : -1;
   });
   if (status != ZERR_OK) return status;
   // The window at p covers p - window + 1 to p; the rightmost greatest wins.
