@@ -2,6 +2,7 @@
 // The control framework (libzwinocx): COleControl and what controls and
 // their libraries build on.
 
+#include "windows.h"
 #include "win/ocx/control.h"
 #include "win/ocx/dispatch_driver.h"
 #include "win/ocx/dispatch_map.h"
