@@ -110,7 +110,7 @@ ZERR refuse_nul_bytes(HFILE file) {
   char chunk[4096];
   for (;;) {
     const UINT got = _lread(file, chunk, sizeof chunk);
-    if (got == HFILE_ERROR) return ZERR_READ;
+    if (got == static_cast<UINT>(HFILE_ERROR)) return ZERR_READ;
     if (got == 0) break;
     if (std::memchr(chunk, '\0', got) != nullptr) return ZERR_READ;
   }
