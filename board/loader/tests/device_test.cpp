@@ -177,17 +177,19 @@ TEST_F(DeviceLinesTest, ASCSIScannerOpensWithItsAddressAndAlignment) {
   EXPECT_EQ(word_at(last(140), 4), 0xFFFF) << "ID_DEFAULT makes the LUN default too";
 }
 
+// The scanner stand-in of the scanner database's Fujitsu says what such a
+// scanner says (its inquiry texts, blank-padded).
 TEST_F(DeviceLinesTest, AutoDetectionMapsWhatTheScannerReports) {
   up(true, 2);
   acbboard::ScannerProfile profile;
-  profile.make_text = "FUJITSU";
-  profile.model_text = "M3096GX";
+  ASSERT_TRUE(acbboard::profile_from_database(ACB_SCANNER_DB, "Fujitsu", "M3096G", acbboard::ScannerKind::kAttribute,
+                                              &profile));
   acbboard::ScannerStandIn scanner(profile);
   scanner.attach(board(), os());
   testing::internal::CaptureStdout();
   EXPECT_EQ(codes_of("LOADPRIM SCANNER AUTO ID1 LUN0\n"), (Codes{142, 567, kInfo, kAlloc, kAnnounce, 140, 142}));
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("   ** Auto detected FUJITSU M3096GX **\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("   ** Auto detected FUJITSU  M3096G           **\n"), std::string::npos) << out;
   EXPECT_EQ(word_at(last(140), 0), 10) << "the Fujitsu 3096G section";
   EXPECT_NE(out.find("\n   Driver version is: 2.3\n"), std::string::npos) << out;
 }
