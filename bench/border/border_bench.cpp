@@ -11,21 +11,24 @@
 // untimed. Prints "<figure> ours_ms=<x> peer_ms=<y> ratio=<x/y>", then, in a
 // child process of its own per figure, the memory the command takes beyond
 // the page (peak resident bytes over the page's run-transition bytes) and
-// its page faults, and the run's peak RSS.
+// its page faults, and the run's peak RSS. `border_bench --memory FIGURE
+// QUALITY PAGE` (page 0 framed, 1 unframed) measures one figure alone.
 
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 
-#include "../runs/letter_page.h"
+#include "../runs/letter_images.h"
 #include "filterhub.h"
 #include "imglib.h"
 #include "ratio_report.h"
@@ -80,17 +83,8 @@ const letter_page::Page& page_for(int which) {
   return which == 0 ? framed : unframed;
 }
 
-HIPLIMAGE ree_image(const letter_page::Page& page) {
-  HIPLIMAGE image = 0;
-  IPLImageOpen(&image);
-  const std::pair<DWORD, DWORD> properties[] = {{IPLI_nWidth, kWidth}, {IPLI_nHeight, kHeight},
-                                                {IPLI_nHDpi, 300},     {IPLI_nVDpi, 300},
-                                                {IPLI_dwCmpFmt, ZGCOMPRAW}};
-  for (auto [id, v] : properties) IPLImageSet(image, id, 0, v, sizeof v);
-  IPLImageDataStore(image, page.raw.data(), kPitch, kHeight, IPL_STORE_LAST);
-  IPLImageConvert(image, ZGCOMPREE);
-  return image;
-}
+using letter_page::lept_page;
+using letter_page::ree_image;
 
 // The bytes of the page's run-transition records.
 size_t ree_bytes(HIPLIMAGE image) {
@@ -164,11 +158,7 @@ void ours(benchmark::State& state, DWORD quality) {
 
 void peer(benchmark::State& state) {
   const letter_page::Page& page = page_for(int(state.range(0)));
-  PIX* pix = pixCreate(kWidth, kHeight, 1);
-  l_uint32* data = pixGetData(pix);
-  const int wpl = pixGetWpl(pix);
-  for (uint32_t y = 0; y < kHeight; ++y) std::memcpy(data + size_t(y) * wpl, page.raw.data() + y * kPitch, kPitch);
-  pixEndianByteSwap(pix);  // Leptonica keeps the first pixel in the top bit of a native word
+  PIX* pix = lept_page(page);
   for (auto _ : state) {
     PIX* out = pixRemoveBorderConnComps(pix, 8);
     benchmark::DoNotOptimize(out);
@@ -186,20 +176,16 @@ long status_kb(const char* key) {
   return -1;
 }
 
-// In a child of its own: the peak resident bytes command 1 adds to a process
-// that holds the page, and its page faults.
-void memory(const char* figure, DWORD quality, int which) {
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child != 0) {
-    int ws = 0;
-    waitpid(child, &ws, 0);
-    return;
-  }
+// The peak resident bytes command 1 adds to a process that holds the page,
+// and its page faults. Run in a process of its own (see main): the heap is
+// trimmed first, so memory freed while the page was made is counted again
+// when the command takes it.
+int memory(const char* figure, DWORD quality, int which) {
   const ZPMHandle m = module(quality);
   const HIPLIMAGE image = ree_image(page_for(which));
   const size_t bytes = ree_bytes(image);
   const ImageDesc desc = descriptor(image);
+  malloc_trim(0);
   std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts from here
   const long base = status_kb("VmRSS:");
   rusage before{}, after{};
@@ -211,8 +197,20 @@ void memory(const char* figure, DWORD quality, int which) {
   std::printf("%s/%s memory extra_bytes=%.0f ree_bytes=%zu extra_over_ree=%.2f minor_faults=%ld status=%d\n", figure,
               which == 0 ? "framed" : "unframed", extra, bytes, extra / double(bytes),
               after.ru_minflt - before.ru_minflt, int(status));
+  return status == 0 ? 0 : 1;
+}
+
+// Runs this program again for one figure's memory.
+void measure_memory(const char* figure, DWORD quality, int which) {
   std::fflush(stdout);
-  _exit(0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const std::string q = std::to_string(quality), w = std::to_string(which);
+    execl("/proc/self/exe", "border_bench", "--memory", figure, q.c_str(), w.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int ws = 0;
+  waitpid(child, &ws, 0);
 }
 
 void pages(benchmark::internal::Benchmark* b) { b->ArgName("unframed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond); }
@@ -230,11 +228,14 @@ BENCHMARK_CAPTURE(ours, q21, 21)->Name("q21/ours")->Apply(framed);
 BENCHMARK(peer)->Name("q21/peer")->Apply(framed);
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--memory") == 0) {
+    return memory(argv[2], DWORD(std::atoi(argv[3])), std::atoi(argv[4]));
+  }
   const int result = zbench::run_with_ratios(argc, argv, "peer");
   for (auto [figure, quality] : {std::pair{"q0", 0u}, std::pair{"q1", 1u}, std::pair{"q2", 2u}}) {
-    for (int which : {0, 1}) memory(figure, quality, which);
+    for (int which : {0, 1}) measure_memory(figure, quality, which);
   }
-  memory("q21", 21, 0);
+  measure_memory("q21", 21, 0);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak_rss_kb=%ld\n", usage.ru_maxrss);
