@@ -3,7 +3,7 @@
 // throttle and the time-out on the test clock; how pages are described;
 // duplex sides split across calls.
 
-#include "image_store.h"
+#include "store/image_store.h"
 #include "ipl/formats.h"
 #include "stored_page.h"
 #include "task_board_fixture.h"

@@ -21,7 +21,7 @@ TEST_F(SessionSettingsTest, TimeoutReadsTheLongerOfTheTwo) {
 TEST_F(SessionSettingsTest, DocumentCountOnlyOnScannersThatKeepIt) {
   HANDLE s = open();
   number(s, ZVS_dwDocumentCount, 0, ZERR_NOT_CAPABLE);
-  record(s).board[0].scannerCode = 12;
+  record(s).board[0].modelCode = 12;
   record(s).board[0].bScanResv = TRUE;
   EXPECT_EQ(number(s, ZVS_dwDocumentCount), 0u);
 }

@@ -109,7 +109,7 @@ TEST_F(SessionTableTest, EverySettingAsDescribed) {
   ASSERT_EQ(ZCLSETRecCnt(zrq::session::table(), &count), ZERR_OK);
   EXPECT_EQ(count, 296u);
   reserve(s);
-  record(s).board[0].scannerCode = 11;  // a scanner that keeps a document count
+  record(s).board[0].modelCode = 11;  // a scanner that keeps a document count
   record(s).board[0].bScanResv = TRUE;
   for (const FixtureRow& row : rows) {
     SCOPED_TRACE(row.name + " " + std::to_string(row.id));

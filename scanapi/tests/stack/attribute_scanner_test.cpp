@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board_stack_fixture.h"
-#include "scanner_io.h"
+#include "scanner/scanner_io.h"
 
 namespace zrqtest {
 namespace {
@@ -317,6 +317,73 @@ TEST_F(AttributeScannerTest, FujitsuOptionValues) {
   const std::vector<std::string> after = writes();
   ASSERT_GE(after.size(), 2u);
   EXPECT_EQ(after.back(), "130=0");
+}
+
+// The scanner measures a page itself: the size comes from the scanner set to
+// the request, and the scanner gets its own settings back (a resolution with
+// 0x100 as 0x100).
+TEST_F(AttributeScannerTest, TheScannerMeasuresThePage) {
+  HANDLE s = opened();
+  if (HasFatalFailure()) return;
+  auto value = [&](uint16_t item, uint32_t v) {
+    ScannerItem i = scanner_->item(item);
+    i.value = v;
+    scanner_->set_item(item, i);
+  };
+  value(1, 0x120);
+  value(2, 0x2);
+  value(7, 0x5);
+  value(3, 1650);  // the scanner's own measure, not the paper table's
+  value(4, 2180);
+  const size_t before = scanner_->attribute_calls().size();
+  WORD pair[2] = {};
+  ASSERT_EQ(ZVDimGet(s, 0x80, 0x8, 1, 2, 4, pair), ZERR_OK);  // letter at 200 dpi, second first
+  EXPECT_EQ(pair[0], 2180);
+  EXPECT_EQ(pair[1], 1650);
+  const std::vector<acbboard::AttributeCall> calls = scanner_->attribute_calls();
+  std::vector<std::string> seen;
+  for (size_t i = before; i < calls.size(); ++i) {
+    seen.push_back(std::to_string(calls[i].op) + ":" + std::to_string(calls[i].item) +
+                   (calls[i].op == 5 ? "=" + std::to_string(calls[i].value) : ""));
+  }
+  const std::vector<std::string> expected = {"1:1",   "1:2",   "1:7",   "5:1=8",   "5:2=128", "5:7=1",
+                                             "1:3",   "1:4",   "5:1=256", "5:2=2", "5:7=4"};
+  EXPECT_EQ(seen, expected);
+  // In hundredths of an inch at the asked resolution.
+  ASSERT_EQ(ZVDimGet(s, 0x80, 0x8, 1, 1, 1, pair), ZERR_OK);
+  EXPECT_EQ(pair[0], 825);
+  EXPECT_EQ(pair[1], 1090);
+}
+
+// The zoom range of the Fujitsu option is the scanner's at the session's
+// resolution, size and direction.
+TEST_F(AttributeScannerTest, TheZoomRangeIsTheScanners) {
+  HANDLE s = opened([](ScannerProfile& p) { p.road = ScannerRoad::kFujitsu; },
+                    [](acbboard::ScannerStandIn& scanner) {
+                      scanner.set_item(154, {0, 1, 50, 400, {}});
+                      scanner.set_item(156, {0, 1, 30, 240, {}});
+                    });
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(number(s, ZVS_wFujitZoomHorz, -3), 50u);
+  EXPECT_EQ(number(s, ZVS_wFujitZoomHorz, -4), 400u);
+  EXPECT_EQ(number(s, ZVS_wFujitZoomVert, -3), 30u);
+  EXPECT_EQ(number(s, ZVS_wFujitZoomVert, -4), 240u);
+  const std::vector<acbboard::AttributeCall> calls = scanner_->attribute_calls();
+  ASSERT_GE(calls.size(), 5u);
+  const acbboard::AttributeCall last_geometry = calls[calls.size() - 5];
+  EXPECT_EQ(last_geometry.op, 5);
+  EXPECT_EQ(last_geometry.item, 7);
+  EXPECT_EQ(last_geometry.value, record(s).srGet.modes.direction);
+}
+
+// The scanner keeps a document count once it is reserved.
+TEST_F(AttributeScannerTest, TheDocumentCountReads) {
+  HANDLE s = opened();
+  if (HasFatalFailure()) return;
+  record(s).dwDocumentCount = 41;
+  EXPECT_EQ(number(s, ZVS_dwDocumentCount), 41u);
+  ASSERT_EQ(ZVScannerClose(s), ZERR_OK);
+  number(s, ZVS_dwDocumentCount, 0, ZERR_NOT_CAPABLE);
 }
 
 TEST_F(AttributeScannerTest, PatchTriggers) {
