@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../src/index_expand.h"
+#include "../src/gdi/index_expand.h"
 
 namespace {
 
