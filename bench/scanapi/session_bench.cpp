@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "session.h"
-#include "session_modules.h"
-#include "session_table.h"
+#include "session/session.h"
+#include "session/session_modules.h"
+#include "session/session_table.h"
 #include "temp_root.h"
 #include "win/path.h"
 #include "windows.h"

@@ -8,26 +8,9 @@
 
 #include "core/status.h"
 #include "runs/ree.h"
+#include "runs/run_search.h"
 
 namespace imglib::enhance {
-namespace {
-
-// The count of ascending columns below the width in a stored record, or -1
-// when they do not ascend or no column at or beyond the width closes them
-// within the record.
-long checked_count(const uint16_t* record, uint32_t width) {
-  const size_t entries = record[0] / 2 - 1;
-  const uint16_t* p = record + 1;
-  long previous = -1;
-  for (size_t i = 0; i < entries; ++i) {
-    if (p[i] >= width) return static_cast<long>(i);
-    if (p[i] <= previous) return -1;
-    previous = p[i];
-  }
-  return -1;
-}
-
-}  // namespace
 
 ZERR RunImage::open(HIPLIMAGE handle, RunImage& out) {
   ZERR status = ZERR_OK;
@@ -45,7 +28,7 @@ ZERR RunImage::open(HIPLIMAGE handle, RunImage& out) {
     return ZERR_NO_MEMORY;
   }
   for (uint32_t y = 0; y < image->nHeight; ++y) {
-    const long count = checked_count(static_cast<const uint16_t*>(image->lines.line(y)), image->nWidth);
+    const long count = runs::checked_count(static_cast<const uint16_t*>(image->lines.line(y)), image->nWidth);
     if (count < 0) return ZERR_BAD_DATA;
     out.counts_[y] = static_cast<uint32_t>(count);
   }
@@ -74,38 +57,6 @@ ZERR RunImage::store(uint32_t y, size_t n) {
   if (ZERR status = image_->lines.rewrite(y, record_.data(), record_[0])) return status;
   counts_[y] = static_cast<uint32_t>(n);
   return ZERR_OK;
-}
-
-size_t first_run_ending_from(Positions p, uint32_t a, uint32_t width) {
-  if (a > width) return p.size() + 1;
-  // An entry at or above a is either the run's end (odd) or, when even, the
-  // start of a run whose predecessor ended before a.
-  const auto it = std::lower_bound(p.begin(), p.end(), a);
-  return static_cast<size_t>(it - p.begin()) & ~size_t{1};
-}
-
-size_t first_run_ending_near(Positions p, uint32_t a, uint32_t width, size_t hint) {
-  if (a > width) return p.size() + 1;
-  const size_t n = p.size();
-  hint = std::min(hint, n);
-  // The first entry at or above a lies in [lo, hi]; every entry before lo is
-  // below a, and the entry at hi (when hi < n) is not.
-  size_t lo = hint, hi = hint;
-  if (hint < n && p[hint] < a) {
-    lo = hi = hint + 1;
-    for (size_t step = 1; hi < n && p[hi] < a; step <<= 1) {
-      lo = hi + 1;
-      hi += step;
-    }
-    hi = std::min(hi, n);
-  } else {
-    for (size_t step = 1; lo > 0 && p[lo - 1] >= a; step <<= 1) {
-      hi = lo - 1;
-      lo = lo > step ? lo - step : 0;
-    }
-  }
-  const auto at = std::lower_bound(p.begin() + lo, p.begin() + hi, a);
-  return static_cast<size_t>(at - p.begin()) & ~size_t{1};
 }
 
 }  // namespace imglib::enhance

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/image_object.h"
+#include "runs/run_search.h"
 
 namespace imglib::enhance {
 
@@ -52,16 +53,10 @@ class RunImage {
   std::vector<uint16_t> record_;  // the record being written
 };
 
-// The end of the run that starts at entry i (the width when it is open).
-inline uint32_t run_end(Positions p, size_t i, uint32_t width) { return i + 1 < p.size() ? p[i + 1] : width; }
-
-// Index of the first run (an even entry) that ends at or after column a;
-// p.size() or more when none does.
-size_t first_run_ending_from(Positions p, uint32_t a, uint32_t width);
-
-// As first_run_ending_from, searching outwards from entry `hint`: lines
-// next to each other have their runs at about the same entries, so a hint
-// from the line before finds the run in a step or two.
-size_t first_run_ending_near(Positions p, uint32_t a, uint32_t width, size_t hint);
+// The run searches of the run-line library, under the names the clean-up
+// steps use.
+using runs::first_run_ending_from;
+using runs::first_run_ending_near;
+using runs::run_end;
 
 }  // namespace imglib::enhance

@@ -95,6 +95,13 @@ ZERR mirror(std::span<const uint16_t> record, std::span<uint16_t> out, uint32_t 
 ZERR unite(std::span<const uint16_t> a, std::span<const uint16_t> b, std::span<uint16_t> out, uint32_t width,
            std::span<uint8_t> work);
 
+// The black pixels common to two records, encoded into `out` (as
+// encode_record: the positions, then five copies of the width). Each overlap
+// of a run of `a` with a run of `b` gives one run; runs that only touch give
+// none. `out` needs encoded_entries(width) + 1 entries (-27). -22 for a
+// malformed record, -24 for a width above kMaxWidth.
+ZERR intersect(std::span<const uint16_t> a, std::span<const uint16_t> b, std::span<uint16_t> out, uint32_t width);
+
 // A copy of a record in a block of L + 10 bytes (the extra bytes zero), for
 // an edit that may grow the line. -22 for a malformed record.
 ZERR copy_record(std::span<const uint16_t> record, std::vector<uint16_t>& out);

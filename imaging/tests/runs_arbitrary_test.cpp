@@ -50,6 +50,7 @@ TEST(RunsArbitraryData, Readers) {
     ASSERT_TRUE(known(mirror(record, out, width)));
     std::vector<uint8_t> work(raw_bytes(width));
     ASSERT_TRUE(known(unite(record, record, out, width, work)));
+    ASSERT_TRUE(known(intersect(record, record, out, width)));
     std::vector<uint16_t> copy;
     ASSERT_TRUE(known(copy_record(record, copy)));
 

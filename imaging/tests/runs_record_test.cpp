@@ -1,4 +1,5 @@
-// Whole-record operations: last run, mirror, union, copy.
+// Whole-record operations: last run, mirror, union, intersection, record
+// check, copy.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "bitonal_lines.h"
 #include "ipl/runs.h"
 #include "runs/ree.h"
+#include "runs/run_search.h"
 
 namespace {
 
@@ -178,6 +180,77 @@ TEST(RunsUnion, IsTheOrOfTheLines) {
   const std::vector<uint16_t> overlong{40, 1};
   EXPECT_EQ(unite(line, overlong, out, 16, work), ZERR_BAD_DATA);
   EXPECT_EQ(unite(line, line, std::span(out).first(encoded_entries(16)), 16, work), ZERR_BUFFER_SMALL);
+}
+
+TEST(RunsIntersection, IsTheAndOfTheLines) {
+  std::mt19937 rng(23);
+  for (uint32_t width : {1u, 9u, 64u, 100u, 1000u, 2550u}) {
+    for (int k = 0; k < 20; ++k) {
+      const auto a = bitonal::random_line(rng, width, 0.5, 1 + k);
+      const auto b = bitonal::random_line(rng, width, 0.5, 1 + k);
+      std::vector<uint16_t> out(encoded_entries(width) + 1, 0xEEEE);
+      ASSERT_EQ(intersect(encoded(a, width), encoded(b, width), out, width), ZERR_OK);
+      std::vector<uint8_t> both(a.size());
+      for (size_t i = 0; i < a.size(); ++i) both[i] = a[i] & b[i];
+      out.resize(out[0] / 2);
+      EXPECT_EQ(out, encoded(both, width)) << "width " << width;  // the encoder's own form
+    }
+  }
+}
+
+TEST(RunsIntersection, ListedLines) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> a, b;
+    std::vector<uint16_t> want;  // positions
+  };
+  const Case cases[] = {
+      {"runs that only touch give nothing", record_of({0, 5}, 20), record_of({5, 9}, 20), {}},
+      {"touching overlaps join", record_of({0, 10}, 20), record_of({0, 5, 5, 10}, 20), {0, 10}},
+      {"open runs stay open", record_of({4}, 20), record_of({2, 6, 8}, 20), {4, 6, 8, 20}},
+      {"an empty line", record_of({}, 20, 4), record_of({0}, 20), {}},
+      {"a run to the edge", record_of({3, 20}, 20), record_of({0}, 20), {3, 20}},
+      {"zero-length runs hold nothing", record_of({3, 3, 6, 9}, 20), record_of({0}, 20), {6, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint16_t> out(encoded_entries(20) + 1);
+    ASSERT_EQ(intersect(c.a, c.b, out, 20), ZERR_OK);
+    out.resize(out[0] / 2);
+    EXPECT_EQ(entries_of(out), [&] {
+      std::vector<uint16_t> e = c.want;
+      e.insert(e.end(), kEncoderCopies, 20);
+      return e;
+    }());
+  }
+  const auto line = record_of({1, 2}, 16);
+  std::vector<uint16_t> out(encoded_entries(16) + 1);
+  EXPECT_EQ(intersect(line, line, std::span(out).first(encoded_entries(16)), 16), ZERR_BUFFER_SMALL);
+  const std::vector<uint16_t> overlong{40, 1};
+  EXPECT_EQ(intersect(line, overlong, out, 16), ZERR_BAD_DATA);
+  const std::vector<uint16_t> unclosed{6, 1, 2};
+  EXPECT_EQ(intersect(unclosed, line, out, 16), ZERR_BAD_DATA);
+}
+
+TEST(RunsRecordCheck, ListedRecords) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> record;
+    long count;
+  };
+  const Case cases[] = {
+      {"empty line", {10, 50, 50, 50, 50}, 0},
+      {"two runs", {14, 1, 5, 7, 50, 50, 50}, 3},
+      {"columns that repeat", {14, 5, 5, 7, 50, 50, 50}, -1},
+      {"columns that fall", {14, 6, 5, 7, 50, 50, 50}, -1},
+      {"no width within the length", {6, 1, 5, 50, 50}, -1},
+      {"length word 0", {0, 50}, -1},
+      {"length word 1", {1, 50}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(checked_count(c.record.data(), 50), c.count);
+  }
 }
 
 TEST(RunsCopy, GivesTenBytesOfRoom) {

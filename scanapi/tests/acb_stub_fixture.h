@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "acb_binding.h"
+#include "binding/acb_binding.h"
 #include "test_files.h"
 
 namespace zrqtest {

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 
 #include "acb_stub_fixture.h"
-#include "statuses.h"
+#include "services/statuses.h"
 #include "session_fixture.h"
 
 namespace zrqtest {

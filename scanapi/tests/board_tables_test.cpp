@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board_tables.h"
+#include "tasks/board_tables.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "board_session_fixture.h"
-#include "brx_module.h"
+#include "session/brx_module.h"
 
 namespace zrqtest {
 namespace {

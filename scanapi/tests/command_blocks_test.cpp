@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "acb_stub_fixture.h"
-#include "command_blocks.h"
+#include "binding/command_blocks.h"
 
 namespace zrqtest {
 namespace {

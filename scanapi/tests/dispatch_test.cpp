@@ -2,7 +2,7 @@
 // to the session's process modules.
 
 #include "session_fixture.h"
-#include "session_modules.h"
+#include "session/session_modules.h"
 #include "zcl/units.h"
 
 namespace zrqtest {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display_handle.h"
+#include "display/display_handle.h"
 #include "display_pages.h"
 #include "test_files.h"
 #include "win/path.h"

@@ -13,7 +13,7 @@
 #include "ipl/settings.h"
 #include "ipl/storage.h"
 #include "png_pages.h"
-#include "print_handle.h"
+#include "print/print_handle.h"
 #include "test_files.h"
 #include "win/memory.h"
 #include "win/path.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "acb_stub_fixture.h"
-#include "scanner_channel.h"
+#include "scanner/scanner_channel.h"
 #include "session_fixture.h"
 
 namespace zrqtest {

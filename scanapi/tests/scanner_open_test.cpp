@@ -3,7 +3,7 @@
 // the reservation with its attribute handles, and the release.
 
 #include "board_session_fixture.h"
-#include "scanner_io.h"
+#include "scanner/scanner_io.h"
 
 namespace zrqtest {
 namespace {

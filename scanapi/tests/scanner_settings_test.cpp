@@ -4,8 +4,8 @@
 // after a stale scanner.
 
 #include "board_session_fixture.h"
-#include "board_tables.h"
-#include "scanner_io.h"
+#include "tasks/board_tables.h"
+#include "scanner/scanner_io.h"
 #include "zpm310.h"
 
 namespace zrqtest {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "session.h"
-#include "session_table.h"
+#include "session/session.h"
+#include "session/session_table.h"
 #include "test_files.h"
 #include "zcl/memory.h"
 #include "zpm_test_support.h"

@@ -2,7 +2,7 @@
 // from the configured module folder.
 
 #include "session_fixture.h"
-#include "session_modules.h"
+#include "session/session_modules.h"
 
 namespace zrqtest {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "session_fixture.h"
-#include "session_modules.h"
+#include "session/session_modules.h"
 
 namespace zrqtest {
 namespace {

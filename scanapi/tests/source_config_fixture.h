@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "source_config.h"
+#include "sources/source_config.h"
 #include "test_files.h"
 
 namespace zrqtest {

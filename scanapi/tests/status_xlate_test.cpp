@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "status_tables.h"
+#include "binding/status_tables.h"
 #include "test_files.h"
 #include "zrq310.h"
 

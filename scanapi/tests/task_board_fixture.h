@@ -8,7 +8,7 @@
 #include <map>
 
 #include "board_session_fixture.h"
-#include "board_tasks.h"
+#include "tasks/board_tasks.h"
 #include "win/testing.h"
 #include "zrq/tasks.h"
 

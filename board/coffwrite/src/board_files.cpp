@@ -1,4 +1,5 @@
-// Font files, programmable-logic bit files and the board OS image.
+// Small code objects, font files, programmable-logic bit files and the board
+// OS image.
 
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +32,15 @@ void put_be32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> code_object(uint8_t seed, size_t code_bytes) {
+  Object o;
+  std::vector<uint8_t> code(code_bytes);
+  for (size_t i = 0; i < code.size(); ++i) code[i] = static_cast<uint8_t>(seed + i);
+  o.sections = {{".text", 0, 0, 0, code, true, {}, kText}};
+  o.symbols = {{"_start", 0, 1, 2, 0}};
+  return write_object(o);
+}
 
 std::vector<uint8_t> font_file(uint32_t length, uint8_t seed) {
   std::vector<uint8_t> f = pattern(std::max<uint32_t>(length, kFontHeader), seed);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "controls/control_draw.h"
-#include "gdi_object.h"
+#include "gdi/gdi_object.h"
 #include "nonclient.h"
 #include "ui_core.h"
 #include "win/ui/controls.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "drawing.h"
-#include "surface.h"
+#include "gdi/drawing.h"
+#include "gdi/surface.h"
 #include "ui_core.h"
 #include "win/error.h"
 #include "win/system.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <mutex>
 
-#include "gdi_object.h"
+#include "gdi/gdi_object.h"
 #include "nonclient.h"
 #include "ui_core.h"
 #include "win/error.h"

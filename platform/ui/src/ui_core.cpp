@@ -5,7 +5,7 @@
 #include <atomic>
 #include <unordered_map>
 
-#include "surface.h"
+#include "gdi/surface.h"
 #include "win/error.h"
 #include "win/handles.h"
 #include "win/system.h"

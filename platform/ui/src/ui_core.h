@@ -16,7 +16,7 @@
 #include <poll.h>
 #include <strings.h>
 
-#include "region.h"
+#include "gdi/region.h"
 #include "win/system.h"
 #include "win/ui/controls.h"
 #include "win/ui/gdi.h"

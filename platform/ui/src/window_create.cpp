@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "surface.h"
+#include "gdi/surface.h"
 #include "ui_core.h"
 #include "win/error.h"
 #include "win/handles.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "nonclient.h"
-#include "surface.h"
+#include "gdi/surface.h"
 #include "ui_core.h"
 #include "win/error.h"
 #include "win/ui/paint.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "surface.h"
+#include "gdi/surface.h"
 #include "ui_core.h"
 #include "win/error.h"
 #include "win/system.h"

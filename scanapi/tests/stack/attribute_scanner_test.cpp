@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board_stack_fixture.h"
-#include "scanner_io.h"
+#include "scanner/scanner_io.h"
 
 namespace zrqtest {
 namespace {

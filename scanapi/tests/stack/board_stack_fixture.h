@@ -15,7 +15,7 @@
 #include "acbboard/board_os.h"
 #include "acbboard/scanner.h"
 #include "acb_stub_fixture.h"
-#include "command_blocks.h"
+#include "binding/command_blocks.h"
 #include "session_fixture.h"
 #include "win/kernel/host.h"
 #include "win/testing.h"

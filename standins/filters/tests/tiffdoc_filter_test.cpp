@@ -275,14 +275,27 @@ TEST_F(TiffDocument, FilesThatAreNoDocuments) {
   EXPECT_EQ(OpenDoc(doc), ZERR_FILE_NOT_FOUND);
   ftest::write_bytes(path, ftest::read_bytes(ftest::fixture("bmp/gray_13x40.bmp")));
   EXPECT_EQ(OpenDoc(doc), -136);
-  // A chain that loops back on itself.
-  Bytes looping = {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 8, 0, 0, 0};
-  ftest::write_bytes(path, looping);
-  EXPECT_EQ(OpenDoc(doc), -14);
-  // A directory that runs past the end of the file.
-  Bytes cut = {'I', 'I', 42, 0, 8, 0, 0, 0, 200, 0, 1, 2};
-  ftest::write_bytes(path, cut);
-  EXPECT_EQ(OpenDoc(doc), -14);
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } damaged[] = {
+      {"a chain that loops back on itself", {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 8, 0, 0, 0}},
+      {"a directory that runs past the end of the file", {'I', 'I', 42, 0, 8, 0, 0, 0, 200, 0, 1, 2}},
+      // libtiff reads no page of a file whose first directory is empty.
+      {"an empty first directory", {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"an empty directory after the first",
+       {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 1, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : damaged) {
+    ftest::write_bytes(path, c.bytes);
+    for (LPARAM mode : {2, 0}) {
+      ZERR status = 0;
+      SetDocAttr(doc, DOCATTR_OPENMODE, mode, &status);
+      EXPECT_EQ(OpenDoc(doc), -14) << c.what << ", open mode " << mode;
+      CloseDoc(doc);
+    }
+    EXPECT_EQ(ftest::read_bytes(path), c.bytes) << c.what;
+  }
 }
 
 }  // namespace

@@ -30,6 +30,18 @@ out=$("$bin/acbload" 'C:\ACB\BIN\BROKEN.SCR' 2>&1)
 grep -qF 'acbload: 4 lines done, status 0x40001010: Host Error: Cannot open file' <<<"$out" || fail "failed status"
 grep -qF 'REM NEVER' <<<"$out" && fail "the run went past the failed line"
 
+# A script longer than one call of the loader runs to its end, its last
+# line too, which fails here.
+{
+  printf 'OPEN ENGINE1\nDIR \\ACB\\BIN\nLOADOS\nSTARTOS\n'
+  for i in $(seq 8000); do echo "REM line $i"; done
+  printf 'LOADTASK 80500002 MISSING.OUT\n'
+} > "$root/c/ACB/BIN/LONG.SCR"
+out=$("$bin/acbload" 'C:\ACB\BIN\LONG.SCR' 2>&1)
+[ $? -eq 1 ] || fail "the failing line after 8,000 lines makes the run fail"
+grep -qF 'acbload: 8004 lines done, status 0x40001010: Host Error: Cannot open file' <<<"$out" ||
+  fail "every line of an 8,005-line script runs"
+
 out=$("$bin/acbload" 2>&1)
 [ $? -eq 2 ] || fail "usage exit code"
 echo "acbload: all checks passed"

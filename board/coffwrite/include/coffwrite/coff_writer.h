@@ -69,6 +69,10 @@ struct InitRecord {
 };
 std::vector<uint8_t> init_records(const std::vector<InitRecord>& records, bool big_endian);
 
+// A small byte-addressed object file: one ".text" section of `code_bytes`
+// bytes counting up from a seed, with its entry symbol.
+std::vector<uint8_t> code_object(uint8_t seed, size_t code_bytes = 96);
+
 // A font file: the 60-byte header (magic 0xABCD, the image's whole length)
 // and a body of `length` - 60 bytes from a seed.
 std::vector<uint8_t> font_file(uint32_t length, uint8_t seed);

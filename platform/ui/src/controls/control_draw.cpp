@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "../gdi_object.h"
+#include "../gdi/gdi_object.h"
 #include "win/ui/controls.h"
 #include "win/ui/paint.h"
 

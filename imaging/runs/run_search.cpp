@@ -1,0 +1,54 @@
+// Run searches and the record check every editor of lines makes first.
+
+#include "runs/run_search.h"
+
+#include <algorithm>
+
+namespace imglib::runs {
+
+size_t first_run_ending_from(std::span<const uint16_t> p, uint32_t a, uint32_t width) {
+  if (a > width) return p.size() + 1;
+  // An entry at or above a is either the run's end (odd) or, when even, the
+  // start of a run whose predecessor ended before a.
+  const auto it = std::lower_bound(p.begin(), p.end(), a);
+  return static_cast<size_t>(it - p.begin()) & ~size_t{1};
+}
+
+size_t first_run_ending_near(std::span<const uint16_t> p, uint32_t a, uint32_t width, size_t hint) {
+  if (a > width) return p.size() + 1;
+  const size_t n = p.size();
+  hint = std::min(hint, n);
+  // The first entry at or above a lies in [lo, hi]; every entry before lo is
+  // below a, and the entry at hi (when hi < n) is not.
+  size_t lo = hint, hi = hint;
+  if (hint < n && p[hint] < a) {
+    lo = hi = hint + 1;
+    for (size_t step = 1; hi < n && p[hi] < a; step <<= 1) {
+      lo = hi + 1;
+      hi += step;
+    }
+    hi = std::min(hi, n);
+  } else {
+    for (size_t step = 1; lo > 0 && p[lo - 1] >= a; step <<= 1) {
+      hi = lo - 1;
+      lo = lo > step ? lo - step : 0;
+    }
+  }
+  const auto at = std::lower_bound(p.begin() + lo, p.begin() + hi, a);
+  return static_cast<size_t>(at - p.begin()) & ~size_t{1};
+}
+
+long checked_count(const uint16_t* record, uint32_t width) {
+  const size_t words = record[0] / 2;
+  const size_t entries = words > 0 ? words - 1 : 0;
+  const uint16_t* p = record + 1;
+  long previous = -1;
+  for (size_t i = 0; i < entries; ++i) {
+    if (p[i] >= width) return static_cast<long>(i);
+    if (p[i] <= previous) return -1;
+    previous = p[i];
+  }
+  return -1;
+}
+
+}  // namespace imglib::runs
