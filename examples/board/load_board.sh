@@ -4,7 +4,8 @@
 # printer logic file) in C:\ACB\BIN under $ZIVRA_ROOT with coffwrite, puts
 # the driver database beside them, gives the bus one board whose OS serves
 # the standard primitives with a scanner behind it, and runs LOADER.SCR
-# through acbload.
+# through acbload. On a machine set to be Windows 98 or 95 (ZIVRA_WINDOWS)
+# the same board is reached as board 1 of the virtual device.
 # Usage: ZIVRA_ROOT=/some/folder load_board.sh OUTPUT_FOLDER_OF_THE_BUILD
 set -euo pipefail
 bin=${1:?output folder of the build}
@@ -27,4 +28,5 @@ printf '[Slot1]\nVector=59\nPromKind=0\nOs=1\nPrimitives=1\nInfoFlags=0x1000\nSc
   > "$ZIVRA_ROOT/c/WINDOWS/kernel.ini"
 printf 'ScannerMake=Fujitsu\nScannerModel=M3096G\nScannerDatabase=%s\n' "$dir/bpdriver.dat" \
   >> "$ZIVRA_ROOT/c/WINDOWS/kernel.ini"
+printf '[Vxd95]\nBoard1=ACB1\n' >> "$ZIVRA_ROOT/c/WINDOWS/kernel.ini"
 "$bin/acbload" 'C:\ACB\BIN\LOADER.SCR'

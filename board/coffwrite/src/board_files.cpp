@@ -82,6 +82,19 @@ Object os_image(uint16_t version, const OsImageLayout& l) {
   return o;
 }
 
+Object diag_program() {
+  Object o;
+  o.target = kTargetBitAddressed;
+  o.entry = 0;
+  std::vector<uint8_t> code = pattern(120, 5);
+  std::copy(kDiagMarker, kDiagMarker + sizeof kDiagMarker - 1, code.begin());
+  Section text{".text", 0, 0, 0, code, true, {}, kText};
+  Section data{".data", 0x400, 0x400, 0, pattern(16, 6), true, {}, kData};
+  o.sections = {text, data};
+  o.symbols = {{"_diag", 0, 1, 2, 0}};
+  return o;
+}
+
 bool save(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;

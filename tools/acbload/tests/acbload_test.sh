@@ -13,14 +13,21 @@ export ZIVRA_ROOT=$root
 
 fail() { echo "FAIL: $*"; echo "$out"; exit 1; }
 
-out=$(bash "$example/load_board.sh" "$bin" 2>&1) || fail "the example load exits with $?"
-for said in ' 3 : OPEN ENGINE1' 'Board Type   : TX3090' 'OS version is: 3.5' \
-            '9 : LOADPRIM SCANNER FUJITSU 3096G ID3 LUN0 FRONT 8 BB_REM' '** front align:  8 **' \
-            'Loading LCA PRINTER.LCA' 'Id is: 80500001' 'Font load size = 0x800' 'File load size = 0x100' \
-            'acbload: 14 lines done, status 0x00000000: success'; do
-  grep -qF -- "$said" <<<"$out" || fail "missing: $said"
-done
-[ "$(grep -c 'Driver version is:' <<<"$out")" -eq 4 ] || fail "four primitives report their versions"
+example_run() {
+  out=$(bash "$example/load_board.sh" "$bin" 2>&1) || fail "the example load exits with $?"
+  for said in ' 3 : OPEN ENGINE1' 'Board Type   : TX3090' 'OS version is: 3.5' \
+              '9 : LOADPRIM SCANNER FUJITSU 3096G ID3 LUN0 FRONT 8 BB_REM' '** front align:  8 **' \
+              'Loading LCA PRINTER.LCA' 'Id is: 80500001' 'Font load size = 0x800' 'File load size = 0x100' \
+              'acbload: 14 lines done, status 0x00000000: success'; do
+    grep -qF -- "$said" <<<"$out" || fail "missing: $said"
+  done
+  [ "$(grep -c 'Driver version is:' <<<"$out")" -eq 4 ] || fail "four primitives report their versions"
+}
+example_run
+# The same load on a Windows 98 machine, through the virtual device.
+export ZIVRA_WINDOWS=98
+example_run
+unset ZIVRA_WINDOWS
 
 # A line that names a missing file ends the run with its status.
 printf 'OPEN ENGINE1\nDIR \\ACB\\BIN\nLOADOS\nSTARTOS\nLOADTASK 80500002 MISSING.OUT\nREM never\n' \

@@ -91,6 +91,12 @@ struct OsImageLayout {
 };
 Object os_image(uint16_t version, const OsImageLayout& layout = {});
 
+// The onboard diagnostic program of the older boards (target 0x0090): code
+// at address 0 that begins with the program's marker, by which the board
+// finds the program when it starts.
+inline constexpr char kDiagMarker[] = "ZVDIAGPG";
+Object diag_program();
+
 // Writes bytes to a host file; false when it cannot be written.
 bool save(const std::string& path, const std::vector<uint8_t>& bytes);
 

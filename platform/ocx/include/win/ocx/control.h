@@ -358,8 +358,14 @@ class ZWINAPI_EXPORT COleControl : public IDispatch,
   OleControlPart ole_control_{*this};
 };
 
-// HIMETRIC (hundredths of a millimetre) and pixels at 96 an inch.
-inline LONG PixelsToHimetric(LONG pixels) { return static_cast<LONG>((static_cast<LONGLONG>(pixels) * 2540 + 48) / 96); }
+// HIMETRIC (hundredths of a millimetre) and pixels at 96 an inch, rounded
+// to the nearest (halves away from zero, so a negative size is the mirror of
+// its positive one).
+inline LONG PixelsToHimetric(LONG pixels) {
+  const LONGLONG v = static_cast<LONGLONG>(pixels) * 2540;
+  return static_cast<LONG>((v + (v >= 0 ? 48 : -48)) / 96);
+}
 inline LONG HimetricToPixels(LONG himetric) {
-  return static_cast<LONG>((static_cast<LONGLONG>(himetric) * 96 + 1270) / 2540);
+  const LONGLONG v = static_cast<LONGLONG>(himetric) * 96;
+  return static_cast<LONG>((v + (v >= 0 ? 1270 : -1270)) / 2540);
 }
