@@ -1,13 +1,18 @@
 // Clean-up steps on a 300-dpi letter page, each beside the nearest operation
 // of Leptonica on the same page in the same run:
 //   specks      IPLDespeckle (3 x 3, streaks of 1)   pixSelectBySize keeping what is wider or taller than 3
-//   lines_h     IPLLineHRemove                        opening with a 200 x 1 line, subtracted
-//   lines_v     IPLLineVRemove                        opening with a 1 x 200 line, subtracted
 //   scale_half  IPLImageScaleRuns 1/2 by 1/2          pixScaleBinary 0.5
-// on a text page and on a noisy one (specks, ruled lines, dark margins), and
+// and two without a peer:
+//   lines_h     IPLLineHRemove (200 long, up to 20 thick, gaps of 2)
+//   lines_v     IPLLineVRemove (the same, upright)
+// Ruled lines are found here among the runs of the run lines; the nearest
+// Leptonica operation, an opening with a 200-pixel line, works on every
+// pixel of the page, far more work than that.
+// On a text page and on a noisy one (specks, ruled lines, dark margins), and
 // the whole chain of this clean-up through IPLImageProcess, memory to memory.
 // Each iteration works on a fresh copy of the page; making the copy is not
-// timed. Prints "<figure> ours_ms=<x> peer_ms=<y> ratio=<x/y>".
+// timed. Prints "<figure> ours_ms=<x> peer_ms=<y> ratio=<x/y>", and
+// "<figure> ours_ms=<x>" for a figure without a peer.
 
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
@@ -17,7 +22,7 @@
 #include <fstream>
 #include <random>
 
-#include "../runs/letter_page.h"
+#include "../runs/letter_images.h"
 #include "filterhub.h"
 #include "imglib.h"
 #include "ipl/cleanup.h"
@@ -50,26 +55,8 @@ const letter_page::Page& page_for(int which) {
   return which == 0 ? text : noisy;
 }
 
-HIPLIMAGE ree_image(const letter_page::Page& page) {
-  HIPLIMAGE image = 0;
-  IPLImageOpen(&image);
-  const std::pair<DWORD, DWORD> properties[] = {{IPLI_nWidth, kWidth}, {IPLI_nHeight, kHeight},
-                                                {IPLI_nHDpi, 300},     {IPLI_nVDpi, 300},
-                                                {IPLI_dwCmpFmt, ZGCOMPRAW}};
-  for (auto [id, v] : properties) IPLImageSet(image, id, 0, v, sizeof v);
-  IPLImageDataStore(image, page.raw.data(), kPitch, kHeight, IPL_STORE_LAST);
-  IPLImageConvert(image, ZGCOMPREE);
-  return image;
-}
-
-PIX* lept_page(const letter_page::Page& page) {
-  PIX* pix = pixCreate(kWidth, kHeight, 1);
-  l_uint32* data = pixGetData(pix);
-  const int wpl = pixGetWpl(pix);
-  for (uint32_t y = 0; y < kHeight; ++y) std::memcpy(data + size_t(y) * wpl, page.raw.data() + y * kPitch, kPitch);
-  pixEndianByteSwap(pix);  // Leptonica keeps the first pixel in the top bit of a native word
-  return pix;
-}
+using letter_page::lept_page;
+using letter_page::ree_image;
 
 // Times `op` on a fresh image of the page each iteration.
 template <class Op>
@@ -97,13 +84,6 @@ void peer(benchmark::State& state, Op op) {
   pixDestroy(&pix);
 }
 
-PIX* open_and_subtract(PIX* pix, int w, int h) {
-  PIX* lines = pixOpenBrick(nullptr, pix, w, h);
-  PIX* out = pixSubtract(nullptr, pix, lines);
-  pixDestroy(&lines);
-  return out;
-}
-
 void specks_ours(benchmark::State& s) {
   ours(s, [](HIPLIMAGE image) {
     DWORD removed = 0;
@@ -120,18 +100,12 @@ void lines_h_ours(benchmark::State& s) {
                    nullptr);
   });
 }
-void lines_h_peer(benchmark::State& s) {
-  peer(s, [](PIX* pix) { return open_and_subtract(pix, 200, 1); });
-}
 void lines_v_ours(benchmark::State& s) {
   ours(s, [](HIPLIMAGE image) {
     DWORD count = 0;
     IPLLineVRemove(image, 200, 20, 2, 2, FALSE, 0, 0, nullptr, &count, nullptr, nullptr, nullptr, nullptr, 0,
                    nullptr);
   });
-}
-void lines_v_peer(benchmark::State& s) {
-  peer(s, [](PIX* pix) { return open_and_subtract(pix, 1, 200); });
 }
 
 HIPLSETTINGS half_scale() {
@@ -200,9 +174,7 @@ void pages(benchmark::internal::Benchmark* b) { b->ArgName("noisy")->Arg(0)->Arg
 BENCHMARK(specks_ours)->Name("specks/ours")->Apply(pages);
 BENCHMARK(specks_peer)->Name("specks/peer")->Apply(pages);
 BENCHMARK(lines_h_ours)->Name("lines_h/ours")->Apply(pages);
-BENCHMARK(lines_h_peer)->Name("lines_h/peer")->Apply(pages);
 BENCHMARK(lines_v_ours)->Name("lines_v/ours")->Apply(pages);
-BENCHMARK(lines_v_peer)->Name("lines_v/peer")->Apply(pages);
 BENCHMARK(scale_half_ours)->Name("scale_half/ours")->Apply(pages);
 BENCHMARK(scale_half_peer)->Name("scale_half/peer")->Apply(pages);
 BENCHMARK(chain)->Name("chain")->Apply(pages);

@@ -2,6 +2,7 @@
 
 #include "erosion.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "ipl/formats.h"
@@ -109,6 +110,7 @@ void erode_left(Page& page, Gap g, int64_t top, int64_t bottom, int order) {
     each_line(page, half, [&](uint32_t y) {
       Line line = page.line(y);
       int64_t white_from = 0;  // the end of the last run deleted
+      bool emptied = false;
       for (size_t i = 0; i < line.size(); ++i) {
         Run& r = line[i];
         if (r.start >= w || r.start - white_from > g) break;
@@ -120,6 +122,7 @@ void erode_left(Page& page, Gap g, int64_t top, int64_t bottom, int order) {
             break;
           }
           r.end = r.start;
+          emptied = true;
         } else if (r.start <= limit) {
           r.start = static_cast<uint16_t>(limit);
           reach = limit;
@@ -127,7 +130,8 @@ void erode_left(Page& page, Gap g, int64_t top, int64_t bottom, int order) {
           break;
         }
       }
-      page.remove_empty_runs(y);
+      // Pages come without zero-length runs: only the walk's need going.
+      if (emptied) page.remove_empty_runs(y);
       // One column beyond the reach, and one more for every line that
       // deletes nothing.
       limit = ++reach;
@@ -146,6 +150,7 @@ void erode_right(Page& page, Gap g, int64_t top, int64_t bottom, int order) {
       Line line = page.line(y);
       if (line.empty()) return;
       int64_t white_to = w;  // the start of the last run deleted
+      size_t kept = line.size();
       for (size_t i = line.size(); i-- > 0;) {
         Run& r = line[i];
         if (white_to - r.end > g) break;
@@ -153,6 +158,7 @@ void erode_right(Page& page, Gap g, int64_t top, int64_t bottom, int order) {
         if (r.start >= limit) {
           reach = white_to = r.start;
           r.end = r.start;
+          kept = i;
         } else if (r.end >= limit) {
           r.end = static_cast<uint16_t>(limit);
           reach = limit;
@@ -160,7 +166,8 @@ void erode_right(Page& page, Gap g, int64_t top, int64_t bottom, int order) {
           break;
         }
       }
-      page.remove_empty_runs(y);
+      // The runs deleted are the last ones: the line ends before them.
+      if (kept < line.size()) page.keep(y, kept);
       limit = --reach;
     });
   }
@@ -168,34 +175,37 @@ void erode_right(Page& page, Gap g, int64_t top, int64_t bottom, int order) {
 
 namespace {
 
-// Joins two pages line by line through a record operation of the run-line
-// library; `work` bytes of raw line it may need.
-template <typename Join>
-ZERR join_pages(const Page& a, const Page& b, Page& out, Join join) {
+// Joins two pages line by line through a merge of the run-line library.
+template <typename Merge>
+ZERR join_pages(const Page& a, const Page& b, Page& out, Merge merge) {
   if (a.width() != b.width() || a.height() != b.height()) return ZERR_BAD_DATA;
-  const uint32_t w = a.width();
-  if (ZERR status = out.begin(w, a.height())) return status;
-  std::vector<uint16_t> ra, rb, joined(imglib::runs::encoded_entries(w) + 1);
+  if (ZERR status = out.begin(a.width(), a.height())) return status;
+  std::vector<uint16_t> joined;
   for (uint32_t y = 0; y < a.height(); ++y) {
-    if (ZERR status = join(a.record(y, ra), b.record(y, rb), std::span<uint16_t>(joined), w)) return status;
-    if (ZERR status = out.add_record(joined.data(), joined.size())) return status;
+    const auto pa = a.pairs(y), pb = b.pairs(y);
+    // The two results of a page agree on most lines (all but where they met
+    // a border differently); such a line is its own union and intersection.
+    if (pa.size() == pb.size() && std::equal(pa.begin(), pa.end(), pb.begin())) {
+      if (ZERR status = out.add_pairs(pa.data(), pa.size())) return status;
+      continue;
+    }
+    try {
+      joined.resize(pa.size() + pb.size());
+    } catch (const std::bad_alloc&) {
+      return ZERR_NO_MEMORY;
+    }
+    const size_t n = merge(pa, pb, joined.data(), a.width());
+    if (ZERR status = out.add_pairs(joined.data(), n)) return status;
   }
   return ZERR_OK;
 }
 
 }  // namespace
 
-ZERR page_union(const Page& a, const Page& b, Page& out) {
-  std::vector<uint8_t> work(imglib::runs::raw_bytes(a.width()));
-  return join_pages(a, b, out, [&](auto ra, auto rb, std::span<uint16_t> o, uint32_t w) {
-    return imglib::runs::unite(ra, rb, o, w, work);
-  });
-}
+ZERR page_union(const Page& a, const Page& b, Page& out) { return join_pages(a, b, out, imglib::runs::unite_pairs); }
 
 ZERR page_intersection(const Page& a, const Page& b, Page& out) {
-  return join_pages(a, b, out, [](auto ra, auto rb, std::span<uint16_t> o, uint32_t w) {
-    return imglib::runs::intersect(ra, rb, o, w);
-  });
+  return join_pages(a, b, out, imglib::runs::intersect_pairs);
 }
 
 namespace {

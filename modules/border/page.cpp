@@ -57,6 +57,27 @@ ZERR Page::begin(uint32_t width, uint32_t height) {
   return ZERR_OK;
 }
 
+ZERR Page::fill(const uint16_t* const* records, std::span<const uint32_t> counts, size_t total) {
+  if (ZERR status = begin(width_, static_cast<uint32_t>(counts.size()))) return status;
+  try {
+    runs_.resize(total);
+  } catch (const std::bad_alloc&) {
+    return ZERR_NO_MEMORY;
+  }
+  Run* r = runs_.data();
+  for (size_t y = 0; y < counts.size(); ++y) {
+    const uint16_t* p = records[y] + 1;
+    const uint32_t n = counts[y];
+    first_[y] = static_cast<uint32_t>(r - runs_.data());
+    count_[y] = (n + 1) / 2;
+    for (uint32_t i = 0; i + 1 < n; i += 2) *r++ = {p[i], p[i + 1]};
+    // An odd count leaves the last run open to the right edge.
+    if (n % 2 != 0) *r++ = {p[n - 1], static_cast<uint16_t>(width_)};
+  }
+  height_ = static_cast<uint32_t>(counts.size());
+  return ZERR_OK;
+}
+
 ZERR Page::add_record(const uint16_t* record, size_t words) {
   if (height_ >= first_.size() || words == 0 || record[0] / 2 > words) return ZERR_BAD_DATA;
   const long count = imglib::runs::checked_count(record, width_);
@@ -77,23 +98,56 @@ ZERR Page::add_record(const uint16_t* record, size_t words) {
   return ZERR_OK;
 }
 
-std::span<const uint16_t> Page::record(uint32_t y, std::vector<uint16_t>& out) const {
-  out.clear();
-  out.push_back(0);
+ZERR Page::add_pairs(const uint16_t* positions, size_t count) {
+  if (height_ >= first_.size()) return ZERR_BAD_DATA;
+  const size_t at = runs_.size();
+  try {
+    runs_.resize(at + count / 2);
+  } catch (const std::bad_alloc&) {
+    return ZERR_NO_MEMORY;
+  }
+  if (count >= 2) std::memcpy(runs_.data() + at, positions, count / 2 * sizeof(Run));
+  first_[height_] = static_cast<uint32_t>(at);
+  count_[height_++] = static_cast<uint32_t>(count / 2);
+  return ZERR_OK;
+}
+
+size_t Page::record_bytes(uint32_t y) const {
+  // As record() counts its positions.
+  size_t n = 0;
+  uint32_t last = 0;
   for (const Run r : line(y)) {
     if (r.start >= r.end) continue;
-    if (out.size() > 1 && r.start <= out.back()) {
-      out.back() = std::max(out.back(), r.end);
+    if (n > 0 && r.start <= last) {
+      last = std::max<uint32_t>(last, r.end);
       continue;
     }
-    out.push_back(r.start);
-    out.push_back(r.end);
+    n += 2;
+    last = r.end;
+  }
+  if (n > 0 && last >= width_) --n;
+  return (1 + n + kCopies) * 2;
+}
+
+std::span<const uint16_t> Page::record(uint32_t y, std::vector<uint16_t>& out) const {
+  const ConstLine l = line(y);
+  out.resize(1 + 2 * l.size() + kCopies);
+  uint16_t* p = out.data() + 1;
+  size_t n = 0;
+  for (const Run r : l) {
+    if (r.start >= r.end) continue;
+    if (n > 0 && r.start <= p[n - 1]) {
+      p[n - 1] = std::max(p[n - 1], r.end);
+      continue;
+    }
+    p[n++] = r.start;
+    p[n++] = r.end;
   }
   // A run reaching the edge ends in the first copy of the width.
-  if (out.size() > 1 && out.back() >= width_) out.pop_back();
-  out.insert(out.end(), kCopies, static_cast<uint16_t>(width_));
-  out[0] = static_cast<uint16_t>(out.size() * 2);
-  return out;
+  if (n > 0 && p[n - 1] >= width_) --n;
+  std::fill_n(p + n, kCopies, static_cast<uint16_t>(width_));
+  out[0] = static_cast<uint16_t>((1 + n + kCopies) * 2);
+  return {out.data(), 1 + n + kCopies};
 }
 
 ZERR shape_of(HIPLIMAGE image, ImageShape& out) {
@@ -110,37 +164,38 @@ ZERR shape_of(HIPLIMAGE image, ImageShape& out) {
 ZERR load(HIPLIMAGE image, Page& out) {
   ImageShape shape;
   if (ZERR status = shape_of(image, shape)) return status;
+  out.width_for(shape.width);
   if (shape.bits != 1) return ZERR_BAD_BITS;
   if (shape.samples != 1) return ZERR_BAD_SAMPLES;
   if (ZERR status = IPLImageConvert(image, ZGCOMPREE)) return status;
   const uint16_t* const* table = nullptr;
   if (ZERR status = line_table(image, &table)) return status;
   // Every record is checked before any is used; the runs go into one block.
+  std::vector<uint32_t> counts;
+  try {
+    counts.resize(shape.height);
+  } catch (const std::bad_alloc&) {
+    return ZERR_NO_MEMORY;
+  }
   size_t total = 0;
   for (uint32_t y = 0; y < shape.height; ++y) {
     const long count = imglib::runs::checked_count(table[y], shape.width);
     if (count < 0) return ZERR_BAD_DATA;
-    total += (static_cast<size_t>(count) + 1) / 2;
+    counts[y] = static_cast<uint32_t>(count);
+    total += (counts[y] + 1) / 2;
   }
-  if (ZERR status = out.begin(shape.width, shape.height)) return status;
-  try {
-    out.runs_reserve(total);
-  } catch (const std::bad_alloc&) {
-    return ZERR_NO_MEMORY;
-  }
-  for (uint32_t y = 0; y < shape.height; ++y) {
-    if (ZERR status = out.add_record(table[y], table[y][0] / 2)) return status;
-  }
-  return ZERR_OK;
+  return out.fill(table, counts, total);
 }
 
 ZERR store(const Page& page, HIPLIMAGE image) {
   const uint16_t* const* table = nullptr;
   if (ZERR status = line_table(image, &table)) return status;
-  std::vector<uint16_t> record;
+  // Each line goes over its own record when every line fits there: a page
+  // is written whole or not at all.
   bool fits = true;
-  for (uint32_t y = 0; y < page.height() && fits; ++y) fits = page.record(y, record)[0] <= table[y][0];
+  for (uint32_t y = 0; y < page.height() && fits; ++y) fits = page.record_bytes(y) <= table[y][0];
   if (fits) {
+    std::vector<uint16_t> record;
     for (uint32_t y = 0; y < page.height(); ++y) {
       const auto r = page.record(y, record);
       // The line table hands out the library's own line memory.
@@ -152,7 +207,9 @@ ZERR store(const Page& page, HIPLIMAGE image) {
   if (ZERR status = shape_of(image, shape)) return status;
   HIPLIMAGE fresh = 0;
   if (ZERR status = make_image(page, shape.hdpi, shape.vdpi, &fresh)) return status;
-  return IPLImageReplace(image, fresh);
+  const ZERR status = IPLImageReplace(image, fresh);
+  if (status != ZERR_OK) IPLImageClose(fresh);  // not taken over
+  return status;
 }
 
 ZERR make_image(const Page& page, DWORD hdpi, DWORD vdpi, HIPLIMAGE* out) {

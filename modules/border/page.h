@@ -10,6 +10,7 @@
 // back drops them.
 
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -23,7 +24,7 @@ struct Run {
   uint16_t start;
   uint16_t end;
 };
-static_assert(sizeof(Run) == 4);
+static_assert(sizeof(Run) == 4 && offsetof(Run, end) == 2, "a run is a pair of positions");
 
 // The runs of one line, in the page's own memory.
 using Line = std::span<Run>;
@@ -36,6 +37,10 @@ class Page {
   bool empty() const { return height_ == 0; }
 
   Line line(uint32_t y) { return {runs_.data() + first_[y], count_[y]}; }
+  // The same runs as the run-line library reads lines: (start, end) pairs.
+  std::span<const uint16_t> pairs(uint32_t y) const {
+    return {reinterpret_cast<const uint16_t*>(runs_.data() + first_[y]), size_t{count_[y]} * 2};
+  }
   ConstLine line(uint32_t y) const { return {runs_.data() + first_[y], count_[y]}; }
 
   // Keeps the first n runs of line y (n at most its count).
@@ -52,9 +57,13 @@ class Page {
   // library's check (strictly ascending columns below the width, closed by a
   // column at or beyond it within its length).
   ZERR add_record(const uint16_t* record, size_t words);
-
-  // Room for `runs` runs in all, so loading allocates once.
-  void runs_reserve(size_t runs) { runs_.reserve(runs); }
+  // The lines of `counts.size()` checked records: counts[y] positions of
+  // records[y] (after its length word), `total` runs in all.
+  ZERR fill(const uint16_t* const* records, std::span<const uint32_t> counts, size_t total);
+  void width_for(uint32_t width) { width_ = width; }
+  // Appends the next line from `count` ascending positions, every run
+  // closed (as the run-line library's merges write them).
+  ZERR add_pairs(const uint16_t* positions, size_t count);
 
   // The bytes the page takes.
   size_t bytes() const { return runs_.capacity() * sizeof(Run) + (first_.capacity() + count_.capacity()) * 4; }
@@ -62,6 +71,8 @@ class Page {
   // The line as a record for the run-line library: the non-empty runs, joined
   // where they touch, then four copies of the width. `out` is reused.
   std::span<const uint16_t> record(uint32_t y, std::vector<uint16_t>& out) const;
+  // The length word record() writes for line y.
+  size_t record_bytes(uint32_t y) const;
 
  private:
   uint32_t width_ = 0;

@@ -191,8 +191,16 @@ ZERR advise(HWND dialog, UINT, WPARAM wParam, LPARAM, INT_PTR* result) {
   return ZDWarningBoxId(request, kAdviceText);
 }
 
-// The init callback names the dialog after the module.
-ZERR named(HWND dialog, UINT, WPARAM, LPARAM, INT_PTR*) { return ZDSetCaption(dialog, "TESTDLG", "Settings"); }
+// The init callback names the dialog after the module and gives the dialog
+// a working block, which the table procedure frees when the dialog goes (a
+// leak shows in the sanitizer builds).
+ZERR named(HWND dialog, UINT, WPARAM, LPARAM, INT_PTR*) {
+  auto* request = reinterpret_cast<ZDModuleDialogRequest*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  ZERR status = ZERR_OK;
+  request->workingBlock = ZCLAlloc(64, ZCL_ALLOC_ZEROINIT, &status);
+  if (status != ZERR_OK) return status;
+  return ZDSetCaption(dialog, "TESTDLG", "Settings");
+}
 
 constexpr DWORD kNotLoadedOrSaved = ZD_ROW_NO_LOAD | ZD_ROW_NO_SAVE;
 
