@@ -222,6 +222,40 @@ TEST_F(DeskewTest, OkWritesTheSettingsTheSessionHasAndPassesOverTheOthers) {
   EXPECT_EQ(number(bSkewDetection), 1u);
 }
 
+// A dialog procedure of the frame's pattern whose saver fails while
+// g_saveFails is set.
+bool g_saveFails = false;
+int g_saves = 0;
+ZERR saver(HWND, ZDDialogRequest&) {
+  ++g_saves;
+  return g_saveFails ? ZERR_BAD_VALUE : ZERR_OK;
+}
+INT_PTR CALLBACK framed_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  BOOL handled = FALSE;
+  if (message == WM_INITDIALOG) handled = zvdlg::start(dialog, lParam, nullptr);
+  if (message == WM_COMMAND && LOWORD(wParam) == IDOK) handled = zvdlg::finish_ok(dialog, saver);
+  if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) handled = zvdlg::finish_cancel(dialog);
+  return handled | zvdlg::ZDDefaultMessage(dialog, message, wParam, lParam);
+}
+
+TEST_F(DialogTest, TheFramesDialogsEndWithOkOnlyAfterASuccessfulSave) {
+  g_saves = 0;
+  g_saveFails = true;
+  bool stillOpen = false;
+  ZDDialogRequest request{};
+  ui::on_dialog([&](HWND dialog) {
+    ui::click(ui::find_control(dialog, IDOK));
+    stillOpen = ui::visible(dialog);
+    g_saveFails = false;
+    ui::click(ui::find_control(dialog, IDOK));
+  });
+  EXPECT_EQ(zvdlg::ZDRunModal(&request, 0, framed_proc, kTestDialog, 0), ZERR_OK);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(g_saves, 2);
+  ASSERT_EQ(boxes_.texts().size(), 1u);
+  EXPECT_EQ(boxes_.texts()[0], "Bad value parameter supplied");
+}
+
 TEST_F(DeskewTest, TablesTheProcedureCannotLoadEndTheDialog) {
   open_with(rows_with(0, 0, 10, 50));
   EXPECT_EQ(run_table(session(), nullptr, nullptr), ZERR_BAD_POINTER);
