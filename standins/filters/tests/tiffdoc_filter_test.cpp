@@ -5,6 +5,7 @@
 
 #include "filter_support.h"
 #include "win/file.h"
+#include "win/testing.h"
 
 namespace {
 
@@ -63,6 +64,14 @@ Bytes page_lines(uint8_t mark) {
   lines[0] = mark;
   return lines;
 }
+
+// A writer waits for another to let the document go before it is refused:
+// on the test clock that wait passes at once.
+class TestClock {
+ public:
+  TestClock() { zwin_test_clock_set(1000); }
+  ~TestClock() { zwin_test_clock_release(); }
+};
 
 void expect_sound(const std::string& path) {
   std::string output;
@@ -170,20 +179,35 @@ TEST_F(TiffDocument, ManyPagesAreCountedAndKeptInOrder) {
   EXPECT_EQ(marks(), written);
 }
 
-// Each document knows where its last page lies; a page another document
-// added since must not be overwritten or lost.
-TEST_F(TiffDocument, TwoDocumentsAppendingToOneFile) {
+// One writer at a time: a document open to be written holds its file, so a
+// second writer is refused (-3) until the first closes, and no one deletes
+// the file meanwhile; readers read on. Pages of both writers are kept.
+TEST_F(TiffDocument, OneWriterAtATime) {
   make_three();
+  TestClock clock;
   Doc first(filters, path), second(filters, path);
   ASSERT_EQ(OpenDoc(first), 0);
-  ASSERT_EQ(OpenDoc(second), 0);
+  EXPECT_EQ(OpenDoc(second), -3);
+  EXPECT_EQ(CreateDoc(second), ZERR_EXISTS);
+  EXPECT_NE(RemoveDoc(second), 0);
   ASSERT_EQ(first.add(0, page_lines(4)), 0);
-  ASSERT_EQ(second.add(0, page_lines(5)), 0) << "its last page is no longer the file's";
-  ASSERT_EQ(first.add(0, page_lines(6)), 0);
+  ZERR status = 0;
+  SetDocAttr(second, DOCATTR_OPENMODE, 0, &status);
+  ASSERT_EQ(OpenDoc(second), 0) << "a reader is let in";
+  EXPECT_EQ(second.pages(), 4u);
+  EXPECT_EQ(second.read(4), page_lines(4));
+  EXPECT_EQ(DocCreateImage(second, 1, 0, &status), 0u);
+  EXPECT_EQ(status, -3);
+  EXPECT_EQ(CloseDoc(second), 0);
+  SetDocAttr(second, DOCATTR_OPENMODE, 2, &status);
+  ASSERT_EQ(first.add(0, page_lines(5)), 0);
+  ASSERT_EQ(CloseDoc(first), 0);
+  ASSERT_EQ(OpenDoc(second), 0) << "the first writer let go";
+  EXPECT_EQ(OpenDoc(first), -3);
+  ASSERT_EQ(second.add(0, page_lines(6)), 0);
+  ASSERT_EQ(CloseDoc(second), 0);
   expect_sound(path);
   EXPECT_EQ(marks(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(second.pages(), 5u);
-  EXPECT_EQ(first.pages(), 6u);
 }
 
 TEST_F(TiffDocument, DroppedNewPageLeavesTheDocumentAsItWas) {
@@ -254,6 +278,7 @@ TEST_F(TiffDocument, ExistingFileAndTheOverwriteRoad) {
 
 TEST_F(TiffDocument, ReadOnlyDocumentsAskForASecondOpen) {
   make_three();
+  TestClock clock;
   // Another open that lets no one write keeps the document read-only.
   HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
