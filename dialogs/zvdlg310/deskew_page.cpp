@@ -8,19 +8,13 @@
 #include "resources.h"
 #include "session_reads.h"
 #include "table_proc.h"
+#include "zrq/session_settings.h"
 
 namespace zvdlg {
 namespace {
 
 using namespace deskew;
 
-enum : DWORD {
-  bSkewDetection = 0x10080001,
-  bSkewEnable = 0x10080002,
-  uSkewMinAngle = 0x10080003,
-  uSkewMaxAngle = 0x10080004,
-  bScannerDeskew = 0x100E0AFD,
-};
 
 // Angles are tenths of a degree with one decimal shown.
 constexpr ZDSpinPair kAnglePairs[] = {
@@ -44,7 +38,7 @@ ZERR detection_rule(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, BOO
   ZDEnableItem(dialog, kCorrection, checked(dialog, kDetection));
   const ZDDialogRequest* request = request_of(dialog);
   DWORD scanner = 0;
-  if (request != nullptr && read_capability(request->handle, bScannerDeskew, &scanner) == ZERR_OK) {
+  if (request != nullptr && read_capability(request->handle, ZVS_bScannerDeskew, &scanner) == ZERR_OK) {
     ZDEnableItem(dialog, kScannerGroup, scanner != 0);
     ZDEnableItem(dialog, kScanner, scanner != 0);
   }
@@ -61,8 +55,8 @@ ZERR angle_rule(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, BOOL* h
   if (message != WM_COMMAND || (code != 0 && code != 1 && code != EN_KILLFOCUS)) return status;
   const ZDDialogRequest* request = request_of(dialog);
   DWORD lower = 0, upper = 0;
-  if (read_selector(request->handle, uSkewMinAngle, -3, &lower) != ZERR_OK ||
-      read_selector(request->handle, uSkewMaxAngle, -4, &upper) != ZERR_OK) {
+  if (read_selector(request->handle, ZVS_uSkewMinAngle, -3, &lower) != ZERR_OK ||
+      read_selector(request->handle, ZVS_uSkewMaxAngle, -4, &upper) != ZERR_OK) {
     return status;
   }
   const auto lo = static_cast<LONG>(lower), hi = static_cast<LONG>(upper);
@@ -82,11 +76,11 @@ ZERR angle_rule(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, BOOL* h
 constexpr DWORD kAngleFlags = ZD_CTL_NO_CAP | ZD_CTL_NO_UNITS;  // 0x18
 
 constexpr ZDControlRow kRows[] = {
-    {ZD_CTL_CHECK, kDetection, bSkewDetection, 0, nullptr, detection_rule},
-    {ZD_CTL_CHECK, kScanner, bScannerDeskew, 0, nullptr, detection_rule},
-    {ZD_CTL_CHECK, kCorrection, bSkewEnable, 0, nullptr, correction_rule},
-    {ZD_CTL_SPIN, kMaximumSpin, uSkewMaxAngle, kAngleFlags, kAnglePairs, angle_rule},
-    {ZD_CTL_SPIN, kMinimumSpin, uSkewMinAngle, kAngleFlags, kAnglePairs, angle_rule},
+    {ZD_CTL_CHECK, kDetection, ZVS_bSkewDetection, 0, nullptr, detection_rule},
+    {ZD_CTL_CHECK, kScanner, ZVS_bScannerDeskew, 0, nullptr, detection_rule},
+    {ZD_CTL_CHECK, kCorrection, ZVS_bSkewEnable, 0, nullptr, correction_rule},
+    {ZD_CTL_SPIN, kMaximumSpin, ZVS_uSkewMaxAngle, kAngleFlags, kAnglePairs, angle_rule},
+    {ZD_CTL_SPIN, kMinimumSpin, ZVS_uSkewMinAngle, kAngleFlags, kAnglePairs, angle_rule},
     {ZD_CTL_SPIN_EDIT, kMaximumEdit, 0, ZD_CTL_INERT, kAnglePairs, angle_rule},
     {ZD_CTL_SPIN_EDIT, kMinimumEdit, 0, ZD_CTL_INERT, kAnglePairs, angle_rule},
     {0, 0, 0, 0, nullptr, nullptr},

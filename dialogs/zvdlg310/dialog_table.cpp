@@ -6,35 +6,15 @@
 
 #include <array>
 
+#include "zrq/session_settings.h"
+
 namespace zvdlg {
 namespace {
 
-// Session settings of the table.
-enum : DWORD {
-  hBarcode = 0x100100FD,
-  hPatchcode = 0x100100FE,
-  hDespeckle = 0x100100FF,
-  hDeskew = 0x10010100,
-  hLineRemoval = 0x10010101,
-  hBorder = 0x10010102,
-  hDeshade = 0x10010103,
-  hFilter = 0x10010104,
-  hFormRec = 0x10010107,
-  bBarEnable = 0x100A0001,
-  bAnnotEnable = 0x10010033,
-  bPatchEnable = 0x10090001,
-  bBlackBorderRem = 0x10050001,
-  bDeshadeDetect = 0x10060001,
-  bSkewDetection = 0x10080001,
-  bDespeckle = 0x10040001,  // the despeckle page edits it, so it guards that page
-  bLineHRemoval = 0x10070002,
-  bStreakRemoval = 0x10040006,
-  bFormRecEnable = 0x100D0001,
-  bFilterEnable = 0x100B0001,
-};
 
 constexpr DLGPROC kTableProc = ZDDialogProc;
 
+// Row 24 is guarded by bDespeckle, the switch its page edits.
 // Rows with a null procedure are dialogs this library does not hold; 27 and
 // 30 exist only as their modules' own dialogs (resources 4000 and 0 are not
 // in the library).
@@ -43,10 +23,10 @@ constexpr std::array<DialogEntry, 34> kDialogs{{
     {2, 1000, nullptr, nullptr, 0, 0},                          // About...
     {3, 2301, nullptr, nullptr, 0, 0},                          // Select Scanner
     {4, 1700, nullptr, nullptr, 0, 0},                          // Engine Configuration
-    {5, 1300, nullptr, nullptr, hBarcode, bBarEnable},          // Bar Code Properties
-    {6, 1200, nullptr, nullptr, 0, bAnnotEnable},               // Annotation Properties
-    {7, 2000, nullptr, nullptr, hPatchcode, bPatchEnable},      // Patch Code Properties
-    {21, 3200, nullptr, nullptr, 0, bPatchEnable},              // Patch Code Properties (Advanced)
+    {5, 1300, nullptr, nullptr, ZVS_hBarcode, ZVS_bBarEnable},          // Bar Code Properties
+    {6, 1200, nullptr, nullptr, 0, ZVS_bAnnotEnable},               // Annotation Properties
+    {7, 2000, nullptr, nullptr, ZVS_hPatchcode, ZVS_bPatchEnable},      // Patch Code Properties
+    {21, 3200, nullptr, nullptr, 0, ZVS_bPatchEnable},              // Patch Code Properties (Advanced)
     {11, 2500, nullptr, nullptr, 0, 0},                         // Storage Properties
     {13, 1800, nullptr, nullptr, 0, 0},                         // Advanced Properties (table)
     {14, 2200, nullptr, nullptr, 0, 0},                         // Advanced Properties (table)
@@ -59,15 +39,15 @@ constexpr std::array<DialogEntry, 34> kDialogs{{
     {12, 2100, ResetProc, nullptr, 0, 0},                       // Reset
     {20, 3100, nullptr, nullptr, 0, 0},                         // Advanced Setup
     {9, 2600, nullptr, nullptr, 0, 0},                          // Display Properties
-    {22, 3300, nullptr, nullptr, hBorder, bBlackBorderRem},     // Black Border Properties (table)
-    {23, 3400, nullptr, nullptr, hDeshade, bDeshadeDetect},     // Deshade Properties (table)
-    {8, 1600, kTableProc, &kDeskewTable, hDeskew, bSkewDetection},  // Deskew Properties
-    {24, 3900, nullptr, nullptr, hDespeckle, bDespeckle},       // Despeckle Properties (table)
-    {25, 3800, nullptr, nullptr, hLineRemoval, bLineHRemoval},  // Line Removal Properties (table)
-    {26, 3600, nullptr, nullptr, hDespeckle, bStreakRemoval},   // Streak Properties (table)
-    {27, 4000, kTableProc, nullptr, hFormRec, bFormRecEnable},  // the form recognition module's own
+    {22, 3300, nullptr, nullptr, ZVS_hBorder, ZVS_bBlackBorderRem},     // Black Border Properties (table)
+    {23, 3400, nullptr, nullptr, ZVS_hDeshade, ZVS_bDeshadeDetect},     // Deshade Properties (table)
+    {8, 1600, kTableProc, &kDeskewTable, ZVS_hDeskew, ZVS_bSkewDetection},  // Deskew Properties
+    {24, 3900, nullptr, nullptr, ZVS_hDespeckle, ZVS_bDespeckle},       // Despeckle Properties (table)
+    {25, 3800, nullptr, nullptr, ZVS_hLineRemoval, ZVS_bLineHRemoval},  // Line Removal Properties (table)
+    {26, 3600, nullptr, nullptr, ZVS_hDespeckle, ZVS_bStreakRemoval},   // Streak Properties (table)
+    {27, 4000, kTableProc, nullptr, ZVS_hFormRec, ZVS_bFormRecEnable},  // the form recognition module's own
     {29, 4100, nullptr, nullptr, 0, 0},                         // ZPM Scheduler (table)
-    {30, 0, kTableProc, nullptr, hFilter, bFilterEnable},       // the image filter module's own
+    {30, 0, kTableProc, nullptr, ZVS_hFilter, ZVS_bFilterEnable},       // the image filter module's own
     {33, 4401, nullptr, nullptr, 0, 0},                         // Select Source (table, shared)
     {34, 4401, nullptr, nullptr, 0, 0},                         // Select Source (table, shared)
     {35, 4401, nullptr, nullptr, 0, 0},                         // Select Source (table, shared)

@@ -7,21 +7,12 @@
 #include "session_reads.h"
 #include "zcl310.h"
 #include "zpm310.h"
+#include "zrq/session_settings.h"
 
 using namespace zvdlg;
 
 namespace {
 
-// Session settings the presentation reads.
-enum : DWORD {
-  kHardware = 0x10010034,        // bHardware
-  kSoftwareEngine = 0x10010121,  // hSweng
-  kScannerType = 0x10010001,     // srGet.type
-  kAceEnable = 0x100E09C5,       // bBHAceEnable
-  kRicohEnable = 0x100E0A30,     // bRicohIPEnable
-  kPanasonicEnable = 0x100E0B55, // bPanasAdvEnable
-  kKodakEnable = 0x100E0AF1,     // bKodakATPEnable
-};
 
 constexpr LONG kScannerAdvanced = 17;
 constexpr LONG kPrinterSetup = 28;
@@ -68,10 +59,10 @@ ZERR module_dialog(HANDLE module, DWORD dialog, HWND parent) {
 ZERR software_engine(HANDLE handle, LONG number, HWND parent, bool* done) {
   *done = false;
   DWORD hardware = 0;
-  if (read_number(handle, kHardware, &hardware) != ZERR_OK) return ZERR_OK;  // counts as hardware
+  if (read_number(handle, ZVS_bHardware, &hardware) != ZERR_OK) return ZERR_OK;  // counts as hardware
   if (hardware != 0 || (number != 1 && number != kScannerAdvanced)) return ZERR_OK;
   DWORD engine = 0;
-  if (ZERR status = read_number(handle, kSoftwareEngine, &engine)) return status;
+  if (ZERR status = read_number(handle, ZVS_hSweng, &engine)) return status;
   if (engine == 0) return ZERR_OK;
   const DWORD dialog = number == 1 ? 1 : 2;
   ZERR status = ZPM_CallProcessProc(engine, ZPM_MSG_SET, ZPM_SET_ACTIVE_DIALOG, 0, dialog, sizeof(DWORD));
@@ -92,14 +83,14 @@ ZERR by_switch(HANDLE handle, DWORD id, LONG on, LONG off, LONG* page) {
 // Dialog 17: the make-specific advanced page of the scanner type.
 ZERR scanner_page(HANDLE handle, LONG* page) {
   DWORD hardware = 0, type = 0;
-  if (ZERR status = read_number(handle, kHardware, &hardware)) return status;
-  if (ZERR status = read_number(handle, kScannerType, &type)) return status;
+  if (ZERR status = read_number(handle, ZVS_bHardware, &hardware)) return status;
+  if (ZERR status = read_number(handle, ZVS_srGet_type, &type)) return status;
   switch (type) {
     case 0: *page = 13; return ZERR_OK;
-    case 1: return by_switch(handle, kAceEnable, 16, 15, page);
-    case 3: return by_switch(handle, kRicohEnable, 14, 20, page);
-    case 9: return by_switch(handle, kPanasonicEnable, 40, 20, page);
-    case 10: return by_switch(handle, kKodakEnable, 36, 20, page);
+    case 1: return by_switch(handle, ZVS_bBHAceEnable, 16, 15, page);
+    case 3: return by_switch(handle, ZVS_bRicohIPEnable, 14, 20, page);
+    case 9: return by_switch(handle, ZVS_bPanasAdvEnable, 40, 20, page);
+    case 10: return by_switch(handle, ZVS_bKodakATPEnable, 36, 20, page);
     default: *page = 20; return ZERR_OK;
   }
 }

@@ -12,13 +12,6 @@
 namespace zvdlg {
 namespace {
 
-enum : DWORD {
-  kBoardOpen = 0x1001001A,        // bBoardOpen
-  kReserved = 0x10010032,         // bReserved
-  kSourceType = 0x1001011A,       // dwfActiveSourceType
-  kActiveSource = 0x10010119,     // szActiveSource
-  kBrx = 0x1001014A,              // hBRX
-};
 constexpr DWORD kScannerSource = 0x100;
 constexpr DWORD kDiskSource = 0x400;
 constexpr ZERR kNoConfigFile = -61;
@@ -28,7 +21,7 @@ constexpr DWORD kScriptKindOther = 4;
 
 ZERR open_source(HANDLE session) {
   DWORD type = 0;
-  if (ZERR status = read_number(session, kSourceType, &type)) return status;
+  if (ZERR status = read_number(session, ZVS_dwfActiveSourceType, &type)) return status;
   ZERR status = ZERR_OK;
   if (type & kDiskSource) {
     status = ZVDiskOpen(session);
@@ -36,7 +29,7 @@ ZERR open_source(HANDLE session) {
     status = ZVScannerOpen(session);
   } else {
     char name[80] = "";
-    ZVGetSetting(session, kActiveSource, name, sizeof name);
+    ZVGetSetting(session, ZVS_szActiveSource, name, sizeof name);
     return ZERR_GENERAL;
   }
   return status;
@@ -46,8 +39,8 @@ ZERR open_source(HANDLE session) {
 
 ZERR ZDMustBeReserved(HANDLE session) {
   DWORD open = 0, reserved = 0;
-  if (ZERR status = read_number(session, kBoardOpen, &open)) return status;
-  if (ZERR status = read_number(session, kReserved, &reserved)) return status;
+  if (ZERR status = read_number(session, ZVS_bBoardOpen, &open)) return status;
+  if (ZERR status = read_number(session, ZVS_bReserved, &reserved)) return status;
   return reserved == 0 ? kNotReserved : ZERR_OK;
 }
 
@@ -67,15 +60,15 @@ ZERR ZDOpenSourceForDialog(HWND dialog, HANDLE session, DWORD* hBRX, BOOL* opene
   if (hBRX == nullptr || opened == nullptr) return ZERR_BAD_POINTER;
   *opened = FALSE;
   DWORD open = 0;
-  if (ZERR status = read_number(session, kBoardOpen, &open)) return status;
-  if (open != 0) return read_number(session, kBrx, hBRX);
+  if (ZERR status = read_number(session, ZVS_bBoardOpen, &open)) return status;
+  if (open != 0) return read_number(session, ZVS_hBRX, hBRX);
   if (ZVBoardOpen(session) != ZERR_OK) {
     ZDResetWithDefaultScript(session, dialog, 0);  // closes itself once loaded
     if (ZERR status = ZVBoardOpen(session)) return status;
   }
   if (ZERR status = open_source(session)) return status;
   if (ZERR status = ZVTasksOpen(session)) return status;
-  if (ZERR status = read_number(session, kBrx, hBRX)) return status;
+  if (ZERR status = read_number(session, ZVS_hBRX, hBRX)) return status;
   if (*hBRX != 0) {
     *opened = TRUE;
     return ZERR_OK;
@@ -85,7 +78,7 @@ ZERR ZDOpenSourceForDialog(HWND dialog, HANDLE session, DWORD* hBRX, BOOL* opene
 
 ZERR ZDResetWithDefaultScript(HANDLE session, HWND parent, LONG delay) {
   DWORD type = 0;
-  if (ZERR status = read_number(session, kSourceType, &type)) return status;
+  if (ZERR status = read_number(session, ZVS_dwfActiveSourceType, &type)) return status;
   const DWORD kind = (type & kScannerSource) ? kScriptKindScanner : kScriptKindOther;
   char script[kScriptRoom] = "";
   DWORD length = 0;
