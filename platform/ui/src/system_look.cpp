@@ -11,6 +11,9 @@
 #include "win/error.h"
 
 namespace zwin::ui {
+
+// A module's icon (resources.cpp).
+HICON load_module_icon(HINSTANCE instance, LPCSTR name);
 namespace {
 
 std::mutex g_colour_mutex;
@@ -184,7 +187,9 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
 }
 
 HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
-  if (instance != 0 || !IS_INTRESOURCE(name)) return zwin::fail(ERROR_RESOURCE_NAME_NOT_FOUND), 0;
+  // A module's own icons come from its table (win/ui/resource.h).
+  if (instance != 0) return zwin::ui::load_module_icon(instance, name);
+  if (!IS_INTRESOURCE(name)) return zwin::fail(ERROR_RESOURCE_NAME_NOT_FOUND), 0;
   return stock_cursor(0x10000 + reinterpret_cast<ULONG_PTR>(name));
 }
 
