@@ -59,5 +59,6 @@ AcbStatus do_loadfont(Loader& l, Arguments& args);
 AcbStatus do_loadfile(Loader& l, Arguments& args);
 AcbStatus do_loadprim(Loader& l, Arguments& args);
 AcbStatus do_unloadprim(Loader& l, Arguments& args);
+AcbStatus do_diag(Loader& l, Arguments& args);
 
 }  // namespace acbloader

@@ -27,8 +27,6 @@ struct Keyword {
   Work work;
 };
 
-constexpr AcbStatus kNotServed = ACB_STATUS_NO_SERVICE;
-
 DWORD state_from_scb(DWORD board) {
   WORD scb = 0;
   if (AcbGetSCBState(board, &scb) != 0) return kHalted;
@@ -168,8 +166,6 @@ AcbStatus do_update(Loader& l, Arguments& args) {
 }
 
 AcbStatus do_nothing(Loader&, Arguments&) { return 0; }
-// Keywords whose work this library does not carry out.
-AcbStatus not_served(Loader&, Arguments&) { return kNotServed; }
 
 constexpr std::array<Keyword, 22> kKeywords{{
     {"OPEN", kNoBoard, do_open},          {"LOADPRIM", kRunning, do_loadprim},
@@ -179,7 +175,7 @@ constexpr std::array<Keyword, 22> kKeywords{{
     {"ACTIVE", kBoard, do_active},        {"CLEAR", kBoard, do_clear},
     {"UNLOADPRIM", kRunning, do_unloadprim}, {"UNLOADTASK", kRunning, do_unload},
     {"SETBORDER", kRunning, do_setborder}, {"HALTOS", kBoard, do_haltos},
-    {"REM", kNoBoard, do_nothing},        {"DIAG", kNoBoard, not_served},
+    {"REM", kNoBoard, do_nothing},        {"DIAG", kNoBoard, do_diag},
     {"UPDATE", kNoBoard, do_update},      {"LOADFONT", kRunning, do_loadfont},
     {"UNLOADFONT", kRunning, do_unload},  {"LOADFILE", kRunning, do_loadfile},
     {"UNLOADFILE", kRunning, do_unload},  {"MINGEN", kRunning, do_mingen},

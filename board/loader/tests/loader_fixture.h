@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +196,7 @@ class LoaderTest : public acbtest::AccessTest {
       slot.vector = 59;
       slot.properties["PromKind"] = "0";
       slot.properties["InfoFlags"] = std::to_string(info_flags_);
+      for (const auto& [key, value] : slot_keys_) slot.properties[key] = value;
     }
     zwin::kernel::configure_bus(slots);
     os_.clear();
@@ -205,6 +207,7 @@ class LoaderTest : public acbtest::AccessTest {
   }
   acbboard::StandInOs& os(int slot = 1) { return *os_[static_cast<size_t>(slot - 1)]; }
   DWORD info_flags_ = 0;
+  std::map<std::string, std::string> slot_keys_;  // further keys of each board
 
   // Opens the loader in a mode without files.
   void open(DWORD mode = 0) {

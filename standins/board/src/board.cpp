@@ -99,6 +99,7 @@ uint32_t Board::read(int bar, uint64_t offset, int width) {
   on_memory_read_locked(offset, width);
   uint32_t value = 0;
   std::memcpy(&value, memory_ + offset, width);
+  stuck_bit_locked(offset, &value, width);
   return value;
 }
 
@@ -136,6 +137,14 @@ void Board::read_block(int bar, uint64_t offset, void* out, size_t bytes, int wi
   }
   on_memory_read_locked(offset, bytes);
   std::memcpy(out, memory_ + offset, bytes);
+  stuck_bit_locked(offset, out, bytes);
+}
+
+// The host reads the stuck bit as 0 too.
+void Board::stuck_bit_locked(uint64_t offset, void* out, size_t bytes) {
+  if (settings_.stuck_bit_address == 0) return;
+  const uint64_t stuck = window_offset(settings_.stuck_bit_address);
+  if (stuck >= offset && stuck - offset < bytes) static_cast<uint8_t*>(out)[stuck - offset] &= 0xFE;
 }
 
 void Board::write_block(int bar, uint64_t offset, const void* in, size_t bytes, int width) {
@@ -200,6 +209,7 @@ void Board::run_prom_command_locked(Effects& effects) {
   uint32_t command = be32(area + 40);
   uint32_t args[4] = {be32(area + 44), be32(area + 48), be32(area + 52), be32(area + 56)};
   uint32_t result = 0;
+  prom_commands_.push_back(command);
   switch (command) {
     case 1:  // enter the board OS
       prom_running_ = false;
@@ -269,13 +279,23 @@ void Board::run_dma_locked() {
     uint32_t count = le32(d + 8);
     uint32_t next = le32(d + 12);
     if (uint64_t{source} + count > window_bytes_) return;
-    if (count > 0 && !slot_.dma_to_host(host, cell(source), count)) return;
+    if (count > 0 && !dma_out_locked(host, source, count)) return;
     if ((next & 6) == 6) {
       registers_[kMailbox2 / 4] = 1;
       return;
     }
     at = window_offset(next & ~0xFu);
   }
+}
+
+// Moves board bytes to the host as they read (with the stuck bit).
+bool Board::dma_out_locked(uint32_t host, uint32_t source, uint32_t count) {
+  const uint64_t stuck = window_offset(settings_.stuck_bit_address);
+  if (settings_.stuck_bit_address == 0 || stuck < source || stuck - source >= count)
+    return slot_.dma_to_host(host, cell(source), count);
+  std::vector<uint8_t> bytes(cell(source), cell(source) + count);
+  stuck_bit_locked(source, bytes.data(), count);
+  return slot_.dma_to_host(host, bytes.data(), count);
 }
 
 void Board::finish(Effects& effects) {
@@ -359,6 +379,11 @@ void Board::set_os(std::shared_ptr<BoardOs> os) {
 std::shared_ptr<BoardOs> Board::os() {
   std::lock_guard<std::mutex> lock(mutex_);
   return os_;
+}
+
+std::vector<uint32_t> Board::prom_commands() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return prom_commands_;
 }
 
 bool Board::prom_running() {

@@ -68,7 +68,7 @@ struct BoardSettings {
   bool bad_static_mark = false;
   uint32_t prom_result = 0;            // nonzero: the PROM came up unsound with this status
   bool dma_stalls = false;             // the DMA engine never reports
-  uint32_t stuck_bit_address = 0;      // nonzero: bit 0 of this byte reads 0 in the PROM memory test
+  uint32_t stuck_bit_address = 0;      // nonzero: bit 0 of this byte reads 0 (host reads, PROM memory test)
 };
 
 // Reads the model's keys of a slot (PromKind, MemoryStart, MemorySize,
@@ -120,6 +120,8 @@ class Board : public zwin::kernel::pci::Device {
   void set_os(std::shared_ptr<BoardOs> os);
   std::shared_ptr<BoardOs> os();
   bool prom_running();
+  // The PROM commands taken since the board was made.
+  std::vector<uint32_t> prom_commands();
   const BoardSettings& settings() const { return settings_; }
   uint64_t memory_window_bytes() const { return window_bytes_; }
 
@@ -133,6 +135,8 @@ class Board : public zwin::kernel::pci::Device {
   void run_prom_command_locked(Effects& effects);
   uint32_t memory_test_locked(uint32_t start, uint32_t words, uint16_t pattern, bool multiply);
   void run_dma_locked();
+  void stuck_bit_locked(uint64_t offset, void* out, size_t bytes);
+  bool dma_out_locked(uint32_t host, uint32_t source, uint32_t count);
   bool line_locked() const;
   void finish(Effects& effects);
 
@@ -143,6 +147,7 @@ class Board : public zwin::kernel::pci::Device {
   uint8_t* memory_;  // the memory window's bytes as they lie
   uint32_t registers_[kRegisterWindowBytes / 4] = {};
   bool prom_running_ = true;
+  std::vector<uint32_t> prom_commands_;
   bool line_ = false;
   std::shared_ptr<BoardOs> os_;
 };
