@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Loads a simulated board with the example script: makes the board's files
-# (the OS image, primitive and task objects, a font, a data file and a
+# (the OS image, primitive and task objects, the older boards' diagnostic
+# program, a font, a data file and a
 # printer logic file) in C:\ACB\BIN under $ZIVRA_ROOT with coffwrite, puts
 # the driver database beside them, gives the bus one board whose OS serves
 # the standard primitives with a scanner behind it, and runs LOADER.SCR
@@ -17,6 +18,7 @@ mkdir -p "$dir" "$ZIVRA_ROOT/c/WINDOWS"
 for object in COMPRESS.O SCSI.O SCANNER.O FSCSI.O PRINTER.O LINEPRN.O BPLOG.O PAGETASK.OUT; do
   "$bin/coffwrite" primitive "$dir/$object" 017A
 done
+"$bin/coffwrite" diag "$dir/DIAG.OUT"
 "$bin/coffwrite" font "$dir/SANS.FNT" 2048
 "$bin/coffwrite" lca "$dir/GAMMA.DAT" 256
 "$bin/coffwrite" lca "$dir/PRINTER.LCA" 512

@@ -2,6 +2,9 @@
 // host's tests with a stuck bit, the onboard tests through the boot PROM,
 // and the line's result.
 
+#include <unistd.h>
+
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -152,6 +155,56 @@ TEST_F(DiagTest, PromFailuresAndTheRunsEnd) {
     AcbStatus status = 1;
     const std::string out = diag(std::string("DIAG ENGINE1 ") + c.options, &status);
     EXPECT_EQ(status, c.status) << c.key << "\n" << out;
+  }
+}
+
+// Standard input for the length of a DIAG line: a pipe holding `bytes`, or
+// closed.
+class StandardInput {
+ public:
+  explicit StandardInput(const char* bytes) : saved_(dup(0)) {
+    if (!bytes) {
+      close(0);
+      return;
+    }
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    EXPECT_EQ(write(fds[1], bytes, strlen(bytes)), static_cast<ssize_t>(strlen(bytes)));
+    dup2(fds[0], 0);
+    close(fds[0]);
+    writer_ = fds[1];
+  }
+  ~StandardInput() {
+    dup2(saved_, 0);
+    close(saved_);
+    if (writer_ >= 0) close(writer_);
+  }
+
+ private:
+  int saved_, writer_ = -1;
+};
+
+TEST_F(DiagTest, RepeatsEndAtAByteOnStandardInputOrAFailingPass) {
+  struct Case {
+    const char* input;
+    const char* line;
+    AcbStatus status;
+  } cases[] = {
+      {"k", "DIAG ENGINE1 R", 0},         // a key waits after the first pass
+      {nullptr, "DIAG ENGINE1 R", 0},     // no standard input: one pass
+      {"", "DIAG ENGINE1 R B1", 0x7000100C},  // nothing waits, but the pass fails
+  };
+  for (const Case& c : cases) {
+    board_of({{"MemorySize", "0x60000"}, {"StuckBitAddress", "0x145000"}});
+    AcbStatus status = 1;
+    std::string out;
+    {
+      StandardInput input(c.input);
+      out = diag(c.line, &status);
+    }
+    EXPECT_EQ(status, c.status) << c.line;
+    says(out, {"\n*** Diagnostic Loop Count = 1. Errors encountered: 0. (Press any key to exit)"});
+    EXPECT_EQ(out.find("Loop Count = 2"), std::string::npos) << out;
   }
 }
 
