@@ -6,6 +6,7 @@
 
 #include "gdi/gdi_object.h"
 #include "nonclient.h"
+#include "display_link.h"
 #include "ui_core.h"
 #include "win/error.h"
 
@@ -82,13 +83,13 @@ int GetSystemMetrics(int index) {
     case SM_CXFULLSCREEN:
     case SM_CXMAXIMIZED:
     case SM_CXVIRTUALSCREEN:
-      return 1024;
+      return display_screen_size().cx;
     case SM_CYSCREEN:
     case SM_CYMAXIMIZED:
     case SM_CYVIRTUALSCREEN:
-      return 768;
+      return display_screen_size().cy;
     case SM_CYFULLSCREEN:
-      return 768 - kCaptionHeight;
+      return display_screen_size().cy - kCaptionHeight;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CYVSCROLL:
