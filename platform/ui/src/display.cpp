@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "display_backend.h"
@@ -30,10 +31,11 @@ constexpr SIZE kHeadlessScreen{1024, 768};
 constexpr int kDoubleClickDistance = 4;
 
 struct DisplayState {
-  std::unique_ptr<display::Backend> backend;  // under the ui lock
+  std::shared_ptr<display::Backend> backend;  // under the ui lock
   std::atomic<bool> on{false};
   std::map<HWND, RECT> dirty;          // window coordinates
   std::vector<HWND> stacking;          // last sent, top first
+  std::set<HWND> mapped;               // shown on the display
   SIZE screen = kHeadlessScreen;
   std::once_flag environment_checked;
   // Double clicks, on the back end's thread only.
@@ -148,7 +150,7 @@ std::string module_path() {
   return slash == std::string::npos ? display::kX11Module : self.substr(0, slash + 1) + display::kX11Module;
 }
 
-std::unique_ptr<display::Backend> load_backend(const char* name, std::string* error) {
+std::shared_ptr<display::Backend> load_backend(const char* name, std::string* error) {
   std::string path = module_path();
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
@@ -162,7 +164,7 @@ std::unique_ptr<display::Backend> load_backend(const char* name, std::string* er
     *error = "the X back end has no entry point";
     return nullptr;
   }
-  return std::unique_ptr<display::Backend>(open(name, &kHost, error));
+  return std::shared_ptr<display::Backend>(open(name, &kHost, error));
 }
 
 void resize_desktop(SIZE size) {
@@ -202,11 +204,21 @@ void display_note(Window* w) {
   t.title = w->text;
   state().backend->update(t);
   restack_if_changed();
+  // A window activated while it was hidden gets the display's focus when it shows.
+  bool newly_shown = false;
+  if (t.visible) {
+    newly_shown = state().mapped.insert(w->handle).second;
+  } else {
+    state().mapped.erase(w->handle);
+  }
+  auto thread = w->thread.lock();
+  if (newly_shown && thread && thread->active == w->handle) state().backend->activate(w->handle);
 }
 
 void display_forget(Window* w) {
   if (!display_on() || w->parent != desktop()) return;
   state().dirty.erase(w->handle);
+  state().mapped.erase(w->handle);
   std::erase(state().stacking, w->handle);
   state().backend->destroy(w->handle);
 }
@@ -271,6 +283,7 @@ BOOL zwin_display_open(const char* name) {
     s.backend = std::move(backend);
     s.stacking.clear();
     s.dirty.clear();
+    s.mapped.clear();
     resize_desktop(s.backend->screen_size());
     s.on.store(true, std::memory_order_release);
     show_existing();
@@ -282,7 +295,7 @@ BOOL zwin_display_open(const char* name) {
 }
 
 void zwin_display_close(void) {
-  std::unique_ptr<display::Backend> backend;
+  std::shared_ptr<display::Backend> backend;
   {
     UiLock lock(ui_mutex());
     DisplayState& s = state();
@@ -290,6 +303,7 @@ void zwin_display_close(void) {
     backend = std::move(s.backend);
     s.dirty.clear();
     s.stacking.clear();
+    s.mapped.clear();
     if (backend) resize_desktop(kHeadlessScreen);
   }
   if (backend) zwin::automation::set_unattended(zwin::automation::Unattended::kCancel);
@@ -301,8 +315,13 @@ BOOL zwin_display_active(void) { return display_on() ? TRUE : FALSE; }
 
 void zwin_display_sync(void) {
   display_flush();
-  UiLock lock(ui_mutex());
-  if (display_on() && state().backend) state().backend->sync();
+  std::shared_ptr<display::Backend> backend;
+  {
+    UiLock lock(ui_mutex());
+    if (display_on()) backend = state().backend;
+  }
+  // Without the lock: the back end's thread may need it to pass events on.
+  if (backend) backend->sync();
 }
 
 }  // extern "C"
