@@ -17,10 +17,12 @@
 #include <string>
 
 #include "display_backend.h"
+#include "dialogs/message_box_window.h"
 #include "display_link.h"
 #include "gdi/surface.h"
 #include "ui_core.h"
 #include "win/system.h"
+#include "win/testing.h"
 #include "win/ui/automation.h"
 #include "win/ui/display.h"
 
@@ -288,8 +290,11 @@ BOOL zwin_display_open(const char* name) {
     s.on.store(true, std::memory_order_release);
     show_existing();
   }
-  // A person answers now: dialogs wait for them.
+  // A person answers now: dialogs wait for them, message boxes and the
+  // common dialogs show.
   zwin::automation::set_unattended(zwin::automation::Unattended::kWait);
+  zwin_test_message_box_policy(message_box_window, nullptr);
+  person_answers_dialogs(true);
   display_flush();
   return TRUE;
 }
@@ -306,7 +311,11 @@ void zwin_display_close(void) {
     s.mapped.clear();
     if (backend) resize_desktop(kHeadlessScreen);
   }
-  if (backend) zwin::automation::set_unattended(zwin::automation::Unattended::kCancel);
+  if (backend) {
+    zwin::automation::set_unattended(zwin::automation::Unattended::kCancel);
+    zwin_test_message_box_policy(nullptr, nullptr);
+    person_answers_dialogs(false);
+  }
   // Joined without the lock: the back end's thread may be waiting for it.
   backend.reset();
 }
