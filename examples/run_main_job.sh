@@ -12,7 +12,8 @@
 # bitonal pages once more, all into one multi-page G4 document through a
 # storage session in append mode. Every output is then opened with libtiff's
 # tools; lossless outputs (each page of the document too) are compared pixel
-# for pixel with their sources.
+# for pixel with their sources. Then a chain of process modules (border
+# removal) over pages framed in black, through zvchain.
 # Usage: run_main_job.sh BUILD_FOLDER [COPIES_OF_THE_BITONAL_PAGE] [SHEETS]
 set -euo pipefail
 build=${1:?build folder}
@@ -52,7 +53,9 @@ mkdir -p "$root/c/WINDOWS"
 ini="$root/c/WINDOWS/Zivra200.ini"
 if [ ! -f "$ini" ]; then
   # The storage session loads its filters from the build's output folder.
-  sed "s|^FilterPath=.*|FilterPath=$(cd "$build/bin" && pwd)|" "$(dirname "$0")/sample/Zivra200.ini" > "$ini"
+  # The process modules too.
+  sed "s|^FilterPath=.*|FilterPath=$(cd "$build/bin" && pwd)|; s|^ZPMPath=.*|ZPMPath=$(cd "$build/bin" && pwd)|" \
+    "$(dirname "$0")/sample/Zivra200.ini" > "$ini"
 fi
 pages="$root/pages"
 out="$root/converted"
@@ -73,6 +76,21 @@ for f in "$pages/noisy-letter.tif:before" "$cleaned/noisy-letter.tif:after"; do
   tifftopnm "${f%:*}" 2>/dev/null | pamscale 0.25 | pnmtopng > "$cleaned/noisy-letter-${f##*:}.png" 2>/dev/null || true
 done
 echo "clean-up: pictures in $cleaned/noisy-letter-before.png and noisy-letter-after.png"
+
+# The process-module chain: letter pages at 300 dpi in black frames
+# (ImageMagick's and netpbm's, straight and turned 2 degrees) through the
+# sample chain of border removal, checked, with pictures before and after.
+chained="$root/chained"
+rm -rf "$chained" && mkdir -p "$chained/out"
+bash "$here/make_framed_pages.sh" "$chained/pages" 2550 3300 2>/dev/null
+"$build/bin/zvchain" "$here/sample/border_chain.ini" Chain "$chained/out" "$chained/pages"/*.tif || bad=1
+bash "$here/check_chain.sh" "$chained/out" "$chained/pages" || bad=1
+for f in "$chained/pages"/*.tif; do
+  n=$(basename "$f" .tif)
+  tifftopnm "$f" 2>/dev/null | pamscale 0.25 | pnmtopng > "$chained/$n-before.png" 2>/dev/null || true
+  tifftopnm "$chained/out/$n.tif" 2>/dev/null | pamscale 0.25 | pnmtopng > "$chained/$n-after.png" 2>/dev/null || true
+done
+echo "chain: pictures in $chained/*-before.png and *-after.png"
 
 # Every output opens with libtiff; bitonal pages keep every pixel.
 for f in "$out"/*.tif; do

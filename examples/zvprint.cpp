@@ -2,12 +2,17 @@
 // scanning API, the way an application prints: choose the printer, reserve
 // it, one document, a page per image fitted to the printable area. The
 // spooler writes each printed page as a PNG picture into the job's folder,
-// so that a person can look at what was printed.
+// so that a person can look at what was printed, or sends the document to a
+// CUPS queue.
 //
 //   zvprint [--install] PRINTER PAGE...
+//   zvprint --cups QUEUE [--pictures] PAGE...
 //
 // --install first adds PRINTER to the spooler: letter paper, 300 dpi,
-// monochrome, quarter-inch margins. The pages are read by the storage
+// monochrome, quarter-inch margins. --cups adds the CUPS queue QUEUE as a
+// printer of that name (with the queue's papers, resolutions and colour)
+// and prints on it, so the pages come out on paper; --pictures also leaves
+// the PNG pictures of the pages in the job's folder. The pages are read by the storage
 // filters of "Zivra200.ini" (TIFF and BMP files). Exit status 0 when every
 // page was printed, 1 otherwise.
 
@@ -66,20 +71,26 @@ bool print_page(HANDLE print, HANDLE storage, const char* name) {
 int main(int argc, char** argv) {
   int first = 1;
   const bool install = argc > 1 && std::strcmp(argv[1], "--install") == 0;
-  if (install) ++first;
-  if (argc - first < 2) {
-    std::fprintf(stderr, "usage: zvprint [--install] PRINTER PAGE...\n");
+  const bool cups = argc > 1 && std::strcmp(argv[1], "--cups") == 0;
+  if (install || cups) ++first;
+  const bool pictures = cups && argc > first + 1 && std::strcmp(argv[first + 1], "--pictures") == 0;
+  if (argc - first < 2 + (pictures ? 1 : 0)) {
+    std::fprintf(stderr, "usage: zvprint [--install] PRINTER PAGE...\n       zvprint --cups QUEUE [--pictures] PAGE...\n");
     return 1;
   }
   const char* printer = argv[first];
-  if (install) {
+  if (install || cups) {
     zwin::spool::PrinterConfig config;
     config.name = printer;
+    if (cups) config.port = std::string("cups:") + printer;
+    config.pictures = pictures;
     if (!zwin::spool::install_printer(config)) {
-      std::fprintf(stderr, "zvprint: the printer cannot be added\n");
+      std::fprintf(stderr, cups ? "zvprint: CUPS has no queue %s\n" : "zvprint: the printer %s cannot be added\n",
+                   printer);
       return 1;
     }
   }
+  if (pictures) ++first;
   point_filter_path();
   HANDLE print = 0, storage = 0;
   if (failed("print handle", ZVPrintOpen(&print)) || failed("storage", ZVStorageOpen(&storage))) return 1;
@@ -95,7 +106,7 @@ int main(int argc, char** argv) {
   if (ok) ok = !failed("document end", ZVPrinterDocEnd(print));
   ZVStorageClose(storage);
   ZVPrintClose(print);
-  std::printf("zvprint: %d of %d pages printed on %s; the pages are in %s\n", printed, argc - first - 1, printer,
+  std::printf("zvprint: %d of %d pages printed on %s; the job is in %s\n", printed, argc - first - 1, printer,
               (zwin::windows_directory_native() + "/SPOOL/PRINTERS").c_str());
   return ok ? 0 : 1;
 }

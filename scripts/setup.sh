@@ -12,6 +12,8 @@ packages=(
   imagemagick netpbm
   clang libclang-rt-14-dev
   libffi-dev
+  libcups2-dev libcairo2-dev
+  cups-daemon cups-client poppler-utils
 )
 
 missing=()

@@ -5,6 +5,10 @@
 //     with AcbWriteNByte (the same access path, no linking).
 //   whole_board_load: the board OS, 10 primitives, 8 tasks and a font,
 //     beside writing all their bytes with AcbWriteNByte.
+//   coff_symbols_400k: an object of 400,000 symbols (relocations against
+//     the first and the last) linked with AcbLinkLoad, beside reading the
+//     same file and keeping every symbol's index, section and value in a
+//     table, which is the least a link of it has to do.
 // Prints "<name> ours_ms=<x> peer_ms=<y> ratio=<x/y>" (best of 5 runs).
 
 #include <stdlib.h>
@@ -145,6 +149,54 @@ void whole_board_load() {
   std::printf("# of which the board OS reset of a running board: %.3f ms\n", reset_ms);
 }
 
+constexpr size_t kSymbols = 400000;
+constexpr size_t kSymbolBytes = 18;
+
+std::vector<uint8_t> symbol_object() {
+  coffwrite::Object o;
+  coffwrite::Section text{".text", 0, 0, 0, pattern(4096, 9), true, {}, coffwrite::kText};
+  text.relocations = {{0, 0, 31, false}, {8, uint32_t(kSymbols - 1), 31, false}};
+  o.sections = {text};
+  o.symbols.reserve(kSymbols);
+  for (size_t i = 0; i < kSymbols; ++i) o.symbols.push_back({"_s", uint32_t(i), 1, 2, 0});
+  return coffwrite::write_object(o);
+}
+
+// The peer: the file read whole and its symbols decoded into a table.
+bool read_symbol_table(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  std::vector<uint8_t> bytes(std::filesystem::file_size(path));
+  const bool read = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  std::fclose(f);
+  if (!read || bytes.size() < 20) return false;
+  auto u32 = [&](size_t at) { return uint32_t(bytes[at]) | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24; };
+  const size_t table = u32(8), count = u32(12);
+  if (table + count * kSymbolBytes > bytes.size()) return false;
+  struct Entry {
+    uint32_t index;
+    int16_t section;
+    uint32_t value;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* e = bytes.data() + table + i * kSymbolBytes;
+    entries.push_back({uint32_t(i), int16_t(e[12] | e[13] << 8), uint32_t(e[8]) | e[9] << 8 | e[10] << 16 | uint32_t(e[11]) << 24});
+  }
+  return entries.back().value == count - 1;
+}
+
+void link_many_symbols() {
+  const std::string name = save("symbols.obj", symbol_object());
+  DWORD address = 0;
+  if (AcbAllocMem(1, &address, 8192) != 0) return;
+  double ours = best_ms([&] { return AcbLinkLoad(name.c_str(), address, 0, 1) == 0; });
+  double peer = best_ms([&] { return read_symbol_table(g_root + "/c/bench/symbols.obj"); });
+  AcbReleaseMem(1, address);
+  report("coff_symbols_400k", ours, peer);
+}
+
 }  // namespace
 
 int main() {
@@ -153,6 +205,7 @@ int main() {
     return 1;
   }
   link_one_megabyte();
+  link_many_symbols();
   whole_board_load();
   AcbCloseAll();
   std::filesystem::remove_all(g_root);

@@ -17,7 +17,7 @@
 #include <fstream>
 #include <random>
 
-#include "../runs/letter_page.h"
+#include "../runs/letter_images.h"
 #include "filterhub.h"
 #include "imglib.h"
 #include "ipl/cleanup.h"
@@ -50,26 +50,8 @@ const letter_page::Page& page_for(int which) {
   return which == 0 ? text : noisy;
 }
 
-HIPLIMAGE ree_image(const letter_page::Page& page) {
-  HIPLIMAGE image = 0;
-  IPLImageOpen(&image);
-  const std::pair<DWORD, DWORD> properties[] = {{IPLI_nWidth, kWidth}, {IPLI_nHeight, kHeight},
-                                                {IPLI_nHDpi, 300},     {IPLI_nVDpi, 300},
-                                                {IPLI_dwCmpFmt, ZGCOMPRAW}};
-  for (auto [id, v] : properties) IPLImageSet(image, id, 0, v, sizeof v);
-  IPLImageDataStore(image, page.raw.data(), kPitch, kHeight, IPL_STORE_LAST);
-  IPLImageConvert(image, ZGCOMPREE);
-  return image;
-}
-
-PIX* lept_page(const letter_page::Page& page) {
-  PIX* pix = pixCreate(kWidth, kHeight, 1);
-  l_uint32* data = pixGetData(pix);
-  const int wpl = pixGetWpl(pix);
-  for (uint32_t y = 0; y < kHeight; ++y) std::memcpy(data + size_t(y) * wpl, page.raw.data() + y * kPitch, kPitch);
-  pixEndianByteSwap(pix);  // Leptonica keeps the first pixel in the top bit of a native word
-  return pix;
-}
+using letter_page::lept_page;
+using letter_page::ree_image;
 
 // Times `op` on a fresh image of the page each iteration.
 template <class Op>

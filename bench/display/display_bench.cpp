@@ -227,12 +227,12 @@ class PeerReport : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred) {
         // Processor time of the one thread (both sides run on one), and with
         // repetitions the fastest: the others lost time to other work on
         // the machine.
         const double ms = r.cpu_accumulated_time * 1e3 / static_cast<double>(r.iterations);
-        const auto [at, fresh] = ms_.try_emplace(r.run_name.str(), ms);
+        const auto [at, fresh] = ms_.try_emplace(r.run_name.function_name, ms);
         if (!fresh) at->second = std::min(at->second, ms);
       }
     }

@@ -1,11 +1,13 @@
 // Look-ups in a warm profile cache, and writes, on a settings file of 75
-// sections of 12 keys each; the common library's section list of a 4 MB
-// settings file read as text.
+// sections of 12 keys each; the same look-ups on a copy written one second
+// before (a settings file a program has just saved), whose peer is the first;
+// the common library's section list of a 4 MB settings file read as text.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -46,9 +48,7 @@ const Names& fixture() {
     for (int k = 0; k < kKeys; ++k) n.keys.push_back("KEY" + std::to_string(k));
     const std::string path = zwin::windows_directory_native() + "/" + kFile;
     std::ofstream(path, std::ios::binary) << text;
-    // A settings file is read long after it was written; a file modified in
-    // the last two seconds is re-read on every call, which is not what this
-    // measures.
+    // Most settings files are read long after they were written.
     const timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
     ::utimensat(AT_FDCWD, path.c_str(), old, 0);
     return n;
@@ -70,6 +70,31 @@ void BM_GetPrivateProfileString(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GetPrivateProfileString);
+
+// The same look-ups on a copy of the file written one second before each
+// run (the peer is BM_GetPrivateProfileString, in the same run).
+void BM_GetPrivateProfileStringWrittenASecondBefore(benchmark::State& state) {
+  const Names& n = fixture();
+  const std::string fresh = "Fresh200.ini";
+  const std::string path = zwin::windows_directory_native() + "/" + fresh;
+  std::filesystem::copy_file(zwin::windows_directory_native() + "/" + kFile, path,
+                             std::filesystem::copy_options::overwrite_existing);
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const timespec written[2] = {{now.tv_sec - 1, now.tv_nsec}, {now.tv_sec - 1, now.tv_nsec}};
+  ::utimensat(AT_FDCWD, path.c_str(), written, 0);
+  char buffer[128];
+  size_t i = 0;
+  for (auto _ : state) {
+    const std::string& section = n.sections[i % kSections];
+    const std::string& key = n.keys[(i / kSections) % kKeys];
+    benchmark::DoNotOptimize(
+        GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer, sizeof buffer, fresh.c_str()));
+    ++i;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GetPrivateProfileStringWrittenASecondBefore);
 
 void BM_GetPrivateProfileInt(benchmark::State& state) {
   const Names& n = fixture();

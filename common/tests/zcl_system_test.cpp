@@ -54,6 +54,13 @@ TEST(ZclSystem, Services) {
   DWORD platform = 0;
   EXPECT_EQ(ZCLGetOSPlatform(&platform), 0);
   EXPECT_EQ(platform, 3u);
+  // A Windows 95 or 98 machine is platform 2.
+  for (const char* setting : {"98", "95"}) {
+    zwin_test_windows(setting);
+    EXPECT_EQ(ZCLGetOSPlatform(&platform), 0);
+    EXPECT_EQ(platform, 2u) << setting;
+  }
+  zwin_test_windows(nullptr);
   EXPECT_EQ(ZCLGetOSPlatform(nullptr), -32502);
   EXPECT_EQ(ZCLGetCpuType(), 2816u);
   DWORD pid = 0, tid = 0;

@@ -31,21 +31,30 @@ void copy_bytes(const uint8_t* src, uint8_t* dst, const std::vector<uint32_t>& c
 }
 
 // Colour pixels move as 4-byte words, each overwriting the spare byte of
-// the one before; the last pixel, and any whose word would pass the end of
-// the source line, move as 3 bytes.
+// the one before, two words at a time as one 8-byte store whose last two
+// bytes the next pair overwrites; the last pixel, and any whose word would
+// pass the end of the source line, move as 3 bytes. The columns ascend, so
+// those come last.
 void copy_colours(const uint8_t* src, size_t src_bytes, uint8_t* dst, const std::vector<uint32_t>& columns) {
   const size_t n = columns.size();
-  for (size_t i = 0; i + 1 < n; ++i, dst += 3) {
-    const uint32_t offset = columns[i];
-    if (offset + 4 <= src_bytes) {
-      uint32_t word;
-      std::memcpy(&word, src + offset, 4);
-      std::memcpy(dst, &word, 4);
-    } else {
-      std::memcpy(dst, src + offset, 3);
-    }
+  if (n == 0) return;
+  size_t words = n - 1;
+  while (words > 0 && !(columns[words - 1] + 4 <= src_bytes)) --words;
+  const auto word = [src](uint32_t offset) {
+    uint32_t w;
+    std::memcpy(&w, src + offset, 4);
+    return uint64_t{w};
+  };
+  size_t i = 0;
+  for (; i + 2 <= words; i += 2, dst += 6) {
+    const uint64_t pair = (word(columns[i]) & 0xFFFFFF) | word(columns[i + 1]) << 24;
+    std::memcpy(dst, &pair, 8);
   }
-  if (n > 0) std::memcpy(dst, src + columns[n - 1], 3);
+  for (; i < words; ++i, dst += 3) {
+    const auto w = static_cast<uint32_t>(word(columns[i]));
+    std::memcpy(dst, &w, 4);
+  }
+  for (; i < n; ++i, dst += 3) std::memcpy(dst, src + columns[i], 3);
 }
 
 // ceil(size x m / n): the scaled size of a side.

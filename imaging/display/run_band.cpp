@@ -6,6 +6,8 @@
 
 #include "display/run_band.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -86,27 +88,44 @@ void set_bits(uint8_t* line, uint32_t a, uint32_t b) {
   line[last] |= tail;
 }
 
+// Spare count entries after a line's, for the masked adds below.
+constexpr size_t kSpareCounts = 8;
+
 // Adds `amount` to counts[from] .. counts[to - 1], the whole display pixels
-// of a long run; kept out of line so that the run walks stay small.
-[[gnu::noinline]] void add_whole_pixels(uint16_t* counts, uint32_t from, uint32_t to, unsigned amount) {
-  for (uint32_t c = from; c < to; ++c) counts[c] = static_cast<uint16_t>(counts[c] + amount);
+// of a long run, eight at a time (each lane wraps on its own, as a 16-bit
+// add does): the last eight through a mask, which keeps the entries past
+// `to` (kSpareCounts of them after the line's last) as they are.
+inline void add_whole_pixels(uint16_t* counts, uint32_t from, uint32_t to, unsigned amount) {
+  alignas(16) static constexpr uint16_t kLanes[16] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+  const __m128i add = _mm_set1_epi16(static_cast<short>(amount));
+  for (; from + 8 <= to; from += 8) {
+    auto* p = reinterpret_cast<__m128i*>(counts + from);
+    _mm_storeu_si128(p, _mm_add_epi16(_mm_loadu_si128(p), add));
+  }
+  if (from < to) {
+    auto* p = reinterpret_cast<__m128i*>(counts + from);
+    const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLanes + 8 - (to - from)));
+    _mm_storeu_si128(p, _mm_add_epi16(_mm_loadu_si128(p), _mm_and_si128(add, lanes)));
+  }
 }
 
 // Adds `weight` for every fine column of [a, b) to its display pixel. A
 // run that reaches at most into the next display pixel, the usual one, adds
 // its two parts without a branch (the second may be 0); `counts` has a spare
-// entry after the last pixel for it.
-template <unsigned G>
+// entry after the last pixel for it. Lines of weight 1 (`One`) skip the
+// products.
+template <unsigned G, bool One = false>
 [[gnu::always_inline]] inline void add_counts(uint16_t* counts, uint32_t a, uint32_t b, unsigned weight) {
+  const auto times = [weight](uint32_t v) { return One ? v : v * weight; };
   const uint32_t c0 = a / G, c1 = (b - 1) / G;
   const uint32_t split = std::min(b, G * (c0 + 1));
-  counts[c0] = static_cast<uint16_t>(counts[c0] + (split - a) * weight);
+  counts[c0] = static_cast<uint16_t>(counts[c0] + times(split - a));
   if (c1 <= c0 + 1) [[likely]] {
-    counts[c0 + 1] = static_cast<uint16_t>(counts[c0 + 1] + (b - split) * weight);
+    counts[c0 + 1] = static_cast<uint16_t>(counts[c0 + 1] + times(b - split));
     return;
   }
   add_whole_pixels(counts, c0 + 1, c1, G * weight);
-  counts[c1] = static_cast<uint16_t>(counts[c1] + (b - G * c1) * weight);
+  counts[c1] = static_cast<uint16_t>(counts[c1] + times(b - G * c1));
 }
 
 // Calls `take` (a, b) for every black run of a line that is neither mirrored
@@ -114,7 +133,8 @@ template <unsigned G>
 // positions of the columns and cut to the band's fine columns [left, right),
 // in band columns. Such runs map in order onto runs that cannot overlap: only
 // the band's edges cut them, and the first run past its right edge ends the
-// line.
+// line. The fine positions ascend, so a run whose end lies left of its start
+// maps to nothing, as an empty one does.
 template <class Take>
 [[gnu::always_inline]] inline void walk_plain_runs(std::span<const uint16_t> positions, uint32_t width,
                                                    const uint32_t* fine, uint32_t left, uint32_t right, Take take) {
@@ -125,7 +145,7 @@ template <class Take>
     for (size_t k = 0; k < pairs; ++k, p += 2) {
       const uint32_t s = p[0];
       if (s >= width) return;
-      const uint32_t fs = fine[s], fe = fine[std::clamp<uint32_t>(p[1], s, width)];
+      const uint32_t fs = fine[s], fe = fine[std::min<uint32_t>(p[1], width)];
       if (fs < fe) take(fs, fe);
     }
     return;
@@ -133,7 +153,7 @@ template <class Take>
   for (size_t k = 0; k < pairs; ++k, p += 2) {
     const uint32_t s = p[0];
     if (s >= width) return;
-    const uint32_t fs = std::max(fine[s], left), fe = std::min(fine[std::clamp<uint32_t>(p[1], s, width)], right);
+    const uint32_t fs = std::max(fine[s], left), fe = std::min(fine[std::min<uint32_t>(p[1], width)], right);
     if (fs < fe) {
       take(fs - left, fe - left);
     } else if (fs >= right) {
@@ -147,8 +167,30 @@ template <class Take>
 template <unsigned G>
 void add_plain_runs(std::span<const uint16_t> positions, uint32_t width, const uint32_t* fine, uint32_t left,
                     uint32_t right, unsigned weight, uint16_t* counts) {
+  if (weight == 1) {
+    walk_plain_runs(positions, width, fine, left, right,
+                    [=](uint32_t a, uint32_t b) { add_counts<G, true>(counts, a, b, 1); });
+    return;
+  }
   walk_plain_runs(positions, width, fine, left, right,
                   [=](uint32_t a, uint32_t b) { add_counts<G>(counts, a, b, weight); });
+}
+
+// The palette index of each of `width` pixels' counts of g x g cells,
+// clearing the counts (and the spare entries after them) for the next line.
+__attribute__((target_clones("avx2", "default"))) void levels_of_counts(uint16_t* __restrict counts, uint32_t width,
+                                                                        unsigned g, uint8_t* __restrict line) {
+  const auto cell = static_cast<uint16_t>(g * g);
+  // A level a sub-pixel for 2 x 2 and 4 x 4 cells; 3 x 3 cells spread
+  // their 10 counts over 17 levels (count x 16 / 9, the product below).
+  const uint16_t scale = g == 3 ? kNinthsToSixteenths : 2048;
+  for (uint32_t x = 0; x < width; ++x) {
+    const uint16_t c = std::min(counts[x], cell);
+    counts[x] = 0;
+    line[x] = static_cast<uint8_t>(kGrayBase + (static_cast<uint16_t>(c * scale) >> 11));
+  }
+  counts[width] = 0;
+  counts[width + 1] = 0;
 }
 
 class BandReader {
@@ -165,7 +207,7 @@ class BandReader {
     columns_ = &column_table(cache_, page_.width, r_.hN, r_.hM * g_);
     rows_ = RowMap{r_.vN, uint64_t{r_.vM} * g_, page_.height};
     if (r_.gray != 0) {
-      cache_.counts.assign(size_t{width_} + 2, 0);
+      cache_.counts.assign(size_t{width_} + 2 + kSpareCounts, 0);
     }
     for (uint32_t i = 0; i < height_; ++i) {
       uint8_t* line = buffer_ + (r_.fill_reverse ? height_ - 1 - i : i) * line_bytes_;
@@ -259,22 +301,9 @@ class BandReader {
     to_levels(counts, line);
   }
 
-  // The palette index of every pixel's count, clearing the counts for the
-  // next line; the bytes after the last pixel are the lightest level.
-  void to_levels(uint16_t* __restrict counts, uint8_t* line) const {
-    const uint32_t width = width_;
-    const auto cell = static_cast<uint16_t>(g_ * g_);
-    // A level a sub-pixel for 2 x 2 and 4 x 4 cells; 3 x 3 cells spread
-    // their 10 counts over 17 levels (count x 16 / 9, the product below).
-    const uint16_t scale = g_ == 3 ? kNinthsToSixteenths : 2048;
-    for (uint32_t x = 0; x < width; ++x) {
-      const uint16_t c = counts[x];
-      const uint16_t over = c > cell ? static_cast<uint16_t>(c - cell) : 0;
-      const auto product = static_cast<uint16_t>((c - over) * scale);
-      line[x] = static_cast<uint8_t>(kGrayBase + (product >> 11));
-    }
-    std::fill_n(counts, width + 2, 0);
-    std::memset(line + width, kGrayBase, line_bytes_ - width);
+  void to_levels(uint16_t* counts, uint8_t* line) const {
+    levels_of_counts(counts, width_, g_, line);
+    std::memset(line + width_, kGrayBase, line_bytes_ - width_);
   }
 
   void add_line(uint32_t y, unsigned weight, uint16_t* counts) {

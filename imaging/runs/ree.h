@@ -90,16 +90,27 @@ std::optional<size_t> last_run(std::span<const uint16_t> positions, uint32_t wid
 // record, -27 when out is short, -24 when L + 2 would not fit 16 bits.
 ZERR mirror(std::span<const uint16_t> record, std::span<uint16_t> out, uint32_t width);
 
-// The union of the black pixels of two records, encoded into `out` (as
-// encode_record). `work` is a raw line of at least raw_bytes(width) bytes.
-ZERR unite(std::span<const uint16_t> a, std::span<const uint16_t> b, std::span<uint16_t> out, uint32_t width,
-           std::span<uint8_t> work);
+// Lines as pairs: the black runs of a line as (start, end) pairs in order,
+// ends exclusive, a run that reaches the right edge ending at the width; a
+// run whose end is not after its start holds no black. A line ends where its
+// span does or at a start at or beyond the width. The records' positions
+// read the same way (an open last run ends at the first copy of the width).
 
-// The black pixels common to two records, encoded into `out` (as
-// encode_record: the positions, then five copies of the width). Each overlap
-// of a run of `a` with a run of `b` gives one run; runs that only touch give
-// none. `out` needs encoded_entries(width) + 1 entries (-27). -22 for a
-// malformed record, -24 for a width above kMaxWidth.
+// The union (black where either line is) and the intersection (black where
+// both are; runs that only touch give none) of two lines as pairs, written
+// to `out` as ascending positions, touching runs joined, every run closed
+// (a run to the edge ends at the width). `out` needs a.size() + b.size()
+// entries; returns how many were written. Runs that do not ascend in a line
+// never make the output descend.
+size_t unite_pairs(std::span<const uint16_t> a, std::span<const uint16_t> b, uint16_t* out, uint32_t width);
+size_t intersect_pairs(std::span<const uint16_t> a, std::span<const uint16_t> b, uint16_t* out, uint32_t width);
+
+// The union (intersection) of the black pixels of two records, encoded into
+// `out` as encode_record writes a line: the positions, then five copies of
+// the width. `out` needs encoded_entries(width) + 1 entries (-27). -22 for a
+// malformed record (one whose positions end without a start at or beyond the
+// width), -24 for a width above kMaxWidth.
+ZERR unite(std::span<const uint16_t> a, std::span<const uint16_t> b, std::span<uint16_t> out, uint32_t width);
 ZERR intersect(std::span<const uint16_t> a, std::span<const uint16_t> b, std::span<uint16_t> out, uint32_t width);
 
 // A copy of a record in a block of L + 10 bytes (the extra bytes zero), for

@@ -48,8 +48,7 @@ TEST(RunsArbitraryData, Readers) {
 
     std::vector<uint16_t> out(rng() % (entries.size() + 12));
     ASSERT_TRUE(known(mirror(record, out, width)));
-    std::vector<uint8_t> work(raw_bytes(width));
-    ASSERT_TRUE(known(unite(record, record, out, width, work)));
+    ASSERT_TRUE(known(unite(record, record, out, width)));
     ASSERT_TRUE(known(intersect(record, record, out, width)));
     std::vector<uint16_t> copy;
     ASSERT_TRUE(known(copy_record(record, copy)));

@@ -164,22 +164,21 @@ TEST(RunsUnion, IsTheOrOfTheLines) {
     for (int k = 0; k < 20; ++k) {
       const auto a = bitonal::random_line(rng, width, 0.3, 1 + k);
       const auto b = bitonal::random_line(rng, width, 0.3, 1 + k);
-      std::vector<uint8_t> work(raw_bytes(width), 0xA5);  // not cleared: the union clears it
-      std::vector<uint16_t> out(encoded_entries(width) + 1);
-      ASSERT_EQ(unite(encoded(a, width), encoded(b, width), out, width, work), ZERR_OK);
+      std::vector<uint16_t> out(encoded_entries(width) + 1, 0xEEEE);
+      ASSERT_EQ(unite(encoded(a, width), encoded(b, width), out, width), ZERR_OK);
       std::vector<uint8_t> both(a.size());
       for (size_t i = 0; i < a.size(); ++i) both[i] = a[i] | b[i];
       out.resize(out[0] / 2);
-      EXPECT_EQ(expanded(out, width), both);
+      EXPECT_EQ(out, encoded(both, width)) << "width " << width;  // the encoder's own form
     }
   }
   const auto line = record_of({1, 2}, 16);
   std::vector<uint16_t> out(encoded_entries(16) + 1);
-  std::vector<uint8_t> work(2);
-  EXPECT_EQ(unite(line, line, out, 16, std::span(work).first(1)), ZERR_BUFFER_SMALL);
   const std::vector<uint16_t> overlong{40, 1};
-  EXPECT_EQ(unite(line, overlong, out, 16, work), ZERR_BAD_DATA);
-  EXPECT_EQ(unite(line, line, std::span(out).first(encoded_entries(16)), 16, work), ZERR_BUFFER_SMALL);
+  EXPECT_EQ(unite(line, overlong, out, 16), ZERR_BAD_DATA);
+  const std::vector<uint16_t> unclosed{6, 1, 2};
+  EXPECT_EQ(unite(unclosed, line, out, 16), ZERR_BAD_DATA);
+  EXPECT_EQ(unite(line, line, std::span(out).first(encoded_entries(16)), 16), ZERR_BUFFER_SMALL);
 }
 
 TEST(RunsIntersection, IsTheAndOfTheLines) {
@@ -230,6 +229,22 @@ TEST(RunsIntersection, ListedLines) {
   EXPECT_EQ(intersect(line, overlong, out, 16), ZERR_BAD_DATA);
   const std::vector<uint16_t> unclosed{6, 1, 2};
   EXPECT_EQ(intersect(unclosed, line, out, 16), ZERR_BAD_DATA);
+}
+
+TEST(RunsPairs, LinesWithoutClosingCopies) {
+  // Pairs as an editor keeps them: every end written, empty runs between.
+  const std::vector<uint16_t> a{0, 4, 6, 6, 8, 12}, b{3, 9, 12, 20};
+  std::vector<uint16_t> out(a.size() + b.size());
+  out.resize(unite_pairs(a, b, out.data(), 20));
+  EXPECT_EQ(out, (std::vector<uint16_t>{0, 20}));
+  out.assign(a.size() + b.size(), 0);
+  out.resize(intersect_pairs(a, b, out.data(), 20));
+  EXPECT_EQ(out, (std::vector<uint16_t>{3, 4, 8, 9}));
+  // Runs that fall back never make the output fall.
+  const std::vector<uint16_t> falling{10, 12, 2, 5};
+  out.assign(falling.size() + b.size(), 0);
+  out.resize(unite_pairs(falling, b, out.data(), 20));
+  EXPECT_TRUE(std::is_sorted(out.begin(), out.end()));
 }
 
 TEST(RunsRecordCheck, ListedRecords) {

@@ -103,6 +103,20 @@ ZERR rewrite_lines(Rewrite& files, LONG index, const std::string& line, DWORD fl
   return files.copy_rest();
 }
 
+// A text line cannot carry a NUL byte: a file that holds one would have a
+// line cut short by the copy, so it is not rewritten. The file is read from
+// its start and left there.
+ZERR refuse_nul_bytes(HFILE file) {
+  char chunk[4096];
+  for (;;) {
+    const UINT got = _lread(file, chunk, sizeof chunk);
+    if (got == static_cast<UINT>(HFILE_ERROR)) return ZERR_READ;
+    if (got == 0) break;
+    if (std::memchr(chunk, '\0', got) != nullptr) return ZERR_READ;
+  }
+  return _llseek(file, 0, FILE_BEGIN) == 0 ? ZERR_OK : ZERR_READ;
+}
+
 ZERR open_config(HFILE* file, std::string* path, DWORD flags) {
   ZERR status = zrq::acb::cfg_file_open(file, path);
   if (status != zrq::acb::kNoConfigFile || (flags & ZRQ_CFG_DELETE) != 0 || (flags & ZRQ_CFG_CREATE) == 0) {
@@ -123,7 +137,8 @@ ZERR write_record(LONG index, const AcbCfgRecord* record, DWORD flags) {
   std::string path;
   if (ZERR status = open_config(&files.in, &path, flags)) return status;
   char temporary[MAX_PATH] = {};
-  ZERR status = ZCLCreateTmpFile(temporary);
+  ZERR status = refuse_nul_bytes(files.in);
+  if (status == ZERR_OK) status = ZCLCreateTmpFile(temporary);
   if (status == ZERR_OK) {
     files.out = ZCLCreate(temporary, 0);
     status = files.out == HFILE_ERROR ? ZERR_WRITE : rewrite_lines(files, index, line, flags);

@@ -64,11 +64,13 @@ ZERR read_block(ZVSession& s, int kind, BOOL* complete) {
   if (m.code != tasks::kStart) return m.second != 0 ? tasks::xlate(m.second) : ZRQ_NO_MESSAGE;
   if (m.second == 0) return ZRQ_NO_MESSAGE;
   if (ZERR status = tasks::read_record(board, m.second, slot.record)) return status;
-  if (kind == 5) {
-    if (ZERR status = tasks::copy_record_lists(s, board, slot)) return status;
-  }
-  if (ZERR status = read_data(board, slot)) return status;
-  if (ZERR status = tasks::release_record(board, m.second, slot.record)) return status;
+  ZERR status = kind == 5 ? tasks::copy_record_lists(s, board, slot) : ZERR_OK;
+  if (status == ZERR_OK) status = read_data(board, slot);
+  // The record goes back to the board whatever became of its lists or data:
+  // a record kept is board memory lost for good.
+  const ZERR released = tasks::release_record(board, m.second, slot.record);
+  if (status != ZERR_OK) return status;
+  if (released != ZERR_OK) return released;
   if (get16(slot.record, kBlockKind) == kLastBlock) {
     *complete = TRUE;
     if (tasks::capability(s, ZVS_bDuplex) != 0 && s.bDuplex) slot.board ^= 1;

@@ -96,6 +96,8 @@ TEST_F(AcbConfigWriteTest, Rewrites) {
     std::optional<std::string> after;
   };
   const std::string longLine(600, 'x');
+  constexpr char kNulText[] = "ENGINE0 TX3000 300 10\r\nENGINE1 TX450 \0LOST\r\n";
+  const std::string kNul(kNulText, sizeof kNulText - 1);
   const Case cases[] = {
       {"append creates", std::nullopt, 0, &tx3000, 0x1008, ZERR_OK, "ENGINE0 TX3000 300 10\r\n"},
       {"options end the line", "", 0, &options, 0x0008, ZERR_OK, "ENGINE5 TX3000 A0 9 L T\r\n"},
@@ -114,6 +116,10 @@ TEST_F(AcbConfigWriteTest, Rewrites) {
       {"a line too long to copy", std::string(5000, 'y') + "\r\n", 0, &tx450, 0x0008, ZERR_BUFFER_SMALL,
        std::string(5000, 'y') + "\r\n"},
       {"insert past the end", kThree, 5, &tx450, 0x0001, ZERR_END_OF_FILE, kThree},
+      // A line is copied byte for byte or not at all: one with a NUL byte
+      // would be cut there, so the rewrite is refused.
+      {"a NUL byte in another engine's line", kNul, 0, &tx450, 0x0008, ZERR_READ, kNul},
+      {"a NUL byte in the line replaced", kNul, 1, &tx450, 0x0002, ZERR_READ, kNul},
       {"delete from a missing file", std::nullopt, 0, nullptr, 0x1004, -61, std::nullopt},
       {"append to a missing file without create", std::nullopt, 0, &tx450, 0x0008, -61, std::nullopt},
   };

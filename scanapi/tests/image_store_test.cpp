@@ -202,6 +202,22 @@ TEST_F(ImageStoreTest, ABlockWithoutADataAddressStoresNothing) {
   EXPECT_EQ(released(), (std::vector<uint32_t>{withData, withData + 0x1000, without}));
 }
 
+// A block whose data cannot be read fails the call, and its record and
+// data still go back to the board.
+TEST_F(ImageStoreTest, ABlockWhoseDataFailsGoesBackToTheBoard) {
+  HANDLE s = store_session();
+  BoardPage page;
+  const uint32_t at = deliver(page);
+  std::vector<uint8_t> damaged = page.record(at + 0x1000);
+  be32(damaged, 0, 0x10000000);  // more data than a block may carry
+  poke(at, damaged);
+  ImageDesc image = caller_image(s);
+  BOOL done = FALSE;
+  EXPECT_EQ(ZRQ_ImageStore(s, image, &done), ZERR_BAD_VALUE);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(released(), (std::vector<uint32_t>{at, at + 0x1000}));
+}
+
 TEST_F(ImageStoreTest, WithADeskewModuleTheSkewSettingsStay) {
   HANDLE s = store_session();
   ZVSession& r = record(s);

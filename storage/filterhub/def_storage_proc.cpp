@@ -91,6 +91,9 @@ Answer set_attribute(ImageHeader& header, void* data, DWORD id, LPARAM lParam) {
     case FieldRule::kFlag:
       header.put(row, value != 0 ? 1 : 0);
       return {0, 0};
+    case FieldRule::kDimension:
+      if (static_cast<DWORD>(value) >> (8 * kImageFields[row].width) != 0) return {0, ZERR_BAD_PARAM};
+      break;
     case FieldRule::kPlain:
       break;
   }

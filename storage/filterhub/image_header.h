@@ -20,6 +20,8 @@ enum class FieldRule : uint8_t {
   kSingleBit,  // a value with exactly one bit set, else -24
   kFlag,       // stored as 0 or 1
   kOwnHandle,  // the descriptor's own handle: read, never set (-25)
+  kDimension,  // a size of the image: a value beyond its width is refused
+               // (-24) and the old one kept, as cut bits would be a wrong size
 };
 
 struct FieldSpec {
@@ -34,8 +36,8 @@ inline constexpr FieldSpec kImageFields[] = {
     {IMGATTR_STATE, 4, 0, FieldRule::kReadOnly},
     {IMGATTR_COMPFORMAT, 4, 0x8, FieldRule::kSingleBit},  // G4
     {IMGATTR_FORMATFLAGS, 4, 0, FieldRule::kPlain},
-    {IMGATTR_WIDTH, 2, 0, FieldRule::kPlain},
-    {IMGATTR_HEIGHT, 2, 0, FieldRule::kPlain},
+    {IMGATTR_WIDTH, 2, 0, FieldRule::kDimension},
+    {IMGATTR_HEIGHT, 2, 0, FieldRule::kDimension},
     {12, 2, 0, FieldRule::kPlain},
     {IMGATTR_STRIPLINES, 2, 0, FieldRule::kPlain},
     {IMGATTR_PITCH, 2, 0, FieldRule::kPlain},

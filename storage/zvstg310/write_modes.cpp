@@ -17,16 +17,25 @@ STGAPI ZERR WINAPI STG_DocOpenOverwrite(ZVStorageHandle session, LPCSTR label, L
   return STG_DocCreateImage(session, *document, page, TRUE, image);
 }
 
+// A document that is missing is made; but one that another writer made
+// since the open found none is appended to, not replaced (replacing it
+// would drop the pages that writer was told are stored).
 STGAPI ZERR WINAPI STG_DocOpenAppend(ZVStorageHandle session, LPCSTR label, LPCSTR name, DWORD /*page*/,
                                      DocDesc* document, ImageDesc* image, DWORD* pages) {
-  const ZERR opened = STG_DocOpen(session, name, pages, document);
+  ZERR opened = STG_DocOpen(session, name, pages, document);
   DWORD at = 0;  // after the last page
   if (opened == ZERR_FILE_NOT_FOUND) {
-    if (ZERR status = STG_DocCreate(session, name, label, TRUE, pages, document)) return status;
-    at = 1;
-  } else if (opened != 0) {
-    return opened;
+    const ZERR created = STG_DocCreate(session, name, label, FALSE, pages, document);
+    if (created == ZERR_EXISTS) {
+      opened = STG_DocOpen(session, name, pages, document);
+    } else if (created != 0) {
+      return created;
+    } else {
+      at = 1;
+      opened = 0;
+    }
   }
+  if (opened != 0) return opened;
   const ZERR status = STG_DocCreateImage(session, *document, at, FALSE, image);
   if (status == 0) ++*pages;
   return status;

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "acb/acbwin32.h"
+#include "acb/vxd_interface.h"
+#include "win/system.h"
 
 namespace {
 
@@ -54,11 +56,26 @@ void print_board(DWORD index) {
     std::printf("  open: status 0x%08X\n", status);
     if (status == 0x4000300E || status == kNoMoreStrings) return;
   }
+  AcbBitByteRecord units{};
+  if (AcbBitByte(board, &units) == 0) std::printf("  %u address units a byte\n", units.unitsPerByte);
   print_memory(board);
   AcbClose(board);
 }
 
+// Where the boards are reached: one device per board on Windows NT, the
+// virtual device of all boards on Windows 95 and 98.
+void print_system() {
+  OSVERSIONINFOA info{};
+  info.dwOSVersionInfoSize = sizeof info;
+  if (GetVersionExA(&info) && info.dwPlatformId != VER_PLATFORM_WIN32_NT)
+    std::printf("Windows %s: the boards of the virtual device %s\n", info.dwMinorVersion >= 10 ? "98" : "95",
+                ACB_VXD_DEVICE_PATH);
+  else
+    std::printf("Windows NT: one board device each\n");
+}
+
 int list_boards() {
+  print_system();
   int count = 0;
   for (DWORD index = 0;; ++index) {
     char text[ACB_CFG_STRING_CHARS + 1] = {};

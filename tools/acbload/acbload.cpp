@@ -1,6 +1,8 @@
 // acbload: runs a board command script ("LOADER.SCR") against the configured
 // boards through the board loader, with the loader's messages on the
-// standard output, and ends with the lines done and the status.
+// standard output, and ends with the lines done and the status. One call of
+// the loader runs at most 8,000 lines; the tool calls it again until the
+// script ends, so no line after that goes unrun.
 //
 //   acbload SCRIPT        SCRIPT is a host file name ("C:\..." or a native path)
 
@@ -17,7 +19,12 @@ int main(int argc, char** argv) {
   AcbStatus status = LoadAcbOpen(&options);
   DWORD done = 0;
   if (status == 0) {
-    status = LoadAcbExecute(0, nullptr, &done);
+    constexpr DWORD kLinesPerCall = 8000;  // what a line count of 0 runs
+    DWORD lines = kLinesPerCall;
+    while (status == 0 && lines == kLinesPerCall) {
+      status = LoadAcbExecute(kLinesPerCall, nullptr, &lines);
+      done += lines;
+    }
     LoadAcbClose();
   }
   std::printf("\n\nacbload: %lu lines done, status 0x%08lX: %s\n", static_cast<unsigned long>(done),

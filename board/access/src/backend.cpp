@@ -7,9 +7,6 @@
 namespace acbaccess {
 namespace {
 
-// The set of a platform without a back end of its own: every entry empty.
-constexpr BackEnd kAbsent{};
-
 DWORD running_platform() {
   OSVERSIONINFOA info{};
   info.dwOSVersionInfoSize = sizeof info;
@@ -22,7 +19,7 @@ DWORD running_platform() {
 }  // namespace
 
 const BackEnd& backend_for(DWORD platform_id) {
-  return platform_id == VER_PLATFORM_WIN32_NT ? nt_backend() : kAbsent;
+  return platform_id == VER_PLATFORM_WIN32_NT ? nt_backend() : vxd_backend();
 }
 
 const BackEnd& backend() {

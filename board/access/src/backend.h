@@ -65,11 +65,13 @@ struct BackEnd {
 static_assert(sizeof(BackEnd) == 39 * sizeof(void*));
 
 // The set of an operating-system platform (GetVersionExA's platform id):
-// the NT back end for the NT platform; every other platform gets a set whose
-// entries are all empty.
+// the NT back end for the NT platform, the Windows 95/98 back end for any
+// other.
 const BackEnd& backend_for(DWORD platform_id);
-// The NT back end's set.
+// The NT back end's set: one driver device per board.
 const BackEnd& nt_backend();
+// The Windows 95/98 back end's set: one virtual device for all boards.
+const BackEnd& vxd_backend();
 // The table in use, filled once from the running platform.
 const BackEnd& backend();
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "coff_headers.h"
@@ -19,13 +20,39 @@ namespace {
 
 constexpr uint32_t kSectionSelf = 0xFFFF;
 constexpr uint32_t kSizeSpare = 32;
-constexpr size_t kSymbolRoom = 128;
+constexpr size_t kFirstSymbolRoom = 128;
 
 bool kept_class(uint8_t storage_class) {
   switch (storage_class) {
     case 2: case 3: case 5: case 6: case 100: case 101: return true;
     default: return false;
   }
+}
+
+// The ".cinit" and ".bss" sections of a file, when it has them (else the
+// section count).
+struct SectionRoles {
+  size_t cinit;
+  size_t bss;
+};
+
+SectionRoles roles_of(const ObjectHeaders& h) {
+  SectionRoles roles{h.sections.size(), h.sections.size()};
+  for (size_t i = 0; i < h.sections.size(); ++i) {
+    const SectionHeader& s = h.sections[i];
+    if ((s.flags & kSectionCopy) && s.named(".cinit")) roles.cinit = i;
+    if ((s.flags & kSectionBss) && s.named(".bss")) roles.bss = i;
+  }
+  return roles;
+}
+
+// Whether the linker writes a section to the board at its own address (the
+// ".cinit" records write where they say instead).
+bool written_section(const ObjectHeaders& h, const SectionRoles& roles, size_t i) {
+  const SectionHeader& s = h.sections[i];
+  if (!(s.flags & (kSectionText | kSectionData | kSectionBss))) return false;
+  return (s.raw_data != 0 || i == roles.bss) && s.size != 0 && !(s.flags & (kSectionDummy | kSectionNoLoad)) &&
+         i != roles.cinit;
 }
 
 struct Symbol {
@@ -45,10 +72,12 @@ class Linker {
  public:
   Linker(ObjectSource& file, LinkTarget& board, LoaderText& text) : file_(file), board_(board), text_(text) {}
 
-  AcbStatus run(uint32_t load_address, bool os_load, LinkResult* result) {
+  AcbStatus run(uint32_t load_address, bool os_load, LinkResult* result, const MemoryBlock* block) {
     if (AcbStatus s = read_headers(file_, &h_)) return s;
     set_amounts(load_address, os_load);
     say_format();
+    if (block != nullptr) block_ = *block;
+    if (AcbStatus s = check_sections()) return s;
     if (relocating_) {
       if (AcbStatus s = read_symbols()) return s;
     }
@@ -62,12 +91,9 @@ class Linker {
   void set_amounts(uint32_t load_address, bool os_load) {
     size_t n = h_.sections.size();
     amounts_.assign(n, load_address);
-    cinit_ = bss_ = n;
-    for (size_t i = 0; i < n; ++i) {
-      const SectionHeader& s = h_.sections[i];
-      if ((s.flags & kSectionCopy) && s.named(".cinit")) cinit_ = i;
-      if ((s.flags & kSectionBss) && s.named(".bss")) bss_ = i;
-    }
+    const SectionRoles roles = roles_of(h_);
+    cinit_ = roles.cinit;
+    bss_ = roles.bss;
     if (os_load) {
       // The board OS's fixed-address sections stay where the file puts them.
       for (size_t fixed : h_.bit_addressed() ? std::vector<size_t>{2, 3} : std::vector<size_t>{5})
@@ -75,6 +101,29 @@ class Linker {
     }
     relocating_ = std::any_of(amounts_.begin(), amounts_.end(), [](uint32_t a) { return a != 0; });
     entry_ = h_.entry;
+  }
+
+  // Every section lies where it may be written before the first write, so
+  // a file that would reach past its memory changes nothing.
+  AcbStatus check_sections() {
+    const SectionRoles roles{cinit_, bss_};
+    for (size_t i = 0; i < h_.sections.size(); ++i) {
+      if (!written_section(h_, roles, i)) continue;
+      const SectionHeader& s = h_.sections[i];
+      if (!may_write(uint64_t{amounts_[i]} + s.virtual_address, h_.bytes(s))) {
+        text_.say("\n>> <%s> lies outside the object's memory\n", s.name);
+        return kStatusInvalidObject;
+      }
+    }
+    return 0;
+  }
+
+  // Whether `count` bytes may go to the board at `address`: inside the
+  // 32-bit address space (no wrap to low memory) and inside the block.
+  bool may_write(uint64_t address, uint32_t count) const {
+    const uint64_t end = address + uint64_t{count} * (h_.bit_addressed() ? 8 : 1);
+    if (end > (uint64_t{1} << 32)) return false;
+    return !block_ || (address >= block_->start && end <= block_->end);
   }
 
   void say_format() {
@@ -89,7 +138,9 @@ class Linker {
     ByteOrder order = h_.fields();
     try {
       symbols_.clear();
-      symbols_.reserve(std::min<size_t>(f.symbols, kSymbolRoom));
+      // The table grows by doubling from here: growing by a fixed step
+      // copies it over and over, quadratic in the symbols.
+      symbols_.reserve(std::min<size_t>(f.symbols, kFirstSymbolRoom));
       for (uint64_t index = 0; index < f.symbols;) {
         uint8_t entry[kSymbolBytes];
         uint64_t at = f.symbol_table + index * kSymbolBytes;
@@ -103,7 +154,6 @@ class Linker {
             if (size_t(sym.section) > amounts_.size()) return kStatusInvalidObject;
             sym.value += amounts_[sym.section - 1];
           }
-          if (symbols_.size() == symbols_.capacity()) symbols_.reserve(symbols_.size() + kSymbolRoom);
           symbols_.push_back(sym);
         }
         index += 1 + uint64_t{aux};
@@ -127,9 +177,7 @@ class Linker {
       const SectionHeader& s = h_.sections[i];
       if (!(s.flags & (kSectionText | kSectionData | kSectionBss))) continue;
       if ((s.flags & kSectionText) && s.named(".text")) entry_ += amounts_[i];
-      bool loaded = (s.raw_data != 0 || i == bss_) && s.size != 0 && !(s.flags & (kSectionDummy | kSectionNoLoad)) &&
-                    i != cinit_;
-      if (!loaded) continue;
+      if (!written_section(h_, SectionRoles{cinit_, bss_}, i)) continue;
       text_.say("   Loading <%s>, addr=0x%lx, size=0x%lx", s.name, static_cast<unsigned long>(amounts_[i] + s.virtual_address),
                 static_cast<unsigned long>(s.size));
       if (AcbStatus st = load_section(i)) return st;
@@ -299,11 +347,10 @@ class Linker {
     return 0;
   }
 
-  // A board write whose addresses would run past the end of the address
-  // space refuses the file rather than wrap around to low memory.
+  // A board write outside the object's memory refuses the file (the
+  // sections were checked before; this holds the autoinitialisation records).
   AcbStatus write(uint64_t address, const uint8_t* bytes, uint32_t count) {
-    uint64_t span = uint64_t{count} * (h_.bit_addressed() ? 8 : 1);
-    if (address + span > (uint64_t{1} << 32)) return kStatusInvalidObject;
+    if (!may_write(address, count)) return kStatusInvalidObject;
     return board_.write(static_cast<uint32_t>(address), bytes, count);
   }
 
@@ -357,15 +404,16 @@ class Linker {
   uint32_t destination_ = 0;
   bool records_ended_ = false;
   uint32_t remembered_ = 0;
+  std::optional<MemoryBlock> block_;
 };
 
 }  // namespace
 
 AcbStatus link_object(ObjectSource& file, uint32_t load_address, bool os_load, LinkTarget& board, LoaderText& text,
-                      LinkResult* result) {
+                      LinkResult* result, const MemoryBlock* block) {
   try {
     auto linker = std::make_unique<Linker>(file, board, text);
-    return linker->run(load_address, os_load, result);
+    return linker->run(load_address, os_load, result, block);
   } catch (const std::bad_alloc&) {
     text.say("\n>> out of memory\n");
     return kStatusInvalidObject;
@@ -379,12 +427,14 @@ AcbStatus object_size(ObjectSource& file, ObjectSize* size) {
   } catch (const std::bad_alloc&) {
     return kStatusInvalidObject;
   }
-  const SectionHeader* highest = nullptr;
-  for (const SectionHeader& s : h.sections) {
-    if (s.named(".cinit") || s.size == 0) continue;
-    if (highest == nullptr || s.physical >= highest->physical) highest = &s;
+  const SectionRoles roles = roles_of(h);
+  uint64_t end = 0;
+  for (size_t i = 0; i < h.sections.size(); ++i) {
+    if (!written_section(h, roles, i)) continue;
+    const SectionHeader& s = h.sections[i];
+    end = std::max(end, uint64_t{s.virtual_address} + s.size);
   }
-  uint64_t units = highest == nullptr ? kSizeSpare : uint64_t{highest->physical} + highest->size + kSizeSpare;
+  uint64_t units = end + kSizeSpare;
   if (h.bit_addressed()) units /= 8;
   if (units > 0xFFFFFFFFu) return kStatusInvalidObject;
   *size = ObjectSize{static_cast<uint32_t>(units), h.file.magic};

@@ -24,17 +24,30 @@ struct LinkResult {
   uint16_t target = 0;
 };
 
+// Board memory set aside for an object, in address units: [start, end).
+struct MemoryBlock {
+  uint32_t start = 0;
+  uint64_t end = 0;
+};
+
 // Loads the whole file at the load address. A load of the board OS leaves
-// its fixed-address sections where the file puts them.
+// its fixed-address sections where the file puts them. Before anything is
+// written, every section must lie inside the 32-bit address space and, with
+// a block, inside the block; an autoinitialisation record that would write
+// outside them refuses the file at that record. Refusals give the invalid-
+// object status.
 AcbStatus link_object(ObjectSource& file, uint32_t load_address, bool os_load, LinkTarget& board, LoaderText& text,
-                      LinkResult* result = nullptr);
+                      LinkResult* result = nullptr, const MemoryBlock* block = nullptr);
 
 struct ObjectSize {
   uint32_t bytes = 0;
   uint16_t target = 0;
 };
 
-// Reads the headers only: the board memory in bytes that the file needs.
+// Reads the headers only: the board memory in bytes that the file needs,
+// from the end of the highest section the linker writes (its virtual
+// address plus its size, as it is written relative to the load address)
+// and 32 address units to spare.
 AcbStatus object_size(ObjectSource& file, ObjectSize* size);
 
 }  // namespace acbaccess::coff

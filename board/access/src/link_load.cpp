@@ -29,11 +29,12 @@ AcbStatus copy_font_pieces(coff::ObjectSource& font, coff::LinkTarget& board, DW
   return 0;
 }
 
-AcbStatus link_file(DWORD board, LPCSTR file, DWORD address, bool os_load, coff::LinkResult* result) {
+AcbStatus link_file(DWORD board, LPCSTR file, DWORD address, bool os_load, coff::LinkResult* result,
+                    const coff::MemoryBlock* block) {
   std::unique_ptr<coff::ObjectSource> source = coff::open_host_file(file);
   if (source == nullptr) return coff::kStatusCannotOpen;
   BoardTarget target(board);
-  return coff::link_object(*source, address, os_load, target, loader_text(), result);
+  return coff::link_object(*source, address, os_load, target, loader_text(), result, block);
 }
 
 }  // namespace acbaccess

@@ -23,7 +23,9 @@ AcbStatus copy_font_pieces(coff::ObjectSource& font, coff::LinkTarget& board, DW
                            DWORD units);
 
 // Opens and links a host object file at a board address, with the messages
-// into the loader text as it was last restarted.
-AcbStatus link_file(DWORD board, LPCSTR file, DWORD address, bool os_load, coff::LinkResult* result);
+// into the loader text as it was last restarted; with a block, nothing is
+// written outside it.
+AcbStatus link_file(DWORD board, LPCSTR file, DWORD address, bool os_load, coff::LinkResult* result,
+                    const coff::MemoryBlock* block = nullptr);
 
 }  // namespace acbaccess

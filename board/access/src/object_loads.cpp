@@ -50,10 +50,14 @@ ZEXPORT AcbStatus WINAPI AcbLoadPrimitive(DWORD board, LPCSTR file, DWORD id, DW
   coff::ObjectSize size;
   if (AcbStatus status = object_needs(file, &size)) return status;
   DWORD spare = size.target == coff::kTargetBitAddressed ? kSpareBytesBitAddressed : kSpareBytes;
+  if (size.bytes > 0xFFFFFFFFu - spare) return coff::kStatusInvalidObject;  // no block that large
   DWORD allocated = 0;
   if (AcbStatus status = AcbAllocMem(board, &allocated, size.bytes + spare)) return status;
+  // The object is written nowhere but in the memory allocated for it.
+  const uint32_t units = size.target == coff::kTargetBitAddressed ? 8 : 1;
+  const coff::MemoryBlock block{allocated, uint64_t{allocated} + (uint64_t{size.bytes} + spare) * units};
   coff::LinkResult linked;
-  AcbStatus status = link_file(board, file, link_address(size, allocated), false, &linked);
+  AcbStatus status = link_file(board, file, link_address(size, allocated), false, &linked, &block);
   if (status == 0) {
     status = announce_object(board, {id, static_cast<WORD>(first), static_cast<WORD>(second), allocated, linked.entry,
                                      size.bytes});

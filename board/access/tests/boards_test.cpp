@@ -26,13 +26,13 @@ std::vector<const void*> entries(const BackEnd& table) {
 }
 
 TEST(BackEndTable, ChosenByThePlatform) {
-  for (const void* e : entries(acbaccess::backend_for(VER_PLATFORM_WIN32_NT))) EXPECT_NE(e, nullptr);
+  for (DWORD platform : {VER_PLATFORM_WIN32_NT, VER_PLATFORM_WIN32_WINDOWS, VER_PLATFORM_WIN32s})
+    for (const void* e : entries(acbaccess::backend_for(platform))) EXPECT_NE(e, nullptr) << platform;
+  EXPECT_EQ(&acbaccess::backend_for(VER_PLATFORM_WIN32_WINDOWS), &acbaccess::vxd_backend());
   // The platform reports NT, so the table in use is the NT set.
   EXPECT_EQ(&acbaccess::backend(), &acbaccess::nt_backend());
-  // Other platforms get a set whose entries are all empty; every call
-  // through it answers as a missing service.
-  const BackEnd& absent = acbaccess::backend_for(VER_PLATFORM_WIN32_WINDOWS);
-  for (const void* e : entries(absent)) EXPECT_EQ(e, nullptr);
+  // An empty entry answers as a missing service.
+  const BackEnd absent{};
   AcbGspDefinition record{1, 0, 0, 0, 0};
   EXPECT_EQ(acbaccess::call_on<&BackEnd::open>(absent, &record), kNoService);
   EXPECT_EQ(acbaccess::call_on<&BackEnd::read_dword>(absent, 1u, 0u, static_cast<DWORD*>(nullptr)), kNoService);

@@ -317,6 +317,50 @@ TEST(CoffAutoinit, RecordsAcrossAChunkBoundaryAreCompleted) {
   }
 }
 
+// With a block, a section or record outside it refuses the file, a section
+// before anything is written; without one, a section that would wrap past
+// the end of the address space does.
+TEST(CoffBounds, NothingIsWrittenOutsideTheObjectsMemory) {
+  using acbaccess::coff::MemoryBlock;
+  const MemoryBlock block{0x1000, 0x1000 + 0x200};
+  struct Case {
+    const char* what;
+    std::vector<Section> sections;
+    const MemoryBlock* block;
+    AcbStatus status;
+    size_t writes;
+  };
+  const Section text{".text", 0, 0, 0, pattern(0x100, 1), true, {}, coffwrite::kText};
+  const Section tail{".data", 0, 0x100, 0, pattern(0x100, 2), true, {}, coffwrite::kData};
+  const Section past{".data", 0, 0x101, 0, pattern(0x100, 2), true, {}, coffwrite::kData};
+  const Section bss{".bss", 0, 0x100, 0x200, {}, false, {}, coffwrite::kBss};
+  const Section wrapping{".bss", 0, 0x100, 0xFFFFF000, {}, false, {}, coffwrite::kBss};
+  auto cinit = [](uint32_t destination) {
+    return Section{".cinit", 0, 0x4000, 0, coffwrite::init_records({{destination, pattern(16, 3)}}, false), true, {},
+                   coffwrite::kData | coffwrite::kCopy};
+  };
+  const Case cases[] = {
+      {"sections that fill the block", {text, tail}, &block, 0, 2},
+      {"a section one byte past the block", {text, past}, &block, kInvalid, 0},
+      {"a .bss past the block", {text, bss}, &block, kInvalid, 0},
+      {"a record inside the block", {text, cinit(0x1100)}, &block, 0, 2},
+      {"a record past the block", {text, cinit(0x11F8)}, &block, kInvalid, 1},
+      {"a record below the block", {text, cinit(0x800)}, &block, kInvalid, 1},
+      {"no block: a .bss that wraps the address space", {text, wrapping}, nullptr, kInvalid, 0},
+  };
+  for (const Case& c : cases) {
+    Object o;
+    o.sections = c.sections;
+    const std::vector<uint8_t> file = coffwrite::write_object(o);
+    MemoryBoard board(0, kSmallBoard, 1);
+    MemorySource source(file);
+    LoaderText text;
+    text.restart(false);
+    EXPECT_EQ(link_object(source, block.start, false, board, text, nullptr, c.block), c.status) << c.what;
+    EXPECT_EQ(board.writes.size(), c.writes) << c.what;
+  }
+}
+
 TEST(CoffAutoinit, RecordsCutOffByTheSectionEndRefuseTheFile) {
   struct Case {
     const char* what;
@@ -372,6 +416,7 @@ TEST(CoffOsLoad, EntryIsTheOptionalHeadersPlusTheRelocationOfText) {
   EXPECT_EQ(r.result.target, kBytes);
 }
 
+// The size is what the linker writes: each section at its virtual address.
 TEST(CoffSize, HighestSectionPlusSpare) {
   struct Case {
     const char* what;
@@ -383,22 +428,42 @@ TEST(CoffSize, HighestSectionPlusSpare) {
       {"bit-addressed section ending at 8000", kBits,
        {{".text", 0, 0, 4000, {}, true, {}, coffwrite::kText}, {".data", 4000, 4000, 4000, {}, true, {}, coffwrite::kData}},
        1004},
-      {"a tie takes the later section", kBytes,
-       {{".a", 100, 0, 50, {}, true, {}, coffwrite::kText}, {".b", 100, 0, 80, {}, true, {}, coffwrite::kData}}, 212},
-      {".cinit and empty sections do not count", kBytes,
-       {{".text", 10, 0, 10, {}, true, {}, coffwrite::kText}, {".cinit", 900, 0, 10, {}, true, {}, coffwrite::kCopy},
-        {".e", 950, 0, 0, {}, true, {}, coffwrite::kData}},
+      {"the virtual address counts, not the physical one", kBytes,
+       {{".a", 100, 0, 50, {}, true, {}, coffwrite::kText}, {".b", 0, 200, 80, {}, true, {}, coffwrite::kData}}, 312},
+      {".bss counts though it has no raw data", kBytes,
+       {{".text", 0x100, 0, 64, {}, true, {}, coffwrite::kText}, {".bss", 0, 0x40, 0x8000, {}, false, {}, coffwrite::kBss}},
+       0x40 + 0x8000 + 32},
+      {".cinit, empty, dummy and not-loaded sections do not count", kBytes,
+       {{".text", 10, 10, 10, {}, true, {}, coffwrite::kText}, {".cinit", 900, 900, 10, {}, true, {}, coffwrite::kCopy},
+        {".e", 950, 950, 0, {}, true, {}, coffwrite::kData},
+        {".d", 960, 960, 10, {}, true, {}, coffwrite::kData | coffwrite::kDummy},
+        {".n", 970, 970, 10, {}, true, {}, coffwrite::kData | coffwrite::kNoLoad}},
        52},
+      {"a .bss that ends past 4 GB", kBytes,
+       {{".text", 0x100, 0, 64, {}, true, {}, coffwrite::kText},
+        {".bss", 0, 0x40, 0xFFFFFFF0, {}, false, {}, coffwrite::kBss}},
+       0},
       {"no section, bytes", kBytes, {}, 32},
       {"no section, bits", kBits, {}, 4},
+  };
+  // Sections of raw data hold bytes, or they are not written.
+  auto with_data = [](std::vector<Section> sections, uint16_t target) {
+    for (Section& s : sections) {
+      if (s.raw && s.data.empty()) s.data.assign(s.size / units(target), 0x11);
+    }
+    return sections;
   };
   for (const Case& c : cases) {
     Object o;
     o.target = c.target;
-    o.sections = c.sections;
+    o.sections = with_data(c.sections, c.target);
     std::vector<uint8_t> file = coffwrite::write_object(o);
     MemorySource source(file);
     ObjectSize size;
+    if (c.bytes == 0) {
+      EXPECT_EQ(object_size(source, &size), kInvalid) << c.what;
+      continue;
+    }
     ASSERT_EQ(object_size(source, &size), 0u) << c.what;
     EXPECT_EQ(size.bytes, c.bytes) << c.what;
     EXPECT_EQ(size.target, c.target) << c.what;

@@ -155,6 +155,64 @@ TEST_F(LoadsTest, ABitAddressedPrimitiveIsAlignedInsideItsSpareBytes) {
   EXPECT_EQ(board_bytes(linked, 500), o.sections[0].data);
 }
 
+// The memory an object asks for covers every section where the linker puts
+// it (at its virtual address), and nothing is written outside it: not past
+// the block into a neighbour, not around the end of the address space.
+TEST_F(LoadsTest, AnObjectIsWrittenOnlyIntoItsOwnMemory) {
+  running_board();
+  struct Case {
+    const char* what;
+    std::vector<Section> sections;
+    AcbStatus status;
+    uint32_t needs;  // the bytes announced
+  };
+  const uint32_t far = 0x01000000;
+  const Case cases[] = {
+      {"a section 16 MB above its physical address", {{".text", 0, far, 0, pattern(156, 5), true, {}, coffwrite::kText}},
+       0, far + 156 + 32},
+      {"a .bss above the highest physical address",
+       {{".text", 0x100, 0, 0, pattern(64, 6), true, {}, coffwrite::kText},
+        {".bss", 0, 0x40, 0x8000, {}, false, {}, coffwrite::kBss}},
+       0, 0x40 + 0x8000 + 32},
+      {"a .bss of 0xFFFFFF00 bytes",
+       {{".text", 0x100, 0, 0, pattern(64, 7), true, {}, coffwrite::kText},
+        {".bss", 0, 0x40, 0xFFFFFF00, {}, false, {}, coffwrite::kBss}},
+       coff::kStatusOutOfMemory, 0},
+      {"a .bss that with its spare bytes needs 4 GB",
+       {{".text", 0x100, 0, 0, pattern(64, 7), true, {}, coffwrite::kText},
+        {".bss", 0, 0x40, 0xFFFFFF90, {}, false, {}, coffwrite::kBss}},
+       coff::kStatusInvalidObject, 0},
+  };
+  DWORD id = 0x90;
+  for (const Case& c : cases) {
+    // A free hole of 1 KB in front of a neighbour that holds a pattern: an
+    // object sized too small goes into the hole and runs on into it.
+    DWORD hole = 0, neighbour = 0;
+    ASSERT_EQ(AcbAllocMem(1, &hole, 1024), 0u);
+    ASSERT_EQ(AcbAllocMem(1, &neighbour, 0x10000), 0u);
+    const std::vector<uint8_t> kept = pattern(0x10000, 9);
+    ASSERT_EQ(AcbWriteNByte(1, const_cast<uint8_t*>(kept.data()), neighbour, DWORD(kept.size())), 0u);
+    ASSERT_EQ(AcbReleaseMem(1, hole), 0u);
+    const size_t allocations = os().allocations().size();
+
+    Object o;
+    o.sections = c.sections;
+    const std::string file = host_file("placed.obj", coffwrite::write_object(o));
+    EXPECT_EQ(AcbLoadPrimitive(1, file.c_str(), ++id, 0, 0, 1), c.status) << c.what;
+    EXPECT_EQ(board_bytes(neighbour, kept.size()), kept) << c.what << ": the neighbour is untouched";
+    if (c.status == 0) {
+      const acbboard::LoadedObject p = os().objects()[id];
+      EXPECT_EQ(p.size, c.needs) << c.what;
+      const Section& first = c.sections[0];
+      EXPECT_EQ(board_bytes(p.address + first.virtual_address, first.data.size()), first.data) << c.what;
+      EXPECT_EQ(AcbDeleteFile(1, id), 0u);
+    } else {
+      EXPECT_EQ(os().allocations().size(), allocations) << c.what << ": nothing is left allocated";
+    }
+    ASSERT_EQ(AcbReleaseMem(1, neighbour), 0u);
+  }
+}
+
 TEST_F(LoadsTest, AFailedPrimitiveLoadReleasesItsMemory) {
   running_board();
   struct Case {

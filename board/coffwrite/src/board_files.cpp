@@ -1,4 +1,5 @@
-// Font files, programmable-logic bit files and the board OS image.
+// Small code objects, font files, programmable-logic bit files and the board
+// OS image.
 
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +32,15 @@ void put_be32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> code_object(uint8_t seed, size_t code_bytes) {
+  Object o;
+  std::vector<uint8_t> code(code_bytes);
+  for (size_t i = 0; i < code.size(); ++i) code[i] = static_cast<uint8_t>(seed + i);
+  o.sections = {{".text", 0, 0, 0, code, true, {}, kText}};
+  o.symbols = {{"_start", 0, 1, 2, 0}};
+  return write_object(o);
+}
 
 std::vector<uint8_t> font_file(uint32_t length, uint8_t seed) {
   std::vector<uint8_t> f = pattern(std::max<uint32_t>(length, kFontHeader), seed);
@@ -69,6 +79,19 @@ Object os_image(uint16_t version, const OsImageLayout& l) {
 
   o.sections = {text, data, bss, consts, stack, fixed};
   o.symbols = {{"_start", 0, 1, 2, 0}};
+  return o;
+}
+
+Object diag_program() {
+  Object o;
+  o.target = kTargetBitAddressed;
+  o.entry = 0;
+  std::vector<uint8_t> code = pattern(120, 5);
+  std::copy(kDiagMarker, kDiagMarker + sizeof kDiagMarker - 1, code.begin());
+  Section text{".text", 0, 0, 0, code, true, {}, kText};
+  Section data{".data", 0x400, 0x400, 0, pattern(16, 6), true, {}, kData};
+  o.sections = {text, data};
+  o.symbols = {{"_diag", 0, 1, 2, 0}};
   return o;
 }
 

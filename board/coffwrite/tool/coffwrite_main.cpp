@@ -3,6 +3,7 @@
 //   coffwrite primitive <out> <0090|017A>  a small relocatable primitive
 //   coffwrite font <out> <length>      a font file of that whole length
 //   coffwrite lca <out> <bytes>        a programmable-logic bit file
+//   coffwrite diag <out>               the older boards' onboard diagnostic program
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,7 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: coffwrite os <out> [version] | primitive <out> <0090|017A> | font <out> <length> | "
-               "lca <out> <bytes>\n");
+               "lca <out> <bytes> | diag <out>\n");
   return 2;
 }
 
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     bytes = coffwrite::write_object(primitive(t == "0090" ? coffwrite::kTargetBitAddressed : coffwrite::kTargetBytes));
   } else if (kind == "font" && argc > 3) {
     bytes = coffwrite::font_file(uint32_t(std::strtoul(argv[3], nullptr, 0)), 7);
+  } else if (kind == "diag") {
+    bytes = coffwrite::write_object(coffwrite::diag_program());
   } else if (kind == "lca" && argc > 3) {
     bytes = coffwrite::lca_file(std::strtoul(argv[3], nullptr, 0), 9);
   } else {

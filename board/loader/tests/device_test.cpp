@@ -2,6 +2,8 @@
 // addresses and checks, logic files, alignment options and printer ports, and
 // what each failure unloads.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -175,17 +177,19 @@ TEST_F(DeviceLinesTest, ASCSIScannerOpensWithItsAddressAndAlignment) {
   EXPECT_EQ(word_at(last(140), 4), 0xFFFF) << "ID_DEFAULT makes the LUN default too";
 }
 
+// The scanner stand-in of the scanner database's Fujitsu says what such a
+// scanner says (its inquiry texts, blank-padded).
 TEST_F(DeviceLinesTest, AutoDetectionMapsWhatTheScannerReports) {
   up(true, 2);
   acbboard::ScannerProfile profile;
-  profile.make_text = "FUJITSU";
-  profile.model_text = "M3096GX";
+  ASSERT_TRUE(acbboard::profile_from_database(ACB_SCANNER_DB, "Fujitsu", "M3096G", acbboard::ScannerKind::kAttribute,
+                                              &profile));
   acbboard::ScannerStandIn scanner(profile);
   scanner.attach(board(), os());
   testing::internal::CaptureStdout();
   EXPECT_EQ(codes_of("LOADPRIM SCANNER AUTO ID1 LUN0\n"), (Codes{142, 567, kInfo, kAlloc, kAnnounce, 140, 142}));
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("   ** Auto detected FUJITSU M3096GX **\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("   ** Auto detected FUJITSU  M3096G           **\n"), std::string::npos) << out;
   EXPECT_EQ(word_at(last(140), 0), 10) << "the Fujitsu 3096G section";
   EXPECT_NE(out.find("\n   Driver version is: 2.3\n"), std::string::npos) << out;
 }
@@ -249,6 +253,33 @@ TEST_F(DeviceLinesTest, LogicFileAndOpenFailures) {
   EXPECT_NE(out.find("\n   Loading LCA video.lca"), std::string::npos) << out;
   EXPECT_NE(out.find("\nCannot open file \\ACB\\BIN\\video.lca"), std::string::npos) << out;
   EXPECT_FALSE(holds(kScannerObject));
+}
+
+// Names in a script or in the driver database climb no higher than the
+// drive's root: a file beside the machine's root is out of their reach. A
+// name that starts with a dot is taken from the current folder, here the
+// loader's file folder.
+TEST_F(DeviceLinesTest, DotDotNamesStayOnTheDrive) {
+  char saved[4096];
+  ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(::chdir(host_path("ACB/BIN").c_str()), 0);
+  const std::string name = "..\\..\\..\\..\\outside-" + std::to_string(::getpid()) + ".dat";
+  const fs::path outside = fs::path(std::getenv("ZIVRA_ROOT")).parent_path() / name.substr(12);
+  ASSERT_TRUE(coffwrite::save(outside.string(), coffwrite::lca_file(64, 9)));
+  std::string database = kDatabase;
+  database.replace(database.find("LcaFile=video.lca"), 17, "LcaFile=" + name);
+  write_host_file("ACB/BIN/bpdriver.dat", database);
+  up(false, 2);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run("LOADFILE 76 " + name + "\n"), 0x40001010u);
+  EXPECT_FALSE(holds(0x76));
+  EXPECT_EQ(run("LOADPRIM SCANNER KODAK 900\n"), 0x40001010u);
+  EXPECT_FALSE(holds(0x80500020)) << "the logic file the database names";
+  EXPECT_FALSE(holds(kScannerObject));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("\nCannot open file " + name), std::string::npos) << out;
+  fs::remove(outside);
+  ASSERT_EQ(::chdir(saved), 0);
 }
 
 TEST_F(DeviceLinesTest, PrintersOpenWithTheirPort) {

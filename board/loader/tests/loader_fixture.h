@@ -174,14 +174,7 @@ inline std::vector<acbboard::PrimitiveSpec> test_primitives() {
 }
 
 // A small byte-addressed object file.
-inline std::vector<uint8_t> object_file(uint8_t seed) {
-  coffwrite::Object o;
-  std::vector<uint8_t> code(96);
-  for (size_t i = 0; i < code.size(); ++i) code[i] = static_cast<uint8_t>(seed + i);
-  o.sections = {{".text", 0, 0, 0, code, true, {}, coffwrite::kText}};
-  o.symbols = {{"_start", 0, 1, 2, 0}};
-  return coffwrite::write_object(o);
-}
+inline std::vector<uint8_t> object_file(uint8_t seed) { return coffwrite::code_object(seed); }
 
 class LoaderTest : public acbtest::AccessTest {
  public:
@@ -230,10 +223,9 @@ class LoaderTest : public acbtest::AccessTest {
     return status;
   }
 
-  // A running board whose OS answers the loader's plain commands.
+  // A running board.
   void answering_board(bool deletes = true) {
     boards(1);
-    for (WORD code : {5, 6, 16}) os().set_command(code, [](const acbboard::OsCommand&) { return acbboard::OsAnswer{}; });
     // Deleting answers whatever the id, unless the OS's own object store is wanted.
     if (deletes) os().set_command(9, [](const acbboard::OsCommand&) { return acbboard::OsAnswer{}; });
   }

@@ -131,8 +131,10 @@ TEST_F(LoaderTest, BoardCommandsReachTheBoardInOrder) {
   ASSERT_EQ(run("OPEN ENGINE1\nHALTOS\nSTARTOS\n"), 0u);
   const size_t before = os().taken().size();
   DWORD done = 0;
-  ASSERT_EQ(run("MINGEN 64\nSETBORDER 1F\nUNLOADTASK 1A\nUNLOADFONT 2B\nUNLOADFILE 3C\nSTARTTASK A B 12 C D\n", &done), 0u);
-  EXPECT_EQ(done, 6u);
+  // The board starts only a task it holds: task A is not there.
+  ASSERT_EQ(run("MINGEN 64\nSETBORDER 1F\nUNLOADTASK 1A\nUNLOADFONT 2B\nUNLOADFILE 3C\nSTARTTASK A B 12 C D\n", &done),
+            acbboard::kOsNoMemoryFile);
+  EXPECT_EQ(done, 5u);
   struct Expected {
     WORD code;
     std::vector<DWORD> values;

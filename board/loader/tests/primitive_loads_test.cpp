@@ -122,6 +122,38 @@ TEST_F(LoadKeywordsTest, EachPrimitiveIsAskedLoadedOpenedAndAskedAgain) {
   EXPECT_FALSE(holds(0x80400010)) << "unloaded";
 }
 
+// What a script sets on the board, the board keeps: the tasks it started
+// with their values (until the task goes), the border and the general
+// memory kept free, which cannot be more than the board holds.
+TEST_F(LoadKeywordsTest, TheBoardKeepsWhatTheScriptSets) {
+  open();
+  ASSERT_EQ(run(std::string(kBringUp) + "LOADTASK 80500001 TASK.OUT\nSTARTTASK 80500001 2 30 4 5\nSETBORDER 1F\n"
+                "MINGEN 64\n"),
+            0u);
+  const auto started = os().started_tasks();
+  ASSERT_EQ(started.count(0x80500001), 1u);
+  EXPECT_EQ(started.at(0x80500001), (acbboard::StartedTask{{2, 30, 4, 5}}));
+  EXPECT_EQ(os().border(), 0x1Fu);
+  EXPECT_EQ(os().general_minimum(), 65536u);
+  EXPECT_EQ(run("MINGEN 4000000\n"), acbboard::kOsBadParameter) << "4 GB of a board of 16 MB";
+  EXPECT_EQ(os().general_minimum(), 65536u);
+  ASSERT_EQ(run("UNLOADTASK 80500001\n"), 0u);
+  EXPECT_TRUE(os().started_tasks().empty());
+  EXPECT_EQ(run("STARTTASK 80500001 2 30 4 5\n"), acbboard::kOsNoMemoryFile);
+}
+
+// A primitive the board has no spec of is served once loaded: opened,
+// asked, closed, as version 1.0 named by its object id.
+TEST_F(LoadKeywordsTest, APrimitiveOfAnyBaseAnswersOnceLoaded) {
+  testing::internal::CaptureStdout();
+  open(2);
+  ASSERT_EQ(run(std::string(kBringUp) + "LOADPRIM SPECIFIC 80400077 420 TIMER.O\n"), 0u);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("\n   Driver version is: 1.0\n"), std::string::npos) << out;
+  EXPECT_EQ(codes_of("UNLOADPRIM SPECIFIC 80400077 420\n"), (Codes{421, 9}));
+  EXPECT_EQ(codes_of("LOADPRIM SPECIFIC 80400078 430 NOSUCH.O\n", 0x40001010), Codes{432});
+}
+
 TEST_F(LoadKeywordsTest, SpecificNeedsNoDatabase) {
   open();
   ASSERT_EQ(run(kBringUp), 0u);

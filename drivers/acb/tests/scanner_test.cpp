@@ -89,12 +89,13 @@ TEST_F(ScannerTest, IdentificationComesFromTheDatabase) {
     uint16_t loaderMake, loaderModel;
     const char* makeText;
     const char* modelText;
+    const char* productText;  // what the scanner says it is
   };
   const Case cases[] = {
-      {"Corvid", "CV-20", 7, 20, "CORVID", "CV20"},
-      {"fujitsu", "m3096g", 1, 10, "FUJITSU", "3096G"},
-      {"Kodak", "IL Scanner 900", 4, 90, "KODAK", "900"},
-      {"Ricoh", "IS520", 5, 52, "RICOH", "IS520"},
+      {"Corvid", "CV-20", 7, 20, "CORVID", "CV20", "CV20"},
+      {"fujitsu", "m3096g", 1, 10, "FUJITSU", "3096G", "M3096G"},
+      {"Kodak", "IL Scanner 900", 4, 90, "KODAK", "900", "IL Scanner 900"},
+      {"Ricoh", "IS520", 5, 52, "RICOH", "IS520", "IS520"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.make);
@@ -103,6 +104,8 @@ TEST_F(ScannerTest, IdentificationComesFromTheDatabase) {
     EXPECT_EQ(p.loader_model, c.loaderModel);
     EXPECT_EQ(p.make_text, c.makeText);
     EXPECT_EQ(p.model_text, c.modelText);
+    EXPECT_EQ(p.vendor_text, c.makeText);
+    EXPECT_EQ(p.product_text, c.productText);
   }
   ScannerProfile missing;
   EXPECT_FALSE(acbboard::profile_from_database(ACB_SCANNER_DB, "Corvid", "CV-99", ScannerKind::kBlock, &missing));
@@ -115,8 +118,9 @@ TEST_F(ScannerTest, IdentificationComesFromTheDatabase) {
   EXPECT_EQ(status.head().answerBytes, 96);
   Pcb detect(acbboard::kCmdScannerDetect);
   EXPECT_EQ(run(detect), 0u);
-  EXPECT_EQ(detect.text(40), "CORVID");
-  EXPECT_EQ(detect.text(60), "CV20");
+  // Blank-padded, as a scanner's inquiry data is.
+  EXPECT_EQ(detect.text(40), "CORVID  ");
+  EXPECT_EQ(detect.text(60), "CV20            ");
 }
 
 TEST_F(ScannerTest, ReserveAndRelease) {

@@ -50,7 +50,10 @@ int open_or_create(const std::string& native, int flags, bool create, mode_t mod
 
 }  // namespace
 
-FileObject::~FileObject() { ::close(fd_); }
+FileObject::~FileObject() {
+  claim_.release();  // its locks ride on the descriptor
+  ::close(fd_);
+}
 
 BOOL FileObject::close() {
   claim_.release();
@@ -117,16 +120,14 @@ std::optional<int64_t> FileObject::size() {
   return int64_t{st.st_size};
 }
 
-std::shared_ptr<FileObject> open_file(const std::string& native, DWORD access, DWORD share, DWORD disposition,
-                                      DWORD attributes, bool* existed) {
-  if (existed != nullptr) *existed = false;
+namespace {
+
+// One try at opening; `gone` when the file was deleted by another while it
+// was being opened (the caller tries again).
+std::shared_ptr<FileObject> open_once(const std::string& native, DWORD access, DWORD share, DWORD disposition,
+                                      DWORD attributes, bool* existed, bool* gone) {
   bool create = disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
   bool truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
-  if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
-      (disposition == TRUNCATE_EXISTING && !wants_write(access))) {
-    return fail(ERROR_INVALID_PARAMETER), nullptr;
-  }
-  if (native.empty()) return fail(ERROR_PATH_NOT_FOUND), nullptr;
   mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   bool created = false;
   int fd;
@@ -145,16 +146,24 @@ std::shared_ptr<FileObject> open_file(const std::string& native, DWORD access, D
     ::close(fd);
     return fail(ERROR_ACCESS_DENIED), nullptr;
   }
-  std::optional<ShareClaim> claim = claim_share(FileId{st.st_dev, st.st_ino}, access, share);
+  std::optional<ShareClaim> claim = claim_share(FileId{st.st_dev, st.st_ino}, access, share, fd);
   if (!claim) {
     ::close(fd);
     return fail(ERROR_SHARING_VIOLATION), nullptr;
+  }
+  // A delete that passed its check before the claim has taken the name.
+  if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+    claim->release();
+    ::close(fd);
+    *gone = true;
+    return fail(ERROR_FILE_NOT_FOUND), nullptr;
   }
   // Only now, when no other open forbids it, is an existing file emptied.
   if (truncate && !created && st.st_size > 0) {
     int result = wants_write(access) ? ::ftruncate(fd, 0) : ::truncate(native.c_str(), 0);
     if (result != 0) {
       int error = errno;
+      claim->release();
       ::close(fd);
       return fail_errno(error), nullptr;
     }
@@ -162,6 +171,24 @@ std::shared_ptr<FileObject> open_file(const std::string& native, DWORD access, D
   if (existed != nullptr) *existed = !created;
   if (created) note_folder_entry(native);
   return std::make_shared<FileObject>(fd, access, std::move(*claim));
+}
+
+}  // namespace
+
+std::shared_ptr<FileObject> open_file(const std::string& native, DWORD access, DWORD share, DWORD disposition,
+                                      DWORD attributes, bool* existed) {
+  if (existed != nullptr) *existed = false;
+  if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
+      (disposition == TRUNCATE_EXISTING && !wants_write(access))) {
+    return fail(ERROR_INVALID_PARAMETER), nullptr;
+  }
+  if (native.empty()) return fail(ERROR_PATH_NOT_FOUND), nullptr;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    bool gone = false;
+    auto file = open_once(native, access, share, disposition, attributes, existed, &gone);
+    if (file != nullptr || !gone) return file;
+  }
+  return fail(ERROR_SHARING_VIOLATION), nullptr;
 }
 
 }  // namespace zwin

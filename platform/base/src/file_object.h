@@ -1,6 +1,6 @@
 #pragma once
 // The kernel object behind a file handle or an HFILE, and the share rules
-// between the opens of this process.
+// between the opens of this process and of other processes.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -21,12 +21,19 @@ struct FileId {
 };
 
 // One open's claim on a file under the share rules; given back on release
-// or destruction.
+// or destruction (release before the open's descriptor is closed: the
+// claim's locks for other processes ride on it).
 class ShareClaim {
  public:
   ShareClaim() = default;
-  ShareClaim(FileId id, uint64_t serial) : id_(id), serial_(serial) {}
-  ShareClaim(ShareClaim&& other) noexcept : id_(other.id_), serial_(other.serial_) { other.serial_ = 0; }
+  ShareClaim(FileId id, uint64_t serial, int lock_fd, bool own_lock_fd)
+      : id_(id), serial_(serial), lock_fd_(lock_fd), own_lock_fd_(own_lock_fd) {}
+  ShareClaim(ShareClaim&& other) noexcept
+      : id_(other.id_), serial_(other.serial_), lock_fd_(other.lock_fd_), own_lock_fd_(other.own_lock_fd_) {
+    other.serial_ = 0;
+    other.lock_fd_ = -1;
+    other.own_lock_fd_ = false;
+  }
   ShareClaim& operator=(ShareClaim&& other) noexcept;
   ShareClaim(const ShareClaim&) = delete;
   ShareClaim& operator=(const ShareClaim&) = delete;
@@ -36,14 +43,31 @@ class ShareClaim {
  private:
   FileId id_{};
   uint64_t serial_ = 0;
+  int lock_fd_ = -1;  // the descriptor that carries the claim to other processes
+  bool own_lock_fd_ = false;
 };
 
 // Claims an open of the file with GENERIC_READ/GENERIC_WRITE `access` and
-// FILE_SHARE_* `share`; nullopt when an open of this process forbids it.
-std::optional<ShareClaim> claim_share(FileId id, DWORD access, DWORD share);
+// FILE_SHARE_* `share`; nullopt when an open forbids it. With the open's
+// descriptor `fd` the claim holds against the opens of other processes too;
+// without (-1), against this process's only.
+std::optional<ShareClaim> claim_share(FileId id, DWORD access, DWORD share, int fd = -1);
 
-// Whether every open of the file shares deleting (renaming) it.
-bool share_allows_delete(FileId id);
+// A delete or rename of a file: allowed when every open of it, in any
+// process, shares deleting. While the check lives no open can claim the
+// file, so what it found stays true until the name is gone.
+class DeleteCheck {
+ public:
+  DeleteCheck(const std::string& native, FileId id);
+  ~DeleteCheck();
+  DeleteCheck(const DeleteCheck&) = delete;
+  DeleteCheck& operator=(const DeleteCheck&) = delete;
+  bool allowed() const { return allowed_; }
+
+ private:
+  int fd_ = -1;
+  bool allowed_ = false;
+};
 
 // The identity of a file by native path, when it exists.
 std::optional<FileId> file_id(const std::string& native);

@@ -73,7 +73,7 @@ BOOL copy_file(const std::string& from, const std::string& to, bool fail_if_exis
     ::close(source);
     return fail(ERROR_ACCESS_DENIED);
   }
-  std::optional<ShareClaim> reading = claim_share(FileId{st.st_dev, st.st_ino}, GENERIC_READ, FILE_SHARE_READ);
+  std::optional<ShareClaim> reading = claim_share(FileId{st.st_dev, st.st_ino}, GENERIC_READ, FILE_SHARE_READ, source);
   if (!reading) {
     ::close(source);
     return fail(ERROR_SHARING_VIOLATION);
@@ -146,7 +146,8 @@ BOOL DeleteFileA(LPCSTR name) {
   struct stat st;
   if (::lstat(native.c_str(), &st) != 0) return zwin::fail_errno(errno, native.c_str());
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && zwin::read_only(st))) return zwin::fail(ERROR_ACCESS_DENIED);
-  if (!zwin::share_allows_delete(zwin::FileId{st.st_dev, st.st_ino})) return zwin::fail(ERROR_SHARING_VIOLATION);
+  const zwin::DeleteCheck check(native, zwin::FileId{st.st_dev, st.st_ino});
+  if (!check.allowed()) return zwin::fail(ERROR_SHARING_VIOLATION);
   if (::unlink(native.c_str()) != 0) return zwin::fail_errno(errno, native.c_str());
   zwin::note_folder_entry(native);
   return TRUE;
@@ -157,7 +158,8 @@ namespace {
 BOOL move_file(const std::string& from, std::string to, LPCSTR new_name, bool replace, bool copy_allowed) {
   struct stat st;
   if (::lstat(from.c_str(), &st) != 0) return zwin::fail_errno(errno, from.c_str());
-  if (!zwin::share_allows_delete(zwin::FileId{st.st_dev, st.st_ino})) return zwin::fail(ERROR_SHARING_VIOLATION);
+  std::optional<zwin::DeleteCheck> check(std::in_place, from, zwin::FileId{st.st_dev, st.st_ino});
+  if (!check->allowed()) return zwin::fail(ERROR_SHARING_VIOLATION);
   if (to == from) {
     // The new name differs only in case: it matched the file itself.
     std::string spelled(new_name);
@@ -172,6 +174,9 @@ BOOL move_file(const std::string& from, std::string to, LPCSTR new_name, bool re
   } else if (zwin::rename_no_replace(from, to)) {
     return TRUE;
   }
+  const int error = errno;
+  check.reset();  // the copy below takes claims of its own
+  errno = error;
   if (errno == EEXIST) return zwin::fail(ERROR_ALREADY_EXISTS);
   if (errno == EXDEV && !copy_allowed) return zwin::fail(ERROR_NOT_SAME_DEVICE);
   if (errno != EXDEV || !S_ISREG(st.st_mode)) return zwin::fail_errno(errno, to.c_str());

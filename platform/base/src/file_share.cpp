@@ -1,8 +1,24 @@
-// Share modes between the opens of this process.
+// Share modes between the opens of this process and, through locks on the
+// file, between processes.
+//
+// Within the process a table keeps every open's access and share mode. Other
+// processes see an open through open-file-description locks on bytes far
+// past any data: each open holds a shared lock on a byte per access it has
+// (read, write) and per sharing it refuses (read, write, delete), and a new
+// open tests the bytes that would conflict with it. The test and the taking
+// of the locks happen under an exclusive flock of the file (the gate), so
+// two opens cannot both pass; a delete or rename checks under the same gate.
+// Locks go with the descriptor, so a process that ends gives its opens back.
+// Where the file system has no such locks, the table alone holds.
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -35,12 +51,111 @@ ShareTable& table() {
 
 bool reads(DWORD access) { return (access & (GENERIC_READ | GENERIC_ALL)) != 0; }
 bool writes(DWORD access) { return (access & (GENERIC_WRITE | GENERIC_ALL)) != 0; }
+bool has_data_access(DWORD access) { return reads(access) || writes(access); }
 
 // Opens without data access neither hold nor meet share rules.
 bool conflicts(const Open& a, DWORD access, DWORD share) {
-  if (!(reads(access) || writes(access)) || !(reads(a.access) || writes(a.access))) return false;
+  if (!has_data_access(access) || !has_data_access(a.access)) return false;
   return (reads(access) && !(a.share & FILE_SHARE_READ)) || (writes(access) && !(a.share & FILE_SHARE_WRITE)) ||
          (reads(a.access) && !(share & FILE_SHARE_READ)) || (writes(a.access) && !(share & FILE_SHARE_WRITE));
+}
+
+bool table_conflicts(const std::vector<Open>& opens, DWORD access, DWORD share) {
+  for (const Open& open : opens) {
+    if (conflicts(open, access, share)) return true;
+  }
+  return false;
+}
+
+// ---- the marks other processes see ----
+
+// The marked bytes, far past any data a file holds.
+constexpr off_t kMarks = off_t{0x7FFF'FFFF'0000'0000};
+enum Mark : off_t { kReading, kWriting, kReadRefused, kWriteRefused, kDeleteRefused, kMarkCount };
+
+// Whether an open of another process holds the mark; false when the file
+// system keeps no such locks.
+bool marked_elsewhere(int fd, Mark mark) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kMarks + mark;
+  lock.l_len = 1;
+  return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+bool set_mark(int fd, Mark mark, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kMarks + mark;
+  lock.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+void clear_marks(int fd) {
+  struct flock lock {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kMarks;
+  lock.l_len = kMarkCount;
+  ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+// Holds the gate of a file while it lives.
+class Gate {
+ public:
+  explicit Gate(int fd) : fd_(fd) {
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        fd_ = -1;
+        return;
+      }
+    }
+  }
+  ~Gate() {
+    if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+  }
+  Gate(const Gate&) = delete;
+  Gate& operator=(const Gate&) = delete;
+
+ private:
+  int fd_;
+};
+
+// What an open with `access` and `share` may not meet in another process.
+bool refused_elsewhere(int fd, DWORD access, DWORD share) {
+  return (reads(access) && marked_elsewhere(fd, kReadRefused)) ||
+         (writes(access) && marked_elsewhere(fd, kWriteRefused)) ||
+         (!(share & FILE_SHARE_READ) && marked_elsewhere(fd, kReading)) ||
+         (!(share & FILE_SHARE_WRITE) && marked_elsewhere(fd, kWriting));
+}
+
+// Marks an open for other processes; false when the file system keeps no
+// such locks (the open then counts in this process only).
+bool mark_open(int fd, DWORD access, DWORD share) {
+  const std::pair<bool, Mark> marks[] = {{reads(access), kReading},
+                                         {writes(access), kWriting},
+                                         {!(share & FILE_SHARE_READ), kReadRefused},
+                                         {!(share & FILE_SHARE_WRITE), kWriteRefused},
+                                         {!(share & FILE_SHARE_DELETE), kDeleteRefused}};
+  for (const auto& [wanted, mark] : marks) {
+    if (wanted && !set_mark(fd, mark, F_RDLCK)) {
+      clear_marks(fd);
+      return false;
+    }
+  }
+  return true;
+}
+
+// A descriptor of the open's file that can hold shared locks (they need
+// read access): the open's own, or a second one for a write-only open.
+int lock_carrier(int fd, DWORD access, bool* own) {
+  *own = false;
+  if (reads(access)) return fd;
+  const int carrier = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  *own = carrier >= 0;
+  return carrier;
 }
 
 }  // namespace
@@ -50,12 +165,22 @@ ShareClaim& ShareClaim::operator=(ShareClaim&& other) noexcept {
     release();
     id_ = other.id_;
     serial_ = other.serial_;
+    lock_fd_ = other.lock_fd_;
+    own_lock_fd_ = other.own_lock_fd_;
     other.serial_ = 0;
+    other.lock_fd_ = -1;
+    other.own_lock_fd_ = false;
   }
   return *this;
 }
 
 void ShareClaim::release() {
+  if (lock_fd_ >= 0) {
+    clear_marks(lock_fd_);
+    if (own_lock_fd_) ::close(lock_fd_);
+    lock_fd_ = -1;
+    own_lock_fd_ = false;
+  }
   if (serial_ == 0) return;
   ShareTable& t = table();
   std::lock_guard<std::mutex> lock(t.mutex);
@@ -67,27 +192,57 @@ void ShareClaim::release() {
   serial_ = 0;
 }
 
-std::optional<ShareClaim> claim_share(FileId id, DWORD access, DWORD share) {
+std::optional<ShareClaim> claim_share(FileId id, DWORD access, DWORD share, int fd) {
   ShareTable& t = table();
   std::lock_guard<std::mutex> lock(t.mutex);
   auto& opens = t.opens[id];
-  for (const Open& open : opens) {
-    if (conflicts(open, access, share)) return std::nullopt;
+  bool own = false;
+  const int carrier = fd >= 0 && has_data_access(access) ? lock_carrier(fd, access, &own) : -1;
+  bool marked = false;
+  {
+    std::optional<Gate> gate;
+    if (carrier >= 0) gate.emplace(carrier);
+    bool refused = table_conflicts(opens, access, share) || (carrier >= 0 && refused_elsewhere(carrier, access, share));
+    if (!refused && carrier >= 0) marked = mark_open(carrier, access, share);
+    if (refused) {
+      if (own) ::close(carrier);
+      if (opens.empty()) t.opens.erase(id);
+      return std::nullopt;
+    }
+  }
+  if (!marked && own) {
+    ::close(carrier);
+    own = false;
   }
   uint64_t serial = t.next_serial++;
   opens.push_back(Open{serial, access, share});
-  return ShareClaim(id, serial);
+  return ShareClaim(id, serial, marked ? carrier : -1, own);
 }
 
-bool share_allows_delete(FileId id) {
+DeleteCheck::DeleteCheck(const std::string& native, FileId id) {
   ShareTable& t = table();
   std::lock_guard<std::mutex> lock(t.mutex);
-  auto found = t.opens.find(id);
-  if (found == t.opens.end()) return true;
-  for (const Open& open : found->second) {
-    if ((reads(open.access) || writes(open.access)) && !(open.share & FILE_SHARE_DELETE)) return false;
+  if (auto found = t.opens.find(id); found != t.opens.end()) {
+    for (const Open& open : found->second) {
+      if (has_data_access(open.access) && !(open.share & FILE_SHARE_DELETE)) return;
+    }
   }
-  return true;
+  fd_ = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  struct stat st;
+  if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || FileId{st.st_dev, st.st_ino} != id)) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (fd_ >= 0) {
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (marked_elsewhere(fd_, kDeleteRefused)) return;
+  }
+  allowed_ = true;
+}
+
+DeleteCheck::~DeleteCheck() {
+  if (fd_ >= 0) ::close(fd_);  // gives the gate back
 }
 
 std::optional<FileId> file_id(const std::string& native) {

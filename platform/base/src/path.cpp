@@ -197,16 +197,50 @@ void append_component(std::string& dir, std::string_view component, bool& resolv
   }
 }
 
-std::string resolve_from(std::string base, std::string_view rest) {
+// No floor: "." and ".." pass to the file system as they stand.
+constexpr size_t kNoFloor = std::string::npos;
+
+// Resolves the components of `rest` below `base`. With a floor (the length
+// of the drive's own folder in `base`), "." and ".." are taken by name, as
+// Windows does, and ".." never climbs above the drive's root: "C:\.." is
+// "C:\", so no name reaches outside its drive.
+std::string resolve_from(std::string base, std::string_view rest, size_t floor = kNoFloor) {
+  struct Step {
+    size_t length;  // of the path before the component
+    bool resolvable;
+  };
+  std::vector<Step> steps;
   bool resolvable = true;
   size_t i = 0;
   while (i < rest.size()) {
     while (i < rest.size() && is_separator(rest[i])) ++i;
     size_t start = i;
     while (i < rest.size() && !is_separator(rest[i])) ++i;
-    if (i > start) append_component(base, rest.substr(start, i - start), resolvable);
+    if (i == start) continue;
+    std::string_view component = rest.substr(start, i - start);
+    if (floor != kNoFloor && component == ".") continue;
+    if (floor != kNoFloor && component == "..") {
+      if (!steps.empty()) {
+        base.resize(steps.back().length);
+        resolvable = steps.back().resolvable;
+        steps.pop_back();
+      }
+      continue;
+    }
+    if (floor != kNoFloor) steps.push_back({base.size(), resolvable});
+    append_component(base, component, resolvable);
   }
   return base.empty() ? std::string(1, '/') : base;
+}
+
+// The drive's folder under the root ("$ZIVRA_ROOT/c") when `cwd` lies in
+// one, else empty.
+std::string drive_folder_of(const std::string& cwd) {
+  const std::string r = root();
+  const size_t end = r.size() + 2;
+  if (cwd.size() < end || cwd.compare(0, r.size(), r) != 0 || cwd[r.size()] != '/') return {};
+  if (cwd.size() > end && cwd[end] != '/') return {};
+  return cwd.substr(0, end);
 }
 
 void make_directories(const std::string& path) {
@@ -237,18 +271,19 @@ std::string native_path(const char* path) {
   if (path == nullptr) return {};
   std::string_view p(path);
   if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
-    std::string rest;
-    rest.reserve(p.size());
-    rest.push_back(static_cast<char>(p[0] | 0x20));
-    rest.push_back('/');
-    rest.append(p.data() + 2, p.size() - 2);
-    return resolve_from(root(), rest);
+    const char drive[2] = {static_cast<char>(p[0] | 0x20), '\0'};
+    std::string base = resolve_from(root(), drive);
+    const size_t floor = base.size();
+    return resolve_from(std::move(base), p.substr(2), floor);
   }
   if (!p.empty() && p[0] == '/') return resolve_from("", p);
   if (!p.empty() && p[0] == '\\') return native_path(("C:" + std::string(p)).c_str());
   char cwd[4096];
   std::string base = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
-  return resolve_from(base, p);
+  // A relative name from a folder of a drive stays on that drive.
+  const std::string drive = drive_folder_of(base);
+  if (drive.empty()) return resolve_from(base, p);
+  return resolve_from(drive, base.substr(drive.size()) + '/' + std::string(p), drive.size());
 }
 
 bool has_directory(const char* path) {

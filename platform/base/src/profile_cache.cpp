@@ -2,10 +2,14 @@
 //
 // A copy is keyed on the file name as the caller gave it and is trusted
 // while one stat of the file shows the same device, inode, size and
-// nanosecond modification time. File systems stamp modifications with a
-// coarse clock, so a file rewritten within one tick of our read can keep all
-// four; a copy of a file modified within kSettleTime of reading it is
-// therefore re-read (and compared) on every call until that time has passed.
+// nanosecond modification time. The kernel stamps a modification with its
+// coarse clock, so a file rewritten within the same tick as the stamp we
+// read can keep all four: a copy is trusted only once that clock, read
+// after the file was, has passed the stamp (any later write then stamps a
+// later time). Until then it is re-read (and compared) on every call, which
+// is a few milliseconds at most. A stamp without a sub-second part comes
+// from a file system that keeps whole seconds (FAT keeps even ones): such
+// a copy is re-read until kCoarseSettleTime has passed.
 
 #include "profile_cache.h"
 
@@ -24,8 +28,9 @@
 namespace zwin::profile {
 namespace {
 
-// Longer than any file system's time stamp granularity (FAT's is 2 s).
-constexpr int64_t kSettleTimeNs = 2'000'000'000;
+// Longer than the granularity of any file system without sub-second
+// stamps (FAT's is 2 s).
+constexpr int64_t kCoarseSettleTimeNs = 2'000'000'000;
 constexpr size_t kMaxEntries = 64;
 
 struct Stamp {
@@ -117,10 +122,17 @@ bool cacheable(const char* file) {
   return drive || c == '/' || c == '\\';
 }
 
-int64_t now_ns() {
+int64_t now_ns(clockid_t clock) {
   timespec ts{};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
+  ::clock_gettime(clock, &ts);
   return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
+
+// Whether a change after this moment must move the stamp of a file whose
+// modification time is `mtime_ns` (read before this call).
+bool settled(int64_t mtime_ns) {
+  if (mtime_ns % 1'000'000'000 == 0) return now_ns(CLOCK_REALTIME) - mtime_ns >= kCoarseSettleTimeNs;
+  return now_ns(CLOCK_REALTIME_COARSE) > mtime_ns;
 }
 
 // Reads the file behind a native path; reuses the previous document when the
@@ -142,7 +154,7 @@ std::shared_ptr<const Snapshot> read_snapshot(std::string root, std::string nati
   snapshot->root = std::move(root);
   snapshot->native = std::move(native);
   snapshot->stamp = Stamp::of(st);
-  snapshot->settled = now_ns() - snapshot->stamp.mtime_ns >= kSettleTimeNs;
+  snapshot->settled = settled(snapshot->stamp.mtime_ns);
   if (previous != nullptr && previous->document->text() == text) {
     snapshot->document = previous->document;
   } else {

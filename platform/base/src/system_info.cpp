@@ -3,21 +3,50 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "string_out.h"
 #include "win/error.h"
 #include "win/path.h"
 #include "win/system.h"
+#include "win/testing.h"
 
 namespace {
 
 constexpr char kWindowsDirectory[] = "C:\\WINDOWS";
 constexpr char kSystemDirectory[] = "C:\\WINDOWS\\SYSTEM32";
 
+// The Windows the machine is set to be: ZIVRA_WINDOWS, or what a test set.
+struct WindowsVersion {
+  DWORD major;
+  DWORD minor;
+  DWORD build;
+  DWORD platform;
+};
+constexpr WindowsVersion kNt{5, 0, 2195, VER_PLATFORM_WIN32_NT};
+constexpr WindowsVersion k98{4, 10, 1998, VER_PLATFORM_WIN32_WINDOWS};
+constexpr WindowsVersion k95{4, 0, 950, VER_PLATFORM_WIN32_WINDOWS};
+
+std::string& test_setting() {
+  static std::string setting;
+  return setting;
+}
+
+const WindowsVersion& windows_version() {
+  const char* setting = !test_setting().empty() ? test_setting().c_str() : std::getenv("ZIVRA_WINDOWS");
+  if (setting == nullptr) return kNt;
+  if (std::strcmp(setting, "98") == 0) return k98;
+  if (std::strcmp(setting, "95") == 0) return k95;
+  return kNt;
+}
+
 }  // namespace
 
 extern "C" {
+
+void zwin_test_windows(const char* setting) { test_setting() = setting != nullptr ? setting : ""; }
 
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
   zwin::windows_directory_native();
@@ -39,11 +68,14 @@ BOOL GetVersionExA(LPOSVERSIONINFOA info) {
   if (size != sizeof(OSVERSIONINFOA) && size != sizeof(OSVERSIONINFOEXA)) return zwin::fail(ERROR_INSUFFICIENT_BUFFER);
   std::memset(info, 0, size);
   info->dwOSVersionInfoSize = size;
-  info->dwMajorVersion = 5;
-  info->dwMinorVersion = 0;
-  info->dwBuildNumber = 2195;
-  info->dwPlatformId = VER_PLATFORM_WIN32_NT;
-  if (size == sizeof(OSVERSIONINFOEXA)) reinterpret_cast<LPOSVERSIONINFOEXA>(info)->wProductType = 1;  // workstation
+  const WindowsVersion& v = windows_version();
+  info->dwMajorVersion = v.major;
+  info->dwMinorVersion = v.minor;
+  info->dwPlatformId = v.platform;
+  bool nt = v.platform == VER_PLATFORM_WIN32_NT;
+  // Windows 95 and 98 carry the version in the build number's high word.
+  info->dwBuildNumber = nt ? v.build : (v.major << 24 | v.minor << 16 | v.build);
+  if (nt && size == sizeof(OSVERSIONINFOEXA)) reinterpret_cast<LPOSVERSIONINFOEXA>(info)->wProductType = 1;  // workstation
   return TRUE;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -217,18 +218,21 @@ TEST(FileHandles, DeadAndMadeUpHandlesFail) {
   GlobalFree(memory);
 }
 
+// A first open, a second one, and whether the second may open beside it.
+struct ShareCase {
+  DWORD access1, share1, access2, share2;
+  bool second_opens;
+};
+constexpr DWORD R = GENERIC_READ, W = GENERIC_WRITE, SR = FILE_SHARE_READ, SW = FILE_SHARE_WRITE;
+constexpr ShareCase kShareCases[] = {
+    {R, SR, R, SR, true},           {R, SR, W, SR | SW, false},     {R | W, SR | SW, R, SR, false},
+    {W, SR | SW, R, SR | SW, true}, {W, 0, R, SR | SW, false},      {R | W, 0, 0, 0, true},
+    {0, 0, R | W, 0, true},         {R, SR | SW, R | W, SR | SW, true}, {R | W, SR, R | W, SR, false},
+};
+
 TEST(FileShare, ConflictsBetweenOpens) {
-  constexpr DWORD R = GENERIC_READ, W = GENERIC_WRITE, SR = FILE_SHARE_READ, SW = FILE_SHARE_WRITE;
-  struct Case {
-    DWORD access1, share1, access2, share2;
-    bool second_opens;
-  } cases[] = {
-      {R, SR, R, SR, true},           {R, SR, W, SR | SW, false},     {R | W, SR | SW, R, SR, false},
-      {W, SR | SW, R, SR | SW, true}, {W, 0, R, SR | SW, false},      {R | W, 0, 0, 0, true},
-      {0, 0, R | W, 0, true},         {R, SR | SW, R | W, SR | SW, true},
-  };
   ztest::write_file("C:\\shared.txt", "s");
-  for (const Case& c : cases) {
+  for (const ShareCase& c : kShareCases) {
     SCOPED_TRACE(testing::Message() << c.access1 << "/" << c.share1 << " then " << c.access2 << "/" << c.share2);
     HANDLE first = open("C:\\shared.txt", c.access1, OPEN_EXISTING, c.share1);
     ASSERT_NE(first, INVALID_HANDLE_VALUE);
@@ -266,6 +270,80 @@ TEST(FileShare, DeleteNeedsShareDelete) {
   h = open("C:\\del.txt", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_DELETE);
   EXPECT_TRUE(DeleteFileA("C:\\del.txt"));
   CloseHandle(h);
+}
+
+// Another process that holds one open of a file until told to let go (or
+// ends without closing it).
+class OtherProcess {
+ public:
+  OtherProcess(const char* name, DWORD access, DWORD share) {
+    int up[2], down[2];
+    if (::pipe(up) != 0 || ::pipe(down) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      HANDLE h = CreateFileA(name, access, share, nullptr, OPEN_EXISTING, 0, 0);
+      const char opened = h != INVALID_HANDLE_VALUE ? 'y' : 'n';
+      (void)!::write(up[1], &opened, 1);
+      char order = 0;
+      (void)!::read(down[0], &order, 1);
+      if (order == 'c') CloseHandle(h);
+      ::_exit(0);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    to_child_ = down[1];
+    char opened = 0;
+    holds_ = ::read(up[0], &opened, 1) == 1 && opened == 'y';
+    ::close(up[0]);
+  }
+  ~OtherProcess() { end(true); }
+  bool holds() const { return holds_; }
+  // Closes the file and ends, or just ends.
+  void end(bool close_first) {
+    if (pid_ <= 0) return;
+    const char order = close_first ? 'c' : 'x';
+    (void)!::write(to_child_, &order, 1);
+    ::close(to_child_);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int to_child_ = -1;
+  bool holds_ = false;
+};
+
+// The share rules hold between processes as between the opens of one, and
+// a process that ends gives its opens back.
+TEST(FileShare, OpensOfAnotherProcessCount) {
+  ztest::write_file("C:\\between.txt", "s");
+  for (const ShareCase& c : kShareCases) {
+    SCOPED_TRACE(testing::Message() << c.access1 << "/" << c.share1 << " then " << c.access2 << "/" << c.share2);
+    OtherProcess other("C:\\between.txt", c.access1, c.share1);
+    ASSERT_TRUE(other.holds());
+    HANDLE second = open("C:\\BETWEEN.TXT", c.access2, OPEN_EXISTING, c.share2);
+    EXPECT_EQ(second != INVALID_HANDLE_VALUE, c.second_opens);
+    if (second == INVALID_HANDLE_VALUE) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    } else {
+      CloseHandle(second);
+    }
+    other.end(false);
+    HANDLE after = open("C:\\between.txt", c.access2, OPEN_EXISTING, c.share2);
+    EXPECT_NE(after, INVALID_HANDLE_VALUE) << "an ended process no longer holds the file";
+    CloseHandle(after);
+  }
+  // Deleting and renaming need every open of every process to share it.
+  {
+    OtherProcess other("C:\\between.txt", R, SR);
+    EXPECT_FALSE(DeleteFileA("C:\\between.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(MoveFileA("C:\\between.txt", "C:\\moved.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  }
+  OtherProcess sharing("C:\\between.txt", R, SR | FILE_SHARE_DELETE);
+  EXPECT_TRUE(DeleteFileA("C:\\between.txt"));
 }
 
 // A kernel object of another kind, as mappings and events will be.

@@ -18,9 +18,10 @@ namespace {
 std::string root() { return std::getenv("ZIVRA_ROOT"); }
 
 TEST(FileHfile, CreateWriteSeekRead) {
-  HFILE f = _lcreat("C:\\TEMP\\..\\log.txt", 0);
+  HFILE f = _lcreat("C:\\TEMP\\log.txt", 0);
   ASSERT_EQ(f, HFILE_ERROR) << "C:\\TEMP does not exist";
-  f = _lcreat("C:\\log.txt", 0);
+  // ".." is taken by name, as on Windows: the missing folder is no matter.
+  f = _lcreat("C:\\TEMP\\..\\log.txt", 0);
   ASSERT_NE(f, HFILE_ERROR);
   EXPECT_GT(f, 0);
   EXPECT_LT(f, 0x10000) << "a small number, not a handle token";

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -57,6 +58,41 @@ TEST(Path, FolderScansStayTrue) {
   const timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 100, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), later, 0), 0);
   EXPECT_EQ(zwin::native_path("C:\\Out\\OTHER.tif"), dir + "/Other.TIF");
+}
+
+// ".." is taken by name and stops at the drive's root, as on Windows, so
+// no Windows name leads outside its drive, however many it holds.
+TEST(Path, DotDotStopsAtTheDriveRoot) {
+  ztest::write_file(root() + "/c/Zivra/Acb/x", "x");
+  const struct {
+    const char* name;
+    std::string native;
+  } cases[] = {
+      {"C:\\..\\..\\..\\..\\ETC\\HOSTNAME", root() + "/c/ETC/HOSTNAME"},
+      {"C:\\ZIVRA\\ACB\\..\\..\\..\\..\\..\\WINDOWS", root() + "/c/WINDOWS"},
+      {"C:\\ZIVRA\\.\\NEW\\..\\ACB\\X", root() + "/c/Zivra/Acb/x"},
+      {"C:/zivra/acb/../../..", root() + "/c"},
+      {"\\..\\..\\DATA", root() + "/c/DATA"},
+      {"D:..\\..\\DATA", root() + "/d/DATA"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zwin::native_path(c.name), c.native) << c.name;
+}
+
+// A relative name from a folder of a drive climbs no higher than that
+// drive's root either; from anywhere else it is the file system's.
+TEST(Path, RelativeDotDotStaysOnTheCurrentDrive) {
+  ztest::write_file(root() + "/c/Zivra/Acb/x", "x");
+  char saved[4096];
+  ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(::chdir((root() + "/c/Zivra/Acb").c_str()), 0);
+  char here[4096];
+  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+  const std::string drive = std::string(here).substr(0, std::string(here).size() - std::string("/Zivra/Acb").size());
+  EXPECT_EQ(zwin::native_path("..\\..\\..\\..\\etc\\hostname"), drive + "/etc/hostname");
+  EXPECT_EQ(zwin::native_path("..\\ACB\\X"), drive + "/Zivra/Acb/x");
+  ASSERT_EQ(::chdir("/tmp"), 0);
+  EXPECT_EQ(zwin::native_path("../etc"), std::string(::getcwd(here, sizeof here)) + "/../etc");
+  ASSERT_EQ(::chdir(saved), 0);
 }
 
 TEST(Path, NativeAbsolutePathsPassUnchanged) {

@@ -475,24 +475,31 @@ TEST(ProfileCache, SeesOwnWritesAtOnce) {
   }
 }
 
+// A copy is trusted while the file keeps its device, inode, size and
+// nanosecond time, once the clock has passed that time; the file is then not
+// read again, which a rewrite that restores every stamp shows (it goes
+// unseen). A stamp the clock has not passed, or a whole-second stamp of a
+// coarse file system, is no proof yet: such a file is read at every call.
 TEST(ProfileCache, RereadsAFileRewrittenBehindItsBack) {
   const std::string path = windows_file("behind.ini");
+  const time_t now = ::time(nullptr);
   struct Case {
     const char* name;
-    bool settled;     // last modified long before the first read
-    bool same_mtime;  // the rewrite keeps the time stamp, as a coarse clock does within one tick
+    timespec stamp;   // the file's time before the first read
+    bool keep_stamp;  // the rewrite restores it
+    const char* seen;
   };
   const Case cases[] = {
-      {"rewritten within one clock tick", false, true},
-      {"rewritten long after", true, false},
+      {"stamped in a clock tick not yet passed", {now + 30, 123}, true, "2"},
+      {"whole-second stamp of a coarse file system", {now - 1, 0}, true, "2"},
+      {"modified long ago, rewritten now", {now - 60, 5}, false, "2"},
+      {"written a second before, its stamps restored", {now - 1, 500'000'000}, true, "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ztest::write_file(path, "[A]\nk=1\n");
-    if (c.settled) {
-      const timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
-      ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
-    }
+    const timespec stamps[2] = {c.stamp, c.stamp};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), stamps, 0), 0);
     EXPECT_EQ(value("A", "k", "d", "behind.ini"), "1");
     EXPECT_EQ(value("A", "k", "d", "behind.ini"), "1");
     // Same inode, same size, rewritten in place.
@@ -501,15 +508,15 @@ TEST(ProfileCache, RereadsAFileRewrittenBehindItsBack) {
       std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
       out << "[A]\nk=2\n";
     }
-    if (c.same_mtime) {
+    if (c.keep_stamp) {
       const timespec times[2] = {before.st_atim, before.st_mtim};
       ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     }
     const struct stat after = stat_of(path);
     ASSERT_EQ(after.st_ino, before.st_ino);
     ASSERT_EQ(after.st_size, before.st_size);
-    EXPECT_EQ(value("A", "k", "d", "behind.ini"), "2");
-    EXPECT_EQ(GetPrivateProfileIntA("A", "k", 0, "behind.ini"), 2u);
+    EXPECT_EQ(value("A", "k", "d", "behind.ini"), c.seen);
+    EXPECT_EQ(GetPrivateProfileIntA("A", "k", 0, "behind.ini"), static_cast<UINT>(std::stoi(c.seen)));
   }
 }
 

@@ -134,6 +134,37 @@ TEST(SystemVersion, ReportsWindowsNt50) {
   EXPECT_FALSE(GetVersionExA(nullptr));
 }
 
+// The machine's Windows, from ZIVRA_WINDOWS or a test's setting, which
+// wins over the environment.
+TEST(SystemVersion, TheWindowsTheMachineIsSetToBe) {
+  struct Case {
+    const char* environment;
+    const char* test_setting;
+    DWORD major, minor, build, platform;
+  };
+  const Case cases[] = {
+      {"98", nullptr, 4, 10, 0x040A07CE, VER_PLATFORM_WIN32_WINDOWS},
+      {"95", nullptr, 4, 0, 0x040003B6, VER_PLATFORM_WIN32_WINDOWS},
+      {"NT", nullptr, 5, 0, 2195, VER_PLATFORM_WIN32_NT},
+      {"2000", nullptr, 5, 0, 2195, VER_PLATFORM_WIN32_NT},  // anything else is NT
+      {"NT", "98", 4, 10, 0x040A07CE, VER_PLATFORM_WIN32_WINDOWS},
+      {"98", "NT", 5, 0, 2195, VER_PLATFORM_WIN32_NT},
+  };
+  for (const Case& c : cases) {
+    ::setenv("ZIVRA_WINDOWS", c.environment, 1);
+    zwin_test_windows(c.test_setting);
+    OSVERSIONINFOA info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    ASSERT_TRUE(GetVersionExA(&info));
+    EXPECT_EQ(info.dwMajorVersion, c.major) << c.environment;
+    EXPECT_EQ(info.dwMinorVersion, c.minor) << c.environment;
+    EXPECT_EQ(info.dwBuildNumber, c.build) << c.environment;
+    EXPECT_EQ(info.dwPlatformId, c.platform) << c.environment;
+  }
+  zwin_test_windows(nullptr);
+  ::unsetenv("ZIVRA_WINDOWS");
+}
+
 TEST(SystemIds, ProcessAndThreads) {
   EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(::getpid()));
   DWORD main_id = GetCurrentThreadId();

@@ -98,6 +98,17 @@ PDEVICE_OBJECT reference_device_by_link(const std::u16string& link_name) {
   return device->second;
 }
 
+PDEVICE_OBJECT reference_device_by_name(const std::u16string& name) {
+  Names& n = names();
+  std::lock_guard<std::mutex> lock(n.mutex);
+  auto device = n.devices.find(fold(name));
+  if (device == n.devices.end()) return nullptr;
+  DeviceRecord* record = record_of(device->second);
+  if (record->deleted) return nullptr;
+  ++record->references;
+  return device->second;
+}
+
 void reference_device(PDEVICE_OBJECT device) {
   std::lock_guard<std::mutex> lock(names().mutex);
   ++record_of(device)->references;

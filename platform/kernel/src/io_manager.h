@@ -19,6 +19,9 @@ NTSTATUS send_request(PDEVICE_OBJECT device, PIRP irp);
 // The device a "\\.\NAME" open reaches (through the link "\DosDevices\NAME"),
 // held for the caller; null when there is none.
 PDEVICE_OBJECT reference_device_by_link(const std::u16string& link_name);
+// The device of a name ("\\Device\\X"), held for the caller; null when there
+// is none.
+PDEVICE_OBJECT reference_device_by_name(const std::u16string& name);
 void reference_device(PDEVICE_OBJECT device);
 void dereference_device(PDEVICE_OBJECT device);
 bool device_deleted(PDEVICE_OBJECT device);

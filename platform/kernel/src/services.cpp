@@ -39,6 +39,10 @@ struct Services {
     Service& acb = by_name["acb"];
     acb.image = "acb.sys";
     acb.prefix = u"acb";
+    // The Windows 95/98 virtual device of the boards.
+    Service& vxd = by_name["acbvxd95"];
+    vxd.image = "ACBVXD95.VXD";
+    vxd.prefix = u"acbvxd95";
   }
 };
 
@@ -163,15 +167,21 @@ bool service_value(const std::string& service, const std::string& name, ULONG& v
   return false;
 }
 
+// The service whose prefix is the longest one that starts the name serves
+// it ("acbvxd95.vxd" is not the board driver's, whose prefix is "acb").
 void load_service_for(const std::u16string& name) {
   Services& s = services();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
   std::u16string folded = fold(name);
-  for (auto& [service_name, service] : s.by_name) {
-    if (!service.prefix.empty() && folded.rfind(service.prefix, 0) == 0 && !service.loaded) {
-      ThreadScope scope;
-      load_locked(service_name, service);
-    }
+  std::pair<const std::string, Service>* best = nullptr;
+  for (auto& entry : s.by_name) {
+    const std::u16string& prefix = entry.second.prefix;
+    if (prefix.empty() || folded.rfind(prefix, 0) != 0) continue;
+    if (best == nullptr || prefix.size() > best->second.prefix.size()) best = &entry;
+  }
+  if (best != nullptr && !best->second.loaded) {
+    ThreadScope scope;
+    load_locked(best->first, best->second);
   }
 }
 

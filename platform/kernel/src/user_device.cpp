@@ -1,7 +1,10 @@
 // The user side of the device namespace: "\\.\NAME" opens through the
-// symbolic link NAME, device control requests, cleanup and close.
+// symbolic link NAME, device control requests, cleanup and close; and a
+// driver's open of another driver's device by name.
 
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "bus.h"
 #include "io_manager.h"
@@ -51,7 +54,8 @@ BOOL fail_with(NTSTATUS status) {
 
 class OpenDevice : public DeviceFile {
  public:
-  OpenDevice(PDEVICE_OBJECT device, std::u16string name) : device_(device), name_(std::move(name)) {
+  OpenDevice(PDEVICE_OBJECT device, std::u16string name, KPROCESSOR_MODE mode = UserMode)
+      : device_(device), name_(std::move(name)), mode_(mode) {
     file_.Type = 5;
     file_.Size = sizeof(FILE_OBJECT);
     file_.DeviceObject = device;
@@ -111,15 +115,40 @@ class OpenDevice : public DeviceFile {
 
  private:
   NTSTATUS send(PIRP irp) {
-    irp->RequestorMode = UserMode;
+    irp->RequestorMode = mode_;
     irp->Tail.Overlay.OriginalFileObject = &file_;
     return send_request(IoGetAttachedDevice(device_), irp);
   }
 
   PDEVICE_OBJECT device_;
   std::u16string name_;
+  KPROCESSOR_MODE mode_;
   FILE_OBJECT file_{};
+
+ public:
+  PFILE_OBJECT file() { return &file_; }
+  PDEVICE_OBJECT device() const { return device_; }
 };
+
+// Drivers' opens of other drivers' devices, by their file objects.
+struct KernelOpens {
+  std::mutex mutex;
+  std::map<PFILE_OBJECT, std::shared_ptr<OpenDevice>> by_file;
+};
+
+KernelOpens& kernel_opens() {
+  static auto* opens = new KernelOpens;
+  return *opens;
+}
+
+// "\DosDevices\X", "\??\X" and "\GLOBAL??\X" name the link X; the
+// empty text for any other form.
+std::u16string link_of(const std::u16string& folded) {
+  for (const std::u16string prefix : {u"\\dosdevices\\", u"\\??\\", u"\\global??\\"}) {
+    if (folded.rfind(prefix, 0) == 0) return folded.substr(prefix.size());
+  }
+  return {};
+}
 
 std::shared_ptr<DeviceFile> open_device(const char* name, DWORD access) {
   ThreadScope scope;
@@ -138,6 +167,51 @@ std::shared_ptr<DeviceFile> open_device(const char* name, DWORD access) {
   }
   return open;
 }
+
+}  // namespace
+}  // namespace zwin::kernel
+
+extern "C" {
+
+NTSTATUS IoGetDeviceObjectPointer(PUNICODE_STRING name, ACCESS_MASK, PFILE_OBJECT* file, PDEVICE_OBJECT* device) {
+  using namespace zwin::kernel;
+  if (name == nullptr || file == nullptr || device == nullptr) return STATUS_INVALID_PARAMETER;
+  std::u16string text = from_unicode(name);
+  std::u16string link = link_of(fold(text));
+  PDEVICE_OBJECT target = nullptr;
+  if (!link.empty()) {
+    load_service_for(link);
+    target = reference_device_by_link(link);
+  } else {
+    target = reference_device_by_name(text);
+  }
+  if (target == nullptr) return STATUS_OBJECT_NAME_NOT_FOUND;
+  auto open = std::make_shared<OpenDevice>(target, text, KernelMode);
+  if (NTSTATUS status = open->create(0); !NT_SUCCESS(status)) return status;
+  *file = open->file();
+  *device = IoGetAttachedDevice(target);
+  std::lock_guard<std::mutex> lock(kernel_opens().mutex);
+  kernel_opens().by_file[open->file()] = open;
+  return STATUS_SUCCESS;
+}
+
+void ObDereferenceObject(PVOID object) {
+  using namespace zwin::kernel;
+  std::shared_ptr<OpenDevice> open;
+  {
+    std::lock_guard<std::mutex> lock(kernel_opens().mutex);
+    auto it = kernel_opens().by_file.find(static_cast<PFILE_OBJECT>(object));
+    if (it == kernel_opens().by_file.end()) return;
+    open = std::move(it->second);
+    kernel_opens().by_file.erase(it);
+  }
+  open->close();
+}
+
+}  // extern "C"
+
+namespace zwin::kernel {
+namespace {
 
 // The base finds the kernel host's opener when it loads this library.
 [[maybe_unused]] const bool installed = (set_device_opener(&open_device), true);

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <algorithm>
@@ -59,6 +60,36 @@ void describe_job(const PrinterDc& state, const char* status) {
   WritePrivateProfileStringA("Job", "Document", state.document.c_str(), file.c_str());
   WritePrivateProfileStringA("Job", "Pages", std::to_string(state.pages).c_str(), file.c_str());
   WritePrivateProfileStringA("Job", "State", status, file.c_str());
+  if (state.cups_job != 0) {
+    WritePrivateProfileStringA("Job", "CupsJob", std::to_string(state.cups_job).c_str(), file.c_str());
+  }
+}
+
+std::string job_text(int job, const char* key) {
+  char value[256] = {};
+  GetPrivateProfileStringA("Job", key, "", value, sizeof value, (job_folder(job) + "/JOB.INI").c_str());
+  return value;
+}
+
+// The Windows status of a job of the picture folder, by its JOB.INI state.
+DWORD folder_status(const std::string& state) {
+  if (state == "Done") return JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE;
+  if (state == "Cancelled") return JOB_STATUS_DELETED;
+  if (state == "Failed") return JOB_STATUS_ERROR;
+  return JOB_STATUS_SPOOLING;
+}
+
+// The Windows status of a job CUPS holds, by its IPP job-state.
+DWORD cups_status(int ipp_state) {
+  switch (ipp_state) {
+    case 4: return JOB_STATUS_PAUSED;                        // pending-held
+    case 5: return JOB_STATUS_PRINTING;                      // processing
+    case 6: return JOB_STATUS_PRINTING | JOB_STATUS_PAUSED;  // processing-stopped
+    case 7: return JOB_STATUS_DELETED;                       // canceled
+    case 8: return JOB_STATUS_ERROR;                         // aborted
+    case 9: return JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE;  // completed
+    default: return 0;                                       // pending
+  }
 }
 
 struct PngFile {
@@ -147,6 +178,25 @@ int write_page(HDC dc, PrinterDc& state) {
 
 std::string job_folder(int job) { return spool_folder() + "/" + number("JOB", job, 5); }
 
+std::optional<JobReport> report_job(int job) {
+  if (job <= 0 || job > 99999) return std::nullopt;
+  JobReport r;
+  r.printer = job_text(job, "Printer");
+  if (r.printer.empty()) return std::nullopt;
+  r.document = job_text(job, "Document");
+  r.state = job_text(job, "State");
+  r.pages = std::atoi(job_text(job, "Pages").c_str());
+  r.status = folder_status(r.state);
+  r.pages_printed = r.state == "Done" ? r.pages : 0;
+  const int cups_job = std::atoi(job_text(job, "CupsJob").c_str());
+  int ipp_state = 0, printed = 0;
+  if (cups_job > 0 && r.state == "Done" && cups_job_state(cups_job, &ipp_state, &printed)) {
+    r.status = cups_status(ipp_state);
+    r.pages_printed = printed;
+  }
+  return r;
+}
+
 }  // namespace zwin::spool
 
 using namespace zwin::spool;
@@ -164,6 +214,14 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
     state.pages = 0;
     state.page_started = false;
     state.cancelled = false;
+    state.cups_job = 0;
+    const std::string queue = cups_queue_of(state.printer);
+    if (!queue.empty() && !start_cups_job(state, queue)) {
+      std::error_code error;
+      fs::remove_all(job_folder(job), error);
+      state.job = 0;
+      return;
+    }
     describe_job(state, "Printing");
     answer = job;
   });
@@ -178,7 +236,7 @@ int StartPage(HDC dc) {
       answer = SP_USERABORT;
       return;
     }
-    if (!apply_page(dc, state)) return;
+    if (!apply_page(dc, state.printer, state.record)) return;
     state.page_started = true;
     answer = 1;
   });
@@ -193,7 +251,8 @@ int EndPage(HDC dc) {
       answer = SP_USERABORT;
       return;
     }
-    answer = write_page(dc, state);
+    answer = state.printer.pictures ? write_page(dc, state) : 1;
+    if (answer > 0 && state.cups) answer = add_cups_page(dc, state);
     if (answer <= 0) return;
     ++state.pages;
     state.page_started = false;
@@ -206,10 +265,11 @@ int EndDoc(HDC dc) {
   int answer = SP_ERROR;
   with_printer_dc(dc, [&](PrinterDc& state) {
     if (state.job == 0) return;
-    describe_job(state, state.cancelled ? "Cancelled" : "Done");
+    const bool delivered = !state.cups || end_cups_job(state);
+    describe_job(state, state.cancelled ? "Cancelled" : delivered ? "Done" : "Failed");
     state.job = 0;
     state.page_started = false;
-    answer = 1;
+    answer = delivered ? 1 : SP_ERROR;
   });
   return answer;
 }
@@ -218,6 +278,7 @@ int AbortDoc(HDC dc) {
   int answer = SP_ERROR;
   with_printer_dc(dc, [&](PrinterDc& state) {
     if (state.job == 0) return;
+    abort_cups_job(state);
     std::error_code error;
     std::filesystem::remove_all(job_folder(state.job), error);
     state.job = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "cups_link.h"
 #include "printers.h"
 #include "win/error.h"
 #include "win/handles.h"
@@ -27,7 +28,31 @@ int write_list(LPSTR output, const std::vector<T>& items) {
 
 }  // namespace
 
-bool install_printer(const PrinterConfig& p) {
+bool printer_name_of(HANDLE printer, std::string* name) {
+  PrinterRecord* open = resolve(printer);
+  if (open == nullptr) return false;
+  *name = open->config.name;
+  return true;
+}
+
+bool install_printer(const PrinterConfig& given) {
+  PrinterConfig p = given;
+  if (const std::string queue = cups_queue_of(given); !queue.empty()) {
+    std::string why;
+    const std::optional<ZwinCupsQueue> found = find_cups_queue(queue, &why);
+    if (!found) {
+      log_cups("no CUPS queue " + queue, why.c_str());
+      return false;
+    }
+    const PrinterConfig from_queue = printer_from_queue(*found);
+    p.driver = from_queue.driver;
+    p.port = from_queue.port;
+    p.resolutions = from_queue.resolutions;
+    p.color = from_queue.color;
+    p.papers = from_queue.papers;
+    p.duplex = from_queue.duplex;
+    p.copies = from_queue.copies;
+  }
   const std::string file = config_file();
   const char* section = p.name.c_str();
   auto put = [&](const char* key, const std::string& value) {
@@ -52,7 +77,8 @@ bool install_printer(const PrinterConfig& p) {
             put("Color", p.color ? "1" : "0") && put("Papers", join(p.papers)) && put("Bins", join(p.bins)) &&
             put("Duplex", p.duplex ? "1" : "0") && put("Landscape", std::to_string(p.landscape)) &&
             put("Copies", std::to_string(p.copies)) &&
-            put("Margins", std::to_string(p.margin_x) + "," + std::to_string(p.margin_y));
+            put("Margins", std::to_string(p.margin_x) + "," + std::to_string(p.margin_y)) &&
+            put("Pictures", p.pictures ? "1" : "0");
   const std::string ports = p.driver + "," + p.port + ",15,45";
   const std::string devices = p.driver + "," + p.port;
   return ok && WriteProfileStringA("PrinterPorts", section, ports.c_str()) &&

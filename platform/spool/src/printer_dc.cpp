@@ -25,8 +25,8 @@ Registry& registry() {
   return r;
 }
 
-void describe(const PrinterDc& state, ZwinDeviceInfo& device, ZwinPaper& paper) {
-  const PageGeometry g = page_geometry(state.printer, state.record);
+void describe(const PrinterConfig& printer, const DEVMODEA& record, ZwinDeviceInfo& device, ZwinPaper& paper) {
+  const PageGeometry g = page_geometry(printer, record);
   device = ZwinDeviceInfo{DT_RASPRINTER, g.physical_width - 2 * g.offset_x, g.physical_height - 2 * g.offset_y,
                           g.bits, g.dpi_x, g.dpi_y};
   paper = ZwinPaper{g.physical_width, g.physical_height, g.offset_x, g.offset_y};
@@ -44,7 +44,7 @@ HDC create(LPCSTR, LPCSTR device, LPCSTR, const void* devmode, BOOL info_only) {
   }
   ZwinDeviceInfo info{};
   ZwinPaper paper{};
-  describe(state, info, paper);
+  describe(state.printer, state.record, info, paper);
   const HDC dc = zwin_create_printer_dc(&info, &paper, info_only);
   if (dc == 0) return 0;
   std::lock_guard<std::mutex> lock(registry().mutex);
@@ -85,10 +85,10 @@ int cancel_jobs(const char* printer) {
   return count;
 }
 
-bool apply_page(HDC dc, const PrinterDc& state) {
+bool apply_page(HDC dc, const PrinterConfig& printer, const DEVMODEA& record) {
   ZwinDeviceInfo info{};
   ZwinPaper paper{};
-  describe(state, info, paper);
+  describe(printer, record, info, paper);
   return zwin_reset_device_dc(dc, &info, &paper) != FALSE;
 }
 
@@ -103,10 +103,13 @@ HDC ResetDCA(HDC dc, const DEVMODEA* devmode) {
   bool ok = false;
   const bool known = with_printer_dc(dc, [&](PrinterDc& state) {
     if (state.page_started) return;
-    PrinterDc changed = state;
-    if (!merge_record(changed.printer, changed.record, changed.extra, *devmode)) return;
-    if (!apply_page(dc, changed)) return;
-    state = std::move(changed);
+    DEVMODEA record = state.record;
+    BYTE extra[kDriverExtra];
+    std::memcpy(extra, state.extra, sizeof extra);
+    if (!merge_record(state.printer, record, extra, *devmode)) return;
+    if (!apply_page(dc, state.printer, record)) return;
+    state.record = record;
+    std::memcpy(state.extra, extra, sizeof extra);
     ok = true;
   });
   if (!known || !ok) return zwin::fail(ERROR_INVALID_PARAMETER), 0;

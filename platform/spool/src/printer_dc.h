@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "cups_job.h"
 #include "printers.h"
 
 namespace zwin::spool {
@@ -17,6 +18,8 @@ struct PrinterDc {
   bool page_started = false;
   bool cancelled = false;
   int pages = 0;
+  CupsJobPtr cups;    // the job's CUPS side, for a CUPS printer
+  int cups_job = 0;   // its CUPS job id, kept for JOB.INI
 };
 
 // Runs `work` on the printer state of a DC under the spooler's lock; false
@@ -26,7 +29,18 @@ bool with_printer_dc(HDC dc, const std::function<void(PrinterDc&)>& work);
 // Cancels the jobs of a printer; the number cancelled.
 int cancel_jobs(const char* printer);
 
+// What "JOB.INI" (and CUPS, for a CUPS job) says of a job.
+struct JobReport {
+  std::string printer, document, state;
+  DWORD status = 0;  // JOB_STATUS_*
+  int pages = 0, pages_printed = 0;
+};
+std::optional<JobReport> report_job(int job);
+
+// The name of an open printer; false for a bad handle.
+bool printer_name_of(HANDLE printer, std::string* name);
+
 // Gives the DC's raster the record's page (white).
-bool apply_page(HDC dc, const PrinterDc& state);
+bool apply_page(HDC dc, const PrinterConfig& printer, const DEVMODEA& record);
 
 }  // namespace zwin::spool

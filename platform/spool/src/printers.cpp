@@ -107,6 +107,12 @@ const Paper* paper(int code) {
   return it == kPapers.end() ? nullptr : &*it;
 }
 
+std::vector<int> known_paper_codes() {
+  std::vector<int> codes;
+  for (const Paper& p : kPapers) codes.push_back(p.code);
+  return codes;
+}
+
 std::string config_file() { return windows_directory_native() + "/spooler.ini"; }
 
 std::optional<PrinterConfig> find_printer(const char* name) {
@@ -121,7 +127,11 @@ std::optional<PrinterConfig> find_printer(const char* name) {
       break;
     }
   }
-  if (found.empty()) return std::nullopt;
+  if (found.empty()) {
+    // A printer of no section may be a CUPS queue of that name.
+    if (std::optional<ZwinCupsQueue> queue = find_cups_queue(name, nullptr)) return printer_from_queue(*queue);
+    return std::nullopt;
+  }
   const char* section = found.c_str();
   PrinterConfig p;
   p.name = found;
@@ -138,6 +148,10 @@ std::optional<PrinterConfig> find_printer(const char* name) {
   p.duplex = GetPrivateProfileIntA(section, "Duplex", 0, config_file().c_str()) != 0;
   p.landscape = static_cast<int>(GetPrivateProfileIntA(section, "Landscape", 90, config_file().c_str()));
   p.copies = std::max(1, static_cast<int>(GetPrivateProfileIntA(section, "Copies", 1, config_file().c_str())));
+  // Pictures of the pages: always for a printer of the picture folder, on
+  // request for a CUPS queue.
+  p.pictures = cups_queue_of(p).empty() ||
+               GetPrivateProfileIntA(section, "Pictures", 0, config_file().c_str()) != 0;
   const std::vector<int> margins = numbers(text(section, "Margins", "25,25"));
   if (margins.size() == 2) {
     p.margin_x = margins[0];

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cups_backend.h"
 #include "win/spool.h"
 
 namespace zwin::spool {
@@ -17,6 +18,8 @@ struct Paper {
   int height;
 };
 const Paper* paper(int code);
+// Every paper code the drivers know, in the table's order.
+std::vector<int> known_paper_codes();
 
 // The driver's private bytes after the DEVMODE: a mark and a version.
 inline constexpr WORD kDriverExtra = 8;
@@ -45,5 +48,17 @@ PageGeometry page_geometry(const PrinterConfig& printer, const DEVMODEA& record)
 
 // The windows directory's "spooler.ini".
 std::string config_file();
+
+// CUPS queues. A printer whose port is "cups:QUEUE" prints on that queue.
+inline constexpr char kCupsPort[] = "cups:";
+// The queue a printer's port names, or "".
+std::string cups_queue_of(const PrinterConfig& printer);
+// The queue of that name (case does not matter) as CUPS lists it; none,
+// with the reason, when CUPS does not list it or cannot be reached.
+std::optional<ZwinCupsQueue> find_cups_queue(const std::string& name, std::string* message);
+// A queue as a printer: driver "CUPS", port "cups:QUEUE", no pictures.
+PrinterConfig printer_from_queue(const ZwinCupsQueue& queue);
+// Every queue CUPS lists, as printers.
+std::vector<PrinterConfig> cups_printers();
 
 }  // namespace zwin::spool

@@ -16,6 +16,7 @@
 
 #include "win/error.h"
 #include "win/module.h"
+#include "win/ui/gdi.h"
 #include "win/ui/resource.h"
 #include "win/ui/window.h"
 
@@ -26,9 +27,15 @@ struct Registered {
   std::string path;  // canonical path of the module holding it
 };
 
+struct RegisteredBitmaps {
+  const ZwinBitmapTable* table;
+  std::string path;
+};
+
 struct Tables {
   std::mutex mutex;
   std::vector<Registered> entries;
+  std::vector<RegisteredBitmaps> bitmaps;
 };
 
 Tables& tables() {
@@ -103,6 +110,28 @@ std::vector<const ZwinResourceTable*> tables_of(HINSTANCE instance) {
   return out;
 }
 
+const ZwinBitmapResource* find_bitmap(HINSTANCE instance, LPCSTR name) {
+  std::string path = instance_path(instance);
+  if (path.empty() || name == nullptr) return nullptr;
+  Tables& t = tables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  for (auto it = t.bitmaps.rbegin(); it != t.bitmaps.rend(); ++it) {
+    if (it->path != path) continue;
+    for (UINT i = 0; i < it->table->count; ++i) {
+      const ZwinBitmapResource& b = it->table->bitmaps[i];
+      if (name_matches(name, MAKEINTRESOURCEA(b.id))) return &b;
+    }
+  }
+  return nullptr;
+}
+
+COLORREF palette_colour(const ZwinBitmapResource& b, char key) {
+  for (UINT i = 0; i < b.palette_count; ++i) {
+    if (b.palette[i].key == key) return b.palette[i].color;
+  }
+  return RGB(255, 255, 255);
+}
+
 }  // namespace
 
 extern "C" {
@@ -165,6 +194,57 @@ int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
   buffer[0] = '\0';
   SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
   return 0;
+}
+
+BOOL zwin_bitmaps_register(const ZwinBitmapTable* table) {
+  if (table == nullptr || (table->count > 0 && table->bitmaps == nullptr)) return zwin::fail(ERROR_INVALID_PARAMETER);
+  for (UINT i = 0; i < table->count; ++i) {
+    const ZwinBitmapResource& b = table->bitmaps[i];
+    if (b.rows == nullptr || b.width < 1 || b.height < 1 || b.width > 4096 || b.height > 4096 ||
+        (b.palette_count > 0 && b.palette == nullptr))
+      return zwin::fail(ERROR_INVALID_PARAMETER);
+  }
+  bool is_program = false;
+  std::string path = object_path(table, &is_program);
+  if (path.empty()) return zwin::fail(ERROR_INVALID_PARAMETER);
+  Tables& t = tables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t.bitmaps.push_back({table, path});
+  return TRUE;
+}
+
+void zwin_bitmaps_unregister(const ZwinBitmapTable* table) {
+  Tables& t = tables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  std::erase_if(t.bitmaps, [table](const RegisteredBitmaps& r) { return r.table == table; });
+}
+
+HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name) {
+  const ZwinBitmapResource* b = find_bitmap(instance, name);
+  if (b == nullptr) return zwin::fail(ERROR_RESOURCE_NAME_NOT_FOUND), 0;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = b->width;
+  info.bmiHeader.biHeight = -b->height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, 0, 0);
+  if (bitmap == 0 || bits == nullptr) return 0;
+  const size_t stride = (static_cast<size_t>(b->width) * 3 + 3) & ~size_t{3};
+  for (int y = 0; y < b->height; ++y) {
+    const char* row = b->rows[y] != nullptr ? b->rows[y] : "";
+    const size_t length = std::strlen(row);
+    BYTE* out = static_cast<BYTE*>(bits) + stride * static_cast<size_t>(y);
+    for (int x = 0; x < b->width; ++x) {
+      COLORREF c = static_cast<size_t>(x) < length ? palette_colour(*b, row[x]) : RGB(255, 255, 255);
+      out[x * 3] = GetBValue(c);
+      out[x * 3 + 1] = GetGValue(c);
+      out[x * 3 + 2] = GetRValue(c);
+    }
+  }
+  return bitmap;
 }
 
 }  // extern "C"

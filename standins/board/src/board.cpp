@@ -356,6 +356,11 @@ void Board::set_os(std::shared_ptr<BoardOs> os) {
   os_ = std::move(os);
 }
 
+std::shared_ptr<BoardOs> Board::os() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return os_;
+}
+
 bool Board::prom_running() {
   std::lock_guard<std::mutex> lock(mutex_);
   return prom_running_;

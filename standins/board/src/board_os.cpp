@@ -134,9 +134,15 @@ bool StandInOs::holds(uint32_t address, uint32_t bytes) {
   return uint64_t{address} + bytes <= uint64_t{it->first} + it->second;
 }
 
+uint32_t StandInOs::heap_bytes() const {
+  const uint64_t end = uint64_t{settings_.memory_start} + settings_.memory_size;
+  const uint64_t start = uint64_t{settings_.first_free} + kOsImageBytes;
+  return static_cast<uint32_t>(end > start ? end - start : 0);
+}
+
 uint32_t StandInOs::free_bytes() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  uint64_t heap = uint64_t{settings_.memory_start} + settings_.memory_size - (settings_.first_free + kOsImageBytes);
+  const uint64_t heap = heap_bytes();
   uint64_t used = 0;
   for (const auto& [address, size] : allocations_) used += size;
   return static_cast<uint32_t>(used >= heap ? 0 : heap - used);
@@ -152,8 +158,18 @@ void StandInOs::set_command(uint16_t code, Handler handler, const void* owner) {
   }
 }
 
+void StandInOs::set_fallback(Handler handler, const void* owner) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  fallback_ = std::move(handler);
+  fallback_owner_ = owner;
+}
+
 void StandInOs::remove_commands_of(const void* owner) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (fallback_ && fallback_owner_ == owner) {
+    fallback_ = nullptr;
+    fallback_owner_ = nullptr;
+  }
   for (auto it = owners_.begin(); it != owners_.end();) {
     if (it->second == owner) {
       commands_.erase(it->first);
@@ -179,6 +195,8 @@ void StandInOs::started(Board& board, uint32_t) {
   shuffled_.clear();
   allocations_.clear();
   objects_.clear();
+  started_.clear();
+  border_ = general_minimum_ = 0;
   running_ = true;
   if (!image_blocks_valid(board)) lay_out_blocks(board);
   board.write32(kScb + kScbStatus, start_status_);
@@ -295,8 +313,11 @@ std::optional<OsAnswer> StandInOs::serve_locked(const OsCommand& command) {
     return OsAnswer{};
   }
   auto handler = commands_.find(command.code);
-  if (handler == commands_.end()) return status_answer(kOsUnknownCommand);
-  return handler->second(command);
+  if (handler != commands_.end()) return handler->second(command);
+  if (fallback_) {
+    if (std::optional<OsAnswer> answer = fallback_(command)) return answer;
+  }
+  return status_answer(kOsUnknownCommand);
 }
 
 void StandInOs::queue_locked(const uint8_t tag[8], const OsAnswer& answer) {

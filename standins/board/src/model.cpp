@@ -6,7 +6,6 @@
 
 #include "acbboard/board.h"
 #include "acbboard/board_os.h"
-#include "acbboard/primitives.h"
 #include "acbboard/scanner.h"
 
 namespace acbboard {
@@ -50,11 +49,7 @@ void register_board_model() {
     // Os=1: the board OS stand-in answers once the host starts an OS, with
     // the scanner the slot's keys name behind it; Primitives=1: it serves
     // the standard primitives once they are loaded.
-    if (number(slot.config().properties, "Os", 0) == 1) {
-      auto os = slot_os(*board, slot.config().properties);
-      if (number(slot.config().properties, "Primitives", 0) == 1) serve_standard_primitives(*os);
-      board->set_os(os);
-    }
+    if (number(slot.config().properties, "Os", 0) == 1) board->set_os(slot_os(*board, slot.config().properties));
     return board;
   });
 }

@@ -1,6 +1,8 @@
 // The board OS stand-in's object commands: announce a loaded object (8),
-// delete it (9) and look a memory file up (10). Objects are kept by id with
-// where they lie; nothing is executed.
+// delete it (9), look a memory file up (10) and start an object as a task
+// (16); and the two memory settings of a loader script, the border (5) and
+// the general memory kept free (6). Objects are kept by id with where they
+// lie; nothing is executed.
 
 #include <cstring>
 
@@ -30,6 +32,21 @@ std::map<uint32_t, LoadedObject> StandInOs::objects() {
   return objects_;
 }
 
+std::map<uint32_t, StartedTask> StandInOs::started_tasks() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return started_;
+}
+
+uint32_t StandInOs::border() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return border_;
+}
+
+uint32_t StandInOs::general_minimum() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return general_minimum_;
+}
+
 // Handlers run with the OS's lock held.
 void StandInOs::install_object_commands() {
   commands_[kCmdAnnounce] = [this](const OsCommand& c) -> std::optional<OsAnswer> {
@@ -44,7 +61,28 @@ void StandInOs::install_object_commands() {
     auto it = objects_.find(c.parameter(0));
     if (it == objects_.end()) return status_only(kOsNoMemoryFile);
     allocations_.erase(it->second.address);
+    started_.erase(it->first);
     objects_.erase(it);
+    return OsAnswer{};
+  };
+  // Only a loaded object starts; starting it again takes the new values.
+  commands_[kCmdStartTask] = [this](const OsCommand& c) -> std::optional<OsAnswer> {
+    if (c.parameters.size() < 20) return status_only(kOsBadParameter);
+    if (objects_.count(c.parameter(0)) == 0) return status_only(kOsNoMemoryFile);
+    StartedTask& task = started_[c.parameter(0)];
+    for (size_t i = 0; i < 4; ++i) task.values[i] = c.parameter(4 + 4 * i);
+    return OsAnswer{};
+  };
+  commands_[kCmdSetBorder] = [this](const OsCommand& c) -> std::optional<OsAnswer> {
+    if (c.parameters.size() < 4) return status_only(kOsBadParameter);
+    border_ = c.parameter(0);
+    return OsAnswer{};
+  };
+  // More general memory than the heap holds cannot be kept free.
+  commands_[kCmdMinimumGeneral] = [this](const OsCommand& c) -> std::optional<OsAnswer> {
+    if (c.parameters.size() < 4) return status_only(kOsBadParameter);
+    if (c.parameter(0) > heap_bytes()) return status_only(kOsBadParameter);
+    general_minimum_ = c.parameter(0);
     return OsAnswer{};
   };
   commands_[kCmdQueryFile] = [this](const OsCommand& c) -> std::optional<OsAnswer> {

@@ -4,6 +4,7 @@
 #include "acbboard/primitives.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace acbboard {
@@ -17,9 +18,28 @@ OsAnswer with_status(uint32_t status) {
   return answer;
 }
 
+constexpr uint16_t kPrimitiveLoad = 7;  // the second value of a primitive's announcement
+constexpr uint16_t kLoadedVersion = 0x0100;
+
 bool object_held(const StandInOs& os, uint16_t base) {
   const auto& objects = os.objects_held();
   return std::any_of(objects.begin(), objects.end(), [&](const auto& o) { return o.second.first == base; });
+}
+
+// The primitive object held whose base is the command's or one or two below.
+const LoadedObject* loaded_primitive(const StandInOs& os, uint16_t code) {
+  for (const auto& [id, object] : os.objects_held()) {
+    if (object.second == kPrimitiveLoad && object.first != 0 && code >= object.first && code - object.first <= 2) {
+      return &object;
+    }
+  }
+  return nullptr;
+}
+
+std::string id_name(uint32_t id) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%08X", id);
+  return name;
 }
 
 }  // namespace
@@ -29,6 +49,11 @@ std::vector<PrimitiveSpec> standard_primitives() {
       {140, 0x0203, "SCANNER", {156}, false, 0, 0, {}},
       {160, 0x0105, "PRINTER", {}, false, 0, 0, {}},
       {180, 0x0100, "COMPRESS", {198}, false, 0, 0, {}},
+      {200, 0x0402, "IMAGE", {}, false, 0, 0, {}},
+      {250, 0x0110, "SKEW", {}, false, 0, 0, {}},
+      {330, 0x0205, "TEXT", {}, false, 0, 0, {}},
+      {460, 0x0307, "BARRD", {}, false, 0, 0, {}},
+      {540, 0x0104, "PATCH", {}, false, 0, 0, {}},
       {560, 0x0301, "SCSI", {}, false, 0, 0, {}},
       {900, 0x0102, "BPLOG", {903, 904}, false, 0, 0, {}},
   };
@@ -56,6 +81,24 @@ void PrimitiveStandIn::attach(StandInOs& os, std::shared_ptr<PrimitiveStandIn> o
       });
     }
   }
+  os.set_fallback([this, &os, owner](const OsCommand& c) {
+    (void)owner;
+    return serve_loaded(os, c);
+  });
+}
+
+// A primitive at a base of no spec: its spec is made when it is first met.
+std::optional<OsAnswer> PrimitiveStandIn::serve_loaded(StandInOs& os, const OsCommand& command) {
+  uint16_t base = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const LoadedObject* object = loaded_primitive(os, command.code);
+    if (object == nullptr) return std::nullopt;
+    base = object->first;
+    auto [state, made] = states_.try_emplace(base);
+    if (made) state->second.spec = {base, kLoadedVersion, id_name(object->id), {}, false, 0, 0, {}};
+  }
+  return serve(os, base, command);
 }
 
 void PrimitiveStandIn::set(const PrimitiveSpec& spec) {

@@ -2,6 +2,7 @@
 
 #include "acbboard/scanner.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -25,6 +26,8 @@ constexpr uint32_t kBackHandle = 2;
 constexpr uint16_t kPause = 103;
 constexpr uint16_t kBlockItem = 177;
 constexpr size_t kBlockItemBytes = 48;
+constexpr size_t kVendorChars = 8;
+constexpr size_t kProductChars = 16;
 
 // Where the block keeps the items it shares with the attributes: item,
 // offset of the value, its width, offset of the capability (0: none).
@@ -206,14 +209,8 @@ std::optional<OsAnswer> ScannerStandIn::serve(const OsCommand& command) {
       put(answer.data, 14, profile_.loader_model, 2);
       return answer;
     }
-    case kCmdScannerDetect: {
-      OsAnswer answer;
-      answer.data.assign(40, 0);
-      std::memcpy(answer.data.data(), profile_.make_text.c_str(), std::min<size_t>(profile_.make_text.size(), 19));
-      std::memcpy(answer.data.data() + 20, profile_.model_text.c_str(),
-                  std::min<size_t>(profile_.model_text.size(), 19));
-      return answer;
-    }
+    case kCmdScannerDetect:
+      return identification();
     case kCmdScannerReserve:
       return reserve(command);
     case kCmdScannerRelease:
@@ -233,6 +230,22 @@ std::optional<OsAnswer> ScannerStandIn::serve(const OsCommand& command) {
     default:
       return attribute(command);
   }
+}
+
+// The vendor and product texts, blank-padded as the scanner's inquiry data
+// has them.
+OsAnswer ScannerStandIn::identification() const {
+  const std::string& vendor = profile_.vendor_text.empty() ? profile_.make_text : profile_.vendor_text;
+  const std::string& product = profile_.product_text.empty() ? profile_.model_text : profile_.product_text;
+  OsAnswer answer;
+  answer.data.assign(40, 0);
+  std::string text = vendor.substr(0, 19);
+  text.resize(std::max<size_t>(text.size(), kVendorChars), ' ');
+  std::memcpy(answer.data.data(), text.data(), text.size());
+  text = product.substr(0, 19);
+  text.resize(std::max<size_t>(text.size(), kProductChars), ' ');
+  std::memcpy(answer.data.data() + 20, text.data(), text.size());
+  return answer;
 }
 
 // Reserving an already reserved scanner answers a non-zero word.

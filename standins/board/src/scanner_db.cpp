@@ -49,6 +49,31 @@ std::vector<std::pair<std::string, Section>> read_sections(const std::string& fi
   return sections;
 }
 
+// How the scanners of a make name themselves: the vendor text, and the
+// product text around the database's model.
+struct Identification {
+  const char* type;
+  const char* vendor;
+  const char* before;
+  const char* after;
+};
+constexpr Identification kIdentifications[] = {
+    {"FUJITSU", "FUJITSU", "M", ""},
+    {"KODAK", "KODAK", "IL Scanner ", ""},
+    {"RICOH", "RICOH", "", ""},
+    {"XEROX", "XEROX", "DocuImage", "S"},
+};
+
+void identify(ScannerProfile* profile) {
+  profile->vendor_text = profile->make_text;
+  profile->product_text = profile->model_text;
+  for (const Identification& id : kIdentifications) {
+    if (!same(profile->make_text, id.type)) continue;
+    profile->vendor_text = id.vendor;
+    profile->product_text = id.before + profile->model_text + id.after;
+  }
+}
+
 ScannerRoad road_of(const std::string& type) {
   if (same(type, "FUJITSU")) return ScannerRoad::kFujitsu;
   if (same(type, "KODAK")) return ScannerRoad::kKodak;
@@ -69,6 +94,7 @@ bool profile_from_database(const std::string& file, const std::string& make, con
     profile->loader_model = static_cast<uint16_t>(std::stoul("0" + keys["MODELID"]));
     profile->road = road_of(profile->make_text);
     profile->back_side = same(keys["SCANOPTION"].substr(0, 6), "DUPLEX");
+    identify(profile);
     return true;
   }
   return false;

@@ -8,18 +8,27 @@
 //                                the feeder, one sheet a file, a file
 //                                named "<sheet>-back" that sheet's back
 //   ScannerJamSheet=N            the Nth sheet (from 1) jams mid-page
+//   Primitives=1                 the OS serves the standard primitives
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "acbboard/page_stack.h"
+#include "acbboard/primitives.h"
 #include "acbboard/scanner.h"
 #include "acbboard/tasks.h"
 
 namespace acbboard {
 namespace {
+
+// What a host asks a board's scanner first: status, identification,
+// reservation, an attribute.
+constexpr uint16_t kScannerQuestions[] = {kCmdScannerStatus, kCmdScannerDetect, kCmdScannerReserve,
+                                          kCmdScannerAttribute};
+constexpr uint16_t kScannerPrimitive = 140;
 
 std::string key(const std::map<std::string, std::string>& keys, const char* name) {
   for (const auto& [k, v] : keys) {
@@ -59,15 +68,39 @@ class ScannedOs : public StandInOs {
 
 std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std::string>& keys) {
   const std::string kind = key(keys, "Scanner");
-  ScannerProfile profile;
-  const bool block = strcasecmp(kind.c_str(), "block") == 0;
-  if ((block || strcasecmp(kind.c_str(), "attribute") == 0) &&
-      profile_from_database(key(keys, "ScannerDatabase"), key(keys, "ScannerMake"), key(keys, "ScannerModel"),
-                            block ? ScannerKind::kBlock : ScannerKind::kAttribute, &profile)) {
-    profile.back_side = key(keys, "ScannerBackSide") == "1";
-    return std::make_shared<ScannedOs>(board, profile, keys);
+  const bool primitives = key(keys, "Primitives") == "1";
+  if (!kind.empty()) {
+    ScannerProfile profile;
+    const bool block = strcasecmp(kind.c_str(), "block") == 0;
+    const std::string database = key(keys, "ScannerDatabase");
+    const std::string make = key(keys, "ScannerMake"), model = key(keys, "ScannerModel");
+    if (profile_from_database(database, make, model, block ? ScannerKind::kBlock : ScannerKind::kAttribute,
+                              &profile)) {
+      profile.back_side = key(keys, "ScannerBackSide") == "1";
+      auto os = std::make_shared<ScannedOs>(board, profile, keys);
+      if (primitives) serve_standard_primitives(*os);
+      return os;
+    }
+    std::fprintf(stderr, "simulated board: the scanner database \"%s\" holds no scanner \"%s\" \"%s\"; "
+                 "the board has no scanner\n", database.c_str(), make.c_str(), model.c_str());
   }
-  return std::make_shared<StandInOs>(board.settings());
+  auto os = std::make_shared<StandInOs>(board.settings());
+  for (uint16_t code : kScannerQuestions) {
+    os->set_command(code, [](const OsCommand&) -> std::optional<OsAnswer> {
+      OsAnswer answer;
+      answer.status = kNoScanner;
+      return answer;
+    });
+  }
+  if (primitives) {
+    std::vector<PrimitiveSpec> specs = standard_primitives();
+    for (PrimitiveSpec& spec : specs) {
+      if (spec.base == kScannerPrimitive) spec.open_status = kNoScanner;
+    }
+    auto stand_in = std::make_shared<PrimitiveStandIn>(std::move(specs));
+    stand_in->attach(*os, stand_in);
+  }
+  return os;
 }
 
 }  // namespace acbboard

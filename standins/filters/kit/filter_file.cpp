@@ -8,6 +8,8 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+DWORD share_of(File::Others others) { return others == File::Others::kAll ? kShareAll : FILE_SHARE_READ; }
+
 bool missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 bool seek(HANDLE handle, uint64_t offset) {
@@ -23,14 +25,23 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     close();
     handle_ = other.handle_;
+    owned_ = other.owned_;
     other.handle_ = kNone;
   }
   return *this;
 }
 
 void File::close() {
-  if (handle_ != kNone) CloseHandle(handle_);
+  if (handle_ != kNone && owned_) CloseHandle(handle_);
   handle_ = kNone;
+  owned_ = true;
+}
+
+File File::borrow(HANDLE handle) {
+  File file;
+  file.handle_ = handle;
+  file.owned_ = false;
+  return file;
 }
 
 ZERR File::open_read(const std::string& name, File* out) {
@@ -41,8 +52,9 @@ ZERR File::open_read(const std::string& name, File* out) {
   return 0;
 }
 
-ZERR File::open_update(const std::string& name, File* out) {
-  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, 0);
+ZERR File::open_update(const std::string& name, File* out, Others others, bool* shared_out) {
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, share_of(others), nullptr, OPEN_EXISTING, 0, 0);
+  if (shared_out != nullptr) *shared_out = h == kNone && GetLastError() == ERROR_SHARING_VIOLATION;
   if (h == kNone) {
     const DWORD error = GetLastError();
     if (missing(error)) return ZERR_FILE_NOT_FOUND;
@@ -55,8 +67,8 @@ ZERR File::open_update(const std::string& name, File* out) {
   return 0;
 }
 
-ZERR File::create_new(const std::string& name, File* out) {
-  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW, 0, 0);
+ZERR File::create_new(const std::string& name, File* out, Others others) {
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, share_of(others), nullptr, CREATE_NEW, 0, 0);
   if (h == kNone) return GetLastError() == ERROR_FILE_EXISTS ? ZERR_EXISTS : ZERR_WRITE;
   out->close();
   out->handle_ = h;

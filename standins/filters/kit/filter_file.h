@@ -13,8 +13,12 @@ namespace zflt {
 
 class File {
  public:
+  // Who else may use a file while this open lasts: anyone, for anything; or
+  // readers only (no other writer, and no one deletes or renames it).
+  enum class Others { kAll, kReadOnly };
+
   File() = default;
-  File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
+  File(File&& other) noexcept : handle_(other.handle_), owned_(other.owned_) { other.handle_ = kNone; }
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -23,10 +27,16 @@ class File {
   // An existing file for reading: -135 when missing, -12 otherwise.
   static ZERR open_read(const std::string& name, File* out);
   // An existing file for reading and writing: -135 when missing, -3 when it
-  // may not be written or another open denies writing, -12 otherwise.
-  static ZERR open_update(const std::string& name, File* out);
+  // may not be written or another open, of any process, denies it (or is
+  // one that `others` would not share with), -12 otherwise. `shared_out`,
+  // when given, tells whether a -3 came from another open.
+  static ZERR open_update(const std::string& name, File* out, Others others = Others::kAll,
+                          bool* shared_out = nullptr);
   // A new file: -8 when one exists, -13 otherwise.
-  static ZERR create_new(const std::string& name, File* out);
+  static ZERR create_new(const std::string& name, File* out, Others others = Others::kAll);
+  // A file that another File holds open: used through its handle, never
+  // closed by this one. The holder keeps it open while this one is used.
+  static File borrow(HANDLE handle);
 
   bool is_open() const { return handle_ != kNone; }
   HANDLE handle() const { return handle_; }
@@ -41,6 +51,7 @@ class File {
  private:
   static constexpr HANDLE kNone = 0xFFFFFFFFu;  // INVALID_HANDLE_VALUE
   HANDLE handle_ = kNone;
+  bool owned_ = true;
 };
 
 bool file_exists(const std::string& name);

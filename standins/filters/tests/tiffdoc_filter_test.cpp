@@ -5,6 +5,7 @@
 
 #include "filter_support.h"
 #include "win/file.h"
+#include "win/testing.h"
 
 namespace {
 
@@ -63,6 +64,14 @@ Bytes page_lines(uint8_t mark) {
   lines[0] = mark;
   return lines;
 }
+
+// A writer waits for another to let the document go before it is refused:
+// on the test clock that wait passes at once.
+class TestClock {
+ public:
+  TestClock() { zwin_test_clock_set(1000); }
+  ~TestClock() { zwin_test_clock_release(); }
+};
 
 void expect_sound(const std::string& path) {
   std::string output;
@@ -170,20 +179,35 @@ TEST_F(TiffDocument, ManyPagesAreCountedAndKeptInOrder) {
   EXPECT_EQ(marks(), written);
 }
 
-// Each document knows where its last page lies; a page another document
-// added since must not be overwritten or lost.
-TEST_F(TiffDocument, TwoDocumentsAppendingToOneFile) {
+// One writer at a time: a document open to be written holds its file, so a
+// second writer is refused (-3) until the first closes, and no one deletes
+// the file meanwhile; readers read on. Pages of both writers are kept.
+TEST_F(TiffDocument, OneWriterAtATime) {
   make_three();
+  TestClock clock;
   Doc first(filters, path), second(filters, path);
   ASSERT_EQ(OpenDoc(first), 0);
-  ASSERT_EQ(OpenDoc(second), 0);
+  EXPECT_EQ(OpenDoc(second), -3);
+  EXPECT_EQ(CreateDoc(second), ZERR_EXISTS);
+  EXPECT_NE(RemoveDoc(second), 0);
   ASSERT_EQ(first.add(0, page_lines(4)), 0);
-  ASSERT_EQ(second.add(0, page_lines(5)), 0) << "its last page is no longer the file's";
-  ASSERT_EQ(first.add(0, page_lines(6)), 0);
+  ZERR status = 0;
+  SetDocAttr(second, DOCATTR_OPENMODE, 0, &status);
+  ASSERT_EQ(OpenDoc(second), 0) << "a reader is let in";
+  EXPECT_EQ(second.pages(), 4u);
+  EXPECT_EQ(second.read(4), page_lines(4));
+  EXPECT_EQ(DocCreateImage(second, 1, 0, &status), 0u);
+  EXPECT_EQ(status, -3);
+  EXPECT_EQ(CloseDoc(second), 0);
+  SetDocAttr(second, DOCATTR_OPENMODE, 2, &status);
+  ASSERT_EQ(first.add(0, page_lines(5)), 0);
+  ASSERT_EQ(CloseDoc(first), 0);
+  ASSERT_EQ(OpenDoc(second), 0) << "the first writer let go";
+  EXPECT_EQ(OpenDoc(first), -3);
+  ASSERT_EQ(second.add(0, page_lines(6)), 0);
+  ASSERT_EQ(CloseDoc(second), 0);
   expect_sound(path);
   EXPECT_EQ(marks(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(second.pages(), 5u);
-  EXPECT_EQ(first.pages(), 6u);
 }
 
 TEST_F(TiffDocument, DroppedNewPageLeavesTheDocumentAsItWas) {
@@ -254,6 +278,7 @@ TEST_F(TiffDocument, ExistingFileAndTheOverwriteRoad) {
 
 TEST_F(TiffDocument, ReadOnlyDocumentsAskForASecondOpen) {
   make_three();
+  TestClock clock;
   // Another open that lets no one write keeps the document read-only.
   HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
@@ -275,14 +300,27 @@ TEST_F(TiffDocument, FilesThatAreNoDocuments) {
   EXPECT_EQ(OpenDoc(doc), ZERR_FILE_NOT_FOUND);
   ftest::write_bytes(path, ftest::read_bytes(ftest::fixture("bmp/gray_13x40.bmp")));
   EXPECT_EQ(OpenDoc(doc), -136);
-  // A chain that loops back on itself.
-  Bytes looping = {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 8, 0, 0, 0};
-  ftest::write_bytes(path, looping);
-  EXPECT_EQ(OpenDoc(doc), -14);
-  // A directory that runs past the end of the file.
-  Bytes cut = {'I', 'I', 42, 0, 8, 0, 0, 0, 200, 0, 1, 2};
-  ftest::write_bytes(path, cut);
-  EXPECT_EQ(OpenDoc(doc), -14);
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } damaged[] = {
+      {"a chain that loops back on itself", {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 8, 0, 0, 0}},
+      {"a directory that runs past the end of the file", {'I', 'I', 42, 0, 8, 0, 0, 0, 200, 0, 1, 2}},
+      // libtiff reads no page of a file whose first directory is empty.
+      {"an empty first directory", {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"an empty directory after the first",
+       {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 1, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : damaged) {
+    ftest::write_bytes(path, c.bytes);
+    for (LPARAM mode : {2, 0}) {
+      ZERR status = 0;
+      SetDocAttr(doc, DOCATTR_OPENMODE, mode, &status);
+      EXPECT_EQ(OpenDoc(doc), -14) << c.what << ", open mode " << mode;
+      CloseDoc(doc);
+    }
+    EXPECT_EQ(ftest::read_bytes(path), c.bytes) << c.what;
+  }
 }
 
 }  // namespace

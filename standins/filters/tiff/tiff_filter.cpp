@@ -58,7 +58,7 @@ class TiffFilter final : public ImageFilter {
 
   ZERR create(void*) override {
     auto writer = std::make_unique<TiffWriter>();
-    if (ZERR status = writer->create(name, append_, last_directory_); status != 0) return status;
+    if (ZERR status = writer->create(name, append_, last_directory_, file_); status != 0) return status;
     writer_ = std::move(writer);
     return 0;
   }
@@ -96,6 +96,8 @@ class TiffFilter final : public ImageFilter {
         return Reply{discard_ ? 1u : 0u, 0};
       case ZTIFF_ATTR_LAST_DIRECTORY:
         return Reply{last_directory_, 0};
+      case ZTIFF_ATTR_FILE:
+        return Reply{file_, 0};
       default:
         return std::nullopt;
     }
@@ -120,6 +122,10 @@ class TiffFilter final : public ImageFilter {
       case ZTIFF_ATTR_LAST_DIRECTORY:
         reply.value = last_directory_;
         last_directory_ = v;
+        return reply;
+      case ZTIFF_ATTR_FILE:
+        reply.value = file_;
+        file_ = v;
         return reply;
       case IMGATTR_COMPFORMAT:
         if (reader_ == nullptr) return std::nullopt;
@@ -164,6 +170,7 @@ class TiffFilter final : public ImageFilter {
   bool append_ = false;
   bool discard_ = false;
   DWORD last_directory_ = 0;
+  HANDLE file_ = 0;
   std::unique_ptr<TiffReader> reader_;
   std::unique_ptr<TiffWriter> writer_;
 };

@@ -13,6 +13,10 @@ enum : DWORD {
   // chain being followed from the start; 0 (the default), or a directory
   // that is not the last, follows the chain.
   ZTIFF_ATTR_LAST_DIRECTORY = 0x7404,
+  // An append through a file handle the document holds open for writing
+  // (it keeps other writers out), instead of an open of the file by name;
+  // the page does not close it. 0 (the default): the file is opened.
+  ZTIFF_ATTR_FILE = 0x7405,
 };
 
 // The filter's identifier (attribute 152).

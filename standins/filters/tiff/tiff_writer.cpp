@@ -47,10 +47,15 @@ uint16_t tiff_compression(DWORD code) {
 
 }  // namespace
 
-ZERR TiffWriter::create(const std::string& name, bool append, uint32_t last_directory) {
+ZERR TiffWriter::create(const std::string& name, bool append, uint32_t last_directory, HANDLE handle) {
   if (name.empty()) return kBadName;
   File file;
-  ZERR status = append ? File::open_update(name, &file) : File::create_new(name, &file);
+  ZERR status = 0;
+  if (append && handle != 0) {
+    file = File::borrow(handle);
+  } else {
+    status = append ? File::open_update(name, &file) : File::create_new(name, &file);
+  }
   if (status != 0) return status;
   tiff_ = TiffFile::open(std::move(file), append ? "a" : "w", name, append ? last_directory : 0);
   if (tiff_ == nullptr) {

@@ -20,7 +20,9 @@ class TiffWriter {
   // last one of an existing file (-135 when it is missing, -3 when it may
   // not be written, -14 when it is no TIFF file). `last_directory`, when
   // not 0, is where the file's last directory lies as the caller knows it.
-  ZERR create(const std::string& name, bool append, uint32_t last_directory = 0);
+  // An append with a `file` handle (not 0) writes through it, the caller
+  // keeping it open, instead of opening the file by name.
+  ZERR create(const std::string& name, bool append, uint32_t last_directory = 0, HANDLE file = 0);
 
   // Takes bytes of the page; its layout comes from the descriptor at the
   // first call. End flag in: 2 ends a coded strip, 1 the page. Status out: 1

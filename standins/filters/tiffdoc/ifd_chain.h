@@ -37,8 +37,9 @@ struct ChainSource {
 inline constexpr size_t kMaxPages = 65535;
 
 // Reads the chain: -136 when the file is no TIFF file, -14 when a link
-// leaves the file, a directory runs past it, or the chain loops or holds
-// more than kMaxPages pages; -12 when it cannot be read.
+// leaves the file, a directory is empty or runs past the file's end, or the
+// chain loops or holds more than kMaxPages pages; -12 when it cannot be
+// read.
 ZERR read_chain(const File& file, Chain* chain);
 ZERR read_chain(const ChainSource& source, Chain* chain);
 

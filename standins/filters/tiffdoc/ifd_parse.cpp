@@ -65,7 +65,9 @@ ZERR follow(const ChainSource& source, uint64_t next, Chain& out) {
     const uint8_t* bytes = window.get(next, count_width, ahead);
     if (bytes == nullptr) return ZERR_READ;
     const uint64_t count = decode(bytes, count_width, out.big_endian);
-    if (count > (size - next) / entry) return kBadHeader;
+    // A directory without entries describes no page: a page added after it
+    // would be one no reader finds.
+    if (count == 0 || count > (size - next) / entry) return kBadHeader;
     const uint64_t next_at = next + count_width + count * entry;
     if (next_at > size || size - next_at < static_cast<uint64_t>(link_width)) return kBadHeader;
     if ((bytes = window.get(next_at, link_width, kDirectoryRead)) == nullptr) return ZERR_READ;

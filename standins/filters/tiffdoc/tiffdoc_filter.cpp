@@ -9,6 +9,15 @@
 // only); a document that may not be written answers -3 to an open in mode 2.
 // While a new page is being written no other page may be created or taken
 // out (-5), and a document with pages handed out is not packed (-5).
+//
+// One writer at a time: a document created, or opened in mode 2, holds its
+// file open until it is closed, sharing it with readers only. Another
+// writer, of this process or another, waits for it to let go (two seconds
+// at most) and otherwise answers -3 to its open in mode 2 (the storage API
+// then opens it to read, and refuses to add a page with -3); no one deletes
+// or renames the file meanwhile. New
+// pages are written through the held file, and the chain read at the open
+// stays true while it is held, since no one else can have changed it.
 
 #include <algorithm>
 #include <cstring>
@@ -22,12 +31,16 @@
 #include "filterhub.h"
 #include "ifd_chain.h"
 #include "tiff_page.h"
+#include "win/time.h"
 
 namespace zflt::tiffdoc {
 namespace {
 
 constexpr DWORD kVersion = 0x0100;
 constexpr DWORD kReadWrite = 2;
+// How long an open to write waits for another writer to let the file go.
+constexpr DWORD kWriterWaitMs = 2000;
+constexpr DWORD kMostPauseMs = 20;
 
 struct Page {
   ImageDesc desc;
@@ -84,10 +97,9 @@ class Document {
 
   ZERR create() {
     if (name_.empty()) return kBadName;
-    File file;
-    if (ZERR status = File::create_new(name_, &file); status != 0) return status;
-    if (ZERR status = write_empty_header(file); status != 0) {
-      file.close();
+    if (ZERR status = File::create_new(name_, &held_, File::Others::kReadOnly); status != 0) return status;
+    if (ZERR status = write_empty_header(held_); status != 0) {
+      held_.close();
       remove_file(name_);
       return status;
     }
@@ -101,13 +113,14 @@ class Document {
 
   ZERR open() {
     if (name_.empty()) return kBadName;
+    if (open_) return ZERR_ALREADY_OPEN;
     File file;
     const bool writable = mode_ != 0;
-    if (ZERR status = writable ? File::open_update(name_, &file) : File::open_read(name_, &file); status != 0) {
-      return status;
-    }
+    const ZERR opened = writable ? open_to_write(&file) : File::open_read(name_, &file);
+    if (opened != 0) return opened;
     Chain chain;
     if (ZERR status = read_chain(file, &chain); status != 0) return status;
+    if (writable) held_ = std::move(file);
     open_ = true;
     writable_ = writable;
     pages_ = chain.pages.size();
@@ -116,17 +129,27 @@ class Document {
     return 0;
   }
 
-  // Gives back every page still handed out; new pages are kept.
+  // Gives back every page still handed out; new pages are kept. The file
+  // is let go.
   ZERR close() {
     while (!out_.empty()) closeout(out_.front().desc);
+    held_.close();
     open_ = false;
     return 0;
   }
 
+  // Packing writes a new file in place of the old one: the old one is let
+  // go for it and the new one held again. Should another writer take it in
+  // between, the document stays open to read only.
   ZERR pack() {
     if (!writable_) return ZERR_ACCESS;
     if (!out_.empty()) return ZERR_ALREADY_OPEN;
-    return pack_document(name_);
+    held_.close();
+    chain_known_ = false;
+    const ZERR packed = pack_document(name_);
+    const ZERR held = File::open_update(name_, &held_, File::Others::kReadOnly);
+    if (held != 0) writable_ = false;
+    return packed != 0 ? packed : held;
   }
 
   ZERR remove() {
@@ -144,6 +167,7 @@ class Document {
     ImageDesc page = make_page(status);
     if (page == 0) return 0;
     SetImageAttr(page, ZTIFF_ATTR_APPEND, 1, status);
+    if (*status == 0) SetImageAttr(page, ZTIFF_ATTR_FILE, static_cast<LPARAM>(held_.handle()), status);
     // The page writer links the new page after the last one it is told of
     // instead of following the chain from the start.
     if (*status == 0 && chain_known_ && !chain_.big_tiff && !chain_.pages.empty())
@@ -189,12 +213,10 @@ class Document {
     if (!page.created || status != 0) return status;
     // The page was added after the last one: move it to its place. The
     // chain known from before only grew at its end.
-    File file;
     Chain chain = chain_;
-    if ((status = File::open_update(name_, &file)) != 0) return status;
     const bool known = chain_known_ && chain_.pages.size() == pages_;
     chain_known_ = false;
-    if ((status = known ? extend_chain(file, &chain) : read_chain(file, &chain)) != 0) {
+    if ((status = known ? extend_chain(held_, &chain) : read_chain(held_, &chain)) != 0) {
       return status;
     }
     const size_t count = chain.pages.size();
@@ -206,7 +228,7 @@ class Document {
       std::vector<size_t> order;
       for (size_t i = 0; i + 1 < count; ++i) order.push_back(i);
       order.insert(order.begin() + static_cast<std::ptrdiff_t>(page.index), count - 1);
-      if ((status = link_chain(file, chain, order)) != 0) return status;
+      if ((status = link_chain(held_, chain, order)) != 0) return status;
     } else {
       chain_ = std::move(chain);
       chain_known_ = true;
@@ -235,18 +257,15 @@ class Document {
     out_.erase(it);
     CloseImage(page.desc);
     DeleteImageDesc(page.desc);
-    File file;
     Chain chain;
-    ZERR status = File::open_update(name_, &file);
-    if (status == 0) status = read_chain(file, &chain);
-    if (status != 0) return status;
+    if (ZERR status = read_chain(held_, &chain); status != 0) return status;
     if (page.index >= chain.pages.size()) return kBadPage;
     std::vector<size_t> order;
     for (size_t i = 0; i < chain.pages.size(); ++i) {
       if (i != page.index) order.push_back(i);
     }
     chain_known_ = false;
-    if ((status = link_chain(file, chain, order)) != 0) return status;
+    if (ZERR status = link_chain(held_, chain, order); status != 0) return status;
     pages_ = order.size();
     for (Page& other : out_) {
       if (!other.created && other.index > page.index) --other.index;
@@ -255,6 +274,19 @@ class Document {
   }
 
  private:
+  // Another writer holds a document while it adds a page: the open waits
+  // for it to let go (kWriterWaitMs at most) rather than fall back to a
+  // document that cannot take the caller's page.
+  ZERR open_to_write(File* file) const {
+    const DWORD start = GetTickCount();
+    for (DWORD pause = 1;; pause = std::min(2 * pause, kMostPauseMs)) {
+      bool shared_out = false;
+      const ZERR status = File::open_update(name_, file, File::Others::kReadOnly, &shared_out);
+      if (status == 0 || !shared_out || GetTickCount() - start >= kWriterWaitMs) return status;
+      Sleep(pause);
+    }
+  }
+
   ZERR may_change() const {
     if (!open_) return ZERR_NOT_OPEN;
     return writable_ ? 0 : ZERR_ACCESS;
@@ -285,6 +317,8 @@ class Document {
   }
 
   std::string name_;
+  // The file, held while the document is open to be written (see above).
+  File held_;
   STORAGEPROC page_proc_ = nullptr;
   DWORD mode_ = kReadWrite;
   bool open_ = false;

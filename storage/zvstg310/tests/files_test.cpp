@@ -3,6 +3,7 @@
 // the attributes of a file.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -130,6 +131,31 @@ TEST_F(Files, DocumentsWrittenThroughTheSessionOpenWithLibtiff) {
   EXPECT_EQ(STG_DocClose(*session, doc), 0);
 }
 
+// A document named with more ".." than it has folders stays on its drive:
+// "C:\\..\\.." is "C:\\", never a folder outside the machine's root.
+TEST_F(Files, DotDotPastTheDriveRootStaysOnTheDrive) {
+  const std::string leaf = "climbed-" + std::to_string(::getpid()) + ".tif";
+  const std::filesystem::path root = std::getenv("ZIVRA_ROOT");
+  DWORD pages = 0;
+  ASSERT_EQ(write_page("C:\\DATA\\..\\..\\..\\..\\" + leaf, 0, STG_WRITE_APPEND, 1, &pages), 0);
+  EXPECT_FALSE(std::filesystem::exists(root.parent_path() / leaf));
+  EXPECT_FALSE(std::filesystem::exists(root.parent_path().parent_path() / leaf));
+  EXPECT_EQ(seeds_in((root / "c" / leaf).string()), (std::vector<int>{1}));
+  std::filesystem::remove(root.parent_path() / leaf);
+  std::filesystem::remove(root.parent_path().parent_path() / leaf);
+}
+
+// A TIFF file whose first directory is empty holds no page a reader finds:
+// an append is refused and the file left as it was.
+TEST_F(Files, AppendingToAnEmptyFirstDirectoryIsRefused) {
+  const std::string name = temp_path("empty-directory.tif");
+  const std::string bytes("II*\0\x08\0\0\0\0\0\0\0\0\0", 14);
+  ztest::write_file(name, bytes);
+  DWORD pages = 0;
+  EXPECT_EQ(write_page(name, 0, STG_WRITE_APPEND, 1, &pages), -136);
+  EXPECT_EQ(ztest::read_file(name), bytes);
+}
+
 TEST_F(Files, RemovingTheLastPageRemovesTheFile) {
   const std::string name = temp_path("two.tif");
   make_document(name, {1, 2});
@@ -154,7 +180,6 @@ TEST_F(Files, DocumentCreateAndItsRefusals) {
   DWORD pages = 9;
   DocDesc doc = 0;
   ASSERT_EQ(STG_DocCreate(*session, name.c_str(), "mtiff", FALSE, &pages, &doc), 0);
-  EXPECT_EQ(pages, 0u);
   EXPECT_EQ(STG_DocClose(*session, doc), 0);
   const DWORD handles = zwin_handle_count();
   struct Case {

@@ -69,6 +69,10 @@ struct InitRecord {
 };
 std::vector<uint8_t> init_records(const std::vector<InitRecord>& records, bool big_endian);
 
+// A small byte-addressed object file: one ".text" section of `code_bytes`
+// bytes counting up from a seed, with its entry symbol.
+std::vector<uint8_t> code_object(uint8_t seed, size_t code_bytes = 96);
+
 // A font file: the 60-byte header (magic 0xABCD, the image's whole length)
 // and a body of `length` - 60 bytes from a seed.
 std::vector<uint8_t> font_file(uint32_t length, uint8_t seed);
@@ -86,6 +90,12 @@ struct OsImageLayout {
   uint32_t hrb = 0x40000520;
 };
 Object os_image(uint16_t version, const OsImageLayout& layout = {});
+
+// The onboard diagnostic program of the older boards (target 0x0090): code
+// at address 0 that begins with the program's marker, by which the board
+// finds the program when it starts.
+inline constexpr char kDiagMarker[] = "ZVDIAGPG";
+Object diag_program();
 
 // Writes bytes to a host file; false when it cannot be written.
 bool save(const std::string& path, const std::vector<uint8_t>& bytes);

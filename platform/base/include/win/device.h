@@ -5,9 +5,11 @@
 //
 // Kept: names are compared without regard to case; the first open of a
 // name loads the driver that serves it (once per process); a name no device
-// answers fails with ERROR_FILE_NOT_FOUND; DeviceIoControl hands the
-// caller's buffers to the driver as they are and fails with the Windows
-// error of the request's status.
+// answers fails with ERROR_FILE_NOT_FOUND; an open asks for no access
+// rights or sharing of its own (FILE_FLAG_OVERLAPPED, no access and no
+// sharing open as any other); DeviceIoControl hands the caller's buffers to
+// the driver as they are and fails with the Windows error of the request's
+// status; without an OVERLAPPED it returns when the request is done.
 // Left out: overlapped requests (ERROR_INVALID_PARAMETER), ReadFile and
 // WriteFile on a device, device handles shared between processes.
 

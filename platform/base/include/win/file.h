@@ -5,14 +5,16 @@
 // Names are Windows or native paths mapped by zwin::native_path (every
 // component matched without regard to case).
 //
-// Kept: creation dispositions and their errors; share modes between the
-// opens of this process (a conflicting open fails with
-// ERROR_SHARING_VIOLATION, and a file open without FILE_SHARE_DELETE cannot
-// be deleted or renamed); the Windows search order of OpenFile for a bare
-// name; wildcard searches with * and ? without regard to case, in name order.
-// Left out: share modes against other processes, overlapped I/O, security
-// attributes, 8.3 short names, device names ("\\.\..." opens fail with
-// ERROR_FILE_NOT_FOUND), file times other than the last write.
+// Kept: creation dispositions and their errors; share modes between all
+// opens of a file, of this process and of other processes of the platform
+// (a conflicting open fails with ERROR_SHARING_VIOLATION, and a file open
+// without FILE_SHARE_DELETE cannot be deleted or renamed; a file system
+// without open-file-description locks keeps them within the process); the
+// Windows search order of OpenFile for a bare name; wildcard searches with *
+// and ? without regard to case, in name order.
+// Left out: overlapped I/O, security attributes, 8.3 short names, device
+// names ("\\.\..." opens fail with ERROR_FILE_NOT_FOUND), file times other
+// than the last write.
 //
 // HFILE values are small positive numbers that resolve only through the
 // platform's table of HFILEs; a closed or made-up HFILE fails. They are not
@@ -45,6 +47,7 @@
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 
 #define FILE_FLAG_WRITE_THROUGH 0x80000000u
+#define FILE_FLAG_OVERLAPPED 0x40000000u
 #define FILE_FLAG_RANDOM_ACCESS 0x10000000u
 #define FILE_FLAG_SEQUENTIAL_SCAN 0x08000000u
 

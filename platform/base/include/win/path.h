@@ -7,7 +7,11 @@
 // not exist keeps the spelling given (that is the name a create makes). A
 // native absolute path ("/...") passes unchanged apart from the case match; a
 // path rooted without a drive ("\DIR") is on drive C:; a relative path is
-// taken from the current directory. ZIVRA_ROOT defaults to
+// taken from the current directory. In a name on a drive, "." and ".." are
+// taken by name and ".." stops at the drive's root, as on Windows ("C:\.." is
+// "C:\"), so no Windows name leads outside its drive; a relative name from
+// a folder of a drive stays on that drive; a native path keeps the file
+// system's meaning of "..". ZIVRA_ROOT defaults to
 // "$HOME/.local/share/zivra" (or "/tmp/zivra" without HOME).
 //
 // The Windows directory is "C:\WINDOWS" and the system directory

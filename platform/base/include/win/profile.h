@@ -16,9 +16,10 @@
 //   duplicate are not seen), and so does the first of duplicate keys.
 // - Reads are served from a parsed copy of the file that is checked against
 //   the file's identity and modification on every call, so a change by
-//   another process is seen at once (time stamps are coarse, so a file
-//   modified in the last two seconds is read again). Writes replace the file
-//   atomically.
+//   another process is seen at once (the kernel stamps with a coarse clock,
+//   so a file whose stamp that clock has not yet passed is read again, as is
+//   one of whole-second stamps modified in the last two seconds). Writes
+//   replace the file atomically.
 // - The functions are safe to call from several threads.
 // Left out everywhere: the registry mapping of INI files, Unicode files, the
 // last-error code, and the size limits of 16-bit Windows.

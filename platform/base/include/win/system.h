@@ -102,9 +102,13 @@ WINBASEAPI DWORD GetCurrentProcessId(void);
 // The kernel's id of the calling thread.
 WINBASEAPI DWORD GetCurrentThreadId(void);
 
-// Reports Windows NT 5.0 (build 2195, platform VER_PLATFORM_WIN32_NT) into an
-// OSVERSIONINFOA or OSVERSIONINFOEXA; FALSE with ERROR_INSUFFICIENT_BUFFER
-// when dwOSVersionInfoSize is neither size, ERROR_NOACCESS for null.
+// Reports the Windows the machine is set to be (ZIVRA_WINDOWS): "NT" or
+// unset, Windows NT 5.0 (build 2195, VER_PLATFORM_WIN32_NT); "98", 4.10
+// build 1998, and "95", 4.0 build 950, both VER_PLATFORM_WIN32_WINDOWS with
+// the version in the build number's high word, as those systems give it.
+// Fills an OSVERSIONINFOA or OSVERSIONINFOEXA; FALSE with
+// ERROR_INSUFFICIENT_BUFFER when dwOSVersionInfoSize is neither size,
+// ERROR_NOACCESS for null.
 WINBASEAPI BOOL GetVersionExA(LPOSVERSIONINFOA info);
 
 // Writes the text to stderr when ZIVRA_DEBUG_OUTPUT is set and not empty

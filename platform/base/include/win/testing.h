@@ -30,6 +30,11 @@ WINBASEAPI void zwin_test_clock_set_local_time(const SYSTEMTIME* local);
 // Clock: back to the real clocks.
 WINBASEAPI void zwin_test_clock_release(void);
 
+// Version: the Windows GetVersionExA reports from now on, as ZIVRA_WINDOWS
+// names it ("NT", "98", "95"); null goes back to ZIVRA_WINDOWS. A library
+// that picks its code by the version does so when it loads: set this first.
+WINBASEAPI void zwin_test_windows(const char* setting);
+
 // Debug output: every OutputDebugStringA text goes to `sink` as well (null
 // ends the capture).
 typedef void (*ZwinDebugSink)(const char* text, void* context);

@@ -16,3 +16,6 @@
 #if __has_include("win/com/events.h")
 #include "win/com/events.h"
 #endif
+#if __has_include("win/com/ole_control.h")
+#include "win/com/ole_control.h"
+#endif

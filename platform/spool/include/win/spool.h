@@ -5,7 +5,8 @@
 // Printers are configured in "spooler.ini" in the Windows directory, one
 // section per printer name:
 //   Driver       the driver name (12 characters at most), default "ZIVRAPRN"
-//   Port         the port, default "LPT1:"
+//   Port         the port, default "LPT1:"; "cups:QUEUE" prints on the CUPS
+//                queue QUEUE (see below)
 //   Resolutions  "X x Y" pairs in dpi separated by commas, default "300x300";
 //                the first is the printer's default
 //   Color        1 for a colour printer (24-bit pages), 0 monochrome (1-bit)
@@ -18,6 +19,8 @@
 //   Copies       the most copies one job can ask, default 1
 //   Margins      left/right and top/bottom unprintable margins in
 //                hundredths of an inch, default "25,25"
+//   Pictures     1: a CUPS printer also leaves the PNG pictures of its
+//                pages in the job's folder (other printers always do)
 // `zwin::spool::install_printer` writes such a section and announces the
 // printer in WIN.INI [PrinterPorts] and [Devices], as adding a printer does.
 //
@@ -30,6 +33,21 @@
 // C:\WINDOWS\SPOOL\PRINTERS\JOBnnnnn, beside "JOB.INI" ([Job] Printer,
 // Document, Pages, State "Printing", "Done" or "Cancelled"), so a person can
 // look at what was printed. An aborted job's folder is removed.
+//
+// A CUPS printer (port "cups:QUEUE") prints through the CUPS server that
+// CUPS_SERVER or the machine's client settings name. StartDoc checks the
+// queue against the server's list (a queue that is missing, stopped or not
+// accepting jobs fails the StartDoc, CUPS's message in the debug output)
+// and creates the CUPS job, with the document name as its title and the
+// record's copies, duplex, orientation and paper as IPP options; its id is
+// [Job] CupsJob of "JOB.INI". The pages go page by page into a PDF (PWG
+// raster for a queue that takes no PDF) in a private temporary folder; EndDoc
+// checks the queue again and sends the document, which is then removed, and
+// fails (cancelling the CUPS job, no half job left) when the queue stopped or
+// refused it. AbortDoc and a cancelled job cancel the CUPS job. The CUPS
+// back end (libzwincups.so) is loaded on the first use of CUPS, so nothing
+// else needs libcups. A printer name without a section of "spooler.ini" is
+// looked up among the CUPS queues; EnumPrinters lists both.
 //
 // Left out: printing to a file (DOCINFO lpszOutput), abort procedures,
 // print processors and data types, forms, printer names on other machines,
@@ -46,9 +64,28 @@
 #include "win/export.h"
 #define WINSPOOLAPI ZWINAPI_EXPORT
 
+#ifndef ERROR_INVALID_LEVEL
+#define ERROR_INVALID_LEVEL 124L
+#endif
 #ifndef ERROR_INVALID_PRINTER_NAME
 #define ERROR_INVALID_PRINTER_NAME 1801L
 #endif
+
+#define PRINTER_ENUM_LOCAL 0x00000002
+#define PRINTER_ENUM_CONNECTIONS 0x00000004
+#define PRINTER_ATTRIBUTE_LOCAL 0x00000040
+#define PRINTER_ATTRIBUTE_NETWORK 0x00000010
+#define PRINTER_STATUS_PAUSED 0x00000001
+#define PRINTER_STATUS_NOT_AVAILABLE 0x00001000
+
+#define JOB_STATUS_PAUSED 0x00000001
+#define JOB_STATUS_ERROR 0x00000002
+#define JOB_STATUS_DELETING 0x00000004
+#define JOB_STATUS_SPOOLING 0x00000008
+#define JOB_STATUS_PRINTING 0x00000010
+#define JOB_STATUS_PRINTED 0x00000080
+#define JOB_STATUS_DELETED 0x00000100
+#define JOB_STATUS_COMPLETE 0x00001000
 
 // The handle kind of an open printer.
 #define ZWIN_KIND_PRINTER 0x22
@@ -58,6 +95,59 @@ typedef struct _PRINTER_DEFAULTSA {
   LPDEVMODEA pDevMode;
   DWORD DesiredAccess;
 } PRINTER_DEFAULTSA, *LPPRINTER_DEFAULTSA;
+
+typedef struct _PRINTER_INFO_1A {
+  DWORD Flags;
+  LPSTR pDescription;
+  LPSTR pName;
+  LPSTR pComment;
+} PRINTER_INFO_1A, *LPPRINTER_INFO_1A;
+
+typedef struct _PRINTER_INFO_2A {
+  LPSTR pServerName;
+  LPSTR pPrinterName;
+  LPSTR pShareName;
+  LPSTR pPortName;
+  LPSTR pDriverName;
+  LPSTR pComment;
+  LPSTR pLocation;
+  LPDEVMODEA pDevMode;
+  LPSTR pSepFile;
+  LPSTR pPrintProcessor;
+  LPSTR pDatatype;
+  LPSTR pParameters;
+  LPVOID pSecurityDescriptor;
+  DWORD Attributes;
+  DWORD Priority;
+  DWORD DefaultPriority;
+  DWORD StartTime;
+  DWORD UntilTime;
+  DWORD Status;
+  DWORD cJobs;
+  DWORD AveragePPM;
+} PRINTER_INFO_2A, *LPPRINTER_INFO_2A;
+
+typedef struct _PRINTER_INFO_4A {
+  LPSTR pPrinterName;
+  LPSTR pServerName;
+  DWORD Attributes;
+} PRINTER_INFO_4A, *LPPRINTER_INFO_4A;
+
+typedef struct _JOB_INFO_1A {
+  DWORD JobId;
+  LPSTR pPrinterName;
+  LPSTR pMachineName;
+  LPSTR pUserName;
+  LPSTR pDocument;
+  LPSTR pDatatype;
+  LPSTR pStatus;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD TotalPages;
+  DWORD PagesPrinted;
+  SYSTEMTIME Submitted;
+} JOB_INFO_1A, *LPJOB_INFO_1A;
 
 typedef struct _DOCINFOA {
   int cbSize;
@@ -121,6 +211,26 @@ extern "C" {
 WINSPOOLAPI BOOL OpenPrinterA(LPSTR name, HANDLE* printer, LPPRINTER_DEFAULTSA defaults);
 WINSPOOLAPI BOOL ClosePrinter(HANDLE printer);
 
+// The printers of this machine: those of "spooler.ini", then the CUPS
+// queues that have no section of their own. `flags` must ask for
+// PRINTER_ENUM_LOCAL or PRINTER_ENUM_CONNECTIONS; `name` must be null or
+// empty (no other print servers). Levels 1, 2 and 4; the structures come
+// first in `buffer`, their strings after them. With too small a buffer:
+// FALSE, ERROR_INSUFFICIENT_BUFFER and the size in *needed. Level 2 gives no
+// settings record (pDevMode null); a CUPS queue that is stopped or refuses
+// jobs has PRINTER_STATUS_PAUSED or PRINTER_STATUS_NOT_AVAILABLE.
+WINSPOOLAPI BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                               LPDWORD returned);
+
+// A job of the printer by the number StartDoc gave (level 1 only): its
+// document, pages and status from "JOB.INI", and for a CUPS job its state
+// and pages printed as CUPS reports them (JOB_STATUS_SPOOLING while the
+// document is being made, PRINTING, PRINTED, DELETED when cancelled, ERROR
+// when aborted by CUPS or failed). FALSE with ERROR_INVALID_PARAMETER for a
+// job of no such number or another printer's, ERROR_INSUFFICIENT_BUFFER and
+// *needed for too small a buffer.
+WINSPOOLAPI BOOL GetJobA(HANDLE printer, DWORD job, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+
 // The printer's settings record. mode 0: the record's size (the DEVMODE and
 // the driver's extra bytes). DM_OUT_BUFFER: `out` gets the printer's
 // defaults, with DM_IN_BUFFER merged with the fields `in` names in
@@ -171,6 +281,8 @@ WINSPOOLAPI int zwin_spool_cancel_jobs(LPCSTR printer);
 #define OpenPrinter OpenPrinterA
 #define DocumentProperties DocumentPropertiesA
 #define DeviceCapabilities DeviceCapabilitiesA
+#define EnumPrinters EnumPrintersA
+#define GetJob GetJobA
 #define ResetDC ResetDCA
 #define StartDoc StartDocA
 #define DOCINFO DOCINFOA
@@ -191,11 +303,14 @@ struct PrinterConfig {
   int copies = 1;
   int margin_x = 25;  // hundredths of an inch
   int margin_y = 25;
+  bool pictures = true;  // PNG pictures of the pages (see "Pictures")
 };
 
 // Writes the printer's section of "spooler.ini" and its entries in WIN.INI
 // [PrinterPorts] ("driver,port,15,45") and [Devices] ("driver,port").
-// false when a file cannot be written.
+// For a port "cups:QUEUE" the queue must be one CUPS lists (false
+// otherwise); its driver becomes "CUPS" and the resolutions, colour, papers,
+// duplex and copies are the queue's. false when a file cannot be written.
 WINSPOOLAPI bool install_printer(const PrinterConfig& printer);
 
 // The native path of a job's folder.

@@ -1,12 +1,12 @@
 // Raster operations on rows of pixel bytes.
 
 #include "raster.h"
+#include "index_expand.h"
 #include "win/ui/window.h"
-
-#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace zwin::ui {
@@ -286,77 +286,6 @@ void build_map(int dst_len, int src_start, int src_len, bool mirror, std::vector
   }
 }
 
-// The three bytes (blue, green, red) of 256 colours, one table a channel,
-// for the 64-pixel expansion below.
-struct ChannelTables {
-  alignas(64) uint8_t channel[3][256];
-};
-
-// How 64 pixels' blue, green and red bytes are woven into the 192 bytes of
-// their 3-byte pixels: output byte k is channel k % 3 of pixel k / 3. For
-// each of the three 64-byte parts of the output, `blue_green` picks from
-// the blue (0-63) and green (64-127) bytes, then the red bytes (`red_mask`)
-// are taken from the red ones at `red`.
-struct Weave {
-  alignas(64) uint8_t blue_green[3][64];
-  alignas(64) uint8_t red[3][64];
-  uint64_t red_mask[3];
-};
-
-constexpr Weave make_weave() {
-  Weave w{};
-  for (int part = 0; part < 3; ++part) {
-    for (int j = 0; j < 64; ++j) {
-      const int k = part * 64 + j, pixel = k / 3, channel = k % 3;
-      w.blue_green[part][j] = static_cast<uint8_t>(channel == 1 ? 64 + pixel : pixel);
-      w.red[part][j] = static_cast<uint8_t>(pixel);
-      if (channel == 2) w.red_mask[part] |= uint64_t{1} << j;
-    }
-  }
-  return w;
-}
-
-constexpr Weave kWeave = make_weave();
-
-// Processors with 64-byte byte permutes expand 64 indexes at a time: each
-// channel is looked up in its 256-byte table (two 128-byte halves chosen by
-// the index's top bit), and the three channels are woven into 192 bytes of
-// pixels. Returns the pixels done (a multiple of 64).
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t expand_64s(const uint8_t* index, size_t n,
-                                                                          const ChannelTables& t, uint8_t* out) {
-  __m512i table[3][4];
-  for (int c = 0; c < 3; ++c) {
-    for (int q = 0; q < 4; ++q) table[c][q] = _mm512_load_si512(t.channel[c] + 64 * q);
-  }
-  __m512i blue_green[3], red[3];
-  for (int part = 0; part < 3; ++part) {
-    blue_green[part] = _mm512_load_si512(kWeave.blue_green[part]);
-    red[part] = _mm512_load_si512(kWeave.red[part]);
-  }
-  size_t done = 0;
-  for (; done + 64 <= n; done += 64, out += 192) {
-    const __m512i i = _mm512_loadu_si512(index + done);
-    const __mmask64 high = _mm512_movepi8_mask(i);
-    __m512i v[3];
-    for (int c = 0; c < 3; ++c) {
-      const __m512i low_half = _mm512_permutex2var_epi8(table[c][0], i, table[c][1]);
-      const __m512i high_half = _mm512_permutex2var_epi8(table[c][2], i, table[c][3]);
-      v[c] = _mm512_mask_blend_epi8(high, low_half, high_half);
-    }
-    for (int part = 0; part < 3; ++part) {
-      const __m512i bg = _mm512_permutex2var_epi8(v[0], blue_green[part], v[1]);
-      _mm512_storeu_si512(out + 64 * part, _mm512_mask_permutexvar_epi8(bg, kWeave.red_mask[part], red[part], v[2]));
-    }
-  }
-  return done;
-}
-
-bool has_byte_permutes() {
-  static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                          __builtin_cpu_supports("avx512vbmi");
-  return yes;
-}
-
 class StretchSource : public RowSource {
  public:
   StretchSource(const SourceImage& src, const RECT& dst_rect, const RECT& src_rect, bool mirror_x, bool mirror_y,
@@ -374,11 +303,7 @@ class StretchSource : public RowSource {
       for (size_t i = 0; i < 256; ++i) lut_[i] = to_(src_.rgb[i]);
       use_lut_ = true;
     }
-    if (src_.bpp == 8 && dst_bpp_ == 24 && has_byte_permutes()) {
-      for (size_t i = 0; i < 256; ++i) {
-        for (int c = 0; c < 3; ++c) channels_.channel[c][i] = static_cast<uint8_t>(src_.rgb[i] >> (8 * c));
-      }
-    }
+    if (src_.bpp == 8 && dst_bpp_ == 24 && contiguous_) expander_.emplace(src_.rgb);
   }
 
   bool reads(const Surface& s) const override {
@@ -448,15 +373,12 @@ class StretchSource : public RowSource {
         for (size_t cx = a; cx < b; ++cx, o += 3) std::memcpy(o, first + static_cast<size_t>(column(cx)) * 3, 3);
         break;
       case 8: {
-        size_t cx = a;
-        if (contiguous_ && inside && has_byte_permutes()) {
-          // A straight run of source bytes: a table expansion, 64 at a time.
-          const size_t done = expand_64s(first + col0_[a], b - a, channels_, o);
-          cx += done;
-          o += done * 3;
-          if (cx == b) break;
+        if (expander_ && inside) {
+          // A straight run of source bytes.
+          expander_->expand(first + col0_[a], b - a, o);
+          break;
         }
-        for (; cx < end; ++cx, o += 3) put_word(o, src_.rgb[first[column(cx)]]);
+        for (size_t cx = a; cx < end; ++cx, o += 3) put_word(o, src_.rgb[first[column(cx)]]);
         put(o, src_.rgb[first[column(end)]]);
         break;
       }
@@ -508,7 +430,7 @@ class StretchSource : public RowSource {
   bool contiguous_ = false;
   bool use_lut_ = false;
   std::array<uint32_t, 256> lut_{};
-  ChannelTables channels_{};  // 8-bit sources onto 24-bit surfaces, 64 at a time
+  mutable std::optional<IndexExpander> expander_;  // 8-bit sources one to one onto 24-bit surfaces
   std::vector<int> col0_, col1_, row0_, row1_;
 };
 

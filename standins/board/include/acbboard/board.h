@@ -118,6 +118,7 @@ class Board : public zwin::kernel::pci::Device {
   uint32_t register_value(uint32_t offset);
 
   void set_os(std::shared_ptr<BoardOs> os);
+  std::shared_ptr<BoardOs> os();
   bool prom_running();
   const BoardSettings& settings() const { return settings_; }
   uint64_t memory_window_bytes() const { return window_bytes_; }

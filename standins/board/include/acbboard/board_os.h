@@ -51,9 +51,12 @@ inline constexpr uint16_t kCmdAllocate = 1;
 inline constexpr uint16_t kCmdRelease = 2;
 inline constexpr uint16_t kCmdTaskRecord = 3;
 inline constexpr uint16_t kCmdAllocateAlt = 4;
+inline constexpr uint16_t kCmdSetBorder = 5;
+inline constexpr uint16_t kCmdMinimumGeneral = 6;
 inline constexpr uint16_t kCmdAnnounce = 8;
 inline constexpr uint16_t kCmdDeleteFile = 9;
 inline constexpr uint16_t kCmdQueryFile = 10;
+inline constexpr uint16_t kCmdStartTask = 16;
 inline constexpr uint16_t kCmdBoardInfo = 56;
 inline constexpr uint16_t kCmdHostChannel = 60;
 inline constexpr uint16_t kCmdEndHostChannel = 62;
@@ -73,6 +76,13 @@ struct LoadedObject {
   uint32_t address = 0;
   uint32_t entry = 0;
   uint32_t size = 0;
+};
+
+// A loaded object the host started as a task (command 16): the four values
+// after the id as the host gave them.
+struct StartedTask {
+  uint32_t values[4] = {};
+  bool operator==(const StartedTask&) const = default;
 };
 
 // A command as taken from the HCB.
@@ -109,6 +119,9 @@ class StandInOs : public BoardOs {
   // back before it goes (remove_commands_of), so that an OS that outlives it
   // never calls into it.
   void set_command(uint16_t code, Handler handler, const void* owner = nullptr);
+  // What answers a command that no handler serves; when it gives nothing
+  // the command is unknown (0x30001001), as without a fallback.
+  void set_fallback(Handler handler, const void* owner = nullptr);
   // The commands whose handlers that owner set last are unknown again.
   void remove_commands_of(const void* owner);
   // At the next start the SCB shows state 3 with this status (0: state 2).
@@ -138,6 +151,12 @@ class StandInOs : public BoardOs {
   void set_state(Board& board, uint16_t state, uint32_t status);
   // The objects announced and not deleted, by id.
   std::map<uint32_t, LoadedObject> objects();
+  // The objects started as tasks (16) and not deleted since, by id.
+  std::map<uint32_t, StartedTask> started_tasks();
+  // The border value of the last SETBORDER (5) and the bytes of general
+  // memory the last MINGEN (6) keeps free, since the OS started.
+  uint32_t border();
+  uint32_t general_minimum();
   // The same for handlers, which run with the OS's lock held.
   const std::map<uint32_t, LoadedObject>& objects_held() const { return objects_; }
   // Board memory blocks handed out and not released (address -> bytes).
@@ -173,6 +192,7 @@ class StandInOs : public BoardOs {
   void lay_out_blocks(Board& board);
   std::optional<OsAnswer> serve_locked(const OsCommand& command);
   uint32_t allocate_locked(uint32_t bytes);
+  uint32_t heap_bytes() const;  // the heap's whole size
   bool take_command_locked(Board& board);
   bool pump_locked(Board& board);
   void queue_locked(const uint8_t tag[8], const OsAnswer& answer);
@@ -190,6 +210,11 @@ class StandInOs : public BoardOs {
   uint64_t random_ = 0;
   std::map<uint32_t, uint32_t> allocations_;  // board address -> bytes
   std::map<uint32_t, LoadedObject> objects_;
+  std::map<uint32_t, StartedTask> started_;
+  uint32_t border_ = 0;
+  uint32_t general_minimum_ = 0;
+  Handler fallback_;
+  const void* fallback_owner_ = nullptr;
   std::atomic<uint32_t> hcb_{kHcb};
   std::atomic<uint32_t> hrb_{kHrb};
   uint32_t start_status_ = 0;

@@ -8,7 +8,9 @@
 //          (12 characters);
 // and any further command of the primitive answers once it is open. A
 // primitive that is not known, or not open, answers 0x20001002 to all of
-// them but P. Tests set the answers of the failure roads: an open or close
+// them but P. A primitive the host loads at a base of no spec (announced
+// with second value 7) is served the same way, as version 1.0 named by its
+// object id. Tests set the answers of the failure roads: an open or close
 // that fails with a status, a further command that fails.
 
 #include <cstdint>
@@ -35,9 +37,10 @@ struct PrimitiveSpec {
   std::map<uint16_t, uint32_t> further_status;
 };
 
-// The primitives the loader's scripts meet: scanner 140 (156 aligns),
-// printer 160, 180 (198 sets its value), SCSI 560, log driver 900 (903 log
-// level, 904 log kinds).
+// The primitives the loader's scripts meet, with the versions the board
+// reports of them: scanner 140 (156 aligns), printer 160, 180 (198 sets its
+// value), imaging 200, deskew 250, annotation 330, barcode 460, patch code
+// 540, SCSI 560, log driver 900 (903 log level, 904 log kinds).
 std::vector<PrimitiveSpec> standard_primitives();
 
 // The standard primitives served on an OS for as long as it lives.
@@ -60,6 +63,7 @@ class PrimitiveStandIn {
     bool open = false;
   };
   std::optional<OsAnswer> serve(StandInOs& os, uint16_t base, const OsCommand& command);
+  std::optional<OsAnswer> serve_loaded(StandInOs& os, const OsCommand& command);
 
   std::mutex mutex_;
   std::map<uint16_t, State> states_;

@@ -2,7 +2,8 @@
 // A scanner behind the board: the scanner primitive's commands as a board
 // OS stand-in serves them. Attach it to a StandInOs and it answers
 //   157  the 96-byte scanner status (loader make id at byte 0, loader model
-//        id at byte 14) and 567 the detected make and model texts;
+//        id at byte 14) and 567 the scanner's vendor and product texts
+//        (blank-padded to 8 and 16 characters, at bytes 0 and 20);
 //   148  reserve (answer word 0 when this call reserved it), 149 release,
 //        150 abort, 151 reset (release, and the stale state is cleared);
 //   143  the 136-byte scanner block and 144 its seven mode values (block
@@ -43,6 +44,7 @@ inline constexpr uint32_t kScannerJam = 0x3003100E;
 inline constexpr uint32_t kScannerStale = 0x2103;           // status & 0xF000 == 0x2000: reopen it
 inline constexpr uint32_t kScannerNoAttribute = 0x30031003; // an item or class it does not have
 inline constexpr uint32_t kScannerNotOpen = 0x30031004;     // a handle it did not give out
+inline constexpr uint32_t kNoScanner = 0x30031024;          // nothing on the board's scanner cable
 
 inline constexpr size_t kScannerBlockBytes = 136;
 inline constexpr size_t kScannerStatusBytes = 96;
@@ -67,13 +69,19 @@ struct ScannerProfile {
   uint16_t loader_model = 0;  // the database's ModelId
   std::string make_text;      // the database's Type
   std::string model_text;     // the database's Model
+  // What the scanner says it is when asked (567): its vendor and product
+  // texts; empty ones read as the database's Type and Model.
+  std::string vendor_text;
+  std::string product_text;
   bool back_side = false;     // a second handle for the back side (attribute 17 bit 0)
 };
 
 // The profile of a make and model of a scanner database file (INI form:
 // the section whose BasaltMake and BasaltModel match, without regard to
-// case). The road follows the Type: FUJITSU, KODAK, RICOH. False when the
-// file has no such section.
+// case). The road follows the Type: FUJITSU, KODAK, RICOH. The vendor and
+// product texts are those the scanners of that make give for the model
+// (a Fujitsu "3096G" says "M3096G", a Kodak "900" "IL Scanner 900", a Xerox
+// "620" "DocuImage620S"). False when the file has no such section.
 bool profile_from_database(const std::string& file, const std::string& make, const std::string& model,
                            ScannerKind kind, ScannerProfile* profile);
 
@@ -81,9 +89,12 @@ bool profile_from_database(const std::string& file, const std::string& make, con
 // it: Scanner (attribute or block), ScannerMake, ScannerModel,
 // ScannerDatabase (a native path), ScannerBackSide=1, and the feeder's
 // ScannerPages (a folder, PageStack::add_folder_with_backs) and
-// ScannerJamSheet (the sheet, from 1, that jams mid-page); without a Scanner
-// key, or for a make and model the database does not hold, the board has no
-// scanner.
+// ScannerJamSheet (the sheet, from 1, that jams mid-page); with Primitives=1
+// it serves the standard primitives. Without a Scanner key the board has no
+// scanner, and asked for one (157, 567, 148, 158, and the scanner
+// primitive's open, 140) it answers "no scanner found" (0x30031024). A
+// Scanner key whose make and model the database does not hold is said on
+// the standard error, and the board has no scanner.
 std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std::string>& keys);
 
 // One class-158 call as the scanner received it.
@@ -134,6 +145,7 @@ class ScannerStandIn {
  private:
   std::optional<OsAnswer> serve(const OsCommand& command);
   OsAnswer status(uint32_t board_status) const;
+  OsAnswer identification() const;
   OsAnswer reserve(const OsCommand& command);
   OsAnswer block_read();
   OsAnswer modes_write(const OsCommand& command);

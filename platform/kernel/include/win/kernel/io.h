@@ -20,6 +20,7 @@
 #include <new>
 
 typedef ULONG DEVICE_TYPE;
+typedef ULONG ACCESS_MASK;
 
 #define FILE_DEVICE_UNKNOWN 0x00000022u
 #define METHOD_BUFFERED 0
@@ -332,6 +333,18 @@ NTKERNELAPI void IoDetachDevice(PDEVICE_OBJECT lower);
 NTKERNELAPI PDEVICE_OBJECT IoGetAttachedDevice(PDEVICE_OBJECT device);
 NTKERNELAPI NTSTATUS IoCreateSymbolicLink(PUNICODE_STRING link, PUNICODE_STRING device_name);
 NTKERNELAPI NTSTATUS IoDeleteSymbolicLink(PUNICODE_STRING link);
+// Opens another driver's device by its name ("\\Device\\X") or by a link
+// ("\\DosDevices\\X", "\\??\\X"; a link's service is loaded as a user
+// open loads it): the create request goes to the device's stack and the
+// file object and the top of the stack come back. The file object holds
+// the open until ObDereferenceObject, which sends the cleanup and close
+// requests. STATUS_OBJECT_NAME_NOT_FOUND when nothing has the name, else the
+// create's status.
+NTKERNELAPI NTSTATUS IoGetDeviceObjectPointer(PUNICODE_STRING name, ACCESS_MASK access, PFILE_OBJECT* file,
+                                              PDEVICE_OBJECT* device);
+// Drops a file object of IoGetDeviceObjectPointer; other objects are not
+// counted and are left alone.
+NTKERNELAPI void ObDereferenceObject(PVOID object);
 
 // Interrupts: connects `routine` to the interrupt of `vector`; the host's
 // bus delivers the line of the device that holds that vector.

@@ -128,3 +128,67 @@ constexpr UINT table_size(std::nullptr_t) { return 0; }
       &ZWIN_RESOURCE_CONCAT(zwin_resource_table_, __LINE__));                                        \
   }
 #endif
+
+// Bitmap resources: small pictures kept as text rows, one character a
+// pixel, each character standing for the colour its palette entry gives:
+//
+//   constexpr ZwinPaletteEntry kInk[] = {{'.', RGB(255, 255, 255)}, {'#', RGB(0, 0, 128)}};
+//   constexpr const char* kLogoRows[] = {"#..#", ".##.", ".##.", "#..#"};
+//   constexpr ZwinBitmapResource kBitmaps[] = {{4, 4, 4, kInk, 2, kLogoRows}};
+//   ZWIN_BITMAPS(kBitmaps);
+//
+// A row shorter than the width, or a character that the palette does not
+// name, leaves white pixels.
+typedef struct ZwinPaletteEntry {
+  char key;
+  COLORREF color;
+} ZwinPaletteEntry;
+
+typedef struct ZwinBitmapResource {
+  UINT id;
+  int width;
+  int height;
+  const ZwinPaletteEntry* palette;
+  UINT palette_count;
+  const char* const* rows;  // `height` rows
+} ZwinBitmapResource;
+
+typedef struct ZwinBitmapTable {
+  const ZwinBitmapResource* bitmaps;
+  UINT count;
+} ZwinBitmapTable;
+
+extern "C" {
+// Registers the bitmaps of the module whose code holds `table`; FALSE with
+// ERROR_INVALID_PARAMETER for a bitmap without rows or with a size outside
+// 1 .. 4096.
+WINUSERAPI BOOL zwin_bitmaps_register(const ZwinBitmapTable* table);
+WINUSERAPI void zwin_bitmaps_unregister(const ZwinBitmapTable* table);
+// A new 24-bit bitmap of the module's bitmap resource (MAKEINTRESOURCE(id)
+// or "#id"); 0 with ERROR_RESOURCE_NAME_NOT_FOUND. The caller deletes it.
+WINUSERAPI HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
+}
+#define LoadBitmap LoadBitmapA
+
+#ifdef __cplusplus
+namespace zwin::ui {
+class BitmapRegistration {
+ public:
+  explicit BitmapRegistration(const ZwinBitmapTable* table) : table_(table) { zwin_bitmaps_register(table); }
+  ~BitmapRegistration() { zwin_bitmaps_unregister(table_); }
+  BitmapRegistration(const BitmapRegistration&) = delete;
+  BitmapRegistration& operator=(const BitmapRegistration&) = delete;
+
+ private:
+  const ZwinBitmapTable* table_;
+};
+}  // namespace zwin::ui
+
+#define ZWIN_BITMAPS(bitmaps)                                                                            \
+  namespace {                                                                                            \
+  const ZwinBitmapTable ZWIN_RESOURCE_CONCAT(zwin_bitmap_table_, __LINE__) = {                           \
+      zwin::ui::table_begin(bitmaps), zwin::ui::table_size(bitmaps)};                                    \
+  const zwin::ui::BitmapRegistration ZWIN_RESOURCE_CONCAT(zwin_bitmap_registration_, __LINE__)(          \
+      &ZWIN_RESOURCE_CONCAT(zwin_bitmap_table_, __LINE__));                                              \
+  }
+#endif

@@ -1,0 +1,243 @@
+// The border removal module's command 1 on 300-dpi letter pages, each beside
+// Leptonica's pixRemoveBorderConnComps (8-connected) on the same page in the
+// same run. The pages: "framed", the text page in a straight black frame of
+// 75 pixels (the full-frame test passes, quality 2 takes the straight cut),
+// and "unframed", the text page turned 2 degrees on black, as a skewed sheet
+// on a scanner's black background, with no straight frame around it (the
+// test fails, quality 2 takes the edge erosion in mode 2). Figures:
+//   q0, q1, q2   qualities 0, 1 and 2 on both pages
+//   q21          quality 21 (the straight cut) on the framed page
+// Each iteration gets a fresh in-memory descriptor of the page, made
+// untimed. Prints "<figure> ours_ms=<x> peer_ms=<y> ratio=<x/y>", then, in a
+// child process of its own per figure, the memory the command takes beyond
+// the page (peak resident bytes over the page's run-transition bytes) and
+// its page faults, and the run's peak RSS. `border_bench --memory FIGURE
+// QUALITY PAGE` (page 0 framed, 1 unframed) measures one figure alone.
+
+#include <benchmark/benchmark.h>
+#include <leptonica/allheaders.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "../runs/letter_images.h"
+#include "filterhub.h"
+#include "imglib.h"
+#include "ratio_report.h"
+#include "stgfilter.h"
+#include "temp_root.h"
+#include "win/path.h"
+#include "zpm310.h"
+
+namespace {
+
+using letter_page::kHeight;
+using letter_page::kPitch;
+using letter_page::kWidth;
+
+letter_page::Page framed_page() {
+  letter_page::Page page = letter_page::text_page();
+  const uint32_t b = 75;
+  page.fill(0, 0, kWidth, b);
+  page.fill(0, kHeight - b, kWidth, b);
+  page.fill(0, 0, b, kHeight);
+  page.fill(kWidth - b, 0, b, kHeight);
+  return page;
+}
+
+// The text page turned 2 degrees about its centre; what no part of the
+// sheet covers is the black background.
+letter_page::Page unframed_page() {
+  const letter_page::Page text = letter_page::text_page();
+  letter_page::Page page;
+  const double a = 2.0 * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+  const double cx = kWidth / 2.0, cy = kHeight / 2.0;
+  // The sheet is a little smaller than the scan, so it shows black all round.
+  const double shrink = 0.97;
+  for (uint32_t y = 0; y < kHeight; ++y) {
+    for (uint32_t x = 0; x < kWidth; ++x) {
+      const double dx = (x - cx) / shrink, dy = (y - cy) / shrink;
+      const double sx = c * dx + s * dy + cx, sy = -s * dx + c * dy + cy;
+      bool black = true;
+      if (sx >= 0 && sy >= 0 && sx < kWidth && sy < kHeight) {
+        const uint32_t ix = uint32_t(sx), iy = uint32_t(sy);
+        black = (text.raw[iy * kPitch + ix / 8] & (0x80 >> (ix % 8))) != 0;
+      }
+      if (black) page.line(y)[x / 8] |= uint8_t(0x80 >> (x % 8));
+    }
+  }
+  return page;
+}
+
+const letter_page::Page& page_for(int which) {
+  static const letter_page::Page framed = framed_page();
+  static const letter_page::Page unframed = unframed_page();
+  return which == 0 ? framed : unframed;
+}
+
+using letter_page::lept_page;
+using letter_page::ree_image;
+
+// The bytes of the page's run-transition records.
+size_t ree_bytes(HIPLIMAGE image) {
+  uint16_t** table = nullptr;
+  IPLImageGet(image, IPLI_LineTable, 0, &table, sizeof table);
+  size_t bytes = 0;
+  for (uint32_t y = 0; y < kHeight; ++y) bytes += table[y][0];
+  return bytes;
+}
+
+ImageDesc descriptor(HIPLIMAGE image) {
+  ImageDesc desc = 0;
+  IPLStorageCreateDescrip(0, 14, &desc, IPL_STG_BY_ID);
+  IPLStoragePutImage(desc, image);
+  ZERR s = 0;
+  for (auto [id, v] : {std::pair{IMGATTR_WIDTH, kWidth}, std::pair{IMGATTR_HEIGHT, kHeight},
+                       std::pair{IMGATTR_SAMPLESPERPIXEL, 1u}, std::pair{IMGATTR_BITSPERSAMPLE, 1u}}) {
+    SetImageAttr(desc, id, v, &s);
+  }
+  return desc;
+}
+
+void library() {
+  static const bool opened = [] {
+    zbench::temp_root();
+    std::ofstream(zwin::windows_directory_native() + "/Zivra200.ini")
+        << "[Defaults]\nFilterPath=" << zwin::module_directory_native() << "\n";
+    LONG count = 0;
+    return IPLOpen(&count, nullptr) == 0;
+  }();
+  (void)opened;
+}
+
+// A module instance enabled at a quality.
+ZPMHandle module(DWORD quality) {
+  library();
+  ZPMHandle m = 0;
+  if (ZPM_ProcessCreate((zwin::module_directory_native() + "/bordermod.zpm").c_str(), nullptr, &m) != 0) return 0;
+  ZPM_CallProcessProc(m, ZPM_MSG_SET, 1, 0, 1, 4);
+  ZPM_CallProcessProc(m, ZPM_MSG_SET, 5, 0, quality, 4);
+  return m;
+}
+
+ZERR command(ZPMHandle m, ImageDesc desc) {
+  ZPM_CallProcessProc(m, ZPM_MSG_SET, ZPM_SET_IMAGE, 0, desc, 4);
+  return ZPM_CallProcessProc(m, ZPM_MSG_COMMAND, ZPM_CMD_PROCESS, 0, 0, 0);
+}
+
+void ours(benchmark::State& state, DWORD quality) {
+  const letter_page::Page& page = page_for(int(state.range(0)));
+  const ZPMHandle m = module(quality);
+  if (m == 0) {
+    state.SkipWithError("bordermod.zpm does not load");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    const ImageDesc desc = descriptor(ree_image(page));
+    state.ResumeTiming();
+    const ZERR status = command(m, desc);
+    state.PauseTiming();
+    DeleteImageDesc(desc);
+    if (status != 0) {
+      state.SkipWithError(("command 1: " + std::to_string(status)).c_str());
+      break;
+    }
+    state.ResumeTiming();
+  }
+  ZPM_ProcessDestroy(m);
+}
+
+void peer(benchmark::State& state) {
+  const letter_page::Page& page = page_for(int(state.range(0)));
+  PIX* pix = lept_page(page);
+  for (auto _ : state) {
+    PIX* out = pixRemoveBorderConnComps(pix, 8);
+    benchmark::DoNotOptimize(out);
+    pixDestroy(&out);
+  }
+  pixDestroy(&pix);
+}
+
+long status_kb(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key)));
+  }
+  return -1;
+}
+
+// The peak resident bytes command 1 adds to a process that holds the page,
+// and its page faults. Run in a process of its own (see main): the heap is
+// trimmed first, so memory freed while the page was made is counted again
+// when the command takes it.
+int memory(const char* figure, DWORD quality, int which) {
+  const ZPMHandle m = module(quality);
+  const HIPLIMAGE image = ree_image(page_for(which));
+  const size_t bytes = ree_bytes(image);
+  const ImageDesc desc = descriptor(image);
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts from here
+  const long base = status_kb("VmRSS:");
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  const ZERR status = command(m, desc);
+  getrusage(RUSAGE_SELF, &after);
+  const long peak = status_kb("VmHWM:");
+  const double extra = double(peak - base) * 1024;
+  std::printf("%s/%s memory extra_bytes=%.0f ree_bytes=%zu extra_over_ree=%.2f minor_faults=%ld status=%d\n", figure,
+              which == 0 ? "framed" : "unframed", extra, bytes, extra / double(bytes),
+              after.ru_minflt - before.ru_minflt, int(status));
+  return status == 0 ? 0 : 1;
+}
+
+// Runs this program again for one figure's memory.
+void measure_memory(const char* figure, DWORD quality, int which) {
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    const std::string q = std::to_string(quality), w = std::to_string(which);
+    execl("/proc/self/exe", "border_bench", "--memory", figure, q.c_str(), w.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int ws = 0;
+  waitpid(child, &ws, 0);
+}
+
+void pages(benchmark::internal::Benchmark* b) { b->ArgName("unframed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond); }
+void framed(benchmark::internal::Benchmark* b) { b->ArgName("unframed")->Arg(0)->Unit(benchmark::kMillisecond); }
+
+}  // namespace
+
+BENCHMARK_CAPTURE(ours, q0, 0)->Name("q0/ours")->Apply(pages);
+BENCHMARK(peer)->Name("q0/peer")->Apply(pages);
+BENCHMARK_CAPTURE(ours, q1, 1)->Name("q1/ours")->Apply(pages);
+BENCHMARK(peer)->Name("q1/peer")->Apply(pages);
+BENCHMARK_CAPTURE(ours, q2, 2)->Name("q2/ours")->Apply(pages);
+BENCHMARK(peer)->Name("q2/peer")->Apply(pages);
+BENCHMARK_CAPTURE(ours, q21, 21)->Name("q21/ours")->Apply(framed);
+BENCHMARK(peer)->Name("q21/peer")->Apply(framed);
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--memory") == 0) {
+    return memory(argv[2], DWORD(std::atoi(argv[3])), std::atoi(argv[4]));
+  }
+  const int result = zbench::run_with_ratios(argc, argv, "peer");
+  for (auto [figure, quality] : {std::pair{"q0", 0u}, std::pair{"q1", 1u}, std::pair{"q2", 2u}}) {
+    for (int which : {0, 1}) measure_memory(figure, quality, which);
+  }
+  measure_memory("q21", 21, 0);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak_rss_kb=%ld\n", usage.ru_maxrss);
+  return result;
+}

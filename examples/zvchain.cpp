@@ -1,0 +1,226 @@
+// zvchain: runs a chain of process modules over page files, as the scanning
+// API's scheduler runs it over scanned pages.
+//
+//   zvchain INI SECTION OUTPUT_DIR PAGE...
+//
+// Creates the scheduler module SCHEDMOD.ZPM on that section of that INI
+// file, which loads its chain from there (command 5: "ProcessCount" and a
+// "Process<n>" key per module; each module reads its own settings from its
+// own section of the same file; a section without modules is refused).
+// Each page file (the first page of a file a storage filter of
+// "Zivra200.ini" reads) is opened through a storage session into an
+// in-memory descriptor, run through the chain (command 1),
+// and written to OUTPUT_DIR as a G4 TIFF file of the same name. A line per
+// page gives the time and what each chained module reports; a summary
+// follows. Exit status 0 when every page went through, 1 otherwise.
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "filterhub.h"
+#include "imglib.h"
+#include "stgfilter.h"
+#include "zcl/status.h"
+#include "zpm310.h"
+#include "zvstg310.h"
+
+namespace {
+
+constexpr DWORD kChainModule = 10;  // the scheduler's hProcess, by chain place
+constexpr DWORD kChainCount = 11;   // its uProcessCount
+
+DWORD_PTR ptr(const void* p) { return reinterpret_cast<DWORD_PTR>(p); }
+
+DWORD setting(ZPMHandle module, DWORD id, LONG index = 0) {
+  DWORD v = 0;
+  ZPM_CallProcessProc(module, ZPM_MSG_GET, id, index, ptr(&v), sizeof v);
+  return v;
+}
+
+std::string text_setting(ZPMHandle module, DWORD id) {
+  char text[256] = "";
+  ZPM_CallProcessProc(module, ZPM_MSG_GET, id, 0, ptr(text), sizeof text);
+  return text;
+}
+
+ZERR set_text(ZPMHandle module, DWORD id, const std::string& text) {
+  return ZPM_CallProcessProc(module, ZPM_MSG_SET, id, 0, ptr(text.c_str()), static_cast<DWORD>(text.size() + 1));
+}
+
+// What a module of a kind says after a page, from its settings; the modules
+// are told apart by their descriptions.
+struct Report {
+  const char* description;
+  std::function<std::string(ZPMHandle)> say;
+};
+const Report kReports[] = {
+    {"Border Removal Zivra Process Module DLL",
+     [](ZPMHandle m) {
+       if (setting(m, 1) == 0) return std::string("border: off");
+       return "border: quality " + std::to_string(setting(m, 5)) + ", gap " + std::to_string(setting(m, 2)) +
+              (setting(m, 3) != 0 ? ", cropped" : "");
+     }},
+};
+
+std::string reports(ZPMHandle scheduler) {
+  std::string out;
+  const DWORD count = setting(scheduler, kChainCount);
+  for (DWORD i = 0; i < count; ++i) {
+    const auto module = static_cast<ZPMHandle>(setting(scheduler, kChainModule, static_cast<LONG>(i)));
+    const std::string description = text_setting(module, ZPM_SET_DESCRIPTION);
+    for (const Report& r : kReports) {
+      if (description == r.description) out += "; " + r.say(module);
+    }
+  }
+  return out;
+}
+
+ZERR set_session_text(ZVStorageHandle s, DWORD id, const char* text) {
+  return STG_SetSetting(s, id, 0, static_cast<DWORD>(std::strlen(text) + 1), ptr(text));
+}
+
+ZERR open_session(ZVStorageHandle* out) {
+  ZVStorageHandle s = 0;
+  if (ZERR status = STG_Open(&s)) return status;
+  ZERR status = set_session_text(s, STG_SET_szIniFilename, "Zivra200.ini");
+  if (status == 0) status = set_session_text(s, STG_SET_szStgSection, "WIN32 Storage Filters");
+  if (status == 0) status = set_session_text(s, STG_SET_szDocSection, "WIN32 Document Filters");
+  if (status == 0) status = STG_Refresh(s);
+  if (status != 0) {
+    STG_Close(s);
+    return status;
+  }
+  *out = s;
+  return 0;
+}
+
+// The file's first page copied into a new in-memory descriptor, its lines
+// uncoded.
+ZERR open_page(ZVStorageHandle session, const std::string& path, ImageDesc* memory) {
+  *memory = 0;
+  DWORD pages = 0;
+  DocDesc doc = 0;
+  ImageDesc file = 0;
+  if (ZERR status = STG_DocAsImageOpen(session, path.c_str(), 1, &pages, &doc, &file)) return status;
+  ImageDesc mem = 0;
+  ZERR status = IPLStorageCreateDescrip(0, 14, &mem, IPL_STG_BY_ID);
+  if (status == 0) SetImageAttr(mem, IMGATTR_COMPFORMAT, ZGCOMPRAW, &status);
+  if (status == 0) status = STG_ImageCopy(session, file, mem);
+  STG_DocAsImageClose(session, doc, file);
+  if (status != 0) {
+    if (mem != 0) DeleteImageDesc(mem);
+    return status;
+  }
+  *memory = mem;
+  return 0;
+}
+
+// The page as a G4 TIFF file (a file that fails is removed).
+ZERR write_page(ZVStorageHandle session, ImageDesc page, const std::string& path) {
+  ImageDesc out = 0;
+  if (ZERR status = STG_ImageCreate(session, path.c_str(), "TIFF", TRUE, &out)) return status;
+  ZERR status = 0;
+  SetImageAttr(out, IMGATTR_COMPFORMAT, ZGCOMPG4, &status);
+  if (status == 0) SetImageAttr(out, IMGATTR_FORMATFLAGS, ZGFMT_CODED_MSB_FIRST, &status);
+  if (status == 0) status = STG_ImageCopy(session, page, out);
+  if (status != 0) {
+    STG_ImageRemove(session, out);
+    return status;
+  }
+  return STG_ImageClose(session, out);
+}
+
+std::string base_name(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string failure_text(ZERR status) {
+  if (status == 0) return {};
+  char text[160] = {};
+  ZCLGetZERRStatusText(status, text, sizeof text, nullptr);
+  return " FAILED status " + std::to_string(status) + " (" + text + ")";
+}
+
+// One page through the chain: 0 or the first failing status; `what` gets
+// the page's size afterwards.
+ZERR run_page(ZVStorageHandle session, ZPMHandle scheduler, const std::string& in, const std::string& out,
+              std::string& what) {
+  ImageDesc page = 0;
+  if (ZERR status = open_page(session, in, &page)) return status;
+  ZERR status = ZPM_CallProcessProc(scheduler, ZPM_MSG_SET, ZPM_SET_IMAGE, 0, page, sizeof(DWORD));
+  if (status == 0) status = ZPM_CallProcessProc(scheduler, ZPM_MSG_COMMAND, ZPM_CMD_PROCESS, 0, 0, 0);
+  // A module may replace the descriptor: the chain's answer is read back.
+  const auto after = static_cast<ImageDesc>(setting(scheduler, ZPM_SET_IMAGE));
+  if (after != 0) page = after;
+  if (status == 0) {
+    ZERR s = 0;
+    what = std::to_string(GetImageAttr(page, IMGATTR_WIDTH, &s)) + " x " +
+           std::to_string(GetImageAttr(page, IMGATTR_HEIGHT, &s));
+    status = write_page(session, page, out);
+  }
+  DeleteImageDesc(page);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: zvchain INI SECTION OUTPUT_DIR PAGE...\n");
+    return 2;
+  }
+  const std::string ini = argv[1], section = argv[2], out_dir = argv[3];
+  LONG count = 0;
+  if (IPLOpen(&count, nullptr) != 0) {
+    std::fprintf(stderr, "zvchain: the image library cannot be opened\n");
+    return 1;
+  }
+  ZVStorageHandle session = 0;
+  if (ZERR status = open_session(&session)) {
+    std::fprintf(stderr, "zvchain: no storage session on Zivra200.ini:%s\n", failure_text(status).c_str());
+    return 1;
+  }
+  ZPMHandle scheduler = 0;
+  ZERR status = ZPM_ProcessCreate("SCHEDMOD.ZPM", nullptr, &scheduler);
+  if (status == 0) status = set_text(scheduler, ZPM_SET_INI_FILE, ini);
+  if (status == 0) status = set_text(scheduler, ZPM_SET_INI_SECTION, section);
+  if (status == 0) status = ZPM_CallProcessProc(scheduler, ZPM_MSG_COMMAND, ZPM_CMD_LOAD, 0, 0, 0);
+  // A section that names no module is most likely a typing slip.
+  if (status == 0 && setting(scheduler, kChainCount) == 0) status = ZERR_MISSING_ENTRY;
+  if (status != 0) {
+    std::fprintf(stderr, "zvchain: the chain of [%s] in %s cannot be loaded:%s\n", section.c_str(), ini.c_str(),
+                 failure_text(status).c_str());
+    if (scheduler != 0) ZPM_ProcessDestroy(scheduler);
+    STG_Close(session);
+    return 1;
+  }
+  std::printf("chain: [%s] of %s, %lu modules\n", section.c_str(), ini.c_str(),
+              static_cast<unsigned long>(setting(scheduler, kChainCount)));
+  const auto start = std::chrono::steady_clock::now();
+  int pages = 0, failed = 0;
+  for (int i = 4; i < argc; ++i) {
+    const std::string in = argv[i];
+    const std::string out = out_dir + "/" + base_name(in) + ".tif";
+    std::string what = "?";
+    const auto t0 = std::chrono::steady_clock::now();
+    const ZERR s = run_page(session, scheduler, in, out, what);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    ++pages;
+    if (s != 0) ++failed;
+    std::printf("page %d/%d %s -> %s [G4 %s] %.1f ms%s%s\n", pages, argc - 4, in.c_str(), out.c_str(), what.c_str(),
+                ms, reports(scheduler).c_str(), failure_text(s).c_str());
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("summary: pages=%d failed=%d seconds=%.3f pages_per_second=%.1f\n", pages, failed, seconds,
+              seconds > 0 ? pages / seconds : 0.0);
+  ZPM_ProcessDestroy(scheduler);
+  STG_Close(session);
+  IPLClose(nullptr, nullptr);
+  return failed == 0 ? 0 : 1;
+}
