@@ -1,23 +1,21 @@
 // The command round trip: execute with wait of a command the board answers
 // at once, through CreateFileA / DeviceIoControl, the driver acb.sys, the
-// board OS stand-in, the board's interrupt and the driver's DPC; beside it,
-// in the same run, a plain round trip between two threads through a
-// condition variable (a request handed over, an answer handed back).
-// Prints "<name> ours_us=<x> peer_us=<y> ratio=<x/y>": wall time per round
-// trip on 1 and 4 threads, then CPU time per round trip (all threads of the
-// process, so a core that spins while a thread waits shows here).
+// board OS stand-in, the board's interrupt and the driver's DPC, on 1 and 4
+// threads. The board answers inside the doorbell, on the calling thread,
+// and nothing outside this system does that work (a hand-over between two
+// threads is another job), so the figures print without a peer:
+// "command_roundtrip_<n>t wall_us=<x> cpu_us=<y>": wall time per round trip,
+// and CPU time per round trip (all threads of the process, so a core that
+// spins while a thread waits shows here).
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -104,57 +102,6 @@ bool board_roundtrip(HANDLE h) {
   return status == 0;
 }
 
-// A server thread answering one client's requests.
-struct Pair {
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool request = false;
-  bool answer = false;
-  bool stop = false;
-  uint8_t data[36] = {};
-  void serve() {
-    std::unique_lock<std::mutex> lock(mutex);
-    for (;;) {
-      cv.wait(lock, [&] { return request || stop; });
-      if (stop) return;
-      request = false;
-      std::memset(data, 0x5A, sizeof data);
-      answer = true;
-      cv.notify_all();
-    }
-  }
-  void roundtrip() {
-    std::unique_lock<std::mutex> lock(mutex);
-    request = true;
-    cv.notify_all();
-    cv.wait(lock, [&] { return answer; });
-    answer = false;
-  }
-};
-
-Figures peer(int threads) {
-  std::vector<std::unique_ptr<Pair>> pairs;
-  std::vector<std::thread> servers;
-  for (int t = 0; t < threads; ++t) pairs.push_back(std::make_unique<Pair>());
-  for (auto& p : pairs) servers.emplace_back([&p] { p->serve(); });
-  Figures f = measure(threads, [&](int t, int count) {
-    for (int i = 0; i < count; ++i) pairs[t]->roundtrip();
-  });
-  for (auto& p : pairs) {
-    {
-      std::lock_guard<std::mutex> lock(p->mutex);
-      p->stop = true;
-    }
-    p->cv.notify_all();
-  }
-  for (std::thread& s : servers) s.join();
-  return f;
-}
-
-void report(const char* name, double ours, double peer) {
-  std::printf("%s ours_us=%.2f peer_us=%.2f ratio=%.2f\n", name, ours, peer, ours / peer);
-}
-
 }  // namespace
 
 int main() {
@@ -170,10 +117,7 @@ int main() {
       for (int i = 0; i < count; ++i)
         if (!board_roundtrip(h)) ++failures;
     });
-    Figures plain = peer(threads);
-    std::string name = "command_roundtrip_" + std::to_string(threads) + "t";
-    report(name.c_str(), ours.wall_us, plain.wall_us);
-    report((name + "_cpu").c_str(), ours.cpu_us, plain.cpu_us);
+    std::printf("command_roundtrip_%dt wall_us=%.2f cpu_us=%.2f\n", threads, ours.wall_us, ours.cpu_us);
   }
   CloseHandle(h);
   if (failures != 0) std::fprintf(stderr, "%d round trips failed\n", failures.load());

@@ -8,9 +8,10 @@
 // driver and the kernel host; the board, its OS, its tasks and the scanner
 // with its feeder are the stand-ins, in this process.
 //
-// Beside it, in the same run, libtiff writes the same coded sides (read
-// back from our document once) into one multi-page file with
-// TIFFWriteRawStrip and the same tags: the same pages, the same output.
+// Beside it, in the same run, libtiff does the same job from the same
+// pages: it codes each side the scanner delivered to G4 and appends it to
+// one multi-page file with the tags of ours (TIFFWriteEncodedStrip): the
+// same pages in, the same document out.
 //
 // Figures:
 //   sides per minute: wall clock from the job's start to the last side
@@ -319,13 +320,30 @@ bool read_document(const std::string& path, const std::vector<board::PageImage>&
   return same;
 }
 
-// libtiff writes the coded pages into one multi-page file.
-Run peer(const std::string& path, const std::vector<CodedPage>& pages) {
+// A side's rows as libtiff takes them for a strip: (width + 7) / 8 bytes a
+// row, black 1 for MINISWHITE and 0 otherwise.
+std::vector<uint8_t> strip_rows(const board::PageImage& page, uint16_t photometric) {
+  const size_t line = (page.width + 7) / 8;
+  std::vector<uint8_t> rows(line * page.height);
+  for (uint32_t y = 0; y < page.height; ++y)
+    std::memcpy(rows.data() + y * line, page.data.data() + size_t{y} * page.stride, line);
+  if (photometric != PHOTOMETRIC_MINISWHITE)
+    for (uint8_t& b : rows) b = static_cast<uint8_t>(~b);
+  return rows;
+}
+
+// libtiff codes every side to G4 and appends it to one multi-page file, with
+// the tags of our document's pages.
+Run peer(const std::string& path, const std::vector<board::PageImage>& sides, const std::vector<CodedPage>& pages) {
+  std::vector<std::vector<uint8_t>> rows;
+  for (const board::PageImage& side : sides) rows.push_back(strip_rows(side, pages.front().photometric));
   const long faults0 = minor_faults();
   const uint64_t cpu0 = process_cpu_ns();
   const auto start = Clock::now();
   TIFF* t = TIFFOpen(path.c_str(), "w");
-  for (const CodedPage& p : pages) {
+  for (size_t side = 0; side < pages.size(); ++side) {
+    const CodedPage& p = pages[side];
+    std::vector<uint8_t>& strip = rows[side % rows.size()];
     TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.width);
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.height);
@@ -338,7 +356,7 @@ Run peer(const std::string& path, const std::vector<CodedPage>& pages) {
     TIFFSetField(t, TIFFTAG_XRESOLUTION, p.xres);
     TIFFSetField(t, TIFFTAG_YRESOLUTION, p.yres);
     TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, p.unit);
-    TIFFWriteRawStrip(t, 0, const_cast<uint8_t*>(p.strip.data()), static_cast<tmsize_t>(p.strip.size()));
+    TIFFWriteEncodedStrip(t, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
     TIFFWriteDirectory(t);
   }
   TIFFClose(t);
@@ -382,7 +400,12 @@ int main() {
     return 1;
   }
   const std::string peer_file = root + "/peer.tif";
-  const Run theirs = peer(peer_file, coded);
+  const Run theirs = peer(peer_file, pages, coded);
+  std::vector<CodedPage> theirs_coded;
+  if (!read_document(peer_file, pages, &theirs_coded) || theirs_coded.size() != kSides) {
+    std::fprintf(stderr, "the peer's document does not hold the sides scanned\n");
+    return 1;
+  }
   const double host_ms_per_side = double(ours.cpu_ns - ours.board_ns) / 1e6 / kSides;
   std::printf("scan_e2e_g4_%d_sides ours_ms=%.1f peer_ms=%.1f ratio=%.2f\n", kSides, ours.ms, theirs.ms,
               ours.ms / theirs.ms);
@@ -393,7 +416,8 @@ int main() {
   std::printf("minor_faults_per_side ours=%.1f peer=%.1f\n", double(ours.faults) / kSides,
               double(theirs.faults) / kSides);
   std::printf("counted: process = CPU of every thread over the job; board = the board OS stand-in's own work "
-              "(scanning, coding, page records); host = process - board; peer = libtiff's CPU for its file\n");
+              "(scanning, coding, page records); host = process - board; peer = libtiff's CPU for coding and writing its "
+              "file\n");
   std::printf("document_bytes ours=%ju peer=%ju\n", std::uintmax_t(std::filesystem::file_size(document)),
               std::uintmax_t(std::filesystem::file_size(peer_file)));
   return 0;

@@ -1,13 +1,18 @@
 // Clean-up steps on a 300-dpi letter page, each beside the nearest operation
 // of Leptonica on the same page in the same run:
 //   specks      IPLDespeckle (3 x 3, streaks of 1)   pixSelectBySize keeping what is wider or taller than 3
-//   lines_h     IPLLineHRemove                        opening with a 200 x 1 line, subtracted
-//   lines_v     IPLLineVRemove                        opening with a 1 x 200 line, subtracted
 //   scale_half  IPLImageScaleRuns 1/2 by 1/2          pixScaleBinary 0.5
-// on a text page and on a noisy one (specks, ruled lines, dark margins), and
+// and two without a peer:
+//   lines_h     IPLLineHRemove (200 long, up to 20 thick, gaps of 2)
+//   lines_v     IPLLineVRemove (the same, upright)
+// Ruled lines are found here among the runs of the run lines; the nearest
+// Leptonica operation, an opening with a 200-pixel line, works on every
+// pixel of the page, far more work than that.
+// On a text page and on a noisy one (specks, ruled lines, dark margins), and
 // the whole chain of this clean-up through IPLImageProcess, memory to memory.
 // Each iteration works on a fresh copy of the page; making the copy is not
-// timed. Prints "<figure> ours_ms=<x> peer_ms=<y> ratio=<x/y>".
+// timed. Prints "<figure> ours_ms=<x> peer_ms=<y> ratio=<x/y>", and
+// "<figure> ours_ms=<x>" for a figure without a peer.
 
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
@@ -79,13 +84,6 @@ void peer(benchmark::State& state, Op op) {
   pixDestroy(&pix);
 }
 
-PIX* open_and_subtract(PIX* pix, int w, int h) {
-  PIX* lines = pixOpenBrick(nullptr, pix, w, h);
-  PIX* out = pixSubtract(nullptr, pix, lines);
-  pixDestroy(&lines);
-  return out;
-}
-
 void specks_ours(benchmark::State& s) {
   ours(s, [](HIPLIMAGE image) {
     DWORD removed = 0;
@@ -102,18 +100,12 @@ void lines_h_ours(benchmark::State& s) {
                    nullptr);
   });
 }
-void lines_h_peer(benchmark::State& s) {
-  peer(s, [](PIX* pix) { return open_and_subtract(pix, 200, 1); });
-}
 void lines_v_ours(benchmark::State& s) {
   ours(s, [](HIPLIMAGE image) {
     DWORD count = 0;
     IPLLineVRemove(image, 200, 20, 2, 2, FALSE, 0, 0, nullptr, &count, nullptr, nullptr, nullptr, nullptr, 0,
                    nullptr);
   });
-}
-void lines_v_peer(benchmark::State& s) {
-  peer(s, [](PIX* pix) { return open_and_subtract(pix, 1, 200); });
 }
 
 HIPLSETTINGS half_scale() {
@@ -182,9 +174,7 @@ void pages(benchmark::internal::Benchmark* b) { b->ArgName("noisy")->Arg(0)->Arg
 BENCHMARK(specks_ours)->Name("specks/ours")->Apply(pages);
 BENCHMARK(specks_peer)->Name("specks/peer")->Apply(pages);
 BENCHMARK(lines_h_ours)->Name("lines_h/ours")->Apply(pages);
-BENCHMARK(lines_h_peer)->Name("lines_h/peer")->Apply(pages);
 BENCHMARK(lines_v_ours)->Name("lines_v/ours")->Apply(pages);
-BENCHMARK(lines_v_peer)->Name("lines_v/peer")->Apply(pages);
 BENCHMARK(scale_half_ours)->Name("scale_half/ours")->Apply(pages);
 BENCHMARK(scale_half_peer)->Name("scale_half/peer")->Apply(pages);
 BENCHMARK(chain)->Name("chain")->Apply(pages);

@@ -1,12 +1,15 @@
-// Register round trips and DMA reads through the kernel host and the board,
-// each beside the plain memory operation that does the same work:
+// Register round trips and DMA reads through the kernel host and the board:
 //   register_roundtrip: a 32-bit write and read-back of a mailbox register
-//     through the HAL, beside a volatile store and load of a host word;
+//     through the HAL, which finds the simulated device that owns the
+//     address and lets it answer. No plain operation does that work (a
+//     store and load of a host word is a few cycles of another job), so it
+//     prints as a figure without a peer:
+//     "register_roundtrip ns_per_trip=<x> trips_per_second=<y>";
 //   dma_1MB, dma_32MB: descriptor lists (one descriptor a host page, at most
 //     256 a pass) moving board memory into a locked host buffer, beside
-//     memcpy of the same bytes between two host buffers.
-// Prints "<name> ours_ms=<x> peer_ms=<y> ratio=<x/y>" per case; each figure
-// is the best of several runs.
+//     memcpy of the same bytes between two host buffers, the copy that the
+//     board's DMA engine makes: "<name> ours_ms=<x> peer_ms=<y> ratio=<x/y>".
+// Each figure is the best of several runs.
 
 #include <algorithm>
 #include <chrono>
@@ -87,21 +90,14 @@ bool dma_read(const Windows& w, uint32_t source, uint8_t* host, size_t bytes) {
 
 void bench_registers(const Windows& w) {
   constexpr int kTrips = 1'000'000;
-  volatile ULONG host_word = 0;
   double ours = best_of(5, [&] {
     for (int i = 0; i < kTrips; ++i) {
       WRITE_REGISTER_ULONG(w.registers + acbboard::kMailbox2 / 4, static_cast<ULONG>(i));
       if (READ_REGISTER_ULONG(w.registers + acbboard::kMailbox2 / 4) != static_cast<ULONG>(i)) std::abort();
     }
   });
-  double peer = best_of(5, [&] {
-    for (int i = 0; i < kTrips; ++i) {
-      host_word = static_cast<ULONG>(i);
-      if (host_word != static_cast<ULONG>(i)) std::abort();
-    }
-  });
-  report("register_roundtrip", ours, peer);
-  std::printf("register_roundtrip trips_per_second=%.0f\n", kTrips / (ours / 1000));
+  std::printf("register_roundtrip ns_per_trip=%.1f trips_per_second=%.0f\n", ours * 1e6 / kTrips,
+              kTrips / (ours / 1000));
 }
 
 void bench_dma(const Windows& w, const char* name, size_t bytes) {

@@ -1,12 +1,14 @@
 #pragma once
 // Benchmarks that time our code against a peer's register pairs named
 // <figure>/ours and <figure>/<peer> (libtiff unless told); this reporter
-// keeps the milliseconds of each and, after the run, prints one line per
-// figure:
+// keeps the milliseconds of each (the fastest of the repetitions asked for)
+// and, after the run, prints one line per figure:
 //   <figure> ours_ms=<x> <peer>_ms=<y> ratio=<x/y>
+// or, for a figure registered without a peer, <figure> ours_ms=<x>.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -20,9 +22,14 @@ class RatioReport : public benchmark::ConsoleReporter {
   explicit RatioReport(std::string peer = "libtiff") : peer_(std::move(peer)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        ms_[r.benchmark_name()] = r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
+    // With repetitions, the fastest: the others lost time to other work on
+    // the machine.
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.iterations <= 0 || r.error_occurred) continue;
+      const double ms = r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
+      const auto [at, fresh] = ms_.try_emplace(r.benchmark_name(), ms);
+      if (!fresh) at->second = std::min(at->second, ms);
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 
@@ -35,7 +42,10 @@ class RatioReport : public benchmark::ConsoleReporter {
       const std::string figure = name.substr(0, at);
       const std::string variant = name.substr(at + 5);  // arguments after the pair's name
       const auto theirs = ms_.find(figure + "/" + peer_ + variant);
-      if (theirs == ms_.end() || theirs->second <= 0) continue;
+      if (theirs == ms_.end() || theirs->second <= 0) {
+        std::printf("%s%s ours_ms=%.3f\n", figure.c_str(), variant.c_str(), ms);
+        continue;
+      }
       std::printf("%s%s ours_ms=%.3f %s_ms=%.3f ratio=%.2f\n", figure.c_str(), variant.c_str(), ms, peer_.c_str(),
                   theirs->second, ms / theirs->second);
     }

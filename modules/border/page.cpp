@@ -207,7 +207,9 @@ ZERR store(const Page& page, HIPLIMAGE image) {
   if (ZERR status = shape_of(image, shape)) return status;
   HIPLIMAGE fresh = 0;
   if (ZERR status = make_image(page, shape.hdpi, shape.vdpi, &fresh)) return status;
-  return IPLImageReplace(image, fresh);
+  const ZERR status = IPLImageReplace(image, fresh);
+  if (status != ZERR_OK) IPLImageClose(fresh);  // not taken over
+  return status;
 }
 
 ZERR make_image(const Page& page, DWORD hdpi, DWORD vdpi, HIPLIMAGE* out) {

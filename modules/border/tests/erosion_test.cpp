@@ -20,6 +20,21 @@ TEST(BorderErosion, SplitBoundsFallBackToTheWholePage) {
   EXPECT_EQ(s.bottom, 8);
 }
 
+TEST(BorderErosion, TheSplitLineIsHalfTheDistanceBetweenTheBounds) {
+  // Bounds 0 and 8: the split line is 4. Line 5 is then the last line of the
+  // lower half, eroded after lines 8 to 6 (reach 16, limit 17); were it in
+  // the upper half it would follow line 4 (reach 10, limit 11).
+  Rows rows;
+  for (int edge : {10, 10, 10, 10, 10, 30, 16, 16, 16}) rows.push_back(std::string(edge, '#') + std::string(40 - edge, '.'));
+  bdr::Page page = page_of(rows);
+  bdr::erode_left(page, 2, 0, 8, 0);
+  EXPECT_EQ(rows_of(page)[5], std::string(17, '.') + std::string(13, '#') + std::string(10, '.'));
+  // Bounds 4 and 8 give 2, not 4 + 2 (which would put line 5 after line 4).
+  bdr::Page other = page_of(rows);
+  bdr::erode_left(other, 2, 4, 8, 0);
+  EXPECT_EQ(rows_of(other)[5], std::string(17, '.') + std::string(13, '#') + std::string(10, '.'));
+}
+
 TEST(BorderErosion, StableLinesAreTheFirstOfFourSteadyLines) {
   // Left chain ends 3, 9, 15, then 4, 5, 6, 7, 8 (text after a long white
   // run on every line): the steady stretch starts at line 3.

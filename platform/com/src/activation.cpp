@@ -131,6 +131,9 @@ HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID 
   if (factory == nullptr) return E_UNEXPECTED;
   hr = factory->CreateInstance(outer, iid, object);  // passed on as it is, S_FALSE too
   factory->Release();
+  // A factory that says it made the object and gives none has no object of
+  // that interface for the caller.
+  if (SUCCEEDED(hr) && *object == nullptr) return E_NOINTERFACE;
   return hr;
 }
 

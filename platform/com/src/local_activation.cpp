@@ -1,7 +1,16 @@
 // Local servers: the per-user folder of their sockets, starting a server
 // program, and connecting to the class object it registered.
+//
+// One server per class and user: a client starts a server only while it
+// holds the class's start lock (its ".start" file), so clients that come at
+// once wait for the one server the first of them starts; a server takes
+// the class's socket only while it holds the ".bind" lock. A program
+// started for a client that then never asks for the class object ends
+// after a grace period.
 
+#include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -10,10 +19,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "activation.h"
 #include "registry_text.h"
@@ -25,6 +36,10 @@ namespace {
 
 // How long a started server has to register its class object.
 constexpr auto kStartTime = std::chrono::seconds(20);
+// How long a started server waits for its first client.
+constexpr UINT kGraceMilliseconds = 5000;
+// Set in the environment of a program activation starts.
+constexpr char kStartedMark[] = "ZWIN_COM_ACTIVATED";
 
 // The folder of this user's sockets for this ZIVRA_ROOT (each root is a
 // machine of its own). Made with mode 0700 and used only when it is a real
@@ -43,15 +58,44 @@ bool socket_folder(std::string& out) {
   return out.size() + 48 < sizeof(sockaddr_un::sun_path);
 }
 
-bool socket_address(REFCLSID clsid, sockaddr_un& address) {
+// The class's files in the folder, without their extension.
+bool class_files(REFCLSID clsid, std::string& base) {
   std::string folder;
   if (!socket_folder(folder)) return false;
-  const std::string path = folder + "/" + guid_text(clsid) + ".sock";
+  base = folder + "/" + guid_text(clsid);
+  return true;
+}
+
+bool socket_address(const std::string& base, sockaddr_un& address) {
+  const std::string path = base + ".sock";
   address = sockaddr_un{};
   address.sun_family = AF_UNIX;
   path.copy(address.sun_path, sizeof address.sun_path - 1);
   return true;
 }
+
+// An exclusive lock on a file of the folder, held for the object's life
+// (and given up by the system when the process ends).
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(fd_);
+        fd_ = -1;
+      }
+    }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
 
 int connect_to(const sockaddr_un& address) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -64,16 +108,24 @@ int connect_to(const sockaddr_un& address) {
 }
 
 // Starts the program detached (its parent ends at once, so nothing waits
-// for it); false when it cannot be started.
+// for it), marked as started for a client; false when it cannot be started.
 bool start_program(const std::string& program) {
   if (::access(program.c_str(), X_OK) != 0) return false;
+  // The environment is made before the fork: the child calls nothing that
+  // allocates.
+  std::vector<std::string> kept;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, kStartedMark, sizeof kStartedMark - 1) != 0) kept.emplace_back(*e);
+  }
+  kept.push_back(std::string(kStartedMark) + "=1");
+  std::vector<char*> envp;
+  for (std::string& e : kept) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-Embedding"), nullptr};
   const pid_t child = ::fork();
   if (child < 0) return false;
   if (child == 0) {
-    if (::fork() == 0) {
-      char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-Embedding"), nullptr};
-      ::execv(program.c_str(), argv);
-    }
+    if (::fork() == 0) ::execve(program.c_str(), argv, envp.data());
     ::_exit(0);
   }
   int status = 0;
@@ -83,8 +135,9 @@ bool start_program(const std::string& program) {
 
 // A connection to the server of a class, starting it when none answers.
 int reach_server(REFCLSID clsid, HRESULT& hr) {
+  std::string base;
   sockaddr_un address;
-  if (!socket_address(clsid, address)) {
+  if (!class_files(clsid, base) || !socket_address(base, address)) {
     hr = E_ACCESSDENIED;
     return -1;
   }
@@ -96,6 +149,14 @@ int reach_server(REFCLSID clsid, HRESULT& hr) {
     hr = REGDB_E_CLASSNOTREG;
     return -1;
   }
+  // Whoever held the lock before may have started the server meanwhile.
+  const FileLock starting(base + ".start");
+  if (!starting.held()) {
+    hr = E_ACCESSDENIED;
+    return -1;
+  }
+  fd = connect_to(address);
+  if (fd >= 0) return fd;
   const std::string native = zwin::native_path(program->c_str());
   if (!start_program(native)) {
     hr = CO_E_SERVER_EXEC_FAILURE;
@@ -141,8 +202,11 @@ HRESULT local_class_object(REFCLSID clsid, REFIID iid, void** object) {
 }
 
 HRESULT serve_class(REFCLSID clsid, DWORD cookie) {
+  std::string base;
   sockaddr_un address;
-  if (!socket_address(clsid, address)) return E_ACCESSDENIED;
+  if (!class_files(clsid, base) || !socket_address(base, address)) return E_ACCESSDENIED;
+  const FileLock binding(base + ".bind");
+  if (!binding.held()) return E_ACCESSDENIED;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return E_OUTOFMEMORY;
   // A socket left by a server that ended without revoking is taken over;
@@ -160,6 +224,10 @@ HRESULT serve_class(REFCLSID clsid, DWORD cookie) {
   }
   ::chmod(address.sun_path, 0600);
   remote::listen_on(fd);
+  if (const char* started = std::getenv(kStartedMark); started != nullptr && started[0] == '1') {
+    ::unsetenv(kStartedMark);  // programs this one starts are not
+    remote::end_unless_asked(kGraceMilliseconds);
+  }
   std::lock_guard<std::mutex> lock(g_served_mutex);
   g_served[cookie] = Served{fd, address.sun_path};
   return S_OK;

@@ -1,15 +1,26 @@
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <barrier>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "local_classes.h"
 #include "processes.h"
+#include "win/path.h"
 
 namespace {
 
@@ -357,6 +368,221 @@ TEST_F(Remote, ObjectsOfAClientThatDiesAreReleased) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(objects, 1);
+}
+
+TEST_F(Remote, ACreateInstanceAnsweredWithoutAnObjectIsNoInterface) {
+  IUnknown* nothing = reinterpret_cast<IUnknown*>(&server_pid);
+  EXPECT_EQ(CoCreateInstance(CLSID_ZwLocalEcho, nullptr, CLSCTX_LOCAL_SERVER, IID_IZwNothing,
+                             reinterpret_cast<void**>(&nothing)),
+            E_NOINTERFACE);
+  EXPECT_EQ(nothing, nullptr);
+}
+
+// The server processes of the test program that serve this test's root.
+std::vector<pid_t> servers_of_this_root() {
+  const std::string root = std::string("ZIVRA_ROOT=") + std::getenv("ZIVRA_ROOT");
+  std::vector<pid_t> found;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return found;
+  while (dirent* e = ::readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+    if (pid <= 0) continue;
+    const std::string dir = std::string("/proc/") + e->d_name;
+    std::ifstream cmd(dir + "/cmdline", std::ios::binary), env(dir + "/environ", std::ios::binary);
+    const std::string command{std::istreambuf_iterator<char>(cmd), {}};
+    const std::string environment{std::istreambuf_iterator<char>(env), {}};
+    if (command.rfind(ZV_LOCAL_SERVER, 0) != 0 || command.find("-Embedding") == std::string::npos) continue;
+    if (("\0" + environment + "\0").find("\0" + root + "\0") != std::string::npos) found.push_back(pid);
+  }
+  ::closedir(proc);
+  return found;
+}
+
+bool no_server_within(int seconds) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    if (servers_of_this_root().empty()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Activation from a standing start: no server runs for this root.
+class LocalActivation : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string out;
+    ASSERT_EQ(ztest::run_program({ZV_LOCAL_SERVER, "-RegServer"}, &out), 0) << out;
+  }
+  void TearDown() override {
+    for (pid_t pid : servers_of_this_root()) ::kill(pid, SIGKILL);
+  }
+};
+
+// Clients that come at once share one server: every activation succeeds,
+// and the server ends with the last object.
+TEST_F(LocalActivation, SixClientsAtOnceShareOneServer) {
+  constexpr int kClients = 6;
+  std::barrier start(kClients);
+  std::vector<HRESULT> results(kClients, E_FAIL);
+  std::vector<LONG> pids(kClients, 0);
+  std::barrier made(kClients);
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kClients; ++i) {
+    clients.emplace_back([&, i] {
+      CoInitialize(nullptr);
+      IDispatch* echo = nullptr;
+      start.arrive_and_wait();
+      results[i] = CoCreateInstance(CLSID_ZwLocalEcho, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                                    reinterpret_cast<void**>(&echo));
+      if (SUCCEEDED(results[i])) {
+        VARIANT r;
+        VariantInit(&r);
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        if (SUCCEEDED(echo->Invoke(kEchoPid, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &r, nullptr, nullptr))) {
+          pids[i] = r.lVal;
+        }
+      }
+      made.arrive_and_wait();
+      if (echo != nullptr) echo->Release();
+      CoUninitialize();
+    });
+  }
+  for (std::thread& t : clients) t.join();
+  for (int i = 0; i < kClients; ++i) {
+    EXPECT_EQ(results[i], S_OK) << "client " << i;
+    EXPECT_EQ(pids[i], pids[0]) << "client " << i;
+  }
+  EXPECT_TRUE(no_server_within(10));
+}
+
+// The server program started as activation starts it; the limit of open
+// descriptors given (0: as this process has it).
+pid_t start_server(rlim_t descriptors = 0) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  if (descriptors != 0) {
+    const rlimit limit{descriptors, descriptors};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  ::setenv("ZWIN_COM_ACTIVATED", "1", 1);
+  char* argv[] = {const_cast<char*>(ZV_LOCAL_SERVER), const_cast<char*>("-Embedding"), nullptr};
+  ::execv(ZV_LOCAL_SERVER, argv);
+  ::_exit(127);
+}
+
+// The exit status of the process when it ends within the time, else -1
+// (and it is killed).
+int exit_within(pid_t pid, std::chrono::seconds limit) {
+  const auto until = Clock::now() + limit;
+  int status = 0;
+  while (Clock::now() < until) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// A program started for a client that never asks for the class object
+// does not stay.
+TEST_F(LocalActivation, AServerNoClientAsksEndsAfterAGracePeriod) {
+  const pid_t server = start_server();
+  ASSERT_GT(server, 0);
+  EXPECT_EQ(exit_within(server, std::chrono::seconds(10)), 0);
+}
+
+// The CPU time of a process so far, in clock ticks.
+long cpu_ticks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat{std::istreambuf_iterator<char>(in), {}};
+  const size_t after_name = stat.rfind(')');
+  if (after_name == std::string::npos) return -1;
+  std::vector<std::string> fields;
+  size_t at = after_name + 2;
+  while (at < stat.size() && fields.size() < 15) {
+    const size_t end = stat.find(' ', at);
+    fields.push_back(stat.substr(at, end - at));
+    at = end == std::string::npos ? stat.size() : end + 1;
+  }
+  return fields.size() >= 13 ? std::atol(fields[11].c_str()) + std::atol(fields[12].c_str()) : -1;
+}
+
+// Where the servers of this root listen for a class (as activation names it).
+std::string class_socket(REFCLSID clsid) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string base = runtime != nullptr && runtime[0] == '/' ? runtime : "/tmp";
+  char name[96];
+  std::snprintf(name, sizeof name, "/zivra-com-%u-%016zx/", static_cast<unsigned>(::getuid()),
+                std::hash<std::string>{}(zwin::root()));
+  return base + name + zwin::com::guid_text(clsid) + ".sock";
+}
+
+int open_descriptors(pid_t pid) {
+  DIR* d = ::opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+  if (d == nullptr) return -1;
+  int count = 0;
+  while (dirent* e = ::readdir(d)) count += e->d_name[0] != '.';
+  ::closedir(d);
+  return count;
+}
+
+// A connection that says nothing; -1 when the socket takes no more.
+int raw_client(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  path.copy(a.sun_path, sizeof a.sun_path - 1);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+// A server out of descriptors neither spins nor stops: the connections it
+// cannot take wait, and once descriptors are free again it serves.
+TEST_F(LocalActivation, AServerOutOfDescriptorsWaitsAndServesAgain) {
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  const pid_t server = start_server(64);
+  ASSERT_GT(server, 0);
+  // The server's first object keeps it running.
+  IDispatch* echo = nullptr;
+  HRESULT hr = E_FAIL;
+  for (int i = 0; i < 250 && FAILED(hr); ++i) {
+    if (::access(class_socket(CLSID_ZwLocalEcho).c_str(), F_OK) == 0) {
+      hr = CoCreateInstance(CLSID_ZwLocalEcho, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                            reinterpret_cast<void**>(&echo));
+    }
+    if (FAILED(hr)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(hr, S_OK);
+  // Seventy-five clients, each given a moment to be taken: more than the
+  // server has descriptors for.
+  std::vector<int> flood;
+  for (int i = 0; i < 75; ++i) {
+    int fd = -1;
+    for (int tries = 0; tries < 20 && fd < 0; ++tries) {
+      fd = raw_client(class_socket(CLSID_ZwLocalEcho));
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (fd >= 0) flood.push_back(fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_GE(open_descriptors(server), 64) << flood.size() << " clients connected";
+  const long before = cpu_ticks(server);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const long used = cpu_ticks(server) - before;
+  EXPECT_GE(before, 0);
+  EXPECT_LT(used * 100, 5 * ::sysconf(_SC_CLK_TCK)) << "ticks of CPU in a second: " << used;
+  // Clients that go give their descriptors back; a new one is served.
+  for (int fd : flood) ::close(fd);
+  IDispatch* second = nullptr;
+  EXPECT_EQ(CoCreateInstance(CLSID_ZwLocalEcho, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                             reinterpret_cast<void**>(&second)),
+            S_OK);
+  if (second != nullptr) second->Release();
+  echo->Release();
+  CoUninitialize();
+  EXPECT_EQ(exit_within(server, std::chrono::seconds(10)), 0) << "ends with its last object";
 }
 
 }  // namespace

@@ -267,7 +267,16 @@ HRESULT Form::load_text(std::string_view text, std::string* error) {
   return S_OK;
 }
 
-BOOL Form::save_png(const std::string& path) { return window_ != 0 && zwin::ui::save_window_png(window_, path); }
+BOOL Form::save_png(const std::string& path) {
+  if (window_ == 0) return FALSE;
+  zwin::ui::Picture picture;
+  for (int pass = 0; pass < 3; ++pass) {
+    const unsigned before = layouts_;
+    if (!zwin::ui::render_window(window_, &picture)) return FALSE;
+    if (layouts_ == before) break;
+  }
+  return zwin::ui::save_png(picture, path);
+}
 
 void Form::paint(HDC dc) {
   RECT client{};

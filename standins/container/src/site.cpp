@@ -399,6 +399,7 @@ void Site::set_rect(const RECT& rect) {
   const RECT old = rect_;
   rect_ = rect;
   if (form_ != nullptr) {
+    form_->layout_changed();
     form_->invalidate(old);
     form_->invalidate(rect_);
   }

@@ -122,7 +122,5 @@ class TextBag final : public IPropertyBag {
   std::vector<Property>& properties_;
 };
 
-VARIANT variant_of(const Value& value);
-bool value_of(const VARIANT& variant, Value& value);
 
 }  // namespace zv::container

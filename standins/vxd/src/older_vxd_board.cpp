@@ -161,6 +161,7 @@ class OlderVxdBoard : public VxdBoard {
     const DWORD board_pitch = read ? b.fromPitch : b.toPitch;
     const DWORD host_pitch = read ? b.toPitch : b.fromPitch;
     auto* host = static_cast<uint8_t*>(b.buffer);
+    if (b.bytesPerRow == 0) return 0;  // nothing to move, however many rows
     for (DWORD row = 0; row < b.rows; ++row) {
       uint32_t address = static_cast<uint32_t>(b.address + uint64_t{row} * board_pitch * 8);
       uint8_t* line = host + uint64_t{row} * host_pitch;

@@ -15,13 +15,14 @@ namespace {
 constexpr size_t kFormatChars = 256;  // a longer format ends there
 constexpr size_t kPiece = 4096;
 
-// Reverses each `unit`-byte group of `count` units at `at`.
-bool convert(uint8_t* at, uint64_t count, size_t unit) {
+// Reverses each `unit`-byte group of `count` units at `at` (an address of
+// the caller's, kept as a number: a hostile count may move it anywhere).
+bool convert(uintptr_t at, uint64_t count, size_t unit) {
   uint8_t piece[kPiece];
   const uint64_t per_piece = kPiece / unit;
   for (uint64_t done = 0; done < count;) {
     const size_t units = static_cast<size_t>(std::min(count - done, per_piece));
-    uint8_t* caller = at + done * unit;
+    auto* caller = reinterpret_cast<uint8_t*>(at + done * unit);
     if (!read_caller(piece, caller, units * unit)) return false;
     for (size_t i = 0; i < units; ++i) std::reverse(piece + i * unit, piece + (i + 1) * unit);
     if (!write_caller(caller, piece, units * unit)) return false;
@@ -40,7 +41,7 @@ DWORD swap(const AcbVxdSwapBlock& b) {
     if (!read_caller(&format[length], b.format + length, 1)) return kBadParameter;
     if (format[length] == '\0') break;
   }
-  uint8_t* at = b.record;
+  uintptr_t at = reinterpret_cast<uintptr_t>(b.record);
   for (size_t i = 0; i < length;) {
     uint64_t count = 1;
     if (std::isdigit(static_cast<unsigned char>(format[i]))) {

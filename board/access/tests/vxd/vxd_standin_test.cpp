@@ -87,6 +87,19 @@ TEST_F(VxdStandIn, TheOlderBoardOfAString) {
   BYTE swapped[4] = {};
   ASSERT_EQ(AcbQReadNByte(0, 0x2000, swapped, 4, 1), 0u);  // complemented
   EXPECT_EQ(swapped[0], static_cast<BYTE>(~0xB2));
+  // Rectangles: two rows of 3 bytes, 8 bytes apart on the host and 16 on the
+  // board.
+  const BYTE image[16] = {1, 2, 3, 0, 0, 0, 0, 0, 4, 5, 6};
+  ASSERT_EQ(AcbWriteImage(0, image, 0x4000, 3, 2, 8, 16, 0), 0u);
+  BYTE row2[3] = {};
+  ASSERT_EQ(AcbReadNByte(0, 0x4000 + 16 * 8, row2, 3), 0u);
+  EXPECT_EQ(std::vector<BYTE>(row2, row2 + 3), (std::vector<BYTE>{4, 5, 6}));
+  BYTE back[8] = {};
+  ASSERT_EQ(AcbReadImage(0, 0x4000, back, 3, 2, 16, 4, 0), 0u);
+  EXPECT_EQ(std::vector<BYTE>(back, back + 8), (std::vector<BYTE>{1, 2, 3, 0, 4, 5, 6, 0}));
+  EXPECT_EQ(AcbReadImage(0, 0x4000, back, 0, 0xFFFFFFFF, 16, 4, 0), 0u);
+  EXPECT_EQ(AcbReadImage(0, 0x4000, nullptr, 3, 1, 16, 4, 0), 0x40001001u);  // no host memory there
+
   // The board has no OS: the SCB refuses, command blocks find it not running.
   WORD state = 0;
   EXPECT_EQ(AcbGetSCBState(0, &state), 0x40003002u);

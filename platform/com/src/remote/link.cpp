@@ -21,15 +21,22 @@ namespace {
 
 constexpr UINT kWorkMessage = WM_APP + 0x3C0;
 constexpr DWORD kDefaultTimeout = 30000;
+// A listener that cannot take a connection for want of descriptors rests
+// this long before it is tried again (its socket stays readable meanwhile).
+constexpr UINT kRestMilliseconds = 100;
+constexpr UINT_PTR kRestTimer = 0x5A0D0000;  // + the listener's descriptor
+constexpr UINT_PTR kGraceTimer = 0x5A0C0001;
 std::atomic<DWORD> g_timeout{0};
 
 struct Link {
   std::vector<ChannelPtr> channels;
   std::vector<int> listeners;
+  std::map<int, std::chrono::steady_clock::time_point> resting;  // listener -> when it is tried again
   HWND window = 0;  // the apartment's hidden window, which its sockets' messages go to
   uint32_t next_call = 1;
   std::map<uint32_t, std::string> answers;  // call id -> answer of a call still waited for
   int depth = 0;                            // outgoing calls waiting on this thread
+  uint64_t class_objects_asked = 0;         // class objects other processes asked of this apartment
   uint64_t sent = 0, received = 0;          // bytes, for benchmarks
   ~Link() {
     for (int fd : listeners) ::close(fd);
@@ -48,9 +55,21 @@ Link& link() {
 
 void accept_all(int listener);
 void drain(const ChannelPtr& c);
+void watch(int fd);
+void wake_rested(bool all);
 
-// A socket of the apartment has something (wparam: the socket).
+// A socket of the apartment has something (wparam: the socket), or a
+// resting listener's time is up.
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_TIMER && wparam >= kRestTimer && wparam < kRestTimer + 0x10000) {
+    wake_rested(false);
+    return 0;
+  }
+  if (message == WM_TIMER && wparam == kGraceTimer) {
+    KillTimer(window, kGraceTimer);
+    if (link().class_objects_asked == 0) PostQuitMessage(0);
+    return 0;
+  }
   if (message != kWorkMessage) return DefWindowProcA(window, message, wparam, lparam);
   Link& l = link();
   const int fd = static_cast<int>(wparam);
@@ -124,6 +143,7 @@ void handle_frame(const ChannelPtr& c, Frame kind, std::string_view payload) {
     out.put<uint32_t>(answer);
     if (answer == SERVERCALL_ISHANDLED) serve_call(c, in, out);
   } else if (kind == Frame::class_object) {
+    ++link().class_objects_asked;
     out.put<uint32_t>(SERVERCALL_ISHANDLED);
     serve_class_object(c, in, out);
   } else if (kind == Frame::release_call) {
@@ -169,11 +189,42 @@ void drain(const ChannelPtr& c) {
   }
 }
 
+// Out of descriptors the waiting connections stay in the listener's queue:
+// the listener is left alone for a while instead of being asked again at
+// once, which would spin.
+void rest(int listener) {
+  Link& l = link();
+  unwatch(listener);
+  l.resting[listener] = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRestMilliseconds);
+  if (l.window != 0) SetTimer(l.window, kRestTimer + static_cast<UINT_PTR>(listener), kRestMilliseconds, nullptr);
+}
+
+// Listeners whose rest is over (every one with `all`) are watched again.
+void wake_rested(bool all) {
+  Link& l = link();
+  const auto now = std::chrono::steady_clock::now();
+  for (auto it = l.resting.begin(); it != l.resting.end();) {
+    if (!all && it->second > now) {
+      ++it;
+      continue;
+    }
+    if (l.window != 0) KillTimer(l.window, kRestTimer + static_cast<UINT_PTR>(it->first));
+    watch(it->first);
+    it = l.resting.erase(it);
+  }
+}
+
 void accept_all(int listener) {
+  if (link().resting.count(listener) != 0) return;
   for (;;) {
     const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return;
-    adopt(fd);
+    if (fd >= 0) {
+      adopt(fd);
+      continue;
+    }
+    if (errno == EINTR || errno == ECONNABORTED) continue;
+    if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) rest(listener);
+    return;
   }
 }
 
@@ -225,7 +276,9 @@ HRESULT wait_for(const ChannelPtr& c, uint32_t id, std::string& answer) {
     if (!pump_messages(static_cast<DWORD>(elapsed))) return RPC_E_CALL_CANCELED;
     if (!l.answers.find(id)->second.empty()) continue;
     p.clear();
-    for (int fd : l.listeners) p.push_back(pollfd{fd, POLLIN, 0});
+    wake_rested(false);
+    // A resting listener is left out (fd -1: poll passes over it).
+    for (int fd : l.listeners) p.push_back(pollfd{l.resting.count(fd) != 0 ? -1 : fd, POLLIN, 0});
     for (const ChannelPtr& ch : l.channels) {
       if (!ch->dead) p.push_back(pollfd{ch->fd, POLLIN, 0});
     }
@@ -318,8 +371,15 @@ void listen_on(int fd) {
   watch(fd);
 }
 
+void end_unless_asked(UINT milliseconds) {
+  Link& l = link();
+  if (l.window != 0 && l.class_objects_asked == 0) SetTimer(l.window, kGraceTimer, milliseconds, nullptr);
+}
+
 void stop_listening(int fd) {
-  auto& ls = link().listeners;
+  Link& l = link();
+  if (l.resting.erase(fd) != 0 && l.window != 0) KillTimer(l.window, kRestTimer + static_cast<UINT_PTR>(fd));
+  auto& ls = l.listeners;
   for (auto it = ls.begin(); it != ls.end(); ++it) {
     if (*it == fd) {
       ls.erase(it);

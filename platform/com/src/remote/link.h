@@ -51,6 +51,10 @@ ChannelPtr adopt(int fd);
 // and its end.
 void listen_on(int fd);
 void stop_listening(int fd);
+// Ends the apartment's message loop (WM_QUIT) when no other process has
+// asked it for a class object after that long: a server started for a
+// client that never came.
+void end_unless_asked(UINT milliseconds);
 
 // Ends a channel: closes it, releases what the peer held.
 void close_channel(const ChannelPtr& c);

@@ -47,4 +47,7 @@ struct IZwTally : IUnknown {
 inline constexpr GUID LIBID_ZwComLocal = {0x5A1E0300, 0x2801, 0x4C0A, {0x9A, 0x10, 0, 0, 0, 0, 3, 0}};
 inline constexpr IID IID_IZwEchoDual = {0x5A1E0303, 0x2801, 0x4C0A, {0x9A, 0x10, 0, 0, 0, 0, 3, 3}};
 inline constexpr IID IID_IZwTally = {0x5A1E0304, 0x2801, 0x4C0A, {0x9A, 0x10, 0, 0, 0, 0, 3, 4}};
+// The server's factory answers a create-instance of this one with S_OK and
+// no object, as a faulty server would.
+inline constexpr IID IID_IZwNothing = {0x5A1E0305, 0x2801, 0x4C0A, {0x9A, 0x10, 0, 0, 0, 0, 3, 5}};
 inline constexpr const char* kLocalTypesFile = "ZwComLocalTypes.dll";

@@ -230,6 +230,10 @@ class Factory final : public IClassFactory {
   STDMETHODIMP_(ULONG) Release() override { return 1; }
   STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
     if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+    if (iid == IID_IZwNothing) {
+      *out = nullptr;
+      return S_OK;
+    }
     auto* e = new Echo;
     const HRESULT hr = e->QueryInterface(iid, out);
     e->Release();

@@ -51,6 +51,12 @@ struct Event {
   std::span<VARIANT> args;  // declared order; by-reference ones write through
 };
 
+// A text-form value as a variant (long VT_I4, double VT_R8, bool VT_BOOL,
+// text VT_BSTR; the caller clears it), and a variant as a value (other
+// types through their text; false when they have none).
+VARIANT variant_of(const Value& value);
+bool value_of(const VARIANT& variant, Value& value);
+
 class Form {
  public:
   // A form of the given client size, headless until shown on a display.
@@ -92,13 +98,16 @@ class Form {
   std::string save_text();
   HRESULT load_text(std::string_view text, std::string* error);
 
-  // A picture of the form with its controls as they show in the mode.
+  // A picture of the form with its controls as they show in the mode. A
+  // control may change its size while it paints (to its picture's size):
+  // the form paints again until the layout stands (at most three times).
   BOOL save_png(const std::string& path);
 
   // For sites: the form's IOleContainer, and a repaint of a rectangle.
   IOleContainer* container();
   void invalidate(const RECT& rect);
   void deliver(const Event& event);
+  void layout_changed() { ++layouts_; }
   const std::vector<Site*>& sites() const { return sites_; }
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -113,6 +122,7 @@ class Form {
   std::vector<Site*> sites_;  // each holds one reference of the form
   std::function<void(const Event&)> handler_;
   Container* container_ = nullptr;
+  unsigned layouts_ = 0;
 };
 
 }  // namespace zv::container
