@@ -14,6 +14,7 @@ packages=(
   libffi-dev
   libcups2-dev libcairo2-dev
   cups-daemon cups-client poppler-utils
+  xvfb xdotool x11-apps libxcb1-dev libxcb-xtest0-dev
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "codecs/ccitt_decode.h"
 
+#include <emmintrin.h>
+
 #include "codecs/ccitt_tables.h"
 #include "ipl/formats.h"
 
@@ -97,6 +99,7 @@ struct Line2d {
   BitReader& outer;
   BitReader r;
   const uint16_t* ref;
+  size_t ref_size;
   uint16_t* out;
   int width;
   size_t n = 0;
@@ -121,6 +124,17 @@ struct Line2d {
     int a1 = find_b1();
     int used = 0;
     for (;;) {
+      if (count - used > 8 && ascending_eight()) {
+        // Eight codes, each landing on the next change of the reference.
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ref + bi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), eight);
+        n += 8;
+        used += 8;
+        bi += 8;
+        a0 = ref[bi - 1];
+        a1 = ref[bi];
+        continue;
+      }
       if (a1 > width) return false;
       out[n++] = static_cast<uint16_t>(a1);
       a0 = a1;
@@ -140,6 +154,19 @@ struct Line2d {
     flip();
     r.skip(used);
     return true;
+  }
+
+  // Whether the eight changes of the reference from b1's entry on lie below
+  // the width, each above the one before it (b1's too): the codes of the
+  // loop above then take them one after another.
+  bool ascending_eight() const {
+    if (bi + 9 > ref_size || (bi != 0 && ref[bi - 1] > ref[bi])) return false;
+    const __m128i sign = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i here = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ref + bi)), sign);
+    const __m128i next = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ref + bi + 1)), sign);
+    const __m128i limit = _mm_xor_si128(_mm_set1_epi16(static_cast<short>(width)), sign);
+    const __m128i ok = _mm_and_si128(_mm_cmplt_epi16(here, next), _mm_cmplt_epi16(here, limit));
+    return _mm_movemask_epi8(ok) == 0xFFFF;
   }
 
   bool vertical(int delta) {
@@ -211,7 +238,7 @@ struct Line2d {
 // Flattened so that the line's state lives in registers, not in memory.
 [[gnu::flatten]] LineResult decode_2d(std::span<const uint16_t> ref, std::span<uint16_t> out, unsigned width,
                                      BitReader& reader, unsigned* length) {
-  Line2d line{reader, reader, ref.data(), out.data(), static_cast<int>(width)};
+  Line2d line{reader, reader, ref.data(), ref.size(), out.data(), static_cast<int>(width)};
   const LineResult result = line.decode();
   if (result == LineResult::ok) *length = finish_line(line.out, line.n, line.width, 3);
   return result;

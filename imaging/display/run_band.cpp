@@ -112,11 +112,11 @@ inline void add_whole_pixels(uint16_t* counts, uint32_t from, uint32_t to, unsig
 // Adds `weight` for every fine column of [a, b) to its display pixel. A
 // run that reaches at most into the next display pixel, the usual one, adds
 // its two parts without a branch (the second may be 0); `counts` has a spare
-// entry after the last pixel for it. Lines of weight 1 (`One`) skip the
-// products.
-template <unsigned G, bool One = false>
+// entry after the last pixel for it. A weight known when compiled (`W`, 0
+// for one known only at run time) makes its products shifts.
+template <unsigned G, unsigned W = 0>
 [[gnu::always_inline]] inline void add_counts(uint16_t* counts, uint32_t a, uint32_t b, unsigned weight) {
-  const auto times = [weight](uint32_t v) { return One ? v : v * weight; };
+  const auto times = [weight](uint32_t v) { return W != 0 ? v * W : v * weight; };
   const uint32_t c0 = a / G, c1 = (b - 1) / G;
   const uint32_t split = std::min(b, G * (c0 + 1));
   counts[c0] = static_cast<uint16_t>(counts[c0] + times(split - a));
@@ -167,9 +167,15 @@ template <class Take>
 template <unsigned G>
 void add_plain_runs(std::span<const uint16_t> positions, uint32_t width, const uint32_t* fine, uint32_t left,
                     uint32_t right, unsigned weight, uint16_t* counts) {
+  // Most lines count once or twice.
   if (weight == 1) {
     walk_plain_runs(positions, width, fine, left, right,
-                    [=](uint32_t a, uint32_t b) { add_counts<G, true>(counts, a, b, 1); });
+                    [=](uint32_t a, uint32_t b) { add_counts<G, 1>(counts, a, b, 1); });
+    return;
+  }
+  if (weight == 2) {
+    walk_plain_runs(positions, width, fine, left, right,
+                    [=](uint32_t a, uint32_t b) { add_counts<G, 2>(counts, a, b, 2); });
     return;
   }
   walk_plain_runs(positions, width, fine, left, right,

@@ -1,10 +1,10 @@
 // Run-transition positions to a raw bitonal line.
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "runs/ree.h"
-#include "runs/run_reader.h"
 
 namespace imglib::runs {
 
@@ -77,14 +77,21 @@ class WordWriter {
 ZERR expand(std::span<const uint16_t> positions, uint32_t width, std::span<uint8_t> raw) {
   const size_t nbytes = raw_bytes(width);
   if (raw.size() < nbytes) return ZERR_BUFFER_SMALL;
-  RunReader reader(positions, width);
+  // The runs as RunReader reads them (so this stops where every reader of
+  // run lines stops), walked here with one bound a pair.
   WordWriter writer(raw.first(nbytes));
-  Run run;
-  while (reader.next(run)) {
-    if (run.end > run.start) writer.set(run.start, run.end);
+  const uint16_t* p = positions.data();
+  const size_t size = positions.size();
+  size_t i = 0;
+  for (; i + 1 < size; i += 2) {
+    const uint32_t start = p[i];
+    if (start >= width) break;
+    const uint32_t end = std::min<uint32_t>(p[i + 1], width);
+    if (end > start) writer.set(start, end);
   }
   writer.flush();
-  return reader.broken() ? ZERR_BAD_DATA : ZERR_OK;
+  // The line ends at a start at or beyond the width, or the list first.
+  return i < size && p[i] >= width ? ZERR_OK : ZERR_BAD_DATA;
 }
 
 }  // namespace imglib::runs

@@ -178,25 +178,37 @@ TEST(CcittDecodeStatus, TwoDModesAgainstAReferenceLine) {
 
 TEST(CcittDecodeStatus, VZeroRunsFollowTheSearchOnAReferenceThatDoesNotAscend) {
   // A run of V0 codes takes the next reference entry without searching
-  // only where the search would land there; these references break that
-  // ahead of a1 (the entry after it lies left of it) and behind it (the
-  // entry before it lies right of it).
+  // only where the search would land there (eight at a time where eight
+  // entries ascend below the width); these references break that ahead of
+  // a1 (the entry after it lies left of it) and behind it (the entry before
+  // it lies right of it), after eight entries and within them.
   using V = std::vector<uint16_t>;
   struct Case {
     const char* name;
+    unsigned width;
     V ref;
     std::string bits;
     V changes;
   };
   const Case cases[] = {
-      {"the entry after a1 lies left of it", V{10, 5, 20, 20, 20, 20}, "1 1", V{10}},
+      {"the entry after a1 lies left of it", 20, V{10, 5, 20, 20, 20, 20}, "1 1", V{10}},
       // Horizontal white 1, black 4, then V0 onto entry 2 (7), whose
       // predecessor (15) is right of it: b1 is 15, not the next entry 12.
-      {"the entry before a1 lies right of it", V{3, 15, 7, 12, 20, 20, 20}, "001 000111 011 1 1 1", V{1, 5, 7, 15}},
+      {"the entry before a1 lies right of it", 20, V{3, 15, 7, 12, 20, 20, 20}, "001 000111 011 1 1 1",
+       V{1, 5, 7, 15}},
+      {"thirteen codes copy an ascending reference", 40, V{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 40, 40, 40, 40},
+       "1111111111111", V{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23}},
+      // After 18 the entry 11 lies left: the search goes on from 16 to 24.
+      {"the reference turns back after nine entries", 40,
+       V{2, 4, 6, 8, 10, 12, 14, 16, 18, 11, 22, 24, 40, 40, 40, 40}, "11111111111",
+       V{2, 4, 6, 8, 10, 12, 14, 16, 18, 24}},
+      {"the reference turns back within the first eight", 40,
+       V{2, 4, 6, 8, 10, 5, 14, 16, 18, 20, 22, 24, 40, 40, 40, 40}, "11111111111",
+       V{2, 4, 6, 8, 10, 16, 18, 20, 22, 24}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<Line> got = decode_bits(ZGCOMPG4, 20, c.bits, 1, c.ref);
+    const std::vector<Line> got = decode_bits(ZGCOMPG4, c.width, c.bits, 1, c.ref);
     EXPECT_EQ(got[0].status, 0);
     EXPECT_EQ(got[0].changes, c.changes);
   }

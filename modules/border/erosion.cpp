@@ -110,7 +110,7 @@ void erode_left(Page& page, Gap g, int64_t top, int64_t bottom, int order) {
     each_line(page, half, [&](uint32_t y) {
       Line line = page.line(y);
       int64_t white_from = 0;  // the end of the last run deleted
-      bool emptied = false;
+      size_t deleted = 0;      // the runs deleted: the first ones of the line
       for (size_t i = 0; i < line.size(); ++i) {
         Run& r = line[i];
         if (r.start >= w || r.start - white_from > g) break;
@@ -122,7 +122,7 @@ void erode_left(Page& page, Gap g, int64_t top, int64_t bottom, int order) {
             break;
           }
           r.end = r.start;
-          emptied = true;
+          deleted = i + 1;
         } else if (r.start <= limit) {
           r.start = static_cast<uint16_t>(limit);
           reach = limit;
@@ -130,8 +130,9 @@ void erode_left(Page& page, Gap g, int64_t top, int64_t bottom, int order) {
           break;
         }
       }
-      // Pages come without zero-length runs: only the walk's need going.
-      if (emptied) page.remove_empty_runs(y);
+      // Pages come without zero-length runs, so the walk's are the first
+      // `deleted` runs: the line starts after them.
+      if (deleted > 0) page.drop_front(y, std::min(deleted, page.line(y).size()));
       // One column beyond the reach, and one more for every line that
       // deletes nothing.
       limit = ++reach;
@@ -175,62 +176,137 @@ void erode_right(Page& page, Gap g, int64_t top, int64_t bottom, int order) {
 
 namespace {
 
-// Joins two pages line by line through a merge of the run-line library.
-template <typename Merge>
-ZERR join_pages(const Page& a, const Page& b, Page& out, Merge merge) {
+// One line of the union into `out` (room for both lines' positions): the
+// two results of a page agree on most lines (all but where they met a
+// border differently), and such a line is its own union.
+size_t united_line(std::span<const uint16_t> a, std::span<const uint16_t> b, uint16_t* out, uint32_t width) {
+  if (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin())) {
+    std::copy(a.begin(), a.end(), out);
+    return a.size();
+  }
+  return imglib::runs::unite_pairs(a, b, out, width);
+}
+
+}  // namespace
+
+ZERR page_union(const Page& a, const Page& b, Page& out) {
   if (a.width() != b.width() || a.height() != b.height()) return ZERR_BAD_DATA;
   if (ZERR status = out.begin(a.width(), a.height())) return status;
+  // Most lines come out as one of the two.
+  if (ZERR status = out.reserve_runs(std::max(a.run_total(), b.run_total()))) return status;
   std::vector<uint16_t> joined;
   for (uint32_t y = 0; y < a.height(); ++y) {
     const auto pa = a.pairs(y), pb = b.pairs(y);
-    // The two results of a page agree on most lines (all but where they met
-    // a border differently); such a line is its own union and intersection.
-    if (pa.size() == pb.size() && std::equal(pa.begin(), pa.end(), pb.begin())) {
-      if (ZERR status = out.add_pairs(pa.data(), pa.size())) return status;
-      continue;
-    }
     try {
       joined.resize(pa.size() + pb.size());
     } catch (const std::bad_alloc&) {
       return ZERR_NO_MEMORY;
     }
-    const size_t n = merge(pa, pb, joined.data(), a.width());
+    const size_t n = united_line(pa, pb, joined.data(), a.width());
     if (ZERR status = out.add_pairs(joined.data(), n)) return status;
   }
   return ZERR_OK;
 }
 
-}  // namespace
-
-ZERR page_union(const Page& a, const Page& b, Page& out) { return join_pages(a, b, out, imglib::runs::unite_pairs); }
-
-ZERR page_intersection(const Page& a, const Page& b, Page& out) {
-  return join_pages(a, b, out, imglib::runs::intersect_pairs);
-}
-
 namespace {
+
+// Both line orders: order 0 on the page, order 1 on its copy, with the
+// page's split bounds.
+void erode_orders(Page& page, Page& copy, Gap g) {
+  const Split s = split_bounds(page, g);
+  erode_left(page, g, s.top, s.bottom, 0);
+  erode_right(page, g, s.top, s.bottom, 0);
+  erode_left(copy, g, s.top, s.bottom, 1);
+  erode_right(copy, g, s.top, s.bottom, 1);
+}
 
 // Both line orders on two copies of a page, and what either kept.
 ZERR erode_twice(Page& page, Gap g, Page& kept) {
   Page second = page;
-  const Split s = split_bounds(page, g);
-  erode_left(page, g, s.top, s.bottom, 0);
-  erode_right(page, g, s.top, s.bottom, 0);
-  erode_left(second, g, s.top, s.bottom, 1);
-  erode_right(second, g, s.top, s.bottom, 1);
+  erode_orders(page, second, g);
   ZERR status = page_union(page, second, kept);
   page = Page();  // the pages go as soon as their union stands
   return status;
 }
 
-// The turned page's result turned back: a quarter turn of three quarters.
-ZERR turned_back(const Page& turned, const ImageShape& shape, Page& out) {
-  HIPLIMAGE v = 0;
-  if (ZERR status = make_image(turned, shape.vdpi, shape.hdpi, &v)) return status;
+// The union of two pages as a new image (the run-transition lines written
+// straight from the merge); the caller closes it.
+ZERR union_image(const Page& a, const Page& b, DWORD hdpi, DWORD vdpi, HIPLIMAGE* out) {
+  *out = 0;
+  if (a.width() != b.width() || a.height() != b.height()) return ZERR_BAD_DATA;
+  HIPLIMAGE image = 0;
+  if (ZERR status = new_image(a.width(), a.height(), hdpi, vdpi, &image)) return status;
+  ZERR status = ZERR_OK;
+  std::vector<uint16_t> record;
+  const auto w = static_cast<uint16_t>(a.width());
+  for (uint32_t y = 0; y < a.height() && status == ZERR_OK; ++y) {
+    const auto pa = a.pairs(y), pb = b.pairs(y);
+    try {
+      record.resize(1 + pa.size() + pb.size() + 4);
+    } catch (const std::bad_alloc&) {
+      status = ZERR_NO_MEMORY;
+      break;
+    }
+    const size_t n = united_line(pa, pb, record.data() + 1, a.width());
+    std::fill_n(record.begin() + 1 + static_cast<std::ptrdiff_t>(n), 4, w);
+    record[0] = static_cast<uint16_t>((n + 5) * 2);
+    status = IPLImageDataStore(image, record.data(), record[0], 1, y + 1 == a.height() ? DWORD{IPL_STORE_LAST} : 0);
+  }
+  if (status != ZERR_OK) {
+    IPLImageClose(image);
+    return status;
+  }
+  *out = image;
+  return ZERR_OK;
+}
+
+// Whether the runs `pairs` are all runs of `positions` (the ascending
+// positions of a line, an odd count ending in a run to the edge), in one
+// stretch: then that line holds every black pixel of `pairs`.
+bool contains(std::span<const uint16_t> positions, std::span<const uint16_t> pairs) {
+  if (pairs.empty()) return true;
+  const auto at = std::lower_bound(positions.begin(), positions.end(), pairs[0]);
+  const auto k = static_cast<size_t>(at - positions.begin());
+  return k % 2 == 0 && positions.size() - k >= pairs.size() &&
+         std::equal(pairs.begin(), pairs.end(), positions.begin() + static_cast<std::ptrdiff_t>(k));
+}
+
+// What both directions kept: the horizontal result `across` and V, the
+// turned page's result, turned back (three quarter turns) in place.
+ZERR both_directions(const Page& across, HIPLIMAGE v, const ImageShape& shape, Page& out) {
   ZERR status = IPLImageRotate(v, v, 8, nullptr);
-  if (status == ZERR_OK) status = load(v, out);
-  IPLImageClose(v);
-  if (status == ZERR_OK && (out.width() != shape.width || out.height() != shape.height)) status = ZERR_BAD_DATA;
+  ImageShape back;
+  if (status == ZERR_OK) status = shape_of(v, back);
+  if (status == ZERR_OK && (back.width != shape.width || back.height != shape.height)) status = ZERR_BAD_DATA;
+  const uint16_t* const* table = nullptr;
+  if (status == ZERR_OK) {
+    void* address = nullptr;
+    status = IPLImageGet(v, IPLI_LineTable, 0, &address, sizeof address);
+    table = static_cast<const uint16_t* const*>(address);
+  }
+  if (status == ZERR_OK) status = out.begin(shape.width, shape.height);
+  if (status == ZERR_OK) status = out.reserve_runs(across.run_total());
+  std::vector<uint16_t> joined;
+  for (uint32_t y = 0; y < shape.height && status == ZERR_OK; ++y) {
+    // The library's own record, read no further than its length word.
+    const uint16_t* record = table[y];
+    const std::span<const uint16_t> positions(record + 1, record[0] / 2 > 0 ? record[0] / 2 - 1 : 0);
+    const auto pa = across.pairs(y);
+    // Mostly the vertical result keeps every run the horizontal one kept,
+    // and more at the sides: then the line is the horizontal one.
+    if (contains(positions, pa)) {
+      status = out.add_pairs(pa.data(), pa.size());
+      continue;
+    }
+    try {
+      joined.resize(pa.size() + positions.size());
+    } catch (const std::bad_alloc&) {
+      status = ZERR_NO_MEMORY;
+      break;
+    }
+    const size_t n = imglib::runs::intersect_pairs(pa, positions, joined.data(), shape.width);
+    status = out.add_pairs(joined.data(), n);
+  }
   return status;
 }
 
@@ -249,13 +325,14 @@ ZERR erode_borders(HIPLIMAGE image, Page& page, Page& turned, Gap g, int mode) {
 
   ImageShape shape;
   if (ZERR status = shape_of(image, shape)) return status;
-  Page down;
-  if (ZERR status = erode_twice(turned, g, down)) return status;
-  Page back;
-  if (ZERR status = turned_back(down, shape, back)) return status;
-  down = Page();
+  Page turned2 = turned;
+  erode_orders(turned, turned2, g);
+  HIPLIMAGE v = 0;
+  if (ZERR status = union_image(turned, turned2, shape.vdpi, shape.hdpi, &v)) return status;
   Page both;
-  if (ZERR status = page_intersection(across, back, both)) return status;
+  const ZERR status = both_directions(across, v, shape, both);
+  IPLImageClose(v);
+  if (status != ZERR_OK) return status;
   return store(both, image);
 }
 

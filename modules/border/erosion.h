@@ -26,10 +26,8 @@ Split split_bounds(const Page& page, Gap g);
 void erode_left(Page& page, Gap g, int64_t top, int64_t bottom, int order);
 void erode_right(Page& page, Gap g, int64_t top, int64_t bottom, int order);
 
-// Lines of two pages of one size joined line by line: black where either
-// (union) or both (intersection) are black.
+// Two pages of one size joined line by line: black where either is black.
 ZERR page_union(const Page& a, const Page& b, Page& out);
-ZERR page_intersection(const Page& a, const Page& b, Page& out);
 
 // Erodes the page loaded from `image` in `mode` (0, 1 or 2) and writes the
 // result back into `image`. Mode 2 also needs the page turned by a quarter

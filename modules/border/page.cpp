@@ -98,6 +98,15 @@ ZERR Page::add_record(const uint16_t* record, size_t words) {
   return ZERR_OK;
 }
 
+ZERR Page::reserve_runs(size_t runs) {
+  try {
+    runs_.reserve(runs);
+  } catch (const std::bad_alloc&) {
+    return ZERR_NO_MEMORY;
+  }
+  return ZERR_OK;
+}
+
 ZERR Page::add_pairs(const uint16_t* positions, size_t count) {
   if (height_ >= first_.size()) return ZERR_BAD_DATA;
   const size_t at = runs_.size();
@@ -212,19 +221,31 @@ ZERR store(const Page& page, HIPLIMAGE image) {
   return status;
 }
 
-ZERR make_image(const Page& page, DWORD hdpi, DWORD vdpi, HIPLIMAGE* out) {
+ZERR new_image(uint32_t width, uint32_t height, DWORD hdpi, DWORD vdpi, HIPLIMAGE* out) {
   *out = 0;
   HIPLIMAGE image = 0;
   if (ZERR status = IPLImageOpen(&image)) return status;
   ZERR status = set(image, IPLI_dwCmpFmt, ZGCOMPREE);
   const std::pair<DWORD, DWORD> properties[] = {
-      {IPLI_nWidth, page.width()}, {IPLI_nHeight, page.height()}, {IPLI_uBitsPerSample, 1},
-      {IPLI_uSamplesPerPixel, 1},  {IPLI_nHDpi, hdpi},            {IPLI_nVDpi, vdpi},
+      {IPLI_nWidth, width},       {IPLI_nHeight, height}, {IPLI_uBitsPerSample, 1},
+      {IPLI_uSamplesPerPixel, 1}, {IPLI_nHDpi, hdpi},     {IPLI_nVDpi, vdpi},
   };
   for (auto [id, value] : properties) {
     if (status == ZERR_OK) status = set(image, id, value);
   }
   if (status == ZERR_OK) status = IPLImageAllocate(image, 0);
+  if (status != ZERR_OK) {
+    IPLImageClose(image);
+    return status;
+  }
+  *out = image;
+  return ZERR_OK;
+}
+
+ZERR make_image(const Page& page, DWORD hdpi, DWORD vdpi, HIPLIMAGE* out) {
+  HIPLIMAGE image = 0;
+  if (ZERR status = new_image(page.width(), page.height(), hdpi, vdpi, &image)) return status;
+  ZERR status = ZERR_OK;
   std::vector<uint16_t> record;
   for (uint32_t y = 0; y < page.height() && status == ZERR_OK; ++y) {
     const auto r = page.record(y, record);

@@ -47,6 +47,11 @@ class Page {
   void keep(uint32_t y, size_t n) { count_[y] = static_cast<uint32_t>(n); }
   // Drops `n` runs of line y from run `at` on; the later runs move down.
   void erase(uint32_t y, size_t at, size_t n);
+  // Drops the first n runs of line y (in place: the line starts later).
+  void drop_front(uint32_t y, size_t n) {
+    first_[y] += static_cast<uint32_t>(n);
+    count_[y] -= static_cast<uint32_t>(n);
+  }
   // Drops every zero-length run of line y.
   void remove_empty_runs(uint32_t y);
 
@@ -61,6 +66,10 @@ class Page {
   // records[y] (after its length word), `total` runs in all.
   ZERR fill(const uint16_t* const* records, std::span<const uint32_t> counts, size_t total);
   void width_for(uint32_t width) { width_ = width; }
+  // The runs of all lines, and room for `runs` of them before the block
+  // moves.
+  size_t run_total() const { return runs_.size(); }
+  ZERR reserve_runs(size_t runs);
   // Appends the next line from `count` ascending positions, every run
   // closed (as the run-line library's merges write them).
   ZERR add_pairs(const uint16_t* positions, size_t count);
@@ -103,6 +112,11 @@ ZERR load(HIPLIMAGE image, Page& out);
 // line over its record when it fits there, else the whole page into a new
 // image that replaces the old one.
 ZERR store(const Page& page, HIPLIMAGE image);
+
+// A new bitonal run-transition image of that size and those resolutions,
+// its line storage made, its lines to be stored; the caller closes it.
+// Nothing is left on failure.
+ZERR new_image(uint32_t width, uint32_t height, DWORD hdpi, DWORD vdpi, HIPLIMAGE* out);
 
 // A new run-transition image of the page with the given resolutions; the
 // caller closes it. Nothing is left on failure.

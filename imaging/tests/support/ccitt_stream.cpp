@@ -5,6 +5,7 @@
 
 #include "codecs/ccitt_decode.h"
 #include "codecs/ccitt_encode.h"
+#include "runs/ree.h"
 #include "ipl/formats.h"
 
 namespace imgtest {
@@ -40,9 +41,11 @@ bool Decoded::all_ok() const {
 namespace {
 
 // Decodes page.height lines into page, the bytes arriving `piece` at a time
-// (0: all at once); `on_line` sees each line's status and the refills.
-template <class OnLine>
-void decode_lines(const std::vector<uint8_t>& data, uint32_t format, Page& page, size_t piece, OnLine on_line) {
+// (0: all at once), each decoded line turned into its row by `to_row`
+// (changes, width, row); `on_line` sees each line's status and the refills.
+template <class ToRow, class OnLine>
+void decode_lines(const std::vector<uint8_t>& data, uint32_t format, Page& page, size_t piece, ToRow to_row,
+                  OnLine on_line) {
   const unsigned width = page.width;
   const size_t chunk = piece == 0 ? data.size() : piece;
   std::vector<uint8_t> buffer;
@@ -81,7 +84,7 @@ void decode_lines(const std::vector<uint8_t>& data, uint32_t format, Page& page,
       refill();
     }
     if (s == ZERR_OK)
-      changes_to_raw(cur.data(), width, page.row(y));
+      to_row(cur, width, page.row(y));
     else
       std::fill_n(page.row(y), page.stride, 0);
     on_line(s, refills);
@@ -96,7 +99,10 @@ Decoded ccitt_decode(const std::vector<uint8_t>& data, uint32_t format, unsigned
                      size_t piece) {
   Decoded d;
   d.page = Page(width, height);
-  decode_lines(data, format, d.page, piece, [&d](ZERR s, size_t refills) {
+  const auto to_row = [](const std::vector<uint16_t>& changes, unsigned width, uint8_t* row) {
+    changes_to_raw(changes.data(), width, row);
+  };
+  decode_lines(data, format, d.page, piece, to_row, [&d](ZERR s, size_t refills) {
     d.status.push_back(s);
     d.refills += refills;
   });
@@ -105,7 +111,12 @@ Decoded ccitt_decode(const std::vector<uint8_t>& data, uint32_t format, unsigned
 
 bool ccitt_decode_page(const std::vector<uint8_t>& data, uint32_t format, Page& page) {
   bool ok = true;
-  decode_lines(data, format, page, 0, [&ok](ZERR s, size_t) { ok = ok && s == ZERR_OK; });
+  // The rows as the decompressor makes them: cleared, then the runs set.
+  const auto to_row = [&page](const std::vector<uint16_t>& changes, unsigned width, uint8_t* row) {
+    std::memset(row, 0, page.stride);
+    if (imglib::runs::expand(changes, width, {row, page.stride}) != ZERR_OK) std::memset(row, 0xFF, page.stride);
+  };
+  decode_lines(data, format, page, 0, to_row, [&ok](ZERR s, size_t) { ok = ok && s == ZERR_OK; });
   return ok;
 }
 

@@ -38,8 +38,9 @@ Decoded ccitt_decode(const std::vector<uint8_t>& data, uint32_t format, unsigned
                      size_t piece = 0);
 
 // Decodes the whole of `data` into `page` (its size says what to decode),
-// for timing: the same work as ccitt_decode without the bookkeeping.
-// Returns false when a line fails.
+// for timing: the same work as ccitt_decode without the bookkeeping, the
+// rows made from the lines by the library's own expansion, as the
+// decompressor makes them. Returns false when a line fails.
 bool ccitt_decode_page(const std::vector<uint8_t>& data, uint32_t format, Page& page);
 
 // Coded bits written as text ("0011 0101"; spaces are ignored) and back;

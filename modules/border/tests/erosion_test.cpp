@@ -104,14 +104,12 @@ TEST(BorderErosion, RemovingEmptyRuns) {
   EXPECT_EQ(page.line(0).size(), 2u);
 }
 
-TEST(BorderErosion, UnionAndIntersectionOfPages) {
-  const Rows a = {"##..##....", "..........", "#########."};
-  const Rows b = {".##...##..", "#.........", "....##...."};
+TEST(BorderErosion, UnionOfPages) {
+  const Rows a = {"##..##....", "..........", "#########.", "...##....#"};
+  const Rows b = {".##...##..", "#.........", "....##....", "...##....#"};
   bdr::Page out;
   ASSERT_EQ(bdr::page_union(page_of(a), page_of(b), out), 0);
   EXPECT_EQ(rows_of(out), either(a, b));
-  ASSERT_EQ(bdr::page_intersection(page_of(a), page_of(b), out), 0);
-  EXPECT_EQ(rows_of(out), both(a, b));
   EXPECT_EQ(bdr::page_union(page_of(a), page_of({"#"}), out), ZERR_BAD_DATA);
 }
 

@@ -6,6 +6,7 @@
 #include "controls/control_draw.h"
 #include "gdi/gdi_object.h"
 #include "nonclient.h"
+#include "display_link.h"
 #include "ui_core.h"
 #include "win/ui/controls.h"
 #include "win/ui/paint.h"
@@ -136,6 +137,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
       const char* text = reinterpret_cast<const char*>(lparam);
       w->text = text != nullptr ? text : "";
       if ((w->style & WS_CAPTION) == WS_CAPTION) invalidate_frame(w);
+      display_note(w);
       return TRUE;
     }
     case WM_GETTEXT:

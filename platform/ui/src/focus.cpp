@@ -1,5 +1,6 @@
 // Keyboard focus, activation and mouse capture, kept per thread.
 
+#include "display_link.h"
 #include "ui_core.h"
 #include "win/error.h"
 #include "win/system.h"
@@ -49,6 +50,8 @@ void change_active(ThreadState& t, HWND window) {
       std::erase(list, w);
       list.insert(list.begin(), w);
       layout_changed();
+      display_note(w);
+      display_activate(window);
     }
   }
   if (old != 0 && IsWindow(old)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "display_link.h"
 #include "ui_core.h"
 #include "win/error.h"
 #include "win/system.h"
@@ -69,6 +70,7 @@ LRESULT send_across(const std::shared_ptr<ThreadState>& target, HWND window, UIN
     target->sent.push_back(m);
     signal_thread(*target);
   }
+  display_flush();  // what the caller drew shows while it waits
   std::unique_lock<std::mutex> lock(me->mutex);
   while (!m->done) {
     if (!me->sent.empty()) {
@@ -180,6 +182,7 @@ bool try_take(ThreadState& t, MSG* out, HWND filter, UINT first, UINT last, bool
 // Waits until something may be there; moves a set test clock to the next
 // timer instead of sleeping for it.
 void wait_for_input(ThreadState& t) {
+  display_flush();  // what the thread drew shows while it waits
   uint64_t due;
   {
     UiLock lock(ui_mutex());

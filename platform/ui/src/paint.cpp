@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "display_link.h"
 #include "gdi/drawing.h"
 #include "gdi/surface.h"
 #include "ui_core.h"
@@ -169,6 +170,7 @@ bool window_target(DeviceContext& dc, Drawing& d) {
     d.clip.intersect(c);
   }
   d.clip.intersect(RECT{0, 0, d.surface->width(), d.surface->height()});
+  display_damage(top, d.clip);
   d.ok = true;
   return true;
 }
@@ -329,6 +331,7 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
   if (paint == nullptr) return FALSE;
   auto c = get_dc(paint->hdc);
   if (c && c->kind == DeviceContext::kWindow) remove_object(paint->hdc);
+  display_flush();
   return TRUE;
 }
 
@@ -417,6 +420,7 @@ int GetUpdateRgn(HWND window, HRGN region, BOOL erase) {
 BOOL UpdateWindow(HWND window) {
   if (!IsWindow(window)) return FALSE;
   paint_now(window, true, false);
+  display_flush();
   return TRUE;
 }
 
@@ -483,8 +487,10 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags) {
     }
     if (flags & RDW_UPDATENOW) {
       paint_now(target, all_children, false);
+      display_flush();
     } else if (flags & RDW_ERASENOW) {
       paint_now(target, all_children, true);
+      display_flush();
     }
   }
   return TRUE;

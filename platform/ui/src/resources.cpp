@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "win/error.h"
+#include "win/handles.h"
 #include "win/module.h"
 #include "win/ui/gdi.h"
 #include "win/ui/resource.h"
@@ -32,10 +34,21 @@ struct RegisteredBitmaps {
   std::string path;
 };
 
+// An icon made from a module's table: its picture with black where it is
+// transparent, and its mask, white where it is transparent.
+struct IconImage {
+  HBITMAP image = 0;
+  HBITMAP mask = 0;
+  int width = 0;
+  int height = 0;
+};
+
 struct Tables {
   std::mutex mutex;
   std::vector<Registered> entries;
   std::vector<RegisteredBitmaps> bitmaps;
+  std::vector<RegisteredBitmaps> icons;
+  std::vector<std::pair<const ZwinBitmapResource*, HICON>> made_icons;
 };
 
 Tables& tables() {
@@ -110,12 +123,9 @@ std::vector<const ZwinResourceTable*> tables_of(HINSTANCE instance) {
   return out;
 }
 
-const ZwinBitmapResource* find_bitmap(HINSTANCE instance, LPCSTR name) {
-  std::string path = instance_path(instance);
-  if (path.empty() || name == nullptr) return nullptr;
-  Tables& t = tables();
-  std::lock_guard<std::mutex> lock(t.mutex);
-  for (auto it = t.bitmaps.rbegin(); it != t.bitmaps.rend(); ++it) {
+// The caller holds the tables' lock.
+const ZwinBitmapResource* find_in(const std::vector<RegisteredBitmaps>& list, const std::string& path, LPCSTR name) {
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
     if (it->path != path) continue;
     for (UINT i = 0; i < it->table->count; ++i) {
       const ZwinBitmapResource& b = it->table->bitmaps[i];
@@ -125,6 +135,27 @@ const ZwinBitmapResource* find_bitmap(HINSTANCE instance, LPCSTR name) {
   return nullptr;
 }
 
+const ZwinBitmapResource* find_bitmap(HINSTANCE instance, LPCSTR name) {
+  std::string path = instance_path(instance);
+  if (path.empty() || name == nullptr) return nullptr;
+  Tables& t = tables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  return find_in(t.bitmaps, path, name);
+}
+
+bool valid_bitmaps(const ZwinBitmapTable* table) {
+  if (table == nullptr || (table->count > 0 && table->bitmaps == nullptr)) return false;
+  for (UINT i = 0; i < table->count; ++i) {
+    const ZwinBitmapResource& b = table->bitmaps[i];
+    if (b.rows == nullptr || b.width < 1 || b.height < 1 || b.width > 4096 || b.height > 4096 ||
+        (b.palette_count > 0 && b.palette == nullptr))
+      return false;
+  }
+  return true;
+}
+
+HBITMAP make_bitmap(const ZwinBitmapResource& b, COLORREF (*colour_of)(const ZwinBitmapResource&, char));
+
 COLORREF palette_colour(const ZwinBitmapResource& b, char key) {
   for (UINT i = 0; i < b.palette_count; ++i) {
     if (b.palette[i].key == key) return b.palette[i].color;
@@ -132,7 +163,88 @@ COLORREF palette_colour(const ZwinBitmapResource& b, char key) {
   return RGB(255, 255, 255);
 }
 
+COLORREF picture_colour(const ZwinBitmapResource& b, char key) {
+  const COLORREF c = palette_colour(b, key);
+  return c == ZWIN_TRANSPARENT ? RGB(0, 0, 0) : c;
+}
+
+COLORREF mask_colour(const ZwinBitmapResource& b, char key) {
+  return palette_colour(b, key) == ZWIN_TRANSPARENT ? RGB(255, 255, 255) : RGB(0, 0, 0);
+}
+
+// A 24-bit bitmap of the resource's rows, each character's colour given by
+// `colour_of`; characters past a row's end are white.
+HBITMAP make_bitmap(const ZwinBitmapResource& b, COLORREF (*colour_of)(const ZwinBitmapResource&, char)) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = b.width;
+  info.bmiHeader.biHeight = -b.height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, 0, 0);
+  if (bitmap == 0 || bits == nullptr) return 0;
+  const size_t stride = (static_cast<size_t>(b.width) * 3 + 3) & ~size_t{3};
+  for (int y = 0; y < b.height; ++y) {
+    const char* row = b.rows[y] != nullptr ? b.rows[y] : "";
+    const size_t length = std::strlen(row);
+    BYTE* out = static_cast<BYTE*>(bits) + stride * static_cast<size_t>(y);
+    for (int x = 0; x < b.width; ++x) {
+      COLORREF c = static_cast<size_t>(x) < length ? colour_of(b, row[x]) : RGB(255, 255, 255);
+      out[x * 3] = GetBValue(c);
+      out[x * 3 + 1] = GetGValue(c);
+      out[x * 3 + 2] = GetRValue(c);
+    }
+  }
+  return bitmap;
+}
+
+void destroy_icon_image(HICON icon) {
+  auto* image = static_cast<IconImage*>(zwin_handle_unregister(icon, ZWIN_KIND_ICON));
+  if (image == nullptr) return;
+  DeleteObject(image->image);
+  DeleteObject(image->mask);
+  delete image;
+}
+
 }  // namespace
+
+namespace zwin::ui {
+
+// LoadIconA of a module's icon: one handle per icon resource, made on first use.
+HICON load_module_icon(HINSTANCE instance, LPCSTR name) {
+  std::string path = instance_path(instance);
+  if (path.empty() || name == nullptr) return zwin::fail(ERROR_RESOURCE_NAME_NOT_FOUND), 0;
+  Tables& t = tables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  const ZwinBitmapResource* b = find_in(t.icons, path, name);
+  if (b == nullptr) return zwin::fail(ERROR_RESOURCE_NAME_NOT_FOUND), 0;
+  for (const auto& [resource, icon] : t.made_icons) {
+    if (resource == b) return icon;
+  }
+  auto image = std::make_unique<IconImage>();
+  image->image = make_bitmap(*b, picture_colour);
+  image->mask = make_bitmap(*b, mask_colour);
+  image->width = b->width;
+  image->height = b->height;
+  if (image->image == 0 || image->mask == 0) {
+    if (image->image != 0) DeleteObject(image->image);
+    if (image->mask != 0) DeleteObject(image->mask);
+    return 0;
+  }
+  const HICON icon = zwin_handle_register(ZWIN_KIND_ICON, image.get());
+  if (icon == 0) {
+    DeleteObject(image->image);
+    DeleteObject(image->mask);
+    return 0;
+  }
+  image.release();
+  t.made_icons.emplace_back(b, icon);
+  return icon;
+}
+
+}  // namespace zwin::ui
 
 extern "C" {
 
@@ -197,13 +309,7 @@ int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
 }
 
 BOOL zwin_bitmaps_register(const ZwinBitmapTable* table) {
-  if (table == nullptr || (table->count > 0 && table->bitmaps == nullptr)) return zwin::fail(ERROR_INVALID_PARAMETER);
-  for (UINT i = 0; i < table->count; ++i) {
-    const ZwinBitmapResource& b = table->bitmaps[i];
-    if (b.rows == nullptr || b.width < 1 || b.height < 1 || b.width > 4096 || b.height > 4096 ||
-        (b.palette_count > 0 && b.palette == nullptr))
-      return zwin::fail(ERROR_INVALID_PARAMETER);
-  }
+  if (!valid_bitmaps(table)) return zwin::fail(ERROR_INVALID_PARAMETER);
   bool is_program = false;
   std::string path = object_path(table, &is_program);
   if (path.empty()) return zwin::fail(ERROR_INVALID_PARAMETER);
@@ -222,29 +328,53 @@ void zwin_bitmaps_unregister(const ZwinBitmapTable* table) {
 HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name) {
   const ZwinBitmapResource* b = find_bitmap(instance, name);
   if (b == nullptr) return zwin::fail(ERROR_RESOURCE_NAME_NOT_FOUND), 0;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = b->width;
-  info.bmiHeader.biHeight = -b->height;  // top-down rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, 0, 0);
-  if (bitmap == 0 || bits == nullptr) return 0;
-  const size_t stride = (static_cast<size_t>(b->width) * 3 + 3) & ~size_t{3};
-  for (int y = 0; y < b->height; ++y) {
-    const char* row = b->rows[y] != nullptr ? b->rows[y] : "";
-    const size_t length = std::strlen(row);
-    BYTE* out = static_cast<BYTE*>(bits) + stride * static_cast<size_t>(y);
-    for (int x = 0; x < b->width; ++x) {
-      COLORREF c = static_cast<size_t>(x) < length ? palette_colour(*b, row[x]) : RGB(255, 255, 255);
-      out[x * 3] = GetBValue(c);
-      out[x * 3 + 1] = GetGValue(c);
-      out[x * 3 + 2] = GetRValue(c);
-    }
-  }
-  return bitmap;
+  return make_bitmap(*b, palette_colour);
 }
+
+BOOL zwin_icons_register(const ZwinBitmapTable* table) {
+  if (!valid_bitmaps(table)) return zwin::fail(ERROR_INVALID_PARAMETER);
+  bool is_program = false;
+  std::string path = object_path(table, &is_program);
+  if (path.empty()) return zwin::fail(ERROR_INVALID_PARAMETER);
+  Tables& t = tables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t.icons.push_back({table, path});
+  return TRUE;
+}
+
+void zwin_icons_unregister(const ZwinBitmapTable* table) {
+  std::vector<HICON> gone;
+  {
+    Tables& t = tables();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    std::erase_if(t.icons, [table](const RegisteredBitmaps& r) { return r.table == table; });
+    std::erase_if(t.made_icons, [&](const std::pair<const ZwinBitmapResource*, HICON>& m) {
+      const bool of_table = m.first >= table->bitmaps && m.first < table->bitmaps + table->count;
+      if (of_table) gone.push_back(m.second);
+      return of_table;
+    });
+  }
+  for (HICON icon : gone) destroy_icon_image(icon);
+}
+
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
+  auto* image = zwin::resolve<IconImage>(icon, ZWIN_KIND_ICON);
+  if (image == nullptr) {
+    // The platform's own icons are drawn as nothing.
+    if (icon != 0 && zwin_handle_kind(icon) != ZWIN_KIND_NONE) return TRUE;
+    return zwin::fail(ERROR_INVALID_HANDLE);
+  }
+  HDC memory = CreateCompatibleDC(dc);
+  if (memory == 0) return FALSE;
+  HGDIOBJ old = SelectObject(memory, image->mask);
+  BOOL ok = BitBlt(dc, x, y, image->width, image->height, memory, 0, 0, SRCAND);
+  SelectObject(memory, image->image);
+  ok = BitBlt(dc, x, y, image->width, image->height, memory, 0, 0, SRCINVERT) && ok;
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  return ok;
+}
+
+BOOL DestroyIcon(HICON icon) { return icon != 0 && zwin_handle_kind(icon) != ZWIN_KIND_NONE; }
 
 }  // extern "C"

@@ -6,10 +6,14 @@
 
 #include "gdi/gdi_object.h"
 #include "nonclient.h"
+#include "display_link.h"
 #include "ui_core.h"
 #include "win/error.h"
 
 namespace zwin::ui {
+
+// A module's icon (resources.cpp).
+HICON load_module_icon(HINSTANCE instance, LPCSTR name);
 namespace {
 
 std::mutex g_colour_mutex;
@@ -79,13 +83,13 @@ int GetSystemMetrics(int index) {
     case SM_CXFULLSCREEN:
     case SM_CXMAXIMIZED:
     case SM_CXVIRTUALSCREEN:
-      return 1024;
+      return display_screen_size().cx;
     case SM_CYSCREEN:
     case SM_CYMAXIMIZED:
     case SM_CYVIRTUALSCREEN:
-      return 768;
+      return display_screen_size().cy;
     case SM_CYFULLSCREEN:
-      return 768 - kCaptionHeight;
+      return display_screen_size().cy - kCaptionHeight;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CYVSCROLL:
@@ -183,7 +187,9 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
 }
 
 HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
-  if (instance != 0 || !IS_INTRESOURCE(name)) return zwin::fail(ERROR_RESOURCE_NAME_NOT_FOUND), 0;
+  // A module's own icons come from its table (win/ui/resource.h).
+  if (instance != 0) return zwin::ui::load_module_icon(instance, name);
+  if (!IS_INTRESOURCE(name)) return zwin::fail(ERROR_RESOURCE_NAME_NOT_FOUND), 0;
   return stock_cursor(0x10000 + reinterpret_cast<ULONG_PTR>(name));
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gdi/surface.h"
+#include "display_link.h"
 #include "ui_core.h"
 #include "win/error.h"
 #include "win/handles.h"
@@ -62,6 +63,7 @@ void detach_from_tree(Window* w) {
 // holds the lock.
 void finish_window(Window* w) {
   std::shared_ptr<Window> keep = w->shared_from_this();
+  display_forget(w);
   // Children made during destruction go without messages.
   std::vector<Window*> rest = w->children;
   for (Window* c : rest) {
@@ -98,6 +100,7 @@ extern "C" {
 
 HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  display_open_from_environment();
   std::shared_ptr<ThreadState> thread = current_thread();
   auto w = std::make_shared<Window>();
   HWND owner = 0;
@@ -149,6 +152,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
     ++cls->windows;
     register_window(w);
     layout_changed();
+    display_note(w.get());
   }
   HWND handle = w->handle;
 
@@ -230,6 +234,7 @@ BOOL DestroyWindow(HWND window) {
         invalidate(w->parent, &area, true, -1);
       }
       layout_changed();
+      display_note(w);
     }
     for (Window* top : desktop()->children) {
       if (top->owner == window && !top->destroying) owned.push_back(top->handle);

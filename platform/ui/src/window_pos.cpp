@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "display_link.h"
 #include "nonclient.h"
 #include "gdi/surface.h"
 #include "ui_core.h"
@@ -110,6 +111,7 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int h
     if (visible && !was_visible && top && !(flags & SWP_NOACTIVATE) && !(w->style & WS_CHILD)) activate = true;
     if (!sized) pos.flags |= kNoClientSize;
     if (!moved && !sized) pos.flags |= kNoClientMove;
+    display_note(w);
     pos.x = new_rect.left;
     pos.y = new_rect.top;
     pos.cx = new_rect.right - new_rect.left;

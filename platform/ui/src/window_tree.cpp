@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gdi/surface.h"
+#include "display_link.h"
 #include "ui_core.h"
 #include "win/error.h"
 #include "win/system.h"
@@ -77,8 +78,12 @@ HWND SetParent(HWND child, HWND parent) {
     w->backing = Surface::make(std::max<LONG>(w->rect.right - w->rect.left, 1),
                                std::max<LONG>(w->rect.bottom - w->rect.top, 1), 24);
   }
-  if (p != desktop()) w->backing.reset();
+  if (p != desktop()) {
+    if (old == desktop()) display_forget(w);
+    w->backing.reset();
+  }
   layout_changed();
+  display_note(w);
   invalidate_all(w);
   return old_handle == desktop_handle() ? desktop_handle() : old_handle;
 }

@@ -32,7 +32,7 @@ bool valid_site_name(const std::string& name) {
 }
 
 // The form's window names its form by a token of the handle table.
-constexpr uint32_t kFormKind = 0x42;
+constexpr uint32_t kFormKind = ZWIN_KIND_FORM;
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -231,13 +231,18 @@ TEST_F(VxdBackEnd, InitWaitsFourClockSecondsForTheBoardOs) {
   ASSERT_EQ(open(0), 0u);
   zwin_test_clock_set(0xFFFFF000);  // the tick count wraps during the watch
   journal().states = {0};
-  auto real = std::chrono::steady_clock::now();
+  journal().calls.clear();
   EXPECT_EQ(AcbInitACBOS(0), 0x4000300Fu);
-  EXPECT_LT(std::chrono::steady_clock::now() - real, std::chrono::milliseconds(500));
   const DWORD waited = GetTickCount() - 0xFFFFF000u;
   EXPECT_GE(waited, 4000u);
   EXPECT_LE(waited, 4020u);
-  EXPECT_EQ(journal().calls[1].service, 21u);  // the start first
+  EXPECT_EQ(journal().calls[0].service, 21u);  // the start first
+  // One look every 10 clock milliseconds, the clock moved by the sleeps
+  // (no real time passes): no spinning.
+  const auto looks = std::count_if(journal().calls.begin(), journal().calls.end(),
+                                   [](const Call& c) { return c.service == ACB_VXD_GET_SCB_STATE; });
+  EXPECT_GE(looks, 400);
+  EXPECT_LE(looks, 402);
 
   struct Case {
     std::deque<DWORD> states;

@@ -27,7 +27,11 @@ enum ZwinHandleKind : uint32_t {
   ZWIN_KIND_DEVICE = 11,     // open device of the kernel host (\\.\NAME)
   ZWIN_KIND_WINDOW = 0x20,   // window
   ZWIN_KIND_GDI = 0x21,      // GDI object
+  // 0x22: the spooler's printers (win/spool.h)
+  ZWIN_KIND_ICON = 0x23,     // icon of a module's resources
   ZWIN_KIND_POINTER = 0x40,  // a raw pointer carried in 32 bits
+  ZWIN_KIND_CONTROL = 0x41,  // an ActiveX control's controlling IUnknown (win/ocx/control.h)
+  ZWIN_KIND_FORM = 0x42,     // a control container's form
   ZWIN_KIND_LIBRARY_FIRST = 0x100,
 };
 

@@ -8,7 +8,18 @@ namespace {
 struct StaticState {
   HFONT font = 0;
   HANDLE image = 0;
+  HBITMAP owned_bitmap = 0;  // loaded from the creating module's resources
 };
+
+void draw_bitmap(HDC dc, const RECT& r, HANDLE bitmap) {
+  BITMAP info{};
+  if (GetObjectA(bitmap, sizeof info, &info) == 0) return;
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(dc, r.left, r.top, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}
 
 void paint(HWND w, StaticState& s, HDC dc) {
   DWORD style = window_style(w);
@@ -47,6 +58,8 @@ void paint(HWND w, StaticState& s, HDC dc) {
       break;
   }
   FillRect(dc, &r, brush);
+  if (type == SS_ICON && s.image != 0) DrawIcon(dc, r.left, r.top, s.image);
+  if (type == SS_BITMAP && s.image != 0) draw_bitmap(dc, r, s.image);
   if (type == SS_ICON || type == SS_BITMAP || type == SS_OWNERDRAW) return;
   if (style & SS_SUNKEN) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
   char text[1024] = {};
@@ -85,6 +98,21 @@ LRESULT CALLBACK static_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam)
       return (window_style(w) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     case WM_GETDLGCODE:
       return DLGC_STATIC;
+    case WM_CREATE: {
+      // An icon or bitmap static names its picture by its text, in the
+      // resources of the module that makes it.
+      const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lparam);
+      const DWORD type = window_style(w) & SS_TYPEMASK;
+      if (cs != nullptr && cs->lpszName != nullptr && cs->lpszName[0] != '\0' && cs->hInstance != 0) {
+        if (type == SS_ICON) s->image = LoadIconA(cs->hInstance, cs->lpszName);
+        if (type == SS_BITMAP) s->image = s->owned_bitmap = LoadBitmapA(cs->hInstance, cs->lpszName);
+      }
+      return default_control_proc(w, message, wparam, lparam, &s->font, [&](HDC dc) { paint(w, *s, dc); });
+    }
+    case WM_NCDESTROY:
+      if (s->owned_bitmap != 0) DeleteObject(s->owned_bitmap);
+      s->owned_bitmap = 0;
+      return default_control_proc(w, message, wparam, lparam, &s->font, [&](HDC dc) { paint(w, *s, dc); });
     case WM_SETTEXT: {
       LRESULT r = DefWindowProcA(w, message, wparam, lparam);
       repaint(w);

@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "win/handles.h"
 #include "win/ocx/exceptions.h"
 #include "win/ocx/font.h"
 #include "win/ocx/prop_exchange.h"
@@ -59,7 +60,7 @@ struct MessageEntry {
 };
 
 // The handle-table kind of controls' controlling IUnknowns.
-inline constexpr uint32_t kControlTokenKind = 0x41;
+inline constexpr uint32_t kControlTokenKind = ZWIN_KIND_CONTROL;
 
 }  // namespace zwin::ocx
 

@@ -167,8 +167,22 @@ WINUSERAPI void zwin_bitmaps_unregister(const ZwinBitmapTable* table);
 // A new 24-bit bitmap of the module's bitmap resource (MAKEINTRESOURCE(id)
 // or "#id"); 0 with ERROR_RESOURCE_NAME_NOT_FOUND. The caller deletes it.
 WINUSERAPI HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
+
+// Icon resources are declared as bitmaps are (ZWIN_ICONS); a palette entry
+// of the colour ZWIN_TRANSPARENT leaves the pixels under it as they were.
+// LoadIconA (win/ui/window.h) with a module's instance gives the icon of
+// that module's table, one handle per icon for as long as the module has it
+// registered; DrawIcon draws it; DestroyIcon of such an icon does nothing.
+WINUSERAPI BOOL zwin_icons_register(const ZwinBitmapTable* table);
+WINUSERAPI void zwin_icons_unregister(const ZwinBitmapTable* table);
+// Draws an icon with its top-left corner at (x, y); FALSE for a handle that
+// is not an icon. The platform's own icons have no pictures: nothing is
+// drawn for them.
+WINUSERAPI BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+WINUSERAPI BOOL DestroyIcon(HICON icon);
 }
 #define LoadBitmap LoadBitmapA
+#define ZWIN_TRANSPARENT ((COLORREF)0xFF000000)
 
 #ifdef __cplusplus
 namespace zwin::ui {
@@ -182,7 +196,25 @@ class BitmapRegistration {
  private:
   const ZwinBitmapTable* table_;
 };
+class IconRegistration {
+ public:
+  explicit IconRegistration(const ZwinBitmapTable* table) : table_(table) { zwin_icons_register(table); }
+  ~IconRegistration() { zwin_icons_unregister(table_); }
+  IconRegistration(const IconRegistration&) = delete;
+  IconRegistration& operator=(const IconRegistration&) = delete;
+
+ private:
+  const ZwinBitmapTable* table_;
+};
 }  // namespace zwin::ui
+
+#define ZWIN_ICONS(icons)                                                                              \
+  namespace {                                                                                          \
+  const ZwinBitmapTable ZWIN_RESOURCE_CONCAT(zwin_icon_table_, __LINE__) = {                           \
+      zwin::ui::table_begin(icons), zwin::ui::table_size(icons)};                                      \
+  const zwin::ui::IconRegistration ZWIN_RESOURCE_CONCAT(zwin_icon_registration_, __LINE__)(            \
+      &ZWIN_RESOURCE_CONCAT(zwin_icon_table_, __LINE__));                                              \
+  }
 
 #define ZWIN_BITMAPS(bitmaps)                                                                            \
   namespace {                                                                                            \

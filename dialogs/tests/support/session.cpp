@@ -1,0 +1,152 @@
+// The simulated session of the dialog suites and of zvdialog.
+
+#include "session.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "zpm310.h"
+
+namespace zdtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_all(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+fs::path root() {
+  const char* root = std::getenv("ZIVRA_ROOT");
+  return root != nullptr ? fs::path(root) : fs::path(".");
+}
+
+std::string chain_ini(const std::vector<std::string>& chain) {
+  std::string text = "[CHAIN]\r\nbEnable=1\r\nProcessCount=" + std::to_string(chain.size()) + "\r\n";
+  for (size_t n = 0; n < chain.size(); ++n) text += "Process" + std::to_string(n + 1) + "=" + chain[n] + "\r\n";
+  return text;
+}
+
+// The software source: its engine is the settings module, its chain the
+// board source's.
+constexpr const char* kSoftSource =
+    "\r\n[soft1]\r\nImageSource=ZDTENGIN.ZPM\r\n"
+    "SchedulerIni=sched.ini\r\nSchedulerIniSection=CHAIN\r\nScheduler=SCHEDMOD.ZPM\r\n";
+
+ZERR load_start_script(HANDLE session) {
+  const std::string script = read_all(fs::path(sample_dir()) / "START.SCR");
+  char failedLine[80] = "";
+  return ZVBoardLoad(session, nullptr, 0, script.c_str(), static_cast<DWORD>(script.size() + 1), failedLine,
+                     sizeof failedLine);
+}
+
+}  // namespace
+
+std::string output_dir() {
+  if (const char* dir = std::getenv("ZV_OUTPUT_DIR")) return dir;
+#ifdef ZV_OUTPUT_FOLDER
+  return ZV_OUTPUT_FOLDER;
+#else
+  return ".";
+#endif
+}
+
+std::string sample_dir() {
+  if (const char* dir = std::getenv("ZV_SAMPLE_BOARD")) return dir;
+#ifdef ZV_SAMPLE_BOARD_DIR
+  return ZV_SAMPLE_BOARD_DIR;
+#else
+  return "examples/sample/board";
+#endif
+}
+
+void write_simulated_root(const std::string& bin, const std::string& sample, const std::vector<std::string>& chain,
+                          bool softwareSource) {
+  const fs::path r = root();
+  const std::string database = read_all(fs::path(sample) / "BPDRIVER.DAT");
+  write_all(r / "c/ZIVRA/DRIVERS/BPDRIVER.DAT", database);
+  write_all(r / "c/ACB/BIN/bpdriver.dat", database);
+  write_all(r / "c/WINDOWS/sched.ini", chain_ini(chain));
+  std::string main = read_all(fs::path(sample) / "Zivra200.ini");
+  replace_all(main, "@ZPMPATH@", bin);
+  if (softwareSource) {
+    replace_all(main, "DefaultSource32=Desk", "DefaultSource32=Soft");
+    replace_all(main, "[Sources32_200]\n", "[Sources32_200]\nSoft=soft1|||\n");
+    replace_all(main, "[Sources32_200]\r\n", "[Sources32_200]\r\nSoft=soft1|||\r\n");
+    main += kSoftSource;
+  }
+  write_all(r / "c/WINDOWS/Zivra200.ini", main);
+  std::string slot = read_all(fs::path(sample) / "kernel.ini");
+  replace_all(slot, "@DATABASE@", (fs::path(sample) / "BPDRIVER.DAT").string());
+  write_all(r / "c/WINDOWS/kernel.ini", slot);
+}
+
+SimulatedSession::SimulatedSession(SessionOptions options) : options_(std::move(options)) {
+  write_simulated_root(output_dir(), sample_dir(), options_.chain, options_.softwareSource);
+}
+
+SimulatedSession::~SimulatedSession() {
+  if (session_ != 0) ZVClose(session_);
+}
+
+ZERR SimulatedSession::open() {
+  auto step = [&](const char* name, ZERR status) {
+    if (status != ZERR_OK && failedStep_.empty()) failedStep_ = name;
+    return status;
+  };
+  if (ZERR status = step("session", ZVOpen(&session_))) return status;
+  if (options_.load && !options_.softwareSource) {
+    if (ZERR status = step("load", load_start_script(session_))) return status;
+  }
+  if (!options_.open) return ZERR_OK;
+  if (ZERR status = step("board open", ZVBoardOpen(session_))) return status;
+  if (!options_.reserve) return ZERR_OK;
+  return step("scanner open", ZVScannerOpen(session_));
+}
+
+HANDLE SimulatedSession::module(DWORD moduleSetting) const { return number(session_, moduleSetting); }
+
+ZERR SimulatedSession::set_rows(HANDLE module, const std::vector<ZdtSetting>& rows) {
+  return ZPM_CallProcessProc(module, ZPM_MSG_SET, ZDT_SET_ROWS, 0, reinterpret_cast<DWORD_PTR>(rows.data()),
+                             static_cast<DWORD>(rows.size() * sizeof(ZdtSetting)));
+}
+
+ZERR SimulatedSession::set_dialog_maximum(HANDLE module, DWORD maximum, ZERR dialogResult) {
+  if (ZERR status = ZPM_CallProcessProc(module, ZPM_MSG_SET, ZDT_SET_DIALOG_MAX, 0, maximum, sizeof(DWORD))) {
+    return status;
+  }
+  return ZPM_CallProcessProc(module, ZPM_MSG_SET, ZDT_SET_DIALOG_RESULT, 0, static_cast<DWORD>(dialogResult),
+                             sizeof(DWORD));
+}
+
+DWORD SimulatedSession::dialog_calls(HANDLE module) {
+  DWORD calls = 0;
+  ZPM_CallProcessProc(module, ZPM_MSG_GET, ZDT_GET_DIALOG_CALLS, 0, reinterpret_cast<DWORD_PTR>(&calls),
+                      sizeof calls);
+  return calls;
+}
+
+DWORD number(HANDLE session, DWORD id) {
+  DWORD value = 0;
+  if (ZRQ_Get(session, id, 0, sizeof value, &value) == ZERR_OK) return value;
+  WORD word = 0;
+  return ZRQ_Get(session, id, 0, sizeof word, &word) == ZERR_OK ? word : 0;
+}
+
+}  // namespace zdtest

@@ -1,0 +1,45 @@
+#pragma once
+// The test settings module (ZDT*.ZPM): a process module whose settings a
+// test sets row by row, standing in for the image-cleanup, recognition and
+// software-engine modules that own the pages' settings. One source is built
+// into a file per kind (its description makes a scheduler put it in that
+// kind's place of the session): ZDTDESKW.ZPM deskew, ZDTBARCD.ZPM barcode,
+// ZDTPATCH.ZPM patch code, ZDTSPECK.ZPM despeckle, ZDTBORDR.ZPM border
+// removal, ZDTSHADE.ZPM deshade, ZDTLINES.ZPM line removal, ZDTFILTR.ZPM
+// image filter, ZDTFORMS.ZPM form recognition, and ZDTENGIN.ZPM, a software
+// image source's engine.
+//
+// The session reaches a module's settings by their low word (the module's
+// private set base is kZdtSetBase). A test talks to the module through its
+// process procedure with the private ids below.
+
+#include "win/types.h"
+#include "zerr.h"
+
+// One setting of the module. Numbers of types 3 and 8 answer only 2-byte
+// reads and writes, type 11 is a text; every other type is 32-bit.
+typedef struct ZdtSetting {
+  DWORD id;          // the session's id (only its low word counts)
+  DWORD type;        // as selector -7 reports it
+  LONG minimum;      // selector -3
+  LONG maximum;      // selector -4
+  LONG capability;   // selector -1
+  LONG value;
+  char text[256];    // type 11
+} ZdtSetting;
+
+#define ZDT_MAX_SETTINGS 64
+#define kZdtSetBase 0x6000u
+
+// Private ids (message 0x100C, index 0).
+enum ZdtControl : DWORD {
+  ZDT_SET_ROWS = 0x7F00,         // value: const ZdtSetting*, size: their bytes; replaces every row
+  ZDT_SET_DIALOG_MAX = 0x7F01,   // value: uActiveDialog's maximum (0: the module has no dialog)
+  ZDT_SET_DIALOG_RESULT = 0x7F02,  // value: what message 0x100A answers
+};
+// Read only (message 0x100B): how often 0x100A was sent, and the last
+// uActiveDialog set.
+enum ZdtReport : DWORD {
+  ZDT_GET_DIALOG_CALLS = 0x7F10,
+  ZDT_GET_ACTIVE_DIALOG = 0x7F11,
+};

@@ -1,0 +1,70 @@
+// The dialog table: number, resource, procedure, control table, the setting
+// holding the owning module's handle, the setting whose capability guards
+// the dialog.
+
+#include "dialog_table.h"
+
+#include <array>
+
+#include "zrq/session_settings.h"
+
+namespace zvdlg {
+namespace {
+
+
+constexpr DLGPROC kTableProc = ZDDialogProc;
+
+// Row 24 is guarded by bDespeckle, the switch its page edits.
+// Rows with a null procedure are dialogs this library does not hold; 27 and
+// 30 exist only as their modules' own dialogs (resources 4000 and 0 are not
+// in the library).
+constexpr std::array<DialogEntry, 34> kDialogs{{
+    {1, 2400, nullptr, nullptr, 0, 0},                          // Scanner Properties
+    {2, 1000, nullptr, nullptr, 0, 0},                          // About...
+    {3, 2301, nullptr, nullptr, 0, 0},                          // Select Scanner
+    {4, 1700, nullptr, nullptr, 0, 0},                          // Engine Configuration
+    {5, 1300, nullptr, nullptr, ZVS_hBarcode, ZVS_bBarEnable},          // Bar Code Properties
+    {6, 1200, nullptr, nullptr, 0, ZVS_bAnnotEnable},               // Annotation Properties
+    {7, 2000, nullptr, nullptr, ZVS_hPatchcode, ZVS_bPatchEnable},      // Patch Code Properties
+    {21, 3200, nullptr, nullptr, 0, ZVS_bPatchEnable},              // Patch Code Properties (Advanced)
+    {11, 2500, nullptr, nullptr, 0, 0},                         // Storage Properties
+    {13, 1800, nullptr, nullptr, 0, 0},                         // Advanced Properties (table)
+    {14, 2200, nullptr, nullptr, 0, 0},                         // Advanced Properties (table)
+    {15, 1400, nullptr, nullptr, 0, 0},                         // Advanced Properties
+    {16, 1500, nullptr, nullptr, 0, 0},                         // Advanced Properties
+    {36, 1900, nullptr, nullptr, 0, 0},                         // Advanced Properties (table)
+    {40, 2700, nullptr, nullptr, 0, 0},                         // Advanced Properties (table)
+    {18, 2900, nullptr, nullptr, 0, 0},                         // Select Engine
+    {19, 3000, nullptr, nullptr, 0, 0},                         // Source Properties
+    {12, 2100, ResetProc, nullptr, 0, 0},                       // Reset
+    {20, 3100, nullptr, nullptr, 0, 0},                         // Advanced Setup
+    {9, 2600, nullptr, nullptr, 0, 0},                          // Display Properties
+    {22, 3300, nullptr, nullptr, ZVS_hBorder, ZVS_bBlackBorderRem},     // Black Border Properties (table)
+    {23, 3400, nullptr, nullptr, ZVS_hDeshade, ZVS_bDeshadeDetect},     // Deshade Properties (table)
+    {8, 1600, kTableProc, &kDeskewTable, ZVS_hDeskew, ZVS_bSkewDetection},  // Deskew Properties
+    {24, 3900, nullptr, nullptr, ZVS_hDespeckle, ZVS_bDespeckle},       // Despeckle Properties (table)
+    {25, 3800, nullptr, nullptr, ZVS_hLineRemoval, ZVS_bLineHRemoval},  // Line Removal Properties (table)
+    {26, 3600, nullptr, nullptr, ZVS_hDespeckle, ZVS_bStreakRemoval},   // Streak Properties (table)
+    {27, 4000, kTableProc, nullptr, ZVS_hFormRec, ZVS_bFormRecEnable},  // the form recognition module's own
+    {29, 4100, nullptr, nullptr, 0, 0},                         // ZPM Scheduler (table)
+    {30, 0, kTableProc, nullptr, ZVS_hFilter, ZVS_bFilterEnable},       // the image filter module's own
+    {33, 4401, nullptr, nullptr, 0, 0},                         // Select Source (table, shared)
+    {34, 4401, nullptr, nullptr, 0, 0},                         // Select Source (table, shared)
+    {35, 4401, nullptr, nullptr, 0, 0},                         // Select Source (table, shared)
+    {37, 4500, nullptr, nullptr, 0, 0},                         // Automatic Endorser/Annotation Properties (table)
+    {38, 4600, nullptr, nullptr, 0, 0},                         // Advanced Source Properties (table)
+}};
+static_assert(kDialogs.size() == 34);
+
+}  // namespace
+
+const DialogEntry* find_dialog(LONG number) {
+  for (const DialogEntry& entry : kDialogs) {
+    if (entry.number == number) return &entry;
+  }
+  return nullptr;
+}
+
+std::span<const DialogEntry> dialog_table() { return kDialogs; }
+
+}  // namespace zvdlg

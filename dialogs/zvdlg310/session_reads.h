@@ -1,0 +1,14 @@
+#pragma once
+// Numbers of the session: settings are 32-bit, or 16-bit words that answer
+// only a 2-byte read; either comes back widened.
+
+#include "frame.h"
+
+namespace zvdlg {
+
+ZERR read_number(HANDLE handle, DWORD id, DWORD* value);
+ZERR read_capability(HANDLE handle, DWORD id, DWORD* value);
+// Any selector of ZRQ_Get (-3 lower limit, -4 upper limit ...).
+ZERR read_selector(HANDLE handle, DWORD id, LONG selector, DWORD* value);
+
+}  // namespace zvdlg

@@ -1,0 +1,63 @@
+#!/bin/bash
+# zvdialog as a person runs it on the simulated board of the sample: the
+# deskew page and the Reset dialog with their pictures, OK and Cancel, a
+# number the library has no dialog for, a module's own dialog, every number
+# the library shows, and the usage.
+set -u
+tool=$1
+sample=$2
+bin=$(dirname "$tool")
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+export ZIVRA_ROOT=$root
+. "$(dirname "$0")/../simulated_board.sh"
+simulated_board "$bin" "$sample"
+board_slot "$sample"
+
+fail() { echo "FAIL: $*"; echo "$out"; exit 1; }
+has() { grep -qF -- "$1" <<<"$out" || fail "the output lacks: $1"; }
+lacks() { grep -qF -- "$1" <<<"$out" && fail "the output has: $1"; }
+is_png() { [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "$1 is no PNG"; }
+
+out=$("$tool" --load "$sample/START.SCR" --png "$root/deskew.png" 8 2>&1) || fail "dialog 8 exits with $?"
+has "dialog: Deskew Properties"
+has "result: -52 User cancelled operation"
+lacks "changed:"
+is_png "$root/deskew.png"
+
+out=$("$tool" --load "$sample/START.SCR" --ok --units 2 8 2>&1) || fail "dialog 8 with OK exits with $?"
+has "result: 0 OK"
+is_png dialog-8.png && rm -f dialog-8.png
+
+# The Reset dialog loads the board with the script and waits for OK.
+out=$("$tool" --load "$sample/START.SCR" --ok --png "$root/reset.png" 12 2>&1) || fail "dialog 12 exits with $?"
+has "dialog: Reset"
+has "result: 0 OK"
+is_png "$root/reset.png"
+
+out=$("$tool" 31 2>&1) || fail "dialog 31 exits with $?"
+has "dialog: (none shown)"
+has "result: -32250"
+
+if [ -e "$bin/TESTDLG.ZPM" ]; then
+  out=$("$tool" --png "$root/module.png" --module TESTDLG.ZPM 2>&1) || fail "a module's dialog exits with $?"
+  has "dialog: TESTDLG Settings"
+  has "result: -52"
+  is_png "$root/module.png"
+fi
+
+# Every number the library shows opens and closes again.
+out=$("$tool" --load "$sample/START.SCR" --list 2>/dev/null) || fail "--list exits with $?"
+has "8 Deskew Properties"
+has "12 Reset"
+for number in $(awk '{print $1}' <<<"$out"); do
+  one=$("$tool" --load "$sample/START.SCR" --png "$root/list-$number.png" "$number" 2>&1) || fail "dialog $number: $one"
+  grep -q "^result: " <<<"$one" || fail "dialog $number prints no result: $one"
+  is_png "$root/list-$number.png"
+done
+
+out=$("$tool" 2>&1)
+[ $? -eq 2 ] || fail "usage exit code"
+out=$("$tool" 8 --list 2>&1)
+[ $? -eq 2 ] || fail "a number and --list"
+echo "zvdialog: all checks passed"

@@ -1,0 +1,219 @@
+// zvdialog: presents a dialog of the dialog library on a session, as a
+// control or an applet does, and shows what came of it.
+//
+//   zvdialog [--load SCRIPT] [--source S] [--units U] [--caller N] [--ok] [--png FILE] NUMBER
+//   zvdialog [--load SCRIPT] [--source S] [--ok] [--png FILE] --module FILE.ZPM
+//   zvdialog [--load SCRIPT] [--source S] --list
+//
+// The session is set up as zvscanner sets it up: the source S (else the
+// default source), the board loaded with SCRIPT (a file of this machine)
+// when given, the board and the scanner opened where they open. The dialog
+// NUMBER is presented with the caller value N and the units U (1 inches, 2
+// centimetres, 4 pixels); the Reset dialog (12) gets SCRIPT, or the
+// source's default script, with the close delay N (-1 when not given: it
+// waits). With --module the module file's own dialog is shown instead. As
+// nothing can be clicked here, the dialog's picture is saved (FILE, else
+// dialog-NUMBER.png) and Cancel pressed (OK with --ok). Then the result, its
+// status text and every session setting that changed are printed. --list
+// presents every number the library knows and prints those that came up.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include <win/ui/picture.h>
+
+#include "present.h"
+#include "snapshot.h"
+#include "zcl310.h"
+#include "zpm310.h"
+#include "zrq310.h"
+#include "zvdlg310.h"
+
+namespace {
+
+namespace ui = zwin::automation;
+
+struct Options {
+  const char* load = nullptr;
+  const char* source = nullptr;
+  const char* module = nullptr;
+  const char* png = nullptr;
+  DWORD units = 1;
+  std::optional<long> caller;
+  bool ok = false;
+  bool list = false;
+  LONG number = 0;
+};
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: zvdialog [--load SCRIPT] [--source S] [--units U] [--caller N] [--ok] [--png FILE] NUMBER\n"
+               "       zvdialog [--load SCRIPT] [--source S] [--ok] [--png FILE] --module FILE.ZPM\n"
+               "       zvdialog [--load SCRIPT] [--source S] --list\n");
+  return 2;
+}
+
+bool parse(int argc, char** argv, Options* o) {
+  bool haveNumber = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--ok") {
+      o->ok = true;
+    } else if (arg == "--list") {
+      o->list = true;
+    } else if (arg == "--load" && hasValue) {
+      o->load = argv[++i];
+    } else if (arg == "--source" && hasValue) {
+      o->source = argv[++i];
+    } else if (arg == "--module" && hasValue) {
+      o->module = argv[++i];
+    } else if (arg == "--png" && hasValue) {
+      o->png = argv[++i];
+    } else if (arg == "--units" && hasValue) {
+      o->units = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (arg == "--caller" && hasValue) {
+      o->caller = std::strtol(argv[++i], nullptr, 10);
+    } else if (!haveNumber && !arg.empty() && (arg[0] != '-' || (arg.size() > 1 && std::isdigit(arg[1])))) {
+      char* end = nullptr;
+      o->number = static_cast<LONG>(std::strtol(arg.c_str(), &end, 10));
+      if (*end != '\0') return false;
+      haveNumber = true;
+    } else {
+      return false;
+    }
+  }
+  return haveNumber + (o->module != nullptr) + o->list == 1;
+}
+
+std::string status_text(ZERR status) {
+  char text[256] = "";
+  ZCLGetZERRStatusText(status, text, sizeof text, nullptr);
+  return text;
+}
+
+int failed(const char* what, ZERR status) {
+  std::printf("%s: %s (%d)\n", what, status_text(status).c_str(), status);
+  return 1;
+}
+
+bool read_file(const char* path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream out;
+  out << in.rdbuf();
+  *text = out.str();
+  return true;
+}
+
+// The session as zvscanner sets it up; the board and the scanner only where
+// they open.
+int set_up(HANDLE s, const Options& o, std::string* script) {
+  if (o.source != nullptr) {
+    if (ZERR status = ZVSetSetting(s, ZVS_szActiveSource, reinterpret_cast<DWORD_PTR>(o.source),
+                                   static_cast<DWORD>(std::strlen(o.source) + 1))) {
+      return failed("source", status);
+    }
+  }
+  if (o.load != nullptr) {
+    if (!read_file(o.load, script)) {
+      std::printf("load: %s does not open\n", o.load);
+      return 1;
+    }
+    char failedLine[80] = "";
+    if (ZERR status = ZVBoardLoad(s, nullptr, 0, script->c_str(), static_cast<DWORD>(script->size() + 1),
+                                  failedLine, sizeof failedLine)) {
+      std::printf("load: the line \"%s\" failed\n", failedLine);
+      return failed("load", status);
+    }
+  }
+  if (ZVBoardOpen(s) == ZERR_OK) ZVScannerOpen(s);
+  return 0;
+}
+
+// What a person would do with the dialog: look at it, then press a button.
+std::function<void(HWND)> press(const Options& o, const std::string& picture, std::string* caption) {
+  return [&o, picture, caption](HWND dialog) {
+    *caption = ui::text(dialog);
+    if (zwin::ui::save_window_png(dialog, picture)) std::printf("picture: %s\n", picture.c_str());
+    const HWND button = ui::find_control(dialog, o.ok ? IDOK : IDCANCEL);
+    if (button != 0) ui::click(button);
+  };
+}
+
+ZERR module_dialog(const Options& o, std::function<void(HWND)> script) {
+  ZPMHandle module = 0;
+  if (ZERR status = ZRQ_ZPMProcessCreate(o.module, nullptr, &module)) return status;
+  ui::on_dialog(std::move(script));
+  ZERR status = ZPM_CallProcessProc(module, ZPM_MSG_SET, ZPM_SET_ACTIVE_DIALOG, 0, 1, sizeof(DWORD));
+  if (status == ZERR_OK) status = ZPM_CallProcessProc(module, ZPM_MSG_DIALOG, 0, 0, 0, 0);
+  ui::clear_scripts();
+  ZPM_ProcessDestroy(module);
+  return status;
+}
+
+int list(HANDLE s) {
+  for (LONG number = 1; number <= 40; ++number) {
+    const zdtest::Presentation p = zdtest::present(s, number);
+    if (p.shown) std::printf("%d %s\n", number, p.caption.c_str());
+  }
+  return 0;
+}
+
+int run(HANDLE s, const Options& o) {
+  std::string script;
+  if (int failure = set_up(s, o, &script)) return failure;
+  if (o.list) return list(s);
+  const zdtest::Snapshot before = zdtest::snapshot(s);
+  const std::string picture =
+      o.png != nullptr ? o.png : o.module != nullptr ? "dialog-module.png" : "dialog-" + std::to_string(o.number) + ".png";
+  std::string caption;
+  ZERR result = 0;
+  bool shown = false;
+  if (o.module != nullptr) {
+    result = module_dialog(o, press(o, picture, &caption));
+    shown = !caption.empty();
+  } else {
+    ZDResetRequest reset{ZD_RESET_LEADING, nullptr, 0, static_cast<LONG>(o.caller.value_or(-1))};
+    zdtest::PresentOptions options;
+    options.units = o.units;
+    options.callerValue = static_cast<LPARAM>(o.caller.value_or(0));
+    if (o.number == ZD_DLG_RESET) {
+      if (script.empty()) {
+        char text[4000] = "";
+        DWORD length = 0;
+        ZVScriptDefault(s, 1, 5, text, sizeof text, &length);
+        script.assign(text, length);
+      }
+      reset.script = script.c_str();
+      reset.length = static_cast<DWORD>(script.size() + 1);
+      options.callerValue = reinterpret_cast<LPARAM>(&reset);
+    }
+    const zdtest::Presentation p = zdtest::present(s, o.number, press(o, picture, &caption), options);
+    result = p.result;
+    shown = p.shown;
+  }
+  std::printf("dialog: %s\n", shown ? caption.c_str() : "(none shown)");
+  std::printf("result: %d %s\n", result, status_text(result).c_str());
+  for (const zdtest::Change& c : zdtest::changes(before, zdtest::snapshot(s))) {
+    std::printf("changed: %s %s -> %s\n", c.name.c_str(), c.before.c_str(), c.after.c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parse(argc, argv, &options)) return usage();
+  HANDLE session = 0;
+  if (ZERR status = ZVOpen(&session)) return failed("session", status);
+  const int result = run(session, options);
+  ZVClose(session);
+  return result;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Where the core tells the display back end (display.cpp) what changed.
+// Each is a no-op while no display is open. Callers hold the ui lock unless
+// said otherwise.
+
+#include "gdi/region.h"
+#include "win/ui/types.h"
+
+namespace zwin::ui {
+
+struct Window;
+
+bool display_on();
+// A top-level window was made, shown, hidden, moved, resized, retitled,
+// restacked or reparented.
+void display_note(Window* w);
+// A window is going for good.
+void display_forget(Window* w);
+// A top-level window became the active one.
+void display_activate(HWND top);
+// A drawing reached `clip` (top-level raster coordinates) of `top`.
+void display_damage(Window* top, const Region& clip);
+// Sends the damage to the display. Called without the lock.
+void display_flush();
+// Opens the display ZIVRA_DISPLAY asks for, once. Called without the lock.
+void display_open_from_environment();
+// The screen's size: the display's, else the headless screen's.
+SIZE display_screen_size();
+
+}  // namespace zwin::ui
