@@ -4,10 +4,13 @@
 // and the event thread; requests are asynchronous, so presenting costs no
 // round trip.
 
+#include <signal.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "display_backend.h"
+#include "x11_backend.h"
+
 #include "keysym_map.h"
 #include "win/ui/queue.h"
 
@@ -154,12 +158,27 @@ class X11Backend final : public Backend {
 
   void flush() override { xcb_flush(c_); }
 
+  // Waits until the server has handled every request sent so far and the
+  // event thread has passed on every event the server sent before: a marker
+  // sent to ourselves comes back behind them.
   void sync() override {
     free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    std::unique_lock<std::mutex> lock(marker_mutex_);
+    const uint32_t marker = ++markers_sent_;
+    send_marker(marker);
+    marker_seen_cv_.wait_for(lock, std::chrono::seconds(5),
+                             [&] { return markers_seen_ >= marker || loop_ended_; });
   }
 
   SIZE screen_size() const override {
     return SIZE{screen_->width_in_pixels, screen_->height_in_pixels};
+  }
+
+  xcb_connection_t* connection() const { return c_; }
+  xcb_window_t window_id(HWND window) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = windows_.find(window);
+    return it == windows_.end() ? 0 : it->second.id;
   }
 
  private:
@@ -307,14 +326,23 @@ class X11Backend final : public Backend {
     return it == by_id_.end() ? 0 : it->second;
   }
 
-  void wake_event_thread() {
+  void send_marker(uint32_t marker) {
     xcb_client_message_event_t e{};
     e.response_type = XCB_CLIENT_MESSAGE;
     e.format = 32;
     e.window = waker_;
     e.type = wake_;
+    e.data.data32[0] = marker;
     xcb_send_event(c_, 0, waker_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
     xcb_flush(c_);
+  }
+
+  void wake_event_thread() { send_marker(0); }
+
+  void marker_came(uint32_t marker) {
+    std::lock_guard<std::mutex> lock(marker_mutex_);
+    markers_seen_ = std::max(markers_seen_, marker);
+    marker_seen_cv_.notify_all();
   }
 
   void report_error(const xcb_generic_error_t* e) {
@@ -372,7 +400,11 @@ class X11Backend final : public Backend {
       }
       case XCB_CLIENT_MESSAGE: {
         auto e = reinterpret_cast<const xcb_client_message_event_t*>(ev);
-        if (e->window == waker_ && stopping_) return false;
+        if (e->window == waker_) {
+          if (stopping_) return false;
+          marker_came(e->data.data32[0]);
+          break;
+        }
         if (e->type == wm_protocols_ && e->data.data32[0] == wm_delete_window_) {
           if (HWND w = window_of(e->window)) host_.close(w);
         }
@@ -393,6 +425,11 @@ class X11Backend final : public Backend {
       free(ev);
       if (!go_on) return;
     }
+    {
+      std::lock_guard<std::mutex> lock(marker_mutex_);
+      loop_ended_ = true;
+      marker_seen_cv_.notify_all();
+    }
     if (!stopping_) host_.lost("the connection to the X display was lost");
   }
 
@@ -410,6 +447,10 @@ class X11Backend final : public Backend {
   std::map<HWND, XWindow> windows_;
   std::map<xcb_window_t, HWND> by_id_;
   std::atomic<bool> stopping_{false};
+  std::mutex marker_mutex_;
+  std::condition_variable marker_seen_cv_;
+  uint32_t markers_sent_ = 0, markers_seen_ = 0;
+  bool loop_ended_ = false;
   std::thread thread_;
 };
 
@@ -424,12 +465,20 @@ const char* connection_error(int code) {
 }
 
 }  // namespace
+
+xcb_connection_t* x11_connection(Backend& backend) { return static_cast<X11Backend&>(backend).connection(); }
+xcb_window_t x11_window(Backend& backend, HWND window) { return static_cast<X11Backend&>(backend).window_id(window); }
+
 }  // namespace zwin::ui::display
 
 using namespace zwin::ui::display;
 
 extern "C" __attribute__((visibility("default"))) Backend* zwin_x11_open(const char* name, const Host* host,
                                                                        std::string* error) {
+  // A write to a server that went away must end as a lost connection, not
+  // end the process: SIGPIPE is ignored unless the program chose otherwise.
+  struct sigaction pipe_action {};
+  if (::sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
   int screen = 0;
   xcb_connection_t* c = xcb_connect(name != nullptr && *name != '\0' ? name : nullptr, &screen);
   if (int code = xcb_connection_has_error(c)) {
