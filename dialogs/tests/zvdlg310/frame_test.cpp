@@ -239,9 +239,9 @@ namespace zvdlgtest {
 namespace {
 
 // The board of a session that was never loaded does not open: the Reset
-// dialog loads it with the source's default script first (whose diagnostic
-// line the simulated board fails), and the second open's failure is
-// returned with nothing left open.
+// dialog loads it with the source's default script first (whose board OS
+// line the simulated board fails, after its diagnostic line passed), and
+// the second open's failure is returned with nothing left open.
 TEST_F(DialogTest, AClosedBoardIsLoadedThroughTheResetDialogFirst) {
   open({.load = false, .open = false});
   DWORD brx = 0xFFFF;
@@ -252,7 +252,7 @@ TEST_F(DialogTest, AClosedBoardIsLoadedThroughTheResetDialogFirst) {
     ui::click(ui::find_control(dialog, IDCANCEL));
   });
   EXPECT_NE(zvdlg::ZDOpenSourceForDialog(0, session(), &brx, &opened), ZERR_OK);
-  EXPECT_EQ(shown, "Zivra Engine Loading Aborted While\nDiag...\nengine1 C");
+  EXPECT_EQ(shown, "Zivra Engine Loading Aborted While\nLoading Board OS...\n");
   EXPECT_FALSE(opened);
   EXPECT_EQ(number(0x1001001A), 0u) << "bBoardOpen";
   EXPECT_EQ(number(bReserved), 0u);
