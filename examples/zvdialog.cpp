@@ -1,8 +1,8 @@
 // zvdialog: presents a dialog of the dialog library on a session, as a
 // control or an applet does, and shows what came of it.
 //
-//   zvdialog [--load SCRIPT] [--source S] [--units U] [--caller N] [--ok] [--png FILE] NUMBER
-//   zvdialog [--load SCRIPT] [--source S] [--ok] [--png FILE] --module FILE.ZPM
+//   zvdialog [--display] [--load SCRIPT] [--source S] [--units U] [--caller N] [--ok] [--png FILE] NUMBER
+//   zvdialog [--display] [--load SCRIPT] [--source S] [--ok] [--png FILE] --module FILE.ZPM
 //   zvdialog [--load SCRIPT] [--source S] --list
 //
 // The session is set up as zvscanner sets it up: the source S (else the
@@ -11,8 +11,10 @@
 // NUMBER is presented with the caller value N and the units U (1 inches, 2
 // centimetres, 4 pixels); the Reset dialog (12) gets SCRIPT, or the
 // source's default script, with the close delay N (-1 when not given: it
-// waits). With --module the module file's own dialog is shown instead. As
-// nothing can be clicked here, the dialog's picture is saved (FILE, else
+// waits). With --module the module file's own dialog is shown instead.
+// With --display the dialog shows on the X display (DISPLAY) and waits for
+// the user; its picture is saved when --png names a file. Headless, nothing
+// can be clicked: the dialog's picture is saved (FILE, else
 // dialog-NUMBER.png) and Cancel pressed (OK with --ok). Then the result, its
 // status text and every session setting that changed are printed. --list
 // presents every number the library knows and prints those that came up.
@@ -25,6 +27,7 @@
 #include <sstream>
 #include <string>
 
+#include <win/ui/display.h>
 #include <win/ui/picture.h>
 
 #include "present.h"
@@ -47,13 +50,15 @@ struct Options {
   std::optional<long> caller;
   bool ok = false;
   bool list = false;
+  bool display = false;
   LONG number = 0;
 };
 
 int usage() {
   std::fprintf(stderr,
-               "usage: zvdialog [--load SCRIPT] [--source S] [--units U] [--caller N] [--ok] [--png FILE] NUMBER\n"
-               "       zvdialog [--load SCRIPT] [--source S] [--ok] [--png FILE] --module FILE.ZPM\n"
+               "usage: zvdialog [--display] [--load SCRIPT] [--source S] [--units U] [--caller N] [--ok] [--png FILE]"
+               " NUMBER\n"
+               "       zvdialog [--display] [--load SCRIPT] [--source S] [--ok] [--png FILE] --module FILE.ZPM\n"
                "       zvdialog [--load SCRIPT] [--source S] --list\n");
   return 2;
 }
@@ -65,6 +70,8 @@ bool parse(int argc, char** argv, Options* o) {
     const bool hasValue = i + 1 < argc;
     if (arg == "--ok") {
       o->ok = true;
+    } else if (arg == "--display") {
+      o->display = true;
     } else if (arg == "--list") {
       o->list = true;
     } else if (arg == "--load" && hasValue) {
@@ -88,7 +95,7 @@ bool parse(int argc, char** argv, Options* o) {
       return false;
     }
   }
-  return haveNumber + (o->module != nullptr) + o->list == 1;
+  return haveNumber + (o->module != nullptr) + o->list == 1 && !(o->display && o->list);
 }
 
 std::string status_text(ZERR status) {
@@ -137,10 +144,15 @@ int set_up(HANDLE s, const Options& o, std::string* script) {
 }
 
 // What a person would do with the dialog: look at it, then press a button.
+// On a display the person presses it.
 std::function<void(HWND)> press(const Options& o, const std::string& picture, std::string* caption) {
   return [&o, picture, caption](HWND dialog) {
     *caption = ui::text(dialog);
-    if (zwin::ui::save_window_png(dialog, picture)) std::printf("picture: %s\n", picture.c_str());
+    if ((!o.display || o.png != nullptr) && zwin::ui::save_window_png(dialog, picture)) {
+      std::printf("picture: %s\n", picture.c_str());
+      std::fflush(stdout);
+    }
+    if (o.display) return;
     const HWND button = ui::find_control(dialog, o.ok ? IDOK : IDCANCEL);
     if (button != 0) ui::click(button);
   };
@@ -211,6 +223,7 @@ int run(HANDLE s, const Options& o) {
 int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, &options)) return usage();
+  if (options.display && !zwin_display_open(nullptr)) return 1;
   HANDLE session = 0;
   if (ZERR status = ZVOpen(&session)) return failed("session", status);
   const int result = run(session, options);

@@ -34,7 +34,7 @@ const ZwinDialogItem kDeskewItems[] = {
 
 namespace r = reset;
 const ZwinDialogItem kResetItems[] = {
-    {"Static", "", -1, kChild | SS_ICON, 0, 7, 7, 20, 20},
+    {"Static", "#2109", -1, kChild | SS_ICON, 0, 7, 7, 20, 20},
     {"Static", "", r::kProduct, kChild | SS_LEFT, 0, 34, 7, 150, 8},
     {"Static", "", r::kVersion, kChild | SS_LEFT, 0, 34, 17, 150, 8},
     {"Static", "Zivra Imaging Systems", r::kCompany, kChild | SS_LEFT, 0, 34, 27, 208, 8},
@@ -74,7 +74,48 @@ const ZwinStringEntry kStrings[] = {
     {2157, "Mingen"}, {2158, "Undefined process loading."},
 };
 
+// The Reset dialog's icon: a page on the board.
+constexpr ZwinPaletteEntry kIconInk[] = {
+    {'.', ZWIN_TRANSPARENT}, {'b', RGB(0, 0, 128)}, {'w', RGB(255, 255, 255)}, {'#', RGB(0, 0, 0)}};
+constexpr const char* kIconRows[] = {
+    "................................",
+    "................................",
+    "..bbbbbbbbbbbbbbbbbbbbbbbbbbbb..",
+    "..bbbbbbbbbbbbbbbbbbbbbbbbbbbb..",
+    "..bbbbbbwwwwwwwwwwwwwwwwbbbbbb..",
+    "..bbbbbbwwwwwwwwwwwwwwwwbbbbbb..",
+    "..bbbbbbwwwwwwwwwwwwwwwwbbbbbb..",
+    "..bbbbbbwwwwwwwwwwwwwwwwbbbbbb..",
+    "..bbbbbbww############wwbbbbbb..",
+    "..bbbbbbwwwwwwwwwwwwwwwwbbbbbb..",
+    "..bbbbbbwwwwwwwwwwwwwwwwbbbbbb..",
+    "..bbbbbbww############wwbbbbbb..",
+    "..bbbbbbwwwwwwwwwwwwwwwwbbbbbb..",
+    "..bbbbbbwwwwwwwwwwwwwwwwbbbbbb..",
+    "..bbbbbbww############wwbbbbbb..",
+    "..bbbbbbwwwwwwwwwwwwwwwwbbbbbb..",
+    "..bbbbbbwwwwwwwwwwwwwwwwbbbbbb..",
+    "..bbbbbbww############wwbbbbbb..",
+    "..bbbbbbwwwwwwwwwwwwwwwwbbbbbb..",
+    "..bbbbbbwwwwwwwwwwwwwwwwbbbbbb..",
+    "..bbbbbbww############wwbbbbbb..",
+    "..bbbbbbwwwwwwwwwwwwwwwwbbbbbb..",
+    "..bbbbbbwwwwwwwwwwwwwwwwbbbbbb..",
+    "..bbbbbbwwwwwwwwwwwwwwwwbbbbbb..",
+    "..bbbbbbwwwwwwwwwwwwwwwwbbbbbb..",
+    "..bbbbbbwwwwwwwwwwwwwwwwbbbbbb..",
+    "..bbbbbbwwwwwwwwwwwwwwwwbbbbbb..",
+    "..bbbbbbwwwwwwwwwwwwwwwwbbbbbb..",
+    "..bbbbbbbbbbbbbbbbbbbbbbbbbbbb..",
+    "..bbbbbbbbbbbbbbbbbbbbbbbbbbbb..",
+    "................................",
+    "................................"};
+static_assert(std::size(kIconRows) == 32);
+constexpr ZwinBitmapResource kIcons[] = {
+    {reset::kIcon, 32, 32, kIconInk, static_cast<UINT>(std::size(kIconInk)), kIconRows}};
+
 }  // namespace
 }  // namespace zvdlg
 
 ZWIN_RESOURCES(zvdlg::kDialogs, zvdlg::kStrings)
+ZWIN_ICONS(zvdlg::kIcons)

@@ -36,6 +36,7 @@ enum : INT {
   kProduct = 2106,
   kVersion = 2107,
   kCompany = 2108,
+  kIcon = 2109,     // icon resource "#2109"
 };
 enum : UINT {
   kLoadingPrimitive = 2111,  // "Loading Primitive..."

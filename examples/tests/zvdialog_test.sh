@@ -2,7 +2,7 @@
 # zvdialog as a person runs it on the simulated board of the sample: the
 # deskew page and the Reset dialog with their pictures, OK and Cancel, a
 # number the library has no dialog for, a module's own dialog, every number
-# the library shows, and the usage.
+# the library shows, the deskew page clicked on an X display, and the usage.
 set -u
 tool=$1
 sample=$2
@@ -56,8 +56,40 @@ for number in $(awk '{print $1}' <<<"$out"); do
   is_png "$root/list-$number.png"
 done
 
+# On an X display a person clicks: under a private Xvfb, "&Enable" of the
+# deskew page, then OK. The points are those of the check box's text and of
+# OK in the page's picture, which the X window shows pixel for pixel.
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$root/display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 100); do [ -s "$root/display" ] && break; sleep 0.1; done
+  [ -s "$root/display" ] || { kill "$xvfb"; fail "Xvfb did not start"; }
+  export DISPLAY=:$(head -1 "$root/display")
+  "$tool" --display --load "$sample/START.SCR" 8 >"$root/display.out" 2>&1 &
+  dialog=$!
+  window=$(timeout 30 xdotool search --sync --name "Deskew Properties" | head -1)
+  [ -n "$window" ] || { kill "$dialog" "$xvfb"; fail "no deskew page on the display"; }
+  xdotool mousemove --window "$window" 50 52 click 1
+  sleep 0.3
+  xdotool mousemove --window "$window" 95 192 click 1
+  timeout 30 tail --pid="$dialog" -f /dev/null
+  wait "$dialog"
+  status=$?
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  unset DISPLAY
+  out=$(cat "$root/display.out")
+  [ $status -eq 0 ] || fail "zvdialog --display exits with $status"
+  has "result: 0 OK"
+  has "changed: bSkewDetection 0 -> 1"
+else
+  echo "zvdialog: no Xvfb or xdotool here, the display check is left out"
+fi
+
 out=$("$tool" 2>&1)
 [ $? -eq 2 ] || fail "usage exit code"
 out=$("$tool" 8 --list 2>&1)
 [ $? -eq 2 ] || fail "a number and --list"
+out=$("$tool" --display --list 2>&1)
+[ $? -eq 2 ] || fail "--display with --list"
 echo "zvdialog: all checks passed"

@@ -206,6 +206,35 @@ TEST_F(Container, HandlerThatPumpsGetsTimerTicks) {
   view->Release();
 }
 
+TEST_F(Container, RunModeWindowFiresTheStockMouseEventsThroughTheMessageMap) {
+  ASSERT_EQ(create("View1"), S_OK);
+  std::vector<std::string> seen;
+  form_->on_event([&](const Event& e) {
+    std::string args;
+    for (const VARIANT& a : e.args) args += (args.empty() ? "" : ",") + std::to_string(a.vt == VT_I2 ? a.iVal : a.lVal);
+    seen.push_back(e.name + "(" + args + ")");
+  });
+  IDispatch* view = form_->control("View1");
+  VARIANT none = call(view, u"hWnd", DISPATCH_PROPERTYGET);
+  EXPECT_EQ(none.lVal, 0) << "design mode: drawn by the form, no window";
+  form_->set_user_mode(TRUE);
+  VARIANT hwnd = call(view, u"hWnd", DISPATCH_PROPERTYGET);
+  const HWND window = static_cast<HWND>(hwnd.lVal);
+  ASSERT_TRUE(IsWindow(window));
+  EXPECT_EQ(GetParent(window), form_->window());
+  EXPECT_NE(GetWindowLongA(window, GWL_STYLE) & WS_CLIPCHILDREN, 0) << "PreCreateWindow's style";
+  EXPECT_EQ(text_of(view, u"WindowLog"), "precreate;create;");
+  SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 4));
+  SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(3, 4));
+  SendMessageA(window, WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT, MAKELPARAM(5, 6));
+  EXPECT_EQ(seen, (std::vector<std::string>{"MouseDown(1,0,3,4)", "Click()", "MouseDown(2,1,5,6)"}));
+  VARIANT right = call(view, u"RightClicks", DISPATCH_PROPERTYGET);
+  EXPECT_EQ(right.lVal, 1);
+  form_->set_user_mode(FALSE);
+  EXPECT_FALSE(IsWindow(window)) << "back in design mode the window goes";
+  view->Release();
+}
+
 TEST_F(Container, PictureShowsTheBitmapAtItsSiteSizedByTheControl) {
   ASSERT_EQ(create("View1", RECT{10, 12, 30, 30}), S_OK);
   zwin::ui::Picture design;

@@ -115,7 +115,27 @@ class CTestCtrl final : public COleControl {
     return static_cast<const char*>(text);
   }
 
+  // What the window's creation ran: "precreate;create;".
+  std::string GetWindowLog() { return window_log_; }
+  LONG GetRightClicks() { return right_clicks_; }
+
   // --- Framework hooks -------------------------------------------------------
+  BOOL PreCreateWindow(CREATESTRUCTA& cs) override {
+    window_log_ += "precreate;";
+    cs.style |= WS_CLIPCHILDREN;
+    return COleControl::PreCreateWindow(cs);
+  }
+  int OnCreate(LPCREATESTRUCTA cs) override {
+    window_log_ += "create;";
+    return COleControl::OnCreate(cs);
+  }
+  std::span<const zwin::ocx::MessageEntry> GetMessageMap() const override;
+  // The map's right button handler counts, then lets the framework fire
+  // MouseDown.
+  static LRESULT OnRightButtonDown(COleControl& control, WPARAM, LPARAM) {
+    ++static_cast<CTestCtrl&>(control).right_clicks_;
+    return control.Default();
+  }
   void OnSetClientSite() override {
     if (GetClientSite() == nullptr) {
       hook_log_ += "nosite;";
@@ -194,6 +214,8 @@ class CTestCtrl final : public COleControl {
   std::string caption_;
   LONG limit_ = 100;
   std::string hook_log_;
+  std::string window_log_;
+  LONG right_clicks_ = 0;
 };
 
 namespace {
@@ -221,6 +243,8 @@ constexpr MemberInfo kMembers[] = {
     {8, "Grow", DISPATCH_METHOD, VT_EMPTY, kGrowArgs, zwin::ocx::method<&CTestCtrl::Grow>},
     {9, "VersionText", DISPATCH_PROPERTYGET, VT_BSTR, {}, zwin::ocx::get<&CTestCtrl::GetVersionText>},
     {10, "LoadedVersion", DISPATCH_PROPERTYGET, VT_BSTR, {}, zwin::ocx::get<&CTestCtrl::GetLoadedVersionText>},
+    {11, "WindowLog", DISPATCH_PROPERTYGET, VT_BSTR, {}, zwin::ocx::get<&CTestCtrl::GetWindowLog>},
+    {12, "RightClicks", DISPATCH_PROPERTYGET, VT_I4, {}, zwin::ocx::get<&CTestCtrl::GetRightClicks>},
     zwin::ocx::kStockHwnd,
     zwin::ocx::kStockBackColorGet,
     zwin::ocx::kStockBackColorPut,
@@ -263,7 +287,10 @@ CTestApp theApp;
 
 }  // namespace
 
+constexpr zwin::ocx::MessageEntry kMessages[] = {{WM_RBUTTONDOWN, &CTestCtrl::OnRightButtonDown}};
+
 const zwin::com::LibraryDescription& CTestCtrl::GetTypeLibrary() const { return kLibrary; }
+std::span<const zwin::ocx::MessageEntry> CTestCtrl::GetMessageMap() const { return kMessages; }
 const zwin::com::TypeDescription& CTestCtrl::GetDispatchType() const { return kDispatch; }
 const zwin::com::TypeDescription* CTestCtrl::GetEventType() const { return &kEventType; }
 const zwin::com::TypeDescription* CTestCtrl::GetClassType() const { return &kClass; }
