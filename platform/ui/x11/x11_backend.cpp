@@ -4,6 +4,7 @@
 // and the event thread; requests are asynchronous, so presenting costs no
 // round trip.
 
+#include <signal.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -462,6 +463,10 @@ using namespace zwin::ui::display;
 
 extern "C" __attribute__((visibility("default"))) Backend* zwin_x11_open(const char* name, const Host* host,
                                                                        std::string* error) {
+  // A write to a server that went away must end as a lost connection, not
+  // end the process: SIGPIPE is ignored unless the program chose otherwise.
+  struct sigaction pipe_action {};
+  if (::sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
   int screen = 0;
   xcb_connection_t* c = xcb_connect(name != nullptr && *name != '\0' ? name : nullptr, &screen);
   if (int code = xcb_connection_has_error(c)) {
