@@ -85,6 +85,20 @@ INSTANTIATE_TEST_SUITE_P(Presentation, RefusedNumbers,
                                          // the sample's scanner is of type 2: the generic page 20
                                          Refused{17, kCannotRun, 1}));
 
+// The despeckle page is guarded by the switch it edits, not by the streak
+// switch that guards the streak page.
+TEST_F(DialogTest, DespeckleAndStreakPagesHaveTheirOwnGuards) {
+  open({.chain = {"ZDTSPECK.ZPM"}});
+  ASSERT_EQ(SimulatedSession::set_rows(module(0x100100FF),
+                                       {{ZVS_bDespeckle, 5, 0, 1, 0, 0, ""}, {ZVS_bStreakRemoval, 5, 0, 1, 1, 0, ""}}),
+            ZERR_OK);
+  EXPECT_EQ(zdtest::present(session(), 24).result, kNotCapable);
+  EXPECT_TRUE(boxes_.texts().empty());
+  // The streak page passes its guard; this library does not hold it.
+  EXPECT_EQ(zdtest::present(session(), 26).result, kCannotRun);
+  EXPECT_EQ(boxes_.texts().size(), 1u);
+}
+
 TEST_F(DialogTest, AModuleWithoutADialogLeavesTheDeskewPageToTheLibrary) {
   open({.chain = {"ZDTDESKW.ZPM"}});
   const HANDLE deskew = module(hDeskew);
