@@ -14,7 +14,10 @@ kind=${1:?kind}
 out=${2:?output}
 paper=${3:?paper folder}
 sides=${4:?duplex or simplex}
-fronts=("$paper"/sheet-[0-9][0-9][0-9].p?m)
+fronts=()
+for f in "$paper"/sheet-[0-9]*.p?m; do
+  [[ $f == *-back.* ]] || fronts+=("$f")
+done
 sheets=${5:-${#fronts[@]}}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

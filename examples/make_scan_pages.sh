@@ -40,8 +40,12 @@ page() {
   esac
 }
 
+# Numbers as wide as the largest, three digits at least, so that the file
+# names sort in sheet order.
+width=${#sheets}
+[ "$width" -ge 3 ] || width=3
 for n in $(seq 1 "$sheets"); do
-  sfx=$(printf '%03d' "$n")
+  sfx=$(printf '%0*d' "$width" "$n")
   page "Sheet $n" "$dir/sheet-$sfx.$ext"
   if [ "$backs" -gt 0 ] && [ $((n % backs)) = 0 ]; then
     page "Back of sheet $n" "$dir/sheet-$sfx-back.$ext"

@@ -2,7 +2,10 @@
 // form of the control container, as a program's form code would, and prints
 // every event with its arguments and every error with its number and text.
 //
-//   zvform SCRIPT
+//   zvform [--display] SCRIPT
+//
+// With --display the form shows on the X display (DISPLAY) while the script
+// runs, titled "zvform"; without a display to open it exits with status 1.
 //
 // Script lines (a '#' line is a comment):
 //   create NAME PROGID [LEFT TOP WIDTH HEIGHT]   site a new control
@@ -35,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "win/ui/display.h"
 #include "windows.h"
 #include "zv/container/form.h"
 
@@ -356,6 +360,9 @@ class Script {
   void picture(const std::vector<std::string>& w) {
     need(w, 2, "picture FILE");
     if (!form_.save_png(w[1])) throw Failure{"error: cannot write " + w[1]};
+    // On a display, what the picture holds is on the screen too before the
+    // script goes on.
+    if (zwin_display_active()) zwin_display_sync();
   }
 
   void save(const std::vector<std::string>& w) {
@@ -415,19 +422,23 @@ class Script {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: zvform SCRIPT\n");
+  const bool display = argc == 3 && std::string(argv[1]) == "--display";
+  if (argc != 2 && !display) {
+    std::fprintf(stderr, "usage: zvform [--display] SCRIPT\n");
     return 2;
   }
-  std::ifstream in(argv[1]);
+  const char* path = argv[argc - 1];
+  std::ifstream in(path);
   if (!in) {
-    std::fprintf(stderr, "zvform: cannot read %s\n", argv[1]);
+    std::fprintf(stderr, "zvform: cannot read %s\n", path);
     return 2;
   }
+  if (display && !zwin_display_open(nullptr)) return 1;
   if (FAILED(CoInitialize(nullptr))) return 2;
   int status = 0;
   {
     Form form(400, 300);
+    SetWindowTextA(form.window(), "zvform");
     Script script(form);
     std::string line;
     int number = 0;
@@ -442,7 +453,7 @@ int main(int argc, char** argv) {
       }
       if (bad.empty()) bad = script.bad();
       if (!bad.empty()) {
-        std::fprintf(stderr, "zvform: %s line %d: %s\n", argv[1], number, bad.c_str());
+        std::fprintf(stderr, "zvform: %s line %d: %s\n", path, number, bad.c_str());
         status = 2;
         break;
       }

@@ -3,12 +3,16 @@
 // picture of the window as a PNG file, so that a person can look at what
 // the display draws.
 //
-//   zvshow PAGE WIDTH HEIGHT OUT.png [gray] [fit] [N/M]
+//   zvshow [--display[=NAME]] PAGE WIDTH HEIGHT OUT.png [gray] [fit] [N/M]
 //
 // `gray` shows a bitonal page as 17 levels of gray; `fit` fits the page into
 // the window; N/M shows N page pixels on M window pixels (default: fit).
 // The page is read by the storage filters of "Zivra200.ini" (TIFF and BMP
-// files). Exit status 0 when the picture was written, 1 otherwise.
+// files). With --display the page also shows on an X server (NAME, else
+// DISPLAY) in a window with a caption, whose client area is WIDTH x HEIGHT,
+// until the window is closed or Escape is pressed; a display that cannot be
+// opened ends the program with status 1. Exit status 0 when the picture was
+// written, 1 otherwise.
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +23,7 @@
 #include "stgfilter.h"
 #include "win/path.h"
 #include "win/profile.h"
+#include "win/ui/display.h"
 #include "win/ui/picture.h"
 #include "win/user.h"
 #include "zcl310.h"
@@ -43,7 +48,50 @@ LRESULT CALLBACK page_window(HWND window, UINT message, WPARAM wparam, LPARAM lp
     EndPaint(window, &paint);
     return 0;
   }
+  if (message == WM_KEYDOWN && wparam == VK_ESCAPE) {
+    DestroyWindow(window);
+    return 0;
+  }
+  if (message == WM_DESTROY) PostQuitMessage(0);
   return DefWindowProcA(window, message, wparam, lparam);
+}
+
+// Opens the display a leading --display[=NAME] asks for and drops it from
+// the arguments; false when it cannot be opened.
+bool take_display_switch(int& argc, char**& argv, bool* shown) {
+  *shown = false;
+  if (argc < 2 || std::string(argv[1]).rfind("--display", 0) != 0) return true;
+  const std::string a = argv[1];
+  if (a != "--display" && a[9] != '=') return true;
+  if (!zwin_display_open(a.size() > 10 ? a.c_str() + 10 : nullptr)) return false;
+  *shown = true;
+  argv[1] = argv[0];
+  ++argv;
+  --argc;
+  return true;
+}
+
+// The window: a caption around WIDTH x HEIGHT on a display, the bare page
+// headless.
+HWND make_page_window(int width, int height, bool shown, const char* page) {
+  if (!shown) {
+    return CreateWindowExA(0, "ZvShowPage", "zvshow", WS_POPUP | WS_VISIBLE, 0, 0, width, height, 0, 0, 0, nullptr);
+  }
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+  RECT r{0, 0, width, height};
+  AdjustWindowRect(&r, style, FALSE);
+  const std::string title = std::string("zvshow: ") + page;
+  return CreateWindowExA(0, "ZvShowPage", title.c_str(), style, 20, 20, r.right - r.left, r.bottom - r.top, 0, 0, 0,
+                         nullptr);
+}
+
+// Runs the window until it is closed.
+void run_until_closed() {
+  MSG msg;
+  while (GetMessageA(&msg, 0, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
 }
 
 // The storage filters load from [Defaults] FilterPath; the folder of the
@@ -75,8 +123,10 @@ void fail(const char* what, ZERR status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool on_display = false;
+  if (!take_display_switch(argc, argv, &on_display)) return 1;
   if (argc < 5) {
-    std::fprintf(stderr, "usage: zvshow PAGE WIDTH HEIGHT OUT.png [gray] [fit] [N/M]\n");
+    std::fprintf(stderr, "usage: zvshow [--display[=NAME]] PAGE WIDTH HEIGHT OUT.png [gray] [fit] [N/M]\n");
     return 1;
   }
   const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
@@ -131,10 +181,16 @@ int main(int argc, char** argv) {
   page_class.lpfnWndProc = page_window;
   page_class.lpszClassName = "ZvShowPage";
   RegisterClassA(&page_class);
-  HWND window = CreateWindowExA(0, "ZvShowPage", "zvshow", WS_POPUP | WS_VISIBLE, 0, 0, width, height, 0, 0, 0, nullptr);
+  HWND window = make_page_window(width, height, on_display, argv[1]);
   const bool saved = window != 0 && zwin::ui::save_window_png(window, argv[4]);
   if (shown.status != 0) fail("display", shown.status);
-  if (window != 0) DestroyWindow(window);
+  if (window != 0 && on_display) {
+    std::printf("zvshow: showing %s until the window is closed\n", argv[1]);
+    std::fflush(stdout);
+    run_until_closed();
+  }
+  if (IsWindow(window)) DestroyWindow(window);
+  if (on_display) zwin_display_close();
   DeleteImageDesc(shown.page);
   IPLSettingsClose(shown.settings);
   IPLStorageClose(storage);

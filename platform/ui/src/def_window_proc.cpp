@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "caption_drag.h"
 #include "controls/control_draw.h"
 #include "gdi/gdi_object.h"
 #include "nonclient.h"
@@ -82,6 +83,17 @@ using namespace zwin::ui;
 extern "C" {
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_KEYDOWN:
+    case WM_CAPTURECHANGED:
+    case WM_NCDESTROY:
+      if (caption_drag_message(window, message, wparam)) return 0;
+      break;
+    default:
+      break;
+  }
   switch (message) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCTA*>(lparam);
@@ -233,6 +245,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
         nc_scroll(window, static_cast<int>(wparam), POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
       } else if (wparam == HTCLOSE) {
         SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, lparam);
+      } else if (wparam == HTCAPTION && message == WM_NCLBUTTONDOWN && !(GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) {
+        caption_drag_begin(window, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
       }
       return 0;
     case WM_SHOWWINDOW:

@@ -13,13 +13,16 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "display_backend.h"
+#include "dialogs/message_box_window.h"
 #include "display_link.h"
 #include "gdi/surface.h"
 #include "ui_core.h"
 #include "win/system.h"
+#include "win/testing.h"
 #include "win/ui/automation.h"
 #include "win/ui/display.h"
 
@@ -30,10 +33,11 @@ constexpr SIZE kHeadlessScreen{1024, 768};
 constexpr int kDoubleClickDistance = 4;
 
 struct DisplayState {
-  std::unique_ptr<display::Backend> backend;  // under the ui lock
+  std::shared_ptr<display::Backend> backend;  // under the ui lock
   std::atomic<bool> on{false};
   std::map<HWND, RECT> dirty;          // window coordinates
   std::vector<HWND> stacking;          // last sent, top first
+  std::set<HWND> mapped;               // shown on the display
   SIZE screen = kHeadlessScreen;
   std::once_flag environment_checked;
   // Double clicks, on the back end's thread only.
@@ -148,7 +152,7 @@ std::string module_path() {
   return slash == std::string::npos ? display::kX11Module : self.substr(0, slash + 1) + display::kX11Module;
 }
 
-std::unique_ptr<display::Backend> load_backend(const char* name, std::string* error) {
+std::shared_ptr<display::Backend> load_backend(const char* name, std::string* error) {
   std::string path = module_path();
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
@@ -162,7 +166,7 @@ std::unique_ptr<display::Backend> load_backend(const char* name, std::string* er
     *error = "the X back end has no entry point";
     return nullptr;
   }
-  return std::unique_ptr<display::Backend>(open(name, &kHost, error));
+  return std::shared_ptr<display::Backend>(open(name, &kHost, error));
 }
 
 void resize_desktop(SIZE size) {
@@ -202,11 +206,21 @@ void display_note(Window* w) {
   t.title = w->text;
   state().backend->update(t);
   restack_if_changed();
+  // A window activated while it was hidden gets the display's focus when it shows.
+  bool newly_shown = false;
+  if (t.visible) {
+    newly_shown = state().mapped.insert(w->handle).second;
+  } else {
+    state().mapped.erase(w->handle);
+  }
+  auto thread = w->thread.lock();
+  if (newly_shown && thread && thread->active == w->handle) state().backend->activate(w->handle);
 }
 
 void display_forget(Window* w) {
   if (!display_on() || w->parent != desktop()) return;
   state().dirty.erase(w->handle);
+  state().mapped.erase(w->handle);
   std::erase(state().stacking, w->handle);
   state().backend->destroy(w->handle);
 }
@@ -271,18 +285,22 @@ BOOL zwin_display_open(const char* name) {
     s.backend = std::move(backend);
     s.stacking.clear();
     s.dirty.clear();
+    s.mapped.clear();
     resize_desktop(s.backend->screen_size());
     s.on.store(true, std::memory_order_release);
     show_existing();
   }
-  // A person answers now: dialogs wait for them.
+  // A person answers now: dialogs wait for them, message boxes and the
+  // common dialogs show.
   zwin::automation::set_unattended(zwin::automation::Unattended::kWait);
+  zwin_test_message_box_policy(message_box_window, nullptr);
+  person_answers_dialogs(true);
   display_flush();
   return TRUE;
 }
 
 void zwin_display_close(void) {
-  std::unique_ptr<display::Backend> backend;
+  std::shared_ptr<display::Backend> backend;
   {
     UiLock lock(ui_mutex());
     DisplayState& s = state();
@@ -290,9 +308,14 @@ void zwin_display_close(void) {
     backend = std::move(s.backend);
     s.dirty.clear();
     s.stacking.clear();
+    s.mapped.clear();
     if (backend) resize_desktop(kHeadlessScreen);
   }
-  if (backend) zwin::automation::set_unattended(zwin::automation::Unattended::kCancel);
+  if (backend) {
+    zwin::automation::set_unattended(zwin::automation::Unattended::kCancel);
+    zwin_test_message_box_policy(nullptr, nullptr);
+    person_answers_dialogs(false);
+  }
   // Joined without the lock: the back end's thread may be waiting for it.
   backend.reset();
 }
@@ -301,8 +324,13 @@ BOOL zwin_display_active(void) { return display_on() ? TRUE : FALSE; }
 
 void zwin_display_sync(void) {
   display_flush();
-  UiLock lock(ui_mutex());
-  if (display_on() && state().backend) state().backend->sync();
+  std::shared_ptr<display::Backend> backend;
+  {
+    UiLock lock(ui_mutex());
+    if (display_on()) backend = state().backend;
+  }
+  // Without the lock: the back end's thread may need it to pass events on.
+  if (backend) backend->sync();
 }
 
 }  // extern "C"

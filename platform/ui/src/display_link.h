@@ -27,4 +27,8 @@ void display_open_from_environment();
 // The screen's size: the display's, else the headless screen's.
 SIZE display_screen_size();
 
+// The file and printer dialogs a person answers stand in for the policies
+// nobody set, and help calls are printed (commdlg.cpp); off undoes it.
+void person_answers_dialogs(bool on);
+
 }  // namespace zwin::ui

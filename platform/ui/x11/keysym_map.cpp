@@ -60,4 +60,11 @@ UINT KeysymMap::virtual_key(xcb_keycode_t code) const {
   return keys_[static_cast<size_t>(code - first_)];
 }
 
+xcb_keycode_t KeysymMap::keycode(UINT key) const {
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    if (keys_[i] == key) return static_cast<xcb_keycode_t>(first_ + i);
+  }
+  return 0;
+}
+
 }  // namespace zwin::ui::display

@@ -20,6 +20,8 @@ class KeysymMap {
   // Reads the keyboard mapping (one round trip).
   explicit KeysymMap(xcb_connection_t* connection);
   UINT virtual_key(xcb_keycode_t code) const;
+  // A keycode that gives the virtual key; 0 when none does.
+  xcb_keycode_t keycode(UINT key) const;
 
  private:
   xcb_keycode_t first_ = 0;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -154,8 +156,16 @@ class X11Backend final : public Backend {
 
   void flush() override { xcb_flush(c_); }
 
+  // Waits until the server has handled every request sent so far and the
+  // event thread has passed on every event the server sent before: a marker
+  // sent to ourselves comes back behind them.
   void sync() override {
     free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    std::unique_lock<std::mutex> lock(marker_mutex_);
+    const uint32_t marker = ++markers_sent_;
+    send_marker(marker);
+    marker_seen_cv_.wait_for(lock, std::chrono::seconds(5),
+                             [&] { return markers_seen_ >= marker || loop_ended_; });
   }
 
   SIZE screen_size() const override {
@@ -307,14 +317,23 @@ class X11Backend final : public Backend {
     return it == by_id_.end() ? 0 : it->second;
   }
 
-  void wake_event_thread() {
+  void send_marker(uint32_t marker) {
     xcb_client_message_event_t e{};
     e.response_type = XCB_CLIENT_MESSAGE;
     e.format = 32;
     e.window = waker_;
     e.type = wake_;
+    e.data.data32[0] = marker;
     xcb_send_event(c_, 0, waker_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
     xcb_flush(c_);
+  }
+
+  void wake_event_thread() { send_marker(0); }
+
+  void marker_came(uint32_t marker) {
+    std::lock_guard<std::mutex> lock(marker_mutex_);
+    markers_seen_ = std::max(markers_seen_, marker);
+    marker_seen_cv_.notify_all();
   }
 
   void report_error(const xcb_generic_error_t* e) {
@@ -372,7 +391,11 @@ class X11Backend final : public Backend {
       }
       case XCB_CLIENT_MESSAGE: {
         auto e = reinterpret_cast<const xcb_client_message_event_t*>(ev);
-        if (e->window == waker_ && stopping_) return false;
+        if (e->window == waker_) {
+          if (stopping_) return false;
+          marker_came(e->data.data32[0]);
+          break;
+        }
         if (e->type == wm_protocols_ && e->data.data32[0] == wm_delete_window_) {
           if (HWND w = window_of(e->window)) host_.close(w);
         }
@@ -393,6 +416,11 @@ class X11Backend final : public Backend {
       free(ev);
       if (!go_on) return;
     }
+    {
+      std::lock_guard<std::mutex> lock(marker_mutex_);
+      loop_ended_ = true;
+      marker_seen_cv_.notify_all();
+    }
     if (!stopping_) host_.lost("the connection to the X display was lost");
   }
 
@@ -410,6 +438,10 @@ class X11Backend final : public Backend {
   std::map<HWND, XWindow> windows_;
   std::map<xcb_window_t, HWND> by_id_;
   std::atomic<bool> stopping_{false};
+  std::mutex marker_mutex_;
+  std::condition_variable marker_seen_cv_;
+  uint32_t markers_sent_ = 0, markers_seen_ = 0;
+  bool loop_ended_ = false;
   std::thread thread_;
 };
 

@@ -4,9 +4,12 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "acbboard/page_stack.h"
@@ -202,11 +205,59 @@ std::optional<PageImage> read_page_bytes(const std::vector<uint8_t>& bytes) {
   return read_tiff(bytes);
 }
 
+namespace {
+
+constexpr off_t kMostFileBytes = off_t{1} << 30;  // larger page files are refused
+
+// The whole file in one read (more only if it grew meanwhile).
+std::optional<std::vector<uint8_t>> file_bytes(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::vector<uint8_t>> result;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMostFileBytes) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size) + 1);  // one more: the end shows at once
+    size_t have = 0;
+    for (;;) {
+      if (have == bytes.size()) {
+        if (bytes.size() > static_cast<size_t>(kMostFileBytes)) break;
+        bytes.resize(bytes.size() * 2);
+      }
+      const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) break;
+      if (got == 0) {
+        bytes.resize(have);
+        result = std::move(bytes);
+        break;
+      }
+      have += static_cast<size_t>(got);
+    }
+  }
+  ::close(fd);
+  return result;
+}
+
+}  // namespace
+
 std::optional<PageImage> read_page_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return read_page_bytes(bytes);
+  std::optional<std::vector<uint8_t>> bytes = file_bytes(path);
+  if (!bytes) return std::nullopt;
+  return read_page_bytes(*bytes);
+}
+
+bool looks_like_page_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  uint8_t head[8] = {};
+  ssize_t got;
+  do {
+    got = ::pread(fd, head, sizeof head, 0);
+  } while (got < 0 && errno == EINTR);
+  ::close(fd);
+  if (got >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6') return true;
+  if (got == 8 && png_sig_cmp(head, 0, 8) == 0) return true;
+  return got == 8 && ((head[0] == 'I' && head[1] == 'I') || (head[0] == 'M' && head[1] == 'M'));
 }
 
 }  // namespace acbboard

@@ -114,7 +114,25 @@ PageImage fit_page(PageImage page, uint32_t width, uint32_t height, uint16_t bit
 
 void PageStack::add(Sheet sheet) {
   std::lock_guard<std::mutex> lock(mutex_);
-  sheets_.push_back(std::move(sheet));
+  sheets_.push_back({std::move(sheet), {}, {}});
+}
+
+void PageStack::add_files(std::string front_file, std::string back_file) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sheets_.push_back({{}, std::move(front_file), std::move(back_file)});
+}
+
+bool PageStack::read_entry(Entry& entry, Sheet* out) {
+  if (entry.front_file.empty()) {
+    *out = std::move(entry.sheet);
+    return true;
+  }
+  std::optional<PageImage> front = read_page_file(entry.front_file);
+  if (!front) return false;
+  out->front = std::move(*front);
+  out->back.reset();
+  if (!entry.back_file.empty()) out->back = read_page_file(entry.back_file);
+  return true;
 }
 
 namespace {
@@ -165,41 +183,40 @@ size_t PageStack::add_folder(const std::string& folder, bool pairs) {
   }
   std::sort(files.begin(), files.end());
   size_t pages = 0;
-  std::optional<PageImage> front;
+  std::string front;
   for (const auto& file : files) {
-    std::optional<PageImage> page = read_page_file(file.string());
-    if (!page) continue;
+    if (!looks_like_page_file(file.string())) continue;
     ++pages;
     if (!pairs) {
-      add({std::move(*page), std::nullopt});
-    } else if (!front) {
-      front = std::move(page);
+      add_files(file.string(), {});
+    } else if (front.empty()) {
+      front = file.string();
     } else {
-      add({std::move(*front), std::move(*page)});
-      front.reset();
+      add_files(std::move(front), file.string());
+      front.clear();
     }
   }
-  if (front) add({std::move(*front), std::nullopt});
+  if (!front.empty()) add_files(std::move(front), {});
   return pages;
 }
 
 size_t PageStack::add_folder_with_backs(const std::string& folder) {
   size_t pages = 0;
-  std::optional<Sheet> sheet;  // the last front read, waiting for its back
+  std::string front, back;  // the last front taken, waiting for its back
   std::string sheet_of;
   for (const FolderFile& file : folder_files(folder)) {
-    std::optional<PageImage> page = read_page_file(file.path.string());
-    if (!page) continue;
+    if (!looks_like_page_file(file.path.string())) continue;
     ++pages;
-    if (file.back && sheet && !sheet->back && sheet_of == file.sheet) {
-      sheet->back = std::move(*page);
+    if (file.back && !front.empty() && back.empty() && sheet_of == file.sheet) {
+      back = file.path.string();
       continue;
     }
-    if (sheet) add(std::move(*sheet));
-    sheet = Sheet{std::move(*page), std::nullopt};
+    if (!front.empty()) add_files(std::move(front), std::move(back));
+    front = file.path.string();
+    back.clear();
     sheet_of = file.sheet;
   }
-  if (sheet) add(std::move(*sheet));
+  if (!front.empty()) add_files(std::move(front), std::move(back));
   return pages;
 }
 
@@ -215,21 +232,31 @@ void PageStack::press_stop() {
 }
 
 FeedResult PageStack::feed(Sheet* out) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (stop_) {
-    stop_ = false;
-    return FeedResult::kStopped;
+  for (;;) {
+    Entry entry;
+    bool jams = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stop_) {
+        stop_ = false;
+        return FeedResult::kStopped;
+      }
+      if (next_ >= sheets_.size()) return FeedResult::kEmpty;
+      const size_t index = next_++;
+      if (jam_ && *jam_ == index) {
+        jam_.reset();
+        if (!jam_mid_page_) {
+          sheets_[index] = {};
+          return FeedResult::kJam;
+        }
+        jams = true;
+      }
+      entry = std::move(sheets_[index]);  // each sheet is fed once
+      sheets_[index] = {};
+    }
+    // Read outside the lock: the stack answers while a sheet is read.
+    if (read_entry(entry, out)) return jams ? FeedResult::kJamMidPage : FeedResult::kSheet;
   }
-  if (next_ >= sheets_.size()) return FeedResult::kEmpty;
-  size_t index = next_++;
-  if (jam_ && *jam_ == index) {
-    jam_.reset();
-    if (!jam_mid_page_) return FeedResult::kJam;
-    *out = std::move(sheets_[index]);
-    return FeedResult::kJamMidPage;
-  }
-  *out = std::move(sheets_[index]);  // each sheet is fed once
-  return FeedResult::kSheet;
 }
 
 size_t PageStack::remaining() {

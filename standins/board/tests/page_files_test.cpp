@@ -223,6 +223,34 @@ TEST(PageFiles, FolderSheetsWithNamedBacks) {
   EXPECT_EQ(none.remaining(), 0u);
 }
 
+// Files are read when the feeder takes their sheet: a file rewritten after
+// the stack was filled gives its new page, and one found damaged only then
+// is passed over (a front with its back, a back leaving its front alone).
+TEST(PageFiles, SheetsAreReadWhenFed) {
+  Folder folder;
+  const auto page = [&](const std::string& name, const std::string& text) { folder.file(name, bytes_of(text)); };
+  page("s1.pgm", "P2 1 1 255 10\n");
+  page("s2.pgm", "P2 1 1 255 20\n");
+  page("s2-back.pgm", "P2 1 1 255 21\n");
+  page("s3.pgm", "P2 1 1 255 30\n");
+  page("s3-back.pgm", "P2 1 1 255 31\n");
+  page("s4.pgm", "P2 1 1 255 40\n");
+  PageStack stack;
+  ASSERT_EQ(stack.add_folder_with_backs(folder.path()), 6u);
+  page("s1.pgm", "P2 1 1 255 11\n");
+  page("s2.pgm", "P2 1 1 255 999\n");  // past its maximum
+  page("s3-back.pgm", "P2 1 1");        // cut short
+  std::filesystem::remove(folder.path() + "/s4.pgm");
+  Sheet sheet;
+  ASSERT_EQ(stack.feed(&sheet), FeedResult::kSheet);
+  EXPECT_EQ(grays(sheet.front), std::vector<int>{11});
+  ASSERT_EQ(stack.feed(&sheet), FeedResult::kSheet);
+  EXPECT_EQ(grays(sheet.front), std::vector<int>{30});
+  EXPECT_FALSE(sheet.back);
+  EXPECT_EQ(stack.feed(&sheet), FeedResult::kEmpty);
+  EXPECT_EQ(stack.remaining(), 0u);
+}
+
 TEST(PageFiles, PagesFitTheSession) {
   PageImage g = blank_page(2, 2, 8, 1);
   g.data = {0, 127, 128, 255};

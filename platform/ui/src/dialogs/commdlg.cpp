@@ -3,6 +3,7 @@
 #include "win/ui/commdlg.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -12,6 +13,8 @@
 #include "win/file.h"
 #include "win/memory.h"
 #include "win/system.h"
+#include "../display_link.h"
+#include "common_dialog_windows.h"
 #include "win/ui/automation.h"
 
 namespace {
@@ -21,6 +24,11 @@ struct Policies {
   zwin::automation::FileDialogPolicy file;
   zwin::automation::PrintDialogPolicy print;
   std::vector<zwin::automation::HelpCall> help;
+  // While a display is open: the dialogs a person answers stand in for
+  // policies nobody set, and help calls are printed.
+  bool person_file = false;
+  bool person_print = false;
+  bool print_help = false;
 };
 
 Policies& policies() {
@@ -59,10 +67,11 @@ std::vector<std::pair<std::string, std::string>> filters_of(const char* filter) 
 
 bool has_folder(const std::string& name) { return name.find_first_of("\\/:") != std::string::npos; }
 
+// A native folder (a person's dialog answers with one) joins with '/'.
 std::string join(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   if (folder.back() == '\\' || folder.back() == '/') return folder + name;
-  return folder + "\\" + name;
+  return folder + (folder.front() == '/' ? "/" : "\\") + name;
 }
 
 bool exists(const std::string& path, bool folder) {
@@ -294,20 +303,47 @@ DWORD CommDlgExtendedError(void) { return t_error; }
 BOOL WinHelpA(HWND window, LPCSTR file, UINT command, ULONG_PTR data) {
   std::lock_guard<std::mutex> lock(policies().mutex);
   policies().help.push_back({window, bounded(file, MAX_PATH), command, data});
+  if (policies().print_help) {
+    std::printf("WinHelp %s command 0x%x data %lu\n", policies().help.back().file.c_str(), command,
+                static_cast<unsigned long>(data));
+    std::fflush(stdout);
+  }
   return TRUE;
 }
 
 }  // extern "C"
 
+namespace zwin::ui {
+
+void person_answers_dialogs(bool on) {
+  Policies& p = policies();
+  std::lock_guard<std::mutex> lock(p.mutex);
+  p.print_help = on;
+  if (on) {
+    p.person_file = !p.file;
+    p.person_print = !p.print;
+    if (p.person_file) p.file = file_dialog_window;
+    if (p.person_print) p.print = print_dialog_window;
+    return;
+  }
+  if (p.person_file) p.file = nullptr;
+  if (p.person_print) p.print = nullptr;
+  p.person_file = p.person_print = false;
+}
+
+}  // namespace zwin::ui
+
 namespace zwin::automation {
 
 void set_file_dialog_policy(FileDialogPolicy policy) {
   std::lock_guard<std::mutex> lock(policies().mutex);
+  policies().person_file = false;
   policies().file = std::move(policy);
 }
 
 void set_print_dialog_policy(PrintDialogPolicy policy) {
   std::lock_guard<std::mutex> lock(policies().mutex);
+  policies().person_print = false;
   policies().print = std::move(policy);
 }
 

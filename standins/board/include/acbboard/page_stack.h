@@ -58,6 +58,9 @@ PageImage fit_page(PageImage page, uint32_t width, uint32_t height, uint16_t bit
 std::optional<PageImage> read_page_file(const std::string& path);
 // The same from bytes in memory.
 std::optional<PageImage> read_page_bytes(const std::vector<uint8_t>& bytes);
+// Whether the file opens as one of those kinds by its first bytes (its
+// image is not read).
+bool looks_like_page_file(const std::string& path);
 
 struct Sheet {
   PageImage front;
@@ -68,12 +71,18 @@ struct Sheet {
 // kJamMidPage gives the sheet whose front side the scanner was reading.
 enum class FeedResult { kSheet, kEmpty, kJam, kJamMidPage, kStopped };
 
+// Sheets from files are read when the feeder takes them, not before, so a
+// stack of any height holds only the sheet being scanned; once taken, a
+// sheet belongs to the scanner. A file found damaged only then is passed
+// over as if it were not in the stack: a front with its sheet's back, a
+// back leaving its front without one.
 class PageStack {
  public:
   void add(Sheet sheet);
   // Every TIFF, PNG and PNM file of the folder, by file name: one sheet
   // each, or front and back from consecutive files when `pairs` is set.
-  // The number of pages read; files that do not read are passed over.
+  // The number of page files taken; files that are not of those kinds are
+  // passed over.
   size_t add_folder(const std::string& folder, bool pairs);
   // The same, one sheet per file, except that a file whose name (without
   // its extension) ends in "-back" is the back of the sheet of the same
@@ -93,8 +102,18 @@ class PageStack {
   size_t fed();
 
  private:
+  // A sheet made in memory, or the files it is read from.
+  struct Entry {
+    Sheet sheet;
+    std::string front_file;  // empty: `sheet` holds it
+    std::string back_file;   // empty: no back
+  };
+  void add_files(std::string front_file, std::string back_file);
+  // The sheet of the entry; false when its front does not read.
+  static bool read_entry(Entry& entry, Sheet* out);
+
   std::mutex mutex_;
-  std::vector<Sheet> sheets_;
+  std::vector<Entry> sheets_;
   size_t next_ = 0;
   std::optional<size_t> jam_;
   bool jam_mid_page_ = false;

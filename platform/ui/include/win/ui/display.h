@@ -25,8 +25,9 @@ WINUSERAPI BOOL zwin_display_open(const char* name);
 WINUSERAPI void zwin_display_close(void);
 // TRUE while a display is open and alive.
 WINUSERAPI BOOL zwin_display_active(void);
-// Sends what was drawn and waits until the display has taken it (for
-// programs and tests that look at the screen from outside).
+// Sends what was drawn and waits until the display has taken it and until
+// the input the display gave before has been queued for the windows'
+// threads (for programs and tests that look at the screen from outside).
 WINUSERAPI void zwin_display_sync(void);
 
 #ifdef __cplusplus

@@ -1,0 +1,64 @@
+# Sourced by the scripts that run a program on a private X server. It makes
+# a work folder (the current one, with its own ZIVRA_ROOT) that goes at the
+# end together with the server and a program left running ($program).
+#   start_xvfb              starts Xvfb, sets DISPLAY and xvfb_pid
+#   find_window TITLE       prints the X window whose WM_NAME is TITLE, waiting for it
+#   photograph WINDOW OUT   writes a PNG of what the window shows
+#   shows WINDOW PNG        photographs the window until it equals the PNG
+#                           (the screen catches up with the drawing); false
+#                           with the count of differing pixels after 5 s
+for tool in Xvfb xdotool xwd xwdtopnm pnmtopng compare; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+program=
+cleanup() {
+  [ -n "$program" ] && kill "$program" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export ZIVRA_ROOT=$work/root
+mkdir -p "$ZIVRA_ROOT"
+cd "$work"
+
+start_xvfb() {
+  local number
+  number=$(mktemp)
+  # The server writes its display number on descriptor 3.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
+  [ -s "$number" ] || { echo "Xvfb did not start" >&2; rm -f "$number"; return 1; }
+  export DISPLAY=:$(head -n 1 "$number")
+  rm -f "$number"
+  unset ZIVRA_DISPLAY
+}
+
+find_window() {
+  local found=
+  for _ in $(seq 100); do
+    found=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$found" ] && break
+    sleep 0.1
+  done
+  [ -n "$found" ] || { echo "no window \"$1\" showed" >&2; return 1; }
+  echo "$found"
+}
+
+photograph() {
+  xwd -silent -id "$1" | xwdtopnm 2>/dev/null | pnmtopng >"$2"
+}
+
+shows() {
+  local diff=
+  for _ in $(seq 50); do
+    photograph "$1" screen.png
+    diff=$(compare -metric AE "$2" screen.png null: 2>&1 || true)
+    [ "$diff" = 0 ] && return 0
+    sleep 0.1
+  done
+  echo "the screen differs from $2 in $diff pixels" >&2
+  return 1
+}
