@@ -19,8 +19,13 @@ function(zv_library target output)
 endfunction()
 
 # zv_test(<target> SOURCES ... [LINKS ...])
-# A GoogleTest suite; every test runs in its own process with its own
-# temporary ZIVRA_ROOT (see tests/support).
+# A GoogleTest suite, known to ctest twice: each test in a process of its own
+# ("<target>.<suite>.<test>", label "each"), and the whole binary in one
+# process, its tests shuffled ("<target>.whole", label "whole"), since a
+# caller meets the libraries' process-wide state in one process too. Every
+# test gets its own temporary ZIVRA_ROOT (see tests/support). The shuffle's
+# seed is GTEST_RANDOM_SEED when set (scripts/test.sh fixes and prints it),
+# else a new one that the run prints.
 function(zv_test target)
   if(NOT ZV_BUILD_TESTS)
     return()
@@ -29,11 +34,17 @@ function(zv_test target)
   add_executable(${target} ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} zv_test_main GTest::gtest GTest::gmock)
+  # Optimising, GCC 12 warns of the standard library's own string and vector
+  # code inlined into test bodies (false positives of these two checks).
+  target_compile_options(${target} PRIVATE
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict -Wno-free-nonheap-object>)
   gtest_discover_tests(${target}
     TEST_PREFIX "${target}."
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "ZV_OUTPUT_DIR=${ZV_OUTPUT_DIR}"
+    PROPERTIES ENVIRONMENT "ZV_OUTPUT_DIR=${ZV_OUTPUT_DIR}" LABELS each
     DISCOVERY_TIMEOUT 60)
+  add_test(NAME ${target}.whole COMMAND ${target} --gtest_shuffle WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(${target}.whole PROPERTIES ENVIRONMENT "ZV_OUTPUT_DIR=${ZV_OUTPUT_DIR}" LABELS whole)
 endfunction()
 
 # zv_bench(<target> SOURCES ... [LINKS ...])
@@ -58,7 +69,7 @@ function(zv_fuzz_folder test_name build_name)
     add_test(NAME ${test_name}
       COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/run_fuzzers.sh ${CMAKE_BINARY_DIR}/${build_name} 15
               ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
-    set_tests_properties(${test_name} PROPERTIES TIMEOUT 300)
+    set_tests_properties(${test_name} PROPERTIES TIMEOUT 300 LABELS fuzz)
   elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_subdirectory(fuzz)
   endif()

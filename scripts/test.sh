@@ -1,19 +1,49 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test through ctest; then builds
-# the kernel host, the board model and the board driver with ThreadSanitizer
-# and runs their suites again (scripts/test_tsan.sh, in its own build folder).
+# The test command; installs what is missing, then, each step ending the run
+# at its first failure:
+#  1. builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
+#     (BUILD_DIR, default build-test) and runs every test through ctest, each
+#     in a process of its own;
+#  2. runs the main job as a user does, through scripts/run.sh with small
+#     counts, over a Release tree with the suites on (RELEASE_BUILD_DIR,
+#     default build-release, the tree scripts/run.sh builds): its checks must
+#     pass;
+#  3. runs every suite in that Release tree, each binary whole in one process
+#     with its tests shuffled (the seed is fixed and printed: ZV_SHUFFLE_SEED),
+#     and the programs' own tests;
+#  4. builds the kernel host, the board model and the board driver with
+#     ThreadSanitizer and runs their suites (scripts/test_tsan.sh,
+#     TSAN_BUILD_DIR, default build-tsan).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
+jobs=$(nproc)
 build=${BUILD_DIR:-build-test}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+release=${RELEASE_BUILD_DIR:-build-release}
+export GTEST_RANDOM_SEED=${ZV_SHUFFLE_SEED:-1214}
+step() { echo "test: $* ($(date +%T), ${SECONDS}s in)"; }
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-(cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+step "sanitizer build in $build"
+# The benchmarks are built once, in the Release tree, where they are run.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --parallel "$jobs"
+step "every test in a process of its own"
+(
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 600 -LE whole
+)
 
+step "the main job through scripts/run.sh, Release with the suites, in $release"
+job=$(mktemp -d /tmp/zivra-ci-job-XXXXXX)
+ZIVRA_ROOT=$job ZV_BUILD_TESTS=ON BUILD_DIR=$release bash scripts/run.sh 3 4
+rm -rf "$job"
+
+step "each suite whole, shuffled with seed $GTEST_RANDOM_SEED (ZV_SHUFFLE_SEED=$GTEST_RANDOM_SEED repeats the order)"
+(cd "$release" && ctest --output-on-failure --parallel "$jobs" --timeout 600 -LE 'each|fuzz')
+
+step "ThreadSanitizer suites"
 BUILD_DIR=${TSAN_BUILD_DIR:-build-tsan} bash scripts/test_tsan.sh
+step "every step passed"

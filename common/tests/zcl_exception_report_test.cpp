@@ -44,6 +44,10 @@ class ZclExceptionReport : public testing::Test {
  public:
   void SetUp() override {
     page_ = static_cast<size_t>(::getpagesize());
+    // The first write check of a thread gives it the fault guard's signal
+    // stack, a mapping of its own: made now, it cannot land in the hole.
+    int warm = 0;
+    ASSERT_FALSE(IsBadWritePtr(&warm, sizeof warm));
     void* block = ::mmap(nullptr, 3 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(block, MAP_FAILED);
     frames_ = static_cast<uintptr_t*>(block);

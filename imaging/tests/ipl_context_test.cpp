@@ -17,7 +17,15 @@ namespace {
 
 using ipltest::Image;
 
-TEST(IplContext, OpenAndCloseCount) {
+// The open count and the tables are the process's: each test starts and
+// ends with the library closed (ipltest::close_library).
+class IplContext : public testing::Test {
+ protected:
+  void SetUp() override { ipltest::close_library(); }
+  void TearDown() override { ipltest::close_library(); }
+};
+
+TEST_F(IplContext, OpenAndCloseCount) {
   LONG count = 77;
   EXPECT_EQ(IPLOpen(&count, nullptr), 0);
   EXPECT_EQ(count, 1);
@@ -33,7 +41,7 @@ TEST(IplContext, OpenAndCloseCount) {
 
 // The tables come with the first object of a kind and go with the last
 // close; objects still open rebuild them on their next use.
-TEST(IplContext, LastCloseDestroysTheTables) {
+TEST_F(IplContext, LastCloseDestroysTheTables) {
   LONG count = 0;
   ASSERT_EQ(IPLOpen(&count, nullptr), 0);
   ASSERT_EQ(IPLOpen(&count, nullptr), 0);
@@ -57,7 +65,7 @@ TEST(IplContext, LastCloseDestroysTheTables) {
   EXPECT_EQ(IPLSettingsClose(settings), 0);
 }
 
-TEST(IplContext, AllocatorGivesZeroedBlocks) {
+TEST_F(IplContext, AllocatorGivesZeroedBlocks) {
   ZERR status = 1;
   auto* block = static_cast<unsigned char*>(IPLAlloc(1000, 0, &status));
   ASSERT_NE(block, nullptr);
@@ -90,7 +98,7 @@ TEST(IplContext, AllocatorGivesZeroedBlocks) {
 
 // Only live objects of the library reach a setter; anything else is -16
 // without its memory being read as an object.
-TEST(IplContext, DispatchRefusesWhatIsNoObject) {
+TEST_F(IplContext, DispatchRefusesWhatIsNoObject) {
   HGLOBAL foreign = GlobalAlloc(GHND, 64);  // a block whose first word is no tag
   HGLOBAL tiny = GlobalAlloc(GHND, 2);      // too short to hold a tag
   HGLOBAL lookalike = GlobalAlloc(GHND, 8);  // the image tag, but no image behind it
@@ -120,7 +128,7 @@ TEST(IplContext, DispatchRefusesWhatIsNoObject) {
   GlobalFree(unknown_tag);
 }
 
-TEST(IplContext, DispatchReachesEachKind) {
+TEST_F(IplContext, DispatchReachesEachKind) {
   Image image;
   HIPLSETTINGS settings = 0;
   ASSERT_EQ(IPLSettingsOpen(&settings), 0);
@@ -136,7 +144,7 @@ TEST(IplContext, DispatchReachesEachKind) {
   EXPECT_EQ(IPLSettingsClose(settings), 0);
 }
 
-TEST(IplContext, CopyMovesOneValueBetweenObjects) {
+TEST_F(IplContext, CopyMovesOneValueBetweenObjects) {
   Image from, to;
   HIPLSETTINGS settings = 0;
   ASSERT_EQ(IPLSettingsOpen(&settings), 0);

@@ -8,11 +8,25 @@
 #include <utility>
 #include <vector>
 
+#include "ipl/context.h"
 #include "ipl/formats.h"
 #include "ipl/image.h"
 #include "ipl/runs.h"
 
 namespace ipltest {
+
+// The library's open count, its property tables and its cached palettes
+// belong to the process, not to a test. A test that counts them starts from
+// a closed library, whatever the tests before it in the process left open:
+// every open is closed, and one more open and close takes what the last
+// close takes.
+inline void close_library() {
+  while (IPLClose(nullptr, nullptr) == 0) {
+  }
+  LONG count = 0;
+  ASSERT_EQ(IPLOpen(&count, nullptr), 0);
+  ASSERT_EQ(IPLClose(nullptr, nullptr), 0);
+}
 
 // An image handle closed when the test is done with it.
 class Image {

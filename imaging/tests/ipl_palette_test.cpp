@@ -10,6 +10,7 @@
 #include "copy_files.h"
 #include "display_pages.h"
 #include "imglib.h"
+#include "ipl_images.h"
 #include "palette/global_palette.h"
 #include "palette/gray_palettes.h"
 #include "win/profile.h"
@@ -20,8 +21,11 @@ namespace {
 
 class IplPalette : public ::testing::Test {
  protected:
+  // The cached palettes go with the last close: the fixture's open is the
+  // only one (ipltest::close_library).
   void SetUp() override {
     copytest::point_filter_path();
+    ipltest::close_library();
     LONG count = 0;
     ASSERT_EQ(IPLOpen(&count, nullptr), 0);
   }

@@ -1,6 +1,9 @@
 #pragma once
 // Other processes for tests that cross a process boundary.
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,22 @@ class Process {
 
 // Runs a program to its end; its exit status, and its output to *output.
 int run_program(const std::vector<std::string>& argv, std::string* output = nullptr);
+
+// Runs a test's body in a process of its own, started afresh from the test
+// binary (a death-test child that runs only this test), for what a process
+// keeps once it has it: the body's failures fail the test.
+template <typename Body>
+void in_own_process(Body body) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        body();
+        std::exit(testing::Test::HasFailure() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
+}
 
 // The path of the mapping peer program (tests/support/mapping_peer.cpp).
 std::string mapping_peer();

@@ -15,6 +15,7 @@
 #include "acbboard/board_os.h"
 #include "backend.h"
 #include "win/kernel/host.h"
+#include "win/kernel/testing.h"
 #include "win/testing.h"
 
 namespace acbtest {
@@ -34,12 +35,19 @@ class AccessTest : public testing::Test {
     acbboard::register_board_model();
     zwin_test_clock_set(0);
   }
+  // The kernel host, its bus and the loaded driver live as long as the
+  // process: the driver goes with the test's boards, so the next test loads
+  // it afresh over its own (the suite also runs as one process).
   void TearDown() override {
     zwin_test_clock_release();
     for (DWORD board = 0; board < acbaccess::kBoardSlots; ++board)
       while (AcbClose(board) == 0) {
       }
     acbaccess::install_log_hook(nullptr);
+    zwin::kernel::unload_service("acb");
+    zwin::kernel::testing::forget_bus_configuration();
+    zwin::kernel::testing::clear_faults();
+    zwin::kernel::testing::clear_error_log();
   }
 
   // Puts `count` boards on the bus, each with the board OS stand-in.

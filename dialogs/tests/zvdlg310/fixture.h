@@ -16,6 +16,8 @@
 #include "present.h"
 #include "session.h"
 #include "snapshot.h"
+#include "win/kernel/host.h"
+#include "win/kernel/testing.h"
 
 namespace zvdlgtest {
 
@@ -77,7 +79,16 @@ class DialogTest : public testing::Test {
   HANDLE session() const { return session_->handle(); }
   HANDLE module(DWORD setting) const { return session_->module(setting); }
   DWORD number(DWORD id) const { return zdtest::number(session(), id); }
-  void TearDown() override { ui::clear_scripts(); }
+  // The kernel host and the board driver it loaded stay for the life of the
+  // process: the session closes, the driver goes with the test's board and
+  // the bus forgets this test's kernel.ini, so the next test (in this
+  // process too) meets a board that was never loaded.
+  void TearDown() override {
+    ui::clear_scripts();
+    session_.reset();
+    zwin::kernel::unload_service("acb");
+    zwin::kernel::testing::forget_bus_configuration();
+  }
 
   std::unique_ptr<SimulatedSession> session_;
   Boxes boxes_;

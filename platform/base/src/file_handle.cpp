@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
 
 #include "file_object.h"
 #include "win/error.h"
@@ -256,3 +257,42 @@ DWORD GetFileSize(HANDLE handle, LPDWORD high) {
 }
 
 }  // extern "C"
+
+namespace zwin {
+namespace {
+
+FileState state_of(const struct stat& st) {
+  FileState state;
+  state.device = st.st_dev;
+  state.inode = st.st_ino;
+  state.size = static_cast<uint64_t>(st.st_size);
+  state.changed_seconds = st.st_mtim.tv_sec;
+  state.changed_nanoseconds = st.st_mtim.tv_nsec;
+  return state;
+}
+
+}  // namespace
+
+bool file_state(HANDLE handle, FileState* state) {
+  auto file = kernel_object_as<FileObject>(handle, ZWIN_KIND_FILE);
+  struct stat st {};
+  if (file == nullptr || ::fstat(file->fd(), &st) != 0) return false;
+  *state = state_of(st);
+  return true;
+}
+
+bool stamp_file(HANDLE handle, FileState* state) {
+  auto file = kernel_object_as<FileObject>(handle, ZWIN_KIND_FILE);
+  if (file == nullptr) return false;
+  struct timespec times[2] = {{0, UTIME_OMIT}, {}};
+  struct stat st {};
+  if (::clock_gettime(CLOCK_REALTIME, &times[1]) != 0 || ::futimens(file->fd(), times) != 0 ||
+      ::fstat(file->fd(), &st) != 0) {
+    return false;
+  }
+  if (st.st_mtim.tv_sec != times[1].tv_sec || st.st_mtim.tv_nsec != times[1].tv_nsec) return false;
+  *state = state_of(st);
+  return true;
+}
+
+}  // namespace zwin

@@ -5,8 +5,12 @@
 // with an invalid "how" copies 8 bytes of the page and then refuses, changing
 // nothing. It is the cheapest such copy (cheaper per page than
 // process_vm_readv even in batches, which must pin every page). A string's
-// bytes are read in place once their page is known readable. Write and
-// execute rights come from a table of /proc/self/maps, read again whenever it
+// bytes are read in place once their page is known readable. A write right
+// is tried on each page: zero is added to one of its bytes atomically under
+// the fault guard, which leaves the value as it was even with a writer on
+// another thread (the system's own check writes each page too). A table of
+// the mappings could not tell a right taken away since it was read.
+// Execute rights come from a table of /proc/self/maps, read again whenever it
 // does not confirm a right, so a mapping made later is seen at once.
 
 #include <fcntl.h>
@@ -22,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "win/seh.h"
 #include "win/system.h"
 
 namespace {
@@ -136,6 +141,28 @@ bool readable(uintptr_t first, uintptr_t last) {
   }
 }
 
+// Whether the byte at `at` takes a write: zero added to it atomically (not
+// instrumented: the byte may lie in a block's red zone, as any caller's
+// pointer may), under the fault guard.
+bool takes_write(uintptr_t at) {
+  return zwin::seh_try(
+      [at] {
+        asm volatile("lock addb $0, (%0)" : : "r"(at) : "memory");
+        return true;
+      },
+      [](EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }, [] { return false; });
+}
+
+bool writable(uintptr_t first, uintptr_t last) {
+  const uintptr_t page = page_size();
+  for (uintptr_t at = first;;) {
+    if (!takes_write(at)) return false;
+    const uintptr_t page_start = at & ~(page - 1);
+    if (last - page_start < page) return true;
+    at = page_start + page;
+  }
+}
+
 // Reads the text in place once its page is known readable; not instrumented,
 // because a string may run past the end of the block that holds it.
 __attribute__((no_sanitize("address"))) bool has_nul(const char* text, size_t n) {
@@ -158,8 +185,7 @@ BOOL IsBadReadPtr(LPCVOID pointer, UINT_PTR bytes) {
 BOOL IsBadWritePtr(LPVOID pointer, UINT_PTR bytes) {
   if (bytes == 0) return FALSE;
   uintptr_t first = reinterpret_cast<uintptr_t>(pointer), last;
-  if (!last_byte(first, bytes, &last) || !readable(first, last)) return TRUE;
-  return maps().allows(first, last, kWrite) ? FALSE : TRUE;
+  return last_byte(first, bytes, &last) && readable(first, last) && writable(first, last) ? FALSE : TRUE;
 }
 
 BOOL IsBadStringPtrA(LPCSTR text, UINT_PTR max) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -263,6 +264,11 @@ class SystemPointers : public testing::Test {
  protected:
   void SetUp() override {
     page_ = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    // The first write check of a thread gives it the fault guard's signal
+    // stack, a mapping of its own: made now, it cannot land in the hole
+    // left below as the unmapped page.
+    int warm = 0;
+    ASSERT_FALSE(IsBadWritePtr(&warm, sizeof warm));
     void* p = ::mmap(nullptr, page_ * 4, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(p, MAP_FAILED);
     base_ = static_cast<char*>(p);
@@ -334,6 +340,33 @@ TEST_F(SystemPointers, RightsGainedLaterAreSeen) {
   EXPECT_FALSE(IsBadWritePtr(fresh, page_)) << "a mapping made after the table was read";
   ::munmap(fresh, page_);
   EXPECT_TRUE(IsBadWritePtr(fresh, page_)) << "and one given back";
+}
+
+// A right taken away after an earlier check is seen at once, so a caller
+// never writes into a page that turned read-only.
+TEST_F(SystemPointers, RightsTakenAwayLaterAreSeen) {
+  EXPECT_FALSE(IsBadWritePtr(rw(), page_));
+  ASSERT_EQ(::mprotect(rw(), page_, PROT_READ), 0);
+  EXPECT_TRUE(IsBadWritePtr(rw(), 1));
+  EXPECT_TRUE(IsBadWritePtr(rw() + page_ - 1, 1));
+  EXPECT_FALSE(IsBadReadPtr(rw(), page_));
+  void* again = ::mmap(rw(), page_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+  ASSERT_EQ(again, static_cast<void*>(rw()));
+  EXPECT_TRUE(IsBadWritePtr(rw(), 1)) << "a read-only mapping made where a writable one was";
+}
+
+// The check writes each page it tries, but leaves every value as it was,
+// also while another thread writes the same bytes.
+TEST_F(SystemPointers, WriteChecksLoseNoConcurrentWrite) {
+  auto* counter = reinterpret_cast<std::atomic<uint32_t>*>(rw());
+  counter->store(0);
+  constexpr uint32_t kAdds = 200000;
+  std::thread adder([counter] {
+    for (uint32_t i = 0; i < kAdds; ++i) counter->fetch_add(1, std::memory_order_relaxed);
+  });
+  for (int i = 0; i < 20000; ++i) ASSERT_FALSE(IsBadWritePtr(rw(), sizeof(uint32_t)));
+  adder.join();
+  EXPECT_EQ(counter->load(), kAdds);
 }
 
 TEST_F(SystemPointers, StringChecks) {

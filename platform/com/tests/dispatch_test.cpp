@@ -243,19 +243,24 @@ TEST_F(Dispatch, TypeInformationFromTheSameTables) {
   info->Release();
 }
 
+// A loaded type library keeps its module loaded for the rest of the process
+// (its tables are the library), so it is loaded in a process of its own: the
+// server must still unload in the tests after this one.
 TEST_F(Dispatch, TypeLibraryRegistration) {
-  ITypeLib* lib = nullptr;
-  ASSERT_EQ(LoadRegTypeLib(LIBID_ZwTest, 1, 0, 0, &lib), S_OK);
-  EXPECT_EQ(lib->GetTypeInfoCount(), 4u);
-  lib->Release();
-  const std::string iface = "Interface\\" + zwin::com::guid_text(IID_IZwTestDual) + "\\TypeLib";
-  HKEY k = 0;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, iface.c_str(), 0, KEY_READ, &k), ERROR_SUCCESS);
-  RegCloseKey(k);
-  EXPECT_EQ(UnRegisterTypeLib(LIBID_ZwTest, 1, 0, 0, SYS_WIN32), S_OK);
-  EXPECT_EQ(UnRegisterTypeLib(LIBID_ZwTest, 1, 0, 0, SYS_WIN32), TYPE_E_REGISTRYACCESS);
-  EXPECT_EQ(LoadRegTypeLib(LIBID_ZwTest, 1, 0, 0, &lib), TYPE_E_LIBNOTREGISTERED);
-  EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, iface.c_str(), 0, KEY_READ, &k), ERROR_SUCCESS);
+  ztest::in_own_process([] {
+    ITypeLib* lib = nullptr;
+    ASSERT_EQ(LoadRegTypeLib(LIBID_ZwTest, 1, 0, 0, &lib), S_OK);
+    EXPECT_EQ(lib->GetTypeInfoCount(), 4u);
+    lib->Release();
+    const std::string iface = "Interface\\" + zwin::com::guid_text(IID_IZwTestDual) + "\\TypeLib";
+    HKEY k = 0;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, iface.c_str(), 0, KEY_READ, &k), ERROR_SUCCESS);
+    RegCloseKey(k);
+    EXPECT_EQ(UnRegisterTypeLib(LIBID_ZwTest, 1, 0, 0, SYS_WIN32), S_OK);
+    EXPECT_EQ(UnRegisterTypeLib(LIBID_ZwTest, 1, 0, 0, SYS_WIN32), TYPE_E_REGISTRYACCESS);
+    EXPECT_EQ(LoadRegTypeLib(LIBID_ZwTest, 1, 0, 0, &lib), TYPE_E_LIBNOTREGISTERED);
+    EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, iface.c_str(), 0, KEY_READ, &k), ERROR_SUCCESS);
+  });
 }
 
 // A sink of the event interface that answers through its by-reference

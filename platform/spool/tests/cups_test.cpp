@@ -17,8 +17,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "../src/cups_backend.h"
 #include "png_pages.h"
@@ -66,13 +69,22 @@ class CupsSpool : public ::testing::Test {
       GTEST_SKIP() << "no CUPS server of our own can start here; the CUPS printer tests are skipped";
     }
     started_ = true;
+    saved_env_.emplace_back("CUPS_SERVER");
+    saved_env_.emplace_back("TMPDIR");
     ::setenv("CUPS_SERVER", (folder_ / "cups.sock").c_str(), 1);
     private_tmp_ = folder_ / "jobs-tmp";
     fs::create_directories(private_tmp_);
     ::setenv("TMPDIR", private_tmp_.c_str(), 1);
     ASSERT_EQ(ztest::run_program({"/bin/bash", kServerScript, "queue", folder_.string(), "keep1"}), 0);
   }
+  // The environment and libcups's server are the process's: the server's
+  // socket and the private TMPDIR, removed with the folder, must not outlive
+  // the test (the next one in this process looks for its temporary folder
+  // there), and libcups forgets the server with its open connection, as a
+  // new process starts without them.
   void TearDown() override {
+    saved_env_.clear();
+    cupsSetServer(nullptr);
     if (started_) ztest::run_program({"/bin/bash", kServerScript, "stop", folder_.string()});
     std::error_code error;
     fs::remove_all(folder_, error);
@@ -155,9 +167,31 @@ class CupsSpool : public ::testing::Test {
 
   bool private_tmp_empty() const { return fs::is_empty(private_tmp_); }
 
+  // A variable of the environment, put back as it was when this goes.
+  class SavedVariable {
+   public:
+    explicit SavedVariable(const char* name) : name_(name) {
+      if (const char* value = std::getenv(name)) value_ = value;
+    }
+    SavedVariable(SavedVariable&& other) noexcept : name_(std::exchange(other.name_, nullptr)), value_(other.value_) {}
+    ~SavedVariable() {
+      if (name_ == nullptr) return;
+      if (value_) {
+        ::setenv(name_, value_->c_str(), 1);
+      } else {
+        ::unsetenv(name_);
+      }
+    }
+
+   private:
+    const char* name_;
+    std::optional<std::string> value_;
+  };
+
   fs::path folder_;
   fs::path private_tmp_;
   bool started_ = false;
+  std::vector<SavedVariable> saved_env_;
 };
 
 TEST_F(CupsSpool, QueuesAreListedAndInstalledWithWhatTheyCanDo) {

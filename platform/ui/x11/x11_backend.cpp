@@ -4,6 +4,7 @@
 // and the event thread; requests are asynchronous, so presenting costs no
 // round trip.
 
+#include <signal.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -19,7 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "display_backend.h"
+#include "x11_backend.h"
+
 #include "keysym_map.h"
 #include "win/ui/queue.h"
 
@@ -170,6 +172,13 @@ class X11Backend final : public Backend {
 
   SIZE screen_size() const override {
     return SIZE{screen_->width_in_pixels, screen_->height_in_pixels};
+  }
+
+  xcb_connection_t* connection() const { return c_; }
+  xcb_window_t window_id(HWND window) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = windows_.find(window);
+    return it == windows_.end() ? 0 : it->second.id;
   }
 
  private:
@@ -456,12 +465,20 @@ const char* connection_error(int code) {
 }
 
 }  // namespace
+
+xcb_connection_t* x11_connection(Backend& backend) { return static_cast<X11Backend&>(backend).connection(); }
+xcb_window_t x11_window(Backend& backend, HWND window) { return static_cast<X11Backend&>(backend).window_id(window); }
+
 }  // namespace zwin::ui::display
 
 using namespace zwin::ui::display;
 
 extern "C" __attribute__((visibility("default"))) Backend* zwin_x11_open(const char* name, const Host* host,
                                                                        std::string* error) {
+  // A write to a server that went away must end as a lost connection, not
+  // end the process: SIGPIPE is ignored unless the program chose otherwise.
+  struct sigaction pipe_action {};
+  if (::sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
   int screen = 0;
   xcb_connection_t* c = xcb_connect(name != nullptr && *name != '\0' ? name : nullptr, &screen);
   if (int code = xcb_connection_has_error(c)) {

@@ -2,6 +2,8 @@
 #include <tiffio.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "filter_support.h"
 #include "win/file.h"
@@ -208,6 +210,56 @@ TEST_F(TiffDocument, OneWriterAtATime) {
   ASSERT_EQ(CloseDoc(second), 0);
   expect_sound(path);
   EXPECT_EQ(marks(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+// Another writer, outside this process's document filter, changes the
+// document between two appends of one writer here: its change is found,
+// and the next page goes after the last page the file really has.
+uint32_t le32(const Bytes& b, size_t at) {
+  return at + 4 <= b.size() ? b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t{b[at + 3]} << 24 : 0;
+}
+
+// Takes the last page out of a little-endian classic TIFF file by zeroing
+// its predecessor's link, in place: the file keeps its size.
+void unlink_last_page(const std::string& path) {
+  const Bytes bytes = ftest::read_bytes(path);
+  std::vector<size_t> links{4};
+  for (uint32_t ifd = le32(bytes, 4); ifd != 0 && ifd + 2 <= bytes.size() && links.size() < 100;) {
+    links.push_back(ifd + 2 + 12 * size_t{uint16_t(bytes[ifd] | bytes[ifd + 1] << 8)});
+    ifd = le32(bytes, links.back());
+  }
+  ASSERT_GE(links.size(), 3u);  // the header's, then one a page
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(links[links.size() - 2]));
+  file.write("\0\0\0\0", 4);
+}
+
+TEST_F(TiffDocument, AnotherWritersChangeBetweenAppendsIsFound) {
+  const std::string other_page = ftest::temp_file("other.tif");
+  ftest::write_tiff(other_page, 64, 16, 1, 1, page_lines(9), PHOTOMETRIC_MINISWHITE);
+  struct Case {
+    const char* change;
+    std::function<void()> make;
+    std::vector<int> marks;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, {1, 2, 3, 4}},
+      {"a page appended by tiffcp", [&] { ASSERT_EQ(ftest::tiffcp({"-a"}, other_page, path), 0); }, {1, 2, 3, 9, 4}},
+      {"the last page taken out, the size kept", [&] { unlink_last_page(path); }, {1, 2, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    std::filesystem::remove(path);
+    make_three();
+    c.make();
+    Doc doc(filters, path);
+    ASSERT_EQ(OpenDoc(doc), 0);
+    EXPECT_EQ(doc.pages(), c.marks.size() - 1);
+    ASSERT_EQ(doc.add(0, page_lines(4)), 0);
+    ASSERT_EQ(CloseDoc(doc), 0);
+    expect_sound(path);
+    EXPECT_EQ(marks(), c.marks);
+  }
 }
 
 TEST_F(TiffDocument, DroppedNewPageLeavesTheDocumentAsItWas) {

@@ -17,11 +17,15 @@
 // then opens it to read, and refuses to add a page with -3); no one deletes
 // or renames the file meanwhile. New
 // pages are written through the held file, and the chain read at the open
-// stays true while it is held, since no one else can have changed it.
+// stays true while it is held, since no one else can have changed it. When
+// the file is let go that chain is kept, and the next open to write in this
+// process takes it instead of walking the file, if the file is still in the
+// state it was left in (known_chains.h).
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,7 @@
 #include "filter_kit.h"
 #include "filterhub.h"
 #include "ifd_chain.h"
+#include "known_chains.h"
 #include "tiff_page.h"
 #include "win/time.h"
 
@@ -119,7 +124,11 @@ class Document {
     const ZERR opened = writable ? open_to_write(&file) : File::open_read(name_, &file);
     if (opened != 0) return opened;
     Chain chain;
-    if (ZERR status = read_chain(file, &chain); status != 0) return status;
+    if (std::optional<Chain> kept = writable ? kept_chain(file) : std::nullopt) {
+      chain = std::move(*kept);
+    } else if (ZERR status = read_chain(file, &chain); status != 0) {
+      return status;
+    }
     if (writable) held_ = std::move(file);
     open_ = true;
     writable_ = writable;
@@ -133,6 +142,7 @@ class Document {
   // is let go.
   ZERR close() {
     while (!out_.empty()) closeout(out_.front().desc);
+    keep_chain_for_next_open();
     held_.close();
     open_ = false;
     return 0;
@@ -285,6 +295,22 @@ class Document {
       if (status == 0 || !shared_out || GetTickCount() - start >= kWriterWaitMs) return status;
       Sleep(pause);
     }
+  }
+
+  // The chain this process kept when it last let the file go, while the
+  // file is still as it was left.
+  std::optional<Chain> kept_chain(const File& file) const {
+    zwin::FileState state;
+    if (!zwin::file_state(file.handle(), &state)) return std::nullopt;
+    return take_chain(name_, state);
+  }
+
+  // The chain this document knows is kept for the next writer of this
+  // process to open the file, with the file stamped as it is let go.
+  void keep_chain_for_next_open() {
+    if (!held_.is_open() || !writable_ || !chain_known_ || chain_.pages.size() != pages_) return;
+    zwin::FileState state;
+    if (zwin::stamp_file(held_.handle(), &state)) keep_chain(name_, state, chain_);
   }
 
   ZERR may_change() const {

@@ -258,6 +258,33 @@ WINBASEAPI UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR 
 
 }  // extern "C"
 
+namespace zwin {
+
+// One state of an open file: which file it is, its size and its last change
+// to the nanosecond. Two reads of the same state mean no one wrote the file
+// in between, provided the stamp was set by stamp_file (a write's own stamp
+// comes from the file system's coarse clock, which two writes within one
+// tick share).
+struct FileState {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t changed_seconds = 0;
+  int64_t changed_nanoseconds = 0;
+  bool operator==(const FileState&) const = default;
+};
+
+// The state of the file behind a handle; false when it is no file.
+WINBASEAPI bool file_state(HANDLE file, FileState* state);
+
+// Stamps the file's last change with the present read from the fine clock,
+// which no later write can give it again, and hands back the state that
+// follows. False, and nothing to rely on, when the stamp cannot be set
+// (a file of another owner) or the file system does not keep it exactly.
+WINBASEAPI bool stamp_file(HANDLE file, FileState* state);
+
+}  // namespace zwin
+
 // The names without the A suffix, as system code writes them.
 #define CreateFile CreateFileA
 #define DeleteFile DeleteFileA

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "processes.h"
 #include "ui_test_support.h"
 #include "win/ui/automation.h"
 #include "win/ui/display.h"
@@ -210,21 +211,25 @@ TEST(DisplayOpen, AServerThatIsNotThereIsOneLineAndFalse) {
   EXPECT_FALSE(zwin_display_active());
 }
 
+// The display the variables name is tried once per process, at its first
+// window, so the test runs in a process of its own.
 TEST(DisplayOpen, TheVariableWithoutAServerLeavesTheProgramHeadless) {
-  setenv("ZIVRA_DISPLAY", "x11", 1);
-  setenv("DISPLAY", ":65000", 1);
-  testing::internal::CaptureStderr();
-  HWND w = make_top("Headless", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 100);
-  HWND w2 = make_top("Headless too", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 100);
-  std::string err = testing::internal::GetCapturedStderr();
-  unsetenv("ZIVRA_DISPLAY");
-  EXPECT_NE(w, 0);
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line for the first window only: " << err;
-  EXPECT_FALSE(zwin_display_active());
-  zwin::ui::Picture p;
-  EXPECT_TRUE(zwin::ui::render_window(w, &p));
-  DestroyWindow(w);
-  DestroyWindow(w2);
+  ztest::in_own_process([] {
+    setenv("ZIVRA_DISPLAY", "x11", 1);
+    setenv("DISPLAY", ":65000", 1);
+    testing::internal::CaptureStderr();
+    HWND w = make_top("Headless", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 100);
+    HWND w2 = make_top("Headless too", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 100);
+    std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("ZIVRA_DISPLAY");
+    EXPECT_NE(w, 0);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line for the first window only: " << err;
+    EXPECT_FALSE(zwin_display_active());
+    zwin::ui::Picture p;
+    EXPECT_TRUE(zwin::ui::render_window(w, &p));
+    DestroyWindow(w);
+    DestroyWindow(w2);
+  });
 }
 
 }  // namespace
