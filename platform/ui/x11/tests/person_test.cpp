@@ -153,9 +153,13 @@ TEST_F(PersonAnswers, TheOpenDialogListsTheFolderAndAnswersWithTheChosenFile) {
   std::vector<std::string> listed;
   std::thread person([&] {
     HWND d = 0;
+    // A dialog shows once its procedure has filled it.
     for (int i = 0; i < 500 && d == 0; ++i) {
       d = FindWindowA(nullptr, "Open a page");
-      if (d == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (d == 0 || !IsWindowVisible(d)) {
+        d = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
     }
     if (d == 0) return;
     HWND list = GetDlgItem(d, 201);
@@ -193,9 +197,13 @@ TEST_F(PersonAnswers, ThePrintDialogAnswersWithTheChosenPrinterAndCopies) {
   std::vector<std::string> printers;
   std::thread person([&] {
     HWND d = 0;
+    // A dialog shows once its procedure has filled it.
     for (int i = 0; i < 500 && d == 0; ++i) {
       d = FindWindowA(nullptr, "Print");
-      if (d == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (d == 0 || !IsWindowVisible(d)) {
+        d = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
     }
     if (d == 0) return;
     printers = automation::items(GetDlgItem(d, 204));
