@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The copy against libtiff, one process each on the same 300-dpi letter
 # pages with the same output, in one run (bench/copy/copy_pages):
-#   raw bitonal -> G4, G4 -> G4 moved unchanged, gray -> JPEG, colour -> JPEG
+#   raw bitonal -> G4, G4 -> G4 moved unchanged (text and dithered pages),
+#   gray -> JPEG, colour -> JPEG
 # then what a page to G4 costs in a folder that already holds 100,000 files
 # against an empty folder, and the peak memory of 2 pages against all.
 # Prints
@@ -19,9 +20,11 @@ trap 'rm -rf "$root"' EXIT
 export ZIVRA_ROOT=$root
 mkdir -p "$root/c/WINDOWS" "$root/pages" "$root/out"
 bash "$here/../../examples/make_sample_pages.sh" "$root/one" 1 >/dev/null 2>&1
-# A G4 page in one strip, which moves without being decoded.
+# A G4 page in one strip, which moves without being decoded; and a dithered
+# page (a gray ramp), whose strip codes some 2.5 MB.
 tiffcp -c g4 -r 100000 "$root/one/letter-bitonal-001.tif" "$root/one/letter-g4-001.tif"
-for kind in bitonal g4 gray colour; do
+pgmramp -diag 2550 3300 | pamditherbw -floyd | pnmtotiff -g4 -rowsperstrip 100000 > "$root/one/letter-dithered-001.tif" 2>/dev/null
+for kind in bitonal g4 dithered gray colour; do
   for n in $(seq -f '%03g' 1 "$count"); do cp "$root/one/letter-$kind-001.tif" "$root/pages/$kind-$n.tif"; done
 done
 run=$build/bench/copy_pages
@@ -41,6 +44,7 @@ compare() {
 }
 compare copy_raw_to_g4 g4 bitonal
 compare copy_g4_moved move g4
+compare copy_g4_dithered_moved move dithered
 compare copy_gray_to_jpeg jpeg gray
 compare copy_colour_to_jpeg jpeg colour
 

@@ -1,6 +1,8 @@
 #include "copy/direct_transfer.h"
 
 #include <array>
+#include <memory>
+#include <span>
 
 #include "copy/copy_rules.h"
 #include "copy/descriptor_attrs.h"
@@ -10,6 +12,11 @@
 #include "stgfilter.h"
 
 namespace imglib::copy {
+namespace {
+
+constexpr size_t kBlock = 256 * 1024;
+
+}  // namespace
 
 ZERR create_destination(ImageDesc destination) {
   ZERR s = CreateImage(destination);
@@ -75,7 +82,9 @@ ZERR direct_transfer(ImageDesc source, ImageDesc destination, DWORD options, boo
 
   const bool reverse = ((sf ^ df) & ZGFMT_CODED_MSB_FIRST) != 0;
   const bool invert = ((sf ^ df) & ZGFMT_INVERT_CODED) != 0;
-  std::array<uint8_t, 8192> block;
+  // Coded data moves in large blocks: a strip takes few reads and writes.
+  const auto block_memory = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
+  const std::span<uint8_t> block(block_memory.get(), kBlock);
   for (;;) {
     DWORD got = 0;
     const ZERR r = ImageDataRetrieve(source, block.data(), static_cast<DWORD>(block.size()), &got);

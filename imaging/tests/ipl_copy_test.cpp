@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "ccitt_stream.h"
@@ -156,6 +157,38 @@ TEST_P(IplCopyRoads, DestinationHoldsTheConvertedPage) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, IplCopyRoads, ::testing::ValuesIn(kRoads),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A G4 page whose coded strip spans many of the move's blocks (a pattern
+// that shifts every line codes large): it is moved whole, in either bit
+// order.
+TEST_F(IplCopy, LargeCodedStripMovesWhole) {
+  const unsigned width = 4000, height = 600;
+  Picture page{width, height, 1, 1, {}};
+  page.data.assign(page.row_bytes() * height, 0);
+  for (unsigned y = 0; y < height; ++y)
+    for (unsigned x = 0; x < width; ++x)
+      if ((x + y / 2) % 2) page.data[y * page.row_bytes() + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  const std::string in = temp("dense.tif"), out = temp("dense-out.tif");
+  write_tiff(in, page, Coding::g4);
+  ASSERT_GT(std::filesystem::file_size(in), 2u * 256 * 1024);  // more than two blocks
+  set(IPLS_dwCopyOptions, 4);
+  for (DWORD flags : {kMsb, DWORD{0}}) {
+    SCOPED_TRACE(flags);
+    std::filesystem::remove(out);
+    set(IPLS_uLinesDecomped, 77);
+    {
+      Desc src, dst;
+      ASSERT_EQ(src.open(in), 0);
+      ASSERT_EQ(dst.create(out, ZGCOMPG4, flags), 0);
+      EXPECT_EQ(IPLImageCopy(src, dst, settings_), 0);
+      EXPECT_EQ(get(IPLS_uLinesDecomped), 0u) << "moved, not decoded";
+      EXPECT_EQ(CloseImage(dst), 0);
+    }
+    uint16_t compression = 0;
+    EXPECT_TRUE(read_tiff(out, &compression) == page);
+    EXPECT_EQ(compression, 4);
+  }
+}
 
 TEST_F(IplCopy, BrokenStreamGivesWhiteRestAndLineCount) {
   // The coded data holds 500 good lines; the page says 1000.

@@ -20,7 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "display_backend.h"
+#include "x11_backend.h"
+
 #include "keysym_map.h"
 #include "win/ui/queue.h"
 
@@ -171,6 +172,13 @@ class X11Backend final : public Backend {
 
   SIZE screen_size() const override {
     return SIZE{screen_->width_in_pixels, screen_->height_in_pixels};
+  }
+
+  xcb_connection_t* connection() const { return c_; }
+  xcb_window_t window_id(HWND window) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = windows_.find(window);
+    return it == windows_.end() ? 0 : it->second.id;
   }
 
  private:
@@ -457,6 +465,10 @@ const char* connection_error(int code) {
 }
 
 }  // namespace
+
+xcb_connection_t* x11_connection(Backend& backend) { return static_cast<X11Backend&>(backend).connection(); }
+xcb_window_t x11_window(Backend& backend, HWND window) { return static_cast<X11Backend&>(backend).window_id(window); }
+
 }  // namespace zwin::ui::display
 
 using namespace zwin::ui::display;

@@ -208,15 +208,18 @@ std::optional<PageImage> read_page_bytes(const std::vector<uint8_t>& bytes) {
 namespace {
 
 constexpr off_t kMostFileBytes = off_t{1} << 30;  // larger page files are refused
+constexpr size_t kMostKeptBytes = size_t{16} << 20;  // a larger file's buffer is let go
 
-// The whole file in one read (more only if it grew meanwhile).
-std::optional<std::vector<uint8_t>> file_bytes(const std::string& path) {
+// The whole file in one read (more only if it grew meanwhile), into a
+// buffer each thread keeps, so that a stack of pages reuses its memory.
+std::vector<uint8_t>* file_bytes(const std::string& path) {
+  thread_local std::vector<uint8_t> bytes;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::vector<uint8_t>> result;
+  if (fd < 0) return nullptr;
+  std::vector<uint8_t>* result = nullptr;
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMostFileBytes) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size) + 1);  // one more: the end shows at once
+    bytes.resize(static_cast<size_t>(st.st_size) + 1);  // one more: the end shows at once
     size_t have = 0;
     for (;;) {
       if (have == bytes.size()) {
@@ -228,22 +231,25 @@ std::optional<std::vector<uint8_t>> file_bytes(const std::string& path) {
       if (got < 0) break;
       if (got == 0) {
         bytes.resize(have);
-        result = std::move(bytes);
+        result = &bytes;
         break;
       }
       have += static_cast<size_t>(got);
     }
   }
   ::close(fd);
+  if (result == nullptr && bytes.capacity() > kMostKeptBytes) std::vector<uint8_t>().swap(bytes);
   return result;
 }
 
 }  // namespace
 
 std::optional<PageImage> read_page_file(const std::string& path) {
-  std::optional<std::vector<uint8_t>> bytes = file_bytes(path);
-  if (!bytes) return std::nullopt;
-  return read_page_bytes(*bytes);
+  std::vector<uint8_t>* bytes = file_bytes(path);
+  if (bytes == nullptr) return std::nullopt;
+  std::optional<PageImage> page = read_page_bytes(*bytes);
+  if (bytes->capacity() > kMostKeptBytes) std::vector<uint8_t>().swap(*bytes);
+  return page;
 }
 
 bool looks_like_page_file(const std::string& path) {

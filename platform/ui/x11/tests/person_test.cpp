@@ -153,9 +153,13 @@ TEST_F(PersonAnswers, TheOpenDialogListsTheFolderAndAnswersWithTheChosenFile) {
   std::vector<std::string> listed;
   std::thread person([&] {
     HWND d = 0;
+    // A dialog shows once its procedure has filled it.
     for (int i = 0; i < 500 && d == 0; ++i) {
       d = FindWindowA(nullptr, "Open a page");
-      if (d == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (d == 0 || !IsWindowVisible(d)) {
+        d = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
     }
     if (d == 0) return;
     HWND list = GetDlgItem(d, 201);
@@ -193,9 +197,13 @@ TEST_F(PersonAnswers, ThePrintDialogAnswersWithTheChosenPrinterAndCopies) {
   std::vector<std::string> printers;
   std::thread person([&] {
     HWND d = 0;
+    // A dialog shows once its procedure has filled it.
     for (int i = 0; i < 500 && d == 0; ++i) {
       d = FindWindowA(nullptr, "Print");
-      if (d == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (d == 0 || !IsWindowVisible(d)) {
+        d = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
     }
     if (d == 0) return;
     printers = automation::items(GetDlgItem(d, 204));
@@ -213,6 +221,43 @@ TEST_F(PersonAnswers, ThePrintDialogAnswersWithTheChosenPrinterAndCopies) {
   GlobalUnlock(pd.hDevMode);
   GlobalFree(pd.hDevMode);
   GlobalFree(pd.hDevNames);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PersonAnswers, SeveralFilesChosenInTheOpenDialogComeBackTogether) {
+  const std::string folder = testing::TempDir() + "open_several";
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"one.tif", "two.tif", "three.tif"}) std::ofstream(folder + "/" + name) << "x";
+  char file[MAX_PATH] = {};
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFilter = "TIFF files\0*.tif\0";
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrInitialDir = folder.c_str();
+  ofn.lpstrTitle = "Open pages";
+  ofn.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST;
+  std::thread person([&] {
+    HWND d = 0;
+    for (int i = 0; i < 500 && d == 0; ++i) {
+      d = FindWindowA(nullptr, "Open pages");
+      if (d == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (d == 0) return;
+    HWND list = GetDlgItem(d, 201);  // [..], one.tif, three.tif, two.tif
+    SendMessageA(list, LB_SETSEL, TRUE, 1);
+    SendMessageA(list, LB_SETSEL, TRUE, 3);
+    PostMessageA(d, WM_COMMAND, IDOK, 0);
+  });
+  const BOOL ok = GetOpenFileNameA(&ofn);
+  person.join();
+  ASSERT_TRUE(ok) << CommDlgExtendedError();
+  const std::string expected = folder + '\0' + "one.tif" + '\0' + "two.tif" + '\0';
+  EXPECT_EQ(std::string(file, expected.size()), expected);
+  EXPECT_EQ(ofn.nFileOffset, folder.size() + 1);
 }
 
 }  // namespace
