@@ -187,7 +187,7 @@ class MemFilter final : public ImageFilter {
  private:
   DWORD kind() const {
     if (image_ != 0) return image_value(image_, IPLI_dwCmpFmt) == ZGCOMPREE ? kKindRuns : kKindLines;
-    return coded_.empty() ? 0 : kKindCoded;
+    return coded_.empty() ? pending_kind_ : kKindCoded;
   }
 
   bool bitonal() const {
@@ -203,7 +203,14 @@ class MemFilter final : public ImageFilter {
   // format with it.
   ZERR select(void* data, DWORD wanted) {
     if (wanted != kKindCoded && wanted != kKindLines && wanted != kKindRuns) return ZERR_BAD_PARAM;
-    if (image_ == 0) return wanted == kKindCoded && !coded_.empty() ? 0 : ZERR_NOT_FOUND;
+    if (image_ == 0 && !coded_.empty()) return wanted == kKindCoded ? 0 : ZERR_NOT_FOUND;
+    if (image_ == 0 && wanted == kKindCoded) return ZERR_NOT_FOUND;
+    if (image_ == 0) {
+      // Without an image the kind is kept for the one to come, which
+      // brings its own.
+      pending_kind_ = wanted;
+      return 0;
+    }
     if (wanted == kKindCoded) return ZERR_UNSUPPORTED;  // coding lines is the copy pipeline's work
     DWORD format = image_value(image_, IPLI_dwCmpFmt);
     if (wanted == kKindRuns) {
@@ -226,6 +233,7 @@ class MemFilter final : public ImageFilter {
     }
     if (image_ != 0 && image_ != image && image != 0) IPLImageClose(image_);
     image_ = image;
+    if (image != 0) pending_kind_ = 0;
     if (image != 0) {
       coded_.clear();
       held_ = true;
@@ -452,6 +460,7 @@ class MemFilter final : public ImageFilter {
   HIPLIMAGE image_ = 0;
   bool held_ = false;
   StripBytes coded_;
+  DWORD pending_kind_ = 0;  // 221 set while nothing was held
   std::vector<uint8_t> pending_;  // bytes of a line not yet whole
   DWORD stored_bytes_ = 0;
   DWORD palette_handle_ = 0;

@@ -77,7 +77,9 @@ TEST(MemFilter, HandsOutTheKindAskedFor) {
   ftest::Filters filters;
   Image desc(filters.storage("MEM"));
   EXPECT_EQ(OpenImage(desc), ZERR_NOT_FOUND) << "nothing held yet";
-  EXPECT_EQ(desc.set(IMGATTR_MEMKIND, 2), ZERR_NOT_FOUND);
+  EXPECT_EQ(desc.set(IMGATTR_MEMKIND, 1), ZERR_NOT_FOUND) << "no coded data";
+  EXPECT_EQ(desc.set(IMGATTR_MEMKIND, 2), 0) << "kept for the image to come";
+  EXPECT_EQ(desc.get(IMGATTR_MEMKIND), 2u);
   EXPECT_EQ(desc.get(kOffers), 0u);
 
   const HIPLIMAGE image = bitonal_image(20, kLines, ZGCOMPREE);
