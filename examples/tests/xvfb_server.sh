@@ -27,8 +27,10 @@ cd "$work"
 start_xvfb() {
   local number
   number=$(mktemp)
-  # The server writes its display number on descriptor 3.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+  # The server writes its display number on descriptor 3. Without key
+  # repeat: on a busy machine a key held past the repeat delay between
+  # xdotool's press and release would type twice.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -r 3>"$number" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
   [ -s "$number" ] || { echo "Xvfb did not start" >&2; rm -f "$number"; return 1; }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,7 @@ namespace {
 constexpr uint8_t kSetInputFocus = 42;
 constexpr uint8_t kBadMatch = 8;
 constexpr uint8_t kBadWindow = 3;
+constexpr uint8_t kBadDrawable = 9;
 
 // What the window manager hints say: no decorations of its own.
 constexpr uint32_t kMotifDecorationsFlag = 2;
@@ -89,6 +91,7 @@ class X11Backend final : public Backend {
 
   void update(const TopLevel& t) override {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (lost_.count(t.handle)) return;  // its X window went: it goes on headless
     XWindow& w = windows_[t.handle];
     if (!w.made) make_window(w, t);
     if (!same_rect(w.shown.rect, t.rect)) configure(w, t.rect);
@@ -107,9 +110,11 @@ class X11Backend final : public Backend {
 
   void destroy(HWND window) override {
     std::lock_guard<std::mutex> lock(mutex_);
+    lost_.erase(window);
     auto it = windows_.find(window);
     if (it == windows_.end()) return;
     by_id_.erase(it->second.id);
+    gone_.insert(it->second.id);
     xcb_destroy_window(c_, it->second.id);
     windows_.erase(it);
     xcb_flush(c_);
@@ -230,6 +235,7 @@ class X11Backend final : public Backend {
 
   void make_window(XWindow& w, const TopLevel& t) {
     w.id = xcb_generate_id(c_);
+    gone_.erase(w.id);
     const int width = std::max<int>(1, t.rect.right - t.rect.left);
     const int height = std::max<int>(1, t.rect.bottom - t.rect.top);
     // No background: the window shows only what we put there, without flicker.
@@ -345,12 +351,26 @@ class X11Backend final : public Backend {
     marker_seen_cv_.notify_all();
   }
 
+  // One line an error. A window of ours that someone else destroyed is
+  // forgotten at its first error (the platform window goes on headless),
+  // and errors about windows already gone say nothing more.
   void report_error(const xcb_generic_error_t* e) {
-    // Focusing a window a window manager has not shown yet, or one just
-    // destroyed, is harmless.
-    if (e->major_code == kSetInputFocus && (e->error_code == kBadMatch || e->error_code == kBadWindow)) return;
-    std::fprintf(stderr, "display: X error %u on request %u (resource 0x%x); going on\n", e->error_code,
-                 e->major_code, e->resource_id);
+    // Focusing a window a window manager has not shown yet is harmless.
+    if (e->major_code == kSetInputFocus && e->error_code == kBadMatch) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool about_window = e->error_code == kBadWindow || e->error_code == kBadDrawable;
+    if (about_window && gone_.count(e->resource_id)) return;
+    const char* outcome = "going on";
+    auto it = by_id_.find(e->resource_id);
+    if (about_window && it != by_id_.end()) {
+      lost_.insert(it->second);
+      windows_.erase(it->second);
+      by_id_.erase(it);
+      gone_.insert(e->resource_id);
+      outcome = "the window goes on without the display";
+    }
+    std::fprintf(stderr, "display: X error %u on request %u (resource 0x%x); %s\n", e->error_code, e->major_code,
+                 e->resource_id, outcome);
   }
 
   void send_input(InputEvent::Kind kind, xcb_window_t id, int16_t x, int16_t y, uint32_t time, UINT key = 0) {
@@ -446,6 +466,8 @@ class X11Backend final : public Backend {
   std::mutex mutex_;
   std::map<HWND, XWindow> windows_;
   std::map<xcb_window_t, HWND> by_id_;
+  std::set<xcb_window_t> gone_;  // destroyed: their late errors are expected
+  std::set<HWND> lost_;          // their X window was destroyed by someone else
   std::atomic<bool> stopping_{false};
   std::mutex marker_mutex_;
   std::condition_variable marker_seen_cv_;

@@ -200,6 +200,29 @@ TEST_F(OnXServer, ALostServerIsOneLineAndTheWindowsGoOnHeadless) {
   EXPECT_NE(err.find("display:"), std::string::npos) << err;
 }
 
+TEST_F(OnXServer, AnXWindowSomeoneElseDestroysIsOneErrorLineAndItsWindowGoesOnHeadless) {
+  HWND w = top("Erred", 200, 100);
+  xcb_window_t x = shown(w);
+  ASSERT_NE(x, 0u);
+  // Another client destroys our X window; the next move meets BadWindow.
+  xcb_destroy_window(viewer_->connection(), x);
+  free(xcb_get_input_focus_reply(viewer_->connection(), xcb_get_input_focus(viewer_->connection()), nullptr));
+  testing::internal::CaptureStderr();
+  MoveWindow(w, 30, 30, 200, 100, TRUE);
+  pump();
+  zwin_display_sync();
+  SetWindowTextA(w, "Erred again");
+  ShowWindow(w, SW_HIDE);
+  DestroyWindow(w);
+  zwin_display_sync();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("display: X error"), std::string::npos) << err;
+  EXPECT_TRUE(zwin_display_active()) << "an error does not end the display";
+  HWND other = top("Still here", 200, 100);
+  EXPECT_NE(shown(other), 0u);
+}
+
 // ---- Without a server --------------------------------------------------------
 
 TEST(DisplayOpen, AServerThatIsNotThereIsOneLineAndFalse) {

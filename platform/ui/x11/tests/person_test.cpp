@@ -49,13 +49,14 @@ class PersonAnswers : public testing::Test {
       if (target == 0) return;
       RECT r;
       GetWindowRect(target, &r);
+      // Said before the click: the box may return before this thread runs again.
+      clicked_ = true;
       xcb_connection_t* c = viewer_->connection();
       xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, viewer_->root(),
                           static_cast<int16_t>((r.left + r.right) / 2), static_cast<int16_t>((r.top + r.bottom) / 2), 0);
       xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
       xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
       xcb_flush(c);
-      clicked_ = true;
     });
   }
   Xvfb server_;

@@ -24,7 +24,8 @@ Xvfb::Xvfb() {
       dup2(null, 2);
     }
     std::string fd = std::to_string(out);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+    // Without key repeat: a busy machine must not turn one press into two.
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-r",
            static_cast<char*>(nullptr));
     _exit(127);
   }

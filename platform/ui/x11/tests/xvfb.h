@@ -12,7 +12,7 @@
 
 namespace x11test {
 
-// Starts `Xvfb -displayfd N -screen 0 1024x768x24 -nolisten tcp`; stops it
+// Starts `Xvfb -displayfd N -screen 0 1024x768x24 -nolisten tcp -r`; stops it
 // by its pid when it goes. ok() is false when no server could start.
 class Xvfb {
  public:
