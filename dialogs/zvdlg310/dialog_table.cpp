@@ -56,7 +56,25 @@ constexpr std::array<DialogEntry, 34> kDialogs{{
 }};
 static_assert(kDialogs.size() == 34);
 
+// Type 0 the Fujitsu page; 1 the BellAce or the Dunmore page; 3, 9 and 10 a
+// make's page when its option is there, else the generic Advanced Setup.
+constexpr std::array<ScannerPage, 5> kScannerPages{{
+    {0, 0, 13, 13},
+    {1, ZVS_bBHAceEnable, 16, 15},
+    {3, ZVS_bRicohIPEnable, 14, 20},
+    {9, ZVS_bPanasAdvEnable, 40, 20},
+    {10, ZVS_bKodakATPEnable, 36, 20},
+}};
+constexpr ScannerPage kGenericPage{0, 0, 20, 20};
+
 }  // namespace
+
+const ScannerPage& scanner_page_of(DWORD type) {
+  for (const ScannerPage& p : kScannerPages) {
+    if (p.type == type) return p;
+  }
+  return kGenericPage;
+}
 
 const DialogEntry* find_dialog(LONG number) {
   for (const DialogEntry& entry : kDialogs) {

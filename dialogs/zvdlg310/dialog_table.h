@@ -22,6 +22,18 @@ struct DialogEntry {
 const DialogEntry* find_dialog(LONG number);
 std::span<const DialogEntry> dialog_table();
 
+// Dialog 17 becomes the advanced page of the scanner's type (srGet.type):
+// `on` when the type's switch is set, else `off`; a type without a switch
+// (switchId 0) gives `on`.
+struct ScannerPage {
+  DWORD type;
+  DWORD switchId;
+  LONG on;
+  LONG off;
+};
+// The row of the type; every type without a row of its own gets page 20.
+const ScannerPage& scanner_page_of(DWORD type);
+
 // The control tables of the table-driven pages.
 extern const ZDControlTable kDeskewTable;
 

@@ -72,27 +72,18 @@ ZERR software_engine(HANDLE handle, LONG number, HWND parent, bool* done) {
   return ZPM_CallProcessProc(engine, ZPM_MSG_DIALOG, 0, 0, static_cast<DWORD_PTR>(parent), 0);
 }
 
-// The page of a switch: `on` when it is set, else `off`.
-ZERR by_switch(HANDLE handle, DWORD id, LONG on, LONG off, LONG* page) {
-  DWORD value = 0;
-  if (ZERR status = read_number(handle, id, &value)) return status;
-  *page = value != 0 ? on : off;
-  return ZERR_OK;
-}
-
 // Dialog 17: the make-specific advanced page of the scanner type.
 ZERR scanner_page(HANDLE handle, LONG* page) {
   DWORD hardware = 0, type = 0;
   if (ZERR status = read_number(handle, ZVS_bHardware, &hardware)) return status;
   if (ZERR status = read_number(handle, ZVS_srGet_type, &type)) return status;
-  switch (type) {
-    case 0: *page = 13; return ZERR_OK;
-    case 1: return by_switch(handle, ZVS_bBHAceEnable, 16, 15, page);
-    case 3: return by_switch(handle, ZVS_bRicohIPEnable, 14, 20, page);
-    case 9: return by_switch(handle, ZVS_bPanasAdvEnable, 40, 20, page);
-    case 10: return by_switch(handle, ZVS_bKodakATPEnable, 36, 20, page);
-    default: *page = 20; return ZERR_OK;
+  const ScannerPage& row = scanner_page_of(type);
+  DWORD on = 1;
+  if (row.switchId != 0) {
+    if (ZERR status = read_number(handle, row.switchId, &on)) return status;
   }
+  *page = on != 0 ? row.on : row.off;
+  return ZERR_OK;
 }
 
 // The module that owns the feature shows its own dialog when it has one.

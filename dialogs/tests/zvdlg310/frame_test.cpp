@@ -238,12 +238,19 @@ TEST_F(DialogTest, AModulesOwnDialogNeedsOne) {
 namespace zvdlgtest {
 namespace {
 
-// The board of a session that was never loaded does not open: the Reset
-// dialog loads it with the source's default script first (whose diagnostic
-// line the simulated board fails), and the second open's failure is
-// returned with nothing left open.
+// A board whose operating system is halted does not open: the Reset dialog
+// loads it with the source's default script first (whose diagnostic line
+// the simulated board fails), and the second open's failure is returned
+// with nothing left open.
 TEST_F(DialogTest, AClosedBoardIsLoadedThroughTheResetDialogFirst) {
   open({.load = false, .open = false});
+  // The board model lives as long as the process: halt what an earlier test
+  // started.
+  const std::string halt = "OPEN engine1\r\nHALTOS\r\n";
+  char failedLine[80] = "";
+  ASSERT_EQ(ZVBoardLoad(session(), nullptr, 0, halt.c_str(), static_cast<DWORD>(halt.size() + 1), failedLine,
+                        sizeof failedLine),
+            ZERR_OK);
   DWORD brx = 0xFFFF;
   BOOL opened = TRUE;
   std::string shown;

@@ -6,6 +6,7 @@
 
 #include "dialog_table.h"
 #include "fixture.h"
+#include "zrq/session_settings.h"
 
 namespace zvdlgtest {
 namespace {
@@ -22,6 +23,28 @@ TEST(DialogTable, HoldsEachNumberOnceAndNeither17Nor28) {
   EXPECT_EQ(zvdlg::find_dialog(28), nullptr);
   ASSERT_NE(zvdlg::find_dialog(8), nullptr);
   EXPECT_EQ(zvdlg::find_dialog(8)->table, &zvdlg::kDeskewTable);
+}
+
+// Dialog 17 by scanner type and the type's switch (pages 13 Fujitsu, 15 and
+// 16 Dunmore and BellAce, 14, 36 and 40 the Ricoh, Kodak and Panasonic
+// pages, 20 the generic one).
+TEST(DialogTable, TheScannersAdvancedPageFollowsItsTypeAndOption) {
+  struct Case {
+    DWORD type;
+    DWORD switchId;
+    LONG on, off;
+  };
+  const Case cases[] = {{0, 0, 13, 13},         {1, ZVS_bBHAceEnable, 16, 15},   {2, 0, 20, 20},
+                        {3, ZVS_bRicohIPEnable, 14, 20}, {4, 0, 20, 20},   {8, 0, 20, 20},
+                        {9, ZVS_bPanasAdvEnable, 40, 20}, {10, ZVS_bKodakATPEnable, 36, 20}, {11, 0, 20, 20}};
+  for (const Case& c : cases) {
+    const zvdlg::ScannerPage& p = zvdlg::scanner_page_of(c.type);
+    EXPECT_EQ(p.switchId, c.switchId) << c.type;
+    EXPECT_EQ(p.on, c.on) << c.type;
+    EXPECT_EQ(p.off, c.off) << c.type;
+    EXPECT_NE(zvdlg::find_dialog(p.on), nullptr) << c.type;
+    EXPECT_NE(zvdlg::find_dialog(p.off), nullptr) << c.type;
+  }
 }
 
 TEST(Version, NamesTheLibraryAndIsTerminated) {
@@ -58,7 +81,23 @@ INSTANTIATE_TEST_SUITE_P(Presentation, RefusedNumbers,
                                          Refused{0, kCannotRun, 0}, Refused{-8, kCannotRun, 0},
                                          Refused{21, kNotCapable, 0}, Refused{7, kNotCapable, 0},
                                          // a dialog this library does not hold fails to run
-                                         Refused{2, kCannotRun, 1}));
+                                         Refused{2, kCannotRun, 1},
+                                         // the sample's scanner is of type 2: the generic page 20
+                                         Refused{17, kCannotRun, 1}));
+
+// The despeckle page is guarded by the switch it edits, not by the streak
+// switch that guards the streak page.
+TEST_F(DialogTest, DespeckleAndStreakPagesHaveTheirOwnGuards) {
+  open({.chain = {"ZDTSPECK.ZPM"}});
+  ASSERT_EQ(SimulatedSession::set_rows(module(0x100100FF),
+                                       {{ZVS_bDespeckle, 5, 0, 1, 0, 0, ""}, {ZVS_bStreakRemoval, 5, 0, 1, 1, 0, ""}}),
+            ZERR_OK);
+  EXPECT_EQ(zdtest::present(session(), 24).result, kNotCapable);
+  EXPECT_TRUE(boxes_.texts().empty());
+  // The streak page passes its guard; this library does not hold it.
+  EXPECT_EQ(zdtest::present(session(), 26).result, kCannotRun);
+  EXPECT_EQ(boxes_.texts().size(), 1u);
+}
 
 TEST_F(DialogTest, AModuleWithoutADialogLeavesTheDeskewPageToTheLibrary) {
   open({.chain = {"ZDTDESKW.ZPM"}});
