@@ -92,6 +92,24 @@ for f in "$chained/pages"/*.tif; do
 done
 echo "chain: pictures in $chained/*-before.png and *-after.png"
 
+# Skewed pages: the straight letter page turned 2 and -5 degrees by
+# ImageMagick, through border removal and deskew; each must be measured and
+# straightened, with pictures before and after.
+skewed="$root/skewed"
+rm -rf "$skewed" && mkdir -p "$skewed/out"
+straight=$(ls "$chained/pages"/page-*.pbm | head -n 1)
+for a in 2 -5; do
+  convert "$straight" -background white -rotate "$a" -threshold 50% -compress Group4 "$skewed/turned$a.tif"
+done
+"$build/bin/zvchain" "$here/sample/deskew_chain.ini" Chain "$skewed/out" "$skewed"/turned*.tif | tee "$skewed/log" || bad=1
+if [ "$(grep -c ', corrected' "$skewed/log")" != 2 ]; then echo "check: a turned page was not straightened"; bad=1; fi
+for f in "$skewed"/turned*.tif; do
+  n=$(basename "$f" .tif)
+  tifftopnm "$f" 2>/dev/null | pamscale 0.25 | pnmtopng > "$skewed/$n-before.png" 2>/dev/null || true
+  tifftopnm "$skewed/out/$n.tif" 2>/dev/null | pamscale 0.25 | pnmtopng > "$skewed/$n-after.png" 2>/dev/null || true
+done
+echo "deskew: pictures in $skewed/*-before.png and *-after.png"
+
 # Every output opens with libtiff; bitonal pages keep every pixel.
 for f in "$out"/*.tif; do
   if ! tiffinfo -D "$f" >/dev/null 2>&1; then

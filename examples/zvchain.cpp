@@ -16,7 +16,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
+#include <numbers>
 #include <functional>
 #include <string>
 
@@ -62,6 +64,18 @@ const Report kReports[] = {
        if (setting(m, 1) == 0) return std::string("border: off");
        return "border: quality " + std::to_string(setting(m, 5)) + ", gap " + std::to_string(setting(m, 2)) +
               (setting(m, 3) != 0 ? ", cropped" : "");
+     }},
+    {"Deskew Zivra Process Module DLL",
+     [](ZPMHandle m) {
+       if (setting(m, 1) == 0) return std::string("deskew: off");
+       if (setting(m, 5) == 0) return std::string("deskew: no skew found");
+       const auto pitch = static_cast<LONG>(setting(m, 7));
+       const double degrees = pitch == 0 ? 0.0 : std::atan(10.0 / pitch) * 180.0 / std::numbers::pi;
+       char angle[32];
+       std::snprintf(angle, sizeof angle, "%.2f", degrees);
+       return "deskew: P " + std::to_string(pitch) + " (" + angle + " degrees)" +
+              (setting(m, 8) != 0 ? ", landscape" : "") + (setting(m, 6) != 0 ? ", corrected" : ", left") +
+              ", " + std::to_string(setting(m, 11)) + " + " + std::to_string(setting(m, 12)) + " ms";
      }},
 };
 

@@ -28,4 +28,16 @@ out=$("$tool" "$here/sample/border_chain.ini" Nowhere "$root/out" "$root/pages/f
 out=$("$tool" "$here/sample/border_chain.ini" Chain "$root/out" "$root/pages/missing.tif" 2>&1)
 [ $? = 1 ] || fail "a missing page gives exit status 1"
 grep -q "FAILED status" <<<"$out" || fail "a missing page says why"
-echo "zvchain: framed pages cleaned, missing chain and page refused"
+# Pages turned by ImageMagick both ways are measured with their sign and
+# straightened; the straightened pages measure straight.
+mkdir -p "$root/skewed" "$root/again"
+for a in 2 -5; do
+  convert "$root/pages/page-framed-magick.pbm" -background white -rotate "$a" -threshold 50% -compress Group4 \
+    "$root/skewed/turned$a.tif" || fail "the turned pages cannot be made"
+done
+out=$("$tool" "$here/sample/deskew_chain.ini" Chain "$root/out" "$root/skewed"/*.tif 2>&1) || fail "zvchain exits with $?"
+grep -Eq "turned2.tif .*deskew: P [0-9]+ \((1\.[89]|2\.[01])[0-9] degrees\), corrected" <<<"$out" || fail "2 degrees not measured"
+grep -Eq "turned-5.tif .*deskew: P -[0-9]+ \(-(4\.[89]|5\.[01])[0-9] degrees\), corrected" <<<"$out" || fail "-5 degrees not measured"
+out=$("$tool" "$here/sample/deskew_chain.ini" Chain "$root/again" "$root/out"/turned*.tif 2>&1) || fail "zvchain exits with $?"
+[ "$(grep -c "deskew: P 0 (0.00 degrees), left" <<<"$out")" = 2 ] || fail "the straightened pages are not straight"
+echo "zvchain: framed pages cleaned, turned pages straightened, missing chain and page refused"
