@@ -24,6 +24,12 @@ click() {
 click 102
 click 104
 click 106
+# Keys go to the control that has the focus when they arrive: wait for the
+# click to give it to the edit (its second EN_SETFOCUS) before typing.
+for _ in $(seq 200); do
+  [ "$(grep -c '^WM_COMMAND 106 EN_SETFOCUS' shown.txt)" -ge 2 ] && break
+  sleep 0.05
+done
 xdotool type --delay 20 120
 
 # The screen shows what the program drew headless after the same actions.
