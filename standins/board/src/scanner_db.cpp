@@ -127,9 +127,21 @@ bool parse_scanner_items(const std::string& text, std::map<uint16_t, ItemSetting
       if (next == p) return false;
     }
     if (*next != '\0') return false;
-    taken[static_cast<uint16_t>(item)] = value;
+    ItemSetting& kept = taken[static_cast<uint16_t>(item)];
+    if (!value.capable && kept.capable) {
+      value.capable = true;
+      value.capability = kept.capability;
+    }
+    kept = value;
   }
-  for (auto& [item, value] : taken) (*items)[item] = value;
+  for (auto& [item, value] : taken) {
+    ItemSetting& kept = (*items)[item];
+    if (!value.capable && kept.capable) {
+      value.capable = true;
+      value.capability = kept.capability;
+    }
+    kept = value;
+  }
   return true;
 }
 
