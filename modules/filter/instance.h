@@ -26,11 +26,9 @@ struct FltInstance {
   BOOL bEnable;
   DWORD dwfFilterAlgorithm;
   DWORD dwFilterTime;  // what IPLFilter reported for the last page
+  char reserved[16];   // the instance is 480 bytes
 };
-
-// What the module asks the frame for; the instance fits in it.
-constexpr DWORD kInstanceSize = 480;
-static_assert(sizeof(FltInstance) <= kInstanceSize);
+static_assert(sizeof(FltInstance) == 480);
 
 constexpr char kTag[4] = {'.', 'f', 't', 'r'};
 

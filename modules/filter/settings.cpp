@@ -1,6 +1,7 @@
 // The module's settings table, its defaults and the store's defaults.
 
 #include "instance.h"
+#include "zpm_module_entry.h"
 #include "zpm_setting_rows.h"
 
 namespace flt {
@@ -46,10 +47,7 @@ ZERR build_settings(FltInstance& self) {
 }
 
 ZERR set_defaults(FltInstance& self) {
-  if (ZERR status = ZCLSETTableInitialize(self.hTable, &self)) return status;
-  DWORD count = 0;
-  if (ZERR status = ZCLSETRecCnt(self.hTable, &count)) return status;
-  self.uMaxSettings = count;
+  if (ZERR status = zpm::initialize_settings(self, self.uMaxSettings)) return status;
   if (ZERR status = ZPM_DefProcessProc(&self, ZPM_MSG_SET, ZPM_SET_PRIVATE_SET_BASE, 0, kPrivateSetBase,
                                        sizeof(DWORD))) {
     return status;

@@ -28,11 +28,9 @@ struct PatInstance {
   DWORD dwPatchDetectTime;
   DWORD uPatchCodeAppend;
   BOOL codeImposed;  // set by a write of uPatchCodeAppend, cleared by command 1
+  char reserved[16];  // the instance is 492 bytes
 };
-
-// What the module asks the frame for; the instance fits in it.
-constexpr DWORD kInstanceSize = 492;
-static_assert(sizeof(PatInstance) <= kInstanceSize);
+static_assert(sizeof(PatInstance) == 492);
 
 constexpr char kTag[4] = {'.', 'p', 'a', 't'};
 
