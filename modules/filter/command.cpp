@@ -6,32 +6,12 @@
 #include "ipl/filter.h"
 #include "ipl/formats.h"
 #include "ipl/storage.h"
+#include "zpm_store_page.h"
 
 namespace flt {
 namespace {
 
 constexpr DWORD kBitonalInMemory = IPL_STG_DELETE_SOURCE | IPL_STG_BITONAL;  // 3
-
-// The frame's store with a reference of the command's own (released when
-// the command ends), or 0 when the frame holds none.
-class FrameStore {
- public:
-  explicit FrameStore(FltInstance& self) {
-    if (ZPM_DefProcessProc(&self, ZPM_MSG_GET, ZPM_SET_ATTRIBUTE_STORE, 0, reinterpret_cast<DWORD_PTR>(&store_),
-                           sizeof store_) != ZERR_OK) {
-      store_ = 0;
-    }
-  }
-  FrameStore(const FrameStore&) = delete;
-  FrameStore& operator=(const FrameStore&) = delete;
-  ~FrameStore() {
-    if (store_ != 0) ZAS_Release(store_);
-  }
-  ZASStore get() const { return store_; }
-
- private:
-  ZASStore store_ = 0;
-};
 
 bool not_bitonal(ZERR status) { return status == ZERR_BAD_BITS || status == ZERR_BAD_SAMPLES; }
 
@@ -49,7 +29,7 @@ ZERR page_not_taken(FltInstance& self, ZERR status, bool with_store) {
 }  // namespace
 
 ZERR process_page(FltInstance& self) {
-  FrameStore store(self);
+  zpm::StoreRef store(zpm::frame_store(&self));
   if (store.get() != 0) {
     if (ZERR status = read_store(self, store.get()); status < 0) return status;
   }

@@ -7,12 +7,9 @@
 namespace pat {
 namespace {
 
-#define AT(member) static_cast<DWORD>(offsetof(PatInstance, member))
+using namespace zpm::flags;
 
-constexpr DWORD kReadOnly = ZCLSET_F_READONLY | ZCLSET_F_NORANGE;                         // 0x11
-constexpr DWORD kNotInIni = ZCLSET_F_NOINILOAD | ZCLSET_F_NOINISAVE | ZCLSET_F_NORANGE;  // 0x1C
-constexpr DWORD kType = kReadOnly | ZCLSET_F_FIXEDCAP | ZCLSET_F_ZEROOK;                 // 0xB1
-constexpr DWORD kTable = kNotInIni | ZCLSET_F_READONLY | ZCLSET_F_NOINIT;                // 0x5D
+#define AT(member) static_cast<DWORD>(offsetof(PatInstance, member))
 
 constexpr zpm::SettingRow kRows[] = {
     {ZPM_SET_TABLE, kTable, ZCLSET_DWORD, 4, 1, AT(hTable), 0, 0, 0, nullptr, "hTable"},
