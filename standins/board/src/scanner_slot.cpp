@@ -12,6 +12,8 @@
 //                                named "<sheet>-back" that sheet's back
 //   ScannerJamSheet=N            the Nth sheet (from 1) jams mid-page
 //   Primitives=1                 the OS serves the standard primitives
+//   ScsiTarget, ScsiInquiry,     a SCSI target behind the SCSI primitive
+//   ScsiData                     (scsi_target.h)
 
 #include <strings.h>
 
@@ -22,6 +24,7 @@
 #include "acbboard/page_stack.h"
 #include "acbboard/primitives.h"
 #include "acbboard/scanner.h"
+#include "acbboard/scsi_target.h"
 #include "acbboard/tasks.h"
 
 namespace acbboard {
@@ -32,6 +35,7 @@ namespace {
 constexpr uint16_t kScannerQuestions[] = {kCmdScannerStatus, kCmdScannerDetect, kCmdScannerReserve,
                                           kCmdScannerAttribute};
 constexpr uint16_t kScannerPrimitive = 140;
+constexpr uint16_t kScsiPrimitive = 560;
 
 std::string key(const std::map<std::string, std::string>& keys, const char* name) {
   for (const auto& [k, v] : keys) {
@@ -67,6 +71,29 @@ class ScannedOs : public StandInOs {
   std::unique_ptr<BoardTasks> tasks_;
 };
 
+std::shared_ptr<PrimitiveStandIn> serve_primitives(StandInOs& os, std::vector<PrimitiveSpec> specs) {
+  auto stand_in = std::make_shared<PrimitiveStandIn>(std::move(specs));
+  stand_in->attach(os, stand_in);
+  return stand_in;
+}
+
+// The SCSI target the keys name, served while the SCSI primitive is open
+// (at once when the OS serves no primitives).
+void serve_scsi_target(Board& board, StandInOs& os, const std::map<std::string, std::string>& keys,
+                       std::shared_ptr<PrimitiveStandIn> primitives) {
+  if (key(keys, "ScsiTarget").empty()) return;
+  const std::optional<ScsiTargetProfile> profile = scsi_target_from(keys);
+  if (!profile) {
+    std::fprintf(stderr, "simulated board: ScsiTarget \"%s\" is no id from 0 to 7; the board has no SCSI target\n",
+                 key(keys, "ScsiTarget").c_str());
+    return;
+  }
+  std::function<bool()> open;
+  if (primitives) open = [primitives] { return primitives->is_open(kScsiPrimitive); };
+  auto target = std::make_shared<ScsiTargetStandIn>(*profile);
+  target->attach(board, os, std::move(open), target);
+}
+
 }  // namespace
 
 std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std::string>& keys) {
@@ -86,7 +113,9 @@ std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std
                      key(keys, "ScannerItems").c_str());
       }
       auto os = std::make_shared<ScannedOs>(board, profile, keys);
-      if (primitives) serve_standard_primitives(*os);
+      std::shared_ptr<PrimitiveStandIn> served;
+      if (primitives) served = serve_primitives(*os, standard_primitives());
+      serve_scsi_target(board, *os, keys, served);
       return os;
     }
     std::fprintf(stderr, "simulated board: the scanner database \"%s\" holds no scanner \"%s\" \"%s\"; "
@@ -100,14 +129,15 @@ std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std
       return answer;
     });
   }
+  std::shared_ptr<PrimitiveStandIn> served;
   if (primitives) {
     std::vector<PrimitiveSpec> specs = standard_primitives();
     for (PrimitiveSpec& spec : specs) {
       if (spec.base == kScannerPrimitive) spec.open_status = kNoScanner;
     }
-    auto stand_in = std::make_shared<PrimitiveStandIn>(std::move(specs));
-    stand_in->attach(*os, stand_in);
+    served = serve_primitives(*os, std::move(specs));
   }
+  serve_scsi_target(board, *os, keys, served);
   return os;
 }
 
