@@ -14,15 +14,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 
 #include "../runs/letter_page.h"
 #include "filterhub.h"
 #include "imglib.h"
+#include "module_library.h"
 #include "ratio_report.h"
 #include "stgfilter.h"
-#include "temp_root.h"
 #include "win/path.h"
 #include "zas.h"
 #include "zpm310.h"
@@ -51,17 +50,7 @@ const letter_page::Page& page() {
 }
 
 // A 300-dpi image of the page in run-transition lines; the caller closes it.
-HIPLIMAGE ree_image() {
-  HIPLIMAGE image = 0;
-  IPLImageOpen(&image);
-  const std::pair<DWORD, DWORD> properties[] = {{IPLI_nWidth, kWidth}, {IPLI_nHeight, kHeight},
-                                                {IPLI_nHDpi, 300},     {IPLI_nVDpi, 300},
-                                                {IPLI_dwCmpFmt, ZGCOMPRAW}};
-  for (auto [id, v] : properties) IPLImageSet(image, id, 0, v, sizeof v);
-  IPLImageDataStore(image, page().raw.data(), kPitch, kHeight, IPL_STORE_LAST);
-  IPLImageConvert(image, ZGCOMPREE);
-  return image;
-}
+HIPLIMAGE ree_image() { return letter_page::ree_image(page()); }
 
 // An in-memory descriptor holding the image and described by it.
 ImageDesc descriptor(HIPLIMAGE image) {
@@ -73,20 +62,9 @@ ImageDesc descriptor(HIPLIMAGE image) {
   return desc;
 }
 
-void library() {
-  static const bool opened = [] {
-    zbench::temp_root();
-    std::ofstream(zwin::windows_directory_native() + "/Zivra200.ini")
-        << "[Defaults]\nFilterPath=" << zwin::module_directory_native() << "\n";
-    LONG count = 0;
-    return IPLOpen(&count, nullptr) == 0;
-  }();
-  (void)opened;
-}
-
 // An instance of the module with its settings (id, value) written.
 ZPMHandle module(const char* file, std::initializer_list<std::pair<DWORD, DWORD>> settings) {
-  library();
+  zbench::open_module_library();
   ZPMHandle m = 0;
   if (ZPM_ProcessCreate((zwin::module_directory_native() + "/" + file).c_str(), nullptr, &m) != 0) return 0;
   for (auto [id, v] : settings) ZPM_CallProcessProc(m, ZPM_MSG_SET, id, 0, v, 4);

@@ -45,6 +45,18 @@ HIPLIMAGE bitonal_image(DWORD width, const std::vector<Bytes>& lines, DWORD form
   return image;
 }
 
+// An 8-bit image of 4 x 2 packed-bitmap pixels.
+HIPLIMAGE gray_image() {
+  HIPLIMAGE gray = 0;
+  EXPECT_EQ(IPLImageOpen(&gray), 0);
+  IPLImageSet(gray, IPLI_uBitsPerSample, 0, 8, 4);
+  IPLImageSet(gray, IPLI_nWidth, 0, 4, 4);
+  IPLImageSet(gray, IPLI_nHeight, 0, 2, 4);
+  IPLImageSet(gray, IPLI_dwCmpFmt, 0, ZGCOMPPACKDIB, 4);
+  EXPECT_EQ(IPLImageAllocate(gray, 0), 0);
+  return gray;
+}
+
 // The image's lines as raw bytes of its pitch.
 std::vector<Bytes> raw_lines(HIPLIMAGE image) {
   std::vector<Bytes> lines;
@@ -112,13 +124,7 @@ TEST(MemFilter, HandsOutTheKindAskedFor) {
   }
 
   // Gray lines have no run-transition form.
-  HIPLIMAGE gray = 0;
-  ASSERT_EQ(IPLImageOpen(&gray), 0);
-  IPLImageSet(gray, IPLI_uBitsPerSample, 0, 8, 4);
-  IPLImageSet(gray, IPLI_nWidth, 0, 4, 4);
-  IPLImageSet(gray, IPLI_nHeight, 0, 2, 4);
-  IPLImageSet(gray, IPLI_dwCmpFmt, 0, ZGCOMPPACKDIB, 4);
-  ASSERT_EQ(IPLImageAllocate(gray, 0), 0);
+  const HIPLIMAGE gray = gray_image();
   ASSERT_EQ(desc.set(IMGATTR_MEMIMAGE, LPARAM(gray)), 0);
   EXPECT_FALSE(alive(image)) << "the image replaced was the descriptor's";
   EXPECT_EQ(desc.get(kOffers), 0x2u);
@@ -473,13 +479,7 @@ TEST(MemFilter, HoldsABitmapSetThrough222) {
   const HBITMAP deep = CreateBitmap(4, 4, 1, 8, nullptr);
   EXPECT_EQ(desc.set(IMGATTR_MEMIMAGE, LPARAM(deep)), -147);
   DeleteObject(deep);
-  HIPLIMAGE gray = 0;
-  ASSERT_EQ(IPLImageOpen(&gray), 0);
-  IPLImageSet(gray, IPLI_uBitsPerSample, 0, 8, 4);
-  IPLImageSet(gray, IPLI_nWidth, 0, 4, 4);
-  IPLImageSet(gray, IPLI_nHeight, 0, 2, 4);
-  IPLImageSet(gray, IPLI_dwCmpFmt, 0, ZGCOMPPACKDIB, 4);
-  ASSERT_EQ(IPLImageAllocate(gray, 0), 0);
+  const HIPLIMAGE gray = gray_image();
   ASSERT_EQ(desc.set(IMGATTR_MEMIMAGE, LPARAM(gray)), 0);
   EXPECT_EQ(desc.set(IMGATTR_MEMKIND, 0x20), -147);
   EXPECT_EQ(desc.get(IMGATTR_MEMIMAGE), gray);
