@@ -1,10 +1,15 @@
-// formmod.zpm: the form recognition process module's one entry.
+// formmod.zpm: the form recognition process module's one entry. The
+// instance check, the defaults and the frame's commands are the shared ones
+// (zpm_module_entry.h); creation, destruction, gets and sets are the
+// module's own, as its forms and the storage session it shares live beside
+// the settings table.
 
 #include <cstring>
 
 #include "form_features.h"
 #include "instance.h"
 #include "module_wide.h"
+#include "zpm_module_entry.h"
 
 // Messages the module sends itself go through its own entry.
 ZEXPORT ZERR WINAPI ZPM_ProcessProc(void* instance, DWORD message, DWORD id, LONG index, DWORD_PTR value,
@@ -13,16 +18,19 @@ ZEXPORT ZERR WINAPI ZPM_ProcessProc(void* instance, DWORD message, DWORD id, LON
 namespace frm {
 namespace {
 
-// The frame knows its live instances without touching memory: a message it
-// has no use for answers -16 exactly when `instance` is not one of them.
-constexpr DWORD kNoMessage = 0;
+struct Module {
+  using Instance = FrmInstance;
+  static constexpr const char (&kTag)[4] = frm::kTag;
+  static ZERR set_defaults(Instance& self) { return FrmSetDefaults(self); }
+  static ZERR process_page(Instance& self) { return FrmProcessPage(self); }
+};
 
 // What a create made before it failed: the instance is left without its tag,
 // so the destroy that follows touches nothing.
 void undo_create(FrmInstance& self) {
   if (self.hTable != 0) ZCLSETTableDestroy(self.hTable);
   self.hTable = 0;
-  self.tag = 0;
+  std::memset(self.tag, 0, sizeof self.tag);
 }
 
 ZERR module_library(FrmInstance& self, HINSTANCE& library) {
@@ -36,7 +44,7 @@ ZERR module_library(FrmInstance& self, HINSTANCE& library) {
 ZERR create(void* instance, DWORD_PTR value) {
   if (!ZCLIsValidDataPtr(instance, sizeof(FrmInstance), ZCL_PTR_WRITE)) return ZERR_BAD_HANDLE;
   auto& self = *static_cast<FrmInstance*>(instance);
-  self.tag = kTag;
+  std::memcpy(self.tag, kTag, sizeof kTag);
   ZERR status = FrmBuildSettings(self);
   if (status == ZERR_OK) status = FrmSetDefaults(self);
   if (status == ZERR_OK && value != 0) *reinterpret_cast<ZCLSETTable*>(value) = self.hTable;
@@ -50,7 +58,7 @@ ZERR create(void* instance, DWORD_PTR value) {
 ZERR destroy(FrmInstance& self) {
   if (ZERR status = FrmRemoveAll(self)) return status;
   FrmDiscardFormSet(self);
-  self.tag = 0;
+  std::memset(self.tag, 0, sizeof self.tag);
   ZERR result = ZERR_OK;
   if (self.hTable != 0) {
     if (ZERR status = ZCLSETTableCleanup(self.hTable, &self)) return status;
@@ -100,8 +108,6 @@ ZERR set(FrmInstance& self, DWORD id, LONG index, DWORD_PTR value, DWORD size) {
 
 ZERR command(FrmInstance& self, DWORD number, LONG index, DWORD_PTR value, DWORD size) {
   switch (number) {
-    case ZPM_CMD_PROCESS:
-      return FrmProcessPage(self);
     case ZPM_CMD_DEFAULTS:
       // The forms go first: the defaults empty the list's count.
       if (ZERR status = FrmRemoveAll(self)) return status;
@@ -111,18 +117,11 @@ ZERR command(FrmInstance& self, DWORD number, LONG index, DWORD_PTR value, DWORD
     case kRemoveAll:
       return FrmRemoveAll(self);
     default:
-      return ZPM_DefProcessProc(&self, ZPM_MSG_COMMAND, number, index, value, size);
+      return zpm::standard_command<Module>(self, number, index, value, size);
   }
 }
 
 }  // namespace
-
-FrmInstance* FrmValidateInstance(void* instance) {
-  if (ZPM_DefProcessProc(instance, kNoMessage, 0, 0, 0, 0) != ZERR_OK) return nullptr;
-  auto* self = static_cast<FrmInstance*>(instance);
-  return self->tag == kTag ? self : nullptr;
-}
-
 }  // namespace frm
 
 ZEXPORT ZERR WINAPI ZPM_ProcessProc(void* instance, DWORD message, DWORD id, LONG index, DWORD_PTR value,
@@ -135,7 +134,7 @@ ZEXPORT ZERR WINAPI ZPM_ProcessProc(void* instance, DWORD message, DWORD id, LON
     return ZERR_OK;
   }
   if (message == ZPM_MSG_CREATE) return create(instance, value);
-  FrmInstance* self = FrmValidateInstance(instance);
+  FrmInstance* self = zpm::live_instance<Module>(instance);
   if (self == nullptr) return ZERR_BAD_HANDLE;
   switch (message) {
     case ZPM_MSG_DESTROY:

@@ -13,12 +13,13 @@ namespace frm {
 struct FrmFeatures;
 struct FrmFormSet;
 
-constexpr DWORD kTag = 0x464F524D;
+// The 32-bit tag 0x464F524D, as the bytes it is stored in.
+constexpr char kTag[4] = {0x4D, 0x52, 0x4F, 0x46};
 constexpr DWORD kSlots = 100;
 constexpr DWORD kNameSize = 128;
 
 struct FrmInstance {
-  DWORD tag;  // kTag while the instance lives
+  char tag[4];  // kTag while the instance lives
   ZCLSETTable hTable;
   DWORD uMaxSettings;
   BOOL bEnable;
@@ -136,9 +137,5 @@ namespace frm {
 // Commands besides the frame's.
 constexpr DWORD kTrainMissing = 51;
 constexpr DWORD kRemoveAll = 52;
-
-// The instance at `instance` when it is a live instance of a module (the
-// frame's answer) tagged as this one, else null.
-FrmInstance* FrmValidateInstance(void* instance);
 
 }  // namespace frm
