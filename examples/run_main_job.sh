@@ -12,8 +12,9 @@
 # bitonal pages once more, all into one multi-page G4 document through a
 # storage session in append mode. Every output is then opened with libtiff's
 # tools; lossless outputs (each page of the document too) are compared pixel
-# for pixel with their sources. Then a chain of process modules (border
-# removal) over pages framed in black, through zvchain.
+# for pixel with their sources. Then chains of process modules through
+# zvchain: border removal over pages framed in black, deskew over turned
+# pages, form recognition over filled copies of sample forms.
 # Usage: run_main_job.sh BUILD_FOLDER [COPIES_OF_THE_BITONAL_PAGE] [SHEETS]
 set -euo pipefail
 build=${1:?build folder}
@@ -109,6 +110,22 @@ for f in "$skewed"/turned*.tif; do
   tifftopnm "$skewed/out/$n.tif" 2>/dev/null | pamscale 0.25 | pnmtopng > "$skewed/$n-after.png" 2>/dev/null || true
 done
 echo "deskew: pictures in $skewed/*-before.png and *-after.png"
+
+# Forms at 300 dpi: the sample forms drawn by netpbm, their filled, moved,
+# speckled and turned copies through the form recognition chain; each copy
+# must name its own form first.
+formed="$root/forms"
+rm -rf "$formed" && mkdir -p "$formed/out"
+bash "$here/make_form_pages.sh" "$formed" 2550 3300 2>/dev/null
+cp "$here/sample/form_chain.ini" "$formed/"
+"$build/bin/zvchain" "$formed/form_chain.ini" Chain "$formed/out" "$formed"/*-{filled,moved,noisy,turned}.tif \
+  | tee "$formed/log" || bad=1
+for pair in invoice:invoice order:twopage:1 survey:twopage:2; do
+  page=${pair%%:*} form=${pair#*:}
+  if [ "$(grep -Ec "/$page-[a-z]+.tif .*; forms: $form [0-9]+ " "$formed/log")" != 4 ]; then
+    echo "check: a copy of $page is not recognised as its form"; bad=1
+  fi
+done
 
 # Every output opens with libtiff; bitonal pages keep every pixel.
 for f in "$out"/*.tif; do

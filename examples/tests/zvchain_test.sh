@@ -3,7 +3,8 @@
 # netpbm, straight and turned 2 degrees, through the sample chain (border
 # removal at quality 2); the pages it writes must have no black left in the
 # frame's bands and the page inside as it was. Then a chain section that is
-# not there, and a page file that is not there.
+# not there, and a page file that is not there; turned pages through deskew;
+# copies of forms drawn by netpbm through form recognition.
 set -u
 tool=$1
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,4 +41,21 @@ grep -Eq "turned2.tif .*deskew: P [0-9]+ \((1\.[89]|2\.[01])[0-9] degrees\), cor
 grep -Eq "turned-5.tif .*deskew: P -[0-9]+ \(-(4\.[89]|5\.[01])[0-9] degrees\), corrected" <<<"$out" || fail "-5 degrees not measured"
 out=$("$tool" "$here/sample/deskew_chain.ini" Chain "$root/again" "$root/out"/turned*.tif 2>&1) || fail "zvchain exits with $?"
 [ "$(grep -c "deskew: P 0 (0.00 degrees), left" <<<"$out")" = 2 ] || fail "the straightened pages are not straight"
-echo "zvchain: framed pages cleaned, turned pages straightened, missing chain and page refused"
+# Forms drawn by netpbm: every filled, moved, speckled and turned copy names
+# its own form first; the moved ones 14 lines down and 9 columns right.
+bash "$here/make_form_pages.sh" "$root/forms" 2>/dev/null || fail "the forms cannot be made"
+cp "$here/sample/form_chain.ini" "$root/forms/"
+out=$("$tool" "$root/forms/form_chain.ini" Chain "$root/out" "$root/forms"/*-{filled,moved,noisy,turned}.tif 2>&1) \
+  || fail "zvchain exits with $?"
+grep -q "^forms: 3 trained$" <<<"$out" || fail "the forms are not trained"
+for kind in filled moved noisy turned; do
+  grep -Eq "/invoice-$kind.tif .*; forms: invoice [0-9]+ " <<<"$out" || fail "invoice-$kind not recognised"
+  grep -Eq "/order-$kind.tif .*; forms: twopage:1 [0-9]+ " <<<"$out" || fail "order-$kind not recognised"
+  grep -Eq "/survey-$kind.tif .*; forms: twopage:2 [0-9]+ " <<<"$out" || fail "survey-$kind not recognised"
+done
+[ "$(grep -c "moved.tif .*; forms: [a-z:0-9]* [0-9]* (v 14, h 9)," <<<"$out")" = 3 ] || fail "moved pages not registered"
+sed -i 's/^Form1=.*/Form1=missing.tif/' "$root/forms/form_chain.ini"
+out=$("$tool" "$root/forms/form_chain.ini" Chain "$root/out" "$root/forms/invoice-filled.tif" 2>&1)
+[ $? = 1 ] || fail "a form that cannot be opened gives exit status 1"
+grep -q "forms of \[Forms\] .* cannot be trained: FAILED status" <<<"$out" || fail "a missing form says why"
+echo "zvchain: framed pages cleaned, turned pages straightened, forms recognised, missing chain, page and form refused"

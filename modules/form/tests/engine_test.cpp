@@ -152,6 +152,21 @@ TEST_F(FormEngine, ColumnsKeepAtMost47SegmentsAndCloseAtTheZoneEnd) {
   }
 }
 
+TEST_F(FormEngine, DamagedLineRecordsAreRefused) {
+  // Records as a hostile image could hold them: columns out of order, no
+  // closing width within the record's length.
+  const uint16_t good[] = {14, 10, 20, 100, 100, 100, 100};
+  const uint16_t falling[] = {14, 30, 20, 100, 100, 100, 100};
+  const uint16_t open[] = {8, 10, 20, 30, 100};
+  for (const uint16_t* bad : {falling, open}) {
+    const uint16_t* table[] = {good, bad, good};
+    const frm::RunLines lines{100, 3, table};
+    frm::FrmProfile p;
+    EXPECT_EQ(frm::FrmExtractColumns(p, lines, 0, 100, 3), ZERR_BAD_DATA);
+    EXPECT_EQ(frm::FrmExtractColumns(p, lines, 2, 100, 1), 0) << "only the zone's lines are read";
+  }
+}
+
 // ---- Training a zone --------------------------------------------------------
 
 std::unique_ptr<frm::FrmFeatures, void (*)(frm::FrmFeatures*)> trained(const Page& page, frm::FrmZone zone = {},

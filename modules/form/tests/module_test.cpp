@@ -341,12 +341,24 @@ TEST_F(FormModule, SidesAndPagesThatAreNotBitonal) {
   ASSERT_EQ(set(frm::kEnableBack, 1), 0);
   ASSERT_EQ(recognize("bar-same", 0), 0);
   EXPECT_EQ(signed_of(frm::kVertRegister, 0), 0);
-  // A grey page: every result 0, and success.
+  // A grey page, and a descriptor of 4 bits a pixel: every result 0, and
+  // success.
   ASSERT_EQ(recognize("grey"), 0);
   EXPECT_EQ(value_of(frm::kFormConfidence, 0), 0u);
   EXPECT_EQ(signed_of(frm::kVertRegister, 0), 0);
   EXPECT_EQ(signed_of(frm::kVertRegisterErr, 0), 0);
   EXPECT_EQ(signed_of(frm::kHorzRegister, 0), 0);
+  ASSERT_EQ(recognize("bar-down10"), 0);
+  ASSERT_EQ(value_of(frm::kFormConfidence, 0), 1000u);
+  const ImageDesc grey = descriptor_of(Page(600, 400, {{0, 100, 600, 20}}));
+  ZERR s = 0;
+  SetImageAttr(grey, IMGATTR_BITSPERSAMPLE, 4, &s);
+  ASSERT_EQ(set(ZPM_SET_IMAGE, grey), 0);
+  EXPECT_EQ(command(ZPM_CMD_PROCESS), 0);
+  EXPECT_EQ(value_of(frm::kFormConfidence, 0), 0u);
+  EXPECT_EQ(signed_of(frm::kVertRegister, 0), 0);
+  EXPECT_EQ(signed_of(frm::kVertRegisterErr, 0), 0);
+  DeleteImageDesc(value_of(ZPM_SET_IMAGE));
 }
 
 TEST_F(FormModule, AFormThatCannotBeTrainedStopsEveryRecognition) {
