@@ -134,21 +134,8 @@ bool setup() {
   return done;
 }
 
-// A run-transition image of the page.
-HIPLIMAGE image_of(const Page& page) {
-  HIPLIMAGE image = 0;
-  IPLImageOpen(&image);
-  for (auto [id, value] : {std::pair<DWORD, DWORD>{IPLI_dwCmpFmt, ZGCOMPRAW}, {IPLI_nWidth, kWidth},
-                           {IPLI_nHeight, kHeight}, {IPLI_nHDpi, 300}, {IPLI_nVDpi, 300}}) {
-    IPLImageSet(image, id, 0, value, 4);
-  }
-  IPLImageDataStore(image, page.raw.data(), DWORD(kPitch), kHeight, IPL_STORE_LAST);
-  IPLImageConvert(image, ZGCOMPREE);
-  return image;
-}
-
 struct PageImage {
-  HIPLIMAGE image = image_of(filled_page(kPageForm, 12, 25));
+  HIPLIMAGE image = letter_page::ree_image(filled_page(kPageForm, 12, 25));
   ImageDesc descriptor = 0;
   PageImage() {
     IPLStorageCreateDescrip(0, 14, &descriptor, IPL_STG_BY_ID);

@@ -403,6 +403,24 @@ TEST_F(FormModule, TrainingInsertingRemovingAndRecognisingLeaveNothingBehind) {
   // The rest goes with the instance; LeakSanitizer reports what would stay.
 }
 
+TEST_F(FormModule, AFirstCreateThatCannotOpenTheSessionLeavesNothing) {
+  ASSERT_EQ(ZPM_ProcessDestroy(module_), 0);
+  module_ = 0;
+  // No filter library where the INI file says they are: the session's
+  // refresh fails, and so does the create, with its status.
+  ztest::write_file(ztest::native("C:\\WINDOWS\\Zivra200.ini"), "[Defaults]\r\nFilterPath=" + ztest::output_dir() +
+                                                                    "/nowhere\r\n");
+  ZPMHandle failed = 0;
+  EXPECT_LT(ZPM_ProcessCreate((ztest::output_dir() + "/formmod.zpm").c_str(), nullptr, &failed), 0);
+  EXPECT_EQ(failed, 0u);
+  // The next create is the first again: it opens the session the forms need.
+  SetUp();
+  ASSERT_EQ(set(frm::kEnable, 1), 0);
+  add_forms({"bar"});
+  EXPECT_EQ(recognize("bar-down10"), 0);
+  EXPECT_EQ(signed_of(frm::kVertRegister, 0), 10);
+}
+
 TEST_F(FormModule, InstancesShareOneSession) {
   ZPMHandle second = 0;
   ASSERT_EQ(ZPM_ProcessCreate((ztest::output_dir() + "/formmod.zpm").c_str(), nullptr, &second), 0);
