@@ -2,6 +2,7 @@
 // the fill brought in, the marker lines, a pitch of 0, a narrow text column,
 // and two instances taking pages in turn.
 
+#include <algorithm>
 #include <bit>
 #include <map>
 
@@ -85,6 +86,24 @@ TEST_F(DeskewModule, MarkerLines) {
     ASSERT_EQ(found.size(), due.size());
     const long reach = (options & skw::kQuietLines) != 0 ? long(s.n / 4) : 0;
     for (size_t i = 0; i < due.size(); ++i) EXPECT_LE(std::abs(found[i] - due[i]), reach) << due[i];
+    // Lines h - 1 at the vertical shear's steps h = Hs, Hs + n ... were made
+    // wholly black, then moved sideways with the rest: one black run, white
+    // brought in at one end only.
+    size_t steps = 0;
+    for (long h = s.hs; h < long(page.height); h += long(s.n)) {
+      const long y = h - 1;
+      if (h <= 0 || std::find(found.begin(), found.end(), y) != found.end()) continue;
+      ++steps;
+      long runs = 0, black = 0;
+      for (long x = 0; x < long(page.width); ++x) {
+        black += after.at(x, y);
+        runs += after.at(x, y) && (x == 0 || !after.at(x - 1, y));
+      }
+      EXPECT_EQ(runs, 1) << "line " << y;
+      EXPECT_GE(black, long(page.width) - s.v - 1) << "line " << y;
+      EXPECT_TRUE(after.at(0, y) || after.at(long(page.width) - 1, y)) << "line " << y;
+    }
+    EXPECT_GT(steps, 10u);
   }
 }
 
