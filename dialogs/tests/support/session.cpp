@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "zpm310.h"
+#include "zrq/disk_jobs.h"
 
 namespace zdtest {
 namespace {
@@ -49,11 +50,40 @@ constexpr const char* kSoftSource =
     "\r\n[soft1]\r\nImageSource=ZDTENGIN.ZPM\r\n"
     "SchedulerIni=sched.ini\r\nSchedulerIniSection=CHAIN\r\nScheduler=SCHEDMOD.ZPM\r\n";
 
+constexpr const char* kDiskSource =
+    "\r\n[disk1]\r\nType=Source-Disk\r\nImageSource=ACBDISK\r\n"
+    "SchedulerIni=sched.ini\r\nSchedulerIniSection=CHAIN\r\nScheduler=SCHEDMOD.ZPM\r\n";
+
 ZERR load_start_script(HANDLE session) {
   const std::string script = read_all(fs::path(sample_dir()) / "START.SCR");
   char failedLine[80] = "";
   return ZVBoardLoad(session, nullptr, 0, script.c_str(), static_cast<DWORD>(script.size() + 1), failedLine,
                      sizeof failedLine);
+}
+
+std::string slot_key(const std::map<std::string, std::string>& slot, const std::string& name,
+                     const std::string& fallback) {
+  const auto found = slot.find(name);
+  return found != slot.end() ? found->second : fallback;
+}
+
+// The slot's lines with the keys set: a key the text has is replaced in its
+// line, another is added at the end.
+std::string with_keys(const std::string& text, const std::map<std::string, std::string>& keys) {
+  std::istringstream in(text);
+  std::string out;
+  std::map<std::string, std::string> left = keys;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string name = line.substr(0, line.find('='));
+    if (const auto found = left.find(name); found != left.end() && line.find('=') != std::string::npos) {
+      line = name + "=" + found->second;
+      left.erase(found);
+    }
+    out += line + "\r\n";
+  }
+  for (const auto& [name, value] : left) out += name + "=" + value + "\r\n";
+  return out;
 }
 
 }  // namespace
@@ -77,7 +107,7 @@ std::string sample_dir() {
 }
 
 void write_simulated_root(const std::string& bin, const std::string& sample, const std::vector<std::string>& chain,
-                          bool softwareSource) {
+                          bool softwareSource, const std::map<std::string, std::string>& slot, bool diskSource) {
   const fs::path r = root();
   const std::string database = read_all(fs::path(sample) / "BPDRIVER.DAT");
   write_all(r / "c/ZIVRA/DRIVERS/BPDRIVER.DAT", database);
@@ -91,14 +121,23 @@ void write_simulated_root(const std::string& bin, const std::string& sample, con
     replace_all(main, "[Sources32_200]\r\n", "[Sources32_200]\r\nSoft=soft1|||\r\n");
     main += kSoftSource;
   }
+  if (diskSource) {
+    replace_all(main, "DefaultSource32=Desk", "DefaultSource32=Disk");
+    replace_all(main, "[Sources32_200]\n", "[Sources32_200]\nDisk=disk1|engine1||Corvid|CV-20\n");
+    replace_all(main, "[Sources32_200]\r\n", "[Sources32_200]\r\nDisk=disk1|engine1||Corvid|CV-20\r\n");
+    main += kDiskSource;
+  }
+  const std::string scanner = slot_key(slot, "ScannerMake", "Corvid") + "|" + slot_key(slot, "ScannerModel", "CV-20");
+  replace_all(main, "Desk=scan1|engine1||Corvid|CV-20", "Desk=scan1|engine1||" + scanner);
   write_all(r / "c/WINDOWS/Zivra200.ini", main);
-  std::string slot = read_all(fs::path(sample) / "kernel.ini");
-  replace_all(slot, "@DATABASE@", (fs::path(sample) / "BPDRIVER.DAT").string());
-  write_all(r / "c/WINDOWS/kernel.ini", slot);
+  std::string slotText = read_all(fs::path(sample) / "kernel.ini");
+  replace_all(slotText, "@DATABASE@", (fs::path(sample) / "BPDRIVER.DAT").string());
+  write_all(r / "c/WINDOWS/kernel.ini", with_keys(slotText, slot));
 }
 
 SimulatedSession::SimulatedSession(SessionOptions options) : options_(std::move(options)) {
-  write_simulated_root(output_dir(), sample_dir(), options_.chain, options_.softwareSource);
+  write_simulated_root(output_dir(), sample_dir(), options_.chain, options_.softwareSource, options_.slot,
+                       options_.diskSource);
 }
 
 SimulatedSession::~SimulatedSession() {
@@ -117,6 +156,7 @@ ZERR SimulatedSession::open() {
   if (!options_.open) return ZERR_OK;
   if (ZERR status = step("board open", ZVBoardOpen(session_))) return status;
   if (!options_.reserve) return ZERR_OK;
+  if (options_.diskSource) return step("disk open", ZVDiskOpen(session_));
   return step("scanner open", ZVScannerOpen(session_));
 }
 
