@@ -3,6 +3,7 @@
 
 #include "zctl/prop_exchange.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -110,7 +111,10 @@ std::string CZivraPropExchange::GetSectionNames() {
   std::string names(length + 1, '\0');
   CZivraOcx::ThrowIfFailed(
       ZCLGetProfileSections(file_.c_str(), names.data(), static_cast<DWORD>(names.size()), &count, &length));
-  names.resize(length);
+  // Keep the names and the empty name that ends them.
+  size_t end = 0;
+  while (end < names.size() && names[end] != '\0') end = names.find('\0', end) + 1;
+  names.resize(std::min(end + 1, names.size()));
   return names;
 }
 
