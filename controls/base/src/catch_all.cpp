@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "application_name.h"
 #include "ascii_case.h"
 #include "zcl310.h"
 #include "zctl/ocx_base.h"
@@ -12,9 +13,11 @@ namespace {
 
 constexpr UINT kReportBoxStyle = 0x1010;  // MB_SYSTEMMODAL | MB_ICONHAND | MB_OK
 
-// The library's file name without its folder and extension: the libraries
-// carry no application title of their own.
-std::string application_name() {
+}  // namespace
+
+namespace zctl {
+
+std::string ApplicationName() {
   char path[MAX_PATH + 1] = {};
   const DWORD n = GetModuleFileNameA(CZivraOcx::LibraryInstance(), path, sizeof path - 1);
   std::string name(path, n < sizeof path ? n : 0);
@@ -25,7 +28,7 @@ std::string application_name() {
   return name;
 }
 
-}  // namespace
+}  // namespace zctl
 
 BOOL CZivraOcx::ReportUnhandled(const char* source, int line) {
   char text[256];
@@ -34,7 +37,7 @@ BOOL CZivraOcx::ReportUnhandled(const char* source, int line) {
   // failure.
   char rethrow[128] = {};
   ZCLGetProfileString("ErrorLog", "RethrowError", "", rethrow, sizeof rethrow, "Zivra200.ini");
-  if (!zv::equal_ignore_case(rethrow, "LogOnly")) MessageBoxA(0, text, application_name().c_str(), kReportBoxStyle);
+  if (!zv::equal_ignore_case(rethrow, "LogOnly")) MessageBoxA(0, text, zctl::ApplicationName().c_str(), kReportBoxStyle);
   zctl::Services().log_msg(text);
   return zv::equal_ignore_case(rethrow, "True") ? TRUE : FALSE;
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "application_name.h"
+
 namespace {
 
 constexpr LONG kAboutDialog = 1;
@@ -126,7 +128,7 @@ BOOL CZivraOcx::OnProperties(MSG*, HWND, LPCRECT) {
   MessageBoxA(0,
               "Custom properties not available.\n"
               "Click OK then Press F4 to bring up the VB property box.",
-              nullptr, kPropertiesBoxStyle);
+              zctl::ApplicationName().c_str(), kPropertiesBoxStyle);
   return TRUE;
 }
 
