@@ -1,19 +1,15 @@
 // The module's settings table and its defaults.
 
 #include "instance.h"
+#include "zpm_module_entry.h"
 #include "zpm_setting_rows.h"
 
 namespace skw {
 namespace {
 
-#define AT(member) static_cast<DWORD>(offsetof(SkwInstance, member))
+using namespace zpm::flags;
 
-constexpr DWORD kReadOnly = ZCLSET_F_READONLY | ZCLSET_F_NORANGE;                         // 0x11
-constexpr DWORD kNotInIni = ZCLSET_F_NOINILOAD | ZCLSET_F_NOINISAVE | ZCLSET_F_NORANGE;  // 0x1C
-constexpr DWORD kType = kReadOnly | ZCLSET_F_FIXEDCAP | ZCLSET_F_ZEROOK;                 // 0xB1
-constexpr DWORD kTable = kNotInIni | ZCLSET_F_READONLY | ZCLSET_F_NOINIT;                // 0x5D
-constexpr DWORD kResult = kNotInIni | ZCLSET_F_READONLY;                                 // 0x1D
-constexpr DWORD kFlagSet = ZCLSET_F_NORANGE | ZCLSET_F_FIXEDCAP | ZCLSET_F_ZEROOK;       // 0xB0
+#define AT(member) static_cast<DWORD>(offsetof(SkwInstance, member))
 
 constexpr zpm::SettingRow kRows[] = {
     {ZPM_SET_DESCRIPTION, kReadOnly, ZCLSET_STRING, 80, 1, AT(szDescription), 0, 0, 0,
@@ -56,10 +52,7 @@ ZERR build_settings(SkwInstance& self) {
 }
 
 ZERR set_defaults(SkwInstance& self) {
-  if (ZERR status = ZCLSETTableInitialize(self.hTable, &self)) return status;
-  DWORD count = 0;
-  if (ZERR status = ZCLSETRecCnt(self.hTable, &count)) return status;
-  self.uMaxSettings = count;
+  if (ZERR status = zpm::initialize_settings(self, self.uMaxSettings)) return status;
   self.booleanCapability = 1;
   return ZERR_OK;
 }

@@ -4,11 +4,16 @@
 //   ScannerMake, ScannerModel    the make and model of the database's section
 //   ScannerDatabase              the scanner database file (a native path)
 //   ScannerBackSide=1            a second handle for the back side
+//   ScannerMeasures=1            items 3 and 4 follow the paper size
+//   ScannerItems                 items set after the make's own, as
+//                                "16=0/0x5;15=7" (item=value[/capability])
 //   ScannerPages                 a folder of page files (a native path) in
 //                                the feeder, one sheet a file, a file
 //                                named "<sheet>-back" that sheet's back
 //   ScannerJamSheet=N            the Nth sheet (from 1) jams mid-page
 //   Primitives=1                 the OS serves the standard primitives
+//   ScsiTarget, ScsiInquiry,     a SCSI target behind the SCSI primitive
+//   ScsiData                     (scsi_target.h)
 
 #include <strings.h>
 
@@ -19,6 +24,7 @@
 #include "acbboard/page_stack.h"
 #include "acbboard/primitives.h"
 #include "acbboard/scanner.h"
+#include "acbboard/scsi_target.h"
 #include "acbboard/tasks.h"
 
 namespace acbboard {
@@ -29,6 +35,7 @@ namespace {
 constexpr uint16_t kScannerQuestions[] = {kCmdScannerStatus, kCmdScannerDetect, kCmdScannerReserve,
                                           kCmdScannerAttribute};
 constexpr uint16_t kScannerPrimitive = 140;
+constexpr uint16_t kScsiPrimitive = 560;
 
 std::string key(const std::map<std::string, std::string>& keys, const char* name) {
   for (const auto& [k, v] : keys) {
@@ -64,6 +71,29 @@ class ScannedOs : public StandInOs {
   std::unique_ptr<BoardTasks> tasks_;
 };
 
+std::shared_ptr<PrimitiveStandIn> serve_primitives(StandInOs& os, std::vector<PrimitiveSpec> specs) {
+  auto stand_in = std::make_shared<PrimitiveStandIn>(std::move(specs));
+  stand_in->attach(os, stand_in);
+  return stand_in;
+}
+
+// The SCSI target the keys name, served while the SCSI primitive is open
+// (at once when the OS serves no primitives).
+void serve_scsi_target(Board& board, StandInOs& os, const std::map<std::string, std::string>& keys,
+                       std::shared_ptr<PrimitiveStandIn> primitives) {
+  if (key(keys, "ScsiTarget").empty()) return;
+  const std::optional<ScsiTargetProfile> profile = scsi_target_from(keys);
+  if (!profile) {
+    std::fprintf(stderr, "simulated board: ScsiTarget \"%s\" is no id from 0 to 7; the board has no SCSI target\n",
+                 key(keys, "ScsiTarget").c_str());
+    return;
+  }
+  std::function<bool()> open;
+  if (primitives) open = [primitives] { return primitives->is_open(kScsiPrimitive); };
+  auto target = std::make_shared<ScsiTargetStandIn>(*profile);
+  target->attach(board, os, std::move(open), target);
+}
+
 }  // namespace
 
 std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std::string>& keys) {
@@ -77,8 +107,15 @@ std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std
     if (profile_from_database(database, make, model, block ? ScannerKind::kBlock : ScannerKind::kAttribute,
                               &profile)) {
       profile.back_side = key(keys, "ScannerBackSide") == "1";
+      profile.measures_paper = key(keys, "ScannerMeasures") == "1";
+      if (!parse_scanner_items(key(keys, "ScannerItems"), &profile.items)) {
+        std::fprintf(stderr, "simulated board: ScannerItems \"%s\" is not item=value[/capability]; ignored\n",
+                     key(keys, "ScannerItems").c_str());
+      }
       auto os = std::make_shared<ScannedOs>(board, profile, keys);
-      if (primitives) serve_standard_primitives(*os);
+      std::shared_ptr<PrimitiveStandIn> served;
+      if (primitives) served = serve_primitives(*os, standard_primitives());
+      serve_scsi_target(board, *os, keys, served);
       return os;
     }
     std::fprintf(stderr, "simulated board: the scanner database \"%s\" holds no scanner \"%s\" \"%s\"; "
@@ -92,14 +129,15 @@ std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std
       return answer;
     });
   }
+  std::shared_ptr<PrimitiveStandIn> served;
   if (primitives) {
     std::vector<PrimitiveSpec> specs = standard_primitives();
     for (PrimitiveSpec& spec : specs) {
       if (spec.base == kScannerPrimitive) spec.open_status = kNoScanner;
     }
-    auto stand_in = std::make_shared<PrimitiveStandIn>(std::move(specs));
-    stand_in->attach(*os, stand_in);
+    served = serve_primitives(*os, std::move(specs));
   }
+  serve_scsi_target(board, *os, keys, served);
   return os;
 }
 
