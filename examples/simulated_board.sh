@@ -15,6 +15,8 @@ simulated_board() {
   cp "$sample/BPDRIVER.DAT" "$ZIVRA_ROOT/c/ACB/BIN/bpdriver.dat"
   cp "$sample/sched.ini" "$ZIVRA_ROOT/c/WINDOWS/sched.ini"
   sed "s|@ZPMPATH@|$bin|" "$sample/Zivra200.ini" > "$ZIVRA_ROOT/c/WINDOWS/Zivra200.ini"
+  # The board configuration file of the slot's board, as an installer leaves it.
+  printf 'ENGINE1 TX3100 12D 59\r\n' > "$ZIVRA_ROOT/c/WINDOWS/ACB.CFG"
 }
 
 board_slot() {

@@ -88,6 +88,8 @@ ZVDLGAPI LRESULT CALLBACK ZDKeyboardFilterHook(int code, WPARAM key, LPARAM flag
 ZVDLGAPI INT_PTR CALLBACK ZDDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK ResetProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK SetupScannerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ZVDLGAPI INT_PTR CALLBACK SelectScannerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ZVDLGAPI INT_PTR CALLBACK SelectBoardProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK DiskSetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK ScannerGenericProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK BellHowellProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

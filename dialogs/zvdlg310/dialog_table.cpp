@@ -22,7 +22,7 @@ constexpr DLGPROC kTableProc = ZDDialogProc;
 constexpr std::array<DialogEntry, 34> kDialogs{{
     {1, 2400, SetupScannerProc, nullptr, 0, 0},                 // Scanner Properties
     {2, 1000, nullptr, nullptr, 0, 0},                          // About...
-    {3, 2301, nullptr, nullptr, 0, 0},                          // Select Scanner
+    {3, 2301, SelectScannerProc, nullptr, 0, 0},                // Select Scanner
     {4, 1700, nullptr, nullptr, 0, 0},                          // Engine Configuration
     {5, 1300, nullptr, nullptr, ZVS_hBarcode, ZVS_bBarEnable},          // Bar Code Properties
     {6, 1200, nullptr, nullptr, 0, ZVS_bAnnotEnable},               // Annotation Properties
@@ -35,7 +35,7 @@ constexpr std::array<DialogEntry, 34> kDialogs{{
     {16, 1500, BellAceProc, nullptr, 0, 0},                     // Advanced Properties (BellAce)
     {36, 1900, kTableProc, &kKodakTable, 0, 0},                 // Advanced Properties (Kodak)
     {40, 2700, kTableProc, &kPanasonicTable, 0, 0},             // Advanced Properties (Panasonic)
-    {18, 2900, nullptr, nullptr, 0, 0},                         // Select Engine
+    {18, 2900, SelectBoardProc, nullptr, 0, 0},                 // Select Engine
     {19, 3000, DiskSetupProc, nullptr, 0, 0},                   // Source Properties
     {12, 2100, ResetProc, nullptr, 0, 0},                       // Reset
     {20, 3100, ScannerGenericProc, nullptr, 0, 0},              // Advanced Setup

@@ -8,6 +8,7 @@
 #include "zpm310.h"
 #include "zrq310.h"
 #include "zrq/disk_jobs.h"
+#include "zcl/files.h"
 
 namespace zvdlg {
 namespace {
@@ -44,9 +45,17 @@ ZERR ZDMustBeReserved(HANDLE session) {
   return reserved == 0 ? kNotReserved : ZERR_OK;
 }
 
+// The reader answers from the records of the started boards, so the file
+// the installer edits (ACBCFG, else "ACB.CFG" found by the search for a
+// bare name) is looked for as well.
 BOOL ZDAcbCfgPresent() {
   AcbCfgRecord record;
-  return ZRQ_ParseAcbCFGRecord(0, &record) != kNoConfigFile;
+  if (ZRQ_ParseAcbCFGRecord(0, &record) == kNoConfigFile) return FALSE;
+  char name[MAX_PATH] = "";
+  const DWORD length = ZCLGetEnvVar("ACBCFG", name, sizeof name);
+  if (length == 0 || length >= sizeof name) std::strcpy(name, "ACB.CFG");
+  OFSTRUCT found{};
+  return ZCLOpenFile(name, &found, OF_EXIST) != HFILE_ERROR;
 }
 
 ZERR ZDEngineTypeFilter(DWORD filter, DWORD engineType, BOOL* out) {

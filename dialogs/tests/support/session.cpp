@@ -113,6 +113,9 @@ void write_simulated_root(const std::string& bin, const std::string& sample, con
   write_all(r / "c/ZIVRA/DRIVERS/BPDRIVER.DAT", database);
   write_all(r / "c/ACB/BIN/bpdriver.dat", database);
   write_all(r / "c/WINDOWS/sched.ini", chain_ini(chain));
+  // The board configuration file of the slot's board, as an installer
+  // leaves it.
+  write_all(r / "c/WINDOWS/ACB.CFG", "ENGINE1 TX3100 12D 59\r\n");
   std::string main = read_all(fs::path(sample) / "Zivra200.ini");
   replace_all(main, "@ZPMPATH@", bin);
   if (softwareSource) {
