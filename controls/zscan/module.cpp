@@ -117,23 +117,7 @@ const CLSID* CZScanCtrl::GetPropPageIDs(ULONG& count) {
 ZOCX_IMPLEMENT_CONTROL(CZScanCtrl, zscan::kClassId, "ZSCAN.ZscanCtrl.1", kRegistration);
 COleObjectFactory g_zscan_page_factory(zscan::kPropPageId, "ZSCAN.ZscanPropPage.1", &create_page);
 
-ZEXPORT const zwin::com::LibraryDescription* ZwinTypeLibrary() { return &kLibrary; }
+ZIVRA_OCX_EXPORTS(theApp, kLibrary, zscan::kLibId, zscan::kOlderClassId, zscan::kClassId)
 
-ZEXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  return theApp.GetClassObject(clsid, iid, out);
-}
-
-ZEXPORT HRESULT DllCanUnloadNow() { return theApp.CanUnloadNow(); }
-
-ZEXPORT HRESULT DllRegisterServer() {
-  AFX_MANAGE_STATE(theApp);
-  return ZivraOcxRegisterServer(zscan::kLibId, zscan::kOlderClassId, zscan::kClassId);
-}
-
-// The same entry under the control's own name (no ordinals here).
+// The registration under the control's own name as well (no ordinals here).
 ZEXPORT HRESULT ZScanDllRegisterServer() { return DllRegisterServer(); }
-
-ZEXPORT HRESULT DllUnregisterServer() {
-  AFX_MANAGE_STATE(theApp);
-  return ZivraOcxUnregisterServer(zscan::kLibId, zscan::kOlderClassId, zscan::kClassId);
-}
