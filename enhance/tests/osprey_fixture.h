@@ -23,7 +23,7 @@ class BoardTest : public testing::Test {
   void SetUp() override {
     ::setenv("ZVBOARD_LOG", windows_file("zvboard.log").c_str(), 1);
     ::unsetenv("ZVBOARD_SCRIPT");
-    ztest::write_file(windows_file("Zivra200.ini"), "[Defaults]\r\nZPMPath=" + ztest::output_dir() + "\r\n");
+    ztest::write_file(windows_file("Zivra200.ini"), "[Defaults]\r\nZPMPath=" + ztest::output_dir() + "\r\nFilterPath=" + ztest::output_dir() + "\r\n");
     ztest::write_file(windows_file("zpmwhelk.ini"),
                       "[WHELK100_ZPM]\r\nbEnable=1\r\nProcessCount=4\r\nProcess1=scriptbrd.zpm\r\n"
                       "Process2=dspkmod.zpm\r\nProcess3=bordermod.zpm\r\nProcess4=filtermod.zpm\r\n");
