@@ -1,84 +1,29 @@
 // bordermod.zpm: the border removal process module's one entry.
 
-#include <cstring>
-
 #include "instance.h"
+#include "zpm_module_entry.h"
 
 namespace bdr {
 namespace {
 
-// The frame knows its live instances without touching memory: a message it
-// has no use for answers -16 exactly when `instance` is not one of them.
-constexpr DWORD kNoMessage = 0;
+struct Module {
+  using Instance = BdrInstance;
+  static constexpr const char (&kTag)[4] = bdr::kTag;
+  static ZERR build_settings(Instance& self) { return bdr::build_settings(self); }
+  static ZERR set_defaults(Instance& self) { return bdr::set_defaults(self); }
+  static ZERR process_page(Instance& self) { return bdr::process_page(self); }
 
-ZERR create(void* instance, DWORD_PTR value) {
-  if (!ZCLIsValidDataPtr(instance, sizeof(BdrInstance), ZCL_PTR_WRITE)) return ZERR_BAD_HANDLE;
-  auto& self = *static_cast<BdrInstance*>(instance);
-  std::memcpy(self.tag, kTag, sizeof kTag);
-  if (ZERR status = build_settings(self)) return status;
-  if (ZERR status = set_defaults(self)) return status;
-  if (value != 0) *reinterpret_cast<ZCLSETTable*>(value) = self.hTable;
-  return ZERR_OK;
-}
+  // Ids 0 to 5 are the module's own, counted from the private set base.
+  static DWORD own_id(DWORD id) { return id <= 5 ? id + kPrivateSetBase : id; }
 
-ZERR destroy(BdrInstance& self) {
-  std::memset(self.tag, 0, sizeof self.tag);
-  const ZERR status = ZCLSETTableDestroy(self.hTable);
-  self.hTable = 0;
-  return status;
-}
-
-// Ids 0 to 5 are the module's own, counted from the private set base.
-DWORD own_id(DWORD id) { return id <= 5 ? id + kPrivateSetBase : id; }
-
-ZERR command(BdrInstance& self, DWORD number, LONG index, DWORD_PTR value, DWORD size) {
-  switch (number) {
-    case ZPM_CMD_PROCESS:
-      return process_page(self);
-    case ZPM_CMD_DEFAULTS:
-      return set_defaults(self);
-    default:
-      return ZPM_DefProcessProc(&self, ZPM_MSG_COMMAND, number, index, value, size);
+  // A store handed over gets the module's defaults; clearing it writes none.
+  static ZERR after_set(Instance&, DWORD id, DWORD_PTR value) {
+    if (id != ZPM_SET_ATTRIBUTE_STORE || value == 0) return ZERR_OK;
+    return store_defaults(static_cast<ZASStore>(value));
   }
-}
+};
 
 }  // namespace
-
-BdrInstance* validate_instance(void* instance) {
-  if (ZPM_DefProcessProc(instance, kNoMessage, 0, 0, 0, 0) != ZERR_OK) return nullptr;
-  auto* self = static_cast<BdrInstance*>(instance);
-  return std::memcmp(self->tag, kTag, sizeof kTag) == 0 ? self : nullptr;
-}
-
 }  // namespace bdr
 
-ZEXPORT ZERR WINAPI ZPM_ProcessProc(void* instance, DWORD message, DWORD id, LONG index, DWORD_PTR value,
-                                    DWORD size) {
-  using namespace bdr;
-  if (message == ZPM_MSG_PRIVATE_SIZE) {
-    if (value == 0) return ZERR_NULL;
-    if (size != sizeof(DWORD)) return ZERR_PARAM_SIZE;
-    *reinterpret_cast<DWORD*>(value) = sizeof(BdrInstance);
-    return ZERR_OK;
-  }
-  if (message == ZPM_MSG_CREATE) return create(instance, value);
-  BdrInstance* self = validate_instance(instance);
-  if (self == nullptr) return ZERR_BAD_HANDLE;
-  switch (message) {
-    case ZPM_MSG_DESTROY:
-      return destroy(*self);
-    case ZPM_MSG_GET:
-      return ZPM_DefProcessProc(instance, message, own_id(id), index, value, size);
-    case ZPM_MSG_SET: {
-      const DWORD own = own_id(id);
-      const ZERR status = ZPM_DefProcessProc(instance, message, own, index, value, size);
-      // A store handed over gets the module's defaults; clearing it writes none.
-      if (status != ZERR_OK || own != ZPM_SET_ATTRIBUTE_STORE || value == 0) return status;
-      return store_defaults(static_cast<ZASStore>(value));
-    }
-    case ZPM_MSG_COMMAND:
-      return command(*self, id, index, value, size);
-    default:
-      return ZPM_DefProcessProc(instance, message, id, index, value, size);
-  }
-}
+ZPM_MODULE_ENTRY(bdr::Module)

@@ -40,10 +40,6 @@ constexpr DWORD kCropEnable = 0x5558;
 constexpr DWORD kCroppedAndDeskewed = 0x5559;
 constexpr DWORD kQuality = 0x555A;
 
-// The instance at `instance` when it is a live instance of a module (the
-// frame's answer) tagged as this one, else null.
-BdrInstance* validate_instance(void* instance);
-
 // Builds the settings table into hTable.
 ZERR build_settings(BdrInstance& self);
 // Every default into the instance, the entry count, the private set base.

@@ -2,6 +2,7 @@
 // attribute store.
 
 #include "instance.h"
+#include "zpm_module_entry.h"
 #include "zpm_setting_rows.h"
 
 namespace bdr {
@@ -48,10 +49,7 @@ ZERR build_settings(BdrInstance& self) {
 }
 
 ZERR set_defaults(BdrInstance& self) {
-  if (ZERR status = ZCLSETTableInitialize(self.hTable, &self)) return status;
-  DWORD count = 0;
-  if (ZERR status = ZCLSETRecCnt(self.hTable, &count)) return status;
-  self.uMaxSettings = count;
+  if (ZERR status = zpm::initialize_settings(self, self.uMaxSettings)) return status;
   // The frame keeps where the private ids start; its answer changes nothing.
   ZPM_DefProcessProc(&self, ZPM_MSG_SET, ZPM_SET_PRIVATE_SET_BASE, 0, kPrivateSetBase, sizeof(DWORD));
   self.booleanCapability = 1;

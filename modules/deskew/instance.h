@@ -64,10 +64,6 @@ constexpr DWORD kFillWhite = 0x1;
 constexpr DWORD kFillBlack = 0x2;
 constexpr DWORD kFillBorder = 0x4;
 
-// The instance at `instance` when it is a live instance of a module (the
-// frame's answer) tagged as this one, else null.
-SkwInstance* validate_instance(void* instance);
-
 ZERR build_settings(SkwInstance& self);
 ZERR set_defaults(SkwInstance& self);
 

@@ -1,6 +1,7 @@
 // The module's settings table and its defaults.
 
 #include "instance.h"
+#include "zpm_module_entry.h"
 #include "zpm_setting_rows.h"
 
 namespace skw {
@@ -56,10 +57,7 @@ ZERR build_settings(SkwInstance& self) {
 }
 
 ZERR set_defaults(SkwInstance& self) {
-  if (ZERR status = ZCLSETTableInitialize(self.hTable, &self)) return status;
-  DWORD count = 0;
-  if (ZERR status = ZCLSETRecCnt(self.hTable, &count)) return status;
-  self.uMaxSettings = count;
+  if (ZERR status = zpm::initialize_settings(self, self.uMaxSettings)) return status;
   self.booleanCapability = 1;
   return ZERR_OK;
 }
