@@ -2,6 +2,7 @@
 // defaults and the group mask its get and set use.
 
 #include "instance.h"
+#include "zpm_module_entry.h"
 #include "zpm_setting_rows.h"
 
 namespace trn {
@@ -182,13 +183,7 @@ ZERR build_settings(TrnInstance& self) {
   return zpm::add_rows(self.hTable, kRows);
 }
 
-ZERR set_defaults(TrnInstance& self) {
-  if (ZERR status = ZCLSETTableInitialize(self.hTable, &self)) return status;
-  DWORD count = 0;
-  if (ZERR status = ZCLSETRecCnt(self.hTable, &count)) return status;
-  self.uMaxSettings = count;
-  return ZERR_OK;
-}
+ZERR set_defaults(TrnInstance& self) { return zpm::initialize_settings(self, self.uMaxSettings); }
 
 DWORD group_mask(const TrnInstance& self) { return self.bScannerKnown ? 1 : 0; }
 
