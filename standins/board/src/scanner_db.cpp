@@ -100,4 +100,16 @@ bool profile_from_database(const std::string& file, const std::string& make, con
   return false;
 }
 
+bool make_of_model(const std::string& file, uint16_t model, uint16_t preferred, uint16_t* make) {
+  bool found = false;
+  for (auto& [name, keys] : read_sections(file)) {
+    if (keys["MODELID"].empty() || std::stoul("0" + keys["MODELID"]) != model) continue;
+    const auto type = static_cast<uint16_t>(std::stoul("0" + keys["TYPEID"]));
+    if (!found || type == preferred) *make = type;
+    found = true;
+    if (type == preferred) break;
+  }
+  return found;
+}
+
 }  // namespace acbboard

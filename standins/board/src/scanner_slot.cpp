@@ -8,7 +8,9 @@
 //                                the feeder, one sheet a file, a file
 //                                named "<sheet>-back" that sheet's back
 //   ScannerJamSheet=N            the Nth sheet (from 1) jams mid-page
-//   Primitives=1                 the OS serves the standard primitives
+//   Primitives=1                 the OS serves the standard primitives; an
+//                                open of the scanner primitive (140) loads
+//                                the firmware of the model it names
 
 #include <strings.h>
 
@@ -57,12 +59,27 @@ class ScannedOs : public StandInOs {
     load_feeder(stack_, keys);
     tasks_ = std::make_unique<BoardTasks>(board, *this, scanner_.get(), stack_);
   }
+  ScannerStandIn& scanner() { return *scanner_; }
 
  private:
   std::unique_ptr<ScannerStandIn> scanner_;
   PageStack stack_;
   std::unique_ptr<BoardTasks> tasks_;
 };
+
+// The standard primitives; an open of the scanner primitive loads the
+// firmware of the model it names, which the scanner then reports (157).
+void serve_primitives_with_firmware(ScannedOs& os, const std::string& database, uint16_t make) {
+  auto stand_in = std::make_shared<PrimitiveStandIn>();
+  ScannerStandIn* scanner = &os.scanner();
+  stand_in->when_opened(kScannerPrimitive, [scanner, database, make](const OsCommand& command) {
+    const auto model = static_cast<uint16_t>(command.parameter(0) & 0xFFFF);
+    uint16_t firmwareMake = make;
+    make_of_model(database, model, make, &firmwareMake);
+    scanner->set_firmware(firmwareMake, model);
+  });
+  stand_in->attach(os, stand_in);
+}
 
 }  // namespace
 
@@ -78,7 +95,7 @@ std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std
                               &profile)) {
       profile.back_side = key(keys, "ScannerBackSide") == "1";
       auto os = std::make_shared<ScannedOs>(board, profile, keys);
-      if (primitives) serve_standard_primitives(*os);
+      if (primitives) serve_primitives_with_firmware(*os, database, profile.loader_make);
       return os;
     }
     std::fprintf(stderr, "simulated board: the scanner database \"%s\" holds no scanner \"%s\" \"%s\"; "
