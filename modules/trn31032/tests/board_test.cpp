@@ -13,6 +13,8 @@
 #include "acbboard/scanner.h"
 #include "connection.h"
 #include "scanner/firmware_check.h"
+#include "scanner_attr.h"
+#include "status.h"
 #include "stack/driver_files.h"
 #include "tilda310.h"
 #include "trn_fixture.h"
@@ -209,6 +211,83 @@ TEST_F(TrnBoardTest, DestroyClosesAnOpenConnection) {
   MemoryInstance again;
   configure(again, "engine1;Corvid;CV-20;");
   EXPECT_EQ(command(again, trn::kCmdOpen), ZERR_OK) << "the scanner was released";
+}
+
+// A scanner whose release fails: the close still takes the board and the
+// connection down, and returns that failure; so does the destroy.
+TEST_F(TrnBoardTest, AFailingReleaseStillClosesTheConnection) {
+  board(scanner("CV-20"));
+  if (HasFatalFailure()) return;
+  os().set_command(149, [](const acbboard::OsCommand&) -> std::optional<acbboard::OsAnswer> {
+    acbboard::OsAnswer a;
+    a.status = 0x30031001;  // a scanner that does not answer
+    return a;
+  });
+  // The scanner grants every reservation, so the instance can open again.
+  os().set_command(148, [](const acbboard::OsCommand&) -> std::optional<acbboard::OsAnswer> {
+    acbboard::OsAnswer a;
+    a.data.assign(4, 0);
+    return a;
+  });
+  MemoryInstance m;
+  configure(m, "engine1;Corvid;CV-20;");
+  ASSERT_EQ(command(m, trn::kCmdOpen), ZERR_OK);
+  EXPECT_EQ(command(m, trn::kCmdClose), -133);
+  closed(m);
+  EXPECT_EQ(zrq::acb::use_count(), 0);
+  ASSERT_EQ(command(m, trn::kCmdOpen), ZERR_OK) << "a new open after the failed close";
+  EXPECT_EQ(trn::destroyed(*m), -133);
+  closed(m);
+  EXPECT_EQ(zrq::acb::use_count(), 0);
+  trn::created(*m);  // the fixture's destroy counts the instance once more
+}
+
+// Attribute calls: the scanner's own status in the answer is translated;
+// paper out and a jam come back apart and the call succeeds.
+TEST_F(TrnBoardTest, AttributeStatusesAndPaperFaults) {
+  board(scanner("CV-20"));
+  if (HasFatalFailure()) return;
+  MemoryInstance m;
+  configure(m, "engine1;Corvid;CV-20;");
+  ASSERT_EQ(command(m, trn::kCmdOpen), ZERR_OK);
+  const DWORD board = static_cast<DWORD>(m->board.number);
+  struct Case {
+    DWORD scannerStatus, key;
+    ZERR result, paper;
+  };
+  const Case cases[] = {{0x3003100D, 0, ZERR_OK, -37},  // out of paper
+                        {0x3003100E, 0, ZERR_OK, -38},  // jam
+                        {0x3003101A, 0x0017, -157, 0},  // a status with its specific reason
+                        {0x30031027, 0, -254, 0}};
+  for (const Case& c : cases) {
+    os().set_command(kScannerAttribute, [c](const acbboard::OsCommand&) -> std::optional<acbboard::OsAnswer> {
+      acbboard::OsAnswer a;
+      a.data.assign(24, 0);
+      acbboard::put_dword(a.data, 12, c.scannerStatus);  // the status pair after the three values
+      acbboard::put_dword(a.data, 16, c.key);
+      return a;
+    });
+    ZERR paper = 99;
+    DWORD pair[2] = {};
+    EXPECT_EQ(trn::scn_attr_all(board, m->hScanner, trn::kAttrStatus, 0, 0, nullptr, nullptr, nullptr, &paper, pair),
+              c.result)
+        << std::hex << c.scannerStatus;
+    EXPECT_EQ(paper, c.paper);
+    EXPECT_EQ(pair[0], c.scannerStatus);
+  }
+  EXPECT_EQ(trn::scn_attr_string(board, m->hScanner, trn::kAttrCommit, 0, nullptr, 0), -24)
+      << "neither a set nor a data read: the translation of 0x30031003";
+  // A record in board order converts; the binding's failure is its own code.
+  BYTE record[4] = {0x12, 0x34, 0x56, 0x78};
+  EXPECT_EQ(trn::check_board_status(record, "d"), ZERR_OK);
+  EXPECT_EQ(record[0], 0x78);
+  os().set_command(kScannerAttribute, [](const acbboard::OsCommand&) -> std::optional<acbboard::OsAnswer> {
+    acbboard::OsAnswer a;
+    a.data.assign(24, 0);
+    return a;
+  });
+  EXPECT_EQ(command(m, trn::kCmdClose), ZERR_OK);
+  EXPECT_EQ(trn::check_board_status(record, "d"), 0x8405) << "not bound";
 }
 
 class TrnResetTest : public TrnBoardTest {
