@@ -13,7 +13,9 @@
 # storage session in append mode. Every output is then opened with libtiff's
 # tools; lossless outputs (each page of the document too) are compared pixel
 # for pixel with their sources. Then a chain of process modules (border
-# removal) over pages framed in black, through zvchain.
+# removal) over pages framed in black, through zvchain; turned pages through
+# border removal, deskew, the patch code search and smoothing; and the banner
+# stamped on a page.
 # Usage: run_main_job.sh BUILD_FOLDER [COPIES_OF_THE_BITONAL_PAGE] [SHEETS]
 set -euo pipefail
 build=${1:?build folder}
@@ -99,7 +101,8 @@ skewed="$root/skewed"
 rm -rf "$skewed" && mkdir -p "$skewed/out"
 straight=$(ls "$chained/pages"/page-*.pbm | head -n 1)
 for a in 2 -5; do
-  convert "$straight" -background white -rotate "$a" -threshold 50% -compress Group4 "$skewed/turned$a.tif"
+  convert "$straight" -background white -rotate "$a" +repage -threshold 50% -units PixelsPerInch -density 300 \
+    -compress Group4 "$skewed/turned$a.tif"
 done
 "$build/bin/zvchain" "$here/sample/deskew_chain.ini" Chain "$skewed/out" "$skewed"/turned*.tif | tee "$skewed/log" || bad=1
 if [ "$(grep -c ', corrected' "$skewed/log")" != 2 ]; then echo "check: a turned page was not straightened"; bad=1; fi
@@ -109,6 +112,18 @@ for f in "$skewed"/turned*.tif; do
   tifftopnm "$skewed/out/$n.tif" 2>/dev/null | pamscale 0.25 | pnmtopng > "$skewed/$n-after.png" 2>/dev/null || true
 done
 echo "deskew: pictures in $skewed/*-before.png and *-after.png"
+
+# The banner: the straight letter page stamped by the annotation module, its
+# picture left; the stamp must have changed the page.
+annotated="$root/annotated"
+rm -rf "$annotated" && mkdir -p "$annotated/out"
+convert "$straight" -units PixelsPerInch -density 300 -compress Group4 "$annotated/letter.tif"
+"$build/bin/zvchain" "$here/sample/annot_chain.ini" Chain "$annotated/out" "$annotated/letter.tif" || bad=1
+if [ "$(tifftopnm "$annotated/letter.tif" 2>/dev/null | md5sum)" = "$(tifftopnm "$annotated/out/letter.tif" 2>/dev/null | md5sum)" ]; then
+  echo "check: the annotated page has no banner"; bad=1
+fi
+tifftopnm "$annotated/out/letter.tif" 2>/dev/null | pamcut 0 0 2550 400 | pamscale 0.5 | pnmtopng > "$annotated/letter-banner.png" 2>/dev/null || true
+echo "annot: picture in $annotated/letter-banner.png"
 
 # Every output opens with libtiff; bitonal pages keep every pixel.
 for f in "$out"/*.tif; do

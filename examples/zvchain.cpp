@@ -77,6 +77,23 @@ const Report kReports[] = {
               (setting(m, 8) != 0 ? ", landscape" : "") + (setting(m, 6) != 0 ? ", corrected" : ", left") +
               ", " + std::to_string(setting(m, 11)) + " + " + std::to_string(setting(m, 12)) + " ms";
      }},
+    {"Patchcode Zivra Process Module DLL",
+     [](ZPMHandle m) {
+       if (setting(m, 1) == 0) return std::string("patch: off");
+       if (setting(m, 2) == 0) return std::string("patch: none");
+       return "patch: found, code " + std::to_string(setting(m, 4));
+     }},
+    {"Image Filter Zivra Process Module DLL",
+     [](ZPMHandle m) {
+       if (setting(m, 1) == 0 || setting(m, 2) == 0) return std::string("filter: off");
+       char algorithms[16];
+       std::snprintf(algorithms, sizeof algorithms, "0x%X", static_cast<unsigned>(setting(m, 2)));
+       return "filter: " + std::string(algorithms) + ", " + std::to_string(setting(m, 3)) + " ms";
+     }},
+    {"Zivra Annotation Process Module DLL",
+     [](ZPMHandle m) {
+       return std::string(setting(m, 1, 0) != 0 || setting(m, 1, 1) != 0 ? "annot: on" : "annot: off");
+     }},
 };
 
 std::string reports(ZPMHandle scheduler) {

@@ -43,6 +43,16 @@ inline ZERR add_rows(ZCLSETTable table, std::span<const SettingRow> rows) {
   return ZERR_OK;
 }
 
+// Flag sets the modules' tables share (ZCLSETFlags).
+namespace flags {
+constexpr DWORD kReadOnly = ZCLSET_F_READONLY | ZCLSET_F_NORANGE;                         // 0x11: texts, versions
+constexpr DWORD kNotInIni = ZCLSET_F_NOINILOAD | ZCLSET_F_NOINISAVE | ZCLSET_F_NORANGE;  // 0x1C: hID
+constexpr DWORD kType = kReadOnly | ZCLSET_F_FIXEDCAP | ZCLSET_F_ZEROOK;                 // 0xB1: dwZPMType
+constexpr DWORD kTable = kNotInIni | ZCLSET_F_READONLY | ZCLSET_F_NOINIT;                // 0x5D: hTable
+constexpr DWORD kResult = kNotInIni | ZCLSET_F_READONLY;                                 // 0x1D: times, results
+constexpr DWORD kFlagSet = ZCLSET_F_NORANGE | ZCLSET_F_FIXEDCAP | ZCLSET_F_ZEROOK;       // 0xB0: choices
+}  // namespace flags
+
 // Include and exclude masks for the settings functions under which every
 // entry passes the group test (all of its group bits are excluded from it).
 constexpr DWORD kGroupInclude = 0;

@@ -31,9 +31,9 @@
 #include "../runs/letter_images.h"
 #include "filterhub.h"
 #include "imglib.h"
+#include "module_library.h"
 #include "ratio_report.h"
 #include "stgfilter.h"
-#include "temp_root.h"
 #include "win/path.h"
 #include "zpm310.h"
 
@@ -107,20 +107,9 @@ ImageDesc descriptor(HIPLIMAGE image) {
   return desc;
 }
 
-void library() {
-  static const bool opened = [] {
-    zbench::temp_root();
-    std::ofstream(zwin::windows_directory_native() + "/Zivra200.ini")
-        << "[Defaults]\nFilterPath=" << zwin::module_directory_native() << "\n";
-    LONG count = 0;
-    return IPLOpen(&count, nullptr) == 0;
-  }();
-  (void)opened;
-}
-
 // A module instance enabled at a quality.
 ZPMHandle module(DWORD quality) {
-  library();
+  zbench::open_module_library();
   ZPMHandle m = 0;
   if (ZPM_ProcessCreate((zwin::module_directory_native() + "/bordermod.zpm").c_str(), nullptr, &m) != 0) return 0;
   ZPM_CallProcessProc(m, ZPM_MSG_SET, 1, 0, 1, 4);

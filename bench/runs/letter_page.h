@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
+
+#include "imglib.h"
 
 namespace letter_page {
 
@@ -83,6 +86,19 @@ inline Page alternating_page() {
     page.line(y)[kWidth / 8] &= uint8_t(0xFF << (8 - kWidth % 8));  // bits after the width are 0
   }
   return page;
+}
+
+// A 300-dpi image of the page in run-transition lines; the caller closes it.
+inline HIPLIMAGE ree_image(const Page& page) {
+  HIPLIMAGE image = 0;
+  IPLImageOpen(&image);
+  const std::pair<DWORD, DWORD> properties[] = {{IPLI_nWidth, kWidth}, {IPLI_nHeight, kHeight},
+                                                {IPLI_nHDpi, 300},     {IPLI_nVDpi, 300},
+                                                {IPLI_dwCmpFmt, ZGCOMPRAW}};
+  for (auto [id, v] : properties) IPLImageSet(image, id, 0, v, sizeof v);
+  IPLImageDataStore(image, page.raw.data(), kPitch, kHeight, IPL_STORE_LAST);
+  IPLImageConvert(image, ZGCOMPREE);
+  return image;
 }
 
 }  // namespace letter_page

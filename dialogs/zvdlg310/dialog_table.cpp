@@ -19,7 +19,7 @@ constexpr DLGPROC kTableProc = ZDDialogProc;
 // 30 exist only as their modules' own dialogs (resources 4000 and 0 are not
 // in the library).
 constexpr std::array<DialogEntry, 34> kDialogs{{
-    {1, 2400, nullptr, nullptr, 0, 0},                          // Scanner Properties
+    {1, 2400, SetupScannerProc, nullptr, 0, 0},                 // Scanner Properties
     {2, 1000, nullptr, nullptr, 0, 0},                          // About...
     {3, 2301, nullptr, nullptr, 0, 0},                          // Select Scanner
     {4, 1700, nullptr, nullptr, 0, 0},                          // Engine Configuration

@@ -48,3 +48,35 @@ enum : UINT {
 }  // namespace reset
 
 }  // namespace zvdlg
+
+namespace zvdlg {
+
+// Scanner Properties (dialog 1).
+namespace scanner {
+enum : INT {
+  kDialog = 2400,
+  kSimplex = 2401,       // "S&ingle-sided"
+  kDuplex = 2402,        // "D&uplex"
+  kPaper = 2403,
+  kSource = 2404,
+  kDestination = 2405,
+  kResolution = 2406,
+  kAdvanced = 2407,      // "Ad&vanced..."
+  kAutoLength = 2408,    // "Auto &Length Detection"
+  kContinuous = 2409,    // "Co&ntinuous Sheet"
+  kManualStart = 2410,   // "&Manual Start"
+  kTimeoutSpin = 2411,
+  kTimeoutEdit = 2412,
+  kOptions = 2413,       // "O&ptions..."
+  kOrientation = 2414,
+  kColour = 2415,
+  kKeptDuplex = 2416,    // hidden: "S", or "D" when duplex at opening
+  kKeptTimeout = 2417,   // hidden: wTimeout at opening
+  kKeptColour = 2418,    // hidden: the colour mode at opening
+};
+enum : UINT {
+  kBadOrientation = 12443,  // "Invalid paper size/orientation combination.\nOrientation changed to portrait."
+};
+}  // namespace scanner
+
+}  // namespace zvdlg

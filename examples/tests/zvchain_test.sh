@@ -3,7 +3,8 @@
 # netpbm, straight and turned 2 degrees, through the sample chain (border
 # removal at quality 2); the pages it writes must have no black left in the
 # frame's bands and the page inside as it was. Then a chain section that is
-# not there, and a page file that is not there.
+# not there, and a page file that is not there; turned pages straightened, a
+# separator sheet's patch code found, and the banner stamped.
 set -u
 tool=$1
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,12 +33,28 @@ grep -q "FAILED status" <<<"$out" || fail "a missing page says why"
 # straightened; the straightened pages measure straight.
 mkdir -p "$root/skewed" "$root/again"
 for a in 2 -5; do
-  convert "$root/pages/page-framed-magick.pbm" -background white -rotate "$a" -threshold 50% -compress Group4 \
+  convert "$root/pages/page-framed-magick.pbm" -background white -rotate "$a" +repage -threshold 50% \
+    -units PixelsPerInch -density 100 -compress Group4 \
     "$root/skewed/turned$a.tif" || fail "the turned pages cannot be made"
 done
 out=$("$tool" "$here/sample/deskew_chain.ini" Chain "$root/out" "$root/skewed"/*.tif 2>&1) || fail "zvchain exits with $?"
 grep -Eq "turned2.tif .*deskew: P [0-9]+ \((1\.[89]|2\.[01])[0-9] degrees\), corrected" <<<"$out" || fail "2 degrees not measured"
 grep -Eq "turned-5.tif .*deskew: P -[0-9]+ \(-(4\.[89]|5\.[01])[0-9] degrees\), corrected" <<<"$out" || fail "-5 degrees not measured"
-out=$("$tool" "$here/sample/deskew_chain.ini" Chain "$root/again" "$root/out"/turned*.tif 2>&1) || fail "zvchain exits with $?"
+out=$("$tool" "$here/sample/deskew_chain.ini" Chain "$root/again" "$root/out/turned2.tif" "$root/out/turned-5.tif" 2>&1) || fail "zvchain exits with $?"
 [ "$(grep -c "deskew: P 0 (0.00 degrees), left" <<<"$out")" = 2 ] || fail "the straightened pages are not straight"
-echo "zvchain: framed pages cleaned, turned pages straightened, missing chain and page refused"
+# The same chain searches patch codes and smooths: a separator sheet drawn by
+# ImageMagick (code 1's bars at 6 inches) gives its code; the text pages none.
+convert -size 2550x3300 xc:white -fill black -draw "rectangle 1750,150 1849,209" \
+  -draw "rectangle 1750,234 1849,257" -draw "rectangle 1750,282 1849,341" -draw "rectangle 1750,366 1849,389" \
+  -units PixelsPerInch -density 300 -monochrome -compress Group4 "$root/skewed/separator.tif" ||
+  fail "the separator sheet cannot be made"
+out=$("$tool" "$here/sample/deskew_chain.ini" Chain "$root/out" "$root/skewed"/*.tif 2>&1) || fail "zvchain exits with $?"
+grep -q "separator.tif .*; patch: found, code 1; filter: 0x1, [0-9]* ms$" <<<"$out" || fail "the separator's code not found"
+[ "$(grep -c "; patch: none; filter: 0x1, " <<<"$out")" = 2 ] || fail "a code found on a text page"
+# The banner stamped on a page by the annotation module.
+out=$("$tool" "$here/sample/annot_chain.ini" Chain "$root/again" "$root/pages/framed-magick.tif" 2>&1) ||
+  fail "zvchain exits with $?"
+grep -q "; annot: on$" <<<"$out" || fail "no annotation report"
+[ "$(tifftopnm "$root/pages/framed-magick.tif" 2>/dev/null | md5sum)" != \
+  "$(tifftopnm "$root/again/framed-magick.tif" 2>/dev/null | md5sum)" ] || fail "the page has no banner"
+echo "zvchain: framed pages cleaned, turned pages straightened, codes found, banner stamped, missing chain and page refused"

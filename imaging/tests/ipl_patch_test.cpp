@@ -3,34 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "ipl/cleanup.h"
-#include "run_pages.h"
+#include "patch_sheets.h"
 
 using namespace cleantest;
 
 namespace {
-
-// Elements from the top (bar, gap, bar, gap, bar, gap, bar), true = long.
-struct Code {
-  DWORD result;
-  bool long_element[7];
-};
-constexpr Code kCodes[] = {
-    {1, {1, 0, 0, 0, 1, 0, 0}},  {2, {1, 0, 0, 0, 0, 0, 1}},  {4, {0, 0, 1, 0, 0, 0, 1}},
-    {8, {1, 0, 1, 0, 0, 0, 0}},  {16, {0, 0, 1, 0, 1, 0, 0}}, {32, {0, 0, 0, 0, 1, 0, 1}},
-};
-
-// A page at `dpi` with the code's bars (0.2 and 0.08 inch) starting at `top`
-// lines, in a band of columns around x.
-Page sheet(const Code& code, int dpi, int top, int x, int band) {
-  Page p(dpi * 2, dpi * 5);
-  int y = top;
-  for (int k = 0; k < 7; ++k) {
-    const int lines = code.long_element[k] ? dpi / 5 : dpi * 2 / 25;
-    if (k % 2 == 0) p.fill(x - band / 2, y, band, lines);
-    y += lines;
-  }
-  return p;
-}
 
 DWORD detect(const Page& page, int dpi, DWORD column, BOOL& found) {
   ipltest::Image image(image_of(page, DWORD(dpi)));
@@ -42,12 +19,12 @@ DWORD detect(const Page& page, int dpi, DWORD column, BOOL& found) {
 
 TEST(IplPatchDetect, AllSixCodesAt200And300Dpi) {
   for (int dpi : {200, 300}) {
-    for (const Code& c : kCodes) {
+    for (const PatchCode& c : kPatchCodes) {
       BOOL found = 0;
-      EXPECT_EQ(detect(sheet(c, dpi, dpi / 2, dpi, dpi / 3), dpi, DWORD(dpi), found), c.result) << dpi;
+      EXPECT_EQ(detect(patch_sheet(c, dpi, dpi / 2, dpi, dpi / 3), dpi, DWORD(dpi), found), c.result) << dpi;
       EXPECT_EQ(found, 1);
       // Column 0: ten columns across the page are tried; the bars stand at 4/11.
-      const Page off_centre = sheet(c, dpi, dpi / 2, (dpi * 2 / 11) * 4, dpi / 3);
+      const Page off_centre = patch_sheet(c, dpi, dpi / 2, (dpi * 2 / 11) * 4, dpi / 3);
       EXPECT_EQ(detect(off_centre, dpi, 0, found), c.result) << dpi << " column 0";
     }
   }
@@ -65,7 +42,7 @@ TEST(IplPatchDetect, TheExampleOf200Dpi) {
 TEST(IplPatchDetect, MissesAndRefusals) {
   BOOL found = 0;
   // Too low on the page: past the top four inches.
-  EXPECT_EQ(detect(sheet(kCodes[0], 200, 700, 200, 60), 200, 200, found), 0u);
+  EXPECT_EQ(detect(patch_sheet(kPatchCodes[0], 200, 700, 200, 60), 200, 200, found), 0u);
   EXPECT_EQ(found, 0);
   // Bars too short to be read as a code.
   Page thin(400, 1000);

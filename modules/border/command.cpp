@@ -12,60 +12,16 @@
 #include "ipl/storage.h"
 #include "stgfilter.h"
 #include "straight_cut.h"
+#include "zpm_store_page.h"
 
 namespace bdr {
 namespace {
 
+using zpm::StoreRef;
+
 constexpr char kValue[] = "Attribute.Value";
 constexpr BOOL kFront = 1;
-constexpr DWORD kMemoryFilter = 14;
 constexpr DWORD kBitonalInMemory = IPL_STG_DELETE_SOURCE | IPL_STG_BITONAL;  // 3
-
-// A store reference of the command's own, released whenever it ends.
-class StoreRef {
- public:
-  explicit StoreRef(ZASStore store = 0) : store_(store) {}
-  StoreRef(const StoreRef&) = delete;
-  StoreRef& operator=(const StoreRef&) = delete;
-  ~StoreRef() {
-    if (store_ != 0) ZAS_Release(store_);
-  }
-  ZASStore get() const { return store_; }
-  ZASStore* out() { return &store_; }
-
- private:
-  ZASStore store_;
-};
-
-// The frame's store, with a reference of the command's own; none when the
-// frame holds none.
-ZASStore frame_store(BdrInstance& self) {
-  ZASStore store = 0;
-  if (ZPM_DefProcessProc(&self, ZPM_MSG_GET, ZPM_SET_ATTRIBUTE_STORE, 0, reinterpret_cast<DWORD_PTR>(&store),
-                         sizeof store) != ZERR_OK) {
-    return 0;
-  }
-  return store;
-}
-
-// A copy of a descriptor's image in a new in-memory descriptor.
-ZERR copy_to_memory(ImageDesc source, ImageDesc* copy) {
-  *copy = 0;
-  HIPLSETTINGS settings = 0;
-  if (ZERR status = IPLSettingsOpen(&settings)) return status;
-  ImageDesc memory = 0;
-  ZERR status = IPLStorageCreateDescrip(0, kMemoryFilter, &memory, IPL_STG_BY_ID);
-  // Uncoded lines, which the in-memory filter hands out as an image.
-  if (status == ZERR_OK) SetImageAttr(memory, IMGATTR_COMPFORMAT, ZGCOMPRAW, &status);
-  if (status == ZERR_OK) status = IPLImageCopy(source, memory, settings);
-  IPLSettingsClose(settings);
-  if (status != ZERR_OK) {
-    if (memory != 0) DeleteImageDesc(memory);
-    return status;
-  }
-  *copy = memory;
-  return ZERR_OK;
-}
 
 // The page and the module's values from the store's current image store.
 ZERR read_store(BdrInstance& self, ZASStore store) {
@@ -75,15 +31,7 @@ ZERR read_store(BdrInstance& self, ZASStore store) {
   ImageDesc page = 0;
   status = ZAS_GetSettingImage(bag.get(), "Image", kValue, &page);
   if (status < 0) return status;
-  ImageDesc copy = 0;
-  if (ZERR s = copy_to_memory(page, &copy)) return s;
-  if (self.hID != 0) {
-    if (ZERR s = DeleteImageDesc(self.hID)) {
-      DeleteImageDesc(copy);
-      return s;
-    }
-  }
-  self.hID = copy;
+  if (ZERR s = zpm::copy_into(page, self.hID)) return s;
   struct Value {
     const char* group;
     DWORD* field;
@@ -102,19 +50,10 @@ ZERR read_store(BdrInstance& self, ZASStore store) {
   return ZERR_OK;
 }
 
-// The processed page handed to the store, which owns it from then on.
+// The processed page handed to the store, which owns it from then on; the
+// module never measures its time.
 ZERR update_store(BdrInstance& self, ZASStore store) {
-  DWORD cached = 0;
-  ZERR status = ZAS_GetSettingDword(store, "BlackBorder.SaveImage", kValue, &cached);
-  if (status < 0) return status;
-  status = ZAS_UtilUpdateStoredImages(store, self.hID, cached);
-  if (status < 0) return status;  // the store refused it: hID keeps it
-  self.hID = 0;
-  StoreRef bag;
-  status = ZAS_UtilGetCurrentBag(store, kFront, bag.out());
-  if (status < 0) return status;
-  status = ZAS_SetSettingDword(bag.get(), "BlackBorder.time", kValue, 0);
-  return status < 0 ? status : ZERR_OK;
+  return zpm::give_page_to_store(store, self.hID, "BlackBorder.SaveImage", "BlackBorder.time", 0);
 }
 
 // The removal path of a quality: 21 the straight cut, 0 and 1 the erosion
@@ -191,7 +130,7 @@ ZERR process_image(BdrInstance& self, bool with_store, bool& ended) {
 }  // namespace
 
 ZERR process_page(BdrInstance& self) {
-  StoreRef store(frame_store(self));
+  StoreRef store(zpm::frame_store(&self));
   if (store.get() != 0) {
     if (ZERR status = read_store(self, store.get())) return status;
   }

@@ -8,13 +8,9 @@
 namespace bdr {
 namespace {
 
-#define AT(member) static_cast<DWORD>(offsetof(BdrInstance, member))
+using namespace zpm::flags;
 
-constexpr DWORD kReadOnly = ZCLSET_F_READONLY | ZCLSET_F_NORANGE;                            // 0x11
-constexpr DWORD kNotInIni = ZCLSET_F_NOINILOAD | ZCLSET_F_NOINISAVE | ZCLSET_F_NORANGE;     // 0x1C
-constexpr DWORD kType = kReadOnly | ZCLSET_F_FIXEDCAP | ZCLSET_F_ZEROOK;                    // 0xB1
-constexpr DWORD kTable = kNotInIni | ZCLSET_F_READONLY | ZCLSET_F_NOINIT;                   // 0x5D
-constexpr DWORD kTime = kNotInIni | ZCLSET_F_READONLY;                                      // 0x1D
+#define AT(member) static_cast<DWORD>(offsetof(BdrInstance, member))
 
 constexpr zpm::SettingRow kRows[] = {
     {ZPM_SET_DESCRIPTION, kReadOnly, ZCLSET_STRING, 80, 1, AT(szDescription), 0, 0, 0,
@@ -28,7 +24,7 @@ constexpr zpm::SettingRow kRows[] = {
      "uActiveDialog"},
     {ZPM_SET_IMAGE, kNotInIni, ZCLSET_UINT, 4, 1, AT(hID), 0, 0, 0, nullptr, "hID"},
     {ZPM_SET_TABLE, kTable, ZCLSET_DWORD, 4, 1, AT(hTable), 0, 0, 0, nullptr, "hTable"},
-    {ZPM_SET_EXECUTE_TIME, kTime, ZCLSET_DWORD, 4, 1, AT(dwExecuteTime), 0, 0, 0, nullptr, "dwExecuteTime"},
+    {ZPM_SET_EXECUTE_TIME, kResult, ZCLSET_DWORD, 4, 1, AT(dwExecuteTime), 0, 0, 0, nullptr, "dwExecuteTime"},
     {kEnable, ZCLSET_F_NORANGE, ZCLSET_BOOL, 4, 1, AT(bEnable), AT(booleanCapability), 0, 0, nullptr, "bEnable"},
     {kNoiseGap, 0, ZCLSET_UINT, 4, 1, AT(uBorderNoiseGap), 0, 0, 3, nullptr, "uBorderNoiseGap", 0, 10},
     {kCropEnable, ZCLSET_F_NORANGE, ZCLSET_BOOL, 4, 1, AT(bImageCropEnable), AT(booleanCapability), 0, 0, nullptr,

@@ -7,14 +7,9 @@
 namespace skw {
 namespace {
 
-#define AT(member) static_cast<DWORD>(offsetof(SkwInstance, member))
+using namespace zpm::flags;
 
-constexpr DWORD kReadOnly = ZCLSET_F_READONLY | ZCLSET_F_NORANGE;                         // 0x11
-constexpr DWORD kNotInIni = ZCLSET_F_NOINILOAD | ZCLSET_F_NOINISAVE | ZCLSET_F_NORANGE;  // 0x1C
-constexpr DWORD kType = kReadOnly | ZCLSET_F_FIXEDCAP | ZCLSET_F_ZEROOK;                 // 0xB1
-constexpr DWORD kTable = kNotInIni | ZCLSET_F_READONLY | ZCLSET_F_NOINIT;                // 0x5D
-constexpr DWORD kResult = kNotInIni | ZCLSET_F_READONLY;                                 // 0x1D
-constexpr DWORD kFlagSet = ZCLSET_F_NORANGE | ZCLSET_F_FIXEDCAP | ZCLSET_F_ZEROOK;       // 0xB0
+#define AT(member) static_cast<DWORD>(offsetof(SkwInstance, member))
 
 constexpr zpm::SettingRow kRows[] = {
     {ZPM_SET_DESCRIPTION, kReadOnly, ZCLSET_STRING, 80, 1, AT(szDescription), 0, 0, 0,

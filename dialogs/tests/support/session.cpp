@@ -56,6 +56,31 @@ ZERR load_start_script(HANDLE session) {
                      sizeof failedLine);
 }
 
+std::string slot_key(const std::map<std::string, std::string>& slot, const std::string& name,
+                     const std::string& fallback) {
+  const auto found = slot.find(name);
+  return found != slot.end() ? found->second : fallback;
+}
+
+// The slot's lines with the keys set: a key the text has is replaced in its
+// line, another is added at the end.
+std::string with_keys(const std::string& text, const std::map<std::string, std::string>& keys) {
+  std::istringstream in(text);
+  std::string out;
+  std::map<std::string, std::string> left = keys;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string name = line.substr(0, line.find('='));
+    if (const auto found = left.find(name); found != left.end() && line.find('=') != std::string::npos) {
+      line = name + "=" + found->second;
+      left.erase(found);
+    }
+    out += line + "\r\n";
+  }
+  for (const auto& [name, value] : left) out += name + "=" + value + "\r\n";
+  return out;
+}
+
 }  // namespace
 
 std::string output_dir() {
@@ -77,7 +102,7 @@ std::string sample_dir() {
 }
 
 void write_simulated_root(const std::string& bin, const std::string& sample, const std::vector<std::string>& chain,
-                          bool softwareSource) {
+                          bool softwareSource, const std::map<std::string, std::string>& slot) {
   const fs::path r = root();
   const std::string database = read_all(fs::path(sample) / "BPDRIVER.DAT");
   write_all(r / "c/ZIVRA/DRIVERS/BPDRIVER.DAT", database);
@@ -91,14 +116,16 @@ void write_simulated_root(const std::string& bin, const std::string& sample, con
     replace_all(main, "[Sources32_200]\r\n", "[Sources32_200]\r\nSoft=soft1|||\r\n");
     main += kSoftSource;
   }
+  const std::string scanner = slot_key(slot, "ScannerMake", "Corvid") + "|" + slot_key(slot, "ScannerModel", "CV-20");
+  replace_all(main, "Desk=scan1|engine1||Corvid|CV-20", "Desk=scan1|engine1||" + scanner);
   write_all(r / "c/WINDOWS/Zivra200.ini", main);
-  std::string slot = read_all(fs::path(sample) / "kernel.ini");
-  replace_all(slot, "@DATABASE@", (fs::path(sample) / "BPDRIVER.DAT").string());
-  write_all(r / "c/WINDOWS/kernel.ini", slot);
+  std::string slotText = read_all(fs::path(sample) / "kernel.ini");
+  replace_all(slotText, "@DATABASE@", (fs::path(sample) / "BPDRIVER.DAT").string());
+  write_all(r / "c/WINDOWS/kernel.ini", with_keys(slotText, slot));
 }
 
 SimulatedSession::SimulatedSession(SessionOptions options) : options_(std::move(options)) {
-  write_simulated_root(output_dir(), sample_dir(), options_.chain, options_.softwareSource);
+  write_simulated_root(output_dir(), sample_dir(), options_.chain, options_.softwareSource, options_.slot);
 }
 
 SimulatedSession::~SimulatedSession() {

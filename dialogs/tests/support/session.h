@@ -7,6 +7,7 @@
 // settings modules a test names (settings_module.h), so the pages meet a
 // module in their feature's place of the session.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct SessionOptions {
   bool load = true;     // the sample's START.SCR through the board load
   bool open = true;     // the board (and the software engine) opened
   bool reserve = true;  // the scanner opened, so the source is reserved
+  // Keys of the board's slot set in place of the sample's or added: the
+  // scanner's ScannerMake and ScannerModel (the source "Desk" names the same
+  // make and model), Scanner (attribute or block), ScannerItems, BoardModel.
+  std::map<std::string, std::string> slot = {};
 };
 
 class SimulatedSession {
@@ -60,9 +65,10 @@ std::string sample_dir();
 
 // Writes the stand-ins' files into ZIVRA_ROOT: the sample's main INI file
 // (modules from `bin`), its scanner database, board slot and a scheduler
-// chain of `chain`; with `softwareSource` also the source "Soft".
+// chain of `chain`; with `softwareSource` also the source "Soft"; the
+// slot's keys as `slot` says (SessionOptions::slot).
 void write_simulated_root(const std::string& bin, const std::string& sample, const std::vector<std::string>& chain,
-                          bool softwareSource);
+                          bool softwareSource, const std::map<std::string, std::string>& slot = {});
 
 // A number setting, 0 when it cannot be read.
 DWORD number(HANDLE session, DWORD id);

@@ -134,12 +134,30 @@ TEST_F(DialogTest, ASoftwareEngineWithScannerPropertiesAnswersDialog1) {
 }
 
 TEST_F(DialogTest, ASoftwareEngineWithoutTheDialogLeavesItToTheLibrary) {
-  open({.softwareSource = true, .reserve = false});
+  open({.softwareSource = true});
   const HANDLE engine = module(hSweng);
   ASSERT_EQ(SimulatedSession::set_dialog_maximum(engine, 0, 5), ZERR_OK);
-  // The engine refuses uActiveDialog 1 (-33); the library's own Scanner
-  // Properties is not in this library, so its run fails.
-  EXPECT_EQ(zdtest::present(session(), 1).result, kCannotRun);
+  // The scanner settings the engine answers, and its caption text.
+  ASSERT_EQ(SimulatedSession::set_rows(engine, {{ZVS_bDuplex, 2, 0, 1, 1, 0, ""},
+                                                {ZVS_srGet_modes_dpi, 2, 0, 0x1FF, 0x3F, 0x20, ""},
+                                                {ZVS_srGet_modes_size, 2, 0, 0, 0xFF, 0x80, ""},
+                                                {ZVS_srGet_modes_source, 3, 0, 0, 0x7, 2, ""},
+                                                {ZVS_srGet_modes_destination, 3, 0, 0, 1, 1, ""},
+                                                {ZVS_srGet_modes_direction, 3, 0, 0, 5, 1, ""},
+                                                {ZVS_wScanTimeout, 2, 0, 180, 1, 15, ""},
+                                                {ZVS_dwScanBitsPerSamp, 2, 0, 4, 1, 1, ""},
+                                                {ZVS_dwScanSampPerPixel, 2, 0, 2, 1, 1, ""},
+                                                {ZVS_bScanSampColor, 2, 0, 1, 0, 0, ""},
+                                                {ZVS_dwfScanColorMode, 2, 0, 0, 1, 1, ""},
+                                                {ZVS_dwfScanDPIBitonal, 2, 0, 0, 0x3F, 0, ""},
+                                                {0x100E001A, 11, 0, 0, 0, 0, "Soft Engine 2.0"}}),
+            ZERR_OK);
+  // The engine refuses uActiveDialog 1 (-33): the library's own Scanner
+  // Properties comes up, captioned with the engine's text.
+  const Presentation p = zdtest::present(session(), 1);
+  EXPECT_TRUE(p.shown);
+  EXPECT_EQ(p.caption, "Scanner Properties - Soft Engine 2.0 ");
+  EXPECT_EQ(p.result, zvdlg::kCancelled);
   EXPECT_EQ(SimulatedSession::dialog_calls(engine), 0u);
 }
 

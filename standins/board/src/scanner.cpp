@@ -124,7 +124,38 @@ const ItemRow kKodakItems[] = {
     {178, {1, 1, 0, 0, {}}},    {181, {0, 1, 0, 0, {}}},
 };
 
+// The sizes a measuring scanner knows: size bit, width and height in
+// hundredths of an inch.
+struct PaperRow {
+  uint32_t size;
+  uint32_t width;
+  uint32_t height;
+};
+constexpr PaperRow kPapers[] = {
+    {0x8, 1169, 1654},    {0x10, 827, 1169},   {0x20, 583, 827},     {0x2000, 693, 984},  {0x80, 850, 1100},
+    {0x8000, 850, 1400},  {0x20000, 350, 600}, {0x40000, 275, 600},  {0x80000, 350, 850}, {0x400000, 1200, 1400},
+    {0x2000000, 200, 200},
+};
+
+uint32_t dpi_of(uint32_t code) {
+  constexpr uint32_t kDpis[] = {75, 100, 150, 200, 240, 300, 400, 600};
+  for (size_t bit = 0; bit < std::size(kDpis); ++bit) {
+    if (code == (1u << bit)) return kDpis[bit];
+  }
+  return 300;
+}
+
 }  // namespace
+
+void ScannerStandIn::measure_paper() {
+  for (const PaperRow& row : kPapers) {
+    if (row.size != items_[2].value) continue;
+    const uint32_t dpi = dpi_of(items_[1].value);
+    const bool across = items_[7].value == 2;
+    items_[3].value = (across ? row.height : row.width) * dpi / 100;
+    items_[4].value = (across ? row.width : row.height) * dpi / 100;
+  }
+}
 
 ScannerStandIn::ScannerStandIn(const ScannerProfile& profile)
     : profile_(profile), firmware_make_(profile.loader_make), firmware_model_(profile.loader_model) {
@@ -154,6 +185,7 @@ void ScannerStandIn::fill_items() {
       }
       break;
     case ScannerRoad::kKodak:
+      items_[14].value = 10;
       if (profile_.kind == ScannerKind::kAttribute) {
         for (const ItemRow& row : kKodakItems) items_[row.number] = row.item;
       }
@@ -162,8 +194,20 @@ void ScannerStandIn::fill_items() {
       items_[14].value = 3;
       items_[15].value = 1;
       break;
+    case ScannerRoad::kDunmore:
+      items_[14].value = 1;
+      break;
+    case ScannerRoad::kPanasonic:
+      items_[14].value = 9;
+      items_[380] = {0, 1, 0, 0, {}};
+      break;
     case ScannerRoad::kPlain:
       break;
+  }
+  for (const auto& [number, item] : profile_.items) {
+    ScannerItem& kept = items_[number];
+    kept.value = item.value;
+    if (item.capable) kept.capability = item.capability;
   }
   block_.assign(kScannerBlockBytes, 0);
   for (const BlockField& field : kBlockFields) {
@@ -347,6 +391,7 @@ OsAnswer ScannerStandIn::attribute_on_item(uint16_t op, uint16_t item, uint32_t 
         board_->read_bytes(value, entry.block.data(), entry.block.size());
       }
       entry.value = value;
+      if (profile_.measures_paper && (item == 1 || item == 2 || item == 7)) measure_paper();
       break;
     case kOpReadBlock:
       if (entry.block.empty()) return status(kScannerNoAttribute);

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -78,6 +79,8 @@ ScannerRoad road_of(const std::string& type) {
   if (same(type, "FUJITSU")) return ScannerRoad::kFujitsu;
   if (same(type, "KODAK")) return ScannerRoad::kKodak;
   if (same(type, "RICOH")) return ScannerRoad::kRicoh;
+  if (same(type, "DUNMORE")) return ScannerRoad::kDunmore;
+  if (same(type, "PANASONIC")) return ScannerRoad::kPanasonic;
   return ScannerRoad::kPlain;
 }
 
@@ -98,6 +101,48 @@ bool profile_from_database(const std::string& file, const std::string& make, con
     return true;
   }
   return false;
+}
+
+bool parse_scanner_items(const std::string& text, std::map<uint16_t, ItemSetting>* items) {
+  std::map<uint16_t, ItemSetting> taken;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find_first_of(";,", at);
+    if (end == std::string::npos) end = text.size();
+    const std::string part = trimmed(text.substr(at, end - at));
+    at = end + 1;
+    if (part.empty()) continue;
+    const char* p = part.c_str();
+    char* next = nullptr;
+    const unsigned long item = std::strtoul(p, &next, 0);
+    if (next == p || *next != '=' || item > 0xFFFF) return false;
+    p = next + 1;
+    ItemSetting value;
+    value.value = static_cast<uint32_t>(std::strtoul(p, &next, 0));
+    if (next == p) return false;
+    if (*next == '/') {
+      p = next + 1;
+      value.capable = true;
+      value.capability = static_cast<uint32_t>(std::strtoul(p, &next, 0));
+      if (next == p) return false;
+    }
+    if (*next != '\0') return false;
+    ItemSetting& kept = taken[static_cast<uint16_t>(item)];
+    if (!value.capable && kept.capable) {
+      value.capable = true;
+      value.capability = kept.capability;
+    }
+    kept = value;
+  }
+  for (auto& [item, value] : taken) {
+    ItemSetting& kept = (*items)[item];
+    if (!value.capable && kept.capable) {
+      value.capable = true;
+      value.capability = kept.capability;
+    }
+    kept = value;
+  }
+  return true;
 }
 
 bool make_of_model(const std::string& file, uint16_t model, uint16_t preferred, uint16_t* make) {

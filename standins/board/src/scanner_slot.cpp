@@ -4,6 +4,9 @@
 //   ScannerMake, ScannerModel    the make and model of the database's section
 //   ScannerDatabase              the scanner database file (a native path)
 //   ScannerBackSide=1            a second handle for the back side
+//   ScannerMeasures=1            items 3 and 4 follow the paper size
+//   ScannerItems                 items set after the make's own, as
+//                                "16=0/0x5;15=7" (item=value[/capability])
 //   ScannerPages                 a folder of page files (a native path) in
 //                                the feeder, one sheet a file, a file
 //                                named "<sheet>-back" that sheet's back
@@ -11,6 +14,8 @@
 //   Primitives=1                 the OS serves the standard primitives; an
 //                                open of the scanner primitive (140) loads
 //                                the firmware of the model it names
+//   ScsiTarget, ScsiInquiry,     a SCSI target behind the SCSI primitive
+//   ScsiData                     (scsi_target.h)
 
 #include <strings.h>
 
@@ -21,6 +26,7 @@
 #include "acbboard/page_stack.h"
 #include "acbboard/primitives.h"
 #include "acbboard/scanner.h"
+#include "acbboard/scsi_target.h"
 #include "acbboard/tasks.h"
 
 namespace acbboard {
@@ -31,6 +37,7 @@ namespace {
 constexpr uint16_t kScannerQuestions[] = {kCmdScannerStatus, kCmdScannerDetect, kCmdScannerReserve,
                                           kCmdScannerAttribute};
 constexpr uint16_t kScannerPrimitive = 140;
+constexpr uint16_t kScsiPrimitive = 560;
 
 std::string key(const std::map<std::string, std::string>& keys, const char* name) {
   for (const auto& [k, v] : keys) {
@@ -67,18 +74,39 @@ class ScannedOs : public StandInOs {
   std::unique_ptr<BoardTasks> tasks_;
 };
 
-// The standard primitives; an open of the scanner primitive loads the
-// firmware of the model it names, which the scanner then reports (157).
-void serve_primitives_with_firmware(ScannedOs& os, const std::string& database, uint16_t make) {
-  auto stand_in = std::make_shared<PrimitiveStandIn>();
+// The scanner primitive's open loads the firmware of the model it names,
+// which the scanner then reports (157).
+void load_firmware_on_open(PrimitiveStandIn& primitives, ScannedOs& os, const std::string& database, uint16_t make) {
   ScannerStandIn* scanner = &os.scanner();
-  stand_in->when_opened(kScannerPrimitive, [scanner, database, make](const OsCommand& command) {
+  primitives.when_opened(kScannerPrimitive, [scanner, database, make](const OsCommand& command) {
     const auto model = static_cast<uint16_t>(command.parameter(0) & 0xFFFF);
     uint16_t firmwareMake = make;
     make_of_model(database, model, make, &firmwareMake);
     scanner->set_firmware(firmwareMake, model);
   });
+}
+
+std::shared_ptr<PrimitiveStandIn> serve_primitives(StandInOs& os, std::vector<PrimitiveSpec> specs) {
+  auto stand_in = std::make_shared<PrimitiveStandIn>(std::move(specs));
   stand_in->attach(os, stand_in);
+  return stand_in;
+}
+
+// The SCSI target the keys name, served while the SCSI primitive is open
+// (at once when the OS serves no primitives).
+void serve_scsi_target(Board& board, StandInOs& os, const std::map<std::string, std::string>& keys,
+                       std::shared_ptr<PrimitiveStandIn> primitives) {
+  if (key(keys, "ScsiTarget").empty()) return;
+  const std::optional<ScsiTargetProfile> profile = scsi_target_from(keys);
+  if (!profile) {
+    std::fprintf(stderr, "simulated board: ScsiTarget \"%s\" is no id from 0 to 7; the board has no SCSI target\n",
+                 key(keys, "ScsiTarget").c_str());
+    return;
+  }
+  std::function<bool()> open;
+  if (primitives) open = [primitives] { return primitives->is_open(kScsiPrimitive); };
+  auto target = std::make_shared<ScsiTargetStandIn>(*profile);
+  target->attach(board, os, std::move(open), target);
 }
 
 }  // namespace
@@ -94,8 +122,18 @@ std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std
     if (profile_from_database(database, make, model, block ? ScannerKind::kBlock : ScannerKind::kAttribute,
                               &profile)) {
       profile.back_side = key(keys, "ScannerBackSide") == "1";
+      profile.measures_paper = key(keys, "ScannerMeasures") == "1";
+      if (!parse_scanner_items(key(keys, "ScannerItems"), &profile.items)) {
+        std::fprintf(stderr, "simulated board: ScannerItems \"%s\" is not item=value[/capability]; ignored\n",
+                     key(keys, "ScannerItems").c_str());
+      }
       auto os = std::make_shared<ScannedOs>(board, profile, keys);
-      if (primitives) serve_primitives_with_firmware(*os, database, profile.loader_make);
+      std::shared_ptr<PrimitiveStandIn> served;
+      if (primitives) {
+        served = serve_primitives(*os, standard_primitives());
+        load_firmware_on_open(*served, *os, database, profile.loader_make);
+      }
+      serve_scsi_target(board, *os, keys, served);
       return os;
     }
     std::fprintf(stderr, "simulated board: the scanner database \"%s\" holds no scanner \"%s\" \"%s\"; "
@@ -109,14 +147,15 @@ std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std
       return answer;
     });
   }
+  std::shared_ptr<PrimitiveStandIn> served;
   if (primitives) {
     std::vector<PrimitiveSpec> specs = standard_primitives();
     for (PrimitiveSpec& spec : specs) {
       if (spec.base == kScannerPrimitive) spec.open_status = kNoScanner;
     }
-    auto stand_in = std::make_shared<PrimitiveStandIn>(std::move(specs));
-    stand_in->attach(*os, stand_in);
+    served = serve_primitives(*os, std::move(specs));
   }
+  serve_scsi_target(board, *os, keys, served);
   return os;
 }
 

@@ -7,14 +7,20 @@
 // image library's copy pipeline's work, not the filter's.
 //
 // Attributes of the filter: 221 the kind of lines held (1 coded, 2 raw or
-// packed bitmap, 4 run-transition; a set converts), 222 the image handle (a
-// set makes the descriptor hold that image, 0 takes it out without closing
-// it), 223 the kinds it can give (0x1 coded, 0x2 raw or packed bitmap, 0x4
+// packed bitmap, 4 run-transition, 0x20 a device bitmap; a set converts),
+// 222 the image handle (a set makes the descriptor hold that image, 0 takes
+// it out without closing it), 223 the kinds it can give (0x1 coded, 0x2 raw or packed bitmap, 0x4
 // and 0x20 run-transition), 175 holds the image given and describes the
 // descriptor by it, 133 the bytes stored, 215 the palette to show the image
 // with (a handle the descriptor keeps but does not own). The descriptor owns
 // the image it holds: it is closed when it is replaced, removed or the
 // descriptor goes.
+//
+// Kind 0x20 gives a bitonal page as a monochrome bitmap of the platform's
+// drawing (black where the page is black), which 222 then reads and which a
+// memory device context can select; a bitmap set through 222 is held in its
+// place (and owned like an image). The next request for kind 2 or 4 turns
+// the bitmap back into lines of the page's size and resolutions.
 //
 // Data messages move the image's lines: raw and packed-bitmap lines of the
 // descriptor's pitch (14; the image's own pitch when 0), run-transition
@@ -36,6 +42,7 @@
 #include "ipl/formats.h"
 #include "ipl/image.h"
 #include "strip_bytes.h"
+#include "win/ui/gdi.h"
 
 namespace zflt::mem {
 namespace {
@@ -51,6 +58,7 @@ constexpr DWORD kAttrOffers = 223;
 constexpr DWORD kKindCoded = 1;
 constexpr DWORD kKindLines = 2;
 constexpr DWORD kKindRuns = 4;
+constexpr DWORD kKindBitmap = 0x20;
 constexpr DWORD kOffersCoded = 0x1;
 constexpr DWORD kOffersLines = 0x2;
 constexpr DWORD kOffersRuns = 0x4 | 0x20;
@@ -105,6 +113,12 @@ class MemFilter final : public ImageFilter {
   }
 
   DWORD retrieve(void* data, uint8_t* buffer, DWORD count, ZERR* status) override {
+    if (bitmap_ != 0) {
+      if (ZERR s = from_bitmap(data)) {
+        *status = s;
+        return 0;
+      }
+    }
     if (image_ == 0) {
       if (!held_) {
         *status = ZERR_NOT_FOUND;
@@ -146,7 +160,7 @@ class MemFilter final : public ImageFilter {
       case IMGATTR_MEMKIND:
         return Reply{kind(), 0};
       case IMGATTR_MEMIMAGE:
-        return Reply{image_, 0};
+        return Reply{bitmap_ != 0 ? bitmap_ : image_, 0};
       case kAttrOffers:
         return Reply{offers(), 0};
       case kAttrStoredBytes:
@@ -167,7 +181,10 @@ class MemFilter final : public ImageFilter {
       }
       case IMGATTR_MEMIMAGE:
       case kAttrHoldImage: {
-        const DWORD old = image_;
+        const DWORD old = bitmap_ != 0 ? bitmap_ : image_;
+        if (number != 0 && GetObjectType(static_cast<HGDIOBJ>(number)) == OBJ_BITMAP) {
+          return Reply{old, hold_bitmap(data, static_cast<HBITMAP>(number))};
+        }
         ZERR status = hold(number);
         if (status == 0 && id == kAttrHoldImage && image_ != 0) status = describe(data);
         return Reply{old, status};
@@ -186,6 +203,7 @@ class MemFilter final : public ImageFilter {
 
  private:
   DWORD kind() const {
+    if (bitmap_ != 0) return kKindBitmap;
     if (image_ != 0) return image_value(image_, IPLI_dwCmpFmt) == ZGCOMPREE ? kKindRuns : kKindLines;
     return coded_.empty() ? pending_kind_ : kKindCoded;
   }
@@ -195,6 +213,7 @@ class MemFilter final : public ImageFilter {
   }
 
   DWORD offers() const {
+    if (bitmap_ != 0) return kOffersLines | kOffersRuns;
     if (image_ != 0) return kOffersLines | (bitonal() ? kOffersRuns : 0);
     return coded_.empty() ? 0 : kOffersCoded;
   }
@@ -202,7 +221,12 @@ class MemFilter final : public ImageFilter {
   // Brings the held content into the kind asked for, and the descriptor's
   // format with it.
   ZERR select(void* data, DWORD wanted) {
+    if (wanted == kKindBitmap) return to_bitmap();
     if (wanted != kKindCoded && wanted != kKindLines && wanted != kKindRuns) return ZERR_BAD_PARAM;
+    if (bitmap_ != 0) {
+      if (wanted == kKindCoded) return ZERR_UNSUPPORTED;
+      if (ZERR status = from_bitmap(data)) return status;
+    }
     if (image_ == 0 && !coded_.empty()) return wanted == kKindCoded ? 0 : ZERR_NOT_FOUND;
     if (image_ == 0 && wanted == kKindCoded) return ZERR_NOT_FOUND;
     if (image_ == 0) {
@@ -232,6 +256,11 @@ class MemFilter final : public ImageFilter {
       if (status != 0) return status;
     }
     if (image_ != 0 && image_ != image && image != 0) IPLImageClose(image_);
+    if (image != 0) drop_bitmap();
+    if (image == 0 && bitmap_ != 0) {
+      bitmap_ = 0;  // taken out: the caller's now
+      return 0;
+    }
     image_ = image;
     if (image != 0) pending_kind_ = 0;
     if (image != 0) {
@@ -447,6 +476,136 @@ class MemFilter final : public ImageFilter {
   void close_image() {
     if (image_ != 0) IPLImageClose(image_);
     image_ = 0;
+    drop_bitmap();
+  }
+
+  void drop_bitmap() {
+    if (bitmap_ != 0) DeleteObject(bitmap_);
+    bitmap_ = 0;
+  }
+
+  // ---- Device bitmaps ----------------------------------------------------------
+
+  // The bytes of a monochrome bitmap's row: whole 16-bit words.
+  static size_t bitmap_stride(DWORD width) { return (size_t{width} + 15) / 16 * 2; }
+
+  // The held bitonal image as a monochrome bitmap, which replaces it. Set
+  // bits of the page are black, 0 bits of the bitmap.
+  ZERR to_bitmap() {
+    if (bitmap_ != 0) return 0;
+    if (image_ == 0) return ZERR_NOT_FOUND;
+    if (!bitonal()) return kBitsUnsupported;
+    const DWORD width = image_value(image_, IPLI_nWidth);
+    const DWORD height = image_value(image_, IPLI_nHeight);
+    if (width == 0 || height == 0 || width > 0x7FFF'FFFF / 8 || height > 0x7FFF'FFFF) return ZERR_BAD_PARAM;
+    if (ZERR status = IPLImageConvert(image_, ZGCOMPRAW)) return status;
+    const size_t stride = bitmap_stride(width);
+    const size_t pitch = image_value(image_, IPLI_nPitch);
+    const size_t bytes = std::min(stride, pitch);
+    std::vector<uint8_t> rows;
+    try {
+      rows.assign(stride * height, 0xFF);
+    } catch (const std::bad_alloc&) {
+      return ZERR_NO_MEMORY;
+    }
+    for (DWORD y = 0; y < height; ++y) {
+      void* address = nullptr;
+      if (ZERR status = IPLImageGet(image_, IPLI_LineAddress, static_cast<LONG>(y), &address, sizeof address)) {
+        return status;
+      }
+      const auto* line = static_cast<const uint8_t*>(address);
+      uint8_t* row = rows.data() + stride * y;
+      for (size_t i = 0; i < bytes; ++i) row[i] = static_cast<uint8_t>(~line[i]);
+      mark_white_past(row, width, stride, 0xFF);
+    }
+    const HBITMAP bitmap = CreateBitmap(static_cast<int>(width), static_cast<int>(height), 1, 1, rows.data());
+    if (bitmap == 0) return ZERR_NO_MEMORY;
+    bitmap_hdpi_ = image_value(image_, IPLI_nHDpi);
+    bitmap_vdpi_ = image_value(image_, IPLI_nVDpi);
+    IPLImageClose(image_);
+    image_ = 0;
+    bitmap_ = bitmap;
+    rewind();
+    return 0;
+  }
+
+  // Pixels of a row past the width: `white` (0xFF in a bitmap, 0 in a page).
+  static void mark_white_past(uint8_t* row, DWORD width, size_t bytes, uint8_t white) {
+    const size_t full = width / 8;
+    if (full >= bytes) return;
+    const auto kept = static_cast<uint8_t>(0xFF00u >> (width % 8));  // the row's own pixels of its last byte
+    row[full] = static_cast<uint8_t>((row[full] & kept) | (white & ~kept));
+    for (size_t i = full + 1; i < bytes; ++i) row[i] = white;
+  }
+
+  // Holds a device bitmap in place of what was held.
+  ZERR hold_bitmap(void* data, HBITMAP bitmap) {
+    BITMAP record{};
+    if (GetObjectA(bitmap, sizeof record, &record) == 0 || record.bmBitsPixel != 1) return kBitsUnsupported;
+    if (bitmap == bitmap_) return 0;
+    if (image_ != 0) {
+      bitmap_hdpi_ = image_value(image_, IPLI_nHDpi);
+      bitmap_vdpi_ = image_value(image_, IPLI_nVDpi);
+    } else if (bitmap_ == 0) {
+      bitmap_hdpi_ = header_get(data, IMGATTR_XRES);
+      bitmap_vdpi_ = header_get(data, IMGATTR_YRES);
+    }
+    close_image();
+    coded_.clear();
+    bitmap_ = bitmap;
+    held_ = true;
+    rewind();
+    return 0;
+  }
+
+  // The held bitmap back as raw bitonal lines of its size at the page's
+  // resolutions; the bitmap goes.
+  ZERR from_bitmap(void*) {
+    BITMAP record{};
+    if (GetObjectA(bitmap_, sizeof record, &record) == 0 || record.bmBitsPixel != 1) return kBitsUnsupported;
+    const auto width = static_cast<DWORD>(record.bmWidth);
+    const auto height = static_cast<DWORD>(record.bmHeight);
+    const size_t stride = bitmap_stride(width);
+    std::vector<uint8_t> rows;
+    try {
+      rows.resize(stride * height);
+    } catch (const std::bad_alloc&) {
+      return ZERR_NO_MEMORY;
+    }
+    if (GetBitmapBits(bitmap_, static_cast<LONG>(rows.size()), rows.data()) != static_cast<LONG>(rows.size())) {
+      return ZERR_READ;
+    }
+    HIPLIMAGE image = 0;
+    if (ZERR status = IPLImageOpen(&image)) return status;
+    const std::pair<DWORD, DWORD> properties[] = {
+        {IPLI_uBitsPerSample, 1}, {IPLI_uSamplesPerPixel, 1}, {IPLI_nWidth, width}, {IPLI_nHeight, height},
+        {IPLI_nHDpi, bitmap_hdpi_}, {IPLI_nVDpi, bitmap_vdpi_}, {IPLI_dwCmpFmt, ZGCOMPRAW},
+    };
+    ZERR status = 0;
+    for (auto [property, value] : properties) {
+      // A resolution of 0 leaves the library's own.
+      if (status == 0 && !(value == 0 && (property == IPLI_nHDpi || property == IPLI_nVDpi))) {
+        status = image_set(image, property, value);
+      }
+    }
+    if (status == 0) status = IPLImageAllocate(image, 0);
+    const size_t pitch = status == 0 ? image_value(image, IPLI_nPitch) : 0;
+    std::vector<uint8_t> line(pitch);
+    for (DWORD y = 0; y < height && status == 0; ++y) {
+      const uint8_t* row = rows.data() + stride * y;
+      std::fill(line.begin(), line.end(), 0);
+      for (size_t i = 0; i < std::min(stride, pitch); ++i) line[i] = static_cast<uint8_t>(~row[i]);
+      mark_white_past(line.data(), width, pitch, 0);
+      status = IPLImageDataStore(image, line.data(), static_cast<DWORD>(pitch), 1, y + 1 == height ? DWORD(IPL_STORE_LAST) : DWORD(0));
+    }
+    if (status != 0) {
+      IPLImageClose(image);
+      return status;
+    }
+    drop_bitmap();
+    image_ = image;
+    rewind();
+    return 0;
   }
 
   void drop() {
@@ -458,6 +617,9 @@ class MemFilter final : public ImageFilter {
   }
 
   HIPLIMAGE image_ = 0;
+  HBITMAP bitmap_ = 0;  // a page held as a device bitmap (kind 0x20), in place of image_
+  DWORD bitmap_hdpi_ = 0;  // the page's resolutions, for lines made from the bitmap
+  DWORD bitmap_vdpi_ = 0;
   bool held_ = false;
   StripBytes coded_;
   DWORD pending_kind_ = 0;  // 221 set while nothing was held

@@ -11,6 +11,7 @@
 #include "ipl/formats.h"
 #include "ipl/image.h"
 #include "ipl/runs.h"
+#include "win/ui/gdi.h"
 
 namespace {
 
@@ -42,6 +43,18 @@ HIPLIMAGE bitonal_image(DWORD width, const std::vector<Bytes>& lines, DWORD form
   }
   EXPECT_EQ(IPLImageConvert(image, format), 0);
   return image;
+}
+
+// An 8-bit image of 4 x 2 packed-bitmap pixels.
+HIPLIMAGE gray_image() {
+  HIPLIMAGE gray = 0;
+  EXPECT_EQ(IPLImageOpen(&gray), 0);
+  IPLImageSet(gray, IPLI_uBitsPerSample, 0, 8, 4);
+  IPLImageSet(gray, IPLI_nWidth, 0, 4, 4);
+  IPLImageSet(gray, IPLI_nHeight, 0, 2, 4);
+  IPLImageSet(gray, IPLI_dwCmpFmt, 0, ZGCOMPPACKDIB, 4);
+  EXPECT_EQ(IPLImageAllocate(gray, 0), 0);
+  return gray;
 }
 
 // The image's lines as raw bytes of its pitch.
@@ -111,13 +124,7 @@ TEST(MemFilter, HandsOutTheKindAskedFor) {
   }
 
   // Gray lines have no run-transition form.
-  HIPLIMAGE gray = 0;
-  ASSERT_EQ(IPLImageOpen(&gray), 0);
-  IPLImageSet(gray, IPLI_uBitsPerSample, 0, 8, 4);
-  IPLImageSet(gray, IPLI_nWidth, 0, 4, 4);
-  IPLImageSet(gray, IPLI_nHeight, 0, 2, 4);
-  IPLImageSet(gray, IPLI_dwCmpFmt, 0, ZGCOMPPACKDIB, 4);
-  ASSERT_EQ(IPLImageAllocate(gray, 0), 0);
+  const HIPLIMAGE gray = gray_image();
   ASSERT_EQ(desc.set(IMGATTR_MEMIMAGE, LPARAM(gray)), 0);
   EXPECT_FALSE(alive(image)) << "the image replaced was the descriptor's";
   EXPECT_EQ(desc.get(kOffers), 0x2u);
@@ -395,6 +402,87 @@ TEST(MemFilter, MoveHandsTheImageOver) {
   EXPECT_EQ(compatible.get(IMGATTR_WIDTH), 20u);
   ASSERT_EQ(CloseImage(to), 0);
   EXPECT_TRUE(alive(image));
+}
+
+
+// Kind 0x20: the page as a monochrome bitmap of the platform's drawing,
+// black where the page is black, which a memory device context selects; a
+// bitmap set through 222 is held, and kind 2 or 4 turns it back into lines
+// of the page's size and resolutions.
+TEST(MemFilter, GivesABitonalPageAsADeviceBitmap) {
+  ftest::Filters filters;
+  Image desc(filters.storage("MEM"));
+  const HIPLIMAGE image = bitonal_image(20, kLines, ZGCOMPREE);
+  IPLImageSet(image, IPLI_nHDpi, 0, 300, 4);
+  IPLImageSet(image, IPLI_nVDpi, 0, 150, 4);
+  EXPECT_EQ(desc.set(IMGATTR_MEMKIND, 0x20), ZERR_NOT_FOUND) << "nothing held";
+  ASSERT_EQ(desc.set(IMGATTR_MEMIMAGE, LPARAM(image)), 0);
+  ASSERT_EQ(desc.set(IMGATTR_MEMKIND, 0x20), 0);
+  EXPECT_EQ(desc.get(IMGATTR_MEMKIND), 0x20u);
+  EXPECT_FALSE(alive(image)) << "the bitmap took the image's place";
+  const auto bitmap = static_cast<HBITMAP>(desc.get(IMGATTR_MEMIMAGE));
+  BITMAP record{};
+  ASSERT_EQ(GetObjectA(bitmap, sizeof record, &record), int(sizeof record));
+  EXPECT_EQ(record.bmWidth, 20);
+  EXPECT_EQ(record.bmHeight, 3);
+  EXPECT_EQ(record.bmBitsPixel, 1);
+
+  // Drawn on in a memory DC: the page's black reads black, white white.
+  const HDC dc = CreateCompatibleDC(0);
+  const HGDIOBJ old = SelectObject(dc, bitmap);
+  ASSERT_NE(old, 0u);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      const bool black = (kLines[size_t(y)][size_t(x) / 8] >> (7 - x % 8)) & 1;
+      EXPECT_EQ(GetPixel(dc, x, y), black ? RGB(0, 0, 0) : RGB(255, 255, 255)) << x << "," << y;
+    }
+  }
+  SetPixel(dc, 19, 0, RGB(0, 0, 0));   // one black pixel more
+  SetPixel(dc, 0, 0, RGB(255, 255, 255));  // one less
+  SelectObject(dc, old);
+  DeleteDC(dc);
+
+  // Handed back through 222 (the same bitmap) and asked for as lines.
+  ASSERT_EQ(desc.set(IMGATTR_MEMKIND, 0x20), 0);
+  ASSERT_EQ(desc.set(IMGATTR_MEMIMAGE, LPARAM(bitmap)), 0);
+  ASSERT_EQ(desc.set(IMGATTR_MEMKIND, 4), 0);
+  const auto lines = static_cast<HIPLIMAGE>(desc.get(IMGATTR_MEMIMAGE));
+  EXPECT_EQ(property(lines, IPLI_dwCmpFmt), DWORD{ZGCOMPREE});
+  EXPECT_EQ(property(lines, IPLI_nWidth), 20u);
+  EXPECT_EQ(property(lines, IPLI_nHeight), 3u);
+  EXPECT_EQ(property(lines, IPLI_nHDpi), 300u);
+  EXPECT_EQ(property(lines, IPLI_nVDpi), 150u);
+  std::vector<Bytes> want = kLines;
+  want[0][0] = 0x70;
+  want[0][2] = 0x10;
+  EXPECT_EQ(raw_lines(lines), want);
+  EXPECT_EQ(GetObjectType(bitmap), 0u) << "the bitmap went with the conversion";
+}
+
+// A bitmap of the caller's own set through 222 becomes the page; gray pages
+// and deeper bitmaps have no such form.
+TEST(MemFilter, HoldsABitmapSetThrough222) {
+  ftest::Filters filters;
+  Image desc(filters.storage("MEM"));
+  const uint8_t rows[4] = {0x00, 0xFF, 0xFF, 0xFF};  // row 0: the first 8 pixels black (0 bits)
+  const HBITMAP bitmap = CreateBitmap(12, 2, 1, 1, rows);
+  ASSERT_EQ(desc.set(IMGATTR_MEMIMAGE, LPARAM(bitmap)), 0);
+  EXPECT_EQ(desc.get(IMGATTR_MEMKIND), 0x20u);
+  ASSERT_EQ(desc.set(IMGATTR_MEMKIND, 2), 0);
+  const auto image = static_cast<HIPLIMAGE>(desc.get(IMGATTR_MEMIMAGE));
+  const std::vector<Bytes> lines = raw_lines(image);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0][0], 0xFF);
+  EXPECT_EQ(lines[0][1], 0x00) << "pixels past the width stay white";
+  EXPECT_EQ(lines[1][0], 0x00);
+
+  const HBITMAP deep = CreateBitmap(4, 4, 1, 8, nullptr);
+  EXPECT_EQ(desc.set(IMGATTR_MEMIMAGE, LPARAM(deep)), -147);
+  DeleteObject(deep);
+  const HIPLIMAGE gray = gray_image();
+  ASSERT_EQ(desc.set(IMGATTR_MEMIMAGE, LPARAM(gray)), 0);
+  EXPECT_EQ(desc.set(IMGATTR_MEMKIND, 0x20), -147);
+  EXPECT_EQ(desc.get(IMGATTR_MEMIMAGE), gray);
 }
 
 }  // namespace

@@ -58,9 +58,17 @@ struct ScannerItem {
   std::vector<uint8_t> block;  // a data-block attribute's bytes
 };
 
+// An item's value, and its capability when `capable` is set, as a slot
+// key sets them.
+struct ItemSetting {
+  uint32_t value = 0;
+  bool capable = false;
+  uint32_t capability = 0;
+};
+
 // What kind of scanner and which make-specific roads it has.
 enum class ScannerKind { kAttribute, kBlock };
-enum class ScannerRoad { kPlain, kFujitsu, kKodak, kRicoh };
+enum class ScannerRoad { kPlain, kFujitsu, kKodak, kRicoh, kDunmore, kPanasonic };
 
 struct ScannerProfile {
   ScannerKind kind = ScannerKind::kAttribute;
@@ -74,11 +82,24 @@ struct ScannerProfile {
   std::string vendor_text;
   std::string product_text;
   bool back_side = false;     // a second handle for the back side (attribute 17 bit 0)
+  // Items 3 and 4 (the page's pixels) follow a set of the resolution (1),
+  // paper size (2) or direction (7) for the sizes the scanner knows (a
+  // slot's ScannerMeasures=1); otherwise they keep what was set.
+  bool measures_paper = false;
+  // Items set after the make's own (a slot's ScannerItems key).
+  std::map<uint16_t, ItemSetting> items;
 };
+
+// The items of a ScannerItems key: "item=value" or "item=value/capability"
+// separated by ";" or ",", numbers in C notation ("16=0/0x5;15=7"); an
+// item without a capability keeps the one it has. False
+// (nothing taken) for a part that is not of that form.
+bool parse_scanner_items(const std::string& text, std::map<uint16_t, ItemSetting>* items);
 
 // The profile of a make and model of a scanner database file (INI form:
 // the section whose BasaltMake and BasaltModel match, without regard to
-// case). The road follows the Type: FUJITSU, KODAK, RICOH. The vendor and
+// case). The road follows the Type: FUJITSU, KODAK (type word 10), RICOH,
+// DUNMORE (type word 1), PANASONIC (type word 9, item 380 capable). The vendor and
 // product texts are those the scanners of that make give for the model
 // (a Fujitsu "3096G" says "M3096G", a Kodak "900" "IL Scanner 900", a Xerox
 // "620" "DocuImage620S"). False when the file has no such section.
@@ -91,7 +112,9 @@ bool make_of_model(const std::string& file, uint16_t model, uint16_t preferred, 
 
 // The board OS stand-in of a bus slot with the scanner its keys name behind
 // it: Scanner (attribute or block), ScannerMake, ScannerModel,
-// ScannerDatabase (a native path), ScannerBackSide=1, and the feeder's
+// ScannerDatabase (a native path), ScannerBackSide=1, ScannerItems (items
+// set after the make's, parse_scanner_items), ScannerMeasures=1 (the page
+// size follows the paper size), and the feeder's
 // ScannerPages (a folder, PageStack::add_folder_with_backs) and
 // ScannerJamSheet (the sheet, from 1, that jams mid-page); with Primitives=1
 // it serves the standard primitives. Without a Scanner key the board has no
@@ -160,6 +183,7 @@ class ScannerStandIn {
   OsAnswer attribute_on_item(uint16_t op, uint16_t item, uint32_t value);
   uint32_t scanner_status() const;
   void fill_items();
+  void measure_paper();
 
   ScannerProfile profile_;
   Board* board_ = nullptr;

@@ -1,0 +1,79 @@
+// The templates and strings of Scanner Properties (2400) and Source
+// Properties (3000).
+
+#include <iterator>
+
+#include "resources.h"
+#include "zdhelpers.h"
+
+namespace zvdlg {
+namespace {
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kTab = kChild | WS_TABSTOP;
+constexpr DWORD kFrame = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kSpin = kChild | ZDS_DIALOG_STYLE;
+constexpr DWORD kCombo = kTab | CBS_DROPDOWNLIST | WS_VSCROLL;
+constexpr DWORD kLabel = kChild | SS_LEFT;
+constexpr DWORD kCheck = kTab | BS_AUTOCHECKBOX;
+constexpr DWORD kRadio = kTab | BS_AUTORADIOBUTTON;
+constexpr DWORD kGroup = kChild | BS_GROUPBOX;
+constexpr DWORD kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
+constexpr DWORD kPush = kTab | BS_PUSHBUTTON;
+
+namespace s = scanner;
+const ZwinDialogItem kScannerItems[] = {
+    {"Static", "&Source:", -1, kLabel, 0, 7, 9, 60, 8},
+    {"ComboBox", "", s::kSource, kCombo | WS_GROUP, 0, 70, 7, 110, 90},
+    {"Static", "&Destination:", -1, kLabel, 0, 7, 26, 60, 8},
+    {"ComboBox", "", s::kDestination, kCombo, 0, 70, 24, 110, 60},
+    {"Static", "&Resolution (DPI):", -1, kLabel, 0, 7, 43, 60, 8},
+    {"ComboBox", "", s::kResolution, kCombo, 0, 70, 41, 110, 120},
+    {"Static", "P&aper Size:", -1, kLabel, 0, 7, 60, 60, 8},
+    {"ComboBox", "", s::kPaper, kCombo, 0, 70, 58, 110, 150},
+    {"Static", "&Orientation:", -1, kLabel, 0, 7, 77, 60, 8},
+    {"ComboBox", "", s::kOrientation, kCombo, 0, 70, 75, 110, 60},
+    {"Static", "&Color Mode:", -1, kLabel, 0, 7, 94, 60, 8},
+    {"ComboBox", "", s::kColour, kCombo, 0, 70, 92, 110, 80},
+    {"Button", "Sides", -1, kGroup, 0, 7, 110, 110, 38},
+    {"Button", "S&ingle-sided", s::kSimplex, kRadio | WS_GROUP, 0, 14, 121, 90, 10},
+    {"Button", "D&uplex", s::kDuplex, kRadio, 0, 14, 133, 90, 10},
+    {"Button", "Auto &Length Detection", s::kAutoLength, kCheck | WS_GROUP, 0, 125, 114, 110, 10},
+    {"Button", "Co&ntinuous Sheet", s::kContinuous, kCheck, 0, 125, 126, 110, 10},
+    {"Button", "&Manual Start", s::kManualStart, kCheck, 0, 125, 138, 110, 10},
+    {"Static", "Scan &Timeout (secs):", -1, kLabel, 0, 7, 158, 80, 8},
+    {"Edit", "", s::kTimeoutEdit, kEdit, 0, 90, 156, 30, 12},
+    {ZD_SPIN_CLASS, "", s::kTimeoutSpin, kSpin, 0, 121, 156, 9, 12},
+    {"Button", "OK", IDOK, kTab | BS_DEFPUSHBUTTON | WS_GROUP, 0, 190, 7, 60, 14},
+    {"Button", "Cancel", IDCANCEL, kPush, 0, 190, 24, 60, 14},
+    {"Button", "O&ptions...", s::kOptions, kPush, 0, 190, 45, 60, 14},
+    {"Button", "Ad&vanced...", s::kAdvanced, kPush, 0, 190, 62, 60, 14},
+    {"Static", "S", s::kKeptDuplex, WS_CHILD, 0, 0, 0, 8, 8},
+    {"Static", "", s::kKeptTimeout, WS_CHILD, 0, 0, 0, 8, 8},
+    {"Static", "", s::kKeptColour, WS_CHILD, 0, 0, 0, 8, 8},
+};
+
+const ZwinDialogTemplate kTemplates[] = {
+    {MAKEINTRESOURCE(s::kDialog), kFrame, 0, 0, 0, 257, 178, "Scanner Properties", "MS Sans Serif", 8, kScannerItems,
+     static_cast<UINT>(std::size(kScannerItems))},
+};
+
+const ZwinStringEntry kStrings[] = {
+    // Scanner Properties: sources, destinations, resolutions, paper sizes,
+    // orientations and colour modes.
+    {2430, "Panel"}, {2431, "ADF"}, {2432, "Flatbed"}, {2433, "Manual"}, {2434, "Bin 1"}, {2435, "Bin 2"},
+    {2436, "Panel"}, {2437, "75"}, {2438, "100"}, {2439, "150"}, {2440, "200"}, {2441, "240"}, {2442, "300"},
+    {2443, "400"}, {2444, "600"}, {2445, "Panel"}, {2446, "A0 Size"}, {2447, "A1 Size"}, {2448, "A2 Size"},
+    {2449, "A3 Size"}, {2450, "A4 Size"}, {2451, "A5 Size"}, {2452, "B Size"}, {2453, "B0 Size"},
+    {2454, "B1 Size"}, {2455, "B2 Size"}, {2456, "B3 Size"}, {2457, "B4 Size"}, {2458, "B5 Size"},
+    {2459, "B6 Size"}, {2460, "Business Check"}, {2461, "Coupon Size"}, {2462, "Letter Size"},
+    {2463, "Legal Size"}, {2464, "Minimum"}, {2465, "Maximum"}, {2466, "Personal Check"}, {2467, "Portrait"},
+    {2468, "Landscape"}, {2469, "Panel"}, {2470, "Black & White"}, {2471, "Color (low quality)"},
+    {2472, "Color (true color)"}, {2473, "Grayscale"}, {2474, "Grayscale (low quality)"},
+    {s::kBadOrientation, "Invalid paper size/orientation combination.\nOrientation changed to portrait."},
+};
+
+}  // namespace
+}  // namespace zvdlg
+
+ZWIN_RESOURCES(zvdlg::kTemplates, zvdlg::kStrings)
