@@ -35,7 +35,7 @@ constexpr std::array<DialogEntry, 34> kDialogs{{
     {36, 1900, nullptr, nullptr, 0, 0},                         // Advanced Properties (table)
     {40, 2700, nullptr, nullptr, 0, 0},                         // Advanced Properties (table)
     {18, 2900, nullptr, nullptr, 0, 0},                         // Select Engine
-    {19, 3000, nullptr, nullptr, 0, 0},                         // Source Properties
+    {19, 3000, DiskSetupProc, nullptr, 0, 0},                   // Source Properties
     {12, 2100, ResetProc, nullptr, 0, 0},                       // Reset
     {20, 3100, nullptr, nullptr, 0, 0},                         // Advanced Setup
     {9, 2600, nullptr, nullptr, 0, 0},                          // Display Properties

@@ -80,3 +80,45 @@ enum : UINT {
 }  // namespace scanner
 
 }  // namespace zvdlg
+
+namespace zvdlg {
+
+// Source Properties (dialog 19).
+namespace source {
+enum : INT {
+  kDialog = 3000,
+  kPrescanSpin = 3001,
+  kTimeoutSpin = 3002,
+  kRotate0 = 3003, kRotate90 = 3004, kRotate180 = 3005, kRotate270 = 3006,
+  kPrescanEdit = 3007,
+  kTimeoutEdit = 3008,
+  kTopEdit = 3009, kLeftEdit = 3010,
+  kEnabled = 3011,                         // "&Enabled": front picking rectangle
+  kTopSpin = 3012, kLeftSpin = 3013,
+  kWidthEdit = 3014, kHeightEdit = 3015,
+  kWidthSpin = 3016, kHeightSpin = 3017,
+  kTopLabel = 3018, kLeftLabel = 3019, kWidthLabel = 3020, kHeightLabel = 3021,
+  kPixels = 3022, kMetric = 3023,
+  kThreshold = 3024, kThresholdEdit = 3025,
+  kEnglish = 3026,
+  kFrontRectGroup = 3027, kFrontRotationGroup = 3028, kFrontThresholdGroup = 3029,
+  kBackRotate0 = 3030, kBackRotate90 = 3031, kBackRotate180 = 3032, kBackRotate270 = 3033,
+  kBackTopEdit = 3034, kBackLeftEdit = 3035,
+  kBackEnabled = 3036,                     // "E&nabled": back picking rectangle
+  kBackTopSpin = 3037, kBackLeftSpin = 3038,
+  kBackWidthEdit = 3039, kBackHeightEdit = 3040,
+  kBackWidthSpin = 3041, kBackHeightSpin = 3042,
+  kBackPixels = 3043, kBackMetric = 3044,
+  kBackThreshold = 3045, kBackThresholdEdit = 3046,
+  kBackEnglish = 3047,
+  kBackTopLabel = 3048, kBackLeftLabel = 3049, kBackWidthLabel = 3050, kBackHeightLabel = 3051,
+  kBackRectGroup = 3053, kBackRotationGroup = 3054, kBackThresholdGroup = 3055,
+  kExtensions = 3056,                      // "Extensions..."
+};
+enum : UINT {
+  kScanCaption = 13000,  // "Source Properties"
+  kDiskCaption = 13001,  // "Source Properties"
+};
+}  // namespace source
+
+}  // namespace zvdlg

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "zpm310.h"
+#include "zrq/disk_jobs.h"
 
 namespace zdtest {
 namespace {
@@ -47,6 +48,10 @@ std::string chain_ini(const std::vector<std::string>& chain) {
 // board source's.
 constexpr const char* kSoftSource =
     "\r\n[soft1]\r\nImageSource=ZDTENGIN.ZPM\r\n"
+    "SchedulerIni=sched.ini\r\nSchedulerIniSection=CHAIN\r\nScheduler=SCHEDMOD.ZPM\r\n";
+
+constexpr const char* kDiskSource =
+    "\r\n[disk1]\r\nType=Source-Disk\r\nImageSource=ACBDISK\r\n"
     "SchedulerIni=sched.ini\r\nSchedulerIniSection=CHAIN\r\nScheduler=SCHEDMOD.ZPM\r\n";
 
 ZERR load_start_script(HANDLE session) {
@@ -102,7 +107,7 @@ std::string sample_dir() {
 }
 
 void write_simulated_root(const std::string& bin, const std::string& sample, const std::vector<std::string>& chain,
-                          bool softwareSource, const std::map<std::string, std::string>& slot) {
+                          bool softwareSource, const std::map<std::string, std::string>& slot, bool diskSource) {
   const fs::path r = root();
   const std::string database = read_all(fs::path(sample) / "BPDRIVER.DAT");
   write_all(r / "c/ZIVRA/DRIVERS/BPDRIVER.DAT", database);
@@ -116,6 +121,12 @@ void write_simulated_root(const std::string& bin, const std::string& sample, con
     replace_all(main, "[Sources32_200]\r\n", "[Sources32_200]\r\nSoft=soft1|||\r\n");
     main += kSoftSource;
   }
+  if (diskSource) {
+    replace_all(main, "DefaultSource32=Desk", "DefaultSource32=Disk");
+    replace_all(main, "[Sources32_200]\n", "[Sources32_200]\nDisk=disk1|engine1||Corvid|CV-20\n");
+    replace_all(main, "[Sources32_200]\r\n", "[Sources32_200]\r\nDisk=disk1|engine1||Corvid|CV-20\r\n");
+    main += kDiskSource;
+  }
   const std::string scanner = slot_key(slot, "ScannerMake", "Corvid") + "|" + slot_key(slot, "ScannerModel", "CV-20");
   replace_all(main, "Desk=scan1|engine1||Corvid|CV-20", "Desk=scan1|engine1||" + scanner);
   write_all(r / "c/WINDOWS/Zivra200.ini", main);
@@ -125,7 +136,8 @@ void write_simulated_root(const std::string& bin, const std::string& sample, con
 }
 
 SimulatedSession::SimulatedSession(SessionOptions options) : options_(std::move(options)) {
-  write_simulated_root(output_dir(), sample_dir(), options_.chain, options_.softwareSource, options_.slot);
+  write_simulated_root(output_dir(), sample_dir(), options_.chain, options_.softwareSource, options_.slot,
+                       options_.diskSource);
 }
 
 SimulatedSession::~SimulatedSession() {
@@ -144,6 +156,7 @@ ZERR SimulatedSession::open() {
   if (!options_.open) return ZERR_OK;
   if (ZERR status = step("board open", ZVBoardOpen(session_))) return status;
   if (!options_.reserve) return ZERR_OK;
+  if (options_.diskSource) return step("disk open", ZVDiskOpen(session_));
   return step("scanner open", ZVScannerOpen(session_));
 }
 

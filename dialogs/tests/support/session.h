@@ -22,6 +22,9 @@ struct SessionOptions {
   // The source "Soft", whose engine is the settings module ZDTENGIN.ZPM,
   // becomes the active source in place of the board's "Desk".
   bool softwareSource = false;
+  // The source "Disk", the board's disk source, becomes the active source;
+  // reserving it opens the disk in place of the scanner.
+  bool diskSource = false;
   bool load = true;     // the sample's START.SCR through the board load
   bool open = true;     // the board (and the software engine) opened
   bool reserve = true;  // the scanner opened, so the source is reserved
@@ -65,10 +68,12 @@ std::string sample_dir();
 
 // Writes the stand-ins' files into ZIVRA_ROOT: the sample's main INI file
 // (modules from `bin`), its scanner database, board slot and a scheduler
-// chain of `chain`; with `softwareSource` also the source "Soft"; the
+// chain of `chain`; with `softwareSource` also the source "Soft", with
+// `diskSource` the source "Disk", either made the default; the
 // slot's keys as `slot` says (SessionOptions::slot).
 void write_simulated_root(const std::string& bin, const std::string& sample, const std::vector<std::string>& chain,
-                          bool softwareSource, const std::map<std::string, std::string>& slot = {});
+                          bool softwareSource, const std::map<std::string, std::string>& slot = {},
+                          bool diskSource = false);
 
 // A number setting, 0 when it cannot be read.
 DWORD number(HANDLE session, DWORD id);
