@@ -322,6 +322,12 @@ TEST_F(TrnResetTest, AnOpenWithResetLoadsTheBoardOnceForAnotherModelsFirmware) {
   ASSERT_NE(diag, std::string::npos) << script;
   EXPECT_LT(diag, script.find("OPEN engine1")) << "the board's first line";
   EXPECT_NE(script.find("LOADPRIM SCANNER CORVID CV90"), std::string::npos) << script;
+  const std::string log = ztest::read_file("C:\\ZIVRA\\DRIVERS\\LOADER.LOG");
+  size_t runs = 0;
+  for (size_t at = log.find(": DIAG ENGINE1 C"); at != std::string::npos; at = log.find(": DIAG ENGINE1 C", at + 1)) {
+    ++runs;
+  }
+  EXPECT_EQ(runs, 1u) << "the script ran once";
   EXPECT_TRUE(m->bScannerKnown);
   EXPECT_TRUE(m->bResetTried);
   EXPECT_EQ(m->nResetStatus, ZERR_OK);
