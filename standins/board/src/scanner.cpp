@@ -182,6 +182,8 @@ void ScannerStandIn::fill_items() {
       if (profile_.kind == ScannerKind::kAttribute) {
         for (uint16_t n = kFujitsuFirst; n <= kFujitsuLast; ++n) items_[n] = {0, 1, 0, 0, {}};
         items_[131].capability = items_[141].capability = items_[151].capability = 0xFF;
+        // The zoom percentages, 25 to 800.
+        for (uint16_t n : {154, 156}) items_[n] = {100, 1, 25, 800, {}};
       }
       break;
     case ScannerRoad::kKodak:
