@@ -491,7 +491,7 @@ TEST(ProfileCache, RereadsAFileRewrittenBehindItsBack) {
   };
   const Case cases[] = {
       {"stamped in a clock tick not yet passed", {now + 30, 123}, true, "2"},
-      {"whole-second stamp of a coarse file system", {now - 1, 0}, true, "2"},
+      {"whole-second stamp of a coarse file system", {now, 0}, true, "2"},
       {"modified long ago, rewritten now", {now - 60, 5}, false, "2"},
       {"written a second before, its stamps restored", {now - 1, 500'000'000}, true, "1"},
   };

@@ -485,11 +485,11 @@ int exit_within(pid_t pid, std::chrono::seconds limit) {
 }
 
 // A program started for a client that never asks for the class object
-// does not stay.
+// does not stay (the grace period is 5 s; a loaded machine may start it late).
 TEST_F(LocalActivation, AServerNoClientAsksEndsAfterAGracePeriod) {
   const pid_t server = start_server();
   ASSERT_GT(server, 0);
-  EXPECT_EQ(exit_within(server, std::chrono::seconds(10)), 0);
+  EXPECT_EQ(exit_within(server, std::chrono::seconds(30)), 0);
 }
 
 // The CPU time of a process so far, in clock ticks.

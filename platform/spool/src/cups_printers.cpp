@@ -29,7 +29,9 @@ std::vector<int> papers_of(const ZwinCupsQueue& q) {
   return codes;
 }
 
-std::vector<ZwinCupsQueue> all_queues(std::string* message) {
+}  // namespace
+
+std::vector<ZwinCupsQueue> cups_queues(std::string* message) {
   const ZwinCupsBackend* cups = cups_backend();
   if (cups == nullptr) return {};
   char text[256] = {};
@@ -47,8 +49,6 @@ std::vector<ZwinCupsQueue> all_queues(std::string* message) {
   return list;
 }
 
-}  // namespace
-
 std::string cups_queue_of(const PrinterConfig& printer) {
   constexpr size_t kPrefix = sizeof kCupsPort - 1;
   if (printer.port.size() <= kPrefix || ::strncasecmp(printer.port.c_str(), kCupsPort, kPrefix) != 0) return "";
@@ -58,7 +58,7 @@ std::string cups_queue_of(const PrinterConfig& printer) {
 std::optional<ZwinCupsQueue> find_cups_queue(const std::string& name, std::string* message) {
   if (name.empty()) return std::nullopt;
   std::string why;
-  for (const ZwinCupsQueue& q : all_queues(&why)) {
+  for (const ZwinCupsQueue& q : cups_queues(&why)) {
     if (::strcasecmp(q.name, name.c_str()) == 0) return q;
   }
   if (message != nullptr) *message = why.empty() ? "no such queue" : why;
@@ -81,10 +81,5 @@ PrinterConfig printer_from_queue(const ZwinCupsQueue& q) {
   return p;
 }
 
-std::vector<PrinterConfig> cups_printers() {
-  std::vector<PrinterConfig> printers;
-  for (const ZwinCupsQueue& q : all_queues(nullptr)) printers.push_back(printer_from_queue(q));
-  return printers;
-}
 
 }  // namespace zwin::spool

@@ -63,16 +63,16 @@ std::vector<Listed> list_printers() {
   for (const std::string& name : ini_printer_names()) {
     if (std::optional<PrinterConfig> p = find_printer(name.c_str())) list.push_back(Listed{std::move(*p)});
   }
-  for (PrinterConfig& p : cups_printers()) {
+  // One listing gives the queues and their states.
+  for (const ZwinCupsQueue& q : cups_queues(nullptr)) {
     const bool configured = std::any_of(list.begin(), list.end(), [&](const Listed& l) {
-      return ::strcasecmp(l.config.name.c_str(), p.name.c_str()) == 0;
+      return ::strcasecmp(l.config.name.c_str(), q.name) == 0;
     });
     if (configured) continue;
-    const std::optional<ZwinCupsQueue> q = find_cups_queue(p.name, nullptr);
     DWORD status = 0;
-    if (q && q->stopped) status |= PRINTER_STATUS_PAUSED;
-    if (q && !q->accepting) status |= PRINTER_STATUS_NOT_AVAILABLE;
-    list.push_back(Listed{std::move(p), status});
+    if (q.stopped) status |= PRINTER_STATUS_PAUSED;
+    if (!q.accepting) status |= PRINTER_STATUS_NOT_AVAILABLE;
+    list.push_back(Listed{printer_from_queue(q), status});
   }
   return list;
 }

@@ -58,7 +58,8 @@ std::string cups_queue_of(const PrinterConfig& printer);
 std::optional<ZwinCupsQueue> find_cups_queue(const std::string& name, std::string* message);
 // A queue as a printer: driver "CUPS", port "cups:QUEUE", no pictures.
 PrinterConfig printer_from_queue(const ZwinCupsQueue& queue);
-// Every queue CUPS lists, as printers.
-std::vector<PrinterConfig> cups_printers();
+// Every queue CUPS lists (none, with the reason, when CUPS cannot be
+// reached).
+std::vector<ZwinCupsQueue> cups_queues(std::string* message);
 
 }  // namespace zwin::spool

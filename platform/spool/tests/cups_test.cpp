@@ -62,7 +62,9 @@ const std::string kServerScript = ZV_CUPS_TEST_DIR "/cups_server.sh";
 class CupsSpool : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("zvcups." + std::to_string(::getpid()));
+    // A server of its own for each test, also when a process runs them all.
+    static int count = 0;
+    folder_ = fs::temp_directory_path() / ("zvcups." + std::to_string(::getpid()) + "." + std::to_string(++count));
     fs::remove_all(folder_);
     std::string why;
     if (ztest::run_program({"/bin/bash", kServerScript, "start", folder_.string()}, &why) != 0) {
@@ -72,6 +74,9 @@ class CupsSpool : public ::testing::Test {
     saved_env_.emplace_back("CUPS_SERVER");
     saved_env_.emplace_back("TMPDIR");
     ::setenv("CUPS_SERVER", (folder_ / "cups.sock").c_str(), 1);
+    // libcups keeps its server and connection per thread: name the new one,
+    // which also drops a connection to the server of an earlier test.
+    cupsSetServer((folder_ / "cups.sock").c_str());
     private_tmp_ = folder_ / "jobs-tmp";
     fs::create_directories(private_tmp_);
     ::setenv("TMPDIR", private_tmp_.c_str(), 1);
@@ -86,6 +91,7 @@ class CupsSpool : public ::testing::Test {
     saved_env_.clear();
     cupsSetServer(nullptr);
     if (started_) ztest::run_program({"/bin/bash", kServerScript, "stop", folder_.string()});
+    cupsSetServer(nullptr);
     std::error_code error;
     fs::remove_all(folder_, error);
   }

@@ -170,9 +170,15 @@ bool window_target(DeviceContext& dc, Drawing& d) {
     d.clip.intersect(c);
   }
   d.clip.intersect(RECT{0, 0, d.surface->width(), d.surface->height()});
-  display_damage(top, d.clip);
+  d.shown_top = top->handle;
   d.ok = true;
   return true;
+}
+
+Drawing::~Drawing() {
+  if (shown_top == 0 || !ok || clip.empty()) return;
+  UiLock lock(ui_mutex());
+  if (Window* top = window_of_quiet(shown_top)) display_damage(top, clip);
 }
 
 void update_paint_pending(Window* w) {

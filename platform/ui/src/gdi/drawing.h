@@ -15,6 +15,16 @@ struct Drawing {
   POINT origin{};  // device (0, 0) on the surface
   Region clip;     // surface coordinates, inside the surface
   bool ok = false;
+  // The top-level window whose raster a window DC draws on. The display is
+  // told what changed when the drawing ends, not when it starts: a flush
+  // from another thread in between would otherwise show half a drawing and
+  // forget the rest.
+  HWND shown_top = 0;
+
+  Drawing() = default;
+  Drawing(const Drawing&) = delete;
+  Drawing& operator=(const Drawing&) = delete;
+  ~Drawing();
 
   // Logical to surface coordinates.
   int sx(int x) const { return x - dc->state.window_org.x + dc->state.viewport_org.x + origin.x; }

@@ -242,13 +242,18 @@ TEST_F(PersonAnswers, SeveralFilesChosenInTheOpenDialogComeBackTogether) {
   ofn.lpstrTitle = "Open pages";
   ofn.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST;
   std::thread person([&] {
+    // The dialog can be found while it is still being made: wait until it
+    // shows with its list filled.
     HWND d = 0;
-    for (int i = 0; i < 500 && d == 0; ++i) {
+    HWND list = 0;  // [..], one.tif, three.tif, two.tif
+    for (int i = 0; i < 500; ++i) {
       d = FindWindowA(nullptr, "Open pages");
-      if (d == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      list = d != 0 && IsWindowVisible(d) ? GetDlgItem(d, 201) : 0;
+      if (list != 0 && SendMessageA(list, LB_GETCOUNT, 0, 0) == 4) break;
+      list = 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (d == 0) return;
-    HWND list = GetDlgItem(d, 201);  // [..], one.tif, three.tif, two.tif
+    if (list == 0) return;
     SendMessageA(list, LB_SETSEL, TRUE, 1);
     SendMessageA(list, LB_SETSEL, TRUE, 3);
     PostMessageA(d, WM_COMMAND, IDOK, 0);

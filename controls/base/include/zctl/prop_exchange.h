@@ -1,0 +1,62 @@
+#pragma once
+// CZivraPropExchange: one property list of a control run against the
+// container's property exchange (mode 2) or the control's own INI file and
+// section (mode 0 read, mode 1 write), one key per property.
+//
+// INI forms: longs, shorts, unsigned shorts (their 16 bits, signed), BOOLs
+// (0 or 1) and colours as signed decimal; strings as they are; floats with
+// three decimals ("2.500"). The target (mode, file name, section; in mode 0
+// the file's existence and the section's key list) is checked at the first
+// exchange call. Writing, the first failing write raises; reading, a failing
+// read raises nothing: its error id is kept for GetTag and the next property
+// is read.
+
+#include <string>
+
+#include "win/ocx.h"
+#include "zerr.h"
+
+class CZivraPropExchange {
+ public:
+  enum Mode : LONG { kReadIni = 0, kWriteIni = 1, kContainer = 2 };
+
+  CZivraPropExchange(LONG mode, LPCSTR ini_file, LPCSTR section);
+  explicit CZivraPropExchange(CPropExchange* container);
+
+  BOOL IsLoading() const;
+  // The error id of the last failing read (mode 0); 20027 in other modes.
+  LONG GetTag() const;
+  void SetTag(LONG error);
+  // Checks the target once (later calls do nothing): 20023 for a bad mode
+  // or no file name, 64 for a bad file name, 20121 for an empty section, and
+  // reading, 53 for a file that does not exist and 20007 for a section that
+  // cannot be read.
+  void Validate();
+  // The names of the file's sections, each followed by a NUL, ended by an
+  // empty name.
+  std::string GetSectionNames();
+
+  void PX_Long(LPCSTR name, LONG& value, LONG default_value);
+  void PX_ULong(LPCSTR name, ULONG& value, ULONG default_value);
+  void PX_Short(LPCSTR name, SHORT& value, SHORT default_value);
+  void PX_UShort(LPCSTR name, USHORT& value, USHORT default_value);
+  void PX_Bool(LPCSTR name, BOOL& value, BOOL default_value);
+  void PX_Color(LPCSTR name, OLE_COLOR& value, OLE_COLOR default_value);
+  void PX_String(LPCSTR name, std::string& value, const std::string& default_value);
+  void PX_Float(LPCSTR name, float& value, float default_value);
+
+ private:
+  void CheckIniTarget();
+  void CheckSectionReadable();
+  // Reading: a failing status becomes the read error; writing: it raises.
+  void Note(ZERR status);
+  void Check(ZERR status);
+
+  CPropExchange* container_ = nullptr;
+  LONG mode_ = kContainer;
+  LONG read_error_ = 0;
+  BOOL validated_ = FALSE;
+  bool null_file_ = false;
+  std::string file_;
+  std::string section_;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// The entries of the scanning API and of the dialog library that the
+// control base calls, in one table, so that a test can put a recorder in
+// front of them. The table belongs to the control library that holds the
+// base (each library has its own copy).
+
+#include "windows.h"
+#include "zerr.h"
+
+struct ZivraOcxServices {
+  ZERR(WINAPI* get)(HANDLE handle, DWORD id, LONG selector, DWORD size, void* buffer);      // ZRQ_Get
+  ZERR(WINAPI* set)(HANDLE handle, DWORD id, LONG selector, DWORD size, DWORD_PTR value);  // ZRQ_Set
+  ZERR(WINAPI* log_msg)(LPCSTR text);                                                     // ZRQLogMsg
+  ZERR(WINAPI* log_err)(LPCSTR text, ZERR value);                                         // ZRQLogErr
+  // ZDPresentDialog; by default bound from "ZVDLG310.dll" at its first call,
+  // so a control loads without that library: a library that cannot be
+  // loaded answers -31738, one without the entry -31740.
+  ZERR(WINAPI* present_dialog)(HWND parent, HANDLE handle, LONG number, LPARAM argument, LPCSTR title,
+                               LPCSTR version, LPCSTR product, DWORD units);
+};
+
+namespace zctl {
+
+// The library's table; its entries may be replaced (and put back from
+// DefaultServices).
+ZivraOcxServices& Services();
+const ZivraOcxServices& DefaultServices();
+
+}  // namespace zctl
