@@ -14,8 +14,9 @@
 # tools; lossless outputs (each page of the document too) are compared pixel
 # for pixel with their sources. Then a chain of process modules (border
 # removal) over pages framed in black, through zvchain; turned pages through
-# border removal, deskew, the patch code search and smoothing; and the banner
-# stamped on a page.
+# border removal, deskew, the patch code search and smoothing; the banner
+# stamped on a page; and filled copies of sample forms through form
+# recognition.
 # Usage: run_main_job.sh BUILD_FOLDER [COPIES_OF_THE_BITONAL_PAGE] [SHEETS]
 set -euo pipefail
 build=${1:?build folder}
@@ -124,6 +125,22 @@ if [ "$(tifftopnm "$annotated/letter.tif" 2>/dev/null | md5sum)" = "$(tifftopnm 
 fi
 tifftopnm "$annotated/out/letter.tif" 2>/dev/null | pamcut 0 0 2550 400 | pamscale 0.5 | pnmtopng > "$annotated/letter-banner.png" 2>/dev/null || true
 echo "annot: picture in $annotated/letter-banner.png"
+
+# Forms at 300 dpi: the sample forms drawn by netpbm, their filled, moved,
+# speckled and turned copies through the form recognition chain; each copy
+# must name its own form first.
+formed="$root/forms"
+rm -rf "$formed" && mkdir -p "$formed/out"
+bash "$here/make_form_pages.sh" "$formed" 2550 3300 2>/dev/null
+cp "$here/sample/form_chain.ini" "$formed/"
+"$build/bin/zvchain" "$formed/form_chain.ini" Chain "$formed/out" "$formed"/*-{filled,moved,noisy,turned}.tif \
+  | tee "$formed/log" || bad=1
+for pair in invoice:invoice order:twopage:1 survey:twopage:2; do
+  page=${pair%%:*} form=${pair#*:}
+  if [ "$(grep -Ec "/$page-[a-z]+.tif .*; forms: $form [0-9]+ " "$formed/log")" != 4 ]; then
+    echo "check: a copy of $page is not recognised as its form"; bad=1
+  fi
+done
 
 # Every output opens with libtiff; bitonal pages keep every pixel.
 for f in "$out"/*.tif; do

@@ -13,10 +13,18 @@
 // and written to OUTPUT_DIR as a G4 TIFF file of the same name. A line per
 // page gives the time and what each chained module reports; a summary
 // follows. Exit status 0 when every page went through, 1 otherwise.
+//
+// A form recognition module of the chain gets its forms from the [Forms]
+// section of the same INI file: "Form1", "Form2" ... (up to the first
+// missing key), each "FILE" or "FILE,PAGE", a FILE without a folder being
+// looked for beside the INI file; they are trained before the first page,
+// and each page's line names its best forms with their confidences and
+// registrations (lines down and columns right).
 
 #include <chrono>
 #include <cstdio>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 #include <functional>
@@ -25,6 +33,7 @@
 #include "filterhub.h"
 #include "imglib.h"
 #include "stgfilter.h"
+#include "zcl/profile.h"
 #include "zcl/status.h"
 #include "zpm310.h"
 #include "zvstg310.h"
@@ -33,6 +42,23 @@ namespace {
 
 constexpr DWORD kChainModule = 10;  // the scheduler's hProcess, by chain place
 constexpr DWORD kChainCount = 11;   // its uProcessCount
+constexpr const char* kFormModule = "Form Recognition Zivra Process Module DLL";
+// Settings of the form recognition module.
+enum : DWORD {
+  kFormEnable = 1,
+  kFormListCount = 6,
+  kFormListMod = 7,
+  kFormFileName = 8,
+  kFormPageNumber = 9,
+  kFormPageCount = 28,
+  kFormResults = 19,
+  kFormOrder = 20,
+  kFormConfidence = 21,
+  kFormHorz = 22,
+  kFormVert = 23,
+  kFormTrain = 51,
+};
+constexpr size_t kFormNameSize = 128;
 
 DWORD_PTR ptr(const void* p) { return reinterpret_cast<DWORD_PTR>(p); }
 
@@ -40,6 +66,38 @@ DWORD setting(ZPMHandle module, DWORD id, LONG index = 0) {
   DWORD v = 0;
   ZPM_CallProcessProc(module, ZPM_MSG_GET, id, index, ptr(&v), sizeof v);
   return v;
+}
+
+std::string base_name(const std::string& path);
+
+// The best forms of the last page, as "<form> <confidence> (v <lines>, h
+// <columns>)", a form being its file's name and, in a file of several pages,
+// ":" and its page.
+std::string form_report(ZPMHandle m) {
+  if (setting(m, kFormEnable) == 0) return "forms: off";
+  const DWORD results = setting(m, kFormResults);
+  if (results == 0) return "forms: none";
+  std::string out = "forms:";
+  for (DWORD k = 0; k < results && k < 100; ++k) {
+    const auto slot = static_cast<LONG>(setting(m, kFormOrder, static_cast<LONG>(k)));
+    char name[kFormNameSize + 1] = {};
+    ZPM_CallProcessProc(m, ZPM_MSG_GET, kFormFileName, slot, ptr(name), kFormNameSize);
+    // (Appended piece by piece: GCC 12 warns of a text put before a number.)
+    out += k == 0 ? " " : ", ";
+    out += base_name(name);
+    if (setting(m, kFormPageCount, slot) > 1) {
+      out += ':';
+      out += std::to_string(setting(m, kFormPageNumber, slot));
+    }
+    out += ' ';
+    out += std::to_string(setting(m, kFormConfidence, slot));
+    out += " (v ";
+    out += std::to_string(static_cast<LONG>(setting(m, kFormVert, slot)));
+    out += ", h ";
+    out += std::to_string(static_cast<LONG>(setting(m, kFormHorz, slot)));
+    out += ')';
+  }
+  return out;
 }
 
 std::string text_setting(ZPMHandle module, DWORD id) {
@@ -77,6 +135,7 @@ const Report kReports[] = {
               (setting(m, 8) != 0 ? ", landscape" : "") + (setting(m, 6) != 0 ? ", corrected" : ", left") +
               ", " + std::to_string(setting(m, 11)) + " + " + std::to_string(setting(m, 12)) + " ms";
      }},
+    {kFormModule, form_report},
     {"Patchcode Zivra Process Module DLL",
      [](ZPMHandle m) {
        if (setting(m, 1) == 0) return std::string("patch: off");
@@ -164,6 +223,48 @@ ZERR write_page(ZVStorageHandle session, ImageDesc page, const std::string& path
   return STG_ImageClose(session, out);
 }
 
+// The forms of [Forms] in the INI file, added to the module and trained.
+ZERR load_forms(ZPMHandle m, const std::string& ini) {
+  const size_t slash = ini.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : ini.substr(0, slash + 1);
+  for (int n = 1; n <= 100; ++n) {
+    char value[512] = "";
+    const std::string key = "Form" + std::to_string(n);
+    ZCLGetProfileString("Forms", key.c_str(), "", value, sizeof value, ini.c_str());
+    std::string file = value;
+    if (file.empty()) break;
+    DWORD page = 1;
+    if (const size_t comma = file.find(','); comma != std::string::npos) {
+      page = static_cast<DWORD>(std::atoi(file.c_str() + comma + 1));
+      file.resize(comma);
+    }
+    if (file.find('/') == std::string::npos) file = folder + file;
+    if (file.size() >= kFormNameSize) return ZERR_BAD_FILE_SPEC;
+    char block[kFormNameSize] = {};
+    std::memcpy(block, file.data(), file.size());
+    const DWORD slot = setting(m, kFormListCount);
+    ZERR status = ZPM_CallProcessProc(m, ZPM_MSG_SET, kFormListMod, static_cast<LONG>(slot + 1), 0, sizeof(DWORD));
+    if (status == 0) {
+      status = ZPM_CallProcessProc(m, ZPM_MSG_SET, kFormFileName, static_cast<LONG>(slot), ptr(block), sizeof block);
+    }
+    if (status == 0) status = ZPM_CallProcessProc(m, ZPM_MSG_SET, kFormPageNumber, static_cast<LONG>(slot), page, 4);
+    if (status != 0) return status;
+  }
+  return ZPM_CallProcessProc(m, ZPM_MSG_COMMAND, kFormTrain, 0, 0, 0);
+}
+
+// Every form recognition module of the chain gets the forms.
+ZERR prepare_forms(ZPMHandle scheduler, const std::string& ini) {
+  const DWORD count = setting(scheduler, kChainCount);
+  for (DWORD i = 0; i < count; ++i) {
+    const auto module = static_cast<ZPMHandle>(setting(scheduler, kChainModule, static_cast<LONG>(i)));
+    if (text_setting(module, ZPM_SET_DESCRIPTION) != kFormModule) continue;
+    if (ZERR status = load_forms(module, ini)) return status;
+    std::printf("forms: %lu trained\n", static_cast<unsigned long>(setting(module, kFormListCount)));
+  }
+  return 0;
+}
+
 std::string base_name(const std::string& path) {
   const size_t slash = path.rfind('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -233,6 +334,13 @@ int main(int argc, char** argv) {
   }
   std::printf("chain: [%s] of %s, %lu modules\n", section.c_str(), ini.c_str(),
               static_cast<unsigned long>(setting(scheduler, kChainCount)));
+  if (ZERR s = prepare_forms(scheduler, ini)) {
+    std::fprintf(stderr, "zvchain: the forms of [Forms] in %s cannot be trained:%s\n", ini.c_str(),
+                 failure_text(s).c_str());
+    ZPM_ProcessDestroy(scheduler);
+    STG_Close(session);
+    return 1;
+  }
   const auto start = std::chrono::steady_clock::now();
   int pages = 0, failed = 0;
   for (int i = 4; i < argc; ++i) {

@@ -33,6 +33,12 @@ bool handled_type(DWORD type) {
   }
 }
 
+// The kinds whose control shows the capability; the others do not ask it
+// (a text or a number of the session may have none).
+bool shows_capability(DWORD kind) {
+  return kind == ZD_CTL_CHECK || kind == ZD_CTL_COMBO_MASKED || kind == ZD_CTL_LIST || kind == ZD_CTL_LEVEL;
+}
+
 struct Setting {
   DWORD type = 0;
   LONG value = 0;
@@ -63,7 +69,7 @@ ZERR read_setting(HANDLE session, const ZDControlRow& row, Setting* s) {
   } else if (ZERR status = get_number(session, row.settingId, kValue, s->type, &s->value)) {
     return status;
   }
-  if (row.flags & ZD_CTL_NO_CAP) return ZERR_OK;
+  if ((row.flags & ZD_CTL_NO_CAP) || !shows_capability(row.kind)) return ZERR_OK;
   LONG capability = 0;
   ZERR status = get_number(session, row.settingId, kCapability, s->type, &capability);
   s->capability = static_cast<DWORD>(capability);

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "scanner_pages.h"
 #include "zrq/session_settings.h"
 
 namespace zvdlg {
@@ -28,16 +29,16 @@ constexpr std::array<DialogEntry, 34> kDialogs{{
     {7, 2000, nullptr, nullptr, ZVS_hPatchcode, ZVS_bPatchEnable},      // Patch Code Properties
     {21, 3200, nullptr, nullptr, 0, ZVS_bPatchEnable},              // Patch Code Properties (Advanced)
     {11, 2500, nullptr, nullptr, 0, 0},                         // Storage Properties
-    {13, 1800, nullptr, nullptr, 0, 0},                         // Advanced Properties (table)
-    {14, 2200, nullptr, nullptr, 0, 0},                         // Advanced Properties (table)
-    {15, 1400, nullptr, nullptr, 0, 0},                         // Advanced Properties
-    {16, 1500, nullptr, nullptr, 0, 0},                         // Advanced Properties
-    {36, 1900, nullptr, nullptr, 0, 0},                         // Advanced Properties (table)
-    {40, 2700, nullptr, nullptr, 0, 0},                         // Advanced Properties (table)
+    {13, 1800, kTableProc, &kFujitsuTable, 0, 0},               // Advanced Properties (Fujitsu)
+    {14, 2200, kTableProc, &kRicohTable, 0, 0},                 // Advanced Properties (Ricoh)
+    {15, 1400, BellHowellProc, nullptr, 0, 0},                  // Advanced Properties (Dunmore)
+    {16, 1500, BellAceProc, nullptr, 0, 0},                     // Advanced Properties (BellAce)
+    {36, 1900, kTableProc, &kKodakTable, 0, 0},                 // Advanced Properties (Kodak)
+    {40, 2700, kTableProc, &kPanasonicTable, 0, 0},             // Advanced Properties (Panasonic)
     {18, 2900, nullptr, nullptr, 0, 0},                         // Select Engine
     {19, 3000, DiskSetupProc, nullptr, 0, 0},                   // Source Properties
     {12, 2100, ResetProc, nullptr, 0, 0},                       // Reset
-    {20, 3100, nullptr, nullptr, 0, 0},                         // Advanced Setup
+    {20, 3100, ScannerGenericProc, nullptr, 0, 0},              // Advanced Setup
     {9, 2600, nullptr, nullptr, 0, 0},                          // Display Properties
     {22, 3300, nullptr, nullptr, ZVS_hBorder, ZVS_bBlackBorderRem},     // Black Border Properties (table)
     {23, 3400, nullptr, nullptr, ZVS_hDeshade, ZVS_bDeshadeDetect},     // Deshade Properties (table)

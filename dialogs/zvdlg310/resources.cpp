@@ -9,10 +9,7 @@
 namespace zvdlg {
 namespace {
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kTab = kChild | WS_TABSTOP;
-constexpr DWORD kFrame = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-constexpr DWORD kSpin = kChild | ZDS_DIALOG_STYLE;
+using namespace styles;
 
 namespace d = deskew;
 const ZwinDialogItem kDeskewItems[] = {

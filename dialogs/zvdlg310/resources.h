@@ -4,7 +4,24 @@
 
 #include <windows.h>
 
+#include "zdhelpers.h"
+
 namespace zvdlg {
+
+// The styles of the templates' controls.
+namespace styles {
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kTab = kChild | WS_TABSTOP;
+constexpr DWORD kFrame = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kSpin = kChild | ZDS_DIALOG_STYLE;
+constexpr DWORD kCombo = kTab | CBS_DROPDOWNLIST | WS_VSCROLL;
+constexpr DWORD kLabel = kChild | SS_LEFT;
+constexpr DWORD kCheck = kTab | BS_AUTOCHECKBOX;
+constexpr DWORD kRadio = kTab | BS_AUTORADIOBUTTON;
+constexpr DWORD kGroup = kChild | BS_GROUPBOX;
+constexpr DWORD kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
+constexpr DWORD kPush = kTab | BS_PUSHBUTTON;
+}  // namespace styles
 
 // Unit words of ZDSetUnitLabel.
 constexpr UINT kUnitInches = 2048;  // "in"
@@ -120,5 +137,90 @@ enum : UINT {
   kDiskCaption = 13001,  // "Source Properties"
 };
 }  // namespace source
+
+}  // namespace zvdlg
+
+namespace zvdlg {
+
+// Advanced Setup (dialog 20).
+namespace advanced {
+enum : INT {
+  kDialog = 3100,
+  kDensityEdit = 3101, kContrastEdit = 3102, kDensitySpin = 3103, kContrastSpin = 3104,
+  kContrastCombo = 3105, kDensityCombo = 3106, kMode = 3107, kDither = 3108,
+};
+}  // namespace advanced
+
+// Ricoh image processing (dialog 14).
+namespace ricoh {
+enum : INT {
+  kDialog = 2200,
+  kFrontEdit = 2202, kFrontSpin = 2203, kBackEdit = 2204, kBackSpin = 2205,
+  kSensitivity = 2207, kGamma = 2208, kMatrix = 2209, kPixel = 2210, kAlgorithm = 2211, kTracking = 2212,
+  kFirstLabel = 2214, kLastLabel = 2223,
+};
+}  // namespace ricoh
+
+// Kodak (dialog 36).
+namespace kodak {
+enum : INT {
+  kDialog = 1900,
+  kBitonalGroup = 1902, kContrastLabel = 1903, kContrastEdit = 1904, kContrastSpin = 1905, kScreening = 1906,
+  kReverse = 1907, kImageFilter = 1908, kNoiseFilter = 1909, kThresholdLabel = 1910, kThresholdEdit = 1911,
+  kThresholdSpin = 1912, kScreeningLabel = 1913, kFilterLabel = 1914, kNoiseLabel = 1915,
+  kContrastLevel = 1928, kThresholdLevel = 1929,
+  kCountEdit = 1932, kCountSpin = 1933, kImageAddress = 1934, kModeEdit = 1936, kModeSpin = 1937,
+  kAutoCrop = 1940, kBorder = 1941, kCalibration = 1944, kCalibrationGroup = 1945,
+  kColourGroup = 1947, kCompressionLabel = 1948, kCompression = 1949, kColourFilterLabel = 1950,
+  kColourFilter = 1951, kColourPatch = 1952, kStartInColour = 1953, kMultifeedGroup = 1954, kMultifeed = 1955,
+  kStopScanner = 1956, kLampSaver = 1958, kSameSize = 1959, kClearBuffers = 1960,
+};
+enum : UINT { kNone = 11950 };
+}  // namespace kodak
+
+// Panasonic (dialog 40).
+namespace panasonic {
+enum : INT {
+  kDialog = 2700,
+  kContrastEdit = 2704, kContrastSpin = 2705, kThresholdEdit = 2711, kThresholdSpin = 2712,
+  kContrastLevel = 2728, kThresholdLevel = 2729, kMultifeed = 2755, kLampColour = 2756,
+};
+}  // namespace panasonic
+
+// Dunmore (dialog 15).
+namespace dunmore {
+enum : INT {
+  kDialog = 1400,
+  kSensitivityEdit = 1401, kContrastEdit = 1402, kDither = 1403, kSensitivitySpin = 1404, kContrastSpin = 1405,
+  kContrastCombo = 1406, kSensitivityCombo = 1407,
+};
+}  // namespace dunmore
+
+// BellAce (dialog 16).
+namespace bellace {
+enum : INT {
+  kDialog = 1500,
+  kMode = 1501, kFirstSensitivity = 1502, kLastSensitivity = 1509, kPanel = 1510, kSensitivityGroup = 1511,
+  kModeGroup = 1512,
+};
+enum : UINT { kFirstText = 11500, kFirstModeName = 11540 };
+}  // namespace bellace
+
+// Fujitsu (dialog 13).
+namespace fujitsu {
+enum : INT {
+  kDialog = 1800,
+  kMode = 1803, kContrastEdit = 1805, kContrastSpin = 1806, kBrightnessEdit = 1807, kBrightnessSpin = 1808,
+  kDither = 1809, kFiltering = 1812, kGradation = 1813, kNoiseRemoval = 1814,
+  kMatrix2 = 1815, kMatrix3 = 1816, kMatrix4 = 1817, kMatrix5 = 1818,
+  kContrast = 1833, kBrightness = 1834, kNormal = 1836, kSimplified = 1837, kStandard = 1838,
+  kZoom = 1839, kOutline = 1840, kAutoSeparation = 1841, kMirror = 1842, kReverse = 1843,
+  kSmoothing = 1844, kWhiteThreshold = 1845, kPreset = 1847, kVariance = 1848,
+  kHorizontalLabel = 1849, kVerticalLabel = 1850, kEmphasis = 1851, kFilteringLabel = 1856,
+  kGamma = 1857, kCurve = 1858, kHorizontalEdit = 1859, kHorizontalSpin = 1861, kVerticalEdit = 1862,
+  kVerticalSpin = 1863, kEmphasisCheck = 1865, kNoiseGroup = 1866, kGradationLabel = 1867,
+  kSmoothingLabel = 1868, kThresholdLabel = 1869, kIpcGroup = 1872, kZoomGroup = 1873, kThresholdGroup = 1874,
+};
+}  // namespace fujitsu
 
 }  // namespace zvdlg

@@ -9,17 +9,7 @@
 namespace zvdlg {
 namespace {
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kTab = kChild | WS_TABSTOP;
-constexpr DWORD kFrame = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-constexpr DWORD kSpin = kChild | ZDS_DIALOG_STYLE;
-constexpr DWORD kCombo = kTab | CBS_DROPDOWNLIST | WS_VSCROLL;
-constexpr DWORD kLabel = kChild | SS_LEFT;
-constexpr DWORD kCheck = kTab | BS_AUTOCHECKBOX;
-constexpr DWORD kRadio = kTab | BS_AUTORADIOBUTTON;
-constexpr DWORD kGroup = kChild | BS_GROUPBOX;
-constexpr DWORD kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
-constexpr DWORD kPush = kTab | BS_PUSHBUTTON;
+using namespace styles;
 
 namespace s = scanner;
 const ZwinDialogItem kScannerItems[] = {

@@ -4,7 +4,8 @@
 # removal at quality 2); the pages it writes must have no black left in the
 # frame's bands and the page inside as it was. Then a chain section that is
 # not there, and a page file that is not there; turned pages straightened, a
-# separator sheet's patch code found, and the banner stamped.
+# separator sheet's patch code found, the banner stamped, and copies of forms
+# drawn by netpbm recognised.
 set -u
 tool=$1
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -57,4 +58,21 @@ out=$("$tool" "$here/sample/annot_chain.ini" Chain "$root/again" "$root/pages/fr
 grep -q "; annot: on$" <<<"$out" || fail "no annotation report"
 [ "$(tifftopnm "$root/pages/framed-magick.tif" 2>/dev/null | md5sum)" != \
   "$(tifftopnm "$root/again/framed-magick.tif" 2>/dev/null | md5sum)" ] || fail "the page has no banner"
-echo "zvchain: framed pages cleaned, turned pages straightened, codes found, banner stamped, missing chain and page refused"
+# Forms drawn by netpbm: every filled, moved, speckled and turned copy names
+# its own form first; the moved ones 14 lines down and 9 columns right.
+bash "$here/make_form_pages.sh" "$root/forms" 2>/dev/null || fail "the forms cannot be made"
+cp "$here/sample/form_chain.ini" "$root/forms/"
+out=$("$tool" "$root/forms/form_chain.ini" Chain "$root/out" "$root/forms"/*-{filled,moved,noisy,turned}.tif 2>&1) \
+  || fail "zvchain exits with $?"
+grep -q "^forms: 3 trained$" <<<"$out" || fail "the forms are not trained"
+for kind in filled moved noisy turned; do
+  grep -Eq "/invoice-$kind.tif .*; forms: invoice [0-9]+ " <<<"$out" || fail "invoice-$kind not recognised"
+  grep -Eq "/order-$kind.tif .*; forms: twopage:1 [0-9]+ " <<<"$out" || fail "order-$kind not recognised"
+  grep -Eq "/survey-$kind.tif .*; forms: twopage:2 [0-9]+ " <<<"$out" || fail "survey-$kind not recognised"
+done
+[ "$(grep -c "moved.tif .*; forms: [a-z:0-9]* [0-9]* (v 14, h 9)," <<<"$out")" = 3 ] || fail "moved pages not registered"
+sed -i 's/^Form1=.*/Form1=missing.tif/' "$root/forms/form_chain.ini"
+out=$("$tool" "$root/forms/form_chain.ini" Chain "$root/out" "$root/forms/invoice-filled.tif" 2>&1)
+[ $? = 1 ] || fail "a form that cannot be opened gives exit status 1"
+grep -q "forms of \[Forms\] .* cannot be trained: FAILED status" <<<"$out" || fail "a missing form says why"
+echo "zvchain: framed pages cleaned, turned pages straightened, codes found, banner stamped, forms recognised, missing chain, page and form refused"

@@ -56,6 +56,30 @@ for number in $(awk '{print $1}' <<<"$out"); do
   is_png "$root/list-$number.png"
 done
 
+# Each make's advanced page, on a scanner of that make (the sample's
+# database holds them), and dialog 17 turned into it.
+scanner_of() {
+  board_slot "$sample" "ScannerItems=$3"
+  sed -i "s/^ScannerMake=.*/ScannerMake=$1\r/; s/^ScannerModel=.*/ScannerModel=$2\r/" "$ZIVRA_ROOT/c/WINDOWS/kernel.ini"
+  sed -i "s/^Desk=scan1|engine1||.*/Desk=scan1|engine1||$1|$2/" "$ZIVRA_ROOT/c/WINDOWS/Zivra200.ini"
+}
+while read -r number make model items caption; do
+  scanner_of "$make" "${model//_/ }" "$items"
+  for asked in "$number" 17; do
+    out=$("$tool" --load "$sample/START.SCR" --png "$root/make-$asked.png" "$asked" 2>&1) || fail "dialog $asked exits with $?"
+    has "dialog: Advanced Properties - ${caption//_/ }"
+    has "result: -52"
+    is_png "$root/make-$asked.png"
+  done
+done <<'PAGES'
+13 Fujitsu M3096G 129=0/0 Fujitsu_M3096G_Duplex
+15 Dunmore DX-40 16=0/0 Dunmore_Imaging_DX-40_Duplex
+16 Dunmore DX-40 16=0/0x5 Dunmore_Imaging_DX-40_Duplex_ACE
+36 Kodak IL_Scanner_900 172=1;173=1;174=1;365=1;369=1;370=1;373=1 Kodak_Imagelink_900
+40 Panasonic KV-S2055 369=1;379=1 Panasonic_KV-S2055_Duplex
+PAGES
+scanner_of Corvid CV-20 ""
+
 # On an X display a person clicks: under a private Xvfb, "&Enable" of the
 # deskew page, then OK. The points are those of the check box's text and of
 # OK in the page's picture, which the X window shows pixel for pixel.

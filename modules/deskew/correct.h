@@ -1,6 +1,6 @@
 #pragma once
 // Straightening a bitonal page by two shears: a vertical shear of column
-// bands on raw lines, then a horizontal shear of the run-transition lines.
+// bands, then a horizontal shear of whole lines, both on raw lines.
 
 #include <array>
 #include <bit>
@@ -51,22 +51,24 @@ bool corner_border(const RawPage& page);
 // The vertical shear in place: byte bands (bits = false) or bit bands.
 ZERR shear_vertical(RawPage& page, const Shear& s, bool black, bool bits);
 
-// One line of runs as (start, end) pairs, end exclusive.
-using RunLine = std::vector<uint16_t>;
+// Moves a raw line's pixels by `shift` columns within [0, width); black
+// brings in a black margin. Bits past the width come out 0.
+void shift_line(uint8_t* line, long shift, uint32_t width, bool black);
 
-// Moves a line's runs by `shift` columns within [0, width); black brings in
-// a black margin.
-void shift_line(RunLine& line, long shift, uint32_t width, bool black);
+// The bytes of the run-transition record the image library keeps for a
+// raw line: two for each colour change along it, and twelve.
+uint32_t record_bytes(const uint8_t* line, uint32_t width);
 
 // The line near `nominal` (within half_range / 2 either way) whose record
 // is shortest, when clearly shorter than the nominal one's.
 uint32_t quiet_line(const std::vector<uint32_t>& record_bytes, uint32_t nominal, uint32_t half_range);
 
-// The horizontal shear of the lines; markers and quiet lines per options.
-void shear_horizontal(std::vector<RunLine>& lines, uint32_t width, const Shear& s, DWORD options, bool black);
+// The horizontal shear of the page's lines in place; markers and quiet
+// lines per options.
+ZERR shear_horizontal(RawPage& page, const Shear& s, DWORD options, bool black);
 
-// The whole correction of an image: -24 as plan(), else the library's
-// status. `pitch_step` is n.
+// The whole correction of an image, which is left as raw lines: -24 as
+// plan(), else the library's status. `pitch_step` is n.
 ZERR correct(HIPLIMAGE image, int pitch, DWORD options, DWORD fill, uint32_t& pitch_step);
 
 }  // namespace skw

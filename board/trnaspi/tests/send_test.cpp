@@ -3,6 +3,7 @@
 
 #include <numeric>
 
+#include "board_command.h"
 #include "trnaspi_fixture.h"
 #include "win/clock.h"
 
@@ -170,6 +171,21 @@ TEST_F(SendTest, RefusedRequestsSendNothing) {
   // A board no string names: the open's status.
   TrnAspiRequest r = request({0, 0, 0, 0, 0, 0}, 0, nullptr);
   EXPECT_EQ(TrnAspiPTSendCmd("ENGINE9", &r), 0x40001001);
+}
+
+// The target is reached only through an open SCSI primitive, and reads and
+// writes only board memory handed out to the host.
+TEST_F(SendTest, TheTargetKeepsToItsPrimitiveAndToBoardMemory) {
+  DWORD board_index = 0;
+  ASSERT_EQ(AcbOpen("ENGINE1", &board_index), 0u);
+  EXPECT_EQ(acbloader::send(board_index, 564, {0x00123450, 0, 0, 0}), 0x30001002u);  // no request there
+  EXPECT_TRUE(sent().empty());
+  ASSERT_EQ(acbloader::send(board_index, 561, {}), 0u);  // the SCSI primitive closes
+  TrnAspiRequest r = request({0, 0, 0, 0, 0, 0}, 0, nullptr);
+  EXPECT_EQ(TrnAspiPTSendCmd("ENGINE1", &r), 0x20001002);
+  EXPECT_TRUE(sent().empty());
+  EXPECT_EQ(os().allocations(), allocated_);
+  AcbClose(board_index);
 }
 
 }  // namespace

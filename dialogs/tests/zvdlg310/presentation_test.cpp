@@ -81,9 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Presentation, RefusedNumbers,
                                          Refused{0, kCannotRun, 0}, Refused{-8, kCannotRun, 0},
                                          Refused{21, kNotCapable, 0}, Refused{7, kNotCapable, 0},
                                          // a dialog this library does not hold fails to run
-                                         Refused{2, kCannotRun, 1},
-                                         // the sample's scanner is of type 2: the generic page 20
-                                         Refused{17, kCannotRun, 1}));
+                                         Refused{2, kCannotRun, 1}));
 
 // The despeckle page is guarded by the switch it edits, not by the streak
 // switch that guards the streak page.

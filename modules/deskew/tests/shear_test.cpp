@@ -83,31 +83,38 @@ TEST(DeskewShear, VerticalShearMatchesThePixelRule) {
   }
 }
 
-skw::RunLine runs_of(const std::vector<bool>& px) {
-  skw::RunLine r;
-  for (size_t x = 0; x < px.size(); ++x) {
-    if (px[x] && (x == 0 || !px[x - 1])) r.push_back(uint16_t(x));
-    if (px[x] && (x + 1 == px.size() || !px[x + 1])) r.push_back(uint16_t(x + 1));
-  }
-  return r;
-}
-
 TEST(DeskewShear, ShiftedLinesMatchThePixelRule) {
   std::mt19937 random(5);
-  for (int round = 0; round < 400; ++round) {
-    const uint32_t w = 1 + random() % 60;
-    std::vector<bool> px(w);
-    for (size_t x = 0; x < w; ++x) px[x] = random() % 3 == 0;
+  for (int round = 0; round < 600; ++round) {
+    const uint32_t w = 1 + random() % (round < 400 ? 60 : 300);
+    Bitmap line = draw(w, 1, [&](long, long) { return random() % 3 == 0; });
+    for (auto& b : line.lines[0]) b |= uint8_t(random() % 2 ? 0x01 : 0x00);  // stray bits past the width
     const long shift = long(random() % (2 * w + 5)) - long(w) - 2;
     const bool black = random() % 2 == 0;
-    std::vector<bool> want(w);
-    for (long x = 0; x < long(w); ++x) {
+    const Bitmap want = draw(w, 1, [&](long x, long) {
       const long from = x - shift;
-      want[x] = from < 0 || from >= long(w) ? black && shift != 0 : bool(px[from]);
+      return from < 0 || from >= long(w) ? black && shift != 0 : line.at(from, 0);
+    });
+    skw::shift_line(line.lines[0].data(), shift, w, black);
+    EXPECT_TRUE(same(line, want)) << "w " << w << " shift " << shift << " black " << black;
+    if (w % 8 != 0) {
+      EXPECT_EQ(line.lines[0][w / 8] & (0xFF >> (w % 8)), 0) << "bits past the width";
     }
-    skw::RunLine line = runs_of(px);
-    skw::shift_line(line, shift, w, black);
-    EXPECT_EQ(line, runs_of(want)) << "w " << w << " shift " << shift << " black " << black;
+  }
+}
+
+TEST(DeskewShear, RecordBytesCountColourChanges) {
+  // Two bytes a change of colour along the line (white before column 0),
+  // and twelve; bits past the width do not count.
+  std::mt19937 random(9);
+  for (uint32_t w : {1u, 7u, 8u, 63u, 64u, 65u, 200u, 1000u}) {
+    Bitmap page = draw(w, 40, [&](long x, long y) { return y == 0 || (y == 1 && x == long(w) - 1) || random() % (1 + y % 5) == 0; });
+    for (uint32_t y = 0; y < page.height; ++y) {
+      if (y % 2 == 1 && w % 8 != 0) page.lines[y][w / 8] |= uint8_t(0xFF >> (w % 8));
+      uint32_t changes = 0;
+      for (long x = 0; x < long(w); ++x) changes += page.at(x, y) != (x > 0 && page.at(x - 1, y));
+      EXPECT_EQ(skw::record_bytes(page.lines[y].data(), w), 2 * changes + 12) << w << " " << y;
+    }
   }
 }
 
@@ -115,12 +122,13 @@ TEST(DeskewShear, MarkersAndQuietLines) {
   // Changes every n = 5 lines (pattern 0): markers from column 100.
   skw::Shear s;
   ASSERT_EQ(skw::plan(50, 200, 30, s), 0);
-  std::vector<skw::RunLine> lines(30);
-  skw::shear_horizontal(lines, 200, s, 0x8, false);
+  Bitmap page(200, 30);
+  auto t = page.table();
+  skw::RawPage raw{t.data(), 200, 30};
+  ASSERT_EQ(skw::shear_horizontal(raw, s, 0x8, false), 0);
   for (uint32_t y = 0; y < 30; ++y) {
     const bool marker = y % 5 == 0 && y > 0;
-    const skw::RunLine want = marker ? skw::RunLine{100, 200} : skw::RunLine{};
-    EXPECT_EQ(lines[y], want) << y;
+    for (long x : {0L, 99L, 100L, 199L}) EXPECT_EQ(page.at(x, y), marker && x >= 100) << y << " " << x;
   }
   // A busy nominal line gives way to the shortest within reach.
   std::vector<uint32_t> bytes = {40, 40, 30, 60, 24, 40, 12, 40};

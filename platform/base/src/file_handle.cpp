@@ -142,8 +142,9 @@ std::shared_ptr<FileObject> open_once(const std::string& native, DWORD access, D
     if (errno == EEXIST) return fail(ERROR_FILE_EXISTS), nullptr;
     return fail_errno(errno, native.c_str()), nullptr;
   }
+  // O_NONBLOCK stays: it changes nothing for a regular file.
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return fail(ERROR_ACCESS_DENIED), nullptr;
   }
@@ -170,7 +171,7 @@ std::shared_ptr<FileObject> open_once(const std::string& native, DWORD access, D
     }
   }
   if (existed != nullptr) *existed = !created;
-  if (created) note_folder_entry(native);
+  if (created) note_folder_entry(native, true);
   return std::make_shared<FileObject>(fd, access, std::move(*claim));
 }
 

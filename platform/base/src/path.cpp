@@ -102,7 +102,7 @@ class FolderIndex {
     return found;
   }
 
-  void note(const std::string& entry) {
+  void note(const std::string& entry, bool created) {
     const size_t slash = entry.rfind('/');
     if (slash == std::string::npos) return;
     const std::string dir = slash == 0 ? "/" : entry.substr(0, slash);
@@ -116,7 +116,7 @@ class FolderIndex {
     }
     Folder& f = it->second;
     const std::string name = entry.substr(slash + 1);
-    if (!exists(entry)) {
+    if (!created && !exists(entry)) {
       // Another spelling of the name may remain: the next miss reads the
       // folder again.
       f.scanned = false;
@@ -180,11 +180,12 @@ FolderIndex& folder_index() {
 }
 
 // Appends one component to a resolved directory: the exact spelling when it
-// exists, else the one that matches without regard to case.
-void append_component(std::string& dir, std::string_view component, bool& resolvable) {
+// exists, else the one that matches without regard to case. `missing` is a
+// path already found not to exist.
+void append_component(std::string& dir, std::string_view component, bool& resolvable, const std::string& missing) {
   if (dir.empty() || dir.back() != '/') dir.push_back('/');
   std::string exact = dir + std::string(component);
-  if (!resolvable || component == "." || component == ".." || exists(exact)) {
+  if (!resolvable || component == "." || component == ".." || (exact != missing && exists(exact))) {
     dir = std::move(exact);
     return;
   }
@@ -200,11 +201,12 @@ void append_component(std::string& dir, std::string_view component, bool& resolv
 // No floor: "." and ".." pass to the file system as they stand.
 constexpr size_t kNoFloor = std::string::npos;
 
-// Resolves the components of `rest` below `base`. With a floor (the length
-// of the drive's own folder in `base`), "." and ".." are taken by name, as
-// Windows does, and ".." never climbs above the drive's root: "C:\.." is
-// "C:\", so no name reaches outside its drive.
-std::string resolve_from(std::string base, std::string_view rest, size_t floor = kNoFloor) {
+// The components of `rest` below `base`, each looked up on disk (`look`)
+// or taken as spelt. With a floor (the length of the drive's own folder in
+// `base`), "." and ".." are taken by name, as Windows does, and ".." never
+// climbs above the drive's root: "C:\.." is "C:\", so no name reaches
+// outside its drive.
+std::string walk(std::string base, std::string_view rest, size_t floor, bool look, const std::string& missing) {
   struct Step {
     size_t length;  // of the path before the component
     bool resolvable;
@@ -228,9 +230,23 @@ std::string resolve_from(std::string base, std::string_view rest, size_t floor =
       continue;
     }
     if (floor != kNoFloor) steps.push_back({base.size(), resolvable});
-    append_component(base, component, resolvable);
+    if (look) {
+      append_component(base, component, resolvable, missing);
+    } else {
+      if (base.empty() || base.back() != '/') base.push_back('/');
+      base.append(component);
+    }
   }
   return base.empty() ? std::string(1, '/') : base;
+}
+
+// Resolves `rest` below `base` (see walk). A name spelt as it is on disk is
+// found with one look at the whole of it; only one that is not, or does not
+// exist, is looked up folder by folder.
+std::string resolve_from(std::string base, std::string_view rest, size_t floor = kNoFloor) {
+  std::string whole = walk(base, rest, floor, false, {});
+  if (exists(whole)) return whole;
+  return walk(std::move(base), rest, floor, true, whole);
 }
 
 // The drive's folder under the root ("$ZIVRA_ROOT/c") when `cwd` lies in
@@ -304,7 +320,7 @@ std::string windows_directory_native() {
   return dir;
 }
 
-void note_folder_entry(const std::string& native) { folder_index().note(native); }
+void note_folder_entry(const std::string& native, bool created) { folder_index().note(native, created); }
 
 std::string module_directory_native() {
   if (const char* env = std::getenv("ZIVRA_MODULE_PATH"); env != nullptr && *env != '\0') return env;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -60,8 +61,10 @@ std::optional<PageImage> read_pnm(const std::vector<uint8_t>& bytes) {
   if (kind != 1 && kind != 4 && (!r.number(&maxval) || maxval == 0 || maxval > 255)) return std::nullopt;
   const bool bitonal = kind == 1 || kind == 4;
   const uint16_t samples = (kind == 3 || kind == 6) ? 3 : 1;
-  PageImage page = blank_page(width, height, bitonal ? 1 : 8, samples);
   const bool ascii = kind <= 3;
+  // A binary raster writes every byte of the page; ASCII ones only set pixels.
+  PageImage page = ascii ? blank_page(width, height, bitonal ? 1 : 8, samples)
+                         : unset_page(width, height, bitonal ? 1 : 8, samples);
   if (!ascii) {
     if (r.at >= bytes.size()) return std::nullopt;
     ++r.at;  // the one white-space character before the raster
@@ -76,6 +79,7 @@ std::optional<PageImage> read_pnm(const std::vector<uint8_t>& bytes) {
       if (bitonal) {
         std::memcpy(line, in, raw_line);
         if (width % 8) line[raw_line - 1] &= uint8_t(0xFF << (8 - width % 8));
+        std::memset(line + raw_line, 0, page.stride - raw_line);
       } else {
         for (size_t i = 0; i < values_per_line; ++i) line[i] = uint8_t(uint32_t{in[i]} * 255 / maxval);
       }
@@ -140,7 +144,7 @@ std::optional<PageImage> read_png(const std::vector<uint8_t>& bytes) {
   const int channels = png_get_channels(png, info);
   if (!shape_ok(width, height) || (channels != 1 && channels != 3) || png_get_bit_depth(png, info) != 8)
     png_error(png, "unsupported");
-  work->page = blank_page(width, height, 8, static_cast<uint16_t>(channels));
+  work->page = unset_page(width, height, 8, static_cast<uint16_t>(channels));  // every row is read whole
   work->rows.resize(height);
   for (uint32_t y = 0; y < height; ++y) work->rows[y] = work->page->data.data() + size_t{y} * work->page->stride;
   png_read_image(png, work->rows.data());
@@ -242,12 +246,62 @@ std::vector<uint8_t>* file_bytes(const std::string& path) {
   return result;
 }
 
+// A binary PBM (P4) whose header fits in its first bytes, read by the
+// kernel straight into the end of the page's buffer and spread into its
+// lines there: the raster is copied once from the file.
+enum class Pbm { kOther, kDamaged, kRead };
+
+Pbm read_pbm(int fd, off_t file_bytes, std::optional<PageImage>* out) {
+  std::vector<uint8_t> head(256);
+  ssize_t got;
+  do {
+    got = ::pread(fd, head.data(), head.size(), 0);
+  } while (got < 0 && errno == EINTR);
+  if (got < 3 || head[0] != 'P' || head[1] != '4') return Pbm::kOther;
+  head.resize(static_cast<size_t>(got));
+  PnmReader r{head, 2};
+  uint32_t width = 0, height = 0;
+  if (!r.number(&width) || !r.number(&height) || r.at >= head.size()) return Pbm::kOther;  // a long header
+  if (!shape_ok(width, height)) return Pbm::kDamaged;
+  const off_t raster = static_cast<off_t>(r.at + 1);  // after the one white-space character
+  const size_t raw_line = (width + 7) / 8, raw_bytes = raw_line * height;
+  if (file_bytes - raster < static_cast<off_t>(raw_bytes)) return Pbm::kDamaged;
+  PageImage page = unset_page(width, height, 1, 1);
+  // Packed line y starts at packed + y * raw_line, never before its place
+  // y * stride, and the lines before it end before it: moved in order,
+  // no line is overwritten before it is moved.
+  const size_t packed = page.data.size() - raw_bytes;
+  for (size_t have = 0; have < raw_bytes;) {
+    got = ::pread(fd, page.data.data() + packed + have, raw_bytes - have, raster + static_cast<off_t>(have));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return Pbm::kDamaged;  // cut short meanwhile
+    have += static_cast<size_t>(got);
+  }
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* line = page.data.data() + size_t{y} * page.stride;
+    std::memmove(line, page.data.data() + packed + size_t{y} * raw_line, raw_line);
+    if (width % 8) line[raw_line - 1] &= uint8_t(0xFF << (8 - width % 8));
+    for (size_t i = raw_line; i < page.stride; ++i) line[i] = 0;
+  }
+  *out = std::move(page);
+  return Pbm::kRead;
+}
+
 }  // namespace
 
 std::optional<PageImage> read_page_file(const std::string& path) {
+  // A PBM goes straight into its page; any other file through its bytes.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::optional<PageImage> page;
+  const Pbm pbm = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? read_pbm(fd, st.st_size, &page) : Pbm::kOther;
+  ::close(fd);
+  if (pbm == Pbm::kRead) return page;
+  if (pbm == Pbm::kDamaged) return std::nullopt;
   std::vector<uint8_t>* bytes = file_bytes(path);
   if (bytes == nullptr) return std::nullopt;
-  std::optional<PageImage> page = read_page_bytes(*bytes);
+  page = read_page_bytes(*bytes);
   if (bytes->capacity() > kMostKeptBytes) std::vector<uint8_t>().swap(*bytes);
   return page;
 }

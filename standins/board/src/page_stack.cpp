@@ -55,15 +55,68 @@ uint32_t page_stride(uint32_t width, uint16_t bits, uint16_t samples) {
   return width * samples;
 }
 
-PageImage blank_page(uint32_t width, uint32_t height, uint16_t bits, uint16_t samples) {
+namespace {
+
+// Page buffers given back; a page takes the smallest that holds it.
+class BufferPool {
+ public:
+  std::vector<uint8_t> take(size_t bytes) {
+    std::vector<uint8_t> buffer;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto best = kept_.end();
+      for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+        if (it->capacity() >= bytes && (best == kept_.end() || it->capacity() < best->capacity())) best = it;
+      }
+      if (best != kept_.end()) {
+        buffer = std::move(*best);
+        kept_.erase(best);
+      }
+    }
+    buffer.resize(bytes);  // a buffer of the same size as before is not written
+    return buffer;
+  }
+
+  void give(std::vector<uint8_t>&& buffer) {
+    if (buffer.capacity() == 0 || buffer.capacity() > kMostBytes) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (kept_.size() < kMostKept) kept_.push_back(std::move(buffer));
+  }
+
+ private:
+  static constexpr size_t kMostKept = 4;
+  static constexpr size_t kMostBytes = size_t{64} << 20;
+  std::mutex mutex_;
+  std::vector<std::vector<uint8_t>> kept_;
+};
+
+BufferPool& pool() {
+  static BufferPool* buffers = new BufferPool;  // never destroyed: pages may outlive statics
+  return *buffers;
+}
+
+}  // namespace
+
+PageImage unset_page(uint32_t width, uint32_t height, uint16_t bits, uint16_t samples) {
   PageImage p;
   p.width = width;
   p.height = height;
   p.bits = bits;
   p.samples = samples;
   p.stride = page_stride(width, bits, samples);
-  p.data.assign(size_t{p.stride} * height, bits == 1 ? 0 : 255);
+  p.data = pool().take(size_t{p.stride} * height);
   return p;
+}
+
+PageImage blank_page(uint32_t width, uint32_t height, uint16_t bits, uint16_t samples) {
+  PageImage p = unset_page(width, height, bits, samples);
+  std::fill(p.data.begin(), p.data.end(), bits == 1 ? 0 : 255);
+  return p;
+}
+
+void recycle_page(PageImage&& page) {
+  pool().give(std::move(page.data));
+  page.data = {};
 }
 
 // A frame, a row of bars whose widths spell the number, and a box whose
@@ -109,6 +162,7 @@ PageImage fit_page(PageImage page, uint32_t width, uint32_t height, uint16_t bit
     for (uint32_t x = 0; x < width; ++x)
       set_pixel(out, x, y, pixel(page, static_cast<uint32_t>(uint64_t{x} * page.width / width), sy));
   }
+  recycle_page(std::move(page));
   return out;
 }
 

@@ -157,7 +157,9 @@ void BoardTasks::scan_sheet(const std::string& endorser) {
     work.document = job_.sheet;
     work.jams = fed == FeedResult::kJamMidPage;
     if (side == 0) work.endorser = endorser;
-    if (uint32_t status = run(kTaskScan, job_.scan_block, work, 0)) {
+    const uint32_t status = run(kTaskScan, job_.scan_block, work, 0);
+    recycle_page(std::move(work.image));  // the board has the side
+    if (status != 0) {
       post_status(status);
       return;
     }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,53 @@ TEST(PageFiles, SheetsAreReadWhenFed) {
   EXPECT_FALSE(sheet.back);
   EXPECT_EQ(stack.feed(&sheet), FeedResult::kEmpty);
   EXPECT_EQ(stack.remaining(), 0u);
+}
+
+// A PBM file is read straight into its page, into memory a page used
+// before: the page is the one its bytes give, padding included, whatever
+// that memory held; a PBM cut short, or one whose header is too long for a
+// first look, reads as its bytes do.
+TEST(PageFiles, PbmFilesReadIntoUsedMemory) {
+  Folder folder;
+  struct Case {
+    const char* what;
+    uint32_t width, height;
+    std::string header;  // empty: "P4\n<w> <h>\n"
+    size_t cut = 0;      // bytes taken off the end
+  };
+  const Case cases[] = {
+      {"one pixel", 1, 1, ""},
+      {"a byte wide", 8, 3, ""},
+      {"odd width", 13, 5, ""},
+      {"a word wide", 32, 4, ""},
+      {"a word and a bit", 33, 4, ""},
+      {"a letter line", 2550, 7, ""},
+      {"comments", 21, 6, "P4\n# made by hand\n21 # wide\n6\n"},
+      {"a header longer than the first look", 21, 6, "P4\n#" + std::string(300, 'x') + "\n21 6\n"},
+      {"cut short", 40, 9, "", 3},
+      {"no raster", 40, 9, "", 45},
+  };
+  std::mt19937 random(4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = c.header.empty() ? "P4\n" + std::to_string(c.width) + " " + std::to_string(c.height) + "\n"
+                                         : c.header;
+    for (size_t i = 0; i < size_t{(c.width + 7) / 8} * c.height; ++i) bytes.push_back(char(random()));
+    bytes.resize(bytes.size() - c.cut);
+    const std::string path = folder.file("page.pbm", bytes_of(bytes));
+    // Memory of the same size as the page's, full of ones, given back first.
+    PageImage used = blank_page(page_stride(c.width, 1, 1), c.height, 8, 1);
+    std::fill(used.data.begin(), used.data.end(), 0xFF);
+    recycle_page(std::move(used));
+    const std::optional<PageImage> read = read_page_file(path);
+    const std::optional<PageImage> want = read_page_bytes(bytes_of(bytes));
+    ASSERT_EQ(read.has_value(), want.has_value());
+    if (!want) continue;
+    EXPECT_EQ(read->width, c.width);
+    EXPECT_EQ(read->height, c.height);
+    EXPECT_EQ(read->stride, want->stride);
+    EXPECT_EQ(read->data, want->data);
+  }
 }
 
 TEST(PageFiles, PagesFitTheSession) {

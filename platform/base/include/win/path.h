@@ -39,7 +39,8 @@ WINBASEAPI bool has_directory(const char* path);
 // modification time stays the same; the platform's own file operations
 // keep them up to date through this call. A change by another process is
 // seen once it changes the folder's modification time.
-WINBASEAPI void note_folder_entry(const std::string& native);
+// `created`: the caller has just made the entry, so it exists.
+WINBASEAPI void note_folder_entry(const std::string& native, bool created = false);
 
 // The native path of the Windows directory, created when missing.
 WINBASEAPI std::string windows_directory_native();

@@ -44,6 +44,14 @@ struct PageImage {
 uint32_t page_stride(uint32_t width, uint16_t bits, uint16_t samples);
 // A blank (white) page of that shape.
 PageImage blank_page(uint32_t width, uint32_t height, uint16_t bits, uint16_t samples);
+// A page of that shape whose bytes are left as they come: for a reader that
+// writes every byte of every line, padding included.
+PageImage unset_page(uint32_t width, uint32_t height, uint16_t bits, uint16_t samples);
+// Gives a page's memory back once the board is done with it. The next pages
+// made (blank_page, unset_page, the page readers) take it again, so a scan
+// does not fault in and clear fresh memory for every side. A few buffers
+// are kept; the rest are freed.
+void recycle_page(PageImage&& page);
 // A page with a pattern of its own number drawn in: bars, boxes and a
 // frame, different for every number, for tests and examples.
 PageImage generated_page(uint32_t number, uint32_t width, uint32_t height, uint16_t bits, uint16_t samples);
