@@ -18,6 +18,10 @@
 //   static ZERR after_set(Instance&, DWORD id, DWORD_PTR value);  // a set taken
 //   static ZERR command(Instance&, DWORD number, LONG index, DWORD_PTR value, DWORD size);
 //   static ZERR message(Instance&, DWORD message, DWORD id, LONG index, DWORD_PTR value, DWORD size);
+//   static ZERR created(Instance&);     // after the defaults; a failure undoes the create
+//   static ZERR destroyed(Instance&);   // after the tag and table went; its failure is the destroy's
+//   static ZERR get(Instance&, DWORD id, LONG index, DWORD_PTR value, DWORD size);  // replaces the frame's
+//   static ZERR set(Instance&, DWORD id, LONG index, DWORD_PTR value, DWORD size);  // replaces the frame's
 //
 // A module's `command` replaces the standard one and passes what it does not
 // know on to zpm::standard_command<Module>; its `message` sees every message
@@ -76,15 +80,28 @@ ZERR create(void* instance, DWORD_PTR value) {
   std::memcpy(self.tag, Module::kTag, sizeof Module::kTag);
   if (ZERR status = Module::build_settings(self)) return status;
   if (ZERR status = Module::set_defaults(self)) return status;
+  if constexpr (requires { Module::created(self); }) {
+    if (ZERR status = Module::created(self)) {
+      // Nothing of the instance is left alive.
+      std::memset(self.tag, 0, sizeof self.tag);
+      ZCLSETTableDestroy(self.hTable);
+      self.hTable = 0;
+      return status;
+    }
+  }
   if (value != 0) *reinterpret_cast<ZCLSETTable*>(value) = self.hTable;
   return ZERR_OK;
 }
 
-template <class Instance>
-ZERR destroy(Instance& self) {
+template <class Module>
+ZERR destroy(typename Module::Instance& self) {
   std::memset(self.tag, 0, sizeof self.tag);
   const ZERR status = ZCLSETTableDestroy(self.hTable);
   self.hTable = 0;
+  if constexpr (requires { Module::destroyed(self); }) {
+    const ZERR after = Module::destroyed(self);
+    return status != ZERR_OK ? status : after;
+  }
   return status;
 }
 
@@ -98,7 +115,19 @@ DWORD mapped_id(DWORD id) {
 }
 
 template <class Module>
+ZERR get(typename Module::Instance& self, DWORD id, LONG index, DWORD_PTR value, DWORD size) {
+  if constexpr (requires { Module::get(self, id, index, value, size); }) {
+    return Module::get(self, id, index, value, size);
+  } else {
+    return ZPM_DefProcessProc(&self, ZPM_MSG_GET, mapped_id<Module>(id), index, value, size);
+  }
+}
+
+template <class Module>
 ZERR set(typename Module::Instance& self, DWORD id, LONG index, DWORD_PTR value, DWORD size) {
+  if constexpr (requires { Module::set(self, id, index, value, size); }) {
+    return Module::set(self, id, index, value, size);
+  }
   const DWORD own = mapped_id<Module>(id);
   const ZERR status = ZPM_DefProcessProc(&self, ZPM_MSG_SET, own, index, value, size);
   if constexpr (requires { Module::after_set(self, own, value); }) {
@@ -142,9 +171,9 @@ ZERR process_proc(void* instance, DWORD message, DWORD id, LONG index, DWORD_PTR
   if (self == nullptr) return ZERR_BAD_HANDLE;
   switch (message) {
     case ZPM_MSG_DESTROY:
-      return entry_detail::destroy(*self);
+      return entry_detail::destroy<Module>(*self);
     case ZPM_MSG_GET:
-      return ZPM_DefProcessProc(self, message, entry_detail::mapped_id<Module>(id), index, value, size);
+      return entry_detail::get<Module>(*self, id, index, value, size);
     case ZPM_MSG_SET:
       return entry_detail::set<Module>(*self, id, index, value, size);
     case ZPM_MSG_COMMAND:

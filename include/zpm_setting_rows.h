@@ -21,8 +21,11 @@ struct SettingRow {
   DWORD defaultValue = 0;    // numbers
   const char* defaultText = nullptr;  // strings
   const char* name = nullptr;         // also the INI key
-  LONG minimum = 0;
-  LONG maximum = 0;
+  LONG minimum = 0;           // with ZCLSET_F_MINFIELD / MAXFIELD: the offsets
+  LONG maximum = 0;           // of the limit words in the object
+  DWORD group = 0;            // group mask of the entry
+  LONG initialMinimum = 0;    // what defaults write into limit words in the
+  LONG initialMaximum = 0;    // object (ZCLSET_F_MINFIELD / MAXFIELD only)
 };
 
 // Adds the rows in order; the first failure of ZCLSETAdd is returned. Names
@@ -30,9 +33,11 @@ struct SettingRow {
 inline ZERR add_rows(ZCLSETTable table, std::span<const SettingRow> rows) {
   for (const SettingRow& r : rows) {
     DWORD_PTR defaultValue = r.defaultText != nullptr ? reinterpret_cast<DWORD_PTR>(r.defaultText) : r.defaultValue;
-    ZERR status = ZCLSETAdd(table, r.id, r.flags, 0, r.minimum, r.maximum, 0, 0, r.capability, defaultValue, r.name,
-                            r.type, r.elementSize, r.valueOffset, r.capOffset, 0, r.elementSize * r.count,
-                            r.minimum, r.maximum);
+    const bool limitsInObject = (r.flags & (ZCLSET_F_MINFIELD | ZCLSET_F_MAXFIELD)) != 0;
+    ZERR status = ZCLSETAdd(table, r.id, r.flags, r.group, r.minimum, r.maximum, 0, 0, r.capability, defaultValue,
+                            r.name, r.type, r.elementSize, r.valueOffset, r.capOffset, 0, r.elementSize * r.count,
+                            limitsInObject ? r.initialMinimum : r.minimum,
+                            limitsInObject ? r.initialMaximum : r.maximum);
     if (status != ZERR_OK) return status;
   }
   return ZERR_OK;

@@ -13,11 +13,11 @@
 // page per iteration (the correction works in place), Leptonica's picture is
 // made once (pixRotate2Shear makes a new one, timed). The heap keeps freed
 // pages, so neither side faults in a fresh page at every call.
-// Prints "<figure> ours_ms=<x> leptonica_ms=<y> ratio=<x/y>", after a check
+// Prints "<figure> ours_ms=<x> peer_ms=<y> ratio=<x/y>" (the peer: Leptonica), after a check
 // of each page: the angle each finder gives (in its own sign: ours is
 // positive for lines falling to the right, Leptonica's the opposite), and
 // the angle pixFindSkew finds on each side's straightened page.
-// `deskew_bench --once FIGURE ours|leptonica` runs one call of one side
+// `deskew_bench --once FIGURE ours|peer` runs one call of one side
 // after its setup, with callgrind's collection on around that call only:
 //   valgrind --tool=callgrind --collect-atstart=no deskew_bench --once ...
 // counts the instructions of the call alone.
@@ -246,12 +246,12 @@ void register_all() {
   for (const PageSize& size : kPages) {
     const std::string n = size.name;
     benchmark::RegisterBenchmark(("detect_" + n + "/ours").c_str(), ours_detect, n)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("detect_" + n + "/leptonica").c_str(), peer_detect_bench, n)
+    benchmark::RegisterBenchmark(("detect_" + n + "/peer").c_str(), peer_detect_bench, n)
         ->Unit(benchmark::kMillisecond);
     for (auto [kind, options] : {std::pair{"bytes", DWORD{0x11}}, std::pair{"bits", DWORD{0x10}}}) {
       const std::string figure = std::string("correct_") + kind + "_" + n;
       benchmark::RegisterBenchmark((figure + "/ours").c_str(), ours_correct, n, options)->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark((figure + "/leptonica").c_str(), peer_correct_bench, n)
+      benchmark::RegisterBenchmark((figure + "/peer").c_str(), peer_correct_bench, n)
           ->Unit(benchmark::kMillisecond);
     }
   }
@@ -329,5 +329,5 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--once") == 0) return once(argv[2], argv[3]);
   check_pages();
   register_all();
-  return zbench::run_with_ratios(argc, argv, "leptonica");
+  return zbench::run_with_ratios(argc, argv, "peer");
 }

@@ -56,8 +56,10 @@ ZERR save_or_load(FrameHeader* header, void* instance, bool save) {
   status = ZPM_CallProcessProc(header->self, ZPM_MSG_GET, ZPM_SET_INI_SECTION, 0,
                                reinterpret_cast<DWORD_PTR>(section), sizeof section);
   if (status != ZERR_OK) return status;
-  return save ? ZCLSETTableIniWrite(header->privateTable, instance, file, section, kGroupInclude, kGroupExclude)
-              : ZCLSETTableIniRead(header->privateTable, instance, file, section, kGroupInclude, kGroupExclude);
+  // Group mask 0: entries of a group other than 0 are neither saved nor loaded.
+  constexpr DWORD kGroupZeroOnly = 0;
+  return save ? ZCLSETTableIniWrite(header->privateTable, instance, file, section, kGroupZeroOnly, kGroupZeroOnly)
+              : ZCLSETTableIniRead(header->privateTable, instance, file, section, kGroupZeroOnly, kGroupZeroOnly);
 }
 
 ZERR command(FrameHeader* header, void* instance, DWORD number) {

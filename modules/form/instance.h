@@ -101,6 +101,10 @@ enum SettingId : DWORD {
   kUser2,
 };
 
+// Commands besides the frame's.
+constexpr DWORD kTrainMissing = 51;
+constexpr DWORD kRemoveAll = 52;
+
 // dwRecQuality
 constexpr DWORD kQualityLow = 1;
 constexpr DWORD kQualityNormal = 2;
@@ -129,13 +133,5 @@ ZERR FrmBuildFormSet(FrmInstance& self);
 ZERR FrmRecognize(FrmInstance& self);
 // Command 1: the page's side decides, then FrmRecognize.
 ZERR FrmProcessPage(FrmInstance& self);
-
-}  // namespace frm
-
-namespace frm {
-
-// Commands besides the frame's.
-constexpr DWORD kTrainMissing = 51;
-constexpr DWORD kRemoveAll = 52;
 
 }  // namespace frm

@@ -5,23 +5,9 @@
 
 #include <array>
 
-#include "win/types.h"
-#include "zerr.h"
+#include "status_translate.h"
 
 namespace zrq {
-
-// A board status and its ZERR.
-struct StatusRecord {
-  DWORD status;
-  ZERR code;
-};
-
-// A device reason (the low word of the caller's key) and its ZERR.
-struct DeviceRecord {
-  WORD key;
-  WORD spare;
-  ZERR code;
-};
 
 inline constexpr std::array<StatusRecord, 245> kStatusTable{{
     // Status 0 is answered before the search; these two rows are never reached.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "binding/command_blocks.h"
+#include "firmware_check.h"
 #include "scanner_caps.h"
 #include "scanner_io.h"
 #include "scanner_open.h"
@@ -23,8 +24,6 @@
 namespace zrq::scanner {
 namespace {
 
-constexpr ZERR kWrongMake = -236;
-constexpr ZERR kWrongModel = -237;
 constexpr DWORD kReserveValue = 15;
 constexpr WORD kScannerFlagsItem = 17;
 
@@ -37,22 +36,7 @@ ZERR check_make_and_model(ZVSession& session) {
   }
   BYTE state[96] = {};
   if (xlate(acb::AcbPcbCmd157(session.board[0].hdl, state)) != ZERR_OK) return kWrongMake;
-  LONG make = 0, model = 0, loaderMake = 0, loaderModel = 0;
-  if (ZERR status = TIL_GetMakeIdFromName(session.hTilda, session.szMakeToken, &make)) return status;
-  if (ZERR status = TIL_GetModelIdFromName(session.hTilda, make, session.szModelToken, &model)) return status;
-  if (ZERR status = TIL_GetLoaderMakeAndModelId(session.hTilda, make, model, &loaderMake, &loaderModel)) {
-    return status;
-  }
-  WORD reportedMake = 0, reportedModel = 0;
-  std::memcpy(&reportedMake, state, 2);
-  std::memcpy(&reportedModel, state + 14, 2);
-  if (reportedMake != loaderMake) {
-    LONG type = 0;
-    if (ZERR status = TIL_GetTypeIdFromName(session.hTilda, make, session.szModelToken, &type)) return status;
-    if (type != 11 || (reportedMake != 0 && reportedMake != 11)) return kWrongMake;
-  }
-  const bool modelMatches = reportedModel == loaderModel || (loaderMake == 1 && reportedModel == loaderModel + 1);
-  return modelMatches ? ZERR_OK : kWrongModel;
+  return check_firmware(session.hTilda, session.szMakeToken, session.szModelToken, state);
 }
 
 ZERR reserve_board(ZVBoard& board) {

@@ -1,17 +1,10 @@
-// Running loader scripts: the loader library is bound for one run and fed
-// the script one line at a time, with progress, and a failing line stops
-// the run unless it only takes a primitive off the board. ZVBoardLoad loads
-// a session's source: a software source's module, or the board's script
-// with the board closed around the run and reopened after it.
+// ZVBoardLoad and ZVScannerLoad: a session's source loaded, a software
+// source's module or the board's script with the board closed around the run
+// and reopened after it, and the scanner-only script.
 
-#include <strings.h>
-
-#include <algorithm>
-#include <cstring>
-#include <string>
 #include <vector>
 
-#include "binding/acb_binding.h"
+#include "script_generate.h"
 #include "script_paths.h"
 #include "script_run.h"
 #include "session/session.h"
@@ -26,83 +19,7 @@
 namespace zrq::scripts {
 namespace {
 
-constexpr size_t kKeptLine = 79;
 constexpr DWORD kScannerScriptRoom = 4096;
-
-bool line_end(char c) { return c == '\r' || c == '\n'; }
-
-// Line ends, a pair of line-end characters counting once, and one more for
-// a text that is not empty.
-DWORD line_count(const std::string& text) {
-  DWORD count = text.empty() ? 0 : 1;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (!line_end(text[i])) continue;
-    ++count;
-    if (i + 1 < text.size() && line_end(text[i + 1])) ++i;
-  }
-  return count;
-}
-
-std::string kept_line(const char* cursor) {
-  const size_t length = std::min(std::strcspn(cursor, "\r\n"), kKeptLine);
-  return std::string(cursor, length);
-}
-
-bool takes_a_primitive_off(const std::string& line) { return strncasecmp(line.c_str(), "UNLOADPRIM", 10) == 0; }
-
-void report_line(const std::string& line, LPSTR failed, DWORD failedSize) {
-  if (failed == nullptr || failedSize == 0) return;
-  const size_t n = std::min<size_t>(line.size(), failedSize - 1);
-  std::memcpy(failed, line.data(), n);
-  failed[n] = '\0';
-}
-
-ZERR run_lines(ZVLoadProgress progress, DWORD_PTR value, const std::string& text, DWORD count, LPSTR failed,
-               DWORD failedSize) {
-  ZERR result = ZERR_OK;
-  const char* cursor = text.c_str();
-  for (DWORD i = 0; *cursor != '\0'; ++i) {
-    const std::string line = kept_line(cursor);
-    if (progress != nullptr) {
-      if (ZERR stop = progress(value, cursor, 100 * i / count)) return stop;
-    }
-    const char* before = cursor;
-    DWORD done = 0;
-    result = ZRQStatusXlate(acb::AcbDynLoadAcbExecute(1, &cursor, &done), 0);
-    if (result != ZERR_OK && !takes_a_primitive_off(line)) {
-      report_line(line, failed, failedSize);
-      return result;
-    }
-    // A loader that does not move on would run the same line for ever.
-    if (cursor == before || cursor == nullptr) break;
-  }
-  return result;
-}
-
-}  // namespace
-
-// The caller's text is copied, cut at size - 1 bytes, so nothing is written
-// into it.
-ZERR run_script(ZVLoadProgress progress, DWORD_PTR value, LPCSTR text, DWORD size, LPSTR failed, DWORD failedSize,
-                LPCSTR logPath) {
-  if (text == nullptr) return ZERR_BAD_POINTER;
-  const std::string script(text, size == 0 ? 0 : strnlen(text, size - 1));
-  const DWORD count = line_count(script);
-  if (count == 0) return ZERR_BAD_PARAM;
-  const LoadAcbOptions options{1, logPath, nullptr};
-  const AcbStatus open = acb::AcbDynLoadAcbOpen(&options);
-  if (ZERR status = ZRQStatusXlate(open, 0)) {
-    // The open's bind keeps its reference even when the loader refuses; a
-    // run that never started holds nothing.
-    if (acb::use_count() > 0 && (open >> 16) != 0xBABA) acb::AcbDynUnbind();
-    return status;
-  }
-  const ZERR result = run_lines(progress, value, script, count, failed, failedSize);
-  acb::AcbDynLoadAcbClose();
-  return result;
-}
-
-namespace {
 
 ZERR load_software_source(ZVSession& session) {
   if (session.hSweng != 0) {
@@ -126,7 +43,7 @@ ZERR board_load(HANDLE token, ZVLoadProgress progress, DWORD_PTR value, LPCSTR t
   roads::OpenParts open{};
   if (ZERR status = roads::board_close_for_load(*session, &open)) return status;
   ZERR result = script_path(kLoaderLog, nullptr, path, sizeof path);
-  if (result == ZERR_OK) result = run_script(progress, value, text, size, failed, failedSize, path);
+  if (result == ZERR_OK) result = run_script(progress, value, text, size, failed, failedSize, path, ZRQStatusXlate);
   const ZERR reopened = roads::board_reopen_after_load(*session, open);
   return result != ZERR_OK ? result : reopened;
 }
@@ -142,7 +59,7 @@ ZERR scanner_load(HANDLE token) {
   if (ZERR status = script_path(kScannerScript, nullptr, path, sizeof path)) return status;
   if (ZVScriptSave(path, script.data(), kScannerScriptRoom) != ZERR_OK) ZRQLogMsg("ZVScriptSave Failed!");
   if (ZERR status = script_path(kScannerLog, nullptr, path, sizeof path)) return status;
-  return run_script(nullptr, 0, script.data(), kScannerScriptRoom, nullptr, 0, path);
+  return run_script(nullptr, 0, script.data(), kScannerScriptRoom, nullptr, 0, path, ZRQStatusXlate);
 }
 
 }  // namespace

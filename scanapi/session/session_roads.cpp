@@ -16,6 +16,7 @@
 #include "tasks/scan_jobs_internal.h"
 #include "scanner/scanner_io.h"
 #include "scanner/scanner_open.h"
+#include "scripts/script_generate.h"
 #include "display/display_handle.h"
 #include "print/print_handle.h"
 #include "session_modules.h"
@@ -111,23 +112,7 @@ ZERR engine_record(LONG index, char (&engine)[9], DWORD* modelCode) {
   return status;
 }
 
-ZERR engine_model(const char* name, DWORD* modelCode) {
-  constexpr LONG kConfigRecords = 10;
-  if (name == nullptr) return ZERR_BAD_POINTER;
-  for (LONG index = 0; index < kConfigRecords; ++index) {
-    char engine[9] = {};
-    DWORD model = 0;
-    ZERR status = engine_record(index, engine, &model);
-    if (status == kZrqBadEngine) continue;
-    if (status == ZERR_END_OF_FILE) return kZrqBadEngine;
-    if (status != ZERR_OK) return status;
-    if (zv::equal_ignore_case(engine, name)) {
-      if (modelCode != nullptr) *modelCode = model;
-      return ZERR_OK;
-    }
-  }
-  return kZrqBadEngine;
-}
+ZERR engine_model(const char* name, DWORD* modelCode) { return scripts::engine_model(name, modelCode); }
 
 std::optional<ZERR> display_get(HANDLE handle, DWORD id, LONG selector, DWORD size, void* buffer) {
   if (display::resolve(handle) == nullptr) return std::nullopt;

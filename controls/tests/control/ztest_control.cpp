@@ -154,20 +154,4 @@ const zwin::com::TypeDescription* CZTestCtrl::GetClassType() const { return &kCl
 ZOCX_IMPLEMENT_CONTROL(CZTestCtrl, kClassId, "ZTEST.ZTestCtrl.1", kRegistration);
 COleObjectFactory g_page_factory(kPageId, "ZTEST.ZTestPropPage.1", &create_nothing);
 
-ZEXPORT const zwin::com::LibraryDescription* ZwinTypeLibrary() { return &kLibrary; }
-
-ZEXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  return theApp.GetClassObject(clsid, iid, out);
-}
-
-ZEXPORT HRESULT DllCanUnloadNow() { return theApp.CanUnloadNow(); }
-
-ZEXPORT HRESULT DllRegisterServer() {
-  AFX_MANAGE_STATE(theApp);
-  return ZivraOcxRegisterServer(kLibId, kOlderClassId, kClassId);
-}
-
-ZEXPORT HRESULT DllUnregisterServer() {
-  AFX_MANAGE_STATE(theApp);
-  return ZivraOcxUnregisterServer(kLibId, kOlderClassId, kClassId);
-}
+ZIVRA_OCX_EXPORTS(theApp, kLibrary, kLibId, kOlderClassId, kClassId)

@@ -11,6 +11,7 @@
 #include "instance.h"
 #include "test_files.h"
 #include "win/module.h"
+#include "win/ui/window.h"
 #include "zpm310.h"
 #include "zvstg310.h"
 
@@ -419,6 +420,14 @@ TEST_F(FormModule, AFirstCreateThatCannotOpenTheSessionLeavesNothing) {
   add_forms({"bar"});
   EXPECT_EQ(recognize("bar-down10"), 0);
   EXPECT_EQ(signed_of(frm::kVertRegister, 0), 10);
+}
+
+TEST_F(FormModule, TheSpinClassIsRegisteredUnderTheModule) {
+  // The dialogs' spins find their class under the module's own instance.
+  const HINSTANCE library = static_cast<HINSTANCE>(value_of(ZPM_SET_PROCESS_DLL));
+  ASSERT_NE(library, HINSTANCE{});
+  WNDCLASSA wc{};
+  EXPECT_TRUE(GetClassInfoA(library, "ZivraZPMDScroll", &wc));
 }
 
 TEST_F(FormModule, InstancesShareOneSession) {

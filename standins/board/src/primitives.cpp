@@ -106,6 +106,11 @@ void PrimitiveStandIn::set(const PrimitiveSpec& spec) {
   states_[spec.base].spec = spec;
 }
 
+void PrimitiveStandIn::when_opened(uint16_t base, std::function<void(const OsCommand&)> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  states_[base].opened = std::move(hook);
+}
+
 bool PrimitiveStandIn::is_open(uint16_t base) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = states_.find(base);
@@ -124,6 +129,7 @@ std::optional<OsAnswer> PrimitiveStandIn::serve(StandInOs& os, uint16_t base, co
     if (!known) return with_status(kOsUnknownPrimitive);
     if (spec.open_status) return with_status(spec.open_status);
     state.open = true;
+    if (state.opened) state.opened(command);
     return OsAnswer{};
   }
   if (!open) return with_status(kOsUnknownPrimitive);

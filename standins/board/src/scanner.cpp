@@ -157,7 +157,16 @@ void ScannerStandIn::measure_paper() {
   }
 }
 
-ScannerStandIn::ScannerStandIn(const ScannerProfile& profile) : profile_(profile) { fill_items(); }
+ScannerStandIn::ScannerStandIn(const ScannerProfile& profile)
+    : profile_(profile), firmware_make_(profile.loader_make), firmware_model_(profile.loader_model) {
+  fill_items();
+}
+
+void ScannerStandIn::set_firmware(uint16_t make, uint16_t model) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  firmware_make_ = make;
+  firmware_model_ = model;
+}
 
 void ScannerStandIn::fill_items() {
   for (const ItemRow& row : kCommonItems) items_[row.number] = row.item;
@@ -251,8 +260,8 @@ std::optional<OsAnswer> ScannerStandIn::serve(const OsCommand& command) {
     case kCmdScannerStatus: {
       OsAnswer answer;
       answer.data.assign(kScannerStatusBytes, 0);
-      put(answer.data, 0, profile_.loader_make, 2);
-      put(answer.data, 14, profile_.loader_model, 2);
+      put(answer.data, 0, firmware_make_, 2);
+      put(answer.data, 14, firmware_model_, 2);
       return answer;
     }
     case kCmdScannerDetect:

@@ -145,4 +145,16 @@ bool parse_scanner_items(const std::string& text, std::map<uint16_t, ItemSetting
   return true;
 }
 
+bool make_of_model(const std::string& file, uint16_t model, uint16_t preferred, uint16_t* make) {
+  bool found = false;
+  for (auto& [name, keys] : read_sections(file)) {
+    if (keys["MODELID"].empty() || std::stoul("0" + keys["MODELID"]) != model) continue;
+    const auto type = static_cast<uint16_t>(std::stoul("0" + keys["TYPEID"]));
+    if (!found || type == preferred) *make = type;
+    found = true;
+    if (type == preferred) break;
+  }
+  return found;
+}
+
 }  // namespace acbboard

@@ -11,7 +11,9 @@
 //                                the feeder, one sheet a file, a file
 //                                named "<sheet>-back" that sheet's back
 //   ScannerJamSheet=N            the Nth sheet (from 1) jams mid-page
-//   Primitives=1                 the OS serves the standard primitives
+//   Primitives=1                 the OS serves the standard primitives; an
+//                                open of the scanner primitive (140) loads
+//                                the firmware of the model it names
 //   ScsiTarget, ScsiInquiry,     a SCSI target behind the SCSI primitive
 //   ScsiData                     (scsi_target.h)
 
@@ -64,12 +66,25 @@ class ScannedOs : public StandInOs {
     load_feeder(stack_, keys);
     tasks_ = std::make_unique<BoardTasks>(board, *this, scanner_.get(), stack_);
   }
+  ScannerStandIn& scanner() { return *scanner_; }
 
  private:
   std::unique_ptr<ScannerStandIn> scanner_;
   PageStack stack_;
   std::unique_ptr<BoardTasks> tasks_;
 };
+
+// The scanner primitive's open loads the firmware of the model it names,
+// which the scanner then reports (157).
+void load_firmware_on_open(PrimitiveStandIn& primitives, ScannedOs& os, const std::string& database, uint16_t make) {
+  ScannerStandIn* scanner = &os.scanner();
+  primitives.when_opened(kScannerPrimitive, [scanner, database, make](const OsCommand& command) {
+    const auto model = static_cast<uint16_t>(command.parameter(0) & 0xFFFF);
+    uint16_t firmwareMake = make;
+    make_of_model(database, model, make, &firmwareMake);
+    scanner->set_firmware(firmwareMake, model);
+  });
+}
 
 std::shared_ptr<PrimitiveStandIn> serve_primitives(StandInOs& os, std::vector<PrimitiveSpec> specs) {
   auto stand_in = std::make_shared<PrimitiveStandIn>(std::move(specs));
@@ -114,7 +129,10 @@ std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std
       }
       auto os = std::make_shared<ScannedOs>(board, profile, keys);
       std::shared_ptr<PrimitiveStandIn> served;
-      if (primitives) served = serve_primitives(*os, standard_primitives());
+      if (primitives) {
+        served = serve_primitives(*os, standard_primitives());
+        load_firmware_on_open(*served, *os, database, profile.loader_make);
+      }
       serve_scsi_target(board, *os, keys, served);
       return os;
     }

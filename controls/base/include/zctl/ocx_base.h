@@ -34,6 +34,7 @@ struct ValuePair {
 
 // The source names of the catch-all reports of the base.
 inline constexpr const char* kBaseSource = "ZOcxCtl";
+inline constexpr const char* kCommSource = "Zocxcomm";
 
 }  // namespace zctl
 
@@ -174,6 +175,32 @@ class CZivraOcx : public COleControl {
     }
     return FALSE;
   }
+
+  // --- Companion connection (the scan control and its companions) -------------
+  // Announces the control to the container's scan controls when its site
+  // is set, and withdraws it when the site goes; the scan control itself
+  // and a control without a container name take no part. Failures are
+  // swallowed: siting never fails.
+  void OnSetClientSite() override;
+  void ConnectToScanControls();
+  void DisconnectFromScan();
+  // The container's controls of a class, in its order: their names and
+  // numbers. FALSE when the container cannot list its objects; 20198
+  // without a site, 20047 without a container.
+  BOOL EnumControlsOfClass(REFCLSID clsid, std::vector<std::string>* names, std::vector<DWORD>* numbers);
+  static BOOL IsObjectOfClass(IUnknown* object, REFCLSID clsid);
+  // A control's container name, "(unknown)" when it cannot be had.
+  static std::string GetControlName(IUnknown* object);
+  // The number of the container's first control of that name, 0 when none.
+  DWORD FindControlByName(LPCSTR name);
+  static DISPID GetDispIdOfName(LPCSTR name, IDispatch* object);
+  // A property of another control by name: 20198 for a null object, 422
+  // for an object without IDispatch or the property; the other control's
+  // error comes back unchanged.
+  static void GetPropertyByName(IUnknown* object, LPCSTR name, VARTYPE type, void* out);
+  static void SetPropertyByName(IUnknown* object, LPCSTR name, VARTYPE type, const void* value);
+  // The live control a number names; 20198 for a number that names none.
+  static IUnknown* ControlOfNumber(DWORD number);
 
   // The library's instance handle (recorded by every constructor).
   static HINSTANCE LibraryInstance();

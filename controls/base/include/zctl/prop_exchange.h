@@ -24,6 +24,7 @@ class CZivraPropExchange {
   explicit CZivraPropExchange(CPropExchange* container);
 
   BOOL IsLoading() const;
+  LONG GetMode() const { return mode_; }
   // The error id of the last failing read (mode 0); 20027 in other modes.
   LONG GetTag() const;
   void SetTag(LONG error);

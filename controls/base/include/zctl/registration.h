@@ -20,3 +20,21 @@ BOOL ZivraOcxTreatAs(REFCLSID from, REFCLSID to);
 // Creates the key and closes it again (the text is checked only): 20160 for
 // a null root, 20198 for a null path or text, 20099 when it cannot be made.
 void ZivraOcxCreateClassKey(HKEY root, LPCSTR path, LPCSTR text);
+
+// The exports every control library has: its type library, its class
+// objects, whether it can be unloaded, and its registration with the
+// treat-as link from `older` to `current`.
+#define ZIVRA_OCX_EXPORTS(app, library, typelib, older, current)                                        \
+  ZEXPORT const zwin::com::LibraryDescription* ZwinTypeLibrary() { return &(library); }                 \
+  ZEXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {                          \
+    return (app).GetClassObject(clsid, iid, out);                                                      \
+  }                                                                                                    \
+  ZEXPORT HRESULT DllCanUnloadNow() { return (app).CanUnloadNow(); }                                   \
+  ZEXPORT HRESULT DllRegisterServer() {                                                                \
+    AFX_MANAGE_STATE(app);                                                                             \
+    return ZivraOcxRegisterServer((typelib), (older), (current));                                      \
+  }                                                                                                    \
+  ZEXPORT HRESULT DllUnregisterServer() {                                                              \
+    AFX_MANAGE_STATE(app);                                                                             \
+    return ZivraOcxUnregisterServer((typelib), (older), (current));                                    \
+  }

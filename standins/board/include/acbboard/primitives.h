@@ -14,6 +14,7 @@
 // that fails with a status, a further command that fails.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,12 +56,15 @@ class PrimitiveStandIn {
   void attach(StandInOs& os, std::shared_ptr<PrimitiveStandIn> owner = nullptr);
   // Changes a primitive's answers (effective at once).
   void set(const PrimitiveSpec& spec);
+  // Called with the command of every open of the primitive that succeeds.
+  void when_opened(uint16_t base, std::function<void(const OsCommand&)> hook);
   bool is_open(uint16_t base);
 
  private:
   struct State {
     PrimitiveSpec spec;
     bool open = false;
+    std::function<void(const OsCommand&)> opened;
   };
   std::optional<OsAnswer> serve(StandInOs& os, uint16_t base, const OsCommand& command);
   std::optional<OsAnswer> serve_loaded(StandInOs& os, const OsCommand& command);

@@ -106,6 +106,10 @@ bool parse_scanner_items(const std::string& text, std::map<uint16_t, ItemSetting
 bool profile_from_database(const std::string& file, const std::string& make, const std::string& model,
                            ScannerKind kind, ScannerProfile* profile);
 
+// The make code (TypeId) of the database's scanner whose ModelId is `model`,
+// one of make `preferred` when the file has several. False when none has it.
+bool make_of_model(const std::string& file, uint16_t model, uint16_t preferred, uint16_t* make);
+
 // The board OS stand-in of a bus slot with the scanner its keys name behind
 // it: Scanner (attribute or block), ScannerMake, ScannerModel,
 // ScannerDatabase (a native path), ScannerBackSide=1, ScannerItems (items
@@ -143,6 +147,9 @@ class ScannerStandIn {
 
   // Faults. The next `answers` scanner commands answer busy and do nothing;
   // a stuck scanner answers busy for ever.
+  // The make and model codes the scanner status (157) reports: the
+  // profile's until the firmware of another model is loaded.
+  void set_firmware(uint16_t make, uint16_t model);
   void set_busy(int answers);
   void set_stuck(bool stuck);
   void set_paper_out(bool on);
@@ -193,6 +200,8 @@ class ScannerStandIn {
   bool jam_ = false;
   bool stale_ = false;
   bool reserved_ = false;
+  uint16_t firmware_make_ = 0;
+  uint16_t firmware_model_ = 0;
   uint32_t open_handles_ = 0;  // bit 1 master, bit 2 back side
   int commits_ = 0;
 };

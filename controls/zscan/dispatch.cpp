@@ -1,0 +1,200 @@
+// The scan control's dispatch interface _DZScan and event interface
+// _DZScanEvents, made from dispatch_list.inc: the handlers of the plain
+// entries keep their member under the entry's access rule.
+
+#include <string>
+#include <vector>
+
+#include "scan_ctrl.h"
+#include "zscan_types.h"
+
+namespace {
+
+using zscan::Access;
+using zwin::com::Invocation;
+using zwin::com::MemberInfo;
+using zwin::com::ParamInfo;
+
+CZScanCtrl& control_of(void* object) { return *static_cast<CZScanCtrl*>(static_cast<COleControl*>(object)); }
+
+template <auto Field, Access A, VARTYPE VT>
+void get_field(void* object, Invocation& call) {
+  CZScanCtrl& c = control_of(object);
+  c.CheckGet(A);
+  zwin::ocx::detail::to_variant(call.result(), VT, c.props.*Field);
+  if (VT == VT_INT) call.result().vt = VT_INT;  // the same 32 bits
+}
+
+template <auto Field, Access A, VARTYPE VT, bool Modifies = true>
+void put_field(void* object, Invocation& call) {
+  CZScanCtrl& c = control_of(object);
+  c.CheckPut(A);
+  using T = std::remove_cvref_t<decltype(c.props.*Field)>;
+  c.props.*Field = zwin::ocx::detail::from_variant<T>(call.arg(0));
+  if (Modifies) c.SetModifiedFlag();
+}
+
+// Indexed lists are read by a 1-based short index; every one is read-only.
+template <auto Field, Access A>
+void get_indexed(void* object, Invocation& call) {
+  CZScanCtrl& c = control_of(object);
+  c.CheckGet(A);
+  const std::vector<std::string>& list = c.props.*Field;
+  const SHORT index = call.arg(0).iVal;
+  if (index < 1 || static_cast<size_t>(index) > list.size()) CZivraOcx::ThrowErrorId(CZivraOcx::MapZerrStatus(-158));
+  zwin::ocx::detail::to_variant(call.result(), VT_BSTR, list[static_cast<size_t>(index - 1)]);
+}
+
+template <Access A>
+void put_indexed(void* object, Invocation&) {
+  control_of(object).CheckPut(A);
+}
+
+constexpr WORD kHidden = FUNCFLAG_FHIDDEN;
+constexpr WORD kBindable = FUNCFLAG_FBINDABLE | FUNCFLAG_FREQUESTEDIT;
+#define ZS_FLAGS_0 0
+#define ZS_FLAGS_HIDDEN kHidden
+#define ZS_FLAGS_BINDABLE kBindable
+
+constexpr ParamInfo kShortValue[] = {{"value", VT_I2}};
+constexpr ParamInfo kLongValue[] = {{"value", VT_I4}};
+constexpr ParamInfo kIntValue[] = {{"value", VT_INT}};
+constexpr ParamInfo kFloatValue[] = {{"value", VT_R4}};
+constexpr ParamInfo kBoolValue[] = {{"value", VT_BOOL}};
+constexpr ParamInfo kTextValue[] = {{"value", VT_BSTR}};
+constexpr ParamInfo kIndex[] = {{"index", VT_I2}};
+constexpr ParamInfo kIndexedValue[] = {{"index", VT_I2}, {"value", VT_BSTR}};
+constexpr ParamInfo kSetSettingArgs[] = {{"dwIdent", VT_I4}, {"dwIndex", VT_I4}, {"value", VT_VARIANT}};
+constexpr ParamInfo kGetSettingArgs[] = {{"dwIdent", VT_I4}, {"dwIndex", VT_I4}};
+
+// A plain entry: its get and its put.
+#define ZS_PLAIN(id, name, access, flags, vt, param, modifies)                                                   \
+  {id, #name, DISPATCH_PROPERTYGET, vt, {}, &get_field<&zscan::ScanProperties::name, Access::access, vt>,      \
+   ZS_FLAGS_##flags},                                                                                            \
+      {id, #name, DISPATCH_PROPERTYPUT, VT_EMPTY, param,                                                         \
+       &put_field<&zscan::ScanProperties::name, Access::access, vt, modifies>, ZS_FLAGS_##flags},
+#define ZS_SHORT(id, name, access, flags) ZS_PLAIN(id, name, access, flags, VT_I2, kShortValue, true)
+#define ZS_ENUM(id, name, access, flags) ZS_PLAIN(id, name, access, flags, VT_I2, kShortValue, ZS_MODIFIES_##name)
+#define ZS_LONG(id, name, access, flags) ZS_PLAIN(id, name, access, flags, VT_I4, kLongValue, true)
+#define ZS_INT(id, name, access, flags) ZS_PLAIN(id, name, access, flags, VT_INT, kIntValue, true)
+#define ZS_FLOAT(id, name, access, flags) ZS_PLAIN(id, name, access, flags, VT_R4, kFloatValue, true)
+#define ZS_BOOL(id, name, access, flags) ZS_PLAIN(id, name, access, flags, VT_BOOL, kBoolValue, true)
+#define ZS_BSTR(id, name, access, flags) ZS_PLAIN(id, name, access, flags, VT_BSTR, kTextValue, true)
+#define ZS_INDEXED(id, name, access, flags)                                                                      \
+  {id, #name, DISPATCH_PROPERTYGET, VT_BSTR, kIndex, &get_indexed<&zscan::ScanProperties::name, Access::access>, \
+   ZS_FLAGS_##flags},                                                                                            \
+      {id, #name, DISPATCH_PROPERTYPUT, VT_EMPTY, kIndexedValue, &put_indexed<Access::access>, ZS_FLAGS_##flags},
+// HImageFormat's put leaves the modified flag alone.
+#define ZS_MODIFIES_HImageFormat false
+#define ZS_MODIFIES_Action true
+#define ZS_MODIFIES_ActionResetMode true
+#define ZS_MODIFIES_ActiveDialog true
+#define ZS_MODIFIES_ActiveDevice true
+#define ZS_MODIFIES_DeviceMethod true
+#define ZS_MODIFIES_ScanSideMode true
+#define ZS_MODIFIES_IOWriteMode true
+#define ZS_MODIFIES_DeviceCache true
+#define ZS_MODIFIES_DeviceRotate true
+#define ZS_MODIFIES_PEBitSex true
+#define ZS_MODIFIES_PEColor true
+#define ZS_MODIFIES_FujitsuIPCDTCMode true
+#define ZS_MODIFIES_FujitsuIPCEmphasis true
+#define ZS_MODIFIES_FujitsuIPCVariance true
+#define ZS_MODIFIES_FujitsuIPCPreset true
+#define ZS_MODIFIES_FujitsuIPCGamma true
+#define ZS_MODIFIES_FujitsuIPCDTCCurve true
+#define ZS_MODIFIES_RicohIPGamma true
+#define ZS_MODIFIES_RicohIPBackTrack true
+#define ZS_MODIFIES_RicohIPMatrixSelect true
+#define ZS_MODIFIES_RicohIPSPPixel true
+#define ZS_MODIFIES_RicohIPChangeRateSense true
+#define ZS_MODIFIES_RicohIPChangeRateAlgo true
+#define ZS_MODIFIES_BHACEFunction true
+#define ZS_MODIFIES_BHACESensitivity true
+#define ZS_MODIFIES_KodakATPPreset true
+#define ZS_MODIFIES_KodakATPImageFilter true
+#define ZS_MODIFIES_KodakATPScreening true
+#define ZS_MODIFIES_KodakATPNoiseFilter true
+
+// Entries with handlers of their own.
+#define ZS_ACCESSOR(id, name, vt, param, getter, putter, flags)                                              \
+  {id, #name, DISPATCH_PROPERTYGET, vt, {}, zwin::ocx::get<getter>, flags},                                   \
+      {id, #name, DISPATCH_PROPERTYPUT, VT_EMPTY, param, zwin::ocx::put<putter>, flags},
+#define ZS_SPECIAL(id, name, access, flags) ZS_SPECIAL_##name(id, ZS_FLAGS_##flags)
+#define ZS_SPECIAL_ProductVersion(id, flags) \
+  ZS_ACCESSOR(id, ProductVersion, VT_BSTR, kTextValue, &CZivraOcx::GetProductVersion, &CZivraOcx::SetProductVersion, flags)
+#define ZS_SPECIAL_Unit(id, flags) \
+  ZS_ACCESSOR(id, Unit, VT_I2, kShortValue, &CZScanCtrl::GetUnit, &CZScanCtrl::SetUnit, flags)
+#define ZS_SPECIAL_DialogTitle(id, flags) \
+  ZS_ACCESSOR(id, DialogTitle, VT_BSTR, kTextValue, &CZivraOcx::GetDialogTitle, &CZivraOcx::SetDialogTitle, flags)
+#define ZS_SPECIAL_DialogResponse(id, flags)                                                                   \
+  ZS_ACCESSOR(id, DialogResponse, VT_I2, kShortValue, &CZivraOcx::GetDialogResponse, &CZivraOcx::SetDialogResponse, \
+              flags)
+#define ZS_SPECIAL_DisplayCtl1(id, flags) \
+  ZS_ACCESSOR(id, DisplayCtl1, VT_I4, kLongValue, &CZScanCtrl::GetDisplayCtl1, &CZScanCtrl::SetDisplayCtl1, flags)
+#define ZS_SPECIAL_DisplayCtl2(id, flags) \
+  ZS_ACCESSOR(id, DisplayCtl2, VT_I4, kLongValue, &CZScanCtrl::GetDisplayCtl2, &CZScanCtrl::SetDisplayCtl2, flags)
+#define ZS_SPECIAL_ImageProcCtl(id, flags) \
+  ZS_ACCESSOR(id, ImageProcCtl, VT_I4, kLongValue, &CZScanCtrl::GetImageProcCtl, &CZScanCtrl::SetImageProcCtl, flags)
+#define ZS_SPECIAL_FormProcCtl(id, flags) \
+  ZS_ACCESSOR(id, FormProcCtl, VT_I4, kLongValue, &CZScanCtrl::GetFormProcCtl, &CZScanCtrl::SetFormProcCtl, flags)
+#define ZS_SPECIAL_PrivateControlName(id, flags)                                                        \
+  ZS_ACCESSOR(id, PrivateControlName, VT_BSTR, kTextValue, &CZScanCtrl::GetPrivateControlName,          \
+              &CZScanCtrl::SetPrivateControlName, flags)
+#define ZS_SPECIAL_PrivateDisconnect(id, flags)                                                                    \
+  ZS_ACCESSOR(id, PrivateDisconnect, VT_I4, kLongValue, &CZScanCtrl::GetPrivateDisconnect,                         \
+              &CZScanCtrl::SetPrivateDisconnect, flags)
+#define ZS_SPECIAL_PrivateConnectNotify(id, flags)                                                                 \
+  ZS_ACCESSOR(id, PrivateConnectNotify, VT_I4, kLongValue, &CZScanCtrl::GetPrivateConnectNotify,                   \
+              &CZScanCtrl::SetPrivateConnectNotify, flags)
+#define ZS_SPECIAL_EngineSetSetting(id, flags) \
+  {id, "EngineSetSetting", DISPATCH_METHOD, VT_EMPTY, kSetSettingArgs, zwin::ocx::method<&CZivraOcx::EngineSetSetting>, flags},
+#define ZS_SPECIAL_EngineGetSetting(id, flags) \
+  {id, "EngineGetSetting", DISPATCH_METHOD, VT_VARIANT, kGetSettingArgs, zwin::ocx::method<&CZivraOcx::EngineGetSetting>, flags},
+
+#define ZS_ENTRY(id, name, type, access, flags) ZS_##type(id, name, access, flags)
+constexpr MemberInfo kMembers[] = {
+#include "dispatch_list.inc"
+    zwin::ocx::kStockHwnd,
+    {DISPID_ABOUTBOX, "AboutBox", DISPATCH_METHOD, VT_EMPTY, {}, zwin::ocx::method<&CZScanCtrl::AboutBox>},
+};
+#undef ZS_ENTRY
+static_assert(zwin::ocx::ids_are_positions(kMembers));
+
+constexpr size_t entry_count() {
+  size_t n = 0;
+#define ZS_ENTRY(id, name, type, access, flags) ++n;
+#include "dispatch_list.inc"
+#undef ZS_ENTRY
+  return n;
+}
+static_assert(entry_count() == 189);
+
+constexpr ParamInfo kStatusArgs[] = {{"nStatus", VT_I2 | VT_BYREF}, {"strStatus", VT_BSTR | VT_BYREF}};
+constexpr ParamInfo kErrorArgs[] = {{"nError", VT_I2 | VT_BYREF}, {"strError", VT_BSTR | VT_BYREF}};
+constexpr MemberInfo kEvents[] = {
+    {1, "BatchStart", DISPATCH_METHOD},
+    {2, "BatchEnd", DISPATCH_METHOD},
+    {3, "PageStart", DISPATCH_METHOD},
+    {4, "PageEnd", DISPATCH_METHOD},
+    {5, "PageAnnotate", DISPATCH_METHOD},
+    {6, "PageDone", DISPATCH_METHOD, VT_EMPTY, kStatusArgs},
+    {7, "Error", DISPATCH_METHOD, VT_EMPTY, kErrorArgs},
+    {8, "Idle", DISPATCH_METHOD},
+};
+
+}  // namespace
+
+namespace zscan {
+
+// The type-library tables without the stock hWnd.
+const zwin::com::TypeDescription kDispatchType = {
+    TKIND_DISPATCH, kDispatchId, "_DZScan", "Dispatch interface for ZScan Control", 0,
+    std::span<const MemberInfo>(kMembers, std::size(kMembers))};
+const zwin::com::TypeDescription kEventType = {TKIND_DISPATCH, kEventsId, "_DZScanEvents",
+                                               "Event interface for ZScan Control", 0, kEvents};
+
+}  // namespace zscan
+
+const zwin::com::TypeDescription& CZScanCtrl::GetDispatchType() const { return zscan::kDispatchType; }
+const zwin::com::TypeDescription* CZScanCtrl::GetEventType() const { return &zscan::kEventType; }

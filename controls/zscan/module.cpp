@@ -1,0 +1,123 @@
+// The ZScan library: its module, class factory and property page class,
+// resources, type library and exports.
+
+#include "scan_ctrl.h"
+#include "win/version.h"
+#include "zctl/registration.h"
+#include "zctl/shared_types.h"
+#include "zscan_types.h"
+
+namespace {
+
+constexpr UINT kToolboxBitmap = 1;
+constexpr UINT kDesignBitmap = 4;
+constexpr UINT kAboutIcon = 1;
+
+constexpr ZwinPaletteEntry kInk[] = {{'.', RGB(236, 233, 216)}, {'#', RGB(0, 0, 0)},  {'g', RGB(160, 200, 220)},
+                                     {'w', RGB(255, 255, 255)}, {'r', RGB(200, 30, 30)}};
+// The design-time picture: a scanner glass with a page and its light bar.
+constexpr const char* kDesignRows[] = {
+    "############################",
+    "#..........................#",
+    "#..........................#",
+    "#..........................#",
+    "#...####################...#",
+    "#...#gggggggggggggggggg#...#",
+    "#...#gggggggggggggggggg#...#",
+    "#...#gggwwwwwwwwwwwwggg#...#",
+    "#...#gggwwwwwwwwwwwwggg#...#",
+    "#...#gggww########wwggg#...#",
+    "#...#gggwwwwwwwwwwwwggg#...#",
+    "#...#gggww########wwggg#...#",
+    "#...#gggwwwwwwwwwwwwggg#...#",
+    "#...#gggww########wwggg#...#",
+    "#...#gggwwwwwwwwwwwwggg#...#",
+    "#...#gggwwwwwwwwwwwwggg#...#",
+    "#...#gggwwwwwwwwwwwwggg#...#",
+    "#...#gggggggggggggggggg#...#",
+    "#...#gggggggggggggggggg#...#",
+    "#...####################...#",
+    "#..........................#",
+    "#..........................#",
+    "#..rrrrrrrrrrrrrrrrrrrrrr..#",
+    "#..rrrrrrrrrrrrrrrrrrrrrr..#",
+    "#..rrrrrrrrrrrrrrrrrrrrrr..#",
+    "#..........................#",
+    "#..........................#",
+    "############################",
+};
+constexpr const char* kToolboxRows[] = {"################", "#..............#", "#.############.#", "#.#gggggggggg#.#",
+                                        "#.#ggwwwwwwgg#.#", "#.#ggw####wgg#.#", "#.#ggwwwwwwgg#.#", "#.#ggw####wgg#.#",
+                                        "#.#ggwwwwwwgg#.#", "#.#gggggggggg#.#", "#.############.#", "#..............#",
+                                        "#.rrrrrrrrrrrr.#", "#.rrrrrrrrrrrr.#", "#..............#", "################"};
+constexpr ZwinBitmapResource kBitmaps[] = {{kToolboxBitmap, 16, 16, kInk, 5, kToolboxRows},
+                                           {kDesignBitmap, 28, 28, kInk, 5, kDesignRows}};
+ZWIN_BITMAPS(kBitmaps);
+constexpr ZwinBitmapResource kIcons[] = {{kAboutIcon, 16, 16, kInk, 5, kToolboxRows}};
+ZWIN_ICONS(kIcons);
+
+constexpr ZwinStringEntry kStrings[] = {{1, "ZScan Control"}, {2, "ZScan Property Page"}};
+ZWIN_RESOURCES(nullptr, kStrings);
+
+constexpr ZwinVersionString kVersionTexts[] = {{"CompanyName", "Zivra"},
+                                               {"FileDescription", "ZScan ActiveX Control Module"},
+                                               {"FileVersion", "3.30.30"},
+                                               {"ProductName", "Zivra Scanning Toolkit"},
+                                               {"ProductVersion", "3.30.30"}};
+constexpr ZwinVersionInfo kVersion = {0x0409, 0x04B0, kVersionTexts, 5};
+ZWIN_VERSION_INFO(kVersion);
+
+const zwin::com::ImplementedInfo kImplemented[] = {
+    {&zscan::kDispatchType, IMPLTYPEFLAG_FDEFAULT},
+    {&zscan::kEventType, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE}};
+const zwin::com::TypeDescription kClass = {TKIND_COCLASS, zscan::kClassId, "ZScan", "ZScan Control",
+                                           TYPEFLAG_FCONTROL, {}, {}, kImplemented};
+
+// The library's types: the interfaces, the coclass, the control's own
+// enumerations, then the shared ones.
+std::vector<const zwin::com::TypeDescription*> library_types() {
+  std::vector<const zwin::com::TypeDescription*> types = {&zscan::kDispatchType, &zscan::kEventType, &kClass};
+  for (const auto* t : zscan::OwnEnumerations()) types.push_back(t);
+  for (const auto* t : zctl::SharedTypes()) types.push_back(t);
+  return types;
+}
+const std::vector<const zwin::com::TypeDescription*> kTypes = library_types();
+const zwin::com::LibraryDescription kLibrary = {zscan::kLibId, "ZScanLib", "ZScan OLE Custom Control module 3.0", 3,
+                                                0, kTypes};
+
+const ZocxControlRegistration kRegistration = {"ZScan Control", kToolboxBitmap, zscan::kMiscStatus, true, true,
+                                               &zscan::kLibId, 3, 0};
+
+// The property page class is registered; its page shows nothing of its own.
+IUnknown* create_page() { return nullptr; }
+
+class CZScanApp final : public COleControlModule {};
+CZScanApp theApp;
+
+}  // namespace
+
+const zwin::com::LibraryDescription& CZScanCtrl::GetTypeLibrary() const { return kLibrary; }
+const zwin::com::TypeDescription* CZScanCtrl::GetClassType() const { return &kClass; }
+HRESULT CZScanCtrl::GetClassID(LPCLSID clsid) {
+  if (clsid == nullptr) return E_POINTER;
+  *clsid = zscan::kClassId;
+  return S_OK;
+}
+DWORD CZScanCtrl::GetMiscStatus() const { return zscan::kMiscStatus; }
+std::string CZScanCtrl::GetUserTypeName() const {
+  char text[64] = {};
+  LoadStringA(LibraryInstance(), 1, text, sizeof text);
+  return text;
+}
+const CLSID* CZScanCtrl::GetPropPageIDs(ULONG& count) {
+  count = 1;
+  return &zscan::kPropPageId;
+}
+
+ZOCX_IMPLEMENT_CONTROL(CZScanCtrl, zscan::kClassId, "ZSCAN.ZscanCtrl.1", kRegistration);
+COleObjectFactory g_zscan_page_factory(zscan::kPropPageId, "ZSCAN.ZscanPropPage.1", &create_page);
+
+ZIVRA_OCX_EXPORTS(theApp, kLibrary, zscan::kLibId, zscan::kOlderClassId, zscan::kClassId)
+
+// The registration under the control's own name as well (no ordinals here).
+ZEXPORT HRESULT ZScanDllRegisterServer() { return DllRegisterServer(); }

@@ -1,0 +1,147 @@
+#pragma once
+// CZScanCtrl: the scan control. It owns a scanning-API session and a
+// storage session for its whole life, keeps every property of its dispatch
+// interface, and binds the companion controls of its container (two view
+// controls, an image-processing and a form control) to its four slots.
+
+#include <string>
+#include <vector>
+
+#include "zctl/ocx_base.h"
+#include "zctl/prop_exchange.h"
+#include "zctl/timer_wnd.h"
+
+namespace zscan {
+
+// The access rules of the dispatch entries (dispatch_list.inc).
+enum class Access {
+  RW,
+  RO,
+  RO_RUN,
+  RW_RUN,
+  RO_PAGESTART,
+  RW_PAGESTART,
+  RO_PAGEEND,
+  RW_PAGEEND,
+  RO_ANNOTATE,
+  PUT_ONLY,
+  OBSOLETE,
+  METHOD,
+};
+
+// The values of the entries that keep a plain member: one field per entry,
+// named after it (indexed entries hold their list).
+struct ScanProperties {
+#define ZS_FIELD_SHORT(name) SHORT name = 0;
+#define ZS_FIELD_ENUM(name) SHORT name = 0;
+#define ZS_FIELD_LONG(name) LONG name = 0;
+#define ZS_FIELD_INT(name) LONG name = 0;
+#define ZS_FIELD_FLOAT(name) float name = 0;
+#define ZS_FIELD_BOOL(name) BOOL name = FALSE;
+#define ZS_FIELD_BSTR(name) std::string name;
+#define ZS_FIELD_INDEXED(name) std::vector<std::string> name;
+#define ZS_FIELD_SPECIAL(name)
+#define ZS_ENTRY(id, name, type, access, flags) ZS_FIELD_##type(name)
+#include "dispatch_list.inc"
+#undef ZS_ENTRY
+};
+
+// The four companion slots, in the order a companion's name is matched.
+enum Slot : int { kDisplay1 = 0, kDisplay2 = 1, kFormProc = 2, kImageProc = 3, kSlotCount = 4 };
+
+}  // namespace zscan
+
+class CZScanCtrl final : public CZivraOcx {
+ public:
+  CZScanCtrl();
+
+  // --- The object ---------------------------------------------------------
+  void InitDefaults();
+  void SetDefaultCaps();
+  BOOL IsReserved();
+  HANDLE GetEngineHandle() override { return EngineSession; }
+  HANDLE GetStorageSession() const { return StorageSession; }
+  UINT GetActiveFilter() const { return ActiveFilter; }
+  void PresentDialog(HANDLE handle, LONG number, LPARAM argument);
+  void DoPropExchange(CPropExchange* px) override;
+  void OnResetState() override;
+  void ResetSideSettings();
+  // Gates of the property list in the INI modes.
+  BOOL IsIniRelevant(CZivraPropExchange& px, BOOL (CZScanCtrl::*test)());
+  BOOL IsScannerOnlyRelevant(CZivraPropExchange& px);
+  void AboutBox();
+
+  // --- Access rules of the plain entries -------------------------------------
+  void CheckGet(zscan::Access access);
+  void CheckPut(zscan::Access access);
+
+  // --- Shared and special entries ----------------------------------------------
+  SHORT GetUnit() { return Unit; }
+  void SetUnit(SHORT unit);
+  LONG GetDisplayCtl1() { return static_cast<LONG>(slots_[zscan::kDisplay1]); }
+  LONG GetDisplayCtl2() { return static_cast<LONG>(slots_[zscan::kDisplay2]); }
+  LONG GetFormProcCtl() { return static_cast<LONG>(slots_[zscan::kFormProc]); }
+  LONG GetImageProcCtl() { return static_cast<LONG>(slots_[zscan::kImageProc]); }
+  void SetDisplayCtl1(LONG value) { SetSlot(zscan::kDisplay1, value); }
+  void SetDisplayCtl2(LONG value) { SetSlot(zscan::kDisplay2, value); }
+  void SetFormProcCtl(LONG value) { SetSlot(zscan::kFormProc, value); }
+  void SetImageProcCtl(LONG value) { SetSlot(zscan::kImageProc, value); }
+  LONG GetPrivateConnectNotify();
+  void SetPrivateConnectNotify(LONG companion);
+  LONG GetPrivateDisconnect();
+  void SetPrivateDisconnect(LONG companion);
+  BSTR GetPrivateControlName();
+  void SetPrivateControlName(LPCSTR);
+
+  // --- Companion slots -----------------------------------------------------------
+  // Binds `value` in place of `old` (0 unbinds) and answers the slot's new
+  // value; 20118 when the slot holds another companion.
+  DWORD BindCompanion(DWORD old, DWORD value);
+  // The slot's container name as the name properties give it: "" while the
+  // scan control itself has no container name.
+  std::string SlotName(zscan::Slot slot);
+  // Stores a slot's name and binds the control of that name (0 for an
+  // empty name); 20047 when the container holds no control of that name.
+  void SetSlotName(zscan::Slot slot, const std::string& name);
+
+  // --- Identity ---------------------------------------------------------------------
+  const zwin::com::LibraryDescription& GetTypeLibrary() const override;
+  const zwin::com::TypeDescription& GetDispatchType() const override;
+  const zwin::com::TypeDescription* GetEventType() const override;
+  const zwin::com::TypeDescription* GetClassType() const override;
+  HRESULT GetClassID(LPCLSID clsid) override;
+  DWORD GetMiscStatus() const override;
+  std::string GetUserTypeName() const override;
+  const CLSID* GetPropPageIDs(ULONG& count) override;
+
+  // --- Members -------------------------------------------------------------------------
+  zscan::ScanProperties props;
+  SHORT Unit = 0;
+  BOOL PageStartFiring = FALSE;
+  BOOL PageEndFiring = FALSE;
+  BOOL BatchStartFiring = FALSE;
+  BOOL JobStarting = FALSE;
+  BOOL PropertiesLoaded = FALSE;
+  UINT TimerId = 0;
+  // The per-side device-setting cache (two shorts, nine pairs of longs).
+  struct SideCache {
+    SHORT shorts[2] = {};
+    LONG longs[18] = {};
+  } SideSettings;
+
+ protected:
+  ~CZScanCtrl() override;
+
+ private:
+  void SetSlot(zscan::Slot slot, LONG value);
+  void OpenEngine();
+  void FindFirstDiskFilter();
+  void ExchangeBoundNames(CZivraPropExchange& px);
+
+  HANDLE EngineSession = 0;
+  HANDLE StorageSession = 0;
+  UINT ActiveFilter = 0;
+  CZivraTimerWnd TimerWnd;
+  DWORD slots_[zscan::kSlotCount] = {};
+  std::string slot_names_[zscan::kSlotCount];
+};

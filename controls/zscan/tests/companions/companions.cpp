@@ -1,0 +1,165 @@
+// Stand-ins of the scan control's companions for its tests: a view, an
+// image-processing and a form control on the control base, with their real
+// class ids and the Private properties the scan control writes, each
+// recording what it receives; and a print control that only announces
+// itself (it has neither PrivateScanDispatch nor Dispatch).
+
+#include <string>
+
+#include "win/ocx.h"
+#include "zctl/ocx_base.h"
+#include "zctl/registration.h"
+#include "zctl/shared_types.h"
+#include "zctl_ids.h"
+
+namespace {
+
+enum Kind { kView, kImgp, kForm, kPrint };
+
+constexpr ZwinStringEntry kStrings[] = {{1, "Companion stand-in"}, {2, "Companion stand-in page"}};
+ZWIN_RESOURCES(nullptr, kStrings);
+
+}  // namespace
+
+class CStandIn final : public CZivraOcx {
+ public:
+  explicit CStandIn(Kind kind) : kind_(kind) {}
+
+  void SetPrivateScanDispatch(LONG value) override {
+    CZivraOcx::SetPrivateScanDispatch(value);
+    note("PrivateScanDispatch", value);
+  }
+  BSTR GetPrivateControlName() {
+    ThrowIfNoShow();
+    return StringToBSTR(AmbientDisplayName().c_str());
+  }
+  void SetPrivateControlName(LPCSTR) { ThrowErrorId(ZGERRVBPROPERTYISREADONLY); }
+  void SetPrivateEngine(LONG v) { note("PrivateEngine", v); }
+  void SetPrivateUnit(SHORT v) { note("PrivateUnit", v); }
+  LONG GetWriteOnly() {
+    ThrowErrorId(ZGERRVBPROPERTYISWRITEONLY);
+    return 0;
+  }
+  SHORT GetWriteOnlyShort() {
+    ThrowErrorId(ZGERRVBPROPERTYISWRITEONLY);
+    return 0;
+  }
+  // "NAME=VALUE;" for every Private property put, in order.
+  std::string GetReceived() { return received_; }
+  LONG GetScanControl() { return static_cast<LONG>(m_pScanControl); }
+
+  const zwin::com::LibraryDescription& GetTypeLibrary() const override;
+  const zwin::com::TypeDescription& GetDispatchType() const override;
+  const zwin::com::TypeDescription* GetClassType() const override;
+  HRESULT GetClassID(LPCLSID clsid) override;
+  DWORD GetMiscStatus() const override { return OLEMISC_SETCLIENTSITEFIRST | OLEMISC_INVISIBLEATRUNTIME; }
+
+ private:
+  void note(const char* name, LONG value) { received_ += std::string(name) + "=" + std::to_string(value) + ";"; }
+  Kind kind_;
+  std::string received_;
+};
+
+namespace {
+
+using zwin::com::MemberInfo;
+using zwin::com::ParamInfo;
+
+constexpr ParamInfo kLong[] = {{"value", VT_I4}};
+constexpr ParamInfo kShort[] = {{"value", VT_I2}};
+constexpr ParamInfo kText[] = {{"value", VT_BSTR}};
+
+#define STANDIN_COMMON(first)                                                                                   \
+  {first, "PrivateControlName", DISPATCH_PROPERTYGET, VT_BSTR, {}, zwin::ocx::get<&CStandIn::GetPrivateControlName>, \
+   FUNCFLAG_FHIDDEN},                                                                                           \
+      {first, "PrivateControlName", DISPATCH_PROPERTYPUT, VT_EMPTY, kText,                                      \
+       zwin::ocx::put<&CStandIn::SetPrivateControlName>, FUNCFLAG_FHIDDEN},                                     \
+      {first + 1, "Received", DISPATCH_PROPERTYGET, VT_BSTR, {}, zwin::ocx::get<&CStandIn::GetReceived>},        \
+      {first + 2, "ScanControl", DISPATCH_PROPERTYGET, VT_I4, {}, zwin::ocx::get<&CStandIn::GetScanControl>}
+
+constexpr MemberInfo kCompanionMembers[] = {
+    {1, "Dispatch", DISPATCH_PROPERTYGET, VT_I4, {}, zwin::ocx::get<&CZivraOcx::GetDispatch>},
+    {1, "Dispatch", DISPATCH_PROPERTYPUT, VT_EMPTY, kLong, zwin::ocx::put<&CZivraOcx::SetDispatch>},
+    {2, "PrivateScanDispatch", DISPATCH_PROPERTYGET, VT_I4, {}, zwin::ocx::get<&CZivraOcx::GetPrivateScanDispatch>,
+     FUNCFLAG_FHIDDEN},
+    {2, "PrivateScanDispatch", DISPATCH_PROPERTYPUT, VT_EMPTY, kLong, zwin::ocx::put<&CZivraOcx::SetPrivateScanDispatch>,
+     FUNCFLAG_FHIDDEN},
+    {3, "PrivateEngine", DISPATCH_PROPERTYGET, VT_I4, {}, zwin::ocx::get<&CStandIn::GetWriteOnly>, FUNCFLAG_FHIDDEN},
+    {3, "PrivateEngine", DISPATCH_PROPERTYPUT, VT_EMPTY, kLong, zwin::ocx::put<&CStandIn::SetPrivateEngine>,
+     FUNCFLAG_FHIDDEN},
+    {4, "PrivateUnit", DISPATCH_PROPERTYGET, VT_I2, {}, zwin::ocx::get<&CStandIn::GetWriteOnlyShort>, FUNCFLAG_FHIDDEN},
+    {4, "PrivateUnit", DISPATCH_PROPERTYPUT, VT_EMPTY, kShort, zwin::ocx::put<&CStandIn::SetPrivateUnit>,
+     FUNCFLAG_FHIDDEN},
+    STANDIN_COMMON(5),
+};
+static_assert(zwin::ocx::ids_are_positions(kCompanionMembers));
+constexpr MemberInfo kPrintMembers[] = {STANDIN_COMMON(1)};
+static_assert(zwin::ocx::ids_are_positions(kPrintMembers));
+
+constexpr GUID kLibId = {0x5A0C07A0, 0x3A01, 0x4D00, {0x9B, 0x20, 0, 0, 0, 0, 0xA, 0}};
+constexpr IID kCompanionIid = {0x5A0C07A1, 0x3A01, 0x4D00, {0x9B, 0x20, 0, 0, 0, 0, 0xA, 1}};
+constexpr IID kPrintIid = {0x5A0C07A2, 0x3A01, 0x4D00, {0x9B, 0x20, 0, 0, 0, 0, 0xA, 2}};
+
+const zwin::com::TypeDescription kCompanionType = {TKIND_DISPATCH, kCompanionIid, "_DCompanion", nullptr, 0,
+                                                   kCompanionMembers};
+const zwin::com::TypeDescription kPrintType = {TKIND_DISPATCH, kPrintIid, "_DPrintStandIn", nullptr, 0, kPrintMembers};
+
+struct Class {
+  CLSID clsid;
+  const char* name;
+  const zwin::com::TypeDescription* dispatch;
+};
+const Class kClasses[] = {{zctl::CLSID_ZView, "ZView", &kCompanionType},
+                          {zctl::CLSID_ZImgp, "ZImgp", &kCompanionType},
+                          {zctl::CLSID_ZForm, "ZForm", &kCompanionType},
+                          {zctl::CLSID_ZPrint, "ZPrint", &kPrintType}};
+
+const zwin::com::ImplementedInfo kViewImpl[] = {{&kCompanionType, IMPLTYPEFLAG_FDEFAULT}};
+const zwin::com::ImplementedInfo kPrintImpl[] = {{&kPrintType, IMPLTYPEFLAG_FDEFAULT}};
+const zwin::com::TypeDescription kCoclasses[] = {
+    {TKIND_COCLASS, zctl::CLSID_ZView, "ZView", nullptr, TYPEFLAG_FCONTROL, {}, {}, kViewImpl},
+    {TKIND_COCLASS, zctl::CLSID_ZImgp, "ZImgp", nullptr, TYPEFLAG_FCONTROL, {}, {}, kViewImpl},
+    {TKIND_COCLASS, zctl::CLSID_ZForm, "ZForm", nullptr, TYPEFLAG_FCONTROL, {}, {}, kViewImpl},
+    {TKIND_COCLASS, zctl::CLSID_ZPrint, "ZPrint", nullptr, TYPEFLAG_FCONTROL, {}, {}, kPrintImpl}};
+const zwin::com::TypeDescription* const kOwnTypes[] = {&kCompanionType, &kPrintType, &kCoclasses[0], &kCoclasses[1],
+                                                       &kCoclasses[2], &kCoclasses[3]};
+const auto kTypes = zctl::WithSharedTypes(kOwnTypes);
+const zwin::com::LibraryDescription kLibrary = {kLibId, "CompanionStandIns", nullptr, 3, 0, kTypes};
+
+const ZocxControlRegistration kRegistration = {"Companion stand-in", 0,
+                                               OLEMISC_SETCLIENTSITEFIRST | OLEMISC_INVISIBLEATRUNTIME, false, true,
+                                               &kLibId, 3, 0};
+
+template <Kind K>
+IUnknown* create() {
+  return static_cast<IDispatch*>(new CStandIn(K));
+}
+
+class CStandInApp final : public COleControlModule {};
+CStandInApp theApp;
+
+COleObjectFactory g_view(zctl::CLSID_ZView, "ZVIEW.ZviewCtrl.1", &create<kView>, &kRegistration);
+COleObjectFactory g_imgp(zctl::CLSID_ZImgp, "ZIMGP.ZimgpCtrl.1", &create<kImgp>, &kRegistration);
+COleObjectFactory g_form(zctl::CLSID_ZForm, "ZFORM.ZformCtrl.1", &create<kForm>, &kRegistration);
+COleObjectFactory g_print(zctl::CLSID_ZPrint, "ZPRINT.ZprintCtrl.1", &create<kPrint>, &kRegistration);
+
+}  // namespace
+
+const zwin::com::LibraryDescription& CStandIn::GetTypeLibrary() const { return kLibrary; }
+const zwin::com::TypeDescription& CStandIn::GetDispatchType() const { return *kClasses[kind_].dispatch; }
+const zwin::com::TypeDescription* CStandIn::GetClassType() const { return &kCoclasses[kind_]; }
+HRESULT CStandIn::GetClassID(LPCLSID clsid) {
+  if (clsid == nullptr) return E_POINTER;
+  *clsid = kClasses[kind_].clsid;
+  return S_OK;
+}
+
+ZEXPORT const zwin::com::LibraryDescription* ZwinTypeLibrary() { return &kLibrary; }
+ZEXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+  return theApp.GetClassObject(clsid, iid, out);
+}
+ZEXPORT HRESULT DllCanUnloadNow() { return theApp.CanUnloadNow(); }
+ZEXPORT HRESULT DllRegisterServer() {
+  AFX_MANAGE_STATE(theApp);
+  return COleObjectFactory::UpdateRegistryAll(TRUE) ? S_OK : SELFREG_E_CLASS;
+}
