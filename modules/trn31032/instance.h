@@ -78,6 +78,21 @@ struct Limits {
   LONG maximum;
 };
 
+// The scanner's imprinter and endorser values, read from it and written
+// back; no setting addresses them.
+constexpr size_t kEndorserValues = 17;
+struct TrnEndorser {
+  DWORD values[kEndorserValues];   // by the item order of the endorser read
+  Limits ranges[kEndorserValues];  // classes 10 and 11, where the scanner has them
+  DWORD capImprinter;              // item 60
+  DWORD capEndorser;               // item 212
+  DWORD capValue63;
+  BOOL bFeature;                   // the endorser feature (item 20 bit 0)
+  DWORD featureCaps;               // one bit each from items 21 to 26
+  DWORD featureOptions;
+  DWORD featureSwitch;
+};
+
 struct TrnInstance {
   // 1. Module header.
   char tag[4];  // ".trn" while the instance lives
@@ -155,6 +170,14 @@ struct TrnInstance {
   LONG nCompressMode;
   DWORD dwCompressPiece;
   WORD wPostScan;
+  // The feed mode (1, 2, 4 or 0x8000) the feed flags were read as, the
+  // make-specific functions the scanner has, and its imprinter and endorser.
+  DWORD dwFeedMode;
+  BOOL bAce;            // the Dunmore ACE function (type word 1, option bit 0x4)
+  DWORD capFujitIP;     // item 130
+  DWORD capFujitIP2;    // item 129
+  DWORD capKodakIP;     // item 170
+  TrnEndorser endorser;
   // 13. Hardware image-processing conversion.
   DWORD dwHdwrIPConv;
   BOOL bHdwrIPConv;
@@ -170,6 +193,10 @@ struct TrnInstance {
   BOOL bScannerReady;
   BOOL bDuplex;
   DWORD capDuplex;
+  DWORD capWfScanStop;     // 3, or 7 with the scanner's stop item
+  DWORD capRotation;       // item 120's capability, 0 without it
+  DWORD rotationCodes[2];  // front and back, as item 120 carries them
+  BOOL bReopenNeeded;      // the scanner reported a stale connection
   // 16. Enhancement hardware.
   DWORD capWrenEnable;  // the presence word
   BOOL bWrenEnable;
@@ -249,6 +276,7 @@ enum SettingId : DWORD {
   kAlwaysOne = 27,     // answers 1, no table entry
   kProductName = 28,   // answers "Torrent Scan", no table entry
   kScannerStatus = 0x41C,
+  kContrastDetected = 0x816,
   kRotateAngle = 0x41D,
   kBrightnessDetected = 0x815,
   kFoldDetected = 0x818,
@@ -265,6 +293,9 @@ enum Command : DWORD {
   kCmdLoad = 55,
   kCmdOpenWithReset = 56,
   kCmdResetAndReport = 452,
+  kCmdWrenApply = 451,
+  kCmdPrepareRescan = 453,
+  kCmdScannerStatus = 454,
 };
 
 // Statuses of the module.
@@ -278,6 +309,7 @@ constexpr ZERR kScriptTooLong = -32504;
 constexpr ZERR kWrongMake = -236;
 constexpr ZERR kWrongModel = -237;
 constexpr ZERR kAlreadyReserved = -41;
+constexpr ZERR kBoardNotOpen = -6;
 
 // settings.cpp
 ZERR build_settings(TrnInstance& self);
