@@ -53,12 +53,34 @@ static_assert(offsetof(ScannerBlock, dpi) == 40 && offsetof(ScannerBlock, capDpi
 // Board task kinds the pipeline opens (types 0 to 10).
 constexpr size_t kTaskKinds = 11;
 
+// What the instance keeps of a task type beside its slot: the enable flag
+// that lets its block be written, and its version.
 struct TrnTask {
-  DWORD handle;
   DWORD enable;
-  DWORD active;
   DWORD version;
 };
+
+// One board task of the pipeline.
+constexpr size_t kTaskSlots = 12;
+constexpr size_t kBlockImageBytes = 100;
+struct TrnTaskSlot {
+  BOOL open;     // the task answered its version query
+  BOOL active;
+  WORD version;
+  BYTE image[kBlockImageBytes];  // the parameter block as the host keeps it
+  DWORD handle;
+  DWORD address;  // board address of the parameter block, 0 without one
+};
+
+// The host side of a page-output task.
+struct TrnPageReader {
+  BOOL side;      // toggled at the end of every page of a duplex scan
+  DWORD word;     // cleared by the start of a job
+  BYTE* data;     // the page data buffer
+  DWORD dataSize;
+};
+
+struct TrnImageStore;
 
 // The board part of the connection.
 struct TrnBoard {
@@ -67,7 +89,7 @@ struct TrnBoard {
   BOOL bFontLoaded;
   DWORD fontId;       // the board's id of the loaded font
   LONG hostMailbox;   // board task 13, -1 when not open
-  DWORD hTasks[kTaskKinds];
+  TrnTaskSlot slots[kTaskSlots];
   BOOL bScannerReserved;
 };
 
@@ -178,6 +200,12 @@ struct TrnInstance {
   DWORD capFujitIP2;    // item 129
   DWORD capKodakIP;     // item 170
   TrnEndorser endorser;
+  BOOL bFrontNext;
+  TrnPageReader readers[2];  // page-output types 5 and 6
+  DWORD lastPollTime;
+  ZERR lastPollStatus;
+  BYTE stopBlock[80];  // the command block of a pending stop
+  TrnImageStore* store;
   // 13. Hardware image-processing conversion.
   DWORD dwHdwrIPConv;
   BOOL bHdwrIPConv;
@@ -284,6 +312,8 @@ enum SettingId : DWORD {
 
 // Commands besides the frame's.
 enum Command : DWORD {
+  kCmdAbort = 2,
+  kCmdStop = 6,
   kCmdJobStart = 11,
   kCmdJobEnd = 12,
   kCmdOpen = 51,

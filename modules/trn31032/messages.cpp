@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "connection.h"
+#include "image_store.h"
 #include "module_state.h"
+#include "page_step.h"
 #include "scanner.h"
 #include "zdhelpers.h"
 
@@ -153,6 +155,9 @@ ZERR created(TrnInstance& self) {
 }
 
 ZERR destroyed(TrnInstance& self) {
+  // A job still running is halted and its messages drained first.
+  if (self.bScanJobStarted && self.bBoardOpen) abort_command(self);
+  image_store_destroy(self);
   ZERR status = ZERR_OK;
   if (self.bScannerOpen || self.bConnectionOpen) status = close_scanner(self);
   uncount_instance();
@@ -194,6 +199,13 @@ ZERR show_dialog(TrnInstance& self, DWORD_PTR) {
 
 ZERR run_command(TrnInstance& self, DWORD number, LONG index, DWORD_PTR value, DWORD size) {
   switch (number) {
+    case ZPM_CMD_PROCESS:
+      self.bDetectedStale = TRUE;
+      return process_command(self);
+    case kCmdAbort:
+      return abort_command(self);
+    case kCmdStop:
+      return stop_command(self);
     case ZPM_CMD_DEFAULTS:
       return set_defaults(self);
     case kCmdJobStart:
