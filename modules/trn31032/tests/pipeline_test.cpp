@@ -345,4 +345,86 @@ TEST(TrnFlyby, TheReserve) {
   EXPECT_EQ(reserve, 2050000u);
 }
 
+// A stop asked between pages: the board answers the next request with its
+// stop status, which the page step returns as -52.
+TEST_F(TrnPipelineTest, AStopEndsTheJobAsCancelled) {
+  open(3);
+  if (HasFatalFailure()) return;
+  m_->bScanBatch = TRUE;
+  m_->uPreScan = 0;
+  ASSERT_EQ(command(m_, trn::kCmdJobStart), ZERR_OK);
+  ASSERT_EQ(page(), ZERR_OK);
+  EXPECT_TRUE(m_->bPageHeld) << "no look-ahead: the next request waits for the next page";
+  DeleteImageDesc(m_->hID);
+  m_->hID = 0;
+  ASSERT_EQ(command(m_, trn::kCmdStop), ZERR_OK);
+  EXPECT_TRUE(m_->bStopAfterPage);
+  EXPECT_EQ(page(), -52);
+  EXPECT_FALSE(m_->bScanJobStarted);
+}
+
+// An 8-bit page whose record names the window (100, 50, 800, 600): the
+// stored image is clipped to it.
+TEST_F(TrnPipelineTest, AGrayPageIsClippedToItsWindow) {
+  open(1);
+  if (HasFatalFailure()) return;
+  constexpr uint32_t kWidth = 1000, kHeight = 700, kCount = kWidth * kHeight;
+  auto& b = static_cast<acbboard::Board&>(*zwin::kernel::bus_device(1));
+  const uint32_t data = os().allocate(kCount), at = os().allocate(229);
+  ASSERT_NE(data, 0u);
+  std::vector<uint8_t> pixels(kCount, 0x80);
+  b.write_bytes(data, pixels.data(), kCount);
+  std::vector<uint8_t> record(229, 0);
+  const auto be16 = [&](size_t off, uint32_t v) {
+    record[off] = static_cast<uint8_t>(v >> 8);
+    record[off + 1] = static_cast<uint8_t>(v);
+  };
+  const auto be32 = [&](size_t off, uint32_t v) {
+    be16(off, v >> 16);
+    be16(off + 2, v & 0xFFFF);
+  };
+  be32(0, kCount);
+  be32(4, data);
+  be16(8, kWidth);
+  be16(10, kWidth);
+  be16(12, kHeight);
+  be16(16, 100);
+  be16(18, 50);
+  be16(20, 800);
+  be16(22, 600);
+  be16(26, 0x0203);
+  be16(28, 1);
+  be16(36, 200);
+  be16(38, 200);
+  be16(48, 8);
+  be16(50, 1);
+  be16(52, 0x8000);
+  b.write_bytes(at, record.data(), record.size());
+  const DWORD output = m_->board.slots[trn::kTypeOutput].handle;
+  auto given = std::make_shared<bool>(false);
+  os().set_command(26, [output, at, given](const acbboard::OsCommand& c) -> std::optional<acbboard::OsAnswer> {
+    acbboard::OsAnswer a;
+    a.data.assign(20, 0);
+    if (c.parameter(0) == output && !*given) {
+      *given = true;
+      a.data[0] = 1;
+      a.data[4] = 0x04;
+      a.data[5] = 0x02;
+      for (int i = 0; i < 4; ++i) a.data[12 + i] = static_cast<uint8_t>(at >> (24 - 8 * i));
+    }
+    return a;
+  });
+  m_->dwScanBitsPerSamp = 4;
+  const DWORD before = board_free();
+  BOOL done = FALSE;
+  for (int i = 0; i < 20 && !done; ++i) ASSERT_EQ(trn::image_store_step(*m_, &done), ZERR_OK) << i;
+  ASSERT_TRUE(done);
+  EXPECT_EQ(attr(IMGATTR_WIDTH), 800u);
+  EXPECT_EQ(attr(IMGATTR_HEIGHT), 600u);
+  EXPECT_EQ(m_->dwWrenImageWidth, 800u);
+  EXPECT_EQ(m_->dwWrenImageHeight, 600u);
+  EXPECT_EQ(m_->dwScanPaperWidth, 1000u) << "the record's size";
+  EXPECT_EQ(board_free(), before + kCount + 240) << "record (229 bytes in 240) and data given back";
+}
+
 }  // namespace
