@@ -363,6 +363,44 @@ TEST_F(TrnPipelineTest, AStopEndsTheJobAsCancelled) {
   EXPECT_FALSE(m_->bScanJobStarted);
 }
 
+// A gray page whose free memory holds one page: the scan task hands it over
+// in pieces of whole lines; the header runs once, every piece is stored.
+TEST_F(TrnPipelineTest, AGrayPageInPieces) {
+  open(1);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(m_.set(trn::kBitsPerSample, 4), ZERR_OK);
+  ASSERT_EQ(trn::apply(*m_, nullptr), ZERR_OK) << "8 bits to the scanner";
+  // The paper words as the page comes at 75 dpi (the scanner's items say 300).
+  m_->srGet.paperWidth = 637;
+  m_->srGet.paperHeight = 825;
+  const DWORD size = static_cast<DWORD>(trn::page_bytes(*m_, m_->srGet.paperWidth, m_->srGet.paperHeight));
+  os().set_command(3, [size](const acbboard::OsCommand&) -> std::optional<acbboard::OsAnswer> {
+    acbboard::OsAnswer a;
+    a.data.assign(44, 0);
+    acbboard::put_dword(a.data, 0, size + 100);
+    return a;
+  });
+  ASSERT_EQ(trn::route_page(*m_), ZERR_OK);
+  EXPECT_EQ(m_->nScanMode, 0x0302);
+  ASSERT_EQ(trn::scan_start(*m_, 1), ZERR_OK);
+  const trn::EndorserRecord e{};
+  const trn::ImprinterRecord imprinter{};
+  ASSERT_EQ(trn::scan_request(*m_, &e, &imprinter), ZERR_OK);
+  std::map<LONG, int> runs;
+  BOOL done = FALSE;
+  for (int i = 0; i < 100 && !done; ++i) {
+    ASSERT_EQ(trn::image_store_step(*m_, &done), ZERR_OK) << i;
+    ++runs[m_->store->lastState];
+  }
+  ASSERT_TRUE(done);
+  EXPECT_EQ(runs[trn::kPageHeader], 1);
+  EXPECT_GT(runs[trn::kPageData], 2) << "several pieces";
+  EXPECT_EQ(runs[trn::kPollPage], runs[trn::kPageData]);
+  EXPECT_EQ(attr(IMGATTR_WIDTH), 637u);
+  EXPECT_EQ(attr(IMGATTR_HEIGHT), 825u);
+  EXPECT_EQ(attr(IMGATTR_BITSPERSAMPLE), 8u);
+}
+
 // An 8-bit page whose record names the window (100, 50, 800, 600): the
 // stored image is clipped to it.
 TEST_F(TrnPipelineTest, AGrayPageIsClippedToItsWindow) {
