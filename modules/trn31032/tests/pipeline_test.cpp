@@ -401,6 +401,26 @@ TEST_F(TrnPipelineTest, AGrayPageInPieces) {
   EXPECT_EQ(attr(IMGATTR_BITSPERSAMPLE), 8u);
 }
 
+// A rescan with the enhancement hardware: one request a page, the job ended
+// after it, nothing left pending, and the detected values read.
+TEST_F(TrnPipelineTest, ARescanTakesOnePageAndItsDetectedValues) {
+  open(2, {{"ScannerEnhancement", "1"}});
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(m_.set(0x801, 1), ZERR_OK);
+  ASSERT_EQ(m_.set(0x80D, 1), ZERR_OK) << "bWrenRescan";
+  m_->bScanBatch = TRUE;
+  m_->uPreScan = 3;
+  scanner_standin().set_item(324, acbboard::ScannerItem{77, 0, 0, 255, {}});
+  ASSERT_EQ(command(m_, trn::kCmdJobStart), ZERR_OK);
+  const size_t before = os().taken().size();
+  ASSERT_EQ(command(m_, ZPM_CMD_PROCESS), ZERR_OK);
+  EXPECT_NE(m_->hID, 0u);
+  EXPECT_EQ(requests_from(before), 1u);
+  EXPECT_EQ(m_->nPagesPending, 0);
+  EXPECT_FALSE(m_->bScanJobStarted);
+  EXPECT_EQ(m_->dwWrenBrightnessDetected, 77u) << "unscaled, from the page's side";
+}
+
 // An 8-bit page whose record names the window (100, 50, 800, 600): the
 // stored image is clipped to it.
 TEST_F(TrnPipelineTest, AGrayPageIsClippedToItsWindow) {
