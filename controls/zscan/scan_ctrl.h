@@ -75,9 +75,61 @@ class CZScanCtrl final : public CZivraOcx {
   void CheckGet(zscan::Access access);
   void CheckPut(zscan::Access access);
 
-  // --- Shared and special entries ----------------------------------------------
+  // --- Scan parameters ----------------------------------------------------------
+  // A single choice: 0 at design time, else one bit inside the mask (380).
+  void CheckCapabilityBit(LONG value, LONG mask);
+  BOOL BackSideCapable();
+  BOOL GetScanBackCap();
+  BOOL GetDeviceRotateCap();
+  BOOL GetDeviceReserved();
+  std::string GetScanCustomRes();
+  float GetScanSizeLength();
+  float GetScanSizeWidth();
   SHORT GetUnit() { return Unit; }
   void SetUnit(SHORT unit);
+  // Picking rectangles from one unit code (0 English, 1 metric, 2 pixels)
+  // to another.
+  void ConvertPickingUnits(SHORT to, SHORT from);
+
+  // --- Device sides (front 0, back 1, chosen by ScanSideMode) ------------------------
+  // The per-side device settings: two shorts, then nine pairs of longs.
+  struct SideCache {
+    SHORT rotate[2] = {};
+    LONG pick_rect[2] = {};
+    LONG pick_pixels[2] = {};
+    LONG top[2] = {};
+    LONG left[2] = {};
+    LONG width[2] = {};
+    LONG height[2] = {};
+    LONG del[2] = {};
+    LONG del_checked[2] = {};
+    LONG del_enabled[2] = {};
+  };
+  int Side() const;
+  SHORT GetDeviceRotate();
+  void SetDeviceRotate(SHORT value);
+  void SetDevicePickingPixels(BOOL value);
+  float GetPicking(LONG (SideCache::*pair)[2]);
+  void SetPicking(LONG (SideCache::*pair)[2], float value);
+
+  // --- Storage and lists ------------------------------------------------------------------
+  LONG GetIOCompression();
+  void SetIOCompression(LONG value);
+  LONG GetIOCompressionCap();
+  std::string GetIOStgFlt();
+  void SetIOStgFlt(LPCSTR label);
+  BOOL GetIODocCap();
+  std::string GetIOStgFltFilter();
+  std::string GetIOStgFltExt();
+  std::string GetIOStgFltCap(SHORT index);
+  std::string GetDeviceScanCap(SHORT index);
+  std::string GetDeviceDiskCap(SHORT index);
+  std::string GetDeviceEngineCap(SHORT index);
+  std::string GetDeviceEngineTypes(SHORT index);
+  std::string GetScanMakeCap(SHORT index);
+  std::string GetScanModelCap(SHORT index);
+
+  // --- Shared and special entries ----------------------------------------------
   LONG GetDisplayCtl1() { return static_cast<LONG>(slots_[zscan::kDisplay1]); }
   LONG GetDisplayCtl2() { return static_cast<LONG>(slots_[zscan::kDisplay2]); }
   LONG GetFormProcCtl() { return static_cast<LONG>(slots_[zscan::kFormProc]); }
@@ -123,11 +175,9 @@ class CZScanCtrl final : public CZivraOcx {
   BOOL JobStarting = FALSE;
   BOOL PropertiesLoaded = FALSE;
   UINT TimerId = 0;
-  // The per-side device-setting cache (two shorts, nine pairs of longs).
-  struct SideCache {
-    SHORT shorts[2] = {};
-    LONG longs[18] = {};
-  } SideSettings;
+  SideCache SideSettings;
+  // The last custom command's result as hexadecimal text.
+  std::string CustomResultText;
 
  protected:
   ~CZScanCtrl() override;
@@ -137,6 +187,15 @@ class CZScanCtrl final : public CZivraOcx {
   void OpenEngine();
   void FindFirstDiskFilter();
   void ExchangeBoundNames(CZivraPropExchange& px);
+  LONG PickingScale(int side) const;
+  void ConvertSide(int side, SHORT to, SHORT from);
+  float ScanSizeHalf(int half);
+  std::string StorageText(DWORD id, DWORD size);
+  UINT FilterCount();
+  void SelectFilter(UINT index);
+  BOOL SelectedIsDiskFilter();
+  std::string NthSource(SHORT index, LONG mask);
+  std::string NthEngine(SHORT index, bool engine_name);
 
   HANDLE EngineSession = 0;
   HANDLE StorageSession = 0;
