@@ -180,6 +180,15 @@ constexpr ParamInfo kGetSettingArgs[] = {{"dwIdent", VT_I4}, {"dwIndex", VT_I4}}
 #define ZS_SPECIAL_PrivateConnectNotify(id, flags)                                                                 \
   ZS_ACCESSOR(id, PrivateConnectNotify, VT_I4, kLongValue, &CZScanCtrl::GetPrivateConnectNotify,                   \
               &CZScanCtrl::SetPrivateConnectNotify, flags)
+// The device selection.
+#define ZS_SELECTION(id, name, flags) \
+  ZS_ACCESSOR(id, name, VT_BSTR, kTextValue, &CZScanCtrl::Get##name, &CZScanCtrl::Set##name, flags)
+#define ZS_SPECIAL_DeviceAlias(id, flags) ZS_SELECTION(id, DeviceAlias, flags)
+#define ZS_SPECIAL_ScanMake(id, flags) ZS_SELECTION(id, ScanMake, flags)
+#define ZS_SPECIAL_ScanModel(id, flags) ZS_SELECTION(id, ScanModel, flags)
+#define ZS_SPECIAL_DeviceEngineMaster(id, flags) ZS_SELECTION(id, DeviceEngineMaster, flags)
+#define ZS_SPECIAL_DeviceEngineSlave(id, flags) ZS_SELECTION(id, DeviceEngineSlave, flags)
+
 // Read-only entries read at each access, and read-only lists.
 #define ZS_READ_ONLY(id, name, vt, getter, flags) \
   {id, #name, DISPATCH_PROPERTYGET, vt, {}, zwin::ocx::get<getter>, flags}, \

@@ -133,6 +133,7 @@ void CZScanCtrl::DoPropExchange(CPropExchange* px) {
     PX_VBXFontConvert(px, InternalGetFont());
     CZivraPropExchange properties(px);
     ExchangeBoundNames(properties);
+    PropertiesLoaded = TRUE;
     if (px->IsLoading()) ResetSideSettings();
   });
 }

@@ -129,6 +129,31 @@ class CZScanCtrl final : public CZivraOcx {
   std::string GetScanMakeCap(SHORT index);
   std::string GetScanModelCap(SHORT index);
 
+  // --- Device selection ---------------------------------------------------------------
+  enum DeviceItem { kMakeItem = 42, kModelItem = 44, kMasterItem = 73, kSlaveItem = 74 };
+  struct DefaultMakeAndModel {
+    std::string make_name, make_desc, model_name, model_desc;
+  };
+  void SetDeviceAlias(LPCSTR text);
+  std::string GetDeviceAlias();
+  void SetScanMake(LPCSTR description);
+  std::string GetScanMake();
+  void SetScanModel(LPCSTR description);
+  std::string GetScanModel();
+  void SetDeviceEngineMaster(LPCSTR text);
+  std::string GetDeviceEngineMaster();
+  void SetDeviceEngineSlave(LPCSTR text);
+  std::string GetDeviceEngineSlave();
+  // ActiveDevice from the active source's type (0x400 disk, 0x100 scanner).
+  void UpdateActiveDevice();
+  BOOL IsDeviceSelectionLocked();
+  std::string EngineTextToName(LPCSTR text, bool first_board);
+  // 0, or the scanner database's status.
+  ZERR GetDefaultMakeAndModel(DefaultMakeAndModel& out);
+  std::string GetDeviceText(DeviceItem item, BOOL default_marked);
+  // TILStringToIniEntry; any failure raises 380.
+  static std::string StringToIniEntry(LPCSTR section, const std::string& description);
+
   // --- Shared and special entries ----------------------------------------------
   LONG GetDisplayCtl1() { return static_cast<LONG>(slots_[zscan::kDisplay1]); }
   LONG GetDisplayCtl2() { return static_cast<LONG>(slots_[zscan::kDisplay2]); }
@@ -174,6 +199,12 @@ class CZScanCtrl final : public CZivraOcx {
   BOOL BatchStartFiring = FALSE;
   BOOL JobStarting = FALSE;
   BOOL PropertiesLoaded = FALSE;
+  // Set by a put of "(default)" at design time, which the getters then show.
+  BOOL AliasDefaultMarked = FALSE;
+  BOOL MakeDefaultMarked = FALSE;
+  BOOL ModelDefaultMarked = FALSE;
+  BOOL MasterDefaultMarked = FALSE;
+  BOOL SlaveDefaultMarked = FALSE;
   UINT TimerId = 0;
   SideCache SideSettings;
   // The last custom command's result as hexadecimal text.
@@ -196,6 +227,10 @@ class CZScanCtrl final : public CZivraOcx {
   BOOL SelectedIsDiskFilter();
   std::string NthSource(SHORT index, LONG mask);
   std::string NthEngine(SHORT index, bool engine_name);
+  std::string DefaultSourceName();
+  void SetEngine(LPCSTR text, int board);
+  std::string SoftwareSourceText(DeviceItem item);
+  std::string BoardText(DeviceItem item);
 
   HANDLE EngineSession = 0;
   HANDLE StorageSession = 0;
