@@ -1,8 +1,12 @@
 // The device selection against the sample installation of the simulated
 // board (its main INI file with the sources "Desk" and "Disk", and its
 // scanner database): sources, engines, makes and models with "(none)" and
-// "(default)", the lock while a source is active, and ActiveDevice.
+// "(default)", the lock while a source is active, ActiveDevice, and the
+// values read from a reserved scanner.
 
+#include <cmath>
+
+#include "scan_ctrl.h"
 #include "session.h"
 #include "zscan_fixture.h"
 
@@ -190,6 +194,55 @@ TEST_F(DeviceSelect, ASourceLocksMakeModelAndEngines) {
     EXPECT_EQ(put_text(locked, "Fujitsu"), 383);
   }
   EXPECT_EQ(text(u"ScanMake"), make);
+}
+
+// The values the control reads from the engine at each access, on a
+// scanner reserved the way the Reserve action does it (board, scanner,
+// tasks on the control's own session).
+TEST_F(DeviceSelect, ValuesReadFromAReservedScanner) {
+  zdtest::SessionOptions loaded;
+  loaded.open = false;
+  loaded.reserve = false;
+  zdtest::SimulatedSession board(loaded);
+  ASSERT_EQ(board.open(), 0) << board.failed_step();
+  scan_control(true);
+  ASSERT_EQ(put_text(u"DeviceAlias", "Desk"), 0);
+  Held scan = get("Scan1");
+  IUnknown* unknown = nullptr;
+  ASSERT_EQ(scan->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
+  const HANDLE session = static_cast<CZScanCtrl*>(COleControl::FromUnknown(unknown))->GetEngineHandle();
+  unknown->Release();
+  ASSERT_EQ(ZVBoardOpen(session), 0);
+  ASSERT_EQ(ZVScannerOpen(session), 0);
+  ASSERT_EQ(ZVTasksOpen(session), 0);
+
+  EXPECT_EQ(long_of("Scan1", u"DeviceReserved") & 0xFFFF, 0xFFFF);
+  EXPECT_EQ(put("Scan1", u"ActiveDevice", short_value(0)), 20012);
+  ASSERT_EQ(put("Scan1", u"ScanSize", long_value(0x10)), 0);  // A4
+  ASSERT_EQ(put("Scan1", u"ScanDirection", short_value(1)), 0);
+  EXPECT_NE(long_of("Scan1", u"DeviceRotateCap"), 0);
+  EXPECT_NE(long_of("Scan1", u"ScanBackCap"), 0);
+  EXPECT_EQ(put("Scan1", u"ScanBack", VARIANT{.vt = VT_BOOL, .boolVal = VARIANT_TRUE}), 0);
+  EXPECT_EQ(text(u"ScanCustomRes"), "00");
+  // The paper's size as the scanner gives it, in hundredths of an inch,
+  // of a centimetre, or in pixels.
+  auto size = [&](const char16_t* half) {
+    Answer a;
+    invoke(a, scan, half, DISPATCH_PROPERTYGET);
+    EXPECT_EQ(a.number(), 0);
+    return a.result.fltVal;
+  };
+  const float width = size(u"ScanSizeWidth"), length = size(u"ScanSizeLength");
+  EXPECT_GT(width, 1.0f);
+  EXPECT_GT(length, width) << "portrait";
+  ASSERT_EQ(put("Scan1", u"Unit", short_value(1)), 0);
+  EXPECT_NEAR(size(u"ScanSizeWidth"), width * 2.54f, 0.02f);
+  EXPECT_NEAR(size(u"ScanSizeLength"), length * 2.54f, 0.02f);
+  ASSERT_EQ(put("Scan1", u"ScanSizePixels", VARIANT{.vt = VT_BOOL, .boolVal = VARIANT_TRUE}), 0);
+  const float pixels = size(u"ScanSizeWidth");
+  EXPECT_EQ(pixels, std::floor(pixels)) << "whole pixels";
+  EXPECT_NEAR(pixels, width * 200.0f, 2.0f) << "at ScanDpi 8, 200 dots per inch";
+  EXPECT_EQ(ZVBoardClose(session), 0);
 }
 
 }  // namespace
