@@ -120,7 +120,8 @@ TEST_F(DeviceSelect, EnginesFromTheInstallationDefaults) {
   // The lists of engine records.
   EXPECT_EQ(text_at(u"DeviceEngineCap", 1), "ENGINE1");
   EXPECT_EQ(text_at(u"DeviceEngineTypes", 1), "TX3100");
-  EXPECT_EQ(text_at(u"DeviceEngineCap", 2), "");
+  EXPECT_EQ(text_at(u"DeviceEngineCap", 2), "") << "no engine record gives the empty text";
+  EXPECT_EQ(text_at(u"DeviceEngineTypes", 2), "");
   EXPECT_EQ(put_text(u"DeviceEngineSlave", "ENGINE1"), 0);
   EXPECT_EQ(text(u"DeviceEngineSlave"), "ENGINE1");
   EXPECT_EQ(put_text(u"DeviceEngineSlave", "(none)"), 0);

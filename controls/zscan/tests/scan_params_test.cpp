@@ -223,10 +223,9 @@ TEST_F(ScanParams, StorageFilters) {
 
 TEST_F(ScanParams, ListsWithoutDevicesOrEngines) {
   LONG error = 0;
-  // (A board loaded earlier in the process lists its engine first.)
-  EXPECT_EQ(item(u"DeviceEngineCap", 9, &error), "");
-  EXPECT_EQ(error, 0) << "no engine record gives the empty text";
-  EXPECT_EQ(item(u"DeviceEngineTypes", 9, &error), "");
+  // (The engine records themselves: DeviceSelect, on the loaded board. The
+  // board libraries bound here would keep this test's installation for the
+  // rest of the process.)
   item(u"DeviceEngineCap", 0, &error);
   EXPECT_EQ(error, 381);
   item(u"DeviceScanCap", 1, &error);
