@@ -40,7 +40,7 @@ void fill_request(const BarInstance& self, BarReadRequest& r, DWORD xDpi, DWORD 
   r.height = height_in_pixels(self.uBarHeight, yDpi, imageHeight);
 }
 
-void copy_back(BarInstance& self, const BarReadRequest& r, DWORD xDpi, DWORD yDpi) {
+void copy_back(BarInstance& self, const BarReadRequest& r, DWORD xDpi, DWORD yDpi, bool learned) {
   self.bBarReadEnable = r.readEnable;
   self.bBarLearnEnable = r.learnEnable;
   self.uBarType = r.symbologies;
@@ -52,7 +52,7 @@ void copy_back(BarInstance& self, const BarReadRequest& r, DWORD xDpi, DWORD yDp
   self.uBarPerLineMax = r.perLine;
   self.dwBarReadTime = r.time;
   if (!self.appendPending) self.uBarNumFound = 0;
-  if (self.bBarLearnEnable) {
+  if (self.bBarLearnEnable && learned) {
     self.uBarWidth = width_from_pixels(r.narrow, xDpi);
     self.uBarHeight = height_from_pixels(r.height, yDpi);
   }
@@ -93,8 +93,11 @@ ZERR process_page(BarInstance& self) {
   DWORD height = 0;
   if (ZERR s = IPLImageGet(image, IPLI_nHeight, 0, &height, sizeof height)) return s;
   fill_request(self, *request, xDpi, yDpi, height);
+  const DWORD narrow = request->narrow, barHeight = request->height, ratio = request->ratioTwo;
   if (ZERR s = BarReadPage(image, *request)) return s;
-  copy_back(self, *request, xDpi, yDpi);
+  // Only values the learn step changed go back into the settings' units.
+  const bool learned = request->narrow != narrow || request->height != barHeight || request->ratioTwo != ratio;
+  copy_back(self, *request, xDpi, yDpi, learned);
   return ZERR_OK;
 }
 

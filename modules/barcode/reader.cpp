@@ -112,8 +112,7 @@ void run_pass(Pass& p, Results& r, uint32_t limit, bool byColumns, uint32_t spac
     } else {
       // Exact positions: the engine gets the page from the byte that holds
       // the advanced column, and the byte's first column is added back.
-      const uint32_t advance = std::max<uint32_t>(columnAdvance, 1);
-      p.columnOffset += advance;
+      p.columnOffset = p.columnOffset / 8 * 8 + std::max<uint32_t>(columnAdvance, 1);
       if (p.columnOffset >= p.width) return;
     }
   }
