@@ -1,7 +1,13 @@
 // barmod.zpm through the process-module protocol: the set rules, the
 // results in the settings, and pages read in one and two passes.
 
+#include <array>
+#include <random>
+#include <set>
+#include <sstream>
+
 #include "instance.h"
+#include "processes.h"
 #include "module_fixture.h"
 #include "reader.h"
 #include "symbols.h"
@@ -167,3 +173,95 @@ TEST(PageReader, DuplicatesKeepTheLongerText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines of glyph-like strokes (3-pixel stems and bars, 30 lines tall) over
+// the page, away from the boxes kept white for the symbols.
+void text_lines(Page& page, const std::vector<std::array<int, 4>>& keep) {
+  std::mt19937 rng(11);
+  for (int base = 60; base + 40 < page.h; base += 50) {
+    for (int x = 60; x + 30 < page.w - 60; x += 24 + int(rng() % 10)) {
+      const int w = 14 + int(rng() % 8);
+      bool kept = false;
+      for (const auto& k : keep) kept = kept || (x + w > k[0] && x < k[0] + k[2] && base + 30 > k[1] && base < k[1] + k[3]);
+      if (kept) continue;
+      page.fill(x, base, 3, 30);
+      page.fill(x, base + int(rng() % 2) * 27, w, 3);
+      if (rng() % 2) page.fill(x + w - 3, base + 12, 3, 18);
+    }
+  }
+}
+
+std::string write_pbm(const Page& p, const std::string& path) {
+  std::string out = "P4\n" + std::to_string(p.w) + " " + std::to_string(p.h) + "\n";
+  for (int y = 0; y < p.h; ++y) {
+    for (int x = 0; x < p.w; x += 8) {
+      uint8_t byte = 0;
+      for (int k = 0; k < 8; ++k) byte |= uint8_t(p.black(x + k, y) ? 0x80 >> k : 0);
+      out.push_back(char(byte));
+    }
+  }
+  ztest::write_file(path, out);
+  return path;
+}
+
+Page read_pbm(const std::string& path) {
+  const std::string bytes = ztest::read_file(path);
+  std::istringstream in(bytes);
+  std::string magic;
+  int w = 0, h = 0;
+  in >> magic >> w >> h;
+  in.get();
+  EXPECT_EQ(magic, "P4") << path;
+  Page p(w, h);
+  std::string line((w + 7) / 8, '\0');
+  for (int y = 0; y < h && in.read(line.data(), std::streamsize(line.size())); ++y)
+    for (int x = 0; x < w; ++x) p.at(x, y) = (uint8_t(line[x / 8]) >> (7 - x % 8)) & 1;
+  return p;
+}
+
+}  // namespace
+
+// 300-dpi text pages with symbols in them, turned by ImageMagick: every
+// symbol read, with the orientation of the turn.
+TEST_F(BarcodeModule, TextPagesTurnedByImageMagick) {
+  ASSERT_EQ(set(bar::kReadEnable, 1), 0);
+  ASSERT_EQ(set(bar::kAngle, 0xF), 0);
+  ASSERT_EQ(set(bar::kWidth, 0), 0);
+  const bartest::Style style{4, 3, 120};
+  struct Symbol {
+    BarcodeFormat format;
+    const char* encoded;
+    const char* text;
+  };
+  const std::vector<Symbol> symbols = {{BarcodeFormat::Code39, "TURN-39", "TURN-39"},
+                                       {BarcodeFormat::ITF, "00123456", "00123456"},
+                                       {BarcodeFormat::Codabar, "C314159D", "314159"}};
+  Page page(1275, 1650);
+  std::vector<std::array<int, 4>> keep;
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    const Page s = symbol_page(elements_of(symbols[i].format, symbols[i].encoded), style);
+    const int y = 200 + 450 * int(i);
+    keep.push_back({60, y - 60, s.w + 180, s.h + 120});
+    paste(page, s, 150, y);
+  }
+  text_lines(page, keep);
+  ASSERT_EQ(set(bar::kType, 0x043), 0);
+  const std::string straight = write_pbm(page, ztest::output_dir() + "/barcode-straight.pbm");
+  constexpr DWORD kOrientation[] = {1, 4, 2, 8};
+  for (int turn = 0; turn < 4; ++turn) {
+    const std::string turned = ztest::output_dir() + "/barcode-turned.pbm";
+    const std::string command = "convert '" + straight + "' -rotate " + std::to_string(90 * turn) + " 'pbm:" + turned + "'";
+    ASSERT_EQ(ztest::run_program({"/bin/sh", "-c", command}), 0) << command;
+    ASSERT_EQ(read(read_pbm(turned)), 0);
+    SCOPED_TRACE(turn);
+    ASSERT_EQ(value_of(bar::kNumFound), symbols.size());
+    std::set<std::string> texts;
+    for (LONG i = 0; i < LONG(symbols.size()); ++i) {
+      texts.insert(result_text(i));
+      EXPECT_EQ(value_of(bar::kAngleOf, i), kOrientation[turn]);
+    }
+    for (const Symbol& s : symbols) EXPECT_EQ(texts.count(s.text), 1u) << s.text;
+  }
+}
