@@ -2,6 +2,7 @@
 // results in the settings, and pages read in one and two passes.
 
 #include <array>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "instance.h"
 #include "processes.h"
 #include "module_fixture.h"
+#include "engine.h"
 #include "reader.h"
 #include "symbols.h"
 #include "win/module.h"
@@ -264,4 +266,33 @@ TEST_F(BarcodeModule, TextPagesTurnedByImageMagick) {
     }
     for (const Symbol& s : symbols) EXPECT_EQ(texts.count(s.text), 1u) << s.text;
   }
+}
+
+// The reader on an image of its own: an engine already open gives -6; the
+// widest page the image library holds (65504 pixels) is read to its edge.
+TEST(PageReader, ABusyEngineAndTheWidestPage) {
+  ztest::write_file(ztest::native("C:\\WINDOWS\\Zivra200.ini"), "[Defaults]\r\n");
+  Page page(65504, 80);
+  paste(page, symbol_page(elements_of(BarcodeFormat::Code39, "NEAR"), {3, 3, 70}), 64000, 5);
+  const HIPLIMAGE image = cleantest::image_of(page, 300);
+  auto request = std::make_unique<bar::BarReadRequest>();
+  *request = {};
+  request->readEnable = 1;
+  request->symbologies = bar::kCode39;
+  request->height = 60;
+  request->orientations = 1;
+  request->perPage = 5;
+  request->perLine = 1;
+  request->quality = 1;
+  bar::BarOpenBlock busy{0, bar::kCode39, 0, 0, 0};
+  bar::BarEngineOpen(busy);
+  ASSERT_EQ(busy.status, 0u);
+  EXPECT_EQ(bar::BarReadPage(image, *request), ZERR_NOT_OPEN);
+  bar::BarCloseBlock close{0, 0};
+  bar::BarEngineClose(close);
+  ASSERT_EQ(bar::BarReadPage(image, *request), 0);
+  ASSERT_EQ(request->count, 1u);
+  EXPECT_STREQ(request->results[0].text, "NEAR");
+  EXPECT_NEAR(double(request->results[0].column), 64000, 3);
+  IPLImageClose(image);
 }
