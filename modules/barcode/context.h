@@ -42,6 +42,13 @@ struct PageView {
     if (x < 0 || y < 0 || x >= width || y >= height) return false;
     return (start[static_cast<size_t>(y) * pitch + (x >> 3)] >> (x & 7)) & 1;
   }
+  // The byte of column bx / 8 (whole bytes of the page only), 0 outside.
+  uint8_t byte(int bx, int y) const {
+    if (bx < 0 || y < 0 || bx >= (width + 7) / 8 || y >= height) return 0;
+    const uint8_t b = start[static_cast<size_t>(y) * pitch + bx];
+    // Pixels past the width are white.
+    return bx == width / 8 ? static_cast<uint8_t>(b & ((1u << (width & 7)) - 1)) : b;
+  }
   // 16 pixels from x (x a multiple of 8 or not), leftmost in bit 0.
   uint32_t word16(int x, int y) const;
 };

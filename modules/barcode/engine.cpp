@@ -8,6 +8,7 @@
 
 #include "context.h"
 #include "search.h"
+#include "tables.h"
 
 namespace bar {
 
@@ -223,6 +224,7 @@ FoundSymbol found_symbol(const ScanContext& c) {
 void BarEngineInit() {
   EngineState& st = engine();
   if (st.tablesBuilt) return;
+  build_byte_tables();
   st.tablesBuilt = true;
 }
 

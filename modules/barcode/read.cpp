@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "search.h"
+#include "tables.h"
 
 namespace bar {
 namespace {
@@ -22,6 +23,7 @@ struct Sampler {
   int method = 0;
   int votes = 1, need = 1;  // method 1: sampled lines and black ones needed
   int voteFrom = 0;         // first sampled line relative to the path
+  bool columnBytes = false;  // method 1 down a column: three whole bytes
   // Methods 2 to 4: the traced lines and their edges.
   int traced = 0;
   int edges[kMaxTraced];
@@ -32,6 +34,14 @@ struct Sampler {
     const ScanContext& c = *ctx;
     if (method == 0) return c.axis.black(c.page, u, v);
     if (method == 1) {
+      if (columnBytes) {
+        // Down a column: the black pixels of three bytes across the scan.
+        const ByteTables& t = byte_tables();
+        const int bx = v >> 3;
+        const int n = t.bitCount[c.page.byte(bx - 1, u)] + t.bitCount[c.page.byte(bx, u)] +
+                      t.bitCount[c.page.byte(bx + 1, u)];
+        return n >= need;
+      }
       int n = 0;
       for (int k = 0; k < votes; ++k) n += c.axis.black(c.page, u, v + voteFrom + k);
       return n >= need;
@@ -59,7 +69,7 @@ void set_vote(Sampler& s, int steepness, uint16_t flags, bool columns) {
     s.votes = 9, s.need = kNeed[variant], s.voteFrom = -4;
   } else {
     static constexpr int kNeed[] = {12, 21, 6};
-    s.votes = 24, s.need = kNeed[variant], s.voteFrom = -8;
+    s.votes = 24, s.need = kNeed[variant], s.columnBytes = true;
   }
 }
 

@@ -241,6 +241,38 @@ TEST(EngineSearch, TwoSymbolsOnOneLine) {
   EXPECT_EQ(one[0].waiting, 0);
 }
 
+// Bars with white holes inside them on every line past the start character:
+// no single line decodes; the further reading methods, which vote over
+// neighbouring or traced lines, do (rows and columns).
+TEST(EngineSearch, HolesOnEveryLineAreOutvoted) {
+  const Style style{3, 3, 120};
+  const Page clean = symbol_page(elements_of(BarcodeFormat::Code39, "VOTE1234"), style);
+  Page holed = clean;
+  std::mt19937 rng(5);
+  for (int y = 0; y < holed.h; ++y) {
+    for (int k = 0; k < 3;) {
+      const int x = 60 + int(rng() % unsigned(holed.w - 60));
+      if (clean.at(x, y) && clean.black(x - 1, y) && clean.black(x + 1, y) && holed.at(x, y)) holed.at(x, y) = 0, ++k;
+    }
+  }
+  for (int turn : {0, 1}) {
+    Page page(900, 900);
+    paste(page, turned(holed, turn), 150, 150);
+    EngineRun run;
+    run.flags = 0xF | bar::kFromTop;
+    run.spacing = 30;
+    const auto finds = run.run(RawPage(page));
+    EXPECT_EQ(text_of(finds[0]), "VOTE1234") << turn;
+    // The clean symbol is read by the first line that crosses it; the holed
+    // one only after the re-readings of that line.
+    Page plain(900, 900);
+    paste(plain, turned(clean, turn), 150, 150);
+    const auto first = run.run(RawPage(plain));
+    EXPECT_EQ(text_of(first[0]), "VOTE1234") << turn;
+    EXPECT_GT(finds[0].linesTried, first[0].linesTried) << turn;
+  }
+}
+
 // Hostile pages: noise, bars without quiet zones, symbols cut by every
 // edge, lines of more elements than a reading holds, the widest page.
 TEST(EngineSearch, HostilePagesEndWithoutFault) {
