@@ -241,6 +241,24 @@ TEST(EngineSearch, TwoSymbolsOnOneLine) {
   EXPECT_EQ(one[0].waiting, 0);
 }
 
+// Nine symbols side by side: the first and at most seven more from one line.
+TEST(EngineSearch, AtMostEightSymbolsComeFromOneLine) {
+  Page page(2000, 200);
+  for (int i = 0; i < 9; ++i) {
+    const std::string text(1, char('A' + i));
+    paste(page, symbol_page(elements_of(BarcodeFormat::Code39, text), {2, 3, 80}), 60 + 210 * i, 40);
+  }
+  EngineRun run;
+  run.flags = bar::kLeftToRight | bar::kFromTop | bar::kSeveralPerLine;
+  const auto finds = run.run(RawPage(page), 9);
+  ASSERT_GE(finds.size(), 9u);
+  EXPECT_EQ(finds[0].waiting, 7);
+  std::string texts;
+  for (int i = 0; i < 8; ++i) texts += text_of(finds[i]);
+  EXPECT_EQ(texts, "ABCDEFGH");
+  EXPECT_EQ(finds[8].status, bar::kEngineInvalid);
+}
+
 // Bars with white holes inside them on every line past the start character:
 // no single line decodes; the further reading methods, which vote over
 // neighbouring or traced lines, do (rows and columns).
