@@ -1,6 +1,7 @@
 // Command 1: the current image read for barcodes, the results left in the
 // settings.
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -57,7 +58,7 @@ void copy_back(BarInstance& self, const BarReadRequest& r, DWORD xDpi, DWORD yDp
     self.uBarHeight = height_from_pixels(r.height, yDpi);
   }
   // The results follow any appended texts, while slots remain.
-  DWORD slot = self.uBarNumFound;
+  DWORD slot = std::min<DWORD>(self.uBarNumFound, kSlots);
   for (uint32_t i = 0; i < r.count && slot < kSlots; ++i, ++slot) {
     const BarReadResult& res = r.results[i];
     self.uBarcodeX[slot] = res.column;

@@ -156,6 +156,11 @@ TEST_F(BarcodeModule, ResultsStayWhenNothingIsRead) {
   ASSERT_EQ(read(two_symbol_page()), 0);
   EXPECT_EQ(value_of(bar::kNumFound), 1u);
   EXPECT_EQ(result_text(0), "PAGE-1");
+  // A count written past the slots: the results never count beyond them.
+  ASSERT_EQ(set(bar::kNumFound, 1000), 0);
+  EXPECT_EQ(append("late"), ZERR_BAD_INDEX);
+  ASSERT_EQ(read(two_symbol_page()), 0);
+  EXPECT_EQ(value_of(bar::kNumFound), 64u);
 }
 
 TEST(PageReader, DuplicatesKeepTheLongerText) {
