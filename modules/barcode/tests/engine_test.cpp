@@ -241,6 +241,34 @@ TEST(EngineSearch, TwoSymbolsOnOneLine) {
   EXPECT_EQ(one[0].waiting, 0);
 }
 
+// A Code 39 start character followed by bars that are no character: every
+// scan line across it is a candidate that never decodes. A candidate is read
+// once, at the 32 offsets, then with method 1 at 31 offsets (65 readings);
+// methods 2 to 4 add a reading and three offsets each (77), but method 2
+// only for a candidate 50 lines or more from the last one given it.
+TEST(EngineSearch, MethodTwoOnlyEveryFiftyLines) {
+  std::vector<bool> wide = elements_of(BarcodeFormat::Code39, "A");
+  wide.resize(10);  // the start character and its gap
+  for (int i = 0; i < 19; ++i) wide.push_back(false);
+  Page page(600, 1000);
+  paste(page, symbol_page(wide, {3, 3, 400}), 100, 300);
+  struct Case {
+    uint16_t spacing;
+    int plain, taken, blocked;
+  };
+  // Spacing 40: lines 4 to 964, ten across the bars (324 to 684), every
+  // other one 40 lines from the last given method 2. Spacing 60: lines 4 to
+  // 964, seven across (304 to 664), each 60 from the last.
+  for (const Case c : {Case{40, 15, 5, 5}, Case{60, 10, 7, 0}}) {
+    EngineRun run;
+    run.spacing = c.spacing;
+    const auto finds = run.run(RawPage(page));
+    EXPECT_EQ(finds[0].findStatus, 1);
+    EXPECT_EQ(finds[0].linesTried, c.plain + 77 * c.taken + 65 * c.blocked) << c.spacing;
+    EXPECT_EQ(finds[0].seen, 1) << "a start seen on more than three readings";
+  }
+}
+
 // Nine symbols side by side: the first and at most seven more from one line.
 TEST(EngineSearch, AtMostEightSymbolsComeFromOneLine) {
   Page page(2000, 200);
