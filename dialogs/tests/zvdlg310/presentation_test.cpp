@@ -92,9 +92,11 @@ TEST_F(DialogTest, DespeckleAndStreakPagesHaveTheirOwnGuards) {
             ZERR_OK);
   EXPECT_EQ(zdtest::present(session(), 24).result, kNotCapable);
   EXPECT_TRUE(boxes_.texts().empty());
-  // The streak page passes its guard; this library does not hold it.
-  EXPECT_EQ(zdtest::present(session(), 26).result, kCannotRun);
-  EXPECT_EQ(boxes_.texts().size(), 1u);
+  // The streak page passes its guard.
+  const Presentation streak = zdtest::present(session(), 26);
+  EXPECT_TRUE(streak.shown);
+  EXPECT_EQ(streak.result, zvdlg::kCancelled);
+  EXPECT_TRUE(boxes_.texts().empty());
 }
 
 TEST_F(DialogTest, AModuleWithoutADialogLeavesTheDeskewPageToTheLibrary) {
