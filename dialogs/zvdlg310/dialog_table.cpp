@@ -27,7 +27,7 @@ constexpr std::array<DialogEntry, 34> kDialogs{{
     {3, 2301, SelectScannerProc, nullptr, 0, 0},                // Select Scanner
     {4, 1700, nullptr, nullptr, 0, 0},                          // Engine Configuration
     {5, 1300, BarcodeProc, nullptr, ZVS_hBarcode, ZVS_bBarEnable},          // Bar Code Properties
-    {6, 1200, nullptr, nullptr, 0, ZVS_bAnnotEnable},               // Annotation Properties
+    {6, 1200, AnnotationProc, nullptr, 0, ZVS_bAnnotEnable},               // Annotation Properties
     {7, 2000, PatchCodeProc, nullptr, ZVS_hPatchcode, ZVS_bPatchEnable},      // Patch Code Properties
     {21, 3200, PatchCodeAdvProc, nullptr, 0, ZVS_bPatchEnable},              // Patch Code Properties (Advanced)
     {11, 2500, nullptr, nullptr, 0, 0},                         // Storage Properties
