@@ -1,5 +1,6 @@
-// The module's dialog templates and strings: Select Scanner (2301) and
-// Advanced Properties (2000) with the texts of its level combos.
+// The module's dialog templates and strings: Select Scanner (2301),
+// Advanced Properties (2000) with the texts of its level combos, and Reset
+// (2100) with its progress texts.
 
 #include <iterator>
 
@@ -54,17 +55,45 @@ const ZwinDialogItem kAdvancedItems[] = {
     {"Button", "Cancel", IDCANCEL, kTab | BS_PUSHBUTTON, 0, 184, 24, 50, 14},
 };
 
+namespace r = reset_dialog;
+const ZwinDialogItem kResetItems[] = {
+    {"Static", "", r::kProduct, kLabel, 0, 34, 7, 150, 8},
+    {"Static", "", r::kVersion, kLabel, 0, 34, 17, 150, 8},
+    {"Static", "Torrent board process module", r::kCompany, kLabel, 0, 34, 27, 208, 8},
+    {"Static", "Loads the accelerator board for scanning.", r::kLegal, kLabel, 0, 34, 37, 208, 8},
+    {"Button", "", -1, kChild | BS_GROUPBOX, 0, 7, 46, 235, 40},
+    {"Static", "", r::kStatus, kChild | SS_CENTER, 0, 12, 54, 225, 26},
+    {ZD_GAUGE_CLASS, "", r::kGauge, kChild | WS_BORDER, 0, 7, 89, 160, 12},
+    {"Button", "OK", IDOK, WS_CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 182, 88, 60, 14},
+    {"Button", "Cancel", IDCANCEL, WS_CHILD | WS_TABSTOP, 0, 182, 88, 60, 14},
+};
+
 const ZwinDialogTemplate kDialogs[] = {
     {MAKEINTRESOURCE(s::kDialog), kFrame, 0, 0, 0, 275, 168, "Select Scanner", "MS Sans Serif", 8,
      kSelectScannerItems, static_cast<UINT>(std::size(kSelectScannerItems))},
     {MAKEINTRESOURCE(a::kDialog), kFrame, 0, 0, 0, 241, 64, "Advanced Properties", "MS Sans Serif", 8,
      kAdvancedItems, static_cast<UINT>(std::size(kAdvancedItems))},
+    {MAKEINTRESOURCE(r::kDialog), kFrame, 0, 0, 0, 249, 108, "Reset", "MS Sans Serif", 8, kResetItems,
+     static_cast<UINT>(std::size(kResetItems))},
 };
 
-// The choices of the level combos.
 const ZwinStringEntry kStrings[] = {
+    // The choices of the level combos.
     {1000, "Panel"},   {1001, "Auto"},    {1002, "Percent"}, {1003, "Level 1"}, {1004, "Level 2"}, {1005, "Level 3"},
     {1006, "Level 4"}, {1007, "Level 5"}, {1008, "Level 6"}, {1009, "Level 7"}, {1010, "Level 8"},
+    // The Reset dialog's progress texts and primitive names.
+    {2111, "Loading Primitive..."}, {2112, "Resetting Engine"}, {2113, "Zivra Engine Loaded Successfully"},
+    {2114, "Zivra Engine Loading Aborted While"}, {2115, "Opening the Board....."}, {2116, "Loading Board OS..."},
+    {2117, "Starting Board OS..."}, {2118, "Dir..."}, {2119, "Set 100 12 0 0"}, {2120, "Loading Task..."},
+    {2121, "Starting Task..."}, {2122, "Active"}, {2123, "Clearing Board Memory..."},
+    {2124, "Unloading Primitive..."}, {2125, "Unloading Task..."}, {2126, "Setting Border..."},
+    {2127, "Halting OS..."}, {2128, "Rem..."}, {2129, "Diag..."}, {2130, "Updating..."},
+    {2131, "Loading Font File..."}, {2132, "Unloading Fonts..."}, {2133, "Loading File..."},
+    {2134, "Unloading File..."}, {2135, "Clean"}, {2136, "FormID"}, {2137, "Scomp"}, {2138, "Mark"},
+    {2139, "Patch"}, {2140, "Img1"}, {2141, "Barrd"}, {2142, "Barpr"}, {2143, "Jobs"}, {2144, "Skew"},
+    {2145, "Gray"}, {2146, "Text"}, {2147, "Chain"}, {2148, "Timer"}, {2149, "lca"}, {2150, "Uart"},
+    {2151, "Image"}, {2152, "Comp"}, {2153, "Scanner"}, {2154, "Printer"}, {2155, "Clock"}, {2156, "SCSI..."},
+    {2157, "Mingen"}, {2158, "Undefined process loading."}, {2159, "Can't load software engine."},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <win/ui/automation.h>
 
 #include "acb_stub_fixture.h"
+#include "connection.h"
 #include "dialogs.h"
 #include "trn_fixture.h"
 #include "zpm310.h"
@@ -211,6 +212,58 @@ TEST(TrnAdvancedProperties, SavesTheChosenLevelsAndShowsAFailingSave) {
   EXPECT_EQ(trn::show_dialog(*m, memory_proc, 0), -52);
   zwin_test_message_box_policy(nullptr, nullptr);
   EXPECT_EQ(m->srGet.density, 0x4);
+}
+
+}  // namespace
+
+namespace {
+
+// The Reset dialog over the board loader's stand-in, which fails the line
+// holding ACB_STUB_LOADER_FAIL.
+class TrnResetDialog : public testing::Test {
+ protected:
+  void SetUp() override {
+    main_ini();
+    zrqtest::install_board_stubs(zrqtest::AccessStub::kFull, true);
+  }
+  void TearDown() override {
+    ui::clear_scripts();
+    ::unsetenv("ACB_STUB_LOADER_FAIL");
+    zrqtest::remove_board_stubs();
+  }
+  static std::string text(HWND d, int id) { return ui::text(ui::find_control(d, id)); }
+};
+
+constexpr char kScript[] = "OPEN ENGINE1\r\nLOADPRIM clean\r\nSTARTTASK 3 SCANTASK 1\r\n";
+namespace r = trn::reset_dialog;
+
+TEST_F(TrnResetDialog, ASuccessfulLoadClosesByItself) {
+  MemoryInstance m;
+  bool shown = false;
+  ui::on_dialog([&](HWND d) {
+    shown = true;
+    EXPECT_EQ(ui::text(d), "Load Firmware");
+    EXPECT_EQ(text(d, r::kProduct), "Torrent Hardware ZPM");
+    EXPECT_EQ(text(d, r::kVersion), "V1.03.74");
+  });
+  EXPECT_EQ(trn::reset_with_dialog(*m, kScript), ZERR_OK);
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(TrnResetDialog, AFailedLoadShowsItsStepAndWaitsForCancel) {
+  ::setenv("ACB_STUB_LOADER_FAIL", "LOADPRIM", 1);
+  MemoryInstance m;
+  ui::on_dialog([&](HWND d) {
+    ui::settle();
+    EXPECT_EQ(text(d, r::kStatus), "Zivra Engine Loading Aborted While\nLoading Primitive... \nClean");
+    EXPECT_TRUE(ui::visible(ui::find_control(d, IDCANCEL)));
+    EXPECT_FALSE(ui::visible(ui::find_control(d, IDOK)));
+    EXPECT_FALSE(ui::visible(ui::find_control(d, r::kGauge)));
+    ui::click(ui::find_control(d, IDCANCEL));
+  });
+  const ZERR result = trn::reset_with_dialog(*m, kScript);
+  EXPECT_NE(result, ZERR_OK);
+  EXPECT_NE(result, -52);
 }
 
 }  // namespace
