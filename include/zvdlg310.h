@@ -90,6 +90,8 @@ ZVDLGAPI INT_PTR CALLBACK ResetProc(HWND dialog, UINT message, WPARAM wParam, LP
 ZVDLGAPI INT_PTR CALLBACK SetupScannerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK SelectScannerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK SelectBoardProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ZVDLGAPI INT_PTR CALLBACK EngineConfigProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ZVDLGAPI INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK DiskSetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK ScannerGenericProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK BellHowellProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -23,9 +23,9 @@ constexpr DLGPROC kTableProc = ZDDialogProc;
 // in the library).
 constexpr std::array<DialogEntry, 34> kDialogs{{
     {1, 2400, SetupScannerProc, nullptr, 0, 0},                 // Scanner Properties
-    {2, 1000, nullptr, nullptr, 0, 0},                          // About...
+    {2, 1000, AboutProc, nullptr, 0, 0},                        // About...
     {3, 2301, SelectScannerProc, nullptr, 0, 0},                // Select Scanner
-    {4, 1700, nullptr, nullptr, 0, 0},                          // Engine Configuration
+    {4, 1700, EngineConfigProc, nullptr, 0, 0},                 // Engine Configuration
     {5, 1300, BarcodeProc, nullptr, ZVS_hBarcode, ZVS_bBarEnable},          // Bar Code Properties
     {6, 1200, AnnotationProc, nullptr, 0, ZVS_bAnnotEnable},               // Annotation Properties
     {7, 2000, PatchCodeProc, nullptr, ZVS_hPatchcode, ZVS_bPatchEnable},      // Patch Code Properties
