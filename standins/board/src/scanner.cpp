@@ -150,6 +150,10 @@ const ItemRow kZoomItems[] = {
     {153, {0, 1, 0, 0, {}}}, {154, {100, 1, 25, 800, {}}}, {155, {0, 1, 0, 0, {}}}, {156, {100, 1, 25, 800, {}}},
 };
 
+// The enhancement hardware's detected values, which a data read answers as
+// values (every other data item is a block).
+bool detected_value(uint16_t item) { return item == 324 || item == 325 || item == 326 || item == 334; }
+
 std::vector<uint8_t> text_block(const char* text, size_t bytes) {
   std::vector<uint8_t> block(bytes, 0);
   std::memcpy(block.data(), text, std::min(std::strlen(text), bytes));
@@ -441,6 +445,7 @@ OsAnswer ScannerStandIn::attribute_on_item(uint16_t op, uint16_t item, uint32_t 
       break;
     case kOpReadBlock:
       if (entry.block.empty()) {
+        if (!detected_value(item)) return status(kScannerNoAttribute);
         put(answer.data, 8, entry.value, 4);
         break;
       }

@@ -11,7 +11,7 @@
 //   158  the attribute classes: 1 value, 2 status, 3 capability, 5 set,
 //        6 commit, 7 and 8 open the master and the slave side, 9 close,
 //        10 and 11 minimum and maximum, 18 a data block into board memory
-//        (an item without a block answers its value, as detected values do).
+//        (the enhancement hardware's detected values answer as values).
 // Every scanner answer carries the scanner's status pair (scanner status,
 // detail word): 0 normally, paper out, paper jam or a stale connection
 // (0x2xxx) as a test sets them. A busy scanner answers 0x3003101B.
