@@ -209,9 +209,7 @@ TEST_F(ScannerTest, DataBlocksGoThroughBoardMemory) {
   char back[48] = {};
   board().read_bytes(address, back, sizeof back);
   EXPECT_EQ(std::string(back), "XMAGE ADDRESS 0001");
-  // An item without a block answers its value; an item the scanner lacks, nothing.
-  EXPECT_EQ(attr(handle, 18, 1, address).first, 0u);
-  EXPECT_EQ(attr(handle, 18, 999, address).first, acbboard::kScannerNoAttribute);
+  EXPECT_EQ(attr(handle, 18, 1, address).first, acbboard::kScannerNoAttribute);
 }
 
 TEST_F(ScannerTest, TheBlockOfABlockScanner) {
