@@ -2,7 +2,7 @@
 // control or an applet does, and shows what came of it.
 //
 //   zvdialog [--display] [--load SCRIPT] [--source S] [--units U] [--caller N] [--ok] [--png FILE] NUMBER
-//   zvdialog [--display] [--load SCRIPT] [--source S] [--ok] [--png FILE] --module FILE.ZPM
+//   zvdialog [--display] [--load SCRIPT] [--source S] [--ok] [--png FILE] [--selection D] --module FILE.ZPM
 //   zvdialog [--load SCRIPT] [--source S] --list
 //
 // The session is set up as zvscanner sets it up: the source S (else the
@@ -11,7 +11,8 @@
 // NUMBER is presented with the caller value N and the units U (1 inches, 2
 // centimetres, 4 pixels); the Reset dialog (12) gets SCRIPT, or the
 // source's default script, with the close delay N (-1 when not given: it
-// waits). With --module the module file's own dialog is shown instead.
+// waits). With --module the module file's own dialog is shown instead: the
+// one its uActiveDialog D selects (1, the settings page, when not given).
 // With --display the dialog shows on the X display (DISPLAY) and waits for
 // the user; its picture is saved when --png names a file. Headless, nothing
 // can be clicked: the dialog's picture is saved (FILE, else
@@ -47,6 +48,7 @@ struct Options {
   const char* module = nullptr;
   const char* png = nullptr;
   DWORD units = 1;
+  DWORD selection = 1;
   std::optional<long> caller;
   bool ok = false;
   bool list = false;
@@ -58,7 +60,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: zvdialog [--display] [--load SCRIPT] [--source S] [--units U] [--caller N] [--ok] [--png FILE]"
                " NUMBER\n"
-               "       zvdialog [--display] [--load SCRIPT] [--source S] [--ok] [--png FILE] --module FILE.ZPM\n"
+               "       zvdialog [--display] [--load SCRIPT] [--source S] [--ok] [--png FILE] [--selection D]"
+               " --module FILE.ZPM\n"
                "       zvdialog [--load SCRIPT] [--source S] --list\n");
   return 2;
 }
@@ -82,6 +85,8 @@ bool parse(int argc, char** argv, Options* o) {
       o->module = argv[++i];
     } else if (arg == "--png" && hasValue) {
       o->png = argv[++i];
+    } else if (arg == "--selection" && hasValue) {
+      o->selection = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 10));
     } else if (arg == "--units" && hasValue) {
       o->units = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 10));
     } else if (arg == "--caller" && hasValue) {
@@ -162,7 +167,7 @@ ZERR module_dialog(const Options& o, std::function<void(HWND)> script) {
   ZPMHandle module = 0;
   if (ZERR status = ZRQ_ZPMProcessCreate(o.module, nullptr, &module)) return status;
   ui::on_dialog(std::move(script));
-  ZERR status = ZPM_CallProcessProc(module, ZPM_MSG_SET, ZPM_SET_ACTIVE_DIALOG, 0, 1, sizeof(DWORD));
+  ZERR status = ZPM_CallProcessProc(module, ZPM_MSG_SET, ZPM_SET_ACTIVE_DIALOG, 0, o.selection, sizeof(DWORD));
   if (status == ZERR_OK) status = ZPM_CallProcessProc(module, ZPM_MSG_DIALOG, 0, 0, 0, 0);
   ui::clear_scripts();
   ZPM_ProcessDestroy(module);

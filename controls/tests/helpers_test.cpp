@@ -181,11 +181,11 @@ TEST(PresentDialog, BadHandleOrNumberRaiseBeforeAnyDialog) {
 }
 
 // Without a recorder the dialog library is bound at the first dialog: the
-// real library refuses to run a dialog for a handle that is no session
-// (-32250, "Cannot Open Dialog Box").
+// real library answers a number it holds no dialog for with -32250
+// ("Cannot Open Dialog Box").
 TEST(PresentDialog, TheDialogLibraryIsBoundAtFirstUse) {
   BareHolder control;
-  EXPECT_EQ(raised([&] { control->PresentDialog(0x7777, 2, 0, 0); }).number, 20009);
+  EXPECT_EQ(raised([&] { control->PresentDialog(0x7777, 99, 0, 0); }).number, 20009);
   EXPECT_EQ(control->m_nDialogResponse, 2);
 }
 

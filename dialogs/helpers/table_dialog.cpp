@@ -142,3 +142,9 @@ INT_PTR CALLBACK ZDTableDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       return FALSE;
   }
 }
+
+ZERR ZDModuleTableSave(HWND dialog) {
+  const ZDModuleDialogRequest* r = request_of(dialog);
+  if (r == nullptr) return ZERR_BAD_POINTER;
+  return save_rows(dialog, *r);
+}

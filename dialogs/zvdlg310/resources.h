@@ -242,3 +242,41 @@ enum : INT {
 }  // namespace pick
 
 }  // namespace zvdlg
+
+namespace zvdlg {
+
+// Engine Configuration (dialog 4).
+namespace engine_config {
+enum : INT {
+  kDialog = 1700,
+  kName = 1701,       // "&ID:"
+  kIo = 1702,         // "I/&O Addr:"
+  kIrq = 1703,        // "IR&Q:"
+  kType = 1704,       // "&Type:"
+  kAdd = 1705,        // "&Add >>"
+  kDelete = 1706,     // "&Delete"
+  kEngines = 1707,    // "Available Engines"
+  kReplace = 1708,    // "&Replace >>"
+  kTypeLabel = 1709, kNameLabel = 1710, kIoLabel = 1711, kIrqLabel = 1712, kEnginesLabel = 1713,
+};
+enum : UINT { kMissingBusType = 11767 };
+}  // namespace engine_config
+
+// About (dialog 2).
+namespace about {
+enum : INT {
+  kDialog = 1000,
+  kModules = 1001,    // list of "Module Revisions"
+  kLine2 = 1002,
+  kProduct = 1003,
+  kVersion = 1004,
+  kLine1 = 1005,
+  kSources = 1006,    // "Sources"
+  kEngines = 1007,
+  kSave = 1008,       // "&Save (hidden)"
+  kModulesGroup = 1009, kSourcesLabel = 1010,
+};
+enum : UINT { kFirstDriver = 11001 };
+}  // namespace about
+
+}  // namespace zvdlg

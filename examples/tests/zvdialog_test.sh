@@ -1,8 +1,9 @@
 #!/bin/bash
 # zvdialog as a person runs it on the simulated board of the sample: the
 # deskew page and the Reset dialog with their pictures, OK and Cancel, a
-# number the library has no dialog for, a module's own dialog, every number
-# the library shows, the deskew page clicked on an X display, and the usage.
+# number the library has no dialog for, a module's own dialog, the board
+# module's Select Scanner, every number the library shows, the deskew page
+# clicked on an X display, and the usage.
 set -u
 tool=$1
 sample=$2
@@ -45,6 +46,13 @@ if [ -e "$bin/TESTDLG.ZPM" ]; then
   has "result: -52"
   is_png "$root/module.png"
 fi
+
+# The board module's own Select Scanner, from the module's resources.
+out=$("$tool" --load "$sample/START.SCR" --png "$root/trn.png" --selection 0 --module TRN31032.ZPM 2>&1) ||
+  fail "the board module's dialog exits with $?"
+has "dialog: Select Scanner"
+has "result: -52"
+is_png "$root/trn.png"
 
 # Every number the library shows opens and closes again.
 out=$("$tool" --load "$sample/START.SCR" --list 2>/dev/null) || fail "--list exits with $?"

@@ -112,5 +112,9 @@ ZDAPI ZERR ZDModuleTableDialog(void* module, ZPMProcessProc proc, const ZDModule
 // procedure, -32251 with a status box for one that is not code.
 ZDAPI ZERR ZDModuleDialog(void* module, ZPMProcessProc proc, DLGPROC dialogProc, HWND parent, LONG resourceId,
                           LPARAM value);
+// The OK handling of a running table-driven module dialog, for a table's
+// own OK callback: every row saved as OK saves them; 0 or the first
+// failure. -108 for a window that is not such a dialog.
+ZDAPI ZERR ZDModuleTableSave(HWND dialog);
 // The dialog procedure of table-driven module dialogs.
 ZDAPI INT_PTR CALLBACK ZDTableDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

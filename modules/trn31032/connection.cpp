@@ -286,7 +286,7 @@ ZERR reset_board(TrnInstance& self) {
     split_config(self);
     std::vector<char> script;
     status = reset_script(self, script);
-    if (status == ZERR_OK) status = reset_work(self, script.data(), nullptr, 0, nullptr);
+    if (status == ZERR_OK) status = reset_with_dialog(self, script.data());
     if (ownConnection) connection_close(self);
   }
   self.nResetStatus = status;

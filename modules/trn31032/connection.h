@@ -17,8 +17,9 @@ ZERR open(TrnInstance& self, bool resetAllowed);
 ZERR close_scanner(TrnInstance& self);
 // TrnReset: commands 55 and 452.
 ZERR reset(TrnInstance& self);
-// TrnResetBoard: the board load with the generated script, at most until
-// the first failure, which every later request gets again.
+// TrnResetBoard: the board load with the generated script in the Reset
+// dialog, at most until the first failure, which every later request gets
+// again.
 ZERR reset_board(TrnInstance& self);
 
 // Progress of a reset: (caller value, the line about to run, percentage);
@@ -28,6 +29,10 @@ using ResetProgress = ZERR(WINAPI*)(DWORD_PTR value, LPCSTR line, DWORD percent)
 // runs the script line by line through the loader (log "LOADER.LOG") and
 // reopens the board when it was open. The failing line goes to `failed`.
 ZERR reset_work(TrnInstance& self, const char* script, ResetProgress progress, DWORD_PTR value, std::string* failed);
+// reset_work inside the module's Reset dialog, over the window that has the
+// focus: the load's status, or -52 when the dialog ended before the load
+// ran.
+ZERR reset_with_dialog(TrnInstance& self, const char* script);
 
 // TrnLoadFont, TrnUnloadFont: the annotation font as board font 32.
 ZERR load_font(TrnInstance& self);

@@ -4,6 +4,9 @@
 #include "messages.h"
 #include "zpm_module_entry.h"
 
+ZEXPORT ZERR WINAPI ZPM_ProcessProc(void* instance, DWORD message, DWORD id, LONG index, DWORD_PTR value,
+                                    DWORD size);
+
 namespace trn {
 namespace {
 
@@ -24,7 +27,7 @@ struct Module {
     return run_command(self, number, index, value, size);
   }
   static ZERR message(Instance& self, DWORD message, DWORD id, LONG index, DWORD_PTR value, DWORD size) {
-    if (message == ZPM_MSG_DIALOG) return show_dialog(self, value);
+    if (message == ZPM_MSG_DIALOG) return show_dialog(self, ::ZPM_ProcessProc, value);
     return ZPM_DefProcessProc(&self, message, id, index, value, size);
   }
 };

@@ -1,6 +1,6 @@
 // The module's messages: create and destroy steps, get and set with the
-// group mask and the follow-ups of a stored value, the dialog selection and
-// the commands.
+// group mask and the follow-ups of a stored value, the dialog selection, the
+// dialogs and the commands.
 
 #include "messages.h"
 
@@ -189,12 +189,17 @@ ZERR set_setting(TrnInstance& self, DWORD id, LONG index, DWORD_PTR value, DWORD
   return after_set(self, id);
 }
 
-ZERR show_dialog(TrnInstance& self, DWORD_PTR) {
-  // The Select Scanner (2301) and Advanced Properties (2000) templates are
-  // not among the module's resources, so every selection answers that there
-  // is no such dialog.
-  if (self.uActiveDialog == 0 || self.uActiveDialog == 4) split_config(self);
-  return kNoDialog;
+ZERR show_dialog(TrnInstance& self, ZPMProcessProc proc, DWORD_PTR parent) {
+  switch (self.uActiveDialog) {
+    case 0:
+    case 4:
+      split_config(self);
+      return select_scanner_dialog(self, proc);
+    case 2:
+      return advanced_dialog(self, proc, static_cast<HWND>(parent));
+    default:
+      return kNoDialog;
+  }
 }
 
 ZERR run_command(TrnInstance& self, DWORD number, LONG index, DWORD_PTR value, DWORD size) {

@@ -1,7 +1,9 @@
 #pragma once
 // What the module's messages do beyond the shared entry.
 
+#include "dialogs.h"
 #include "instance.h"
+#include "zpm310.h"
 
 namespace trn {
 
@@ -14,7 +16,8 @@ ZERR get_setting(TrnInstance& self, DWORD id, LONG index, DWORD_PTR value, DWORD
 ZERR set_setting(TrnInstance& self, DWORD id, LONG index, DWORD_PTR value, DWORD size);
 // 0x1020.
 ZERR run_command(TrnInstance& self, DWORD number, LONG index, DWORD_PTR value, DWORD size);
-// 0x100A.
-ZERR show_dialog(TrnInstance& self, DWORD_PTR parent);
+// 0x100A: the dialog of uActiveDialog (0 or 4 Select Scanner, 2 Advanced
+// Properties), run with the module's entry `proc`.
+ZERR show_dialog(TrnInstance& self, ZPMProcessProc proc, DWORD_PTR parent);
 
 }  // namespace trn

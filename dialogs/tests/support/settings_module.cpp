@@ -13,6 +13,7 @@ constexpr char kTag[4] = {'z', 'd', 't', '.'};
 constexpr DWORD kNoMessage = 0;
 constexpr ZERR kNotCapable = -33;
 constexpr DWORD kSourceConfigText = 23;  // what a session hands its software source
+constexpr char kVersionText[] = "V1.00.00";  // szVersion
 
 struct Instance {
   char tag[4];
@@ -84,8 +85,10 @@ ZERR set_row(ZdtSetting& row, DWORD_PTR value, DWORD size) {
 ZERR get(Instance& self, DWORD id, LONG index, DWORD_PTR value, DWORD size) {
   switch (id) {
     case ZPM_SET_DESCRIPTION:
+    case ZPM_SET_VERSION_TEXT:
       if (value == 0 || size == 0) return ZERR_BAD_POINTER;
-      std::strncpy(reinterpret_cast<char*>(value), ZDT_DESCRIPTION, size - 1);
+      std::strncpy(reinterpret_cast<char*>(value), id == ZPM_SET_DESCRIPTION ? ZDT_DESCRIPTION : kVersionText,
+                   size - 1);
       reinterpret_cast<char*>(value)[size - 1] = '\0';
       return ZERR_OK;
     case ZPM_SET_ACTIVE_DIALOG:

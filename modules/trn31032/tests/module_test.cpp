@@ -122,16 +122,15 @@ TEST_F(TrnModule, DialogSelections) {
   for (DWORD v : {2u, 3u, 4u, 0u}) EXPECT_EQ(set(ZPM_SET_ACTIVE_DIALOG, v), ZERR_OK) << v;
   for (DWORD v : {1u, 5u}) EXPECT_EQ(set(ZPM_SET_ACTIVE_DIALOG, v), -33) << v;
   EXPECT_EQ(value_of(ZPM_SET_ACTIVE_DIALOG), 0u);
-  // The module carries none of its dialog templates: every selection
-  // answers that there is no such dialog, after splitting the string for 0 and 4.
+  // Selection 3 has no dialog (0, 2 and 4 are the dialogs' suite's); the
+  // string is split for 0 and 4 only.
   const char config[] = "engine2;Corvid;CV-20;";
   ASSERT_EQ(call(ZPM_MSG_SET, trn::kConfigStr, 0, ptr(config), sizeof config), ZERR_OK);
+  ASSERT_EQ(set(ZPM_SET_ACTIVE_DIALOG, 3), ZERR_OK);
   EXPECT_EQ(call(ZPM_MSG_DIALOG, 0, 0, 0, 0), -33);
   char engine[81] = {};
   ASSERT_EQ(call(ZPM_MSG_GET, 0x401, 0, ptr(engine), sizeof engine), ZERR_OK);
-  EXPECT_STREQ(engine, "engine2");
-  ASSERT_EQ(set(ZPM_SET_ACTIVE_DIALOG, 2), ZERR_OK);
-  EXPECT_EQ(call(ZPM_MSG_DIALOG, 0, 0, 0, 0), -33);
+  EXPECT_STREQ(engine, "");
 }
 
 // The follow-ups of a stored value, on an instance whose open finished.

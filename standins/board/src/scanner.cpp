@@ -247,6 +247,10 @@ void ScannerStandIn::fill_items() {
     ScannerItem& kept = items_[number];
     kept.value = item.value;
     if (item.capable) kept.capability = item.capability;
+    if (item.ranged) {
+      kept.minimum = item.minimum;
+      kept.maximum = item.maximum;
+    }
   }
   block_.assign(kScannerBlockBytes, 0);
   for (const BlockField& field : kBlockFields) {

@@ -59,12 +59,15 @@ struct ScannerItem {
   std::vector<uint8_t> block;  // a data-block attribute's bytes
 };
 
-// An item's value, and its capability when `capable` is set, as a slot
-// key sets them.
+// An item's value, its capability when `capable` is set and its limits
+// when `ranged` is, as a slot key sets them.
 struct ItemSetting {
   uint32_t value = 0;
   bool capable = false;
   uint32_t capability = 0;
+  bool ranged = false;
+  uint32_t minimum = 0;
+  uint32_t maximum = 0;
 };
 
 // What kind of scanner and which make-specific roads it has.
@@ -97,9 +100,10 @@ struct ScannerProfile {
   std::map<uint16_t, ItemSetting> items;
 };
 
-// The items of a ScannerItems key: "item=value" or "item=value/capability"
-// separated by ";" or ",", numbers in C notation ("16=0/0x5;15=7"); an
-// item without a capability keeps the one it has. False
+// The items of a ScannerItems key: "item=value", "item=value/capability"
+// or "item=value/capability/minimum/maximum" separated by ";" or ",",
+// numbers in C notation ("16=0/0x5;15=7;61=0/40/1/8"); an item without a
+// capability keeps the one it has, one without limits its limits. False
 // (nothing taken) for a part that is not of that form.
 bool parse_scanner_items(const std::string& text, std::map<uint16_t, ItemSetting>* items);
 
