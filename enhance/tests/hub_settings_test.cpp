@@ -113,3 +113,58 @@ TEST_F(HubSettings, AFailingPageIsFoldedAndNothingIsPublished) {
 }
 
 }  // namespace
+
+namespace {
+
+// Late binding: the dispatch ids of the type library, optional parameters
+// left out, and the interface's table in vtable order.
+TEST_F(HubSettings, LateBoundCallsUseTheDispatchIdsAndOptionalParameters) {
+  ASSERT_NE(hub(), nullptr);
+  IDispatch* d = nullptr;
+  ASSERT_EQ(hub_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d)), S_OK);
+  struct Name {
+    const char16_t* name;
+    DISPID id;
+  };
+  for (const Name n : {Name{u"OnUpdate", 0xB}, Name{u"GetSetting", 0x1F}, Name{u"SetSetting", 0x20},
+                       Name{u"Show", 0x2A}, Name{u"Terminate", 0x2B}}) {
+    LPOLESTR name = const_cast<LPOLESTR>(n.name);
+    DISPID id = 0;
+    EXPECT_EQ(d->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
+    EXPECT_EQ(id, n.id);
+  }
+  VARIANT args[2];
+  VariantInit(&args[0]);
+  VariantInit(&args[1]);
+  args[1] = number(Osprey_SettingID_Brightness);  // reversed: the id first
+  VARIANT value = number(33);
+  args[0].vt = VT_VARIANT | VT_BYREF;  // vValue is a VARIANT*, passed as a variable is
+  args[0].pvarVal = &value;
+  DISPPARAMS set{args, nullptr, 2, 0};  // dwIndex and dwField left out
+  ASSERT_EQ(d->Invoke(kOspreyDispSetSetting, IID_NULL, 0, DISPATCH_METHOD, &set, nullptr, nullptr, nullptr), S_OK);
+  DISPPARAMS get{&args[1], nullptr, 1, 0};
+  VARIANT result;
+  VariantInit(&result);
+  ASSERT_EQ(d->Invoke(kOspreyDispGetSetting, IID_NULL, 0, DISPATCH_METHOD, &get, &result, nullptr, nullptr), S_OK);
+  EXPECT_EQ(result.vt, VT_I4);
+  EXPECT_EQ(result.lVal, 33);
+  d->Release();
+
+  ITypeLib* lib = nullptr;
+  ASSERT_EQ(LoadRegTypeLib(LIBID_OSPREYCENTRALLib, 1, 0, 0, &lib), S_OK);
+  ITypeInfo* info = nullptr;
+  ASSERT_EQ(lib->GetTypeInfoOfGuid(IID_IOspreyAll, &info), S_OK);
+  TYPEATTR* attr = nullptr;
+  ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+  EXPECT_EQ(attr->cFuncs, 11);
+  EXPECT_NE(attr->wTypeFlags & TYPEFLAG_FDUAL, 0);
+  info->ReleaseTypeAttr(attr);
+  info->Release();
+  BSTR doc = nullptr;
+  EXPECT_EQ(lib->GetDocumentation(-1, nullptr, &doc, nullptr, nullptr), S_OK);
+  EXPECT_EQ(zwin::wide_to_ansi(doc), "OspreyCentral 1.0 Type Library");
+  SysFreeString(doc);
+  lib->Release();
+}
+
+}  // namespace
