@@ -36,6 +36,7 @@ TEST(MsgWait, WakesOnTheEventOrAMessageOfTheThread) {
   // Without a wake mask a message does not end the wait.
   PostThreadMessageA(me, WM_USER + 4, 0, 0);
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, FALSE, 20, 0), WAIT_TIMEOUT);
+  ASSERT_TRUE(PeekMessageA(&m, 0, WM_USER + 4, WM_USER + 4, PM_REMOVE));  // the queue left as it was
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &m.hwnd, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);  // no event
   CloseHandle(e);
 }
