@@ -206,5 +206,9 @@ inline constexpr GUID ENUM_RazoDod_TrapAction = {0x0A5B7205, 0x4E21, 0x4B8C, {0x
 inline constexpr GUID ENUM_RazoDod_Tab = {0x0A5B7206, 0x4E21, 0x4B8C, {0x8F, 0x31, 0x6D, 0x05, 0x72, 0x00, 0, 7}};
 
 inline constexpr const char* kOspreyHubProgId = "DuvizurEZ.DuvizurEZ.1";
+// The hub's plug-ins: viewer, correction dialog, exception resolution.
+inline constexpr const char* kOspreyViewerProgId = "OspreyViewer.clsOspreyViewer";
+inline constexpr const char* kOspreyTabDlgProgId = "OspreyTabDlg.clsOspreyTabDlg";
+inline constexpr const char* kOspreyAutoResolveProgId = "AutoResolveControl.AutoResolveClass";
 inline constexpr const char* kRazoDodProgId = "RazoDod.RazoDod.1";
 inline constexpr const char* kOspreyTrapsFile = "OspreyTraps.dll";

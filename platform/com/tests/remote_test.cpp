@@ -222,6 +222,29 @@ TEST_F(Remote, DualVtableAndCustomInterfaceCrossTheProcess) {
   ASSERT_EQ(tally->Mean(0.5f, &mean), S_OK);
   EXPECT_DOUBLE_EQ(mean, 1.5);
 
+  // VARIANTs by value, by reference and as the result; a by-reference one
+  // comes back also when the call fails.
+  VARIANT offer, held, previous;
+  VariantInit(&offer);
+  VariantInit(&held);
+  offer.vt = VT_BSTR;
+  offer.bstrVal = zwin::com::bstr_from_ansi("sheet");
+  held.vt = VT_I4;
+  held.lVal = 70000;
+  ASSERT_EQ(tally->Trade(offer, 9, &held, &previous), S_OK);
+  EXPECT_EQ(previous.vt, VT_I4);
+  EXPECT_EQ(previous.lVal, 70000);
+  ASSERT_EQ(held.vt, VT_BSTR);
+  EXPECT_EQ(ansi_from_bstr(held.bstrVal), "sheet");
+  VariantClear(&offer);
+  offer.vt = VT_I2;
+  offer.iVal = -3;
+  EXPECT_EQ(tally->Trade(offer, 0, &held, &previous), E_INVALIDARG);
+  EXPECT_EQ(previous.vt, VT_EMPTY);  // no result after a failure
+  EXPECT_EQ(held.vt, VT_I2);
+  EXPECT_EQ(held.iVal, -3);
+  EXPECT_EQ(tally->Trade(offer, 1, nullptr, &previous), E_POINTER);
+
   // Identity: every face answers the same IUnknown.
   IUnknown *a = nullptr, *b = nullptr;
   ASSERT_EQ(tally->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&a)), S_OK);

@@ -5,6 +5,7 @@
 
 #include "display_link.h"
 #include "ui_core.h"
+#include "win/sync.h"
 #include "win/error.h"
 #include "win/system.h"
 #include "win/time.h"
@@ -181,7 +182,7 @@ bool try_take(ThreadState& t, MSG* out, HWND filter, UINT first, UINT last, bool
 
 // Waits until something may be there; moves a set test clock to the next
 // timer instead of sleeping for it.
-void wait_for_input(ThreadState& t) {
+void wait_for_input(ThreadState& t, std::span<const int> extra = {}, int limit_ms = -1) {
   display_flush();  // what the thread drew shows while it waits
   uint64_t due;
   {
@@ -190,15 +191,15 @@ void wait_for_input(ThreadState& t) {
   }
   std::unique_lock<std::mutex> lock(t.mutex);
   if (!t.posted.empty() || !t.sent.empty() || t.quit) return;
-  if (due == UINT64_MAX) {
-    block_thread(t, lock, -1, true);
+  if (due == UINT64_MAX || (limit_ms >= 0 && due > static_cast<uint64_t>(limit_ms))) {
+    block_thread(t, lock, limit_ms, true, extra);
     return;
   }
   DWORD start = GetTickCount();
   DWORD wait_ms = static_cast<DWORD>(std::min<uint64_t>(due, INT32_MAX));
   if (wait_ms == 0) return;
   auto real_start = std::chrono::steady_clock::now();
-  if (!block_thread(t, lock, static_cast<int>(wait_ms), true)) {
+  if (!block_thread(t, lock, static_cast<int>(wait_ms), true, extra)) {
     lock.unlock();
     auto real = std::chrono::steady_clock::now() - real_start;
     DWORD now = GetTickCount();
@@ -315,6 +316,38 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
   if (try_take(*t, msg, window, first, last, take)) return TRUE;
   // A watched descriptor that became readable meanwhile counts as a message.
   return poll_watched(*t) && try_take(*t, msg, window, first, last, take) ? TRUE : FALSE;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD milliseconds,
+                                DWORD wake_mask) {
+  if ((count > 0 && handles == nullptr) || count > MAXIMUM_WAIT_OBJECTS || (wait_all && count > 1)) {
+    zwin::fail(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  std::vector<int> fds;
+  for (DWORD i = 0; i < count; ++i) {
+    const int fd = zwin::sync_descriptor(handles[i]);
+    if (fd < 0) return WAIT_FAILED;
+    fds.push_back(fd);
+  }
+  auto t = current_thread();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    for (DWORD i = 0; i < count; ++i) {
+      if (zwin::sync_try_take(handles[i])) return WAIT_OBJECT_0 + i;
+    }
+    MSG m;
+    if (wake_mask != 0 && (try_take(*t, &m, 0, 0, 0, false) || (poll_watched(*t) && try_take(*t, &m, 0, 0, 0, false))))
+      return WAIT_OBJECT_0 + count;
+    int limit = -1;
+    if (milliseconds != INFINITE) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) return WAIT_TIMEOUT;
+      limit = static_cast<int>(std::min<long long>(left, INT32_MAX));
+    }
+    wait_for_input(*t, fds, limit);
+  }
 }
 
 BOOL WaitMessage(void) {

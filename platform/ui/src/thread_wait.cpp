@@ -27,13 +27,16 @@ WatchedDescriptor* watched_of(ThreadState& t, int fd) {
 }
 
 // Makes the thread's poll set; the watched descriptors follow the eventfd.
-void fill_poll_set(ThreadState& t, bool watched) {
+// The extra descriptors come last; no watch answers to them.
+void fill_poll_set(ThreadState& t, bool watched, std::span<const int> extra) {
   t.poll_set.clear();
   t.poll_set.push_back(pollfd{t.wake_fd, POLLIN, 0});
-  if (!watched || t.watch_held) return;
-  for (const WatchedDescriptor& w : t.watched) {
-    if (!w.posted) t.poll_set.push_back(pollfd{w.fd, POLLIN, 0});
+  if (watched && !t.watch_held) {
+    for (const WatchedDescriptor& w : t.watched) {
+      if (!w.posted) t.poll_set.push_back(pollfd{w.fd, POLLIN, 0});
+    }
   }
+  for (int fd : extra) t.poll_set.push_back(pollfd{fd, POLLIN, 0});
 }
 
 // Posts the message of every watched descriptor poll found ready (readable,
@@ -43,6 +46,7 @@ void post_ready(ThreadState& t, DWORD time, POINT pt) {
     const pollfd& p = t.poll_set[i];
     if (p.revents == 0) continue;
     if (p.revents & POLLNVAL) {
+      if (watched_of(t, p.fd) == nullptr) continue;
       std::erase_if(t.watched, [&](const WatchedDescriptor& w) { return w.fd == p.fd; });
       continue;
     }
@@ -74,8 +78,9 @@ void signal_thread(ThreadState& t) {
   }
 }
 
-bool block_thread(ThreadState& t, std::unique_lock<std::mutex>& lock, int ms, bool watched) {
-  fill_poll_set(t, watched);
+bool block_thread(ThreadState& t, std::unique_lock<std::mutex>& lock, int ms, bool watched,
+                  std::span<const int> extra) {
+  fill_poll_set(t, watched, extra);
   const bool stepped = t.wake_fd < 0 && (ms < 0 || ms > kFallbackStep);
   t.waiting = true;
   lock.unlock();

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <set>
 #include <string>
 #include <vector>
@@ -262,7 +263,9 @@ void signal_thread(ThreadState& t);
 // (released meanwhile), until another thread signals it or, with `watched`,
 // a descriptor it watches is readable (its message is then posted), at most
 // `ms` milliseconds (-1: no limit). False when the time ran out.
-bool block_thread(ThreadState& t, std::unique_lock<std::mutex>& lock, int ms, bool watched);
+// `extra` descriptors wake the wait too (objects a message wait watches).
+bool block_thread(ThreadState& t, std::unique_lock<std::mutex>& lock, int ms, bool watched,
+                  std::span<const int> extra = {});
 // Looks without waiting whether a watched descriptor is readable; true when
 // that posted a message.
 bool poll_watched(ThreadState& t);

@@ -12,7 +12,9 @@
 // it out without closing it), 223 the kinds it can give (0x1 coded, 0x2 raw or packed bitmap, 0x4
 // and 0x20 run-transition), 175 holds the image given and describes the
 // descriptor by it, 133 the bytes stored, 215 the palette to show the image
-// with (a handle the descriptor keeps but does not own). The descriptor owns
+// with (a handle the descriptor keeps but does not own), 227 a mapping name
+// (a set copies the image as a packed DIB into an owner-only named mapping
+// of DibMap's layout; a set of 0 withdraws it). The descriptor owns
 // the image it holds: it is closed when it is replaced, removed or the
 // descriptor goes.
 //
@@ -37,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include "dib_publication.h"
 #include "filter_kit.h"
 #include "filterhub.h"
 #include "ipl/formats.h"
@@ -53,6 +56,7 @@ constexpr FilterInfo kInfo = {STGFLT_ID_MEMORY, 0x0100, "", 0, ZGCOMPRESSIONALLC
 constexpr DWORD kAttrStoredBytes = 133;
 constexpr DWORD kAttrHoldImage = 175;
 constexpr DWORD kAttrOffers = 223;
+constexpr DWORD kAttrPublish = 227;
 
 // Kinds of lines (221) and what the held content offers (223).
 constexpr DWORD kKindCoded = 1;
@@ -196,6 +200,8 @@ class MemFilter final : public ImageFilter {
       }
       case IMGATTR_HPALETTE:
         return Reply{std::exchange(palette_handle_, number), 0};
+      case kAttrPublish:
+        return Reply{0, publish(data, reinterpret_cast<const char*>(value))};
       default:
         return std::nullopt;
     }
@@ -473,6 +479,17 @@ class MemFilter final : public ImageFilter {
     line_ = 0;
   }
 
+  // The image shown under `name` (null: withdrawn), as raw lines.
+  ZERR publish(void* data, const char* name) {
+    if (name == nullptr) {
+      published_.withdraw();
+      return 0;
+    }
+    if (image_ == 0 && bitmap_ == 0) return ZERR_NOT_FOUND;
+    if (ZERR status = select(data, kKindLines)) return status;
+    return published_.publish(image_, name);
+  }
+
   void close_image() {
     if (image_ != 0) IPLImageClose(image_);
     image_ = 0;
@@ -626,6 +643,7 @@ class MemFilter final : public ImageFilter {
   std::vector<uint8_t> pending_;  // bytes of a line not yet whole
   DWORD stored_bytes_ = 0;
   DWORD palette_handle_ = 0;
+  DibPublication published_;
   size_t position_ = 0;  // in the current line
   DWORD line_ = 0;
 };

@@ -11,7 +11,9 @@
 #include "ipl/formats.h"
 #include "ipl/image.h"
 #include "ipl/runs.h"
+#include "dibmap.h"
 #include "win/ui/gdi.h"
+#include "windows.h"
 
 namespace {
 
@@ -483,6 +485,41 @@ TEST(MemFilter, HoldsABitmapSetThrough222) {
   ASSERT_EQ(desc.set(IMGATTR_MEMIMAGE, LPARAM(gray)), 0);
   EXPECT_EQ(desc.set(IMGATTR_MEMKIND, 0x20), -147);
   EXPECT_EQ(desc.get(IMGATTR_MEMIMAGE), gray);
+}
+
+}  // namespace
+
+namespace {
+
+// 227 shows the held page to other processes as a packed DIB under a
+// mapping name, bottom row first, and 0 withdraws it.
+TEST(MemFilter, PublishesThePageAsADibMapping) {
+  ftest::Filters filters;
+  Image desc(filters.storage("MEM"));
+  EXPECT_EQ(desc.set(227, LPARAM("ZvPublishedPage")), ZERR_NOT_FOUND);  // nothing held
+  const HIPLIMAGE image = bitonal_image(20, kLines, ZGCOMPREE);
+  ASSERT_EQ(desc.set(kHoldImage, LPARAM(image)), 0);
+  ASSERT_EQ(desc.set(227, LPARAM("ZvPublishedPage")), 0);
+  EXPECT_EQ(desc.get(IMGATTR_MEMKIND), 2u);  // its lines raw now
+  const HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, "ZvPublishedPage");
+  ASSERT_NE(mapping, 0u);
+  const auto* bytes = static_cast<const BYTE*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+  ASSERT_NE(bytes, nullptr);
+  const auto* header = reinterpret_cast<const DibMapHeader*>(bytes);
+  EXPECT_EQ(header->width, 20);
+  EXPECT_EQ(header->height, 3);
+  const auto* info = reinterpret_cast<const BITMAPINFOHEADER*>(bytes + sizeof(DibMapHeader));
+  EXPECT_EQ(info->biBitCount, 1);
+  EXPECT_EQ(info->biHeight, 3);
+  EXPECT_EQ(info->biClrUsed, 2u);
+  const BYTE* rows = bytes + sizeof(DibMapHeader) + info->biSize + 2 * 4;
+  EXPECT_EQ(Bytes(rows, rows + 12), joined({kLines[2], kLines[1], kLines[0]}, 4));
+  UnmapViewOfFile(bytes);
+  CloseHandle(mapping);
+  ASSERT_EQ(desc.set(227, 0), 0);
+  EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, "ZvPublishedPage"), 0u);
+  const std::string long_name(300, 'n');
+  EXPECT_EQ(desc.set(227, LPARAM(long_name.c_str())), ZERR_BAD_PARAM);
 }
 
 }  // namespace

@@ -14,8 +14,16 @@
 namespace zwin::com::remote {
 namespace {
 
+// A VARIANT by value: four words and its 16-byte union, passed as a
+// struct (in memory, being larger than two registers).
+ffi_type* variant_elements[] = {&ffi_type_uint16, &ffi_type_uint16, &ffi_type_uint16, &ffi_type_uint16,
+                                &ffi_type_uint64, &ffi_type_uint64, nullptr};
+ffi_type variant_type = {sizeof(VARIANT), alignof(VARIANT), FFI_TYPE_STRUCT, variant_elements};
+
 ffi_type* ffi_type_of(VARTYPE vt) {
   switch (vt) {
+    case VT_VARIANT: return &variant_type;
+    case VT_VARIANT | VT_BYREF: return &ffi_type_pointer;
     case VT_I1: return &ffi_type_sint8;
     case VT_UI1: return &ffi_type_uint8;
     case VT_I2: case VT_BOOL: return &ffi_type_sint16;
@@ -88,6 +96,7 @@ const TypeDescription* registered_table(REFIID iid) {
 }  // namespace
 
 size_t slot_type_size(VARTYPE vt) {
+  if (vt == VT_VARIANT) return sizeof(VARIANT);
   const ffi_type* t = ffi_type_of(vt);
   return t == nullptr ? 0 : t->size;
 }

@@ -5,7 +5,9 @@
 // Member i of the table is vtable slot `first_slot + i`; a member takes
 // its parameters in order, by value, and a property get or a method with
 // a result adds a last pointer where the result goes. Every slot answers
-// an HRESULT.
+// an HRESULT. A VARIANT crosses by value (VT_VARIANT), by reference
+// (VT_VARIANT | VT_BYREF: sent, and its new value brought back) and as a
+// result.
 
 #include <ffi.h>
 
@@ -34,6 +36,8 @@ struct InterfaceLayout {
 // not registered or uses a type that does not cross by value. Made once
 // per process and kept.
 const InterfaceLayout* interface_layout(REFIID iid);
+
+inline constexpr VARTYPE kVariantByRef = VT_VARIANT | VT_BYREF;
 
 // The bytes a value of a slot type takes in an argument (0: not carried).
 size_t slot_type_size(VARTYPE vt);

@@ -97,6 +97,21 @@ VARIANT borrowed(VARTYPE vt, const void* arg) {
   return v;
 }
 
+// The argument in slot position i as the VARIANT to send, or null for a
+// null by-reference pointer.
+const VARIANT* slot_argument(VARTYPE vt, void* arg, VARIANT& scratch) {
+  if (vt == VT_VARIANT) return static_cast<const VARIANT*>(arg);
+  if (vt == kVariantByRef) return *static_cast<VARIANT**>(arg);
+  scratch = borrowed(vt, arg);
+  return &scratch;
+}
+
+// Takes a value that came back into the caller's VARIANT.
+void take_variant(VARIANT* target, VARIANT& value) {
+  VariantClear(target);
+  *target = value;  // the caller owns it now
+}
+
 }  // namespace
 
 HRESULT Proxy::call_slot(REFIID iid, const Slot& slot, void** args) {
@@ -104,25 +119,46 @@ HRESULT Proxy::call_slot(REFIID iid, const Slot& slot, void** args) {
   if (slot.out != VT_EMPTY) {
     result = *static_cast<void**>(args[slot.in.size()]);
     if (result == nullptr) return E_POINTER;
-    std::memset(result, 0, slot_type_size(slot.out));
+    if (slot.out == VT_VARIANT) {
+      VariantInit(static_cast<VARIANT*>(result));
+    } else {
+      std::memset(result, 0, slot_type_size(slot.out));
+    }
   }
   Writer w = start(iid, Method::vtable_call);
   w.put<uint32_t>(slot.index);
-  for (size_t i = 0; i < slot.in.size(); ++i) write_variant(*channel_, w, borrowed(slot.in[i], args[i]));
+  for (size_t i = 0; i < slot.in.size(); ++i) {
+    VARIANT scratch;
+    const VARIANT* v = slot_argument(slot.in[i], args[i], scratch);
+    if (v == nullptr) return E_POINTER;
+    write_variant(*channel_, w, *v);
+  }
   std::string answer;
   if (HRESULT hr = send_call(w, answer); FAILED(hr)) return hr;
   Reader r(answer);
   const HRESULT hr = r.get<HRESULT>();
   if (r.failed()) return RPC_E_DISCONNECTED;
-  if (FAILED(hr) || result == nullptr) return hr;
-  VARIANT value;
-  VariantInit(&value);
-  if (!read_variant(channel_, r, value)) return RPC_E_DISCONNECTED;
-  if (value.vt != slot.out && FAILED(VariantChangeType(&value, &value, 0, slot.out))) {
-    VariantClear(&value);
-    return RPC_E_INVALID_DATA;
+  if (SUCCEEDED(hr) && result != nullptr) {
+    VARIANT value;
+    VariantInit(&value);
+    if (!read_variant(channel_, r, value)) return RPC_E_DISCONNECTED;
+    if (slot.out == VT_VARIANT) {
+      *static_cast<VARIANT*>(result) = value;
+    } else if (value.vt != slot.out && FAILED(VariantChangeType(&value, &value, 0, slot.out))) {
+      VariantClear(&value);
+      return RPC_E_INVALID_DATA;
+    } else {
+      std::memcpy(result, &value.llVal, slot_type_size(slot.out));  // the caller owns it now
+    }
   }
-  std::memcpy(result, &value.llVal, slot_type_size(slot.out));  // the caller owns it now
+  // By-reference VARIANTs come back after the result, whatever the answer.
+  for (size_t i = 0; i < slot.in.size(); ++i) {
+    if (slot.in[i] != kVariantByRef) continue;
+    VARIANT value;
+    VariantInit(&value);
+    if (!read_variant(channel_, r, value)) return FAILED(hr) ? hr : RPC_E_DISCONNECTED;
+    take_variant(*static_cast<VARIANT**>(args[i]), value);
+  }
   return hr;
 }
 

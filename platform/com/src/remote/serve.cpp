@@ -133,18 +133,30 @@ void vtable_call(const ChannelPtr& c, IUnknown* object, REFIID iid, Reader& in, 
     out.put<HRESULT>(E_NOINTERFACE);
     return;
   }
+  // A VARIANT argument passes as the VARIANT itself, a by-reference one
+  // as a pointer to it; every other one as its value.
   std::vector<VARIANT> values(slot.in.size());
+  std::vector<VARIANT*> references(slot.in.size());
   std::vector<void*> args{&face};
   bool ok = true;
-  for (VARIANT& v : values) {
+  for (size_t i = 0; i < values.size(); ++i) {
+    VARIANT& v = values[i];
     VariantInit(&v);
-    const VARTYPE want = slot.in[args.size() - 1];
-    ok = ok && read_variant(c, in, v) && (v.vt == want || SUCCEEDED(VariantChangeType(&v, &v, 0, want)));
-    args.push_back(&v.llVal);
+    const VARTYPE want = slot.in[i];
+    ok = ok && read_variant(c, in, v);
+    if (want == VT_VARIANT) {
+      args.push_back(&v);
+    } else if (want == kVariantByRef) {
+      references[i] = &v;
+      args.push_back(&references[i]);
+    } else {
+      ok = ok && (v.vt == want || SUCCEEDED(VariantChangeType(&v, &v, 0, want)));
+      args.push_back(&v.llVal);
+    }
   }
   VARIANT result;
   VariantInit(&result);
-  void* result_at = &result.llVal;
+  void* result_at = slot.out == VT_VARIANT ? static_cast<void*>(&result) : static_cast<void*>(&result.llVal);
   if (slot.out != VT_EMPTY) args.push_back(&result_at);
   HRESULT hr = RPC_E_INVALID_DATA;
   if (ok) {
@@ -156,9 +168,12 @@ void vtable_call(const ChannelPtr& c, IUnknown* object, REFIID iid, Reader& in, 
   }
   out.put<HRESULT>(hr);
   if (SUCCEEDED(hr) && slot.out != VT_EMPTY) {
-    result.vt = slot.out;  // ours now: cleared below
+    if (slot.out != VT_VARIANT) result.vt = slot.out;  // ours now: cleared below
     write_variant(*c, out, result);
-    VariantClear(&result);
+  }
+  VariantClear(&result);
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (slot.in[i] == kVariantByRef) write_variant(*c, out, values[i]);
   }
   for (VARIANT& v : values) VariantClear(&v);
   face->Release();

@@ -39,6 +39,9 @@ struct IZwTally : IUnknown {
   STDMETHOD(Add)(LONG amount, VARIANT_BOOL negate) = 0;
   STDMETHOD(get_Total)(LONG* total) = 0;
   STDMETHOD(Mean)(FLOAT weight, DOUBLE* mean) = 0;  // total * weight / count of additions
+  // *previous := *held, *held := offer; tag 0 fails with E_INVALIDARG
+  // after the exchange.
+  STDMETHOD(Trade)(VARIANT offer, LONG tag, VARIANT* held, VARIANT* previous) = 0;
 
  protected:
   ~IZwTally() = default;

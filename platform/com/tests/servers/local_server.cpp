@@ -176,6 +176,13 @@ class Echo final : public Dispatchable<Echo, IZwEchoDual>, public IZwTally {
     *mean = total_ * static_cast<double>(weight) / additions_;
     return S_OK;
   }
+  STDMETHODIMP Trade(VARIANT offer, LONG tag, VARIANT* held, VARIANT* previous) override {
+    VariantInit(previous);
+    VariantCopy(previous, held);
+    VariantClear(held);
+    VariantCopy(held, &offer);
+    return tag == 0 ? E_INVALIDARG : S_OK;
+  }
 
   LONG value = 0;
 

@@ -21,10 +21,12 @@ constexpr MemberInfo kDualMembers[] = {
 
 constexpr ParamInfo kAdd[] = {{"amount", VT_I4}, {"negate", VT_BOOL}};
 constexpr ParamInfo kMean[] = {{"weight", VT_R4}};
+constexpr ParamInfo kTrade[] = {{"offer", VT_VARIANT}, {"tag", VT_I4}, {"held", VT_VARIANT | VT_BYREF}};
 constexpr MemberInfo kTallyMembers[] = {
     {1, "Add", DISPATCH_METHOD, VT_EMPTY, kAdd},
     {2, "Total", DISPATCH_PROPERTYGET, VT_I4},
     {3, "Mean", DISPATCH_METHOD, VT_R8, kMean},
+    {4, "Trade", DISPATCH_METHOD, VT_VARIANT, kTrade},
 };
 
 constexpr TypeDescription kDual{TKIND_INTERFACE, IID_IZwEchoDual, "IZwEchoDual", nullptr,

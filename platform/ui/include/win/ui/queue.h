@@ -33,6 +33,18 @@
 #include "win/ui/messages.h"
 #include "win/ui/types.h"
 
+#define QS_KEY 0x0001
+#define QS_MOUSEMOVE 0x0002
+#define QS_MOUSEBUTTON 0x0004
+#define QS_POSTMESSAGE 0x0008
+#define QS_TIMER 0x0010
+#define QS_PAINT 0x0020
+#define QS_SENDMESSAGE 0x0040
+#define QS_HOTKEY 0x0080
+#define QS_ALLPOSTMESSAGE 0x0100
+#define QS_ALLINPUT 0x04FF
+#define MAXIMUM_WAIT_OBJECTS 64
+
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 #define PM_NOYIELD 0x0002
@@ -140,6 +152,15 @@ WINUSERAPI BOOL GetMessageA(LPMSG msg, HWND window, UINT first, UINT last);
 WINUSERAPI BOOL PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove);
 // Waits until a message is there.
 WINUSERAPI BOOL WaitMessage(void);
+// Waits until one of the events or threads is signalled (WAIT_OBJECT_0 +
+// its index, an auto-reset event taken) or, with a wake mask, until a
+// message of the thread is waiting (WAIT_OBJECT_0 + count), or the time is
+// up (WAIT_TIMEOUT; INFINITE never). Any waiting message counts, whatever
+// the mask names and whether it was seen before, so a caller empties the
+// queue before it waits again. Left out: wait_all with more than one
+// handle (ERROR_INVALID_PARAMETER).
+WINUSERAPI DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD milliseconds,
+                                           DWORD wake_mask);
 // Posts WM_CHAR (WM_SYSCHAR with Alt) for a WM_KEYDOWN of a key that types a
 // character. TRUE when it posted.
 WINUSERAPI BOOL TranslateMessage(const MSG* msg);
