@@ -239,15 +239,11 @@ namespace r = trn::reset_dialog;
 
 TEST_F(TrnResetDialog, ASuccessfulLoadClosesByItself) {
   MemoryInstance m;
-  bool shown = false;
-  ui::on_dialog([&](HWND d) {
-    shown = true;
-    EXPECT_EQ(ui::text(d), "Load Firmware");
-    EXPECT_EQ(text(d, r::kProduct), "Torrent Hardware ZPM");
-    EXPECT_EQ(text(d, r::kVersion), "V1.03.74");
-  });
-  EXPECT_EQ(trn::reset_with_dialog(*m, kScript), ZERR_OK);
-  EXPECT_TRUE(shown);
+  // Nothing presses a button: the dialog ends by itself after the load.
+  ui::set_unattended(ui::Unattended::kWait);
+  const ZERR result = trn::reset_with_dialog(*m, kScript);
+  ui::set_unattended(ui::Unattended::kCancel);
+  EXPECT_EQ(result, ZERR_OK);
 }
 
 TEST_F(TrnResetDialog, AFailedLoadShowsItsStepAndWaitsForCancel) {
@@ -255,6 +251,9 @@ TEST_F(TrnResetDialog, AFailedLoadShowsItsStepAndWaitsForCancel) {
   MemoryInstance m;
   ui::on_dialog([&](HWND d) {
     ui::settle();
+    EXPECT_EQ(ui::text(d), "Load Firmware");
+    EXPECT_EQ(text(d, r::kProduct), "Torrent Hardware ZPM");
+    EXPECT_EQ(text(d, r::kVersion), "V1.03.74");
     EXPECT_EQ(text(d, r::kStatus), "Zivra Engine Loading Aborted While\nLoading Primitive... \nClean");
     EXPECT_TRUE(ui::visible(ui::find_control(d, IDCANCEL)));
     EXPECT_FALSE(ui::visible(ui::find_control(d, IDOK)));
