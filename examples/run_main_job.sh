@@ -126,6 +126,24 @@ fi
 tifftopnm "$annotated/out/letter.tif" 2>/dev/null | pamcut 0 0 2550 400 | pamscale 0.5 | pnmtopng > "$annotated/letter-banner.png" 2>/dev/null || true
 echo "annot: picture in $annotated/letter-banner.png"
 
+# Barcodes: Code 39 and Codabar symbols drawn by zint pasted into the
+# straight letter page, the page turned by ImageMagick, read through the
+# barcode chain; each page's line must name both texts.
+barcoded="$root/barcodes"
+rm -rf "$barcoded" && mkdir -p "$barcoded/out"
+zint -b 8 --scale=2 --notext --height=60 -d "ZIVRA-39" -o "$barcoded/c39.png" >/dev/null
+zint -b 18 --scale=2 --notext --height=60 -d "A31415B" -o "$barcoded/codabar.png" >/dev/null
+for turn in 0 90 180 270; do
+  convert "$straight" "$barcoded/c39.png" -geometry +300+40 -composite "$barcoded/codabar.png" \
+    -geometry +300+3120 -composite -rotate "$turn" -threshold 50% -units PixelsPerInch -density 300 \
+    -compress Group4 "$barcoded/letter-$turn.tif"
+done
+"$build/bin/zvchain" "$here/sample/barcode_chain.ini" Chain "$barcoded/out" "$barcoded"/letter-*.tif \
+  | tee "$barcoded/log" || bad=1
+if [ "$(grep -c '"ZIVRA-39"' "$barcoded/log")" != 4 ] || [ "$(grep -c '"31415"' "$barcoded/log")" != 4 ]; then
+  echo "check: a turned page's barcodes are not all read"; bad=1
+fi
+
 # Forms at 300 dpi: the sample forms drawn by netpbm, their filled, moved,
 # speckled and turned copies through the form recognition chain; each copy
 # must name its own form first.

@@ -21,6 +21,7 @@
 // and each page's line names its best forms with their confidences and
 // registrations (lines down and columns right).
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cmath>
@@ -29,6 +30,7 @@
 #include <numbers>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "filterhub.h"
 #include "imglib.h"
@@ -110,6 +112,31 @@ ZERR set_text(ZPMHandle module, DWORD id, const std::string& text) {
   return ZPM_CallProcessProc(module, ZPM_MSG_SET, id, 0, ptr(text.c_str()), static_cast<DWORD>(text.size() + 1));
 }
 
+// The barcodes barmod read on the page: symbology, orientation, position
+// and text of each.
+std::string barcode_report(ZPMHandle m) {
+  if (setting(m, 1) == 0 && setting(m, 2) == 0) return "barcode: off";
+  static constexpr std::pair<DWORD, const char*> kNames[] = {
+      {0x001, "Code 39"}, {0x002, "Interleaved 2 of 5"}, {0x004, "Code 128"}, {0x008, "EAN-13"},
+      {0x010, "UPC-A"},   {0x020, "UPC-E"},              {0x040, "Codabar"},  {0x080, "Code 93"},
+      {0x100, "POSTNET"}, {0x200, "Linear 2 of 5"}};
+  const DWORD found = std::min<DWORD>(setting(m, 11), 64);
+  std::string out = "barcode: " + std::to_string(found) + " found";
+  for (DWORD i = 0; i < found; ++i) {
+    const auto slot = static_cast<LONG>(i);
+    const DWORD type = setting(m, 17, slot);
+    std::string name = "symbology " + std::to_string(type);
+    for (const auto& [bit, text] : kNames) {
+      if (bit == type) name = text;
+    }
+    char text[258] = "";
+    ZPM_CallProcessProc(m, ZPM_MSG_GET, 19, slot, ptr(text), sizeof text);
+    out += ", " + name + " orientation " + std::to_string(setting(m, 18, slot)) + " at (" +
+           std::to_string(setting(m, 15, slot)) + ", " + std::to_string(setting(m, 16, slot)) + ") \"" + text + "\"";
+  }
+  return out;
+}
+
 // What a module of a kind says after a page, from its settings; the modules
 // are told apart by their descriptions.
 struct Report {
@@ -142,6 +169,7 @@ const Report kReports[] = {
        if (setting(m, 2) == 0) return std::string("patch: none");
        return "patch: found, code " + std::to_string(setting(m, 4));
      }},
+    {"Barcode Zivra Process Module DLL", barcode_report},
     {"Image Filter Zivra Process Module DLL",
      [](ZPMHandle m) {
        if (setting(m, 1) == 0 || setting(m, 2) == 0) return std::string("filter: off");

@@ -96,5 +96,9 @@ ZVDLGAPI INT_PTR CALLBACK DiskSetupProc(HWND dialog, UINT message, WPARAM wParam
 ZVDLGAPI INT_PTR CALLBACK ScannerGenericProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK BellHowellProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK BellAceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ZVDLGAPI INT_PTR CALLBACK BarcodeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ZVDLGAPI INT_PTR CALLBACK PatchCodeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ZVDLGAPI INT_PTR CALLBACK PatchCodeAdvProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ZVDLGAPI INT_PTR CALLBACK AnnotationProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // A dialog procedure that answers 0 to every message; no dialog uses it.
 ZVDLGAPI INT_PTR CALLBACK AnalysisProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "put_rules.h"
 #include "scan_ctrl.h"
 #include "zscan_types.h"
 
@@ -30,8 +31,40 @@ void put_field(void* object, Invocation& call) {
   CZScanCtrl& c = control_of(object);
   c.CheckPut(A);
   using T = std::remove_cvref_t<decltype(c.props.*Field)>;
-  c.props.*Field = zwin::ocx::detail::from_variant<T>(call.arg(0));
+  T value = zwin::ocx::detail::from_variant<T>(call.arg(0));
+  zscan::PutRule<Field>::check(c, value);
+  c.props.*Field = std::move(value);
   if (Modifies) c.SetModifiedFlag();
+}
+
+// A read-only entry's put (and a list's).
+void put_read_only(void*, Invocation&) { CZivraOcx::ThrowErrorId(ZGERRVBPROPERTYISREADONLY); }
+
+// A device-side value of the side ScanSideMode chooses.
+template <auto Pair, VARTYPE VT>
+void get_side(void* object, Invocation& call) {
+  CZScanCtrl& c = control_of(object);
+  zwin::ocx::detail::to_variant(call.result(), VT, (c.SideSettings.*Pair)[c.Side()]);
+}
+
+template <auto Pair, VARTYPE VT>
+void put_side(void* object, Invocation& call) {
+  CZScanCtrl& c = control_of(object);
+  LONG value = zwin::ocx::detail::from_variant<LONG>(call.arg(0));
+  if (VT == VT_BOOL) value = value != 0 ? TRUE : FALSE;
+  (c.SideSettings.*Pair)[c.Side()] = value;
+  c.SetModifiedFlag();
+}
+
+template <auto Pair>
+void get_picking(void* object, Invocation& call) {
+  CZScanCtrl& c = control_of(object);
+  zwin::ocx::detail::to_variant(call.result(), VT_R4, c.GetPicking(Pair));
+}
+
+template <auto Pair>
+void put_picking(void* object, Invocation& call) {
+  control_of(object).SetPicking(Pair, zwin::ocx::detail::from_variant<float>(call.arg(0)));
 }
 
 // Indexed lists are read by a 1-based short index; every one is read-only.
@@ -147,6 +180,85 @@ constexpr ParamInfo kGetSettingArgs[] = {{"dwIdent", VT_I4}, {"dwIndex", VT_I4}}
 #define ZS_SPECIAL_PrivateConnectNotify(id, flags)                                                                 \
   ZS_ACCESSOR(id, PrivateConnectNotify, VT_I4, kLongValue, &CZScanCtrl::GetPrivateConnectNotify,                   \
               &CZScanCtrl::SetPrivateConnectNotify, flags)
+// The device selection.
+#define ZS_SELECTION(id, name, flags) \
+  ZS_ACCESSOR(id, name, VT_BSTR, kTextValue, &CZScanCtrl::Get##name, &CZScanCtrl::Set##name, flags)
+#define ZS_SPECIAL_DeviceAlias(id, flags) ZS_SELECTION(id, DeviceAlias, flags)
+#define ZS_SPECIAL_ScanMake(id, flags) ZS_SELECTION(id, ScanMake, flags)
+#define ZS_SPECIAL_ScanModel(id, flags) ZS_SELECTION(id, ScanModel, flags)
+#define ZS_SPECIAL_DeviceEngineMaster(id, flags) ZS_SELECTION(id, DeviceEngineMaster, flags)
+#define ZS_SPECIAL_DeviceEngineSlave(id, flags) ZS_SELECTION(id, DeviceEngineSlave, flags)
+
+// Read-only entries read at each access, and read-only lists.
+#define ZS_READ_ONLY(id, name, vt, getter, flags) \
+  {id, #name, DISPATCH_PROPERTYGET, vt, {}, zwin::ocx::get<getter>, flags}, \
+      {id, #name, DISPATCH_PROPERTYPUT, VT_EMPTY, ZS_PARAM_##vt, put_read_only, flags},
+#define ZS_PARAM_VT_BOOL kBoolValue
+#define ZS_PARAM_VT_BSTR kTextValue
+#define ZS_PARAM_VT_I4 kLongValue
+#define ZS_PARAM_VT_R4 kFloatValue
+#define ZS_LIST(id, name, getter, flags) \
+  {id, #name, DISPATCH_PROPERTYGET, VT_BSTR, kIndex, zwin::ocx::get<getter>, flags}, \
+      {id, #name, DISPATCH_PROPERTYPUT, VT_EMPTY, kIndexedValue, put_read_only, flags},
+#define ZS_SPECIAL_ScanBackCap(id, flags) ZS_READ_ONLY(id, ScanBackCap, VT_BOOL, &CZScanCtrl::GetScanBackCap, flags)
+#define ZS_SPECIAL_DeviceRotateCap(id, flags) \
+  ZS_READ_ONLY(id, DeviceRotateCap, VT_BOOL, &CZScanCtrl::GetDeviceRotateCap, flags)
+#define ZS_SPECIAL_DeviceReserved(id, flags) \
+  ZS_READ_ONLY(id, DeviceReserved, VT_BOOL, &CZScanCtrl::GetDeviceReserved, flags)
+#define ZS_SPECIAL_ScanCustomRes(id, flags) \
+  ZS_READ_ONLY(id, ScanCustomRes, VT_BSTR, &CZScanCtrl::GetScanCustomRes, flags)
+#define ZS_SPECIAL_ScanSizeLength(id, flags) \
+  ZS_READ_ONLY(id, ScanSizeLength, VT_R4, &CZScanCtrl::GetScanSizeLength, flags)
+#define ZS_SPECIAL_ScanSizeWidth(id, flags) \
+  ZS_READ_ONLY(id, ScanSizeWidth, VT_R4, &CZScanCtrl::GetScanSizeWidth, flags)
+#define ZS_SPECIAL_IOCompression(id, flags) \
+  ZS_ACCESSOR(id, IOCompression, VT_I4, kLongValue, &CZScanCtrl::GetIOCompression, &CZScanCtrl::SetIOCompression, flags)
+#define ZS_SPECIAL_IOCompressionCap(id, flags) \
+  ZS_READ_ONLY(id, IOCompressionCap, VT_I4, &CZScanCtrl::GetIOCompressionCap, flags)
+#define ZS_SPECIAL_IOStgFlt(id, flags) \
+  ZS_ACCESSOR(id, IOStgFlt, VT_BSTR, kTextValue, &CZScanCtrl::GetIOStgFlt, &CZScanCtrl::SetIOStgFlt, flags)
+#define ZS_SPECIAL_IODocCap(id, flags) ZS_READ_ONLY(id, IODocCap, VT_BOOL, &CZScanCtrl::GetIODocCap, flags)
+#define ZS_SPECIAL_IOStgFltFilter(id, flags) \
+  ZS_READ_ONLY(id, IOStgFltFilter, VT_BSTR, &CZScanCtrl::GetIOStgFltFilter, flags)
+#define ZS_SPECIAL_IOStgFltExt(id, flags) \
+  ZS_READ_ONLY(id, IOStgFltExt, VT_BSTR, &CZScanCtrl::GetIOStgFltExt, flags)
+#define ZS_SPECIAL_IOStgFltCap(id, flags) ZS_LIST(id, IOStgFltCap, &CZScanCtrl::GetIOStgFltCap, flags)
+#define ZS_SPECIAL_ScanMakeCap(id, flags) ZS_LIST(id, ScanMakeCap, &CZScanCtrl::GetScanMakeCap, flags)
+#define ZS_SPECIAL_ScanModelCap(id, flags) ZS_LIST(id, ScanModelCap, &CZScanCtrl::GetScanModelCap, flags)
+#define ZS_SPECIAL_DeviceEngineCap(id, flags) ZS_LIST(id, DeviceEngineCap, &CZScanCtrl::GetDeviceEngineCap, flags)
+#define ZS_SPECIAL_DeviceEngineTypes(id, flags) \
+  ZS_LIST(id, DeviceEngineTypes, &CZScanCtrl::GetDeviceEngineTypes, flags)
+#define ZS_SPECIAL_DeviceScanCap(id, flags) ZS_LIST(id, DeviceScanCap, &CZScanCtrl::GetDeviceScanCap, flags)
+#define ZS_SPECIAL_DeviceDiskCap(id, flags) ZS_LIST(id, DeviceDiskCap, &CZScanCtrl::GetDeviceDiskCap, flags)
+
+// The device-side entries.
+#define ZS_SIDE(id, name, vt, param, pair, flags) \
+  {id, #name, DISPATCH_PROPERTYGET, vt, {}, &get_side<pair, vt>, flags}, \
+      {id, #name, DISPATCH_PROPERTYPUT, VT_EMPTY, param, &put_side<pair, vt>, flags},
+#define ZS_PICKING(id, name, pair, flags) \
+  {id, #name, DISPATCH_PROPERTYGET, VT_R4, {}, &get_picking<pair>, flags}, \
+      {id, #name, DISPATCH_PROPERTYPUT, VT_EMPTY, kFloatValue, &put_picking<pair>, flags},
+#define ZS_SPECIAL_DeviceRotate(id, flags) \
+  ZS_ACCESSOR(id, DeviceRotate, VT_I2, kShortValue, &CZScanCtrl::GetDeviceRotate, &CZScanCtrl::SetDeviceRotate, flags)
+#define ZS_SPECIAL_DevicePickingRect(id, flags) \
+  ZS_SIDE(id, DevicePickingRect, VT_BOOL, kBoolValue, &CZScanCtrl::SideCache::pick_rect, flags)
+#define ZS_SPECIAL_DevicePickingPixels(id, flags)                                                               \
+  {id, "DevicePickingPixels", DISPATCH_PROPERTYGET, VT_BOOL, {}, &get_side<&CZScanCtrl::SideCache::pick_pixels, VT_BOOL>, \
+   flags},                                                                                                       \
+      {id, "DevicePickingPixels", DISPATCH_PROPERTYPUT, VT_EMPTY, kBoolValue,                                  \
+       zwin::ocx::put<&CZScanCtrl::SetDevicePickingPixels>, flags},
+#define ZS_SPECIAL_DevicePickingTop(id, flags) ZS_PICKING(id, DevicePickingTop, &CZScanCtrl::SideCache::top, flags)
+#define ZS_SPECIAL_DevicePickingLeft(id, flags) ZS_PICKING(id, DevicePickingLeft, &CZScanCtrl::SideCache::left, flags)
+#define ZS_SPECIAL_DevicePickingWidth(id, flags) \
+  ZS_PICKING(id, DevicePickingWidth, &CZScanCtrl::SideCache::width, flags)
+#define ZS_SPECIAL_DevicePickingHeight(id, flags) \
+  ZS_PICKING(id, DevicePickingHeight, &CZScanCtrl::SideCache::height, flags)
+#define ZS_SPECIAL_DeviceDelete(id, flags) \
+  ZS_SIDE(id, DeviceDelete, VT_I4, kLongValue, &CZScanCtrl::SideCache::del, flags)
+#define ZS_SPECIAL_DeviceDeleteChecked(id, flags) \
+  ZS_SIDE(id, DeviceDeleteChecked, VT_BOOL, kBoolValue, &CZScanCtrl::SideCache::del_checked, flags)
+#define ZS_SPECIAL_DeviceDeleteEnabled(id, flags) \
+  ZS_SIDE(id, DeviceDeleteEnabled, VT_BOOL, kBoolValue, &CZScanCtrl::SideCache::del_enabled, flags)
 #define ZS_SPECIAL_EngineSetSetting(id, flags) \
   {id, "EngineSetSetting", DISPATCH_METHOD, VT_EMPTY, kSetSettingArgs, zwin::ocx::method<&CZivraOcx::EngineSetSetting>, flags},
 #define ZS_SPECIAL_EngineGetSetting(id, flags) \

@@ -100,7 +100,9 @@ void CZScanCtrl::SetSlotName(zscan::Slot slot, const std::string& name) {
 
 // The names of the bound controls, with the container only. Loading, a
 // name the container does not hold yet stays stored: the control binds
-// when it is sited and announces itself.
+// when it is sited and announces itself. A name that cannot be bound (the
+// control is bound elsewhere, or is no companion) fails nothing: the load
+// goes on.
 void CZScanCtrl::ExchangeBoundNames(CZivraPropExchange& px) {
   if (px.GetMode() != CZivraPropExchange::kContainer) return;
   for (zscan::Slot slot : kExchangeOrder) {
@@ -116,8 +118,7 @@ void CZScanCtrl::ExchangeBoundNames(CZivraPropExchange& px) {
     if (!px.IsLoading()) continue;
     try {
       SetSlotName(slot, name);
-    } catch (const COleDispatchException& e) {
-      if (GetExceptionErrorCode(e) != ZGERRCONTROLNOTFOUND) throw;
+    } catch (const CException&) {
     }
   }
 }

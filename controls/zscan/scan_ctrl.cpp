@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "storage_settings.h"
 #include "zrq310.h"
 
 namespace {
@@ -20,13 +21,6 @@ constexpr int kResetLine = 352;
 constexpr int kAboutLine = 377;
 constexpr int kPresentDialogLine = 96;
 
-// Storage-session settings.
-constexpr DWORD kActiveFilter = 2;
-constexpr DWORD kActiveFilterMax = 3;
-constexpr DWORD kDiskFilter = 4;
-constexpr DWORD kLabel = 8;
-constexpr DWORD kCopyOptions = 15;
-constexpr DWORD kLabelSize = 12;
 constexpr DWORD kReservedSetting = 0x10010032;  // bReserved
 
 constexpr UINT kDesignBitmap = 4;
@@ -53,7 +47,7 @@ void CZScanCtrl::InitDefaults() {
   props.FujitsuIPCZoomFactorMax = 100;
   props.KodakATPEnable = TRUE;
   props.ScanCustomCmd = "00";
-  props.ScanCustomRes = "00";
+  CustomResultText = "00";
   props.IniFileName = "zscan.ini";
   props.IniSectionName = "ZScan";
   SetDefaultCaps();
@@ -79,24 +73,20 @@ void CZScanCtrl::SetDefaultCaps() {
 void CZScanCtrl::OpenEngine() {
   ZVOpen(&EngineSession);
   ZVStorageOpen(&StorageSession);
-  ThrowIfFailed(ZVSetSetting(StorageSession, kCopyOptions, 2, sizeof(DWORD)));
+  ThrowIfFailed(ZVSetSetting(StorageSession, zscan::storage::kCopyOptions, 2, sizeof(DWORD)));
   FindFirstDiskFilter();
 }
 
 // Pages are written with the first filter that writes image files; without
 // one, setting 2 is left at the last filter and ActiveFilter at 0.
 void CZScanCtrl::FindFirstDiskFilter() {
-  UINT count = 0;
-  ThrowIfFailed(ZVGetSetting(StorageSession, kActiveFilterMax, &count, sizeof count));
+  const UINT count = FilterCount();
   for (UINT i = 0; i < count; ++i) {
-    ThrowIfFailed(ZVSetSetting(StorageSession, kActiveFilter, i, sizeof(UINT)));
-    char label[kLabelSize] = {};
-    ThrowIfFailed(ZVGetSetting(StorageSession, kLabel, label, sizeof label));
-    BOOL disk = FALSE;
-    ThrowIfFailed(ZVGetSetting(StorageSession, kDiskFilter, &disk, sizeof disk));
-    if (disk) {
+    SelectFilter(i);
+    StorageText(zscan::storage::kLabel, zscan::storage::kLabelSize);
+    if (SelectedIsDiskFilter()) {
       ActiveFilter = i;
-      ThrowIfFailed(ZVSetSetting(StorageSession, kActiveFilter, i, sizeof(UINT)));
+      SelectFilter(i);
       return;
     }
   }
@@ -143,6 +133,7 @@ void CZScanCtrl::DoPropExchange(CPropExchange* px) {
     PX_VBXFontConvert(px, InternalGetFont());
     CZivraPropExchange properties(px);
     ExchangeBoundNames(properties);
+    PropertiesLoaded = TRUE;
     if (px->IsLoading()) ResetSideSettings();
   });
 }
@@ -235,11 +226,3 @@ void CZScanCtrl::CheckPut(zscan::Access access) {
   }
 }
 
-void CZScanCtrl::SetUnit(SHORT unit) {
-  if (unit != ZGUNITENGLISH && unit != ZGUNITMETRIC) ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
-  for (zscan::Slot slot : {zscan::kImageProc, zscan::kFormProc}) {
-    if (slots_[slot] != 0) SetPropertyByName(ControlOfNumber(slots_[slot]), "PrivateUnit", VT_I2, &unit);
-  }
-  Unit = unit;
-  SetModifiedFlag();
-}

@@ -75,9 +75,86 @@ class CZScanCtrl final : public CZivraOcx {
   void CheckGet(zscan::Access access);
   void CheckPut(zscan::Access access);
 
-  // --- Shared and special entries ----------------------------------------------
+  // --- Scan parameters ----------------------------------------------------------
+  // A single choice: 0 at design time, else one bit inside the mask (380).
+  void CheckCapabilityBit(LONG value, LONG mask);
+  BOOL BackSideCapable();
+  BOOL GetScanBackCap();
+  BOOL GetDeviceRotateCap();
+  BOOL GetDeviceReserved();
+  std::string GetScanCustomRes();
+  float GetScanSizeLength();
+  float GetScanSizeWidth();
   SHORT GetUnit() { return Unit; }
   void SetUnit(SHORT unit);
+  // Picking rectangles from one unit code (0 English, 1 metric, 2 pixels)
+  // to another.
+  void ConvertPickingUnits(SHORT to, SHORT from);
+
+  // --- Device sides (front 0, back 1, chosen by ScanSideMode) ------------------------
+  // The per-side device settings: two shorts, then nine pairs of longs.
+  struct SideCache {
+    SHORT rotate[2] = {};
+    LONG pick_rect[2] = {};
+    LONG pick_pixels[2] = {};
+    LONG top[2] = {};
+    LONG left[2] = {};
+    LONG width[2] = {};
+    LONG height[2] = {};
+    LONG del[2] = {};
+    LONG del_checked[2] = {};
+    LONG del_enabled[2] = {};
+  };
+  int Side() const;
+  SHORT GetDeviceRotate();
+  void SetDeviceRotate(SHORT value);
+  void SetDevicePickingPixels(BOOL value);
+  float GetPicking(LONG (SideCache::*pair)[2]);
+  void SetPicking(LONG (SideCache::*pair)[2], float value);
+
+  // --- Storage and lists ------------------------------------------------------------------
+  LONG GetIOCompression();
+  void SetIOCompression(LONG value);
+  LONG GetIOCompressionCap();
+  std::string GetIOStgFlt();
+  void SetIOStgFlt(LPCSTR label);
+  BOOL GetIODocCap();
+  std::string GetIOStgFltFilter();
+  std::string GetIOStgFltExt();
+  std::string GetIOStgFltCap(SHORT index);
+  std::string GetDeviceScanCap(SHORT index);
+  std::string GetDeviceDiskCap(SHORT index);
+  std::string GetDeviceEngineCap(SHORT index);
+  std::string GetDeviceEngineTypes(SHORT index);
+  std::string GetScanMakeCap(SHORT index);
+  std::string GetScanModelCap(SHORT index);
+
+  // --- Device selection ---------------------------------------------------------------
+  enum DeviceItem { kMakeItem = 42, kModelItem = 44, kMasterItem = 73, kSlaveItem = 74 };
+  struct DefaultMakeAndModel {
+    std::string make_name, make_desc, model_name, model_desc;
+  };
+  void SetDeviceAlias(LPCSTR text);
+  std::string GetDeviceAlias();
+  void SetScanMake(LPCSTR description);
+  std::string GetScanMake();
+  void SetScanModel(LPCSTR description);
+  std::string GetScanModel();
+  void SetDeviceEngineMaster(LPCSTR text);
+  std::string GetDeviceEngineMaster();
+  void SetDeviceEngineSlave(LPCSTR text);
+  std::string GetDeviceEngineSlave();
+  // ActiveDevice from the active source's type (0x400 disk, 0x100 scanner).
+  void UpdateActiveDevice();
+  BOOL IsDeviceSelectionLocked();
+  std::string EngineTextToName(LPCSTR text, bool first_board);
+  // 0, or the scanner database's status.
+  ZERR GetDefaultMakeAndModel(DefaultMakeAndModel& out);
+  std::string GetDeviceText(DeviceItem item, BOOL default_marked);
+  // TILStringToIniEntry; any failure raises 380.
+  static std::string StringToIniEntry(LPCSTR section, const std::string& description);
+
+  // --- Shared and special entries ----------------------------------------------
   LONG GetDisplayCtl1() { return static_cast<LONG>(slots_[zscan::kDisplay1]); }
   LONG GetDisplayCtl2() { return static_cast<LONG>(slots_[zscan::kDisplay2]); }
   LONG GetFormProcCtl() { return static_cast<LONG>(slots_[zscan::kFormProc]); }
@@ -122,12 +199,16 @@ class CZScanCtrl final : public CZivraOcx {
   BOOL BatchStartFiring = FALSE;
   BOOL JobStarting = FALSE;
   BOOL PropertiesLoaded = FALSE;
+  // Set by a put of "(default)" at design time, which the getters then show.
+  BOOL AliasDefaultMarked = FALSE;
+  BOOL MakeDefaultMarked = FALSE;
+  BOOL ModelDefaultMarked = FALSE;
+  BOOL MasterDefaultMarked = FALSE;
+  BOOL SlaveDefaultMarked = FALSE;
   UINT TimerId = 0;
-  // The per-side device-setting cache (two shorts, nine pairs of longs).
-  struct SideCache {
-    SHORT shorts[2] = {};
-    LONG longs[18] = {};
-  } SideSettings;
+  SideCache SideSettings;
+  // The last custom command's result as hexadecimal text.
+  std::string CustomResultText;
 
  protected:
   ~CZScanCtrl() override;
@@ -137,6 +218,19 @@ class CZScanCtrl final : public CZivraOcx {
   void OpenEngine();
   void FindFirstDiskFilter();
   void ExchangeBoundNames(CZivraPropExchange& px);
+  LONG PickingScale(int side) const;
+  void ConvertSide(int side, SHORT to, SHORT from);
+  float ScanSizeHalf(int half);
+  std::string StorageText(DWORD id, DWORD size);
+  UINT FilterCount();
+  void SelectFilter(UINT index);
+  BOOL SelectedIsDiskFilter();
+  std::string NthSource(SHORT index, LONG mask);
+  std::string NthEngine(SHORT index, bool engine_name);
+  std::string DefaultSourceName();
+  void SetEngine(LPCSTR text, int board);
+  std::string SoftwareSourceText(DeviceItem item);
+  std::string BoardText(DeviceItem item);
 
   HANDLE EngineSession = 0;
   HANDLE StorageSession = 0;

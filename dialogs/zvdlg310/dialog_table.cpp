@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "cleanup_pages.h"
+#include "endorser_page.h"
 #include "scanner_pages.h"
 #include "zrq/session_settings.h"
 
@@ -24,10 +26,10 @@ constexpr std::array<DialogEntry, 34> kDialogs{{
     {2, 1000, AboutProc, nullptr, 0, 0},                        // About...
     {3, 2301, SelectScannerProc, nullptr, 0, 0},                // Select Scanner
     {4, 1700, EngineConfigProc, nullptr, 0, 0},                 // Engine Configuration
-    {5, 1300, nullptr, nullptr, ZVS_hBarcode, ZVS_bBarEnable},          // Bar Code Properties
-    {6, 1200, nullptr, nullptr, 0, ZVS_bAnnotEnable},               // Annotation Properties
-    {7, 2000, nullptr, nullptr, ZVS_hPatchcode, ZVS_bPatchEnable},      // Patch Code Properties
-    {21, 3200, nullptr, nullptr, 0, ZVS_bPatchEnable},              // Patch Code Properties (Advanced)
+    {5, 1300, BarcodeProc, nullptr, ZVS_hBarcode, ZVS_bBarEnable},          // Bar Code Properties
+    {6, 1200, AnnotationProc, nullptr, 0, ZVS_bAnnotEnable},               // Annotation Properties
+    {7, 2000, PatchCodeProc, nullptr, ZVS_hPatchcode, ZVS_bPatchEnable},      // Patch Code Properties
+    {21, 3200, PatchCodeAdvProc, nullptr, 0, ZVS_bPatchEnable},              // Patch Code Properties (Advanced)
     {11, 2500, nullptr, nullptr, 0, 0},                         // Storage Properties
     {13, 1800, kTableProc, &kFujitsuTable, 0, 0},               // Advanced Properties (Fujitsu)
     {14, 2200, kTableProc, &kRicohTable, 0, 0},                 // Advanced Properties (Ricoh)
@@ -40,19 +42,19 @@ constexpr std::array<DialogEntry, 34> kDialogs{{
     {12, 2100, ResetProc, nullptr, 0, 0},                       // Reset
     {20, 3100, ScannerGenericProc, nullptr, 0, 0},              // Advanced Setup
     {9, 2600, nullptr, nullptr, 0, 0},                          // Display Properties
-    {22, 3300, nullptr, nullptr, ZVS_hBorder, ZVS_bBlackBorderRem},     // Black Border Properties (table)
-    {23, 3400, nullptr, nullptr, ZVS_hDeshade, ZVS_bDeshadeDetect},     // Deshade Properties (table)
+    {22, 3300, kTableProc, &kBorderTable, ZVS_hBorder, ZVS_bBlackBorderRem},     // Black Border Properties (table)
+    {23, 3400, kTableProc, &kDeshadeTable, ZVS_hDeshade, ZVS_bDeshadeDetect},     // Deshade Properties (table)
     {8, 1600, kTableProc, &kDeskewTable, ZVS_hDeskew, ZVS_bSkewDetection},  // Deskew Properties
-    {24, 3900, nullptr, nullptr, ZVS_hDespeckle, ZVS_bDespeckle},       // Despeckle Properties (table)
-    {25, 3800, nullptr, nullptr, ZVS_hLineRemoval, ZVS_bLineHRemoval},  // Line Removal Properties (table)
-    {26, 3600, nullptr, nullptr, ZVS_hDespeckle, ZVS_bStreakRemoval},   // Streak Properties (table)
+    {24, 3900, kTableProc, &kDespeckleTable, ZVS_hDespeckle, ZVS_bDespeckle},       // Despeckle Properties (table)
+    {25, 3800, kTableProc, &kLineRemovalTable, ZVS_hLineRemoval, ZVS_bLineHRemoval},  // Line Removal Properties (table)
+    {26, 3600, kTableProc, &kStreakTable, ZVS_hDespeckle, ZVS_bStreakRemoval},   // Streak Properties (table)
     {27, 4000, kTableProc, nullptr, ZVS_hFormRec, ZVS_bFormRecEnable},  // the form recognition module's own
     {29, 4100, nullptr, nullptr, 0, 0},                         // ZPM Scheduler (table)
     {30, 0, kTableProc, nullptr, ZVS_hFilter, ZVS_bFilterEnable},       // the image filter module's own
     {33, 4401, nullptr, nullptr, 0, 0},                         // Select Source (table, shared)
     {34, 4401, nullptr, nullptr, 0, 0},                         // Select Source (table, shared)
     {35, 4401, nullptr, nullptr, 0, 0},                         // Select Source (table, shared)
-    {37, 4500, nullptr, nullptr, 0, 0},                         // Automatic Endorser/Annotation Properties (table)
+    {37, 4500, kTableProc, &kEndorserTable, 0, 0},                         // Automatic Endorser/Annotation Properties (table)
     {38, 4600, nullptr, nullptr, 0, 0},                         // Advanced Source Properties (table)
 }};
 static_assert(kDialogs.size() == 34);

@@ -14,6 +14,7 @@
 #include "scripts/script_paths.h"
 #include "scripts/script_run.h"
 #include "sources/source_config.h"
+#include "pipeline.h"
 #include "status.h"
 #include "tasks/board_font.h"
 #include "tilda310.h"
@@ -73,6 +74,10 @@ void release_connection_parts(TrnInstance& self) {
   for (BYTE*& record : self.pageRecords) {
     if (record != nullptr) ZCLFree(record);
     record = nullptr;
+  }
+  for (TrnPageReader& reader : self.readers) {
+    if (reader.data != nullptr) ZCLFree(reader.data);
+    reader = TrnPageReader{};
   }
   if (self.hSourceConfig != 0) {
     ZVSourceConfigDestroy(self.hSourceConfig);
@@ -150,6 +155,7 @@ ZERR connection_close(TrnInstance& self) {
 }
 
 ZERR board_attach(TrnInstance& self) {
+  for (TrnTaskSlot& slot : self.board.slots) slot = TrnTaskSlot{};
   self.board.number = -1;
   self.board.hostMailbox = -1;
   self.board.bFontLoaded = FALSE;
@@ -227,10 +233,14 @@ ZERR open(TrnInstance& self, bool resetAllowed) {
     if (status == ZERR_OK) status = board_open(self);
   }
   if (status == ZERR_OK) {
+    open_tasks(self);
     status = scanner_open(self);
     if (status != ZERR_OK && resetAllowed && cured_by_reset(status)) {
       status = reset_board(self);
-      if (status == ZERR_OK) status = scanner_open(self);
+      if (status == ZERR_OK) {
+        open_tasks(self);  // the board was loaded again
+        status = scanner_open(self);
+      }
     }
   }
   if (status == ZERR_OK) {

@@ -53,12 +53,34 @@ static_assert(offsetof(ScannerBlock, dpi) == 40 && offsetof(ScannerBlock, capDpi
 // Board task kinds the pipeline opens (types 0 to 10).
 constexpr size_t kTaskKinds = 11;
 
+// What the instance keeps of a task type beside its slot: the enable flag
+// that lets its block be written, and its version.
 struct TrnTask {
-  DWORD handle;
   DWORD enable;
-  DWORD active;
   DWORD version;
 };
+
+// One board task of the pipeline.
+constexpr size_t kTaskSlots = 12;
+constexpr size_t kBlockImageBytes = 100;
+struct TrnTaskSlot {
+  BOOL open;     // the task answered its version query
+  BOOL active;
+  WORD version;
+  BYTE image[kBlockImageBytes];  // the parameter block as the host keeps it
+  DWORD handle;
+  DWORD address;  // board address of the parameter block, 0 without one
+};
+
+// The host side of a page-output task.
+struct TrnPageReader {
+  BOOL side;      // toggled at the end of every page of a duplex scan
+  DWORD word;     // cleared by the start of a job
+  BYTE* data;     // the page data buffer
+  DWORD dataSize;
+};
+
+struct TrnImageStore;
 
 // The board part of the connection.
 struct TrnBoard {
@@ -67,7 +89,7 @@ struct TrnBoard {
   BOOL bFontLoaded;
   DWORD fontId;       // the board's id of the loaded font
   LONG hostMailbox;   // board task 13, -1 when not open
-  DWORD hTasks[kTaskKinds];
+  TrnTaskSlot slots[kTaskSlots];
   BOOL bScannerReserved;
 };
 
@@ -76,6 +98,21 @@ struct TrnBoard {
 struct Limits {
   LONG minimum;
   LONG maximum;
+};
+
+// The scanner's imprinter and endorser values, read from it and written
+// back; no setting addresses them.
+constexpr size_t kEndorserValues = 17;
+struct TrnEndorser {
+  DWORD values[kEndorserValues];   // by the item order of the endorser read
+  Limits ranges[kEndorserValues];  // classes 10 and 11, where the scanner has them
+  DWORD capImprinter;              // item 60
+  DWORD capEndorser;               // item 212
+  DWORD capValue63;
+  BOOL bFeature;                   // the endorser feature (item 20 bit 0)
+  DWORD featureCaps;               // one bit each from items 21 to 26
+  DWORD featureOptions;
+  DWORD featureSwitch;
 };
 
 struct TrnInstance {
@@ -155,6 +192,20 @@ struct TrnInstance {
   LONG nCompressMode;
   DWORD dwCompressPiece;
   WORD wPostScan;
+  // The feed mode (1, 2, 4 or 0x8000) the feed flags were read as, the
+  // make-specific functions the scanner has, and its imprinter and endorser.
+  DWORD dwFeedMode;
+  BOOL bAce;            // the Dunmore ACE function (type word 1, option bit 0x4)
+  DWORD capFujitIP;     // item 130
+  DWORD capFujitIP2;    // item 129
+  DWORD capKodakIP;     // item 170
+  TrnEndorser endorser;
+  BOOL bFrontNext;
+  TrnPageReader readers[2];  // page-output types 5 and 6
+  DWORD lastPollTime;
+  ZERR lastPollStatus;
+  BYTE stopBlock[80];  // the command block of a pending stop
+  TrnImageStore* store;
   // 13. Hardware image-processing conversion.
   DWORD dwHdwrIPConv;
   BOOL bHdwrIPConv;
@@ -170,6 +221,10 @@ struct TrnInstance {
   BOOL bScannerReady;
   BOOL bDuplex;
   DWORD capDuplex;
+  DWORD capWfScanStop;     // 3, or 7 with the scanner's stop item
+  DWORD capRotation;       // item 120's capability, 0 without it
+  DWORD rotationCodes[2];  // front and back, as item 120 carries them
+  BOOL bReopenNeeded;      // the scanner reported a stale connection
   // 16. Enhancement hardware.
   DWORD capWrenEnable;  // the presence word
   BOOL bWrenEnable;
@@ -249,6 +304,7 @@ enum SettingId : DWORD {
   kAlwaysOne = 27,     // answers 1, no table entry
   kProductName = 28,   // answers "Torrent Scan", no table entry
   kScannerStatus = 0x41C,
+  kContrastDetected = 0x816,
   kRotateAngle = 0x41D,
   kBrightnessDetected = 0x815,
   kFoldDetected = 0x818,
@@ -256,6 +312,8 @@ enum SettingId : DWORD {
 
 // Commands besides the frame's.
 enum Command : DWORD {
+  kCmdAbort = 2,
+  kCmdStop = 6,
   kCmdJobStart = 11,
   kCmdJobEnd = 12,
   kCmdOpen = 51,
@@ -265,6 +323,9 @@ enum Command : DWORD {
   kCmdLoad = 55,
   kCmdOpenWithReset = 56,
   kCmdResetAndReport = 452,
+  kCmdWrenApply = 451,
+  kCmdPrepareRescan = 453,
+  kCmdScannerStatus = 454,
 };
 
 // Statuses of the module.
@@ -278,6 +339,7 @@ constexpr ZERR kScriptTooLong = -32504;
 constexpr ZERR kWrongMake = -236;
 constexpr ZERR kWrongModel = -237;
 constexpr ZERR kAlreadyReserved = -41;
+constexpr ZERR kBoardNotOpen = -6;
 
 // settings.cpp
 ZERR build_settings(TrnInstance& self);

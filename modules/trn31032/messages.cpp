@@ -8,7 +8,10 @@
 #include <cstring>
 
 #include "connection.h"
+#include "image_store.h"
 #include "module_state.h"
+#include "page_step.h"
+#include "scanner.h"
 #include "zdhelpers.h"
 
 namespace trn {
@@ -81,19 +84,67 @@ ZERR after_set(TrnInstance& self, DWORD id) {
 
 bool dialog_selection(DWORD_PTR value) { return value == 0 || value == 2 || value == 3 || value == 4; }
 
-// Command 11: the flags of a new job.
-void start_job(TrnInstance& self) {
+// TrnApplyScannerSettings: the settings written, paper out or jam kept as
+// the scanner's status.
+ZERR apply_settings(TrnInstance& self) {
+  ZERR paper = 0;
+  const ZERR status = apply(self, &paper);
+  self.nScannerStatus = paper;
+  return status;
+}
+
+// Command 11: the flags of a new job, then the settings to the scanner.
+ZERR start_job(TrnInstance& self) {
   self.bScanFrontSide = TRUE;
   self.bStopRequested = FALSE;
   self.bPageHeld = FALSE;
   self.bScanJobStarted = FALSE;
   self.bStopAfterPage = FALSE;
   self.bWrenFlushBack = TRUE;
+  return apply_settings(self);
 }
 
+// An open scanner is left as it is: a second open sends nothing.
 ZERR open_command(TrnInstance& self, bool resetAllowed) {
+  if (self.bScannerOpen) return ZERR_OK;
   if (ZERR status = open(self, resetAllowed)) return status;
-  return resetAllowed ? ZERR_OK : read_descriptions(self);
+  if (!resetAllowed) {
+    if (ZERR status = read_descriptions(self)) return status;
+  }
+  return read_settings(self, nullptr);
+}
+
+// 0x41C: the scanner's paper out or jam, or the failure of asking; the get
+// itself does not fail for it.
+void refresh_scanner_status(TrnInstance& self) {
+  ZERR paper = 0;
+  const ZERR status = scanner_status(self, &paper);
+  self.nScannerStatus = status != ZERR_OK ? status : paper;
+}
+
+// 0x815 to 0x818: the detected values, read once after each page.
+ZERR refresh_detected(TrnInstance& self) {
+  if (!self.bDetectedStale) return ZERR_OK;
+  if (self.bScannerOpen) {
+    if (ZERR status = scanner_status(self, nullptr)) return status;
+  }
+  if (ZERR status = wren_read_detected(self)) return status;
+  self.bDetectedStale = FALSE;
+  return ZERR_OK;
+}
+
+// Items whose value comes from the scanner before the table answers.
+ZERR before_get(TrnInstance& self, DWORD id) {
+  switch (id) {
+    case kPaperWidth:
+    case kPaperHeight:
+      return self.bScannerKnown ? read_paper_size(self, id) : ZERR_OK;
+    case kScannerStatus:
+      refresh_scanner_status(self);
+      return ZERR_OK;
+    default:
+      return id >= kBrightnessDetected && id <= kFoldDetected ? refresh_detected(self) : ZERR_OK;
+  }
 }
 
 }  // namespace
@@ -104,6 +155,9 @@ ZERR created(TrnInstance& self) {
 }
 
 ZERR destroyed(TrnInstance& self) {
+  // A job still running is halted and its messages drained first.
+  if (self.bScanJobStarted && self.bBoardOpen) abort_command(self);
+  image_store_destroy(self);
   ZERR status = ZERR_OK;
   if (self.bScannerOpen || self.bConnectionOpen) status = close_scanner(self);
   uncount_instance();
@@ -120,6 +174,7 @@ ZERR get_setting(TrnInstance& self, DWORD id, LONG index, DWORD_PTR value, DWORD
     case kProductName:
       return product_name(index, value, size);
     default:
+      if (ZERR status = before_get(self, id)) return status;
       return table_get(self, id, index, value, size);
   }
 }
@@ -149,11 +204,17 @@ ZERR show_dialog(TrnInstance& self, ZPMProcessProc proc, DWORD_PTR parent) {
 
 ZERR run_command(TrnInstance& self, DWORD number, LONG index, DWORD_PTR value, DWORD size) {
   switch (number) {
+    case ZPM_CMD_PROCESS:
+      self.bDetectedStale = TRUE;
+      return process_command(self);
+    case kCmdAbort:
+      return abort_command(self);
+    case kCmdStop:
+      return stop_command(self);
     case ZPM_CMD_DEFAULTS:
       return set_defaults(self);
     case kCmdJobStart:
-      start_job(self);
-      return ZERR_OK;
+      return start_job(self);
     case kCmdJobEnd:
       self.bScanJobStarted = FALSE;
       return ZERR_OK;
@@ -168,6 +229,13 @@ ZERR run_command(TrnInstance& self, DWORD number, LONG index, DWORD_PTR value, D
       return ZERR_OK;
     case kCmdLoad:
       return reset(self);
+    case kCmdWrenApply:
+      return wren_apply(self);
+    case kCmdPrepareRescan:
+      if (ZERR status = apply_settings(self)) return status;
+      return commit(self);
+    case kCmdScannerStatus:
+      return scanner_status(self, nullptr);
     case kCmdResetAndReport: {
       const ZERR status = reset(self);
       if (status != ZERR_OK) ZDStatusBox(status);

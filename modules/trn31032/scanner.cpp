@@ -6,6 +6,7 @@
 #include "binding/command_blocks.h"
 #include "connection.h"
 #include "scanner/firmware_check.h"
+#include "scanner.h"
 #include "scanner_attr.h"
 #include "status.h"
 #include "tilda310.h"
@@ -15,7 +16,6 @@ namespace {
 
 namespace acb = zrq::acb;
 
-constexpr ZERR kBoardNotOpen = -6;
 constexpr DWORD kReserveValue = 15;
 constexpr WORD kScannerFlagsItem = 17;
 constexpr DWORD kSlavePresent = 0x1;
@@ -50,6 +50,19 @@ ZERR close_handles(TrnInstance& self) {
   return ZERR_OK;
 }
 
+// A scanner the module knows is applied; another has its capabilities and
+// settings read first. Failures of the apply do not fail the open.
+ZERR first_settings(TrnInstance& self) {
+  if (self.bScannerKnown) {
+    self.bScannerReady = TRUE;
+  } else {
+    if (ZERR status = read_caps(self, nullptr)) return status;
+    if (ZERR status = read_settings(self, nullptr)) return status;
+  }
+  apply(self, nullptr);
+  return ZERR_OK;
+}
+
 }  // namespace
 
 ZERR scanner_ready(TrnInstance& self, bool open) {
@@ -60,7 +73,7 @@ ZERR scanner_ready(TrnInstance& self, bool open) {
   if (self.bScannerOpen) return ZERR_OK;
   if (scanner_open(self) != ZERR_OK) return kNotReserved;
   self.bScannerOpen = TRUE;
-  return ZERR_OK;
+  return read_settings(self, nullptr);
 }
 
 ZERR scanner_identify(TrnInstance& self) {
@@ -95,6 +108,7 @@ ZERR scanner_open(TrnInstance& self) {
   if (self.bScannerOpen) return kAlreadyReserved;
   ZERR status = scanner_identify(self);
   if (status == ZERR_OK) status = scanner_reserve(self);
+  if (status == ZERR_OK) status = first_settings(self);
   if (status != ZERR_OK && self.board.bScannerReserved) scanner_close(self);
   return status;
 }

@@ -15,15 +15,17 @@ class Companions : public ZScanForm {
  protected:
   // A form file: the scan controls, each naming View1 in DisplayCtl1, then
   // the view.
-  void load(const std::vector<std::string>& scans, const char* view_name = "View1") {
+  void load(const std::vector<std::string>& scans, const char* view_name = "View1", bool view_first = false) {
+    const std::string view = std::string("begin ") + view_name + " ZVIEW.ZviewCtrl.1 10 80 28 28\nend\n";
     std::string text = "ZVFORM 1\n";
+    if (view_first) text += view;
     int left = 10;
     for (const std::string& scan : scans) {
       text += "begin " + scan + " ZSCAN.ZscanCtrl.1 " + std::to_string(left) + " 10 28 28\n";
       text += "  DisplayCtl1 = \"View1\"\nend\n";
       left += 40;
     }
-    text += std::string("begin ") + view_name + " ZVIEW.ZviewCtrl.1 10 80 28 28\nend\n";
+    if (!view_first) text += view;
     std::string error;
     ASSERT_EQ(form_->load_text(text, &error), S_OK) << error;
   }
@@ -77,6 +79,17 @@ TEST_F(Companions, TwoScanControlsNamingOneView) {
   EXPECT_EQ(long_of("Scan2", u"DisplayCtl1"), 0);
   EXPECT_EQ(long_of("Scan3", u"DisplayCtl1"), 0);
   EXPECT_EQ(long_of("View1", u"ScanControl"), number_of("Scan1"));
+}
+
+// With the view loaded first, each scan control binds it by name as it
+// loads: the first does, the second's refusal (20118) fails nothing.
+TEST_F(Companions, TwoScanControlsLoadedAfterTheirView) {
+  load({"Scan1", "Scan2"}, "View1", true);
+  form_->set_user_mode(TRUE);
+  EXPECT_EQ(long_of("Scan1", u"DisplayCtl1"), long_of("View1", u"Dispatch"));
+  EXPECT_EQ(long_of("Scan2", u"DisplayCtl1"), 0);
+  EXPECT_EQ(long_of("View1", u"ScanControl"), number_of("Scan1"));
+  EXPECT_EQ(error_log(), "") << "the load reported nothing";
 }
 
 TEST_F(Companions, SlotPropertiesBindRefuseAndUnbind) {

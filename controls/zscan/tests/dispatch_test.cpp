@@ -111,10 +111,13 @@ TEST_F(Dispatch, LateBoundNames) {
   EXPECT_EQ(id_of(scan, u"hWnd"), -515);
   EXPECT_EQ(id_of(scan, u"AboutBox"), -552);
   form_->set_user_mode(TRUE);
-  // An indexed list takes a short index; nothing is listed before a device is.
+  // An indexed list takes a short index, from 1.
   Answer cap;
   invoke(cap, scan, u"IOStgFltCap", DISPATCH_PROPERTYGET, {short_value(1)});
-  EXPECT_EQ(cap.number(), 381);
+  EXPECT_EQ(cap.str(), "MTIFF");
+  Answer none;
+  invoke(none, scan, u"IOStgFltCap", DISPATCH_PROPERTYGET, {short_value(0)});
+  EXPECT_EQ(none.number(), 381);
 }
 
 // The help strings of the scanner options' enumerations are the type

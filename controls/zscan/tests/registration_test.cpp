@@ -1,7 +1,10 @@
 // The scan control's registration data and its engine sessions.
 
-#include "zrq310.h"
+#include <filesystem>
+
+#include "scan_ctrl.h"
 #include "zctl_ids.h"
+#include "zrq310.h"
 #include "zscan_fixture.h"
 
 namespace zscantest {
@@ -68,6 +71,55 @@ TEST_F(Registration, ASessionOpensWithTheControl) {
   invoke(a, scan, u"EngineGetSetting", DISPATCH_METHOD, {long_value(0x10010015), long_value(-6)});
   EXPECT_EQ(a.str(), "wTimeout");
   EXPECT_EQ(error_log(), "") << "construction reported nothing";
+}
+
+// Pages are written with the first filter that writes image files; a
+// storage session without one keeps its last filter selected and
+// ActiveFilter 0.
+TEST_F(Registration, TheFirstDiskFilterBecomesTheActiveOne) {
+  // A folder whose filter libraries all keep images in memory.
+  const std::filesystem::path memory_only = ztest::native("C:\\MEMONLY");
+  std::filesystem::create_directories(memory_only);
+  for (const char* name : {"ZMEM32.FLT", "ZBMP32.FLT", "ZEMS32.FLT"}) {
+    std::filesystem::copy_file(std::filesystem::path(ztest::output_dir()) / "ZMEM32.FLT", memory_only / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  struct Case {
+    const char* filter_path;  // nullptr: the built libraries
+    const char* storage_list;
+    UINT active;
+    DWORD selected;
+  };
+  const Case cases[] = {
+      {"C:\\MEMONLY", "", 0, 2},
+      {nullptr, "StgFlt1=MEM2,ZMEM32.FLT\r\nStgFlt2=TIFF,ZTIFF32.FLT\r\n", 1, 1},
+      {nullptr, "StgFlt1=TIFF,ZTIFF32.FLT\r\n", 0, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.storage_list);
+    ztest::write_file("C:\\WINDOWS\\Zivra200.ini",
+                      std::string("[Defaults]\r\nFilterPath=") +
+                          (c.filter_path != nullptr ? c.filter_path : ztest::output_dir()) +
+                          "\r\n[WIN32 Storage Filters]\r\n" + c.storage_list +
+                          "[WIN32 Document Filters]\r\n[ErrorLog]\r\nFilename=C:\\ZIVRA\\zivra.log\r\n"
+                          "RethrowError=LogOnly\r\n");
+    const std::string name = "Scan" + std::to_string(++n);
+    create(name, "ZSCAN.ZscanCtrl.1");
+    Held scan = get(name);
+    IUnknown* unknown = nullptr;
+    ASSERT_EQ(scan->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
+    // The object itself, as the control library made it.
+    auto* control = static_cast<CZScanCtrl*>(COleControl::FromUnknown(unknown));
+    unknown->Release();
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(control->GetStorageSession(), HANDLE{});
+    EXPECT_EQ(control->GetActiveFilter(), c.active);
+    DWORD selected = 99;
+    EXPECT_EQ(ZVGetSetting(control->GetStorageSession(), 2, &selected, sizeof selected), 0);
+    EXPECT_EQ(selected, c.selected);
+    EXPECT_EQ(error_log(), "") << "construction reported nothing";
+  }
 }
 
 }  // namespace

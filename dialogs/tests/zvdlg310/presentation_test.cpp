@@ -80,9 +80,9 @@ INSTANTIATE_TEST_SUITE_P(Presentation, RefusedNumbers,
                          testing::Values(Refused{31, kCannotRun, 0}, Refused{39, kCannotRun, 0},
                                          Refused{0, kCannotRun, 0}, Refused{-8, kCannotRun, 0},
                                          Refused{21, kNotCapable, 0}, Refused{7, kNotCapable, 0},
-                                         // a dialog this library does not hold (the
-                                         // endorser's) fails to run
-                                         Refused{37, kCannotRun, 1}));
+                                         // a dialog this library does not hold (Storage
+                                         // Properties) fails to run
+                                         Refused{11, kCannotRun, 1}));
 
 // The despeckle page is guarded by the switch it edits, not by the streak
 // switch that guards the streak page.
@@ -93,9 +93,11 @@ TEST_F(DialogTest, DespeckleAndStreakPagesHaveTheirOwnGuards) {
             ZERR_OK);
   EXPECT_EQ(zdtest::present(session(), 24).result, kNotCapable);
   EXPECT_TRUE(boxes_.texts().empty());
-  // The streak page passes its guard; this library does not hold it.
-  EXPECT_EQ(zdtest::present(session(), 26).result, kCannotRun);
-  EXPECT_EQ(boxes_.texts().size(), 1u);
+  // The streak page passes its guard.
+  const Presentation streak = zdtest::present(session(), 26);
+  EXPECT_TRUE(streak.shown);
+  EXPECT_EQ(streak.result, zvdlg::kCancelled);
+  EXPECT_TRUE(boxes_.texts().empty());
 }
 
 TEST_F(DialogTest, AModuleWithoutADialogLeavesTheDeskewPageToTheLibrary) {

@@ -65,8 +65,9 @@ TEST_P(AdvancedPageOfAScanner, IsItsMakesPage) {
   open({.slot = GetParam().slot});
   EXPECT_EQ(page_of(ZD_DLG_SCANNER_ADVANCED, std::string("advanced-") + GetParam().name), GetParam().resource);
   EXPECT_TRUE(boxes_.texts().empty()) << boxes_.texts()[0];
-  // Its Scanner Properties too.
+  // Its Scanner Properties and Source Properties too.
   EXPECT_EQ(page_of(ZD_DLG_SCANNER, std::string("scanner-properties-") + GetParam().name), zvdlg::scanner::kDialog);
+  EXPECT_EQ(page_of(19, std::string("source-properties-") + GetParam().name), zvdlg::source::kDialog);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,9 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Kind{"fujitsu", scanner("Fujitsu", "M3096G"), zvdlg::fujitsu::kDialog},
                     Kind{"dunmore", scanner("Dunmore", "DX-40"), zvdlg::dunmore::kDialog},
                     Kind{"bellace", scanner("Dunmore", "DX-40", "16=0/0x5"), zvdlg::bellace::kDialog},
+                    Kind{"bellace_model7", scanner("Dunmore", "DX-40", "16=0/0x5;15=7"), zvdlg::bellace::kDialog},
                     Kind{"ricoh", scanner("Ricoh", "IS520"), zvdlg::advanced::kDialog},
                     Kind{"panasonic", scanner("Panasonic", "KV-S2055", "369=1;379=1"), zvdlg::panasonic::kDialog},
-                    Kind{"kodak", scanner("Kodak", "IL Scanner 900", kKodakValues), zvdlg::kodak::kDialog}),
+                    Kind{"panasonic_plain", scanner("Panasonic", "KV-S2055", "380=0/0"), zvdlg::advanced::kDialog},
+                    Kind{"kodak", scanner("Kodak", "IL Scanner 900", kKodakValues), zvdlg::kodak::kDialog},
+                    Kind{"kodak_plain", scanner("Kodak", "IL Scanner 900", "170=0/0"), zvdlg::advanced::kDialog}),
     [](const testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
 

@@ -185,6 +185,44 @@ TEST_F(ScannerProperties, ThreeHundredDpiIsWrittenToTheIsisDriversFile) {
   EXPECT_FALSE(std::filesystem::exists(isis_file()));
 }
 
+// "Ad&vanced..." and "O&ptions..." present the make's page and Source
+// Properties; the timeout that "O&ptions..." writes stays after Cancel.
+TEST_F(ScannerProperties, ItsButtonsPresentTheAdvancedPageAndSourceProperties) {
+  open();
+  int advanced = 0, options = 0;
+  const Presentation p = zdtest::present(session(), 1, [&](HWND d) {
+    ui::on_dialog([&](HWND nested) {
+      advanced = ui::dialog_resource_id(nested);
+      ui::click(control(nested, IDCANCEL));
+    });
+    ui::click(control(d, s::kAdvanced));
+    ui::type(control(d, s::kTimeoutEdit), "42");
+    ui::on_dialog([&](HWND nested) {
+      options = ui::dialog_resource_id(nested);
+      ui::click(control(nested, IDCANCEL));
+    });
+    ui::click(control(d, s::kOptions));
+    EXPECT_EQ(number(ZVS_wScanTimeout), 42u);
+    ui::click(control(d, IDCANCEL));
+  });
+  EXPECT_EQ(p.result, zvdlg::kCancelled);
+  EXPECT_EQ(advanced, zvdlg::advanced::kDialog) << "the sample's scanner is of type 7";
+  EXPECT_EQ(options, zvdlg::source::kDialog);
+  EXPECT_EQ(number(ZVS_wScanTimeout), 42u);
+  EXPECT_TRUE(boxes_.texts().empty());
+}
+
+// A nested dialog that cannot start is reported; its Cancel is not.
+TEST_F(ScannerProperties, ANestedDialogThatCannotStartIsShown) {
+  open();
+  zdtest::present(session(), 1, [&](HWND d) {
+    ASSERT_EQ(ZVScannerClose(session()), ZERR_OK);
+    ui::click(control(d, s::kOptions));
+    ui::click(control(d, IDCANCEL));
+  });
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"Resource not reserved"});
+}
+
 // What stops the dialog from opening.
 TEST_F(ScannerProperties, AnUnreservedSessionIsRefused) {
   open({.reserve = false});

@@ -140,6 +140,15 @@ TEST_F(SourceProperties, AThresholdAboveTheMaximumIsClampedOnLeavingTheEdit) {
   EXPECT_EQ(number(ZVS_dwDeleteFrontSize), most);
 }
 
+// "Extensions..." shows only for a source with an extension module.
+TEST_F(SourceProperties, ExtensionsAreHiddenWithoutAnExtensionModule) {
+  open();
+  zdtest::present(session(), 19, [&](HWND dlg) {
+    EXPECT_FALSE(ui::visible(control(dlg, d::kExtensions)));
+    ui::click(control(dlg, IDCANCEL));
+  });
+}
+
 TEST_F(SourceProperties, AnUnreservedSessionIsRefused) {
   open({.reserve = false});
   const Presentation p = zdtest::present(session(), 19);

@@ -237,13 +237,12 @@ class TrnResetDialog : public testing::Test {
 constexpr char kScript[] = "OPEN ENGINE1\r\nLOADPRIM clean\r\nSTARTTASK 3 SCANTASK 1\r\n";
 namespace r = trn::reset_dialog;
 
+// No script waits for this dialog: one left for its user would be cancelled
+// and the reset would report the cancel. (The dialog's zero timer may close it
+// before a script would run, so its texts are read in the failed load's test.)
 TEST_F(TrnResetDialog, ASuccessfulLoadClosesByItself) {
   MemoryInstance m;
-  // Nothing presses a button: the dialog ends by itself after the load.
-  ui::set_unattended(ui::Unattended::kWait);
-  const ZERR result = trn::reset_with_dialog(*m, kScript);
-  ui::set_unattended(ui::Unattended::kCancel);
-  EXPECT_EQ(result, ZERR_OK);
+  EXPECT_EQ(trn::reset_with_dialog(*m, kScript), ZERR_OK);
 }
 
 TEST_F(TrnResetDialog, AFailedLoadShowsItsStepAndWaitsForCancel) {

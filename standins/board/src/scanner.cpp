@@ -124,6 +124,42 @@ const ItemRow kKodakItems[] = {
     {178, {1, 1, 0, 0, {}}},    {181, {0, 1, 0, 0, {}}},
 };
 
+// The enhancement hardware: switches with their capability, levels with
+// their ranges, the detected values and the two texts.
+constexpr uint32_t kNoSkew = 0xFFFF8000;  // -32768
+const ItemRow kEnhancementItems[] = {
+    {300, {0, 1, 0, 0, {}}},     {302, {0, 1, 0, 0, {}}},       {303, {0, 1, 0, 0, {}}},
+    {304, {0, 1, 0, 0, {}}},     {306, {0, 1, 0, 0, {}}},       {307, {25, 0, 0, 100, {}}},
+    {308, {0, 1, 0, 0, {}}},     {310, {50, 0, 0, 100, {}}},    {311, {50, 0, 0, 100, {}}},
+    {312, {0, 0, 0xFFFFFFFD, 3, {}}}, {313, {50, 0, 0, 100, {}}}, {314, {50, 0, 0, 100, {}}},
+    {315, {0, 0, 0, 0, {}}},     {316, {100, 0, 0, 100, {}}},   {317, {100, 0, 0, 100, {}}},
+    {318, {0, 1, 0, 0, {}}},     {319, {0, 1, 0, 0, {}}},       {320, {100, 0, 0, 100, {}}},
+    {321, {100, 0, 0, 100, {}}}, {322, {0, 1, 0, 0, {}}},       {323, {0, 1, 0, 0, {}}},
+    {324, {128, 0, 0, 255, {}}}, {325, {128, 0, 0, 255, {}}},   {326, {kNoSkew, 0, 0, 0, {}}},
+    {327, {0, 0x3, 0, 0, {}}},   {329, {0, 1, 0, 0, {}}},       {330, {0, 1, 0, 0, {}}},
+    {331, {0, 1, 0, 0, {}}},     {332, {0, 1, 0, 0, {}}},       {333, {0, 0, 0, 100, {}}},
+    {334, {0, 0, 0, 0, {}}},     {353, {0, 1, 0, 0, {}}},       {354, {0, 0, 0, 100, {}}},
+    {355, {0, 1, 0, 0, {}}},     {356, {100, 0, 0, 200, {}}},   {357, {1, 1, 0, 0, {}}},
+};
+constexpr char kEnhancementVersion[] = "WREN 2.10";
+constexpr char kEnhancementSerial[] = "SN 0042-1187";
+constexpr size_t kVersionBytes = 48;
+constexpr size_t kSerialBytes = 24;
+// The scanner's own zoom, which the hardware's apply also sends.
+const ItemRow kZoomItems[] = {
+    {153, {0, 1, 0, 0, {}}}, {154, {100, 1, 25, 800, {}}}, {155, {0, 1, 0, 0, {}}}, {156, {100, 1, 25, 800, {}}},
+};
+
+// The enhancement hardware's detected values, which a data read answers as
+// values (every other data item is a block).
+bool detected_value(uint16_t item) { return item == 324 || item == 325 || item == 326 || item == 334; }
+
+std::vector<uint8_t> text_block(const char* text, size_t bytes) {
+  std::vector<uint8_t> block(bytes, 0);
+  std::memcpy(block.data(), text, std::min(std::strlen(text), bytes));
+  return block;
+}
+
 // The sizes a measuring scanner knows: size bit, width and height in
 // hundredths of an inch.
 struct PaperRow {
@@ -206,10 +242,15 @@ void ScannerStandIn::fill_items() {
     case ScannerRoad::kPlain:
       break;
   }
+  if (profile_.kind == ScannerKind::kAttribute && profile_.enhancement) add_enhancement();
   for (const auto& [number, item] : profile_.items) {
     ScannerItem& kept = items_[number];
     kept.value = item.value;
     if (item.capable) kept.capability = item.capability;
+    if (item.ranged) {
+      kept.minimum = item.minimum;
+      kept.maximum = item.maximum;
+    }
   }
   block_.assign(kScannerBlockBytes, 0);
   for (const BlockField& field : kBlockFields) {
@@ -219,6 +260,13 @@ void ScannerStandIn::fill_items() {
   }
   std::memcpy(block_.data() + 2, profile_.make_text.c_str(), std::min<size_t>(profile_.make_text.size(), 11));
   std::memcpy(block_.data() + 16, profile_.model_text.c_str(), std::min<size_t>(profile_.model_text.size(), 11));
+}
+
+void ScannerStandIn::add_enhancement() {
+  for (const ItemRow& row : kEnhancementItems) items_[row.number] = row.item;
+  for (const ItemRow& row : kZoomItems) items_.try_emplace(row.number, row.item);
+  items_[336] = {0, 1, 0, 0, text_block(kEnhancementVersion, kVersionBytes)};
+  items_[338] = {0, 1, 0, 0, text_block(kEnhancementSerial, kSerialBytes)};
 }
 
 ScannerStandIn::~ScannerStandIn() {
@@ -396,7 +444,11 @@ OsAnswer ScannerStandIn::attribute_on_item(uint16_t op, uint16_t item, uint32_t 
       if (profile_.measures_paper && (item == 1 || item == 2 || item == 7)) measure_paper();
       break;
     case kOpReadBlock:
-      if (entry.block.empty()) return status(kScannerNoAttribute);
+      if (entry.block.empty()) {
+        if (!detected_value(item)) return status(kScannerNoAttribute);
+        put(answer.data, 8, entry.value, 4);
+        break;
+      }
       if (board_ != nullptr) board_->write_bytes(value, entry.block.data(), entry.block.size());
       break;
     default:

@@ -125,6 +125,15 @@ bool parse_scanner_items(const std::string& text, std::map<uint16_t, ItemSetting
       value.capable = true;
       value.capability = static_cast<uint32_t>(std::strtoul(p, &next, 0));
       if (next == p) return false;
+      if (*next == '/') {
+        p = next + 1;
+        value.ranged = true;
+        value.minimum = static_cast<uint32_t>(std::strtoul(p, &next, 0));
+        if (next == p || *next != '/') return false;
+        p = next + 1;
+        value.maximum = static_cast<uint32_t>(std::strtoul(p, &next, 0));
+        if (next == p) return false;
+      }
     }
     if (*next != '\0') return false;
     ItemSetting& kept = taken[static_cast<uint16_t>(item)];

@@ -5,8 +5,10 @@
 //   ScannerDatabase              the scanner database file (a native path)
 //   ScannerBackSide=1            a second handle for the back side
 //   ScannerMeasures=1            items 3 and 4 follow the paper size
+//   ScannerEnhancement=1         the enhancement hardware (items 300 to 357)
 //   ScannerItems                 items set after the make's own, as
-//                                "16=0/0x5;15=7" (item=value[/capability])
+//                                "16=0/0x5;15=7"
+//                                (item=value[/capability[/min/max]])
 //   ScannerPages                 a folder of page files (a native path) in
 //                                the feeder, one sheet a file, a file
 //                                named "<sheet>-back" that sheet's back
@@ -111,6 +113,11 @@ void serve_scsi_target(Board& board, StandInOs& os, const std::map<std::string, 
 
 }  // namespace
 
+ScannerStandIn* slot_scanner(StandInOs& os) {
+  auto* scanned = dynamic_cast<ScannedOs*>(&os);
+  return scanned != nullptr ? &scanned->scanner() : nullptr;
+}
+
 std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std::string>& keys) {
   const std::string kind = key(keys, "Scanner");
   const bool primitives = key(keys, "Primitives") == "1";
@@ -123,8 +130,10 @@ std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std
                               &profile)) {
       profile.back_side = key(keys, "ScannerBackSide") == "1";
       profile.measures_paper = key(keys, "ScannerMeasures") == "1";
+      profile.enhancement = key(keys, "ScannerEnhancement") == "1";
       if (!parse_scanner_items(key(keys, "ScannerItems"), &profile.items)) {
-        std::fprintf(stderr, "simulated board: ScannerItems \"%s\" is not item=value[/capability]; ignored\n",
+        std::fprintf(stderr, "simulated board: ScannerItems \"%s\" is not "
+                     "item=value[/capability[/min/max]]; ignored\n",
                      key(keys, "ScannerItems").c_str());
       }
       auto os = std::make_shared<ScannedOs>(board, profile, keys);

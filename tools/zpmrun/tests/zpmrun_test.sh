@@ -3,7 +3,8 @@
 # and bus slot (examples/board/load_board.sh), the scanner database entry of
 # its Fujitsu scanner naming the example's load script, and TRN31032.ZPM
 # driven through its settings, an open that fails on a board that was never
-# loaded, an open with reset that loads it, and the close.
+# loaded, an open with reset that loads it (the resolution then read from
+# the scanner, 300 dpi), and the close.
 set -u
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,7 +28,7 @@ out=$("$bin/zpmrun" "$bin/TRN31032.ZPM" get 0x8005 get 28 set 0xA 7 set 0xA 5 ge
 for said in "create $bin/TRN31032.ZPM: 0" 'get 0x8005: 0 "V1.03.74"' 'get 0x1C: 0 "Torrent Scan"' \
             'set 0xA 7: -26' 'set 0xA 5: 0' 'get 0xA: 0 5' 'get 0x2: -112 0' \
             'set 0x17 ENGINE1;Fujitsu;M3096G;: 0' 'get 0x1A: 0 ""' 'cmd 56: 0' 'get 0x1A: 0 "Clearvane"' \
-            'get 0x1B: 0 1' 'get 0x2: 0 8' 'cmd 52: 0' 'destroy: 0'; do
+            'get 0x1B: 0 1' 'get 0x2: 0 32' 'cmd 52: 0' 'destroy: 0'; do
   grep -qxF -- "$said" <<<"$out" || fail "missing: $said"
 done
 grep -q '^cmd 51: 0$' <<<"$out" && fail "a board that was never loaded does not open"

@@ -10,7 +10,8 @@
 //        scanners);
 //   158  the attribute classes: 1 value, 2 status, 3 capability, 5 set,
 //        6 commit, 7 and 8 open the master and the slave side, 9 close,
-//        10 and 11 minimum and maximum, 18 a data block into board memory.
+//        10 and 11 minimum and maximum, 18 a data block into board memory
+//        (the enhancement hardware's detected values answer as values).
 // Every scanner answer carries the scanner's status pair (scanner status,
 // detail word): 0 normally, paper out, paper jam or a stale connection
 // (0x2xxx) as a test sets them. A busy scanner answers 0x3003101B.
@@ -58,12 +59,15 @@ struct ScannerItem {
   std::vector<uint8_t> block;  // a data-block attribute's bytes
 };
 
-// An item's value, and its capability when `capable` is set, as a slot
-// key sets them.
+// An item's value, its capability when `capable` is set and its limits
+// when `ranged` is, as a slot key sets them.
 struct ItemSetting {
   uint32_t value = 0;
   bool capable = false;
   uint32_t capability = 0;
+  bool ranged = false;
+  uint32_t minimum = 0;
+  uint32_t maximum = 0;
 };
 
 // What kind of scanner and which make-specific roads it has.
@@ -86,13 +90,20 @@ struct ScannerProfile {
   // paper size (2) or direction (7) for the sizes the scanner knows (a
   // slot's ScannerMeasures=1); otherwise they keep what was set.
   bool measures_paper = false;
+  // The enhancement hardware of boards 11 and 12 (a slot's
+  // ScannerEnhancement=1): items 300 to 357 with their capabilities and
+  // ranges; its detected values (class 18) brightness 324, contrast 325,
+  // fold 334 and raw skew 326 (-32768: none), its version text 336 (48
+  // bytes) and serial number 338 (24 bytes).
+  bool enhancement = false;
   // Items set after the make's own (a slot's ScannerItems key).
   std::map<uint16_t, ItemSetting> items;
 };
 
-// The items of a ScannerItems key: "item=value" or "item=value/capability"
-// separated by ";" or ",", numbers in C notation ("16=0/0x5;15=7"); an
-// item without a capability keeps the one it has. False
+// The items of a ScannerItems key: "item=value", "item=value/capability"
+// or "item=value/capability/minimum/maximum" separated by ";" or ",",
+// numbers in C notation ("16=0/0x5;15=7;61=0/40/1/8"); an item without a
+// capability keeps the one it has, one without limits its limits. False
 // (nothing taken) for a part that is not of that form.
 bool parse_scanner_items(const std::string& text, std::map<uint16_t, ItemSetting>* items);
 
@@ -112,7 +123,8 @@ bool make_of_model(const std::string& file, uint16_t model, uint16_t preferred, 
 
 // The board OS stand-in of a bus slot with the scanner its keys name behind
 // it: Scanner (attribute or block), ScannerMake, ScannerModel,
-// ScannerDatabase (a native path), ScannerBackSide=1, ScannerItems (items
+// ScannerDatabase (a native path), ScannerBackSide=1, ScannerEnhancement=1
+// (the enhancement hardware), ScannerItems (items
 // set after the make's, parse_scanner_items), ScannerMeasures=1 (the page
 // size follows the paper size), and the feeder's
 // ScannerPages (a folder, PageStack::add_folder_with_backs) and
@@ -123,6 +135,10 @@ bool make_of_model(const std::string& file, uint16_t model, uint16_t preferred, 
 // Scanner key whose make and model the database does not hold is said on
 // the standard error, and the board has no scanner.
 std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std::string>& keys);
+
+class ScannerStandIn;
+// The scanner behind the OS of a slot (slot_os), null when it has none.
+ScannerStandIn* slot_scanner(StandInOs& os);
 
 // One class-158 call as the scanner received it.
 struct AttributeCall {
@@ -183,6 +199,7 @@ class ScannerStandIn {
   OsAnswer attribute_on_item(uint16_t op, uint16_t item, uint32_t value);
   uint32_t scanner_status() const;
   void fill_items();
+  void add_enhancement();
   void measure_paper();
 
   ScannerProfile profile_;

@@ -1,0 +1,129 @@
+#pragma once
+// The put rules of the plain entries: what a value must satisfy before the
+// entry's member takes it. An entry without a rule of its own stores any
+// value. Each rule raises the entry's error and leaves the member as it was.
+
+#include <string>
+
+#include "scan_ctrl.h"
+#include "zcl/bits.h"
+
+namespace zscan {
+
+// Values lo to hi, else 380.
+template <LONG Lo, LONG Hi>
+struct InRange {
+  static void check(CZScanCtrl&, LONG value) {
+    if (value < Lo || value > Hi) CZivraOcx::ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
+  }
+};
+
+// A single choice: one bit inside its capability mask (0 is accepted at
+// design time), else 380.
+template <auto Mask>
+struct OneBitOf {
+  static void check(CZScanCtrl& c, LONG value) { c.CheckCapabilityBit(value, c.props.*Mask); }
+};
+
+// Contrast and density: with bit 0x8000 the low byte is a percentage (at
+// most 100) and only the high byte is checked against the mask.
+template <auto Mask>
+struct PercentOrOneBitOf {
+  static void check(CZScanCtrl& c, LONG argument) {
+    const LONG value = argument & 0xFFFF;
+    if ((value & 0x8000) == 0) {
+      c.CheckCapabilityBit(value, static_cast<USHORT>(c.props.*Mask));
+      return;
+    }
+    if ((value & 0xFF) > 100) CZivraOcx::ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
+    c.CheckCapabilityBit(value & 0xFF00, static_cast<USHORT>(c.props.*Mask));
+  }
+};
+
+// A switch: TRUE needs its capability, else 20027; FALSE is always stored.
+template <auto Cap>
+struct SwitchOf {
+  static void check(CZScanCtrl& c, LONG value) {
+    if (value != 0 && !(c.props.*Cap)) CZivraOcx::ThrowErrorId(ZGERRNOTCAPABLE);
+  }
+};
+
+template <auto Field>
+struct PutRule {
+  template <class T>
+  static void check(CZScanCtrl&, const T&) {}
+};
+
+#define ZS_PUT_RULE(name, ...) \
+  template <>                   \
+  struct PutRule<&ScanProperties::name> : __VA_ARGS__ {};
+
+ZS_PUT_RULE(ActionResetMode, InRange<0, 3>)
+ZS_PUT_RULE(ActiveDialog, InRange<0, 5>)
+ZS_PUT_RULE(AsyncInterval, InRange<0, 20000>)
+ZS_PUT_RULE(DeviceMethod, InRange<0, 1>)
+ZS_PUT_RULE(ScanSideMode, InRange<0, 1>)
+ZS_PUT_RULE(DeviceCache, InRange<0, 6>)
+ZS_PUT_RULE(DeviceTimeout, InRange<0, 180>)
+ZS_PUT_RULE(ScanCustomDevice, InRange<0, 0>)
+ZS_PUT_RULE(ScanColorMode, OneBitOf<&ScanProperties::ScanColorModeCap>)
+ZS_PUT_RULE(ScanDestination, OneBitOf<&ScanProperties::ScanDestinationCap>)
+ZS_PUT_RULE(ScanDirection, OneBitOf<&ScanProperties::ScanDirectionCap>)
+ZS_PUT_RULE(ScanDpi, OneBitOf<&ScanProperties::ScanDpiCap>)
+ZS_PUT_RULE(ScanMode, OneBitOf<&ScanProperties::ScanModeCap>)
+ZS_PUT_RULE(ScanSize, OneBitOf<&ScanProperties::ScanSizeCap>)
+ZS_PUT_RULE(ScanSource, OneBitOf<&ScanProperties::ScanSourceCap>)
+ZS_PUT_RULE(ScanContrast, PercentOrOneBitOf<&ScanProperties::ScanContrastCap>)
+ZS_PUT_RULE(ScanDensity, PercentOrOneBitOf<&ScanProperties::ScanDensityCap>)
+ZS_PUT_RULE(ScanDuplex, SwitchOf<&ScanProperties::ScanDuplexCap>)
+ZS_PUT_RULE(ScanManualStart, SwitchOf<&ScanProperties::ScanManualStartCap>)
+ZS_PUT_RULE(ScanContinuous, SwitchOf<&ScanProperties::ScanContinuousCap>)
+
+#undef ZS_PUT_RULE
+
+// Dither: 0 is always stored; any other value is one bit inside the mask,
+// else 20027.
+template <>
+struct PutRule<&ScanProperties::ScanDither> {
+  static void check(CZScanCtrl& c, LONG value) {
+    if (value == 0) return;
+    const LONG mask = static_cast<USHORT>(c.props.ScanDitherCap);
+    if (!ZCLOneBit(static_cast<DWORD>(value & 0xFFFF)) || (value & mask) != (value & 0xFFFF))
+      CZivraOcx::ThrowErrorId(ZGERRNOTCAPABLE);
+  }
+};
+
+// The source cannot change while the device is reserved (20012).
+template <>
+struct PutRule<&ScanProperties::ActiveDevice> {
+  static void check(CZScanCtrl& c, LONG value) {
+    if (c.IsReserved()) CZivraOcx::ThrowErrorId(ZGERRDEVICEALREADYRESERVED);
+    InRange<0, 1>::check(c, value);
+  }
+};
+
+// The custom command is at most 160 hexadecimal digits (93).
+template <>
+struct PutRule<&ScanProperties::ScanCustomCmd> {
+  static void check(CZScanCtrl&, const std::string& text) {
+    if (text.size() > 160) CZivraOcx::ThrowErrorId(ZGERRVBINVALIDPATTERNSTRING);
+  }
+};
+
+// ScanBack is cleared first; TRUE needs the back side's capability, read
+// from the engine at each put (20027, the value staying FALSE).
+template <>
+struct PutRule<&ScanProperties::ScanBack> {
+  static void check(CZScanCtrl& c, LONG value) {
+    c.props.ScanBack = FALSE;
+    if (value != 0 && !c.BackSideCapable()) CZivraOcx::ThrowErrorId(ZGERRNOTCAPABLE);
+  }
+};
+
+// Err takes any id and gives Error its text.
+template <>
+struct PutRule<&ScanProperties::Err> {
+  static void check(CZScanCtrl& c, LONG id) { CZivraOcx::LoadErrorText(id, c.props.Error); }
+};
+
+}  // namespace zscan

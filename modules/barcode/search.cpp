@@ -1,0 +1,271 @@
+// The scan-line search: which lines are read, in which order and how often,
+// and the confirmation of a candidate whose start was recognised.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "search.h"
+
+namespace bar {
+namespace {
+
+// The scan lines of a search: down from the first, or alternately below and
+// above it.
+class LineOrder {
+ public:
+  LineOrder(int first, int spacing, int lo, int hi, bool alternate)
+      : first_(first), spacing_(std::max(spacing, 1)), lo_(lo), hi_(hi), alternate_(alternate) {}
+  bool next(int& line) {
+    for (;;) {
+      if (!alternate_) {
+        line = first_ + k_++ * spacing_;
+        return line < hi_;
+      }
+      const int step = (k_ + 1) / 2 * spacing_;
+      const bool below = (k_ & 1) == 1 || k_ == 0;
+      ++k_;
+      if (first_ - step < lo_ && first_ + step >= hi_) return false;
+      line = below ? first_ + step : first_ - step;
+      if (line >= lo_ && line < hi_) return true;
+    }
+  }
+
+ private:
+  int first_, spacing_, lo_, hi_;
+  bool alternate_;
+  int k_ = 0;
+};
+
+uint16_t orientation_of(const ScanContext& c) {
+  if (c.axis.columns) return c.reversed ? kBottomToTop : kTopToBottom;
+  return c.reversed ? kRightToLeft : kLeftToRight;
+}
+
+// One reading of a line: 0 decoded.
+int one_reading(ScanContext& c, int line) {
+  ++c.linesTried;
+  if (c.lineLimit != 0 && c.linesTried > c.lineLimit) {
+    c.limitHit = true;
+    return 1;
+  }
+  c.startSeen = false;
+  c.reversed = false;
+  if (BarReadLine(c, line) != 0) return 1;
+  c.line = line;
+  c.orientation = orientation_of(c);
+  return 0;
+}
+
+void note_seen(ScanContext& c, int& counter) {
+  if (!c.startSeen) return;
+  if (c.candidatePos == 0) c.candidatePos = c.identifiedPos;
+  SeenRecord& seen = engine().seen;
+  if ((++counter > 3 && !seen.set) || (c.flags & kStatistics)) {
+    seen.set = true;
+    seen.symbology = c.symbology;
+    seen.orientation = orientation_of(c);
+    seen.column = static_cast<uint16_t>(c.axis.columns ? c.candidateLine : c.candidatePos);
+    seen.line = static_cast<uint16_t>(c.axis.columns ? c.candidatePos : c.candidateLine);
+  }
+}
+
+// Re-reads around the candidate line at the confirmation offsets, then with
+// the further reading methods: 0 decoded.
+int confirm(ScanContext& c, int& counter, int firstIndex) {
+  c.confirming = true;
+  for (int method = 0; method <= 4 && !c.limitHit; ++method) {
+    int index = firstIndex;
+    if (method > 0) {
+      if (method == 2) {
+        if (std::abs(c.candidateLine - c.lastMethod2Line) < 50) break;
+        c.lastMethod2Line = c.candidateLine;
+      }
+      c.method = method;
+      if (one_reading(c, c.candidateLine) == 0) return 0;
+      note_seen(c, counter);
+      index = 1;
+    }
+    int line = c.candidateLine;
+    for (int used = 0; index < 32 && !c.limitHit; ++index, ++used) {
+      const int offset = kConfirmOffsets[index];
+      if (std::abs(offset) / 2 > c.spacing || (method > 1 && used >= 3)) break;
+      line += offset;
+      if (line < c.vBegin + 1 || line >= c.vEnd - 1) continue;
+      // The second and third readings keep the last slope, steeper and flatter.
+      c.slopeOverride = -1;
+      if (used == 1) c.slopeOverride = std::min(c.lastSlope + 3, kSlopeEntries - 1);
+      if (used == 2 && !c.axis.columns) c.slopeOverride = c.lastSlope - 3 < 0 ? 1 : c.lastSlope - 3;
+      const int found = one_reading(c, line);
+      c.slopeOverride = -1;
+      if (found == 0) return 0;
+      note_seen(c, counter);
+    }
+  }
+  return 1;
+}
+
+// Reads one scan line, with its confirmation: 0 decoded.
+int read_candidate_line(ScanContext& c, int line) {
+  const bool i25Only = c.enabled == kInterleaved25;
+  c.method = 0;
+  c.confirming = false;
+  c.candidatePos = 0;
+  c.candidateLine = line;
+  int counter = 0;
+  const int found = one_reading(c, line);
+  if (found == 0) return 0;
+  if (!c.startSeen && !i25Only) return 1;
+  note_seen(c, counter);
+  const int result = confirm(c, counter, i25Only ? 1 : 0);
+  c.method = 0;
+  c.confirming = false;
+  return result;
+}
+
+// Reads the line once for each group of symbologies not yet tried on it.
+int read_line_all(ScanContext& c, int line) {
+  uint16_t tried = 0;
+  c.candidates = c.enabled;
+  for (;;) {
+    c.identified = 0;
+    if (read_candidate_line(c, line) == 0) return 0;
+    if (c.limitHit) break;
+    tried |= c.identified != 0 ? c.identified : c.candidates;
+    const uint16_t rest = c.enabled & ~tried;
+    if (rest == 0 || rest == c.candidates || (c.flags & kStatistics)) break;
+    c.candidates = rest;
+  }
+  c.candidates = c.enabled;
+  c.candidatePos = 0;
+  return 1;
+}
+
+}  // namespace
+
+int BarSearchLines(ScanContext& c) {
+  const int given = c.axis.columns ? c.startColumn : c.startLine;
+  const bool fromTop = (c.flags & kFromTop) != 0;
+  int first = fromTop ? c.vBegin + 4 : (c.vBegin + c.vEnd) / 2;
+  bool alternate = !fromTop;
+  if (given != 0 && given < c.vEnd) {
+    first = given;
+    alternate = true;
+  }
+  LineOrder order(first, c.spacing, c.vBegin, c.vEnd, alternate);
+  int line = 0;
+  while (order.next(line)) {
+    if (read_line_all(c, line) == 0) return 0;
+    if (c.limitHit || (c.flags & kStatistics)) return 1;
+  }
+  return 1;
+}
+
+namespace {
+
+// The stretches of a band's middle line that hold something other than
+// white, each searched in a window of its own.
+struct Walk {
+  int gap;      // a white run this long separates stretches
+  int least;    // shortest stretch searched
+  int before;   // the window starts this far before the stretch
+  int after;    // and ends this far after it
+};
+
+bool overlaps(int a0, int a1, int b0, int b1) { return a0 < b1 && b0 < a1; }
+
+void store_further(ScanContext& band, const Walk& walk, int middle) {
+  EngineState& st = engine();
+  int u = band.uBegin;
+  while (u < band.uEnd && st.storedCount < 8) {
+    while (u < band.uEnd && !band.axis.black(band.page, u, middle)) ++u;
+    const int from = u;
+    int white = 0;
+    while (u < band.uEnd && white < walk.gap) {
+      white = band.axis.black(band.page, u, middle) ? 0 : white + 1;
+      ++u;
+    }
+    const int to = u - white;
+    if (to - from < walk.least) continue;
+    bool known = false;
+    for (int i = 0; i < st.storedCount && !known; ++i) {
+      const FoundSymbol& s = st.stored[i];
+      const int at = band.axis.columns ? s.line : s.column;
+      known = overlaps(from, to, at, at + std::max<int>(s.extentAlong, 1));
+    }
+    if (known) continue;
+    ScanContext window = band;
+    window.uBegin = std::max(band.uBegin, from - walk.before);
+    window.uEnd = std::min(band.uEnd, to + walk.after);
+    window.linesTried = 0;
+    if (BarSearchLines(window) != 0) continue;
+    FoundSymbol s = found_symbol(window);
+    measure_advance(window, s);
+    st.stored[st.storedCount++] = s;
+  }
+}
+
+}  // namespace
+
+int BarSearchLinesMulti(ScanContext& c) {
+  if (BarSearchLines(c) != 0) return 1;
+  EngineState& st = engine();
+  FoundSymbol first = found_symbol(c);
+  measure_advance(c, first);
+  st.stored[0] = first;
+  st.storedCount = 1;
+  // The band of the first symbol's bars.
+  const int tolerance = c.trace >= 8 ? 4 : c.trace >= 4 ? 2 : 1;
+  int down = BarFollowEdge(c.page, c.axis, c.position, c.line, 1, 600, tolerance);
+  int up = BarFollowEdge(c.page, c.axis, c.position, c.line, -1, 600, tolerance);
+  if (c.symbology == kInterleaved25) {
+    if (down == 0) down = BarFollowEdge(c.page, c.axis, c.position, c.line, 1, 600, 4);
+    if (up == 0) up = BarFollowEdge(c.page, c.axis, c.position, c.line, -1, 600, 4);
+  }
+  ScanContext band = c;
+  band.vBegin = std::max(c.vBegin, c.line - 2 * up);
+  band.vEnd = std::min(c.vEnd, c.line + 2 * down + 1);
+  band.spacing = (band.vEnd - band.vBegin) / 10;
+  if (band.spacing == 0) band.spacing = 3;
+  band.flags &= ~kFromTop;
+  band.startLine = band.startColumn = 0;
+  band.lineLimit = 0;
+  Walk walk{16, 64, 64, 48};
+  if (c.axis.columns) {
+    walk = {20, 81, 64, 86};
+  } else if (c.classes != nullptr && (c.classes->space[1].min + c.classes->space[1].max) / 2 >= 16) {
+    walk.gap = 32;
+  }
+  store_further(band, walk, (band.vBegin + band.vEnd) / 2);
+  // Reading order along the line, backwards for a backward read; the first
+  // symbol is handed out first.
+  const bool backwards = c.orientation == kRightToLeft || c.orientation == kBottomToTop;
+  std::sort(st.stored.begin() + 1, st.stored.begin() + st.storedCount, [&](const FoundSymbol& a, const FoundSymbol& b) {
+    const int pa = c.axis.columns ? a.line : a.column, pb = c.axis.columns ? b.line : b.column;
+    return backwards ? pa > pb : pa < pb;
+  });
+  return 0;
+}
+
+int BarSearch(ScanContext& c) {
+  const uint16_t flags = c.flags;
+  if (flags & kHorizontal) {
+    c.flags = flags & ~kVertical;
+    c.axis = Axis{false};
+    c.uBegin = 0, c.uEnd = c.page.width, c.vBegin = 0, c.vEnd = c.page.height;
+    if (((flags & kSeveralPerLine) ? BarSearchLinesMulti(c) : BarSearchLines(c)) == 0) return 0;
+    if (c.limitHit) {
+      c.flags = flags;
+      return 1;
+    }
+  }
+  if (flags & kVertical) {
+    c.flags = flags & ~kHorizontal;
+    c.axis = Axis{true};
+    c.uBegin = 0, c.uEnd = c.page.height, c.vBegin = 0, c.vEnd = c.page.width;
+    if (((flags & kSeveralPerLine) ? BarSearchLinesMulti(c) : BarSearchLines(c)) == 0) return 0;
+  }
+  c.flags = flags;
+  return 1;
+}
+
+}  // namespace bar
