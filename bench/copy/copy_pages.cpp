@@ -2,9 +2,11 @@
 // library's copy and the TIFF filter (ours) or through libtiff alone (the
 // peer), doing the same work: read each page's lines and write them as G4
 // or as JPEG at quality 75, or move a G4 page's coded strip unchanged.
-// Prints the seconds the batch took, start-up left out.
+// Prints the seconds the batch took, start-up left out. The peer maps the
+// pages it reads, as libtiff does unless told; peer_unmapped reads them
+// (libtiff's "m"), which costs less where unmapping is dear.
 //
-//   copy_pages ours|peer g4|jpeg|move OUTPUT_FOLDER PAGE...
+//   copy_pages ours|peer|peer_unmapped g4|jpeg|move OUTPUT_FOLDER PAGE...
 
 #include <tiffio.h>
 
@@ -80,8 +82,8 @@ class Ours {
 
 // The peer: libtiff reading scanlines and writing them coded, or moving the
 // raw strip.
-bool peer_convert(const std::string& in, const std::string& out, const char* mode) {
-  TIFF* from = TIFFOpen(in.c_str(), "r");
+bool peer_convert(const std::string& in, const std::string& out, const char* mode, bool mapped) {
+  TIFF* from = TIFFOpen(in.c_str(), mapped ? "r" : "rm");
   if (from == nullptr) return false;
   TIFF* to = TIFFOpen(out.c_str(), "w");
   if (to == nullptr) {
@@ -146,7 +148,7 @@ bool peer_convert(const std::string& in, const std::string& out, const char* mod
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: copy_pages ours|peer g4|jpeg|move OUTPUT_FOLDER PAGE...\n");
+    std::fprintf(stderr, "usage: copy_pages ours|peer|peer_unmapped g4|jpeg|move OUTPUT_FOLDER PAGE...\n");
     return 2;
   }
   const std::string who = argv[1], mode = argv[2], folder = argv[3];
@@ -160,7 +162,8 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 4; i < argc; ++i) {
     const std::string out = out_name(folder, argv[i]);
-    const bool ok = who == "ours" ? ours.convert(argv[i], out, format, mode == "move") : peer_convert(argv[i], out, mode.c_str());
+    const bool ok = who == "ours" ? ours.convert(argv[i], out, format, mode == "move")
+                                  : peer_convert(argv[i], out, mode.c_str(), who != "peer_unmapped");
     if (!ok) ++failed;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -5,6 +5,8 @@
 #   gray -> JPEG, colour -> JPEG
 # then what a page to G4 costs in a folder that already holds 100,000 files
 # against an empty folder, and the peak memory of 2 pages against all.
+# The moves are also set beside a peer that reads its pages instead of
+# mapping them (on some machines unmapping costs more than the move).
 # Prints
 #   <name> ours_s=<x> peer_s=<y> ratio=<x/y>
 #   copy_g4_full_folder per_page_empty_ms=<x> per_page_full_ms=<y> ratio=<y/x>
@@ -36,15 +38,17 @@ seconds() {
 }
 best() { for _ in 1 2 3; do seconds "$@"; done | sort -g | head -1; }
 compare() {
-  local name=$1 mode=$2 kind=$3
+  local name=$1 mode=$2 kind=$3 who=${4:-peer}
   local ours peer
   ours=$(best ours "$mode" "$root"/pages/"$kind"-*.tif)
-  peer=$(best peer "$mode" "$root"/pages/"$kind"-*.tif)
+  peer=$(best "$who" "$mode" "$root"/pages/"$kind"-*.tif)
   awk -v n="$name" -v o="$ours" -v p="$peer" 'BEGIN { printf "%s ours_s=%.4f peer_s=%.4f ratio=%.3f\n", n, o, p, o / p }'
 }
 compare copy_raw_to_g4 g4 bitonal
 compare copy_g4_moved move g4
 compare copy_g4_dithered_moved move dithered
+compare copy_g4_moved_unmapped_peer move g4 peer_unmapped
+compare copy_g4_dithered_moved_unmapped_peer move dithered peer_unmapped
 compare copy_gray_to_jpeg jpeg gray
 compare copy_colour_to_jpeg jpeg colour
 

@@ -61,13 +61,15 @@ BOOL FileObject::close() {
   return TRUE;
 }
 
-BOOL FileObject::read(void* buffer, DWORD bytes, DWORD* done) {
+BOOL FileObject::read(void* buffer, DWORD bytes, DWORD* done, std::optional<uint64_t> at) {
   if (done != nullptr) *done = 0;
   if (!wants_read(access_)) return fail(ERROR_ACCESS_DENIED);
   if (bytes > 0 && buffer == nullptr) return fail(ERROR_NOACCESS);
+  if (at && *at > uint64_t{INT64_MAX} - bytes) return fail(ERROR_INVALID_PARAMETER);
   DWORD total = 0;
   while (total < bytes) {
-    ssize_t got = ::read(fd_, static_cast<char*>(buffer) + total, bytes - total);
+    char* to = static_cast<char*>(buffer) + total;
+    ssize_t got = at ? ::pread(fd_, to, bytes - total, static_cast<off_t>(*at + total)) : ::read(fd_, to, bytes - total);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return fail_errno(errno);
     if (got == 0) break;
@@ -77,13 +79,16 @@ BOOL FileObject::read(void* buffer, DWORD bytes, DWORD* done) {
   return TRUE;
 }
 
-BOOL FileObject::write(const void* buffer, DWORD bytes, DWORD* done) {
+BOOL FileObject::write(const void* buffer, DWORD bytes, DWORD* done, std::optional<uint64_t> at) {
   if (done != nullptr) *done = 0;
   if (!wants_write(access_)) return fail(ERROR_ACCESS_DENIED);
   if (bytes > 0 && buffer == nullptr) return fail(ERROR_NOACCESS);
+  if (at && *at > uint64_t{INT64_MAX} - bytes) return fail(ERROR_INVALID_PARAMETER);
   DWORD total = 0;
   while (total < bytes) {
-    ssize_t put = ::write(fd_, static_cast<const char*>(buffer) + total, bytes - total);
+    const char* from = static_cast<const char*>(buffer) + total;
+    ssize_t put =
+        at ? ::pwrite(fd_, from, bytes - total, static_cast<off_t>(*at + total)) : ::write(fd_, from, bytes - total);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return fail_errno(put < 0 ? errno : ENOSPC);
     total += static_cast<DWORD>(put);
@@ -280,6 +285,18 @@ bool file_state(HANDLE handle, FileState* state) {
   if (file == nullptr || ::fstat(file->fd(), &st) != 0) return false;
   *state = state_of(st);
   return true;
+}
+
+bool read_file_at(HANDLE handle, uint64_t offset, void* buffer, DWORD bytes, DWORD* done) {
+  if (done != nullptr) *done = 0;
+  auto file = kernel_object_as<FileObject>(handle, ZWIN_KIND_FILE);
+  return file != nullptr && file->read(buffer, bytes, done, offset);
+}
+
+bool write_file_at(HANDLE handle, uint64_t offset, const void* buffer, DWORD bytes, DWORD* done) {
+  if (done != nullptr) *done = 0;
+  auto file = kernel_object_as<FileObject>(handle, ZWIN_KIND_FILE);
+  return file != nullptr && file->write(buffer, bytes, done, offset);
 }
 
 bool stamp_file(HANDLE handle, FileState* state) {

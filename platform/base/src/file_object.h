@@ -85,9 +85,10 @@ class FileObject final : public KernelObject {
   ~FileObject() override;
   BOOL close() override;
 
-  // These set the last error and return FALSE on failure.
-  BOOL read(void* buffer, DWORD bytes, DWORD* done);
-  BOOL write(const void* buffer, DWORD bytes, DWORD* done);
+  // These set the last error and return FALSE on failure. With `at` they
+  // read or write at that offset and leave the file pointer where it is.
+  BOOL read(void* buffer, DWORD bytes, DWORD* done, std::optional<uint64_t> at = std::nullopt);
+  BOOL write(const void* buffer, DWORD bytes, DWORD* done, std::optional<uint64_t> at = std::nullopt);
   // The position `distance` bytes from FILE_BEGIN, FILE_CURRENT or FILE_END.
   std::optional<int64_t> position_after(int64_t distance, DWORD method);
   BOOL move_to(int64_t position);

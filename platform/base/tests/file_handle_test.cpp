@@ -197,6 +197,49 @@ TEST(FileReadWrite, PositionsAndSizesBeyond32Bits) {
   CloseHandle(h);
 }
 
+// Reads and writes at an offset leave the file pointer alone, read what
+// there is at the end, extend the file past it, and keep the handle's rights.
+TEST(FileReadWrite, AtAnOffsetThePointerStays) {
+  HANDLE h = open("C:\\at.bin", GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD done = 0;
+  ASSERT_TRUE(WriteFile(h, "0123456789", 10, &done, nullptr));
+  ASSERT_EQ(SetFilePointer(h, 2, nullptr, FILE_BEGIN), 2u);
+  struct Case {
+    uint64_t offset;
+    DWORD bytes;
+    const char* expected;
+  } reads[] = {{0, 4, "0123"}, {7, 3, "789"}, {8, 5, "89"}, {10, 4, ""}, {uint64_t{1} << 40, 4, ""}};
+  for (const Case& c : reads) {
+    SCOPED_TRACE(testing::Message() << c.bytes << " at " << c.offset);
+    char text[8] = {};
+    done = 99;
+    EXPECT_TRUE(zwin::read_file_at(h, c.offset, text, c.bytes, &done));
+    EXPECT_EQ(std::string(text, done), c.expected);
+    EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 2u);
+  }
+  ASSERT_TRUE(zwin::write_file_at(h, 12, "ab", 2, &done));
+  EXPECT_EQ(done, 2u);
+  EXPECT_EQ(GetFileSize(h, nullptr), 14u) << "a write past the end extends the file";
+  EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 2u);
+  char text[3] = {};
+  ReadFile(h, text, 2, &done, nullptr);
+  EXPECT_STREQ(text, "23") << "the pointer reads on where it stood";
+  EXPECT_FALSE(zwin::read_file_at(h, UINT64_MAX - 1, text, 2, &done));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  CloseHandle(h);
+
+  HANDLE r = open("C:\\at.bin", GENERIC_READ, OPEN_EXISTING);
+  EXPECT_FALSE(zwin::write_file_at(r, 0, "x", 1, &done));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  CloseHandle(r);
+  HANDLE w = open("C:\\at.bin", GENERIC_WRITE, OPEN_EXISTING);
+  EXPECT_FALSE(zwin::read_file_at(w, 0, text, 1, &done));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  CloseHandle(w);
+  EXPECT_FALSE(zwin::read_file_at(static_cast<HANDLE>(0x7777), 0, text, 1, &done)) << "no file behind it";
+}
+
 TEST(FileHandles, DeadAndMadeUpHandlesFail) {
   HANDLE h = open("C:\\h.txt", GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
   ASSERT_TRUE(CloseHandle(h));

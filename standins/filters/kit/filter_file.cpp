@@ -12,13 +12,6 @@ DWORD share_of(File::Others others) { return others == File::Others::kAll ? kSha
 
 bool missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
-bool seek(HANDLE handle, uint64_t offset) {
-  LONG high = static_cast<LONG>(offset >> 32);
-  SetLastError(0);
-  const DWORD low = SetFilePointer(handle, static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN);
-  return !(low == INVALID_SET_FILE_POINTER && GetLastError() != 0);
-}
-
 }  // namespace
 
 File& File::operator=(File&& other) noexcept {
@@ -77,16 +70,16 @@ ZERR File::create_new(const std::string& name, File* out, Others others) {
 
 bool File::read_at(uint64_t offset, void* buffer, size_t bytes) const {
   if (bytes == 0) return true;
-  if (!seek(handle_, offset) || bytes > 0xFFFFFFFFu) return false;
   DWORD got = 0;
-  return ReadFile(handle_, buffer, static_cast<DWORD>(bytes), &got, nullptr) && got == bytes;
+  return bytes <= 0xFFFFFFFFu && zwin::read_file_at(handle_, offset, buffer, static_cast<DWORD>(bytes), &got) &&
+         got == bytes;
 }
 
 bool File::write_at(uint64_t offset, const void* buffer, size_t bytes) const {
   if (bytes == 0) return true;
-  if (!seek(handle_, offset) || bytes > 0xFFFFFFFFu) return false;
   DWORD done = 0;
-  return WriteFile(handle_, buffer, static_cast<DWORD>(bytes), &done, nullptr) && done == bytes;
+  return bytes <= 0xFFFFFFFFu && zwin::write_file_at(handle_, offset, buffer, static_cast<DWORD>(bytes), &done) &&
+         done == bytes;
 }
 
 uint64_t File::size() const {

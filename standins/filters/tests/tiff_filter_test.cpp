@@ -239,6 +239,38 @@ TEST_F(TiffFilter, DecodedLinesOnRequest) {
   EXPECT_EQ(ftest::retrieve_all(image).strip_ends.size(), 4u) << "back to the coded strips";
 }
 
+// A reader takes small reads from a window read ahead of them: pages of many
+// small strips spread over several windows (uncompressed and LZW, strips
+// straddling a window's end, the directory after them all) read the same
+// lines in order, and again after a jump back to an early strip.
+TEST_F(TiffFilter, ManySmallStripsAcrossTheReadWindow) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+  } cases[] = {{"uncompressed", {"-c", "none", "-r", "3"}}, {"LZW", {"-c", "lzw", "-r", "2"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // 301 bytes a line: strips of 903 and 602 bytes, which do not divide 64 KB.
+    const std::string path = made_by_tiffcp("strips.tif", c.options, 301 * 8, 700, 8, 1);
+    ASSERT_GT(std::filesystem::file_size(path), 3u * 64 * 1024);
+    const ftest::TiffPage page = ftest::read_tiff(path);
+    Image image = open(path);
+    ASSERT_EQ(image.set(IMGATTR_COMPFORMAT, 0x10), 0);
+    const ftest::Retrieved lines = ftest::retrieve_all(image, 5000);
+    ASSERT_EQ(lines.status, 0);
+    EXPECT_EQ(lines.bytes, page.lines);
+    const DWORD pitch = 301 * 8;
+    for (LONG y : {650, 7, 400, 0}) {
+      LONG first = y, second = 0;
+      ASSERT_EQ(ImageDataSeek(image, &first, &second, TRUE, pitch), 0);
+      Bytes line(pitch);
+      DWORD got = 0;
+      ASSERT_EQ(ImageDataRetrieve(image, line.data(), pitch, &got), 0);
+      EXPECT_EQ(line, Bytes(page.lines.begin() + y * pitch, page.lines.begin() + (y + 1) * pitch)) << y;
+    }
+  }
+}
+
 // The fill order says nothing about JPEG data: its bytes keep their order.
 TEST_F(TiffFilter, JpegDataIgnoresTheFillOrder) {
   const std::string source_path = made_by_tiffcp("fill2.tif", {"-c", "jpeg", "-r", "61"}, 130, 61, 8, 1);

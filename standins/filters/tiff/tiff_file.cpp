@@ -1,7 +1,9 @@
 #include "tiff_file.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include <fcntl.h>
@@ -51,11 +53,33 @@ void unmap_proc(thandle_t, void*, toff_t) {}
 
 }  // namespace
 
+tmsize_t TiffFile::read_windowed(uint8_t* buffer, size_t size) {
+  const uint64_t end = window_at_ + window_.size();
+  if (position_ < window_at_ || position_ > end || end - position_ < size) {
+    window_.resize(kWindow);
+    DWORD got = 0;
+    const bool ok = zwin::read_file_at(handle_of(file_), position_, window_.data(), kWindow, &got);
+    window_.resize(ok ? got : 0);
+    window_at_ = position_;
+    if (!ok) return -1;
+  }
+  const size_t n = std::min<uint64_t>(size, window_at_ + window_.size() - position_);
+  std::memcpy(buffer, window_.data() + (position_ - window_at_), n);
+  return static_cast<tmsize_t>(n);
+}
+
 tmsize_t TiffFile::read_proc(thandle_t client, void* buffer, tmsize_t size) {
   auto* self = static_cast<TiffFile*>(client);
   if (size < 0 || size > 0x7FFFFFFF) return -1;
-  DWORD got = 0;
-  if (!ReadFile(handle_of(self->file_), buffer, static_cast<DWORD>(size), &got, nullptr)) return -1;
+  tmsize_t got = 0;
+  if (self->reading_ && static_cast<size_t>(size) <= kWindowRead) {
+    got = self->read_windowed(static_cast<uint8_t*>(buffer), static_cast<size_t>(size));
+  } else {
+    DWORD done = 0;
+    got = zwin::read_file_at(handle_of(self->file_), self->position_, buffer, static_cast<DWORD>(size), &done) ? done : -1;
+  }
+  if (got < 0) return -1;
+  self->position_ += static_cast<uint64_t>(got);
   // libtiff's first read is the header (open seeks to 0 before).
   if (self->first_directory_ != 0) {
     auto* header = static_cast<uint8_t*>(buffer);
@@ -67,27 +91,37 @@ tmsize_t TiffFile::read_proc(thandle_t client, void* buffer, tmsize_t size) {
 }
 
 tmsize_t TiffFile::write_proc(thandle_t client, void* buffer, tmsize_t size) {
-  if (size < 0 || size > 0x7FFFFFFF) return -1;
+  auto* self = static_cast<TiffFile*>(client);
+  if (size < 0 || size > 0x7FFFFFFF || self->reading_) return -1;
   DWORD done = 0;
-  if (!WriteFile(handle_of(static_cast<TiffFile*>(client)->file_), buffer, static_cast<DWORD>(size), &done, nullptr))
-    return -1;
+  if (!zwin::write_file_at(handle_of(self->file_), self->position_, buffer, static_cast<DWORD>(size), &done)) return -1;
+  self->position_ += done;
   return done;
 }
 
 toff_t TiffFile::seek_proc(thandle_t client, toff_t offset, int whence) {
-  const DWORD method = whence == SEEK_SET ? FILE_BEGIN : whence == SEEK_CUR ? FILE_CURRENT : FILE_END;
-  LONG high = static_cast<LONG>(offset >> 32);
-  SetLastError(0);
-  const DWORD low = SetFilePointer(handle_of(static_cast<TiffFile*>(client)->file_),
-                                   static_cast<LONG>(offset & 0xFFFFFFFFu), &high, method);
-  if (low == INVALID_SET_FILE_POINTER && GetLastError() != 0) return static_cast<toff_t>(-1);
-  return (static_cast<toff_t>(static_cast<DWORD>(high)) << 32) | low;
+  auto* self = static_cast<TiffFile*>(client);
+  int64_t base = 0;
+  if (whence == SEEK_CUR) {
+    base = static_cast<int64_t>(self->position_);
+  } else if (whence == SEEK_END) {
+    const toff_t size = size_proc(client);
+    if (size == static_cast<toff_t>(-1)) return size;
+    base = static_cast<int64_t>(size);
+  } else if (whence != SEEK_SET) {
+    return static_cast<toff_t>(-1);
+  }
+  // libtiff hands a move back from the current position as a wrapped value.
+  int64_t target = 0;
+  if (__builtin_add_overflow(base, static_cast<int64_t>(offset), &target) || target < 0)
+    return static_cast<toff_t>(-1);
+  self->position_ = static_cast<uint64_t>(target);
+  return self->position_;
 }
 
 toff_t TiffFile::size_proc(thandle_t client) {
-  DWORD high = 0;
-  const DWORD low = GetFileSize(handle_of(static_cast<TiffFile*>(client)->file_), &high);
-  return (static_cast<toff_t>(high) << 32) | low;
+  const uint64_t size = static_cast<TiffFile*>(client)->file_.size();
+  return size == UINT64_MAX ? static_cast<toff_t>(-1) : size;
 }
 
 std::unique_ptr<TiffFile> TiffFile::open(File file, const char* mode, const std::string& name,
@@ -99,10 +133,11 @@ std::unique_ptr<TiffFile> TiffFile::open(File file, const char* mode, const std:
   TIFFOpenOptionsSetErrorHandlerExtR(options, on_error, opened.get());
   TIFFOpenOptionsSetWarningHandlerExtR(options, on_warning, opened.get());
   const thandle_t client = opened.get();
+  opened->reading_ = mode[0] == 'r';
   if (mode[0] == 'a' && last_directory != 0 && is_last_directory(opened->file_, last_directory))
     opened->first_directory_ = last_directory;
-  // libtiff reads the header from where the file stands.
-  seek_proc(client, 0, SEEK_SET);
+  // libtiff reads the header from where its file stands: the start.
+  opened->position_ = 0;
   opened->tif_ = TIFFClientOpenExt(name.c_str(), mode, client, read_proc, write_proc, seek_proc, close_proc,
                                    size_proc, map_proc, unmap_proc, options);
   TIFFOpenOptionsFree(options);

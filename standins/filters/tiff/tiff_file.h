@@ -1,12 +1,16 @@
 #pragma once
 // libtiff over a platform file: the file's handle is libtiff's client
 // handle, its errors are kept instead of printed, and its allocations are
-// bounded so that a lying header cannot ask for all memory.
+// bounded so that a lying header cannot ask for all memory. libtiff's
+// position is kept here, each read and write going to the file at it in one
+// call; a reader takes small reads (a directory, its values, short strips)
+// from a window read ahead of them.
 
 #include <tiffio.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "filter_file.h"
 
@@ -38,6 +42,9 @@ class TiffFile {
 
   // Bytes libtiff may allocate at once.
   static constexpr tmsize_t kMaxAlloc = 256 * 1024 * 1024;
+  // A reader's window, and the largest read it serves.
+  static constexpr size_t kWindow = 64 * 1024;
+  static constexpr size_t kWindowRead = 16 * 1024;
 
  private:
   explicit TiffFile(File file) : file_(std::move(file)) {}
@@ -48,12 +55,17 @@ class TiffFile {
   static tmsize_t write_proc(thandle_t client, void* buffer, tmsize_t size);
   static toff_t seek_proc(thandle_t client, toff_t offset, int whence);
   static toff_t size_proc(thandle_t client);
+  // Reads at the position through the window; the bytes read, -1 on failure.
+  tmsize_t read_windowed(uint8_t* buffer, size_t size);
 
   File file_;
   TIFF* tif_ = nullptr;
   std::string error_;
   uint32_t first_directory_ = 0;  // the header's first directory as libtiff is shown it; 0: as stored
-
+  uint64_t position_ = 0;         // libtiff's position in the file
+  bool reading_ = false;          // opened with "r": nothing is written through this file
+  std::vector<uint8_t> window_;   // a reader's bytes from window_at_ on
+  uint64_t window_at_ = 0;
 };
 
 }  // namespace zflt::tiff

@@ -283,6 +283,12 @@ WINBASEAPI bool file_state(HANDLE file, FileState* state);
 // (a file of another owner) or the file system does not keep it exactly.
 WINBASEAPI bool stamp_file(HANDLE file, FileState* state);
 
+// ReadFile and WriteFile at a byte offset, in one system call where the file
+// allows it, leaving the file pointer where it is. A read past the end reads
+// what there is (*done tells); false with the last error set on failure.
+WINBASEAPI bool read_file_at(HANDLE file, uint64_t offset, void* buffer, DWORD bytes, DWORD* done);
+WINBASEAPI bool write_file_at(HANDLE file, uint64_t offset, const void* buffer, DWORD bytes, DWORD* done);
+
 }  // namespace zwin
 
 // The names without the A suffix, as system code writes them.
