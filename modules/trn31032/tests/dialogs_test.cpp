@@ -237,16 +237,21 @@ class TrnResetDialog : public testing::Test {
 constexpr char kScript[] = "OPEN ENGINE1\r\nLOADPRIM clean\r\nSTARTTASK 3 SCANTASK 1\r\n";
 namespace r = trn::reset_dialog;
 
+// The clock stands still, so the close timer (0 ms) waits for the script
+// to look at the dialog and move the clock on, however slow the machine.
 TEST_F(TrnResetDialog, ASuccessfulLoadClosesByItself) {
   MemoryInstance m;
   bool shown = false;
+  zwin_test_clock_set(GetTickCount());
   ui::on_dialog([&](HWND d) {
     shown = true;
     EXPECT_EQ(ui::text(d), "Load Firmware");
     EXPECT_EQ(text(d, r::kProduct), "Torrent Hardware ZPM");
     EXPECT_EQ(text(d, r::kVersion), "V1.03.74");
+    zwin_test_clock_advance(1);
   });
   EXPECT_EQ(trn::reset_with_dialog(*m, kScript), ZERR_OK);
+  zwin_test_clock_release();
   EXPECT_TRUE(shown);
 }
 
