@@ -181,11 +181,11 @@ TEST(PresentDialog, BadHandleOrNumberRaiseBeforeAnyDialog) {
 }
 
 // Without a recorder the dialog library is bound at the first dialog: the
-// real library answers a number it holds no dialog for with -32250
-// ("Cannot Open Dialog Box").
+// real library refuses a number it has no dialog for (-32250, "Cannot Open
+// Dialog Box").
 TEST(PresentDialog, TheDialogLibraryIsBoundAtFirstUse) {
   BareHolder control;
-  EXPECT_EQ(raised([&] { control->PresentDialog(0x7777, 99, 0, 0); }).number, 20009);
+  EXPECT_EQ(raised([&] { control->PresentDialog(0x7777, 31, 0, 0); }).number, 20009);
   EXPECT_EQ(control->m_nDialogResponse, 2);
 }
 

@@ -237,12 +237,22 @@ class TrnResetDialog : public testing::Test {
 constexpr char kScript[] = "OPEN ENGINE1\r\nLOADPRIM clean\r\nSTARTTASK 3 SCANTASK 1\r\n";
 namespace r = trn::reset_dialog;
 
-// No script waits for this dialog: one left for its user would be cancelled
-// and the reset would report the cancel. (The dialog's zero timer may close it
-// before a script would run, so its texts are read in the failed load's test.)
+// The clock stands still, so the close timer (0 ms) waits for the script
+// to look at the dialog and move the clock on, however slow the machine.
 TEST_F(TrnResetDialog, ASuccessfulLoadClosesByItself) {
   MemoryInstance m;
+  bool shown = false;
+  zwin_test_clock_set(GetTickCount());
+  ui::on_dialog([&](HWND d) {
+    shown = true;
+    EXPECT_EQ(ui::text(d), "Load Firmware");
+    EXPECT_EQ(text(d, r::kProduct), "Torrent Hardware ZPM");
+    EXPECT_EQ(text(d, r::kVersion), "V1.03.74");
+    zwin_test_clock_advance(1);
+  });
   EXPECT_EQ(trn::reset_with_dialog(*m, kScript), ZERR_OK);
+  zwin_test_clock_release();
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(TrnResetDialog, AFailedLoadShowsItsStepAndWaitsForCancel) {
@@ -250,9 +260,6 @@ TEST_F(TrnResetDialog, AFailedLoadShowsItsStepAndWaitsForCancel) {
   MemoryInstance m;
   ui::on_dialog([&](HWND d) {
     ui::settle();
-    EXPECT_EQ(ui::text(d), "Load Firmware");
-    EXPECT_EQ(text(d, r::kProduct), "Torrent Hardware ZPM");
-    EXPECT_EQ(text(d, r::kVersion), "V1.03.74");
     EXPECT_EQ(text(d, r::kStatus), "Zivra Engine Loading Aborted While\nLoading Primitive... \nClean");
     EXPECT_TRUE(ui::visible(ui::find_control(d, IDCANCEL)));
     EXPECT_FALSE(ui::visible(ui::find_control(d, IDOK)));
