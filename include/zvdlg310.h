@@ -91,6 +91,8 @@ ZVDLGAPI INT_PTR CALLBACK SetupScannerProc(HWND dialog, UINT message, WPARAM wPa
 ZVDLGAPI INT_PTR CALLBACK SelectScannerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK SelectBoardProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK DiskSetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ZVDLGAPI INT_PTR CALLBACK StorageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ZVDLGAPI INT_PTR CALLBACK DisplayProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK ScannerGenericProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK BellHowellProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK BellAceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
