@@ -48,7 +48,7 @@ constexpr std::array<DialogEntry, 34> kDialogs{{
     {25, 3800, nullptr, nullptr, ZVS_hLineRemoval, ZVS_bLineHRemoval},  // Line Removal Properties (table)
     {26, 3600, nullptr, nullptr, ZVS_hDespeckle, ZVS_bStreakRemoval},   // Streak Properties (table)
     {27, 4000, kTableProc, nullptr, ZVS_hFormRec, ZVS_bFormRecEnable},  // the form recognition module's own
-    {29, 4100, nullptr, nullptr, 0, 0},                         // ZPM Scheduler (table)
+    {29, 4100, kTableProc, &kSchedulerTable, 0, 0},             // ZPM Scheduler
     {30, 0, kTableProc, nullptr, ZVS_hFilter, ZVS_bFilterEnable},       // the image filter module's own
     {33, 4401, kTableProc, &kSelectSourceTable, 0, 0},          // Select Source (shared)
     {34, 4401, kTableProc, &kSelectSourceTable, 0, 0},          // Select Source (shared)

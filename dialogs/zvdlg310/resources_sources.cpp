@@ -41,6 +41,25 @@ const ZwinDialogItem kAdvancedSourceItems[] = {
     {"Button", "&Cancel", IDCANCEL, kPush, 0, 216, 90, 48, 14},
 };
 
+namespace z = scheduler;
+const ZwinDialogItem kSchedulerItems[] = {
+    {"Button", "Project File", z::kProjectGroup, kGroup, 0, 7, 4, 220, 32},
+    {"Edit", "", z::kProjectFileEdit, kEdit | WS_GROUP, 0, 14, 16, 206, 12},
+    {"Button", "&Browse...", z::kBrowse, kPush, 0, 234, 7, 60, 14},
+    {"Button", "Sa&ve As...", z::kSaveAs, kPush, 0, 234, 24, 60, 14},
+    {"Button", "Task List", z::kTaskGroup, kGroup, 0, 7, 40, 220, 112},
+    {"Static", "&In Use:", z::kInUseLabel, kLabel, 0, 14, 52, 60, 8},
+    {"ListBox", "", z::kInUse, kTab | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 14, 62, 150,
+     84},
+    {"Button", "&Up", z::kUp, kPush, 0, 170, 62, 50, 14},
+    {"Button", "&Down", z::kDown, kPush, 0, 170, 79, 50, 14},
+    {"Button", "&Add...", z::kAdd, kPush, 0, 170, 96, 50, 14},
+    {"Button", "&Remove", z::kRemove, kPush, 0, 170, 113, 50, 14},
+    {"Button", "&Settings...", z::kSettings, kPush, 0, 170, 130, 50, 14},
+    {"Button", "OK", IDOK, kTab | BS_DEFPUSHBUTTON | WS_GROUP, 0, 234, 62, 60, 14},
+    {"Button", "Cancel", IDCANCEL, kPush, 0, 234, 79, 60, 14},
+};
+
 namespace t = storage;
 const ZwinDialogItem kStorageItems[] = {
     {"Static", "&File Type:", t::kFileTypeLabel, kLabel, 0, 7, 9, 50, 8},
@@ -90,6 +109,8 @@ const ZwinDialogTemplate kTemplates[] = {
      kSelectSourceItems, static_cast<UINT>(std::size(kSelectSourceItems))},
     {MAKEINTRESOURCE(a::kDialog), kFrame, 0, 0, 0, 271, 127, "Advanced Source Properties", "MS Sans Serif", 8,
      kAdvancedSourceItems, static_cast<UINT>(std::size(kAdvancedSourceItems))},
+    {MAKEINTRESOURCE(z::kDialog), kFrame, 0, 0, 0, 301, 158, "ZPM Scheduler", "MS Sans Serif", 8, kSchedulerItems,
+     static_cast<UINT>(std::size(kSchedulerItems))},
     {MAKEINTRESOURCE(t::kDialog), kFrame, 0, 0, 0, 225, 46, "Storage Properties", "MS Sans Serif", 8, kStorageItems,
      static_cast<UINT>(std::size(kStorageItems))},
     {MAKEINTRESOURCE(v::kDialog), kFrame, 0, 0, 0, 281, 152, "Display Properties", "MS Sans Serif", 8, kDisplayItems,

@@ -42,7 +42,7 @@ namespace scheduler {
 enum : INT {
   kDialog = 4100,
   kUp = 4101, kDown = 4102, kAdd = 4103, kRemove = 4104, kSettings = 4105,
-  kBrowse = 4106, kProjectFile = 4107, kInUse = 4108, kSaveAs = 4109,
+  kBrowse = 4106, kProjectFileEdit = 4107, kInUse = 4108, kSaveAs = 4109,
   kProjectGroup = 4110, kTaskGroup = 4111, kInUseLabel = 4112,
 };
 }  // namespace scheduler

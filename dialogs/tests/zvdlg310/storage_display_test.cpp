@@ -107,7 +107,9 @@ TEST_F(StorageDialog, OkWritesTheFileTypeAndCompression) {
       ASSERT_TRUE(ui::select(control(dlg, t::kFileType), c.type));
       HWND compression = control(dlg, t::kCompression);
       // A filter with a single compression shows it in a disabled combo.
-      if (ui::enabled(compression)) ASSERT_TRUE(ui::select(compression, c.compression));
+      if (ui::enabled(compression)) {
+        ASSERT_TRUE(ui::select(compression, c.compression));
+      }
       EXPECT_EQ(ui::text(compression), c.compression);
       ui::click(control(dlg, IDOK));
     });
