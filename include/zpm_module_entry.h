@@ -56,7 +56,7 @@ ZERR initialize_settings(Instance& self, DWORD& entries) {
   return ZCLSETRecCnt(self.hTable, &entries);
 }
 
-// Command 1 processes the current image, command 2 restores the defaults;
+// Command 1 processes the current image, command 3 restores the defaults;
 // any other is the frame's.
 template <class Module>
 ZERR standard_command(typename Module::Instance& self, DWORD number, LONG index, DWORD_PTR value, DWORD size) {

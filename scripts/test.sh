@@ -31,7 +31,12 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_B
 cmake --build "$build" --parallel "$jobs"
 step "every test in a process of its own"
 (
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+  # intercept_tls_get_addr=0: the runtime of g++ 12 can take a thread's
+  # dynamic TLS block for one with an old C library's header when the block
+  # happens to sit at that header's offset in its page, and its leak check at
+  # exit then scans a range of nonsense and dies ("Tracer caught signal 11")
+  # after every test passed.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 600 -LE whole
 )
