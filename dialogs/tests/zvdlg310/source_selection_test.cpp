@@ -158,6 +158,29 @@ TEST_F(SourceDialogs, AModuleWithoutAPropertiesDialogSaysSo) {
   EXPECT_EQ(active(), "Soft");
 }
 
+// The source module's own dialog, confirmed: its configuration comes back
+// into the session with the source and its module.
+TEST_F(SourceDialogs, AModulesConfirmedPropertiesReachTheSession) {
+  open_all_kinds();
+  setenv("ZDT_DIALOG_MAXIMUM", "4", 1);
+  setenv("ZDT_DIALOG_CONFIG", "mode=duplex", 1);
+  const Presentation p = zdtest::present(session(), 35, [&](HWND dlg) {
+    ui::select(control(dlg, s::kList), "Soft");
+    ui::click(control(dlg, s::kProperties));
+    ui::click(control(dlg, IDOK));
+  });
+  unsetenv("ZDT_DIALOG_MAXIMUM");
+  unsetenv("ZDT_DIALOG_CONFIG");
+  EXPECT_EQ(p.result, ZERR_OK);
+  EXPECT_TRUE(boxes_.texts().empty());
+  char text[80] = "";
+  ASSERT_EQ(ZRQ_Get(session(), ZVS_szActiveSourceConfigStr, 0, sizeof text, text), ZERR_OK);
+  EXPECT_STREQ(text, "mode=duplex");
+  ASSERT_EQ(ZRQ_Get(session(), ZVS_szActiveSourceZPMName, 0, sizeof text, text), ZERR_OK);
+  EXPECT_STREQ(text, "ZDTENGIN.ZPM");
+  EXPECT_EQ(active(), "Soft");
+}
+
 // A board source's properties are the Select Scanner or Select Engine
 // dialog, over this one.
 TEST_F(SourceDialogs, ABoardSourcesPropertiesAreTheSelectDialogOfItsKind) {
