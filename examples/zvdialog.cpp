@@ -11,10 +11,7 @@
 // NUMBER is presented with the caller value N and the units U (1 inches, 2
 // centimetres, 4 pixels); the Reset dialog (12) gets SCRIPT, or the
 // source's default script, with the close delay N (-1 when not given: it
-// waits). Dialogs 9, 11 and 28 are presented on a display handle, a storage
-// session and a print handle on the default printer; for the source dialogs
-// 33 to 35 the scanner is left closed, since the active source changes only
-// while it is. With --module the module file's own dialog is shown instead.
+// waits). With --module the module file's own dialog is shown instead.
 // With --display the dialog shows on the X display (DISPLAY) and waits for
 // the user; its picture is saved when --png names a file. Headless, nothing
 // can be clicked: the dialog's picture is saved (FILE, else
@@ -151,7 +148,9 @@ int set_up(HANDLE s, const Options& o, std::string* script) {
 }
 
 // The handle a dialog is presented on: the session, or for 9, 11 and 28 a
-// display handle, a storage session and a print handle of its own.
+// display handle, a storage session and a print handle on the default
+// printer of its own. For the source dialogs 33 to 35 the scanner stays
+// closed, since the active source changes only while it is.
 class DialogHandle {
  public:
   DialogHandle(LONG number, HANDLE session) : number_(number), handle_(session) {}
