@@ -35,6 +35,9 @@
 #include "snapshot.h"
 #include "zcl310.h"
 #include "zpm310.h"
+#include "zrq/display.h"
+#include "zrq/print.h"
+#include "zrq/storage.h"
 #include "zrq310.h"
 #include "zvdlg310.h"
 
@@ -144,9 +147,51 @@ int set_up(HANDLE s, const Options& o, std::string* script) {
       return failed("load", status);
     }
   }
-  if (ZVBoardOpen(s) == ZERR_OK) ZVScannerOpen(s);
+  const bool sourceDialog = o.number >= 33 && o.number <= 35;
+  if (ZVBoardOpen(s) == ZERR_OK && !sourceDialog) ZVScannerOpen(s);
   return 0;
 }
+
+// The handle a dialog is presented on: the session, or for 9, 11 and 28 a
+// display handle, a storage session and a print handle on the default
+// printer of its own. For the source dialogs 33 to 35 the scanner stays
+// closed, since the active source changes only while it is.
+class DialogHandle {
+ public:
+  DialogHandle(LONG number, HANDLE session) : number_(number), handle_(session) {}
+  ~DialogHandle() {
+    if (own_ == 0) return;
+    if (number_ == 9) ZVDisplayClose(own_);
+    if (number_ == 11) ZVStorageClose(own_);
+    if (number_ == 28) ZVPrintClose(own_);
+  }
+  DialogHandle(const DialogHandle&) = delete;
+  DialogHandle& operator=(const DialogHandle&) = delete;
+  ZERR open() {
+    ZERR status = ZERR_OK;
+    if (number_ == 9) status = ZVDisplayOpen(&own_);
+    if (number_ == 11) status = ZVStorageOpen(&own_);
+    if (number_ == 28) status = open_printer();
+    if (own_ != 0) handle_ = own_;
+    return status;
+  }
+  HANDLE handle() const { return handle_; }
+
+ private:
+  ZERR open_printer() {
+    if (ZERR status = ZVPrintOpen(&own_)) return status;
+    char printer[128] = "";
+    if (ZERR status = ZVGetSetting(own_, ZVP_szDefaultPrinter, printer, sizeof printer)) return status;
+    std::printf("printer: %s\n", printer[0] != '\0' ? printer : "(none)");
+    if (ZERR status = ZVSetSetting(own_, ZVP_szDevice, reinterpret_cast<DWORD_PTR>(printer), sizeof printer)) {
+      return status;
+    }
+    return ZVPrinterReserve(own_);
+  }
+  LONG number_;
+  HANDLE handle_;
+  HANDLE own_ = 0;
+};
 
 // What a person would do with the dialog: look at it, then press a button.
 // On a display the person presses it.
@@ -211,7 +256,9 @@ int run(HANDLE s, const Options& o) {
       reset.length = static_cast<DWORD>(script.size() + 1);
       options.callerValue = reinterpret_cast<LPARAM>(&reset);
     }
-    const zdtest::Presentation p = zdtest::present(s, o.number, press(o, picture, &caption), options);
+    DialogHandle handle(o.number, s);
+    if (ZERR status = handle.open()) return failed("handle", status);
+    const zdtest::Presentation p = zdtest::present(handle.handle(), o.number, press(o, picture, &caption), options);
     result = p.result;
     shown = p.shown;
   }

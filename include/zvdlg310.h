@@ -93,6 +93,8 @@ ZVDLGAPI INT_PTR CALLBACK SelectBoardProc(HWND dialog, UINT message, WPARAM wPar
 ZVDLGAPI INT_PTR CALLBACK EngineConfigProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK DiskSetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ZVDLGAPI INT_PTR CALLBACK StorageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ZVDLGAPI INT_PTR CALLBACK DisplayProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK ScannerGenericProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK BellHowellProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ZVDLGAPI INT_PTR CALLBACK BellAceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

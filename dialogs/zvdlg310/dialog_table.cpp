@@ -9,6 +9,7 @@
 #include "cleanup_pages.h"
 #include "endorser_page.h"
 #include "scanner_pages.h"
+#include "source_pages.h"
 #include "zrq/session_settings.h"
 
 namespace zvdlg {
@@ -30,7 +31,7 @@ constexpr std::array<DialogEntry, 34> kDialogs{{
     {6, 1200, AnnotationProc, nullptr, 0, ZVS_bAnnotEnable},               // Annotation Properties
     {7, 2000, PatchCodeProc, nullptr, ZVS_hPatchcode, ZVS_bPatchEnable},      // Patch Code Properties
     {21, 3200, PatchCodeAdvProc, nullptr, 0, ZVS_bPatchEnable},              // Patch Code Properties (Advanced)
-    {11, 2500, nullptr, nullptr, 0, 0},                         // Storage Properties
+    {11, 2500, StorageProc, nullptr, 0, 0},                     // Storage Properties
     {13, 1800, kTableProc, &kFujitsuTable, 0, 0},               // Advanced Properties (Fujitsu)
     {14, 2200, kTableProc, &kRicohTable, 0, 0},                 // Advanced Properties (Ricoh)
     {15, 1400, BellHowellProc, nullptr, 0, 0},                  // Advanced Properties (Dunmore)
@@ -41,7 +42,7 @@ constexpr std::array<DialogEntry, 34> kDialogs{{
     {19, 3000, DiskSetupProc, nullptr, 0, 0},                   // Source Properties
     {12, 2100, ResetProc, nullptr, 0, 0},                       // Reset
     {20, 3100, ScannerGenericProc, nullptr, 0, 0},              // Advanced Setup
-    {9, 2600, nullptr, nullptr, 0, 0},                          // Display Properties
+    {9, 2600, DisplayProc, nullptr, 0, 0},                      // Display Properties
     {22, 3300, kTableProc, &kBorderTable, ZVS_hBorder, ZVS_bBlackBorderRem},     // Black Border Properties (table)
     {23, 3400, kTableProc, &kDeshadeTable, ZVS_hDeshade, ZVS_bDeshadeDetect},     // Deshade Properties (table)
     {8, 1600, kTableProc, &kDeskewTable, ZVS_hDeskew, ZVS_bSkewDetection},  // Deskew Properties
@@ -49,13 +50,13 @@ constexpr std::array<DialogEntry, 34> kDialogs{{
     {25, 3800, kTableProc, &kLineRemovalTable, ZVS_hLineRemoval, ZVS_bLineHRemoval},  // Line Removal Properties (table)
     {26, 3600, kTableProc, &kStreakTable, ZVS_hDespeckle, ZVS_bStreakRemoval},   // Streak Properties (table)
     {27, 4000, kTableProc, nullptr, ZVS_hFormRec, ZVS_bFormRecEnable},  // the form recognition module's own
-    {29, 4100, nullptr, nullptr, 0, 0},                         // ZPM Scheduler (table)
+    {29, 4100, kTableProc, &kSchedulerTable, 0, 0},             // ZPM Scheduler
     {30, 0, kTableProc, nullptr, ZVS_hFilter, ZVS_bFilterEnable},       // the image filter module's own
-    {33, 4401, nullptr, nullptr, 0, 0},                         // Select Source (table, shared)
-    {34, 4401, nullptr, nullptr, 0, 0},                         // Select Source (table, shared)
-    {35, 4401, nullptr, nullptr, 0, 0},                         // Select Source (table, shared)
+    {33, 4401, kTableProc, &kSelectSourceTable, 0, 0},          // Select Source (shared)
+    {34, 4401, kTableProc, &kSelectSourceTable, 0, 0},          // Select Source (shared)
+    {35, 4401, kTableProc, &kSelectSourceTable, 0, 0},          // Select Source (shared)
     {37, 4500, kTableProc, &kEndorserTable, 0, 0},                         // Automatic Endorser/Annotation Properties (table)
-    {38, 4600, nullptr, nullptr, 0, 0},                         // Advanced Source Properties (table)
+    {38, 4600, kTableProc, &kAdvancedSourceTable, 0, 0},        // Advanced Source Properties
 }};
 static_assert(kDialogs.size() == 34);
 

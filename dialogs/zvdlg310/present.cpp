@@ -5,6 +5,7 @@
 
 #include "dialog_table.h"
 #include "session_reads.h"
+#include "source_pages.h"
 #include "zcl310.h"
 #include "zpm310.h"
 #include "zrq/session_settings.h"
@@ -127,8 +128,8 @@ ZERR WINAPI ZDPresentDialog(HWND parent, HANDLE handle, LONG number, LPARAM call
   fill(request, handle, number, caption, version, product, units);
   request.presentation = 0;
   if (number == kPrinterSetup) {
-    const DialogEntry printer{kPrinterSetup, 0, nullptr, nullptr, 0, 0};
-    return run(request, printer, parent, callerValue);
+    request.callerValue = callerValue;
+    return ZDPrinterSetup(parent, &request);
   }
   request.sourceMask = source_mask(number);
   bool done = false;

@@ -64,6 +64,30 @@ for number in $(awk '{print $1}' <<<"$out"); do
   is_png "$root/list-$number.png"
 done
 
+# The source, scheduler, storage and display dialogs, and the printer
+# setup on the default printer of the spooler, which nobody answers here.
+printf '[Desk Laser]\r\nDriver=DESKDRV\r\nPort=LPT1:\r\n' >"$ZIVRA_ROOT/c/WINDOWS/spooler.ini"
+printf '[windows]\r\ndevice=Desk Laser,DESKDRV,LPT1:\r\n[PrinterPorts]\r\nDesk Laser=DESKDRV,LPT1:\r\n' \
+  >"$ZIVRA_ROOT/c/WINDOWS/win.ini"
+while IFS='|' read -r number caption; do
+  out=$("$tool" --load "$sample/START.SCR" --png "$root/own-$number.png" "$number" 2>&1) || fail "dialog $number exits with $?"
+  has "dialog: $caption"
+  has "result: -52"
+  is_png "$root/own-$number.png"
+done <<'OWN'
+9|Display Properties
+11|Storage Properties
+29|ZPM Scheduler
+33|Select Source
+34|Select Disk Source
+35|Select Scan Source
+38|Advanced Source Properties
+OWN
+out=$("$tool" 28 2>&1) || fail "dialog 28 exits with $?"
+has "printer: Desk Laser"
+has "dialog: (none shown)"
+has "result: -52"
+
 # Each make's advanced page, on a scanner of that make (the sample's
 # database holds them), and dialog 17 turned into it.
 scanner_of() {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "dialog_access.h"
 #include "form_features.h"
 #include "instance.h"
 #include "module_wide.h"
@@ -69,16 +70,6 @@ ZERR destroy(FrmInstance& self) {
   return result;
 }
 
-// The module's dialogs are not part of this file: every uActiveDialog, once
-// it can be read, answers -33.
-ZERR dialog(FrmInstance& self) {
-  DWORD active = 0;
-  if (ZERR status = ZPM_ProcessProc(&self, ZPM_MSG_GET, ZPM_SET_ACTIVE_DIALOG, 0,
-                                    reinterpret_cast<DWORD_PTR>(&active), sizeof active)) {
-    return status;
-  }
-  return ZERR_NOT_CAPABLE;
-}
 
 // A 1-based position from the index argument; 0 for none.
 DWORD position_of(LONG index) { return index > 0 ? static_cast<DWORD>(index) : 0; }
@@ -140,7 +131,7 @@ ZEXPORT ZERR WINAPI ZPM_ProcessProc(void* instance, DWORD message, DWORD id, LON
     case ZPM_MSG_DESTROY:
       return destroy(*self);
     case ZPM_MSG_DIALOG:
-      return dialog(*self);
+      return FrmShowDialog(*self, ZPM_ProcessProc, static_cast<HWND>(value));
     case ZPM_MSG_GET:
       return get(*self, id, index, value, size);
     case ZPM_MSG_SET:

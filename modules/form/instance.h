@@ -101,6 +101,9 @@ enum SettingId : DWORD {
   kUser2,
 };
 
+// The image attribute of a page's side: non-zero front, 0 back.
+constexpr DWORD kSideAttribute = 225;
+
 // Commands besides the frame's.
 constexpr DWORD kTrainMissing = 51;
 constexpr DWORD kRemoveAll = 52;

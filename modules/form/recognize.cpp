@@ -16,7 +16,6 @@ namespace frm {
 namespace {
 
 constexpr DWORD kBitonalInMemory = IPL_STG_DELETE_SOURCE | IPL_STG_BITONAL;  // 3
-constexpr DWORD kSideAttribute = 225;  // non-zero front, 0 back
 
 // The slot's zone: the low 16 bits of its values.
 FrmZone zone_of(const FrmInstance& self, DWORD slot) {

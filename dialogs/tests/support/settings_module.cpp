@@ -2,6 +2,7 @@
 // that answers what the test asks for.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "settings_module.h"
@@ -23,6 +24,7 @@ struct Instance {
   DWORD dialogMaximum;
   ZERR dialogResult;
   DWORD dialogCalls;
+  char config[80];  // a software source's configuration
 };
 
 bool word_type(DWORD type) { return type == 3 || type == 8; }
@@ -94,6 +96,11 @@ ZERR get(Instance& self, DWORD id, LONG index, DWORD_PTR value, DWORD size) {
     case ZPM_SET_ACTIVE_DIALOG:
       return put_number(4, static_cast<LONG>(index == -4 ? self.dialogMaximum : index == 0 ? self.activeDialog : 0),
                         value, size);
+    case kSourceConfigText:
+      if (value == 0 || size == 0) return ZERR_BAD_POINTER;
+      std::strncpy(reinterpret_cast<char*>(value), self.config, size - 1);
+      reinterpret_cast<char*>(value)[size - 1] = '\0';
+      return ZERR_OK;
     case ZDT_GET_DIALOG_CALLS: return put_number(4, static_cast<LONG>(self.dialogCalls), value, size);
     case ZDT_GET_ACTIVE_DIALOG: return put_number(4, static_cast<LONG>(self.activeDialog), value, size);
     default: break;
@@ -112,7 +119,11 @@ ZERR set(Instance& self, DWORD id, LONG index, DWORD_PTR value, DWORD size) {
       self.count = count;
       return ZERR_OK;
     }
-    case kSourceConfigText: return ZERR_OK;  // a software source's configuration, not kept
+    case kSourceConfigText:
+      if (value == 0 || size == 0) return ZERR_BAD_POINTER;
+      std::memset(self.config, 0, sizeof self.config);
+      std::strncpy(self.config, reinterpret_cast<const char*>(value), std::min<size_t>(size, sizeof self.config) - 1);
+      return ZERR_OK;
     case ZDT_SET_DIALOG_MAX: self.dialogMaximum = static_cast<DWORD>(value); return ZERR_OK;
     case ZDT_SET_DIALOG_RESULT: self.dialogResult = static_cast<ZERR>(value); return ZERR_OK;
     case ZPM_SET_ACTIVE_DIALOG:
@@ -144,6 +155,9 @@ ZEXPORT ZERR WINAPI ZPM_ProcessProc(void* instance, DWORD message, DWORD id, LON
   if (message == ZPM_MSG_CREATE) {
     auto* self = static_cast<Instance*>(instance);
     std::memcpy(self->tag, kTag, sizeof kTag);
+    // An instance that a caller makes itself (a source's properties dialog)
+    // cannot be told its dialog beforehand: ZDT_DIALOG_MAXIMUM gives it.
+    if (const char* most = std::getenv("ZDT_DIALOG_MAXIMUM")) self->dialogMaximum = std::strtoul(most, nullptr, 10);
     return ZPM_DefProcessProc(instance, ZPM_MSG_SET, ZPM_SET_PRIVATE_SET_BASE, 0, kZdtSetBase, sizeof(DWORD));
   }
   Instance* self = validate(instance);
@@ -157,6 +171,10 @@ ZEXPORT ZERR WINAPI ZPM_ProcessProc(void* instance, DWORD message, DWORD id, LON
     case ZPM_MSG_DIALOG:
       if (self->activeDialog == 0) return kNotCapable;
       ++self->dialogCalls;
+      // What the user typed into a software source's dialog.
+      if (const char* config = std::getenv("ZDT_DIALOG_CONFIG")) {
+        std::strncpy(self->config, config, sizeof self->config - 1);
+      }
       return self->dialogResult;
     case ZPM_MSG_COMMAND:
       // Its settings live only in memory: defaults, save and load do nothing.

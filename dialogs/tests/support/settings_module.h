@@ -11,7 +11,10 @@
 //
 // The session reaches a module's settings by their low word (the module's
 // private set base is kZdtSetBase). A test talks to the module through its
-// process procedure with the private ids below.
+// process procedure with the private ids below. Setting 23 keeps a software
+// source's configuration text (79 characters). An instance that a caller
+// makes itself takes its uActiveDialog maximum from ZDT_DIALOG_MAXIMUM, and
+// its dialog, when it runs, takes the configuration ZDT_DIALOG_CONFIG names.
 
 #include "win/types.h"
 #include "zerr.h"

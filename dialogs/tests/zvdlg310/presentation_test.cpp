@@ -79,10 +79,7 @@ TEST_P(RefusedNumbers, ShowNoWindow) {
 INSTANTIATE_TEST_SUITE_P(Presentation, RefusedNumbers,
                          testing::Values(Refused{31, kCannotRun, 0}, Refused{39, kCannotRun, 0},
                                          Refused{0, kCannotRun, 0}, Refused{-8, kCannotRun, 0},
-                                         Refused{21, kNotCapable, 0}, Refused{7, kNotCapable, 0},
-                                         // a dialog this library does not hold (Storage
-                                         // Properties) fails to run
-                                         Refused{11, kCannotRun, 1}));
+                                         Refused{21, kNotCapable, 0}, Refused{7, kNotCapable, 0}));
 
 // The despeckle page is guarded by the switch it edits, not by the streak
 // switch that guards the streak page.

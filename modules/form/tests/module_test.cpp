@@ -137,9 +137,10 @@ TEST_F(FormModule, ANewInstanceHasNoForms) {
   EXPECT_EQ(value_of(frm::kRecQuality, -1), 7u) << "the quality's capability";
   EXPECT_EQ(set(frm::kRecQuality, 3), ZERR_NOT_CAPABLE) << "one quality at a time";
   EXPECT_EQ(set(ZPM_SET_ACTIVE_DIALOG, 3), ZERR_BAD_VALUE);
-  for (DWORD active : {0u, 1u, 2u}) {
+  // Dialog 0 is none; 1 and 2, with nobody to answer them, are cancelled.
+  for (auto [active, result] : {std::pair<DWORD, ZERR>{0, ZERR_NOT_CAPABLE}, {1, -52}, {2, -52}}) {
     ASSERT_EQ(set(ZPM_SET_ACTIVE_DIALOG, active), 0);
-    EXPECT_EQ(ZPM_CallProcessProc(module_, ZPM_MSG_DIALOG, 0, 0, 0, 0), ZERR_NOT_CAPABLE) << active;
+    EXPECT_EQ(ZPM_CallProcessProc(module_, ZPM_MSG_DIALOG, 0, 0, 0, 0), result) << active;
   }
   for (DWORD id : {frm::kFormListCount, frm::kNumResults, frm::kFormConfidence, frm::kVertRegister,
                    frm::kFormPageCount}) {
