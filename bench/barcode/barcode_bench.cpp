@@ -82,15 +82,6 @@ letter_page::Page page_with(ZXing::BarcodeFormat format, int count) {
   return page;
 }
 
-ImageDesc descriptor(HIPLIMAGE image) {
-  constexpr DWORD kHoldAndDescribe = 175;
-  ImageDesc desc = 0;
-  IPLStorageCreateDescrip(0, 14, &desc, IPL_STG_BY_ID);
-  ZERR s = 0;
-  SetImageAttr(desc, kHoldAndDescribe, static_cast<LPARAM>(image), &s);
-  return desc;
-}
-
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 // Our best time and count.
@@ -100,7 +91,7 @@ std::pair<double, int> ours(ZPMHandle m, const Figure& f) {
   double best = 1e9;
   DWORD found = 0;
   for (int r = 0; r < kRuns; ++r) {
-    const ImageDesc desc = descriptor(letter_page::ree_image(f.page));
+    const ImageDesc desc = zbench::memory_descriptor(letter_page::ree_image(f.page));
     ZPM_CallProcessProc(m, ZPM_MSG_SET, ZPM_SET_IMAGE, 0, desc, 4);
     const Clock::time_point t = Clock::now();
     ZPM_CallProcessProc(m, ZPM_MSG_COMMAND, ZPM_CMD_PROCESS, 0, 0, 0);

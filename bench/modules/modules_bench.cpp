@@ -52,16 +52,6 @@ const letter_page::Page& page() {
 // A 300-dpi image of the page in run-transition lines; the caller closes it.
 HIPLIMAGE ree_image() { return letter_page::ree_image(page()); }
 
-// An in-memory descriptor holding the image and described by it.
-ImageDesc descriptor(HIPLIMAGE image) {
-  constexpr DWORD kHoldAndDescribe = 175;
-  ImageDesc desc = 0;
-  IPLStorageCreateDescrip(0, 14, &desc, IPL_STG_BY_ID);
-  ZERR s = 0;
-  SetImageAttr(desc, kHoldAndDescribe, static_cast<LPARAM>(image), &s);
-  return desc;
-}
-
 // An instance of the module with its settings (id, value) written.
 ZPMHandle module(const char* file, std::initializer_list<std::pair<DWORD, DWORD>> settings) {
   zbench::open_module_library();
@@ -85,7 +75,7 @@ void run_module(benchmark::State& state, ZPMHandle m, const char* file) {
   }
   for (auto _ : state) {
     state.PauseTiming();
-    const ImageDesc desc = descriptor(ree_image());
+    const ImageDesc desc = zbench::memory_descriptor(ree_image());
     state.ResumeTiming();
     const ZERR status = command(m, desc);
     state.PauseTiming();
@@ -139,7 +129,7 @@ void filter_store_ours(benchmark::State& state, DWORD algorithm) {
   ZAS_SetSettingDword(root, "Filter.algorithm", "Attribute.Value", algorithm);
   for (auto _ : state) {
     state.PauseTiming();
-    ZAS_UtilUpdateStoredImages(root, descriptor(ree_image()), FALSE);
+    ZAS_UtilUpdateStoredImages(root, zbench::memory_descriptor(ree_image()), FALSE);
     state.ResumeTiming();
     const ZERR status = ZPM_CallProcessProc(m, ZPM_MSG_COMMAND, ZPM_CMD_PROCESS, 0, 0, 0);
     if (status != 0) {

@@ -5,7 +5,9 @@
 
 #include <fstream>
 
+#include "filterhub.h"
 #include "imglib.h"
+#include "stgfilter.h"
 #include "temp_root.h"
 #include "win/path.h"
 
@@ -20,6 +22,17 @@ inline void open_module_library() {
     return IPLOpen(&count, nullptr) == 0;
   }();
   (void)opened;
+}
+
+// An in-memory descriptor holding the image and described by it; deleting
+// the descriptor closes the image.
+inline ImageDesc memory_descriptor(HIPLIMAGE image) {
+  constexpr DWORD kHoldAndDescribe = 175;
+  ImageDesc desc = 0;
+  IPLStorageCreateDescrip(0, 14, &desc, IPL_STG_BY_ID);
+  ZERR s = 0;
+  SetImageAttr(desc, kHoldAndDescribe, static_cast<LPARAM>(image), &s);
+  return desc;
 }
 
 }  // namespace zbench
