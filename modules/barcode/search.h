@@ -50,6 +50,11 @@ int BarDecodeCode39(ScanContext& c, int16_t* e, int count, int start);
 int BarDecodeInterleaved25(ScanContext& c, int16_t* e, int count, int start);
 int BarDecodeCodabar(ScanContext& c, int16_t* e, int count, int start);
 int BarDecodeLinear25(ScanContext& c, int16_t* e, int count, int start);
+int BarDecodeCode128(ScanContext& c, int16_t* e, int count, int start);
+int BarDecodeEan(ScanContext& c, int16_t* e, int count, int start);  // EAN-13 and EAN-8
+int BarDecodeUpcA(ScanContext& c, int16_t* e, int count, int start);
+int BarDecodeUpcE(ScanContext& c, int16_t* e, int count, int start);
+int BarDecodeCode93(ScanContext& c, int16_t* e, int count, int start);
 
 bool BarCheckMod7(const char* text, int length);
 
