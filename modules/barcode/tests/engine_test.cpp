@@ -344,7 +344,8 @@ TEST(EngineSearch, HostilePagesEndWithoutFault) {
     }
   }
   constexpr uint16_t kMasks[] = {bar::kCode39 | bar::kCodabar | bar::kInterleaved25,
-                                 bar::kCode128 | bar::kEan13 | bar::kUpcE | bar::kCode93, bar::kUpcA | bar::kLinear25};
+                                 bar::kCode128 | bar::kEan13 | bar::kUpcE | bar::kCode93, bar::kUpcA | bar::kLinear25,
+                                 bar::kPostnet};
   for (const Page& page : pages) {
     for (uint16_t flags : {uint16_t(0x0F | bar::kFromTop), uint16_t(0x8F | bar::kReportAdvance),
                            uint16_t(0x0F | bar::kThinVariant), uint16_t(0x0F | bar::kThickVariant | 0x40)}) {
