@@ -254,7 +254,8 @@ void BarEngineOpen(BarOpenBlock& block) {
     block.status = kEngineInvalid;
     return;
   }
-  cfg.ratioWord = block.ratio & kRatioTwo;
+  // 0x800 puts every find of this open into statistics mode (the learn step).
+  cfg.ratioWord = block.ratio & (kRatioTwo | kStatistics);
   cfg.ratio = (block.ratio & kRatioTwo) ? 2 : 3;
   cfg.symbologies = block.symbologies;
   cfg.narrow = block.narrow;

@@ -15,7 +15,7 @@ constexpr uint16_t kFourWidth = kCode128 | kEan13 | kUpcA | kUpcE | kCode93;
 
 // Average narrow and wide widths of the symbol's elements under r (the
 // four-width symbologies: the 1-module elements, three times that for wide).
-void add_statistics(ScanContext& c, const BarClassRanges& r, const int16_t* e, int start, int end, bool four) {
+void add_statistics(EngineState& st, const BarClassRanges& r, const int16_t* e, int start, int end, bool four) {
   long narrowSum = 0, wideSum = 0, narrowN = 0, wideN = 0;
   for (int i = start; i < end; ++i) {
     const bool isBar = ((i - start) & 1) == 0;
@@ -24,13 +24,13 @@ void add_statistics(ScanContext& c, const BarClassRanges& r, const int16_t* e, i
     if (cls == 1 && !four) wideSum += widened(e[i]), ++wideN;
   }
   if (narrowN == 0) return;
-  c.narrowSum += narrowSum / narrowN;
+  st.narrowSum += narrowSum / narrowN;
   if (four) {
-    c.wideSum += 3 * (narrowSum / narrowN);
+    st.wideSum += 3 * (narrowSum / narrowN);
   } else if (wideN > 0) {
-    c.wideSum += wideSum / wideN;
+    st.wideSum += wideSum / wideN;
   }
-  ++c.decodedCount;
+  ++st.decodedCount;
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ int decoder_frame(ScanContext& c, int16_t* e, int count, int start, int least, C
       c.textLength = text.length;
       decoded = true;
       if (!statistics) return 0;
-      add_statistics(c, node->list[i], e, start, count - 1, four);
+      add_statistics(engine(), node->list[i], e, start, count - 1, four);
       break;
     }
   }

@@ -147,6 +147,35 @@ TEST_F(BarcodeModule, PerLineLimit) {
   }
 }
 
+// The learn step: a symbol the set width does not read is read with the
+// learned one, which the settings then keep for pages read without learning.
+TEST_F(BarcodeModule, LearnedWidthAndHeightStay) {
+  ASSERT_EQ(set(bar::kReadEnable, 1), 0);
+  ASSERT_EQ(set(bar::kWidth, 50), 0);  // 15 pixels at 300 dpi
+  ASSERT_EQ(set(bar::kHeight, 100), 0);
+  Page page(1200, 500);
+  paste(page, symbol_page(elements_of(BarcodeFormat::Code39, "LEARN"), {3, 3, 120}), 100, 100);
+  ASSERT_EQ(read(page), 0);
+  EXPECT_EQ(value_of(bar::kNumFound), 0u);
+  ASSERT_EQ(set(bar::kLearnEnable, 1), 0);
+  ASSERT_EQ(read(page), 0);
+  ASSERT_EQ(value_of(bar::kNumFound), 1u);
+  EXPECT_EQ(result_text(0), "LEARN");
+  EXPECT_EQ(value_of(bar::kWidth), 10u);   // 3 pixels
+  EXPECT_EQ(value_of(bar::kHeight), 40u);  // 120 pixels
+  ASSERT_EQ(set(bar::kLearnEnable, 0), 0);
+  ASSERT_EQ(read(page), 0);
+  ASSERT_EQ(value_of(bar::kNumFound), 1u);
+  EXPECT_EQ(result_text(0), "LEARN");
+  // Bars under 25 lines: nothing learned, no results, the settings kept.
+  Page low(1200, 300);
+  paste(low, symbol_page(elements_of(BarcodeFormat::Code39, "LOW"), {3, 3, 20}), 100, 100);
+  ASSERT_EQ(set(bar::kLearnEnable, 1), 0);
+  ASSERT_EQ(read(low), 0);
+  EXPECT_EQ(value_of(bar::kNumFound), 0u);
+  EXPECT_EQ(value_of(bar::kWidth), 10u);
+}
+
 // POSTNET: one code a page, whatever the page limit says.
 TEST_F(BarcodeModule, OnePostnetCodeAPage) {
   ASSERT_EQ(set(bar::kReadEnable, 1), 0);
