@@ -188,4 +188,26 @@ TEST(FourWidthSymbols, TruncatedSymbolsReadNothing) {
   }
 }
 
+// With every symbology that goes together enabled, each symbol still reads
+// as itself (start patterns of one pass the start tests of others).
+TEST(FourWidthSymbols, EverySymbolAmongAllSymbologies) {
+  constexpr uint16_t kAll = 0x0EF;  // all but UPC-A, POSTNET and Linear 2 of 5
+  for (const Symbol& sym : kSymbols) {
+    const uint16_t mask = sym.bit == bar::kUpcA ? uint16_t((kAll & ~bar::kEan13) | bar::kUpcA) : kAll;
+    const std::vector<int> runs = module_runs(sym.format, sym.encoded);
+    for (int turn = 0; turn < 4; ++turn) {
+      const Page shape = turned(module_page(runs, 3, 120), turn);
+      Page page(shape.w + 200, shape.h + 200);
+      paste(page, shape, 100, 100);
+      EngineRun run;
+      run.symbologies = mask;
+      run.flags = 0xF | bar::kFromTop;
+      run.spacing = 20;
+      const bar::BarFindBlock f = run.run(RawPage(page)).at(0);
+      EXPECT_EQ(text_of(f), sym.text) << sym.text << " turn " << turn;
+      EXPECT_EQ(f.symbology, sym.symbology) << sym.text << " turn " << turn;
+    }
+  }
+}
+
 }  // namespace
