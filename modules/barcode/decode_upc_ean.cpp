@@ -57,7 +57,7 @@ bool right_half(BarClassList list, const int16_t* e, int count, int p, int n, in
 
 // Left digits from p with their parity (G = 1, first digit highest): stops
 // after `n`, or after four L digits followed by the centre guard when
-// `ean8` is allowed (then *count4 is set).
+// `ean8` is allowed (then `n` of the result is 4).
 struct Left {
   int digits[6];
   int n = 0;
