@@ -47,6 +47,7 @@ struct Session {
   BarLearnBlock& block;
   char* text;
   BarFindBlock find{};
+  int offset = 0;  // pixels along the scan the last find's page starts in
   bool open = false;
 };
 
@@ -85,17 +86,20 @@ bool find(Session& s, uint16_t flags, uint16_t spacing, int line = 0, int along 
   f.trace = 2;
   f.dpiCode = BarDpiCode(200);
   const bool vertical = (flags & kHorizontal) == 0;
+  s.offset = 0;
   if (line > 0) (vertical ? f.startColumn : f.startLine) = static_cast<uint16_t>(line);
   if (along > 0) {
     // The page from that byte (rows) or line (columns).
     if (!vertical) {
-      const int bytes = std::min(along / 8, b.width / 8 - 1);
+      const int bytes = std::clamp(along / 8, 0, std::max(0, b.width / 8 - 1));
       f.page += bytes;
       f.width = static_cast<uint16_t>(b.width - bytes * 8);
+      s.offset = bytes * 8;
     } else {
       const int lines = std::min<int>(along, b.height - 1);
       f.page += static_cast<size_t>(lines) * (b.bitsPerLine / 8);
       f.height = static_cast<uint16_t>(b.height - lines);
+      s.offset = lines;
     }
   }
   BarEngineFindNext(f);
@@ -169,7 +173,6 @@ bool voting_scan(Session& s, const Band& band, uint16_t orientation, int start, 
   const int step = std::max(1, band.height() / 20);
   const bool vertical = (orientation & kVertical) != 0;
   const int along = std::max(0, start - 20);
-  const int offset = vertical ? along : along / 8 * 8;
   const BarFindBlock& f = s.find;
   for (int line = std::max(1, band.first - 10); line <= band.last + 10; line += step) {
     if (!find(s, static_cast<uint16_t>(orientation | kFromTop), 1, line, along)) return false;
@@ -180,7 +183,7 @@ bool voting_scan(Session& s, const Band& band, uint16_t orientation, int start, 
     }
     if (!decoded) continue;
     vote(step);
-    record_point(f.column + (vertical ? 0 : offset), f.line + (vertical ? offset : 0));
+    record_point(f.column + (vertical ? 0 : s.offset), f.line + (vertical ? s.offset : 0));
   }
   return true;
 }

@@ -84,15 +84,19 @@ TEST(Learn, BarsOfASymbolGiveWidthRatioAndHeight) {
     uint16_t symbology;
     uint16_t narrow, ratio;
     int height;
+    int turn = 0;
   };
   const Case kCases[] = {
       {"Code 39, 3 px, ratio 3", symbol_page(elements_of(BarcodeFormat::Code39, "LEARN"), {3, 3, 120}), bar::kCode39, 3,
        0, 120},
       {"Code 128, 3 px", module_page(module_runs(BarcodeFormat::Code128, L"Learn 128"), 3, 90), bar::kCode128, 3, 0,
        90},
+      {"Code 39 turned a quarter", symbol_page(elements_of(BarcodeFormat::Code39, "DOWN"), {3, 3, 120}), bar::kCode39,
+       3, 0, 120, 1},
   };
+  constexpr uint16_t kOrientationOfTurn[] = {bar::kLeftToRight, bar::kTopToBottom};
   for (const Case& k : kCases) {
-    const Learned l = learn(with_margin(k.symbol), bar::kCode39 | bar::kCode128);
+    const Learned l = learn(with_margin(turned(k.symbol, k.turn)), bar::kCode39 | bar::kCode128);
     SCOPED_TRACE(k.what);
     EXPECT_EQ(l.block.status, bar::kEngineOk);
     EXPECT_EQ(l.block.learnStatus, 0);
@@ -102,11 +106,13 @@ TEST(Learn, BarsOfASymbolGiveWidthRatioAndHeight) {
     EXPECT_NEAR(l.block.barHeight, k.height, 2);
     EXPECT_GT(l.block.votes, 0);
     EXPECT_LE(l.block.votes, l.block.barHeight);
-    EXPECT_EQ(l.block.flags, bar::kLeftToRight);
+    EXPECT_EQ(l.block.flags, kOrientationOfTurn[k.turn]);
     // The median read point lies on the symbol's start.
-    EXPECT_NEAR(l.block.column, 100, 3);
-    EXPECT_GE(l.block.line, 100);
-    EXPECT_LT(l.block.line, 100 + k.height);
+    const int along = k.turn == 0 ? l.block.column : l.block.line;
+    const int across = k.turn == 0 ? l.block.line : l.block.column;
+    EXPECT_NEAR(along, 100, 3);
+    EXPECT_GE(across, 100);
+    EXPECT_LT(across, 100 + k.height);
   }
 }
 
