@@ -119,7 +119,6 @@ constexpr ParamInfo kGetSettingArgs[] = {{"dwIdent", VT_I4}, {"dwIndex", VT_I4}}
       {id, #name, DISPATCH_PROPERTYPUT, VT_EMPTY, kIndexedValue, &put_indexed<Access::access>, ZS_FLAGS_##flags},
 // HImageFormat's put leaves the modified flag alone.
 #define ZS_MODIFIES_HImageFormat false
-#define ZS_MODIFIES_Action true
 #define ZS_MODIFIES_ActionResetMode true
 #define ZS_MODIFIES_ActiveDialog true
 #define ZS_MODIFIES_ActiveDevice true
@@ -158,6 +157,8 @@ constexpr ParamInfo kGetSettingArgs[] = {{"dwIdent", VT_I4}, {"dwIndex", VT_I4}}
   ZS_ACCESSOR(id, ProductVersion, VT_BSTR, kTextValue, &CZivraOcx::GetProductVersion, &CZivraOcx::SetProductVersion, flags)
 #define ZS_SPECIAL_Unit(id, flags) \
   ZS_ACCESSOR(id, Unit, VT_I2, kShortValue, &CZScanCtrl::GetUnit, &CZScanCtrl::SetUnit, flags)
+#define ZS_SPECIAL_Action(id, flags) \
+  ZS_ACCESSOR(id, Action, VT_I2, kShortValue, &CZScanCtrl::GetAction, &CZScanCtrl::OnSetAction, flags)
 #define ZS_SPECIAL_DialogTitle(id, flags) \
   ZS_ACCESSOR(id, DialogTitle, VT_BSTR, kTextValue, &CZivraOcx::GetDialogTitle, &CZivraOcx::SetDialogTitle, flags)
 #define ZS_SPECIAL_DialogResponse(id, flags)                                                                   \

@@ -154,6 +154,42 @@ class CZScanCtrl final : public CZivraOcx {
   // TILStringToIniEntry; any failure raises 380.
   static std::string StringToIniEntry(LPCSTR section, const std::string& description);
 
+  // --- Actions (actions.cpp) ----------------------------------------------------
+  // The put of Action: the value is stored first, then its handler runs;
+  // 20022 outside 0 to 13; the control is marked modified on success only.
+  SHORT GetAction() { return Action; }
+  void OnSetAction(SHORT value);
+  void ReserveDevice();
+  void UnreserveDevice();
+  void SendCustomCommand();
+  // The job's actions (job_actions.cpp): Reset Engine, the starts, the
+  // stops and Open Dialog, and Unreserve's pass that ends a running job.
+  void ResetEngine();
+  void StartDevice();
+  void StartDeviceAsync();
+  void StopDevice(BOOL immediate);
+  void OpenDialog();
+  void AbortRunningJob();
+  // The control's INI file (ini_actions.cpp).
+  void ReadIni();
+  void WriteIni();
+
+  // --- Settings transfer (settings_transfer.cpp, scan_transfer.cpp) -----------------------
+  // Statuses: 0 or the first failing one (what was written before stays).
+  ZERR SetGeometrySettings();
+  ZERR GetGeometrySettings();
+  ZERR SetScanSettings();
+  ZERR GetScanSettings();
+  ZERR SetColorModeSetting(LONG mode);
+  ZERR GetColorModeSetting(LONG* mode);
+  ZERR GetColorModeCaps(LONG* mask);
+  ZERR SetCustomCommandSettings();
+  ZERR GetCustomCommandSettings();
+  // Raising automation errors.
+  void SendAllSettings();
+  void SetDeviceSettings();
+  void GetDeviceSettings(BOOL set_first, BOOL ignore_errors, BOOL report_paper);
+
   // --- Shared and special entries ----------------------------------------------
   LONG GetDisplayCtl1() { return static_cast<LONG>(slots_[zscan::kDisplay1]); }
   LONG GetDisplayCtl2() { return static_cast<LONG>(slots_[zscan::kDisplay2]); }
@@ -194,6 +230,7 @@ class CZScanCtrl final : public CZivraOcx {
   // --- Members -------------------------------------------------------------------------
   zscan::ScanProperties props;
   SHORT Unit = 0;
+  SHORT Action = 0;
   BOOL PageStartFiring = FALSE;
   BOOL PageEndFiring = FALSE;
   BOOL BatchStartFiring = FALSE;
@@ -206,6 +243,9 @@ class CZScanCtrl final : public CZivraOcx {
   BOOL MasterDefaultMarked = FALSE;
   BOOL SlaveDefaultMarked = FALSE;
   UINT TimerId = 0;
+  BOOL StopRequested = FALSE;
+  BOOL AbortRequested = FALSE;
+  BOOL SyncStart = FALSE;
   SideCache SideSettings;
   // The last custom command's result as hexadecimal text.
   std::string CustomResultText;
@@ -231,6 +271,15 @@ class CZScanCtrl final : public CZivraOcx {
   void SetEngine(LPCSTR text, int board);
   std::string SoftwareSourceText(DeviceItem item);
   std::string BoardText(DeviceItem item);
+  void RunAction(SHORT value);
+  void OpenScanner();
+  void OpenDisk();
+  void CheckIdleReserve();
+  void ReadScannerStatus(BOOL ignore_errors, BOOL report_paper);
+  ZERR CheckTransfer(bool scanner_only);
+  ZERR SetOptionFamilies();
+  ZERR GetOptionFamilies();
+  void RebindCompanions();
 
   HANDLE EngineSession = 0;
   HANDLE StorageSession = 0;
