@@ -34,7 +34,16 @@ class CStandIn final : public CZivraOcx {
     return StringToBSTR(AmbientDisplayName().c_str());
   }
   void SetPrivateControlName(LPCSTR) { ThrowErrorId(ZGERRVBPROPERTYISREADONLY); }
-  void SetPrivateEngine(LONG v) { note("PrivateEngine", v); }
+  void SetPrivateEngine(LONG v) {
+    note("PrivateEngine", v);
+    engine_ = v;
+  }
+  // Without an engine (bound by announcement only) it has no session to
+  // write its settings into: action 1 answers 20048 "Control Not Connected".
+  void SetPrivateAction(SHORT v) {
+    note("PrivateAction", v);
+    if (v == 1 && engine_ == 0) ThrowErrorId(ZGERRCONTROLNOTCONNECTED);
+  }
   void SetPrivateUnit(SHORT v) { note("PrivateUnit", v); }
   LONG GetWriteOnly() {
     ThrowErrorId(ZGERRVBPROPERTYISWRITEONLY);
@@ -58,6 +67,7 @@ class CStandIn final : public CZivraOcx {
   void note(const char* name, LONG value) { received_ += std::string(name) + "=" + std::to_string(value) + ";"; }
   Kind kind_;
   std::string received_;
+  LONG engine_ = 0;
 };
 
 namespace {
@@ -91,6 +101,9 @@ constexpr MemberInfo kCompanionMembers[] = {
     {4, "PrivateUnit", DISPATCH_PROPERTYPUT, VT_EMPTY, kShort, zwin::ocx::put<&CStandIn::SetPrivateUnit>,
      FUNCFLAG_FHIDDEN},
     STANDIN_COMMON(5),
+    {8, "PrivateAction", DISPATCH_PROPERTYGET, VT_I2, {}, zwin::ocx::get<&CStandIn::GetWriteOnlyShort>, FUNCFLAG_FHIDDEN},
+    {8, "PrivateAction", DISPATCH_PROPERTYPUT, VT_EMPTY, kShort, zwin::ocx::put<&CStandIn::SetPrivateAction>,
+     FUNCFLAG_FHIDDEN},
 };
 static_assert(zwin::ocx::ids_are_positions(kCompanionMembers));
 constexpr MemberInfo kPrintMembers[] = {STANDIN_COMMON(1)};
