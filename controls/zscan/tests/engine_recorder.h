@@ -44,10 +44,13 @@ class EngineRecorder {
     };
     table_.set_setting = [](HANDLE h, DWORD id, DWORD_PTR value, DWORD size) -> ZERR {
       EngineCall call{"set", id, 0, size};
-      if (size <= 4) {
+      const BYTE* data = reinterpret_cast<const BYTE*>(value);
+      if (size == 0 && value != 0) {
+        // A text by address, without a byte count: up to its NUL.
+        call.bytes.assign(data, data + std::strlen(reinterpret_cast<const char*>(data)) + 1);
+      } else if (size <= 4) {
         call.value = static_cast<DWORD>(value);
       } else if (value != 0) {
-        const BYTE* data = reinterpret_cast<const BYTE*>(value);
         call.bytes.assign(data, data + size);
       }
       call.status = current()->real_.set_setting(h, id, value, size);
