@@ -157,6 +157,8 @@ constexpr ParamInfo kGetSettingArgs[] = {{"dwIdent", VT_I4}, {"dwIndex", VT_I4}}
   ZS_ACCESSOR(id, ProductVersion, VT_BSTR, kTextValue, &CZivraOcx::GetProductVersion, &CZivraOcx::SetProductVersion, flags)
 #define ZS_SPECIAL_Unit(id, flags) \
   ZS_ACCESSOR(id, Unit, VT_I2, kShortValue, &CZScanCtrl::GetUnit, &CZScanCtrl::SetUnit, flags)
+#define ZS_SPECIAL_Action(id, flags) \
+  ZS_ACCESSOR(id, Action, VT_I2, kShortValue, &CZScanCtrl::GetAction, &CZScanCtrl::OnSetAction, flags)
 #define ZS_SPECIAL_DialogTitle(id, flags) \
   ZS_ACCESSOR(id, DialogTitle, VT_BSTR, kTextValue, &CZivraOcx::GetDialogTitle, &CZivraOcx::SetDialogTitle, flags)
 #define ZS_SPECIAL_DialogResponse(id, flags)                                                                   \
@@ -264,8 +266,6 @@ constexpr ParamInfo kGetSettingArgs[] = {{"dwIdent", VT_I4}, {"dwIndex", VT_I4}}
   {id, "EngineGetSetting", DISPATCH_METHOD, VT_VARIANT, kGetSettingArgs, zwin::ocx::method<&CZivraOcx::EngineGetSetting>, flags},
 
 // The job actions and the page properties.
-#define ZS_SPECIAL_Action(id, flags) \
-  ZS_ACCESSOR(id, Action, VT_I2, kShortValue, &CZScanCtrl::GetAction, &CZScanCtrl::SetAction, flags)
 #define ZS_PAGE(id, name, vt, param, flags) \
   ZS_ACCESSOR(id, name, vt, param, &CZScanCtrl::Get##name, &CZScanCtrl::Set##name, flags)
 #define ZS_PAGE_RO(id, name, vt, flags) \

@@ -152,7 +152,6 @@ void CZScanCtrl::AbortRunningJob() {
 
 void CZScanCtrl::DiscardJob() {
   if (Job == nullptr) return;
-  AbortRunningJob();
   if (TimerId != 0) TimerWnd.StopTimer(TimerId);
   TimerId = 0;
   AbortEngineJob();

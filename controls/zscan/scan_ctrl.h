@@ -155,6 +155,42 @@ class CZScanCtrl final : public CZivraOcx {
   // TILStringToIniEntry; any failure raises 380.
   static std::string StringToIniEntry(LPCSTR section, const std::string& description);
 
+  // --- Actions (actions.cpp) ----------------------------------------------------
+  // The put of Action: the value is stored first, then its handler runs;
+  // 20022 outside 0 to 13; the control is marked modified on success only.
+  SHORT GetAction() { return Action; }
+  void OnSetAction(SHORT value);
+  void ReserveDevice();
+  void UnreserveDevice();
+  void SendCustomCommand();
+  // The job's actions (job_actions.cpp): Reset Engine, the starts, the
+  // stops and Open Dialog, and Unreserve's pass that ends a running job.
+  void ResetEngine();
+  void StartDevice();
+  void StartDeviceAsync();
+  void StopDevice(BOOL immediate);
+  void OpenDialog();
+  void AbortRunningJob();
+  // The control's INI file (ini_actions.cpp).
+  void ReadIni();
+  void WriteIni();
+
+  // --- Settings transfer (settings_transfer.cpp, scan_transfer.cpp) -----------------------
+  // Statuses: 0 or the first failing one (what was written before stays).
+  ZERR SetGeometrySettings();
+  ZERR GetGeometrySettings();
+  ZERR SetScanSettings();
+  ZERR GetScanSettings();
+  ZERR SetColorModeSetting(LONG mode);
+  ZERR GetColorModeSetting(LONG* mode);
+  ZERR GetColorModeCaps(LONG* mask);
+  ZERR SetCustomCommandSettings();
+  ZERR GetCustomCommandSettings();
+  // Raising automation errors.
+  void SendAllSettings();
+  void SetDeviceSettings();
+  void GetDeviceSettings(BOOL set_first, BOOL ignore_errors, BOOL report_paper);
+
   // --- Shared and special entries ----------------------------------------------
   LONG GetDisplayCtl1() { return static_cast<LONG>(slots_[zscan::kDisplay1]); }
   LONG GetDisplayCtl2() { return static_cast<LONG>(slots_[zscan::kDisplay2]); }
@@ -189,25 +225,10 @@ class CZScanCtrl final : public CZivraOcx {
   // One pass of the running job, in the form of a timer procedure: the
   // control is slot 0 of the timer window `window`.
   static void CALLBACK PollJob(HWND window, UINT message, UINT_PTR id, DWORD time);
-  // The job actions: Reset (3), Start (4), Start asynchronously (5), Stop
-  // (6, and 13 immediate), Open Dialog (7).
-  void ResetEngine();
-  void StartDevice();
-  void StartDeviceAsync();
-  void StopDevice(BOOL immediate);
-  void OpenDialog();
-  SHORT GetAction() { return Action; }
-  void SetAction(SHORT action);
-  // Unreserve's pass: with a job running, asks for the abort and runs one
-  // pass at once (the pass after it ends the job).
-  void AbortRunningJob();
-  // A control that goes while a job runs: the abort pass, then the record
-  // and its images are freed without BatchEnd.
+  // A control that goes while a job runs, after Unreserve's abort pass: the
+  // engine job ends and the record and its images are freed without
+  // BatchEnd.
   void DiscardJob();
-  // The settings a job start sends (the storage filter, the geometry and
-  // scanner settings) and Action 10's transfer.
-  void SendAllSettings();
-  void SetDeviceSettings();
 
   // --- Events (scan_events.cpp) ----------------------------------------------------
   void FireBatchStart();
@@ -250,10 +271,6 @@ class CZScanCtrl final : public CZivraOcx {
   // --- Members of the job ---------------------------------------------------------
   zscan::ScanJob* Job = nullptr;
   zscan::ScanJob* CurrentJob = nullptr;
-  BOOL StopRequested = FALSE;
-  BOOL AbortRequested = FALSE;
-  BOOL SyncStart = FALSE;
-  SHORT Action = 0;
   // The page values that have handlers of their own.
   std::string PSFileName;
   SHORT PSPage = 1;
@@ -273,6 +290,7 @@ class CZScanCtrl final : public CZivraOcx {
   // --- Members -------------------------------------------------------------------------
   zscan::ScanProperties props;
   SHORT Unit = 0;
+  SHORT Action = 0;
   BOOL PageStartFiring = FALSE;
   BOOL PageEndFiring = FALSE;
   BOOL BatchStartFiring = FALSE;
@@ -285,6 +303,9 @@ class CZScanCtrl final : public CZivraOcx {
   BOOL MasterDefaultMarked = FALSE;
   BOOL SlaveDefaultMarked = FALSE;
   UINT TimerId = 0;
+  BOOL StopRequested = FALSE;
+  BOOL AbortRequested = FALSE;
+  BOOL SyncStart = FALSE;
   SideCache SideSettings;
   // The last custom command's result as hexadecimal text.
   std::string CustomResultText;
@@ -310,6 +331,15 @@ class CZScanCtrl final : public CZivraOcx {
   void SetEngine(LPCSTR text, int board);
   std::string SoftwareSourceText(DeviceItem item);
   std::string BoardText(DeviceItem item);
+  void RunAction(SHORT value);
+  void OpenScanner();
+  void OpenDisk();
+  void CheckIdleReserve();
+  void ReadScannerStatus(BOOL ignore_errors, BOOL report_paper);
+  ZERR CheckTransfer(bool scanner_only);
+  ZERR SetOptionFamilies();
+  ZERR GetOptionFamilies();
+  void RebindCompanions();
 
 
   // The job's steps.

@@ -152,10 +152,7 @@ void ScanJobForm::TearDown() {
 
 void ScanJobForm::reserve(bool disk) {
   ASSERT_EQ(put("Scan1", u"DeviceAlias", text_value(disk ? "Disk" : "Desk")), 0);
-  const HANDLE session = control().GetEngineHandle();
-  ASSERT_EQ(ZVBoardOpen(session), 0);
-  ASSERT_EQ(disk ? ZVDiskOpen(session) : ZVScannerOpen(session), 0);
-  ASSERT_EQ(ZVTasksOpen(session), 0);
+  ASSERT_EQ(action(1), 0);
 }
 
 CZScanCtrl& ScanJobForm::control() {

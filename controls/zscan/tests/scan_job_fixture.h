@@ -39,8 +39,7 @@ class ScanJobForm : public ZScanForm {
 
   // The feeder's sheets: `count` copies of one small bitonal page.
   static std::string feeder(int count);
-  // Opens the board on the control's session and reserves the source
-  // ("Desk", or "Disk" with `disk`).
+  // Reserves the source ("Desk", or "Disk" with `disk`) with Action 1.
   void reserve(bool disk = false);
   CZScanCtrl& control();
   // Puts on Scan1 and answers the error number (0 when accepted).
