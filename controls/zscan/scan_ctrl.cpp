@@ -95,6 +95,8 @@ void CZScanCtrl::FindFirstDiskFilter() {
 CZScanCtrl::~CZScanCtrl() {
   RunGuarded(kSource, kDestroyUnreserveLine, [this] {
     if (IsReserved()) UnreserveDevice();
+    // A job the abort pass left: its record and images go, without BatchEnd.
+    DiscardJob();
   });
   RunGuarded(kSource, kDestroySessionsLine, [this] {
     if (EngineSession != 0) ZVClose(EngineSession);

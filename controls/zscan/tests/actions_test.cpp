@@ -30,6 +30,11 @@ constexpr DWORD kCustomDevice = 0x10010046;
 
 class Actions : public ZScanForm {
  protected:
+  void TearDown() override {
+    form_.reset();
+    board_.reset();
+    ZScanForm::TearDown();
+  }
   // The sample board loaded; the control's source chosen by name.
   void start(zdtest::SessionOptions options, const char* source, const std::string& form = "") {
     options.open = false;
