@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <thread>
 
 #include "module_fixture.h"
@@ -212,18 +213,25 @@ TEST_F(ModuleTray, ResetReloadsTheSourceAndUpdatesTheHub) {
   EXPECT_EQ(commands(), (std::vector<int>{452}));
 }
 
-TEST_F(ModuleTray, Message1025ReloadsTheTraps) {
+// The trap configuration program saves the traps and posts 1025 to the
+// window it finds by class and title.
+TEST_F(ModuleTray, AnotherProgramsMessage1025ReloadsTheTraps) {
   traps("Trap-BlankPage=1\r\n");
   module();
   open();
   EXPECT_TRUE(log_of("set 0822").empty());
-  traps("Trap-BlankPage=2\r\n");
-  const HWND window = FindWindowA("OspreyTrayWindowClass", "Clearvane Tray Window");
-  ASSERT_EQ(window, tray());
-  ASSERT_TRUE(PostMessageA(window, WM_USER + 1, 0, 0));
-  zwin::automation::settle();
+  auto poster = std::async(std::launch::async, [] {
+    return ztest::run_program({ZV_WINDOW_PEER, "post", "OspreyTrayWindowClass", "Clearvane Tray Window", "1025",
+                               "C:\\WINDOWS\\Default traps.cts", "[Actions]\r\nTrap-BlankPage=2\r\n"});
+  });
+  while (poster.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) zwin::automation::settle();
+  EXPECT_EQ(poster.get(), 0);
+  for (int i = 0; i < 200 && log_of("set 0822").empty(); ++i) {
+    zwin::automation::settle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   ASSERT_FALSE(log_of("set 0822").empty());
-  EXPECT_EQ(log_of("set 0822").back(), "set 0822 0 1 4");
+  EXPECT_EQ(log_of("set 0822").back(), "set 0822 0 1 4");  // Return: the board checks for blank pages
 }
 
 }  // namespace
