@@ -8,6 +8,8 @@
 #include "win/ui/paint.h"
 #include "win/ui/controls.h"
 #include "win/ui/resource.h"
+#include "win/ui/menu.h"
+#include "win/ui/shell.h"
 #include "win/ui/dialog.h"
 #include "win/ui/commdlg.h"
 #include "win/ui/ctl3d.h"

@@ -150,4 +150,27 @@ struct HelpCall {
 WINUSERAPI std::vector<HelpCall> help_calls();
 WINUSERAPI void clear_help_calls();
 
+// ---- Popup menus and the notification area ---------------------------------
+
+// Chooses in every popup menu of the process (TrackPopupMenu): the id of the
+// item chosen, 0 for none. It sees the menu as shown, so it may read its
+// items' states. No policy: nothing is chosen.
+using PopupMenuPolicy = std::function<UINT(HMENU menu)>;
+WINUSERAPI void set_popup_menu_policy(PopupMenuPolicy policy);
+
+struct NotifyIcon {
+  HWND window = 0;
+  UINT id = 0;
+  UINT callback = 0;  // 0 without NIF_MESSAGE
+  HICON icon = 0;
+  std::string tip;
+};
+// The icons of the notification area, oldest first.
+WINUSERAPI std::vector<NotifyIcon> notify_icons();
+// What the shell does when the operator uses an icon: sends its callback
+// message (wParam the icon's id, lParam the mouse message, such as
+// WM_LBUTTONDBLCLK or WM_RBUTTONUP) to its window. False when there is no
+// such icon or it has no callback.
+WINUSERAPI bool notify_icon_event(HWND window, UINT id, UINT mouse_message);
+
 }  // namespace zwin::automation
