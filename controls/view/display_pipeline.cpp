@@ -2,7 +2,10 @@
 // hand-off), copied into memory and described, then displayed; closing and
 // clearing the view.
 
+#include <algorithm>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "ipl/formats.h"
 #include "view_ctrl.h"
@@ -65,8 +68,7 @@ void CZViewCtrl::LoadImage() {
   BOOL damaged = FALSE;
   try {
     reload_ = FALSE;
-    if (image_ != 0) ZVStorageImageClose(storage_, image_);
-    image_ = 0;
+    ForgetImage(FALSE);
     if (FileName.empty() && pending_scan_ == 0) ThrowErrorId(ZGERRVBBADFILENAMEORNUMBER);
     if (pending_scan_ == 0) {
       DWORD pages = 0;
@@ -148,6 +150,58 @@ ImageDesc CZViewCtrl::CopyPageToMemory(ImageDesc page, ZERR* copy_status) {
   return memory;
 }
 
+// A packed bitmap shows through its palette handle: one that came without
+// gets one made from its colours (a gray ramp for an 8-bit page without
+// colours), which the control keeps with the image.
+void CZViewCtrl::GivePaletteHandle(ImageDesc image) {
+  ZERR status = 0;
+  const DWORD format = GetImageAttr(image, IMGATTR_COMPFORMAT, &status);
+  if (status != 0 || format != ZGCOMPPACKDIB || GetImageAttr(image, IMGATTR_HPALETTE, &status) != 0) return;
+  const DWORD bits = GetImageAttr(image, IMGATTR_BITSPERSAMPLE, &status);
+  const DWORD samples = GetImageAttr(image, IMGATTR_SAMPLESPERPIXEL, &status);
+  DWORD count = std::min<DWORD>(GetImageAttr(image, IMGATTR_PALETTECOUNT, &status), 256);
+  if (status != 0 || samples != 1 || bits > 8) return;
+  BYTE colours[256 * 4] = {};
+  if (count != 0) {
+    status = static_cast<ZERR>(sizeof colours);  // the buffer's size goes in
+    GetImageAttrString(image, IMGATTR_PALETTE, colours, sizeof colours, &status);
+    if (status != 0) return;
+  } else {
+    count = 1u << bits;
+    for (DWORD i = 0; i < count; ++i) std::fill_n(colours + 4 * i, 3, static_cast<BYTE>(i * 255 / (count - 1)));
+  }
+  std::vector<BYTE> record(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
+  auto* palette = reinterpret_cast<LOGPALETTE*>(record.data());
+  palette->palVersion = 0x300;
+  palette->palNumEntries = static_cast<WORD>(count);
+  for (DWORD i = 0; i < count; ++i) {
+    palette->palPalEntry[i] = PALETTEENTRY{colours[4 * i], colours[4 * i + 1], colours[4 * i + 2], 0};
+  }
+  HPALETTE made = CreatePalette(palette);
+  if (made == 0) return;
+  SetImageAttr(image, IMGATTR_HPALETTE, static_cast<LPARAM>(made), &status);
+  if (status != 0) {
+    DeleteObject(made);
+    return;
+  }
+  palette_ = made;
+}
+
+// Closes the displayed image (as a page of a document when asked) and the
+// palette made for it.
+void CZViewCtrl::ForgetImage(BOOL as_document) {
+  if (image_ != 0) {
+    if (as_document) {
+      ZVCloseDoc(storage_, nullptr, &image_);
+    } else {
+      ZVStorageImageClose(storage_, image_);
+    }
+  }
+  image_ = 0;
+  if (palette_ != 0) DeleteObject(palette_);
+  palette_ = 0;
+}
+
 // Closes the file's page and document once the page is in memory.
 void CZViewCtrl::CloseOpenPage() {
   const ZERR closed = ZVCloseDoc(storage_, &open_document_, &open_page_);
@@ -157,6 +211,7 @@ void CZViewCtrl::CloseOpenPage() {
 
 void CZViewCtrl::InstallImage(ImageDesc image) {
   image_ = image;
+  GivePaletteHandle(image);
   ZERR status = 0;
   ActualWidth = static_cast<SHORT>(GetImageAttr(image, IMGATTR_WIDTH, &status));
   ThrowIfFailed(status);
@@ -165,8 +220,7 @@ void CZViewCtrl::InstallImage(ImageDesc image) {
 }
 
 void CZViewCtrl::CloseImage() {
-  if (image_ != 0) ZVStorageImageClose(storage_, image_);
-  image_ = 0;
+  ForgetImage(FALSE);
   FileName.clear();
   EndGesture();
   ClearWindow();
@@ -176,7 +230,8 @@ void CZViewCtrl::CloseImage() {
 void CZViewCtrl::ClearWindow() {
   EndGesture();
   const HWND window = GetHwnd();
-  if (window == 0) return;
+  // A window being destroyed shows nothing more.
+  if (window == 0 || destroying_) return;
   ScrollWidth = XOffset = 0;
   ShowScrollBar(window, SB_HORZ, FALSE);
   ScrollLength = YOffset = 0;

@@ -146,10 +146,7 @@ void CZViewCtrl::OnDropFiles(HDROP drop) {
       const std::string previous = FileName;
       char name[kMaxPath + 1] = {};
       DragQueryFileA(drop, i, name, sizeof name);
-      if (image_ != 0) {
-        ZVCloseDoc(storage_, nullptr, &image_);
-        image_ = 0;
-      }
+      ForgetImage(TRUE);
       try {
         SetFileName(name);
         DisplayImage(TRUE);

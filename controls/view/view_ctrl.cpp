@@ -20,6 +20,7 @@ constexpr int kPreCreateLine = 280;
 // The largest term a scale may have, as the display handle gives it.
 constexpr LONG kLargestTermSelector = -4;
 constexpr LONG kLargestTermLimit = 32767;
+constexpr DWORD kCopyOptionsSetting = 15;  // the storage session's dwCopyOptions
 
 }  // namespace
 
@@ -34,7 +35,8 @@ void CZViewCtrl::OpenHandles() {
   HANDLE display = 0;
   const ZERR opened = ZVDisplayOpen(&display);
   display_ = opened == 0 ? display : 0;
-  ZVStorageOpen(&storage_);
+  // Pages are copied at their own depth: a colour page stays colour.
+  if (ZVStorageOpen(&storage_) == 0) ZVStorageSetSetting(storage_, kCopyOptionsSetting, 0, sizeof(DWORD), 0);
   ThrowIfFailed(opened);
   LONG largest = 255;
   ThrowIfFailed(zctl::Services().get(display_, ZVD_nHorzScaleN, kLargestTermSelector, sizeof largest, &largest));
@@ -50,9 +52,9 @@ CZViewCtrl::~CZViewCtrl() {
   // Images still held (a page shown without a window, a hand-off never
   // taken) go with the storage session.
   RunGuarded(zview::kSource, kDestroyImagesLine, [this] {
-    if (image_ != 0) ZVStorageImageClose(storage_, image_);
+    ForgetImage(FALSE);
     if (pending_scan_ != 0) ZVStorageImageClose(storage_, pending_scan_);
-    image_ = pending_scan_ = 0;
+    pending_scan_ = 0;
   });
   RunGuarded(zview::kSource, kDestroyStorageLine, [this] {
     if (storage_ != 0) ZVStorageClose(storage_);
@@ -88,9 +90,9 @@ void CZViewCtrl::ResetViewProperties() {
   Page = MultiPageCount = 1;
   factors_ = previous_factors_ = ZCLScaleFactors{1, 1, 1, 1};
   // Nothing held is forgotten without being closed.
-  if (image_ != 0) ZVStorageImageClose(storage_, image_);
+  ForgetImage(FALSE);
   if (pending_scan_ != 0) ZVStorageImageClose(storage_, pending_scan_);
-  image_ = pending_scan_ = 0;
+  pending_scan_ = 0;
   draw_error_ = 0;
   reload_ = display_pending_ = FALSE;
   resetting_ = TRUE;
@@ -185,10 +187,7 @@ BOOL CZViewCtrl::PreCreateWindow(CREATESTRUCTA& cs) {
 // --- The scan hand-off ------------------------------------------------------------
 
 void CZViewCtrl::ScanDisplay() {
-  if (image_ != 0) {
-    ZVCloseDoc(storage_, nullptr, &image_);
-    image_ = 0;
-  }
+  ForgetImage(TRUE);
   if (!PrivateFileName.empty()) FileName = PrivateFileName;
   Page = PrivatePageNum;
   PrivateFileName.clear();

@@ -246,6 +246,7 @@ class CZViewCtrl final : public CZivraOcx {
   BOOL reload_ = FALSE;
   ImageDesc image_ = 0;         // the displayed page, owned
   ImageDesc pending_scan_ = 0;  // handed over and not yet taken, owned
+  HPALETTE palette_ = 0;        // made for the displayed image, owned
   LONG draw_error_ = 0;
   BOOL destroying_ = FALSE;
   SHORT rotation_in_effect_ = 0;
@@ -269,6 +270,8 @@ class CZViewCtrl final : public CZivraOcx {
   void OpenHandles();
   void ReadImageAttributes(ImageDesc image);
   ImageDesc CopyPageToMemory(ImageDesc page, ZERR* copy_status);
+  void GivePaletteHandle(ImageDesc image);
+  void ForgetImage(BOOL as_document);
   void CloseOpenPage();
   void InstallImage(ImageDesc image);
   BOOL FitScaleFactors(const RECT& corrected, const RECT& window, DWORD* ratio);

@@ -147,6 +147,40 @@ TEST_F(Display, TheWindowShowsThePageAsTheDisplayDrawsItWithMargins) {
   }
 }
 
+// A uniform page of one gray level (1 sample) or one colour (3 samples).
+void write_flat(const std::string& path, int samples, const uint8_t* value) {
+  TIFF* t = TIFFOpen(ztest::native(path).c_str(), "w");
+  ASSERT_NE(t, nullptr);
+  const int w = 60, h = 40;
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+  std::vector<uint8_t> rows(static_cast<size_t>(w * h * samples));
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = value[i % static_cast<size_t>(samples)];
+  TIFFWriteEncodedStrip(t, 0, rows.data(), static_cast<tmsize_t>(rows.size()));
+  TIFFClose(t);
+}
+
+TEST_F(Display, GrayAndColourPagesShowTheirLevels) {
+  create();
+  ztest::write_file("C:\\PAGES\\keep", "");
+  const uint8_t gray[] = {100};
+  const uint8_t colour[] = {200, 60, 20};
+  write_flat("C:\\PAGES\\gray.tif", 1, gray);
+  write_flat("C:\\PAGES\\colour.tif", 3, colour);
+  for (bool scaled_gray : {false, true}) {
+    put(u"Gray", bool_value(scaled_gray));
+    ASSERT_EQ(show("C:\\PAGES\\gray.tif"), 0);
+    EXPECT_EQ(picture().pixel(10, 10), RGB(100, 100, 100));
+    ASSERT_EQ(show("C:\\PAGES\\colour.tif"), 0);
+    EXPECT_EQ(picture().pixel(10, 10), RGB(200, 60, 20));
+  }
+}
+
 // --- Scroll bars --------------------------------------------------------------------
 
 TEST_F(Display, ScrollRangesAndSteps) {

@@ -124,6 +124,8 @@ class ViewForm : public testing::Test {
   }
   void TearDown() override {
     form_.reset();
+    // Nothing reached the catch-all: it would have logged a report.
+    EXPECT_EQ(error_log().find("Unhandled"), std::string::npos) << error_log();
     FreeLibrary(library_);
     CoFreeUnusedLibraries();
     CoUninitialize();
