@@ -4,6 +4,7 @@
 
 #include "print_ctrl.h"
 
+#include "ipl/formats.h"
 #include "win/ocx/dispatch_map.h"
 #include "zrq/print.h"
 #include "zrq310.h"
@@ -20,6 +21,7 @@ constexpr DWORD kAttrWidth = 10;
 constexpr DWORD kAttrHeight = 11;
 constexpr DWORD kAttrXRes = 15;
 constexpr DWORD kAttrYRes = 16;
+constexpr DWORD kAttrCompression = 143;
 constexpr DWORD kAttrMemKind = 221;
 constexpr DWORD kAttrMemImage = 222;
 constexpr DWORD kAttrMemDC = 224;
@@ -255,6 +257,8 @@ void CZPrntCtrl::OnPageStart() {
     if (PageImage != 0) ZVStorageImageClose(storage, PageImage);
     PageImage = 0;
     first = ZVStorageImageCreate(storage, nullptr, "MEM", FALSE, &PageImage);
+    // The display draws lines: the page is held uncoded.
+    if (first == 0) SetImageAttr(PageImage, kAttrCompression, ZGCOMPRAW, &first);
     if (first == 0) first = ZVSetSetting(storage, kCopyOptions, BitonalOutput ? 32 : 0, sizeof(DWORD));
     if (first == 0) first = ZVStorageImageCopy(storage, opened, PageImage);
   }
@@ -293,12 +297,18 @@ void CZPrntCtrl::OnPageAnnotate() {
 // again before the image is closed.
 void CZPrntCtrl::NotePageDoneImage(ImageDesc image, ZERR& first) {
   RECT r{};
+  LONG dpi = 0;
   first = PrintableOf(PrintHandle, &r);
+  if (first == 0) first = PrinterDpiOf(PrintHandle, &dpi);
+  // The in-memory filter takes the bitmap first and then its kind; the
+  // page carries the printer's resolution into the copy.
   const std::pair<DWORD, LPARAM> attributes[] = {{kAttrWidth, r.right - r.left},
                                                   {kAttrHeight, r.bottom - r.top},
+                                                  {kAttrXRes, dpi},
+                                                  {kAttrYRes, dpi},
+                                                  {kAttrMemImage, static_cast<LPARAM>(PageBitmap)},
                                                   {kAttrMemKind, kKindBitmap},
-                                                  {kAttrMemDC, static_cast<LPARAM>(PageDC)},
-                                                  {kAttrMemImage, static_cast<LPARAM>(PageBitmap)}};
+                                                  {kAttrMemDC, static_cast<LPARAM>(PageDC)}};
   for (const auto& [id, value] : attributes) {
     if (first != 0) return;
     ZERR status = 0;

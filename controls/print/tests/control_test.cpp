@@ -15,10 +15,9 @@ TEST_F(PrintControl, NewControlInDesignMode) {
   EXPECT_EQ(text(u"IniSectionName"), "Current");
   EXPECT_EQ(number(u"AsyncInterval"), 500);
   EXPECT_EQ(text(u"PrinterName"), "(default)");
-  VARIANT v{};
-  EXPECT_EQ(get(u"Busy", &v), 394);
-  EXPECT_EQ(get(u"PrintDC", &v), 394);
-  EXPECT_EQ(get(u"Copies", &v), 0);
+  EXPECT_EQ(get(u"Busy", nullptr), 394);
+  EXPECT_EQ(get(u"PrintDC", nullptr), 394);
+  EXPECT_EQ(get(u"Copies", nullptr), 0);
   EXPECT_EQ(put(u"CopiesMax", short_value(2)), 383);
   EXPECT_EQ(put(u"PaperHeight", float_value(2)), 383);
   EXPECT_EQ(put(u"Error", text_value("x")), 383);
@@ -47,10 +46,9 @@ TEST_F(PrintControl, WithoutAPrinter) {
   EXPECT_EQ(text(u"IniSectionName"), "Mine");
   EXPECT_EQ(number(u"PrintToFile"), 1);
   EXPECT_EQ(number(u"hDCCreate"), 1);
-  VARIANT v{};
   for (const char16_t* name : {u"Copies", u"Orientation", u"PrinterName", u"SourceCap", u"PrintableAreaWidth",
                                u"PaperHeight", u"Rotation", u"DocumentName"}) {
-    EXPECT_EQ(get(name, &v), 20236) << zwin::wide_to_ansi(name);
+    EXPECT_EQ(get(name, nullptr), 20236) << zwin::wide_to_ansi(name);
   }
   EXPECT_EQ(put(u"Copies", short_value(2)), 20236);
   EXPECT_EQ(put(u"PaperSize", long_value(0)), 0);

@@ -78,14 +78,13 @@ TEST_F(PrintSettings, PrinterSelection) {
 }
 
 TEST_F(PrintSettings, PrinterNameList) {
-  VARIANT v{};
-  EXPECT_EQ(get(u"PrinterNameCap", &v, {short_value(0)}), 381);
-  EXPECT_EQ(get(u"PrinterNameCap", &v, {short_value(-1)}), 381);
+  EXPECT_EQ(get(u"PrinterNameCap", nullptr, {short_value(0)}), 381);
+  EXPECT_EQ(get(u"PrinterNameCap", nullptr, {short_value(-1)}), 381);
   EXPECT_EQ(text(u"PrinterNameCap", {short_value(1)}), "Office Laser");
   EXPECT_EQ(text(u"PrinterNameCap", {short_value(3)}), "Fine Laser");
-  EXPECT_EQ(get(u"PrinterNameCap", &v, {short_value(4)}), 0);
+  EXPECT_EQ(get(u"PrinterNameCap", nullptr, {short_value(4)}), 0);
   EXPECT_EQ(text(u"PrinterNameCap", {short_value(4)}), "");
-  EXPECT_EQ(get(u"PrinterNameCap", &v, {short_value(5)}), 381);
+  EXPECT_EQ(get(u"PrinterNameCap", nullptr, {short_value(5)}), 381);
   Held c = control();
   Answer a;
   invoke(a, c, u"PrinterNameCap", DISPATCH_PROPERTYPUT, {short_value(1), text_value("x")});
