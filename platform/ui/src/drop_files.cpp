@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "win/memory.h"
-#include "win/ui/shell.h"
+#include "win/ui/drop_files.h"
 #include "win/ui/window.h"
 
 namespace {

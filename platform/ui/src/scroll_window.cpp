@@ -19,30 +19,32 @@ RECT client_rect_of(const Window* w) {
 }
 
 // Copies the pixels of `dest` (raster coordinates) from `dest` moved back by
-// (dx, dy). The source rows are read before any is written, so overlapping
-// moves copy what was there.
+// (dx, dy). One rectangle moves in place: its rows go in the order that
+// reads each source row before it is overwritten, and memmove takes care
+// of a row's own overlap. Several rectangles (the window partly hidden)
+// read all their sources first, since one's source may be another's
+// destination.
 void copy_moved(Surface& s, const Region& dest, int dx, int dy) {
-  const int bpp = s.bpp();
-  for (const RECT& r : dest.rects()) {
-    const int w = r.right - r.left;
-    const int h = r.bottom - r.top;
-    if (bpp >= 8) {
-      const size_t px = static_cast<size_t>(bpp / 8);
-      const size_t bytes = px * static_cast<size_t>(w);
-      std::vector<uint8_t> rows(bytes * static_cast<size_t>(h));
-      for (int y = 0; y < h; ++y) {
-        std::memcpy(rows.data() + bytes * static_cast<size_t>(y), s.row(r.top + y - dy) + px * (r.left - dx), bytes);
+  const std::vector<RECT>& rects = dest.rects();
+  const size_t px = s.bpp() >= 8 ? static_cast<size_t>(s.bpp() / 8) : 0;
+  if (rects.size() == 1 && px != 0) {
+    const RECT& r = rects.front();
+    const size_t bytes = px * static_cast<size_t>(r.right - r.left);
+    for (int i = 0; i < r.bottom - r.top; ++i) {
+      const int y = dy > 0 ? r.bottom - 1 - i : r.top + i;
+      std::memmove(s.row(y) + px * r.left, s.row(y - dy) + px * (r.left - dx), bytes);
+    }
+  } else {
+    std::vector<uint32_t> pixels;
+    for (const RECT& r : rects) {
+      for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) pixels.push_back(s.get_pixel(x - dx, y - dy));
       }
-      for (int y = 0; y < h; ++y) {
-        std::memcpy(s.row(r.top + y) + px * r.left, rows.data() + bytes * static_cast<size_t>(y), bytes);
-      }
-    } else {
-      std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
-      for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(y * w + x)] = s.get_pixel(r.left + x - dx, r.top + y - dy);
-      }
-      for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) s.put_pixel(r.left + x, r.top + y, pixels[static_cast<size_t>(y * w + x)]);
+    }
+    size_t at = 0;
+    for (const RECT& r : rects) {
+      for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) s.put_pixel(x, y, pixels[at++]);
       }
     }
   }

@@ -10,7 +10,7 @@
 
 #include "dialog_internal.h"
 #include "win/ui/controls.h"
-#include "win/ui/shell.h"
+#include "win/ui/drop_files.h"
 
 namespace zwin::ui {
 namespace {

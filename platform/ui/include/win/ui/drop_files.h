@@ -1,8 +1,9 @@
 #pragma once
-// Files dropped on a window: a window that accepts them (DragAcceptFiles,
-// WS_EX_ACCEPTFILES) receives WM_DROPFILES with a drop handle in wparam,
-// reads the files' names with DragQueryFileA and the point with
-// DragQueryPoint, and releases the handle with DragFinish. The handle is a
+// Files dropped on a window (the shell's drag and drop): a window that
+// accepts them (DragAcceptFiles, WS_EX_ACCEPTFILES) receives WM_DROPFILES
+// with a drop handle in wparam, reads the files' names with DragQueryFileA
+// and the point with DragQueryPoint, and releases the handle with
+// DragFinish. The handle is a
 // global memory block (a DROPFILES record followed by the names, each ended
 // by a NUL, the list by a second NUL), as the system's own drops are.
 // zwin::automation::drop_files (win/ui/automation.h) drops files as a user
