@@ -77,14 +77,6 @@ constexpr ParamInfo kGetSettingArgs[] = {{"dwIdent", VT_I4}, {"dwIndex", VT_I4}}
 #define ZV_KIND_BASE(id, name, vt, flags, mod)                       \
   ZV_GET(id, name, vt, zwin::ocx::get<&CZivraOcx::Get##name>, flags) \
   ZV_PUT(id, name, vt, zwin::ocx::put<&CZivraOcx::Set##name>, flags)
-#define ZV_ZONE_GET_VT_I2 &CZViewCtrl::GetZoneShort
-#define ZV_ZONE_GET_VT_UI4 &CZViewCtrl::GetZoneLong
-#define ZV_ZONE_GET_VT_R4 &CZViewCtrl::GetZoneFloat
-#define ZV_ZONE_GET_VT_BOOL &CZViewCtrl::GetZoneBool
-#define ZV_ZONE_GET_VT_BSTR &CZViewCtrl::GetZoneText
-#define ZV_KIND_ZONE(id, name, vt, flags, mod)                      \
-  ZV_GET(id, name, vt, zwin::ocx::get<ZV_ZONE_GET_##vt>, flags)     \
-  ZV_PUT(id, name, vt, (&put_accessor<&CZViewCtrl::SetZoneValue, mod>), flags)
 #define ZV_KIND_METHOD(id, name, vt, flags, mod) ZV_METHOD_##name(id)
 #define ZV_METHOD_Clear(id) {id, "Clear", DISPATCH_METHOD, VT_EMPTY, {}, zwin::ocx::method<&CZViewCtrl::Clear>},
 #define ZV_METHOD_EngineSetSetting(id)                       \

@@ -248,6 +248,3 @@ void CZViewCtrl::ClearWindow() {
 // The gestures come with the mouse modes; with none in progress there is
 // nothing to cancel.
 void CZViewCtrl::EndGesture() {}
-
-// Zones come with the zone list; an empty list has no rectangles.
-void CZViewCtrl::UpdateZoneRects() {}

@@ -44,6 +44,7 @@ void CZViewCtrl::OnDraw(HDC dc, const RECT& bounds, const RECT& invalid) {
       if (target != 0) {
         const ZERR drawn = ZVDisplay(image_, display_, nullptr, dc, target, &bounds, &invalid, XOffset, YOffset, 0);
         if (drawn != 0) draw_error_ = MapZerrStatus(drawn);
+        DrawZones(dc, invalid);
         FireViewEvent(zview::kPaint);
       }
     }

@@ -11,6 +11,7 @@ namespace {
 constexpr int kConstructLine = 118;
 constexpr int kDestroyDisplayLine = 152;
 constexpr int kDestroyStorageLine = 160;
+constexpr int kDestroyZonesLine = 164;
 constexpr int kDestroyImagesLine = 168;
 constexpr int kExchangeLine = 205;
 constexpr int kResetLine = 231;
@@ -56,6 +57,10 @@ CZViewCtrl::~CZViewCtrl() {
     if (pending_scan_ != 0) ZVStorageImageClose(storage_, pending_scan_);
     pending_scan_ = 0;
   });
+  // The zones go without their events: by now the container has
+  // disconnected its sinks, and an event holds a reference on the control,
+  // which a control being destroyed cannot give.
+  RunGuarded(zview::kSource, kDestroyZonesLine, [this] { FreeZones(); });
   RunGuarded(zview::kSource, kDestroyStorageLine, [this] {
     if (storage_ != 0) ZVStorageClose(storage_);
     storage_ = 0;
@@ -72,7 +77,7 @@ void CZViewCtrl::ResetViewProperties() {
   Rotation = ScrollLength = ScrollWidth = XOffset = YOffset = 0;
   XSaturate = YSaturate = FALSE;
   Err = 0;
-  ZoneActive = ZoneCount = 0;
+  FreeZones();
   IOCompression = 0;
   BitSex = Color = FALSE;
   PrivateFileName.clear();

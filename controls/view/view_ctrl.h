@@ -7,11 +7,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "zcl310.h"
 #include "zctl/ocx_base.h"
 #include "zctl/prop_exchange.h"
 #include "zrq310.h"
+#include "zones.h"
 
 namespace zview {
 
@@ -74,8 +76,29 @@ class CZViewCtrl final : public CZivraOcx {
   RECT ClientArea();
   // Cancels the mouse gesture in progress.
   void EndGesture();
+  // --- Zones -----------------------------------------------------------------
+  // The zone of a number (0: none); 20104 outside 0 to ZoneCount.
+  zview::ViewZone* FindZone(LONG n);
+  zview::ViewZone* ActiveZone();
+  // A new zone of number n (1 to ZoneCount + 1, at most 255), active.
+  void CreateZone(LONG n);
+  // FALSE when the ZonePreDelete handler kept the zone.
+  BOOL DeleteZone(LONG n);
+  void DeleteAllZones();
+  void FreeZones();
+  void ZoneClipToDisplayRect(zview::ViewZone& z);
+  void DisplayRectToZoneClip(zview::ViewZone& z);
   // The zones' window rectangles after the view changed.
   void UpdateZoneRects();
+  void WriteZoneIni(zview::ViewZone& z);
+  void ReadZoneIni(zview::ViewZone& z);
+  void WriteAllZonesIni();
+  void ReadAllZonesIni();
+  void DrawZones(HDC dc, const RECT& clip);
+  void DrawZone(HDC dc, const zview::ViewZone& z, const RECT* clip, bool handles);
+  void DrawFrame(HDC dc, const RECT& r, int rop, SHORT border, COLORREF pen_colour, SHORT width, SHORT fill,
+                 COLORREF fill_colour, const RECT* clip);
+  std::vector<std::unique_ptr<zview::ViewZone>> zones_;
 
   // --- Painting and scrolling -----------------------------------------------
   void OnDraw(HDC dc, const RECT& bounds, const RECT& invalid) override;
@@ -164,16 +187,41 @@ class CZViewCtrl final : public CZivraOcx {
   void SetPrivateScanHID(LONG value);
   // A read-only entry's put.
   void SetReadOnly(LONG) { ThrowErrorId(ZGERRVBPROPERTYISREADONLY); }
-  // The zone properties on the active zone (none: 20104 at run time).
-  void CheckActiveZone();
-  template <class T>
-  T ZoneRead();
-  SHORT GetZoneShort() { return ZoneRead<SHORT>(); }
-  LONG GetZoneLong() { return ZoneRead<LONG>(); }
-  float GetZoneFloat() { return ZoneRead<float>(); }
-  BOOL GetZoneBool() { return ZoneRead<BOOL>(); }
-  BSTR GetZoneText();
-  void SetZoneValue(const VARIANT&) { CheckActiveZone(); }
+  // The Zone properties of the active zone (none: 20104 at run time, 0 or
+  // "" read in design mode).
+  SHORT GetZoneBorderStyle();
+  void SetZoneBorderStyle(SHORT v);
+  SHORT GetZoneBorderWidth();
+  void SetZoneBorderWidth(SHORT v);
+  LONG GetZoneBorderColor();
+  void SetZoneBorderColor(LONG v);
+  SHORT GetZoneFillStyle();
+  void SetZoneFillStyle(SHORT v);
+  LONG GetZoneFillColor();
+  void SetZoneFillColor(LONG v);
+  LONG GetZoneFontColor();
+  void SetZoneFontColor(LONG v);
+  float GetZoneHeight();
+  void SetZoneHeight(float v);
+  float GetZoneWidth();
+  void SetZoneWidth(float v);
+  float GetZoneTop();
+  void SetZoneTop(float v);
+  float GetZoneLeft();
+  void SetZoneLeft(float v);
+  BOOL GetZoneInWindow();
+  SHORT GetZoneUnits();
+  void SetZoneUnits(SHORT v);
+  BSTR GetZoneTag();
+  void SetZoneTag(LPCSTR v);
+  BSTR GetZoneCaptionLeft();
+  void SetZoneCaptionLeft(LPCSTR v);
+  BSTR GetZoneCaptionRight();
+  void SetZoneCaptionRight(LPCSTR v);
+  BOOL GetZoneVisible();
+  void SetZoneVisible(BOOL v);
+  BSTR GetZoneIniSectionName();
+  void SetZoneIniSectionName(LPCSTR v);
   SHORT GetZoneAction() { return 0; }
   void SetZoneAction(SHORT value);
 
@@ -280,6 +328,11 @@ class CZViewCtrl final : public CZivraOcx {
   // DisplayChange).
   void FireViewEvent(DISPID id);
   void CheckScaleTerm(SHORT value);
+  zview::ViewZone* ZoneForRead();
+  zview::ViewZone& ZoneForWrite();
+  float ZoneDimension(LONG ZRQUnitRect::*field);
+  void SetZoneDimension(LONG ZRQUnitRect::*field, float value);
+  BSTR ZoneText(std::string zview::ViewZone::*field);
 
   // The page opened from a file while it is being copied.
   DocDesc open_document_ = 0;

@@ -242,54 +242,6 @@ BSTR CZViewCtrl::GetIOStgFltFilter() {
   return StringToBSTR(text);
 }
 
-// --- Zones -----------------------------------------------------------------------------------
-
-void CZViewCtrl::SetZoneActive(SHORT value) {
-  if (value < 0 || value > ZoneCount) ThrowErrorId(ZGERRINVALIDACTIVEZONE);
-  ZoneActive = value;
-}
-
-SHORT CZViewCtrl::GetZoneCount() {
-  ThrowIfNoShow();
-  return ZoneCount;
-}
-
-void CZViewCtrl::CheckActiveZone() {
-  if (ZoneActive == 0) ThrowErrorId(ZGERRINVALIDACTIVEZONE);
-}
-
-template <class T>
-T CZViewCtrl::ZoneRead() {
-  if (ZoneActive == 0 && !AmbientUserMode()) return T{};
-  CheckActiveZone();
-  return T{};
-}
-template SHORT CZViewCtrl::ZoneRead<SHORT>();
-template LONG CZViewCtrl::ZoneRead<LONG>();
-template float CZViewCtrl::ZoneRead<float>();
-
-BSTR CZViewCtrl::GetZoneText() {
-  if (ZoneActive == 0 && !AmbientUserMode()) return StringToBSTR("");
-  CheckActiveZone();
-  return StringToBSTR("");
-}
-
-void CZViewCtrl::SetZoneAction(SHORT value) {
-  if (value < 0 || value > 9) ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
-  // Without zones every action on the active zone has none to work on.
-  switch (value) {
-    case 1:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-      CheckActiveZone();
-      break;
-    default:
-      break;
-  }
-}
-
 // --- Methods -------------------------------------------------------------------------------
 
 void CZViewCtrl::Clear() { CloseImage(); }
