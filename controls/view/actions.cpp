@@ -9,6 +9,7 @@ enum ActionValue : SHORT {
   kInitialize = 1,
   kRefresh = 2,
   kClear = 3,
+  kOpenDialog = 4,
   kReadIni = 5,
   kWriteIni = 6,
   kPrintPage = 7,
@@ -28,6 +29,9 @@ void CZViewCtrl::SetAction(SHORT value) {
       break;
     case kClear:
       CloseImage();
+      break;
+    case kOpenDialog:
+      RunDisplayDialog();
       break;
     case kReadIni:
       ReadIniSettings();

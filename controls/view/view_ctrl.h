@@ -115,6 +115,9 @@ class CZViewCtrl final : public CZivraOcx {
   void ReadIniSettings();
   void WriteIniSettings();
   void PanToOffsets();
+  void RunDisplayDialog();
+  void ExchangeWithDisplayDialog();
+  void ReadDisplayDialogSettings();
 
   // --- Dispatch handlers ------------------------------------------------------------
   BSTR GetFontName();

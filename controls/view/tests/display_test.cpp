@@ -71,6 +71,7 @@ struct PictureCase {
   bool gray, fit;
   SHORT x_offset, y_offset;
   ZCLScaleFactors factors;  // as the geometry gives them
+  bool pan = false;         // moved by Action 8 rather than shown again
 };
 
 // The page drawn the way the control must draw it: BackColor everywhere,
@@ -121,6 +122,7 @@ TEST_F(Display, TheWindowShowsThePageAsTheDisplayDrawsItWithMargins) {
       {"one to one", {150, 100, 200, 200}, 0, false, false, 0, 0, {1, 1, 1, 1}},
       {"fitted gray", {400, 300, 200, 200}, 0, true, true, 0, 0, {1, 2, 1, 2}},
       {"rotated 90", {100, 140, 200, 200}, 1, false, false, 0, 0, {1, 1, 1, 1}},
+      {"panned", {400, 300, 200, 200}, 0, false, false, 30, 20, {1, 1, 1, 1}, true},
       {"scrolled", {400, 300, 200, 200}, 0, false, false, 50, 40, {1, 1, 1, 1}},
   };
   for (const PictureCase& k : cases) {
@@ -134,9 +136,16 @@ TEST_F(Display, TheWindowShowsThePageAsTheDisplayDrawsItWithMargins) {
     put(u"ScaleM", short_value(1));
     ASSERT_EQ(show(file), 0);
     if (k.x_offset != 0 || k.y_offset != 0) {
+      if (k.pan) {
+        ASSERT_EQ(get(u"XOffset"), 0);
+      }
+      const zwin::ui::Picture before = picture();
       ASSERT_EQ(put(u"XOffset", short_value(k.x_offset)), 0);
       ASSERT_EQ(put(u"YOffset", short_value(k.y_offset)), 0);
-      ASSERT_EQ(call(u"Refresh"), 0);
+      // A pan moves the pixels shown and paints only the strips it uncovers.
+      ASSERT_EQ(k.pan ? action(8) : call(u"Refresh"), 0);
+      // What the pan moved is the same pixels, from further right and down.
+      if (k.pan) EXPECT_EQ(picture().pixel(0, 0), before.pixel(k.x_offset, k.y_offset));
     }
     const zwin::ui::Picture shown = picture();
     const zwin::ui::Picture expected = reference(object().image_, client(), k, back);

@@ -172,3 +172,44 @@ TEST_F(Zones, ReadingAppendsTheMarkedSectionsAndRefusesAnUnmarkedOne) {
 
 }  // namespace
 }  // namespace zviewtest
+
+namespace zviewtest {
+namespace {
+
+// Action 4 with the dialog library's Display Properties, answered by a
+// script as a user would.
+class DisplayDialogAction : public ViewForm {};
+
+TEST_F(DisplayDialogAction, SettingsGoToTheDialogAndComeBackOnOkAndOnCancel) {
+  create();
+  put(u"ActiveDialog", short_value(1));
+  put(u"ScaleN", short_value(3));
+  put(u"ScaleM", short_value(2));
+  put(u"Rotation", short_value(1));
+  put(u"Gray", bool_value(false));
+  put(u"XSaturate", bool_value(true));
+  for (int button : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(button);
+    events_.clear();
+    std::string caption;
+    zwin::automation::on_dialog([&](HWND dialog) {
+      char text[64] = {};
+      GetWindowTextA(dialog, text, sizeof text);
+      caption = text;
+      zwin::automation::click(GetDlgItem(dialog, button));
+    });
+    ASSERT_EQ(action(4), 0);
+    EXPECT_EQ(caption, "Display Properties");
+    EXPECT_EQ(get(u"DialogResponse"), button == IDOK ? 0 : 1);
+    EXPECT_EQ(get(u"ScaleN"), 3);
+    EXPECT_EQ(get(u"ScaleM"), 2);
+    EXPECT_EQ(get(u"Rotation"), 1);
+    EXPECT_EQ(get(u"Gray"), 0);
+    EXPECT_EQ(get(u"XSaturate"), -1);
+    EXPECT_EQ(count("DisplayChange"), 1u);
+  }
+  EXPECT_EQ(put(u"ActiveDialog", short_value(2)), 380);
+}
+
+}  // namespace
+}  // namespace zviewtest
