@@ -125,6 +125,7 @@ TEST_F(ScrollWindow, AHiddenSourceIsPaintedAgain) {
 
 TEST(DropFiles, AWindowThatAcceptsFilesGetsTheirNames) {
   HWND w = make_top("D", WS_POPUP | WS_VISIBLE, 50, 50);
+  pump();  // the first paint makes what stays for the process's life: not the drop's to give back
   std::vector<std::string> names;
   POINT where{};
   on(WM_DROPFILES, [&](HWND, UINT, WPARAM wparam, LPARAM) -> LRESULT {
