@@ -6,6 +6,7 @@
 
 #include "filterhub.h"
 #include "scan_ctrl.h"
+#include "zctl/services.h"
 #include "storage_settings.h"
 #include "zrq/helpers.h"
 #include "zrq310.h"
@@ -203,7 +204,7 @@ void CZScanCtrl::SetPEPage(SHORT page) {
   ThrowIfNoShow();
   if (!PageEndFiring || Job == nullptr) ThrowErrorId(ZGERRVBPERMISSIONDENIED);
   DWORD documents = 0;
-  ThrowIfFailed(ZVGetSetting(StorageSession, zscan::storage::kDocFilter, &documents, sizeof documents));
+  ThrowIfFailed(zctl::Services().get_setting(StorageSession, zscan::storage::kDocFilter, &documents, sizeof documents));
   if (documents == 0 && page != 1) {
     PEPage = 1;
     ThrowErrorId(ZGERRNOTCAPABLE);
@@ -230,21 +231,21 @@ LONG CZScanCtrl::GetPEColorMode() {
 LONG CZScanCtrl::GetPEDocumentCount() {
   CheckGet(Access::RO_PAGEEND);
   DWORD value = 0;
-  ThrowIfFailed(ZVGetSetting(EngineSession, kDocumentCount, &value, sizeof value));
+  ThrowIfFailed(zctl::Services().get_setting(EngineSession, kDocumentCount, &value, sizeof value));
   return static_cast<LONG>(value);
 }
 
 LONG CZScanCtrl::GetPERollNumber() {
   CheckGet(Access::RO_PAGEEND);
   DWORD value = 0;
-  ThrowIfFailed(ZVGetSetting(EngineSession, kRollNumber, &value, sizeof value));
+  ThrowIfFailed(zctl::Services().get_setting(EngineSession, kRollNumber, &value, sizeof value));
   return static_cast<LONG>(value);
 }
 
 std::string CZScanCtrl::GetPEImageAddress() {
   ThrowIfNoShow();
   char text[kImageAddressSize + 1] = {};
-  ThrowIfFailed(ZVGetSetting(EngineSession, kImageAddress, text, kImageAddressSize));
+  ThrowIfFailed(zctl::Services().get_setting(EngineSession, kImageAddress, text, kImageAddressSize));
   return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "filterhub.h"
 #include "scan_ctrl.h"
+#include "zctl/services.h"
 #include "storage_settings.h"
 #include "zrq/helpers.h"
 #include "zrq310.h"
@@ -49,7 +50,7 @@ void CZScanCtrl::StorePage(ScanJob& job) {
 // PEDescription; a page that fails is taken out of the document again.
 ZERR CZScanCtrl::WritePage(ScanJob& job) {
   const zscan::JobEngine& e = zscan::Engine();
-  ZERR status = ZVSetSetting(StorageSession, zscan::storage::kActiveFilter, job.filterIndex, sizeof(DWORD));
+  ZERR status = zctl::Services().set_setting(StorageSession, zscan::storage::kActiveFilter, job.filterIndex, sizeof(DWORD));
   if (status != 0) return status;
   DocDesc document = 0;
   ImageDesc image = 0;

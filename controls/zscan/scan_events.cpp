@@ -6,6 +6,7 @@
 
 #include "filterhub.h"
 #include "scan_ctrl.h"
+#include "zctl/services.h"
 #include "win/ui/gdi.h"
 #include "zrq310.h"
 
@@ -91,7 +92,7 @@ void CZScanCtrl::FirePageStart(BOOL front, char* fileName, zscan::PageAnnotation
     PSPage = 1;
     if (imgp != nullptr) {
       DWORD enabled = 0;
-      ThrowIfFailed(ZVGetSetting(EngineSession, kAnnotEnable, &enabled, sizeof enabled));
+      ThrowIfFailed(zctl::Services().get_setting(EngineSession, kAnnotEnable, &enabled, sizeof enabled));
       const BOOL annotate = enabled != 0 ? TRUE : FALSE;
       SetPropertyByName(imgp, "PSAnnotate", VT_BOOL, &annotate);
     }
@@ -99,7 +100,7 @@ void CZScanCtrl::FirePageStart(BOOL front, char* fileName, zscan::PageAnnotation
     if (imgp != nullptr) {
       BOOL annotate = FALSE;
       GetPropertyByName(imgp, "PSAnnotate", VT_BOOL, &annotate);
-      ThrowIfFailed(ZVSetSetting(EngineSession, kAnnotEnable, annotate ? 1u : 0u, sizeof(DWORD)));
+      ThrowIfFailed(zctl::Services().set_setting(EngineSession, kAnnotEnable, annotate ? 1u : 0u, sizeof(DWORD)));
     }
   }
   if (imgp != nullptr) {

@@ -6,6 +6,7 @@
 
 #include "filterhub.h"
 #include "scan_ctrl.h"
+#include "zctl/services.h"
 #include "storage_settings.h"
 #include "zrq/disk_jobs.h"
 #include "zrq/tasks.h"
@@ -94,7 +95,7 @@ void CZScanCtrl::OpenEngineJob() {
 
 void CZScanCtrl::InitJob(ScanJob& job) {
   job.displaySide = job.nextStartSide = job.endSide = TRUE;
-  ThrowIfFailed(ZVGetSetting(StorageSession, zscan::storage::kCompression, &job.compression, sizeof job.compression));
+  ThrowIfFailed(zctl::Services().get_setting(StorageSession, zscan::storage::kCompression, &job.compression, sizeof job.compression));
   // The output compression must be one the in-memory filter takes.
   ImageDesc probe = 0;
   const ZERR created = ZVStorageImageCreate(StorageSession, nullptr, "MEM", FALSE, &probe);
@@ -110,11 +111,11 @@ void CZScanCtrl::InitJob(ScanJob& job) {
 
 // The board's tasks for this source; a barcode learn run needs time.
 void CZScanCtrl::SetTaskLinks() {
-  ThrowIfFailed(ZVTaskSetDefaultLinks(EngineSession, props.ActiveDevice == kDiskDevice ? TRUE : FALSE, FALSE));
+  ThrowIfFailed(zctl::Services().task_set_default_links(EngineSession, props.ActiveDevice == kDiskDevice ? TRUE : FALSE, FALSE));
   DWORD enabled = 0;
-  if (ZVGetSetting(EngineSession, kBarEnable, &enabled, sizeof enabled) == kNotCapable) return;
+  if (zctl::Services().get_setting(EngineSession, kBarEnable, &enabled, sizeof enabled) == kNotCapable) return;
   DWORD learn = 0;
-  ZVGetSetting(EngineSession, kBarLearn, &learn, sizeof learn);
+  zctl::Services().get_setting(EngineSession, kBarLearn, &learn, sizeof learn);
   if (enabled != 0 && learn != 0 && props.DeviceTimeout == 0) props.DeviceTimeout = 180;
 }
 

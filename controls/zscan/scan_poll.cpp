@@ -4,6 +4,7 @@
 #include "filterhub.h"
 #include "ipl/formats.h"
 #include "scan_ctrl.h"
+#include "zctl/services.h"
 #include "zrq/image_store.h"
 #include "zrq310.h"
 
@@ -74,8 +75,8 @@ void CZScanCtrl::RunPass(ScanJob& job) {
 DWORD CZScanCtrl::DisplayCompression() {
   DWORD bits = 8, samples = 3;
   if (props.ActiveDevice == 0) {
-    ThrowIfFailed(ZVGetSetting(EngineSession, kBitsPerSample, &bits, sizeof bits));
-    ThrowIfFailed(ZVGetSetting(EngineSession, kSamplesPerPixel, &samples, sizeof samples));
+    ThrowIfFailed(zctl::Services().get_setting(EngineSession, kBitsPerSample, &bits, sizeof bits));
+    ThrowIfFailed(zctl::Services().get_setting(EngineSession, kSamplesPerPixel, &samples, sizeof samples));
   } else if (props.ActiveDevice != 1) {
     ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
   }
@@ -146,8 +147,8 @@ void CZScanCtrl::ReceivePage(ScanJob& job) {
   job.height = GetImageAttr(job.pageImage, IMGATTR_HEIGHT, &status) & 0xFFFF;
   fail(status);
   DWORD value = 0;
-  if (ZVGetSetting(EngineSession, kPedal, &value, sizeof value) == 0) job.pedal = value;
-  if (job.endSide && ZVGetSetting(EngineSession, kPatchStopped, &value, sizeof value) == 0) job.patchStopped = value;
+  if (zctl::Services().get_setting(EngineSession, kPedal, &value, sizeof value) == 0) job.pedal = value;
+  if (job.endSide && zctl::Services().get_setting(EngineSession, kPatchStopped, &value, sizeof value) == 0) job.patchStopped = value;
   job.state = zscan::kPageReceived;
 }
 
