@@ -7,6 +7,7 @@
 #include "filterhub.h"
 #include "scan_job_fixture.h"
 #include "zctl/services.h"
+#include "win/ui/testing.h"
 #include "zvdlg310.h"
 #include "zrq/storage.h"
 
@@ -272,6 +273,23 @@ TEST_F(AsyncJob, ATimerJobRunsToItsEndWithoutNestedPasses) {
   EXPECT_EQ(count("Idle"), 0u) << "no Idle on the timer";
   EXPECT_EQ(log().back(), "ZVTasksFlush");
   EXPECT_EQ(control().TimerId, 0u);
+}
+
+// A start that gets no timer ends the job it began before raising 260.
+TEST_F(AsyncJob, NoTimerEndsTheJobItStarted) {
+  reserve();
+  ASSERT_EQ(set(u"DeviceMethod", short_value(1)), 0);
+  zwin_test_fail_next_set_timer();
+  EXPECT_EQ(action(5), 260);
+  EXPECT_EQ(get_long(u"DeviceBusy"), 0);
+  EXPECT_EQ(control().Job, nullptr);
+  EXPECT_FALSE(control().JobStarting);
+  EXPECT_EQ(log_from("ZVScanAbort"), "ZVScanAbort ZVTasksFlush ");
+  EXPECT_EQ(count("BatchEnd"), 0u);
+  // The device takes the next job: the sheets the ended job had not taken.
+  log().clear();
+  EXPECT_EQ(action(4), 0);
+  EXPECT_EQ(count("PageEnd"), 2u);
 }
 
 TEST_F(AsyncJob, UnreserveFromAHandlerAbortsTheJob) {
