@@ -213,6 +213,61 @@ TEST_F(ScanJob, APageTooWideForItsValues) {
   EXPECT_EQ(log().back(), "ZVTasksFlush");
 }
 
+
+// PageAnnotate gives the page as a bitmap in a memory device context: what
+// the host draws there is in the stored page. PEHImage in the bitmap kind
+// gives a bitmap of the page's size.
+TEST_F(ScanJob, TheHostDrawsOnThePageAndTakesItAsABitmap) {
+  reserve();
+  ASSERT_EQ(set(u"IOStgFlt", text_value("TIFF")), 0);
+  ASSERT_EQ(set(u"DeviceMethod", short_value(1)), 0);
+  ASSERT_EQ(set(u"hDCCreate", VARIANT{.vt = VT_BOOL, .boolVal = VARIANT_TRUE}), 0);
+  BITMAP bitmap{};
+  LONG width = 0, height = 0;
+  handlers_["PageEnd"] = [&](const Event&) {
+    const size_t n = count("PageEnd");
+    width = get_long(u"PEImageWidth");
+    height = get_long(u"PEImageHeight");
+    const std::string file = "C:\\ZIVRA\\drawn" + std::to_string(n) + ".tif";
+    EXPECT_EQ(set(u"PEFileName", text_value(file.c_str())), 0);
+  };
+  handlers_["PageAnnotate"] = [&](const Event&) {
+    const auto dc = static_cast<HDC>(get_long(u"PAhDC"));
+    ASSERT_NE(dc, 0u);
+    if (count("PageAnnotate") == 1) EXPECT_TRUE(PatBlt(dc, 0, 0, width / 2, height / 2, BLACKNESS));
+  };
+  ASSERT_EQ(action(4), 0);
+  ASSERT_EQ(count("PageDone(0)"), 2u) << joined();
+  EXPECT_EQ(count("PageAnnotate"), 2u);
+  EXPECT_EQ(get_long(u"PAhDC"), -1000070) << "outside PageAnnotate";
+  const std::string drawn = ztest::read_file("C:\\ZIVRA\\drawn1.tif");
+  const std::string plain = ztest::read_file("C:\\ZIVRA\\drawn2.tif");
+  EXPECT_FALSE(drawn.empty());
+  EXPECT_NE(drawn, plain) << "the drawing is in the stored page";
+}
+
+TEST_F(ScanJob, PEHImageGivesThePageInTheKindAsked) {
+  reserve();
+  ASSERT_EQ(set(u"DeviceMethod", short_value(0)), 0);
+  ASSERT_EQ(set(u"HImageFormat", short_value(1)), 0);
+  BITMAP bitmap{};
+  LONG width = 0, height = 0;
+  handlers_["PageEnd"] = [&](const Event&) {
+    width = get_long(u"PEImageWidth");
+    height = get_long(u"PEImageHeight");
+    const auto handle = static_cast<HBITMAP>(get_long(u"PEHImage"));
+    ASSERT_NE(handle, 0u);
+    EXPECT_NE(GetObjectA(handle, sizeof bitmap, &bitmap), 0);
+    DeleteObject(handle);  // the host's
+    EXPECT_EQ(set(u"PEFileName", text_value("C:\\ZIVRA\\kept.tif")), 0);
+  };
+  ASSERT_EQ(action(4), 0);
+  EXPECT_EQ(count("PageDone(0)"), 1u) << "the page is still written: " << joined();
+  EXPECT_EQ(bitmap.bmWidth, width);
+  EXPECT_EQ(bitmap.bmHeight, height);
+  EXPECT_EQ(bitmap.bmBitsPixel, 1);
+}
+
 // PEBitSex and PEColor steer the written page's format flags.
 TEST_F(ScanJob, BitSexAndColourOfTheWrittenPage) {
   reserve();
