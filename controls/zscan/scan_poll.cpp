@@ -19,6 +19,7 @@ constexpr DWORD kPatchStopped = 0x10010106;     // bPatchStoppedScan
 constexpr DWORD kStoredBytes = 133;
 constexpr ZERR kUserCancelled = -52;
 constexpr ZERR kPatchStop = -140;
+constexpr DWORD kIdleWaitMs = 1;
 
 ZERR set_attr(ImageDesc image, DWORD id, LPARAM value) {
   ZERR status = 0;
@@ -111,7 +112,13 @@ void CZScanCtrl::PollWaitPage(ScanJob& job) {
     ThrowIfFailed(status);
   }
   if (!ready) {
-    if (!StopRequested && SyncStart) FireIdle();
+    if (!StopRequested && SyncStart) {
+      FireIdle();
+      // The synchronous loop has no timer between its passes: it waits a
+      // moment for the thread's messages (returning at once when one is
+      // there) rather than spin on a core while the page is on its way.
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, kIdleWaitMs, QS_ALLINPUT);
+    }
     return;
   }
   ReceivePage(job);

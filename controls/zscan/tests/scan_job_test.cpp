@@ -93,6 +93,20 @@ TEST_F(ScanJob, PagesStartedAhead) {
   }
 }
 
+// The synchronous loop fires Idle once for each pass that finds no page.
+TEST_F(ScanJob, IdleOncePerEmptyPass) {
+  reserve();
+  int polls = 0;
+  recorder().image_store = [&](HANDLE, ImageDesc, BOOL* done) {
+    *done = FALSE;
+    return ++polls <= 3 ? ZERR{-115} : ZERR{-52};
+  };
+  ASSERT_EQ(action(4), 0);
+  EXPECT_EQ(log_from("ZRQ_ImageStore"),
+            "ZRQ_ImageStore Idle ZRQ_ImageStore Idle ZRQ_ImageStore Idle ZRQ_ImageStore BatchEnd ZVScanAbort "
+            "ZVTasksFlush ");
+}
+
 TEST_F(ScanJob, AFailedWriteTakesThePageOutAndEndsTheJob) {
   reserve();
   batch_into("C:\\ZIVRA\\doc.tif");
