@@ -1,6 +1,7 @@
 // The page properties in and outside their events, on jobs of the
 // simulated board.
 
+#include <cstring>
 #include <string>
 
 #include "scan_job_fixture.h"
@@ -144,6 +145,42 @@ TEST_F(DiskPages, ADiskJobReadsTheScannedDocumentBack) {
       EXPECT_EQ(read_back, scanned) << attribute;
     }
   }
+}
+
+// The host gives the page of a disk job as a DIB through PSHImage; the DIB
+// stays the host's.
+TEST_F(DiskPages, AHostPageAsADib) {
+  reserve(true);
+  ASSERT_EQ(set(u"HImageFormat", short_value(2)), 0);
+  EXPECT_EQ(set(u"PSHImage", long_value(1)), 70) << "outside PageStart";
+  // A 64 x 32 page, white with a black band, bottom row first.
+  const LONG width = 64, height = 32, stride = 8;
+  const HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD) + stride * height);
+  auto* bytes = static_cast<BYTE*>(GlobalLock(dib));
+  BITMAPINFOHEADER info{sizeof info, width, height, 1, 1, BI_RGB, 0, 0, 0, 2, 0};
+  std::memcpy(bytes, &info, sizeof info);
+  const RGBQUAD palette[2] = {{255, 255, 255, 0}, {0, 0, 0, 0}};
+  std::memcpy(bytes + sizeof info, palette, sizeof palette);
+  for (LONG y = 0; y < height; ++y)
+    std::memset(bytes + sizeof info + sizeof palette + stride * y, y > 10 && y < 20 ? 0xFF : 0x00, stride);
+  GlobalUnlock(dib);
+  handlers_["PageStart"] = [&](const Event&) {
+    if (count("PageStart") == 1) {
+      EXPECT_EQ(set(u"PSHImage", long_value(static_cast<LONG>(dib))), 0);
+      EXPECT_EQ(get_long(u"PSHImage"), static_cast<LONG>(dib));
+    } else {
+      EXPECT_EQ(set(u"PSFileName", text_value("")), 0);
+    }
+  };
+  LONG got_width = 0;
+  handlers_["PageEnd"] = [&](const Event&) { got_width = get_long(u"PEImageWidth"); };
+  ASSERT_EQ(set(u"DeviceMethod", short_value(1)), 0);
+  ASSERT_EQ(action(4), 0);
+  EXPECT_EQ(count("ZVDiskStart"), 1u) << joined();
+  EXPECT_EQ(count("PageDone(0)"), 1u) << joined();
+  EXPECT_EQ(got_width, width);
+  EXPECT_NE(GlobalSize(dib), 0u) << "the host's DIB is still there";
+  GlobalFree(dib);
 }
 
 }  // namespace

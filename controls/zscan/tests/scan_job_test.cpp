@@ -262,24 +262,37 @@ TEST_F(ScanJob, TheHostDrawsOnThePageAndTakesItAsABitmap) {
 
 TEST_F(ScanJob, PEHImageGivesThePageInTheKindAsked) {
   reserve();
-  ASSERT_EQ(set(u"DeviceMethod", short_value(0)), 0);
-  ASSERT_EQ(set(u"HImageFormat", short_value(1)), 0);
+  ASSERT_EQ(set(u"DeviceMethod", short_value(1)), 0);
   BITMAP bitmap{};
+  BITMAPINFOHEADER dib{};
   LONG width = 0, height = 0;
   handlers_["PageEnd"] = [&](const Event&) {
+    // Page 1 as a device bitmap, page 2 as a DIB.
+    EXPECT_EQ(set(u"HImageFormat", short_value(count("PageEnd") == 1 ? 1 : 2)), 0);
     width = get_long(u"PEImageWidth");
     height = get_long(u"PEImageHeight");
-    const auto handle = static_cast<HBITMAP>(get_long(u"PEHImage"));
-    ASSERT_NE(handle, 0u);
-    EXPECT_NE(GetObjectA(handle, sizeof bitmap, &bitmap), 0);
-    DeleteObject(handle);  // the host's
+    const LONG handle = get_long(u"PEHImage");
+    ASSERT_GT(handle, 0);
+    if (count("PageEnd") == 1) {
+      EXPECT_NE(GetObjectA(static_cast<HBITMAP>(handle), sizeof bitmap, &bitmap), 0);
+      DeleteObject(static_cast<HBITMAP>(handle));  // the host's
+    } else {
+      const auto block = static_cast<HGLOBAL>(handle);
+      ASSERT_GE(GlobalSize(block), sizeof dib);
+      std::memcpy(&dib, GlobalLock(block), sizeof dib);
+      GlobalUnlock(block);
+      GlobalFree(block);  // the host's
+    }
     EXPECT_EQ(set(u"PEFileName", text_value("C:\\ZIVRA\\kept.tif")), 0);
   };
   ASSERT_EQ(action(4), 0);
-  EXPECT_EQ(count("PageDone(0)"), 1u) << "the page is still written: " << joined();
+  EXPECT_EQ(count("PageDone(0)"), 2u) << "the pages are still written: " << joined();
   EXPECT_EQ(bitmap.bmWidth, width);
   EXPECT_EQ(bitmap.bmHeight, height);
   EXPECT_EQ(bitmap.bmBitsPixel, 1);
+  EXPECT_EQ(dib.biWidth, width);
+  EXPECT_EQ(dib.biHeight, height);
+  EXPECT_EQ(dib.biBitCount, 1);
 }
 
 // PEBitSex and PEColor steer the written page's format flags.
