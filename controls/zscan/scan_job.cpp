@@ -31,12 +31,6 @@ constexpr DWORD kMemImage = IMGATTR_MEMIMAGE;
 constexpr DWORD kKindBitmap = 32;
 constexpr DWORD kKindDib = 64;
 
-ZERR set_attr(ImageDesc image, DWORD id, LPARAM value) {
-  ZERR status = 0;
-  SetImageAttr(image, id, value, &status);
-  return status;
-}
-
 // The text of a record, at most `size` - 1 characters and its NUL.
 template <size_t N>
 void copy_text(char (&to)[N], const char* from) {
@@ -99,7 +93,7 @@ void CZScanCtrl::InitJob(ScanJob& job) {
   // The output compression must be one the in-memory filter takes.
   ImageDesc probe = 0;
   const ZERR created = ZVStorageImageCreate(StorageSession, nullptr, "MEM", FALSE, &probe);
-  const ZERR format = created == 0 ? set_attr(probe, kAnnotateCompression, job.compression) : 0;
+  const ZERR format = created == 0 ? zscan::SetAttr(probe, kAnnotateCompression, job.compression) : 0;
   if (probe != 0) ZVStorageImageRemove(StorageSession, probe);
   ThrowIfFailed(created);
   if (format != 0) ThrowErrorId(ZGERRUNSUPPORTEDCOMPFORMAT);
@@ -214,10 +208,10 @@ void CZScanCtrl::StartDiskPage(ScanJob& job, ZVAnnotationRecord* annotation) {
   } else {
     ThrowIfFailed(ZVStorageImageCreate(StorageSession, nullptr, "MEM", FALSE, &image));
     const DWORD kind = props.HImageFormat == 1 ? kKindBitmap : kKindDib;
-    ZERR status = set_attr(image, kMemKind, kind);
-    if (status == 0) status = set_attr(image, kMemImage, static_cast<LPARAM>(job.hostImage));
-    if (status == 0) status = set_attr(image, kMemKind, kind);
-    if (status == 0) status = set_attr(image, kMemImage, 0);
+    ZERR status = zscan::SetAttr(image, kMemKind, kind);
+    if (status == 0) status = zscan::SetAttr(image, kMemImage, static_cast<LPARAM>(job.hostImage));
+    if (status == 0) status = zscan::SetAttr(image, kMemKind, kind);
+    if (status == 0) status = zscan::SetAttr(image, kMemImage, 0);
     if (status != 0) {
       ZVStorageImageRemove(StorageSession, image);
       ThrowErrorId(MapZerrStatus(status));

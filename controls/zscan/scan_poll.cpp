@@ -21,12 +21,6 @@ constexpr ZERR kUserCancelled = -52;
 constexpr ZERR kPatchStop = -140;
 constexpr DWORD kIdleWaitMs = 1;
 
-ZERR set_attr(ImageDesc image, DWORD id, LPARAM value) {
-  ZERR status = 0;
-  SetImageAttr(image, id, value, &status);
-  return status;
-}
-
 }  // namespace
 
 // --- The pass -------------------------------------------------------------------------
@@ -93,12 +87,12 @@ void CZScanCtrl::PollWaitPage(ScanJob& job) {
     }
   };
   if (job.pageImage == 0) create(&job.pageImage);
-  if (set_attr(job.pageImage, IMGATTR_COMPFORMAT, job.compression) != 0) ThrowErrorId(ZGERRUNSUPPORTEDCOMPFORMAT);
+  if (zscan::SetAttr(job.pageImage, IMGATTR_COMPFORMAT, job.compression) != 0) ThrowErrorId(ZGERRUNSUPPORTEDCOMPFORMAT);
   const DWORD view = job.displaySide ? job.frontView : job.backView;
   const bool display = props.Display && view != 0;
   if (display && job.displayImage == 0) {
     create(&job.displayImage);
-    if (set_attr(job.displayImage, IMGATTR_COMPFORMAT, DisplayCompression()) != 0)
+    if (zscan::SetAttr(job.displayImage, IMGATTR_COMPFORMAT, DisplayCompression()) != 0)
       ThrowErrorId(ZGERRUNSUPPORTEDCOMPFORMAT);
   }
   BOOL ready = FALSE;
@@ -134,12 +128,12 @@ void CZScanCtrl::ReceivePage(ScanJob& job) {
   };
   const DWORD view = job.displaySide ? job.frontView : job.backView;
   if (props.Display && view != 0) {
-    if (set_attr(job.pageImage, IMGATTR_COMPFORMAT, job.compression) != 0) ThrowErrorId(ZGERRUNSUPPORTEDCOMPFORMAT);
+    if (zscan::SetAttr(job.pageImage, IMGATTR_COMPFORMAT, job.compression) != 0) ThrowErrorId(ZGERRUNSUPPORTEDCOMPFORMAT);
     fail(e.image_copy(StorageSession, job.displayImage, job.pageImage));
   } else {
     ImageDesc converted = 0;
     fail(ZVStorageImageCreate(StorageSession, nullptr, "MEM", FALSE, &converted));
-    ZERR status = set_attr(converted, IMGATTR_COMPFORMAT, job.compression);
+    ZERR status = zscan::SetAttr(converted, IMGATTR_COMPFORMAT, job.compression);
     if (status == 0) status = e.image_copy(StorageSession, job.pageImage, converted);
     if (status != 0) ZVStorageImageRemove(StorageSession, converted);
     fail(status);

@@ -229,14 +229,12 @@ TEST_F(ScanJob, APageTooWideForItsValues) {
 
 
 // PageAnnotate gives the page as a bitmap in a memory device context: what
-// the host draws there is in the stored page. PEHImage in the bitmap kind
-// gives a bitmap of the page's size.
-TEST_F(ScanJob, TheHostDrawsOnThePageAndTakesItAsABitmap) {
+// the host draws there is in the stored page.
+TEST_F(ScanJob, TheHostDrawsOnThePage) {
   reserve();
   ASSERT_EQ(set(u"IOStgFlt", text_value("TIFF")), 0);
   ASSERT_EQ(set(u"DeviceMethod", short_value(1)), 0);
   ASSERT_EQ(set(u"hDCCreate", VARIANT{.vt = VT_BOOL, .boolVal = VARIANT_TRUE}), 0);
-  BITMAP bitmap{};
   LONG width = 0, height = 0;
   handlers_["PageEnd"] = [&](const Event&) {
     const size_t n = count("PageEnd");
@@ -260,6 +258,8 @@ TEST_F(ScanJob, TheHostDrawsOnThePageAndTakesItAsABitmap) {
   EXPECT_NE(drawn, plain) << "the drawing is in the stored page";
 }
 
+// PEHImage gives a copy of the page as a device bitmap or a DIB of the
+// page's size, which the host owns; the page is still written.
 TEST_F(ScanJob, PEHImageGivesThePageInTheKindAsked) {
   reserve();
   ASSERT_EQ(set(u"DeviceMethod", short_value(1)), 0);
