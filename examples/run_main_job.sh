@@ -6,6 +6,9 @@
 # then gray and colour sheets into JPEG in TIFF pages; every output is
 # checked with libtiff's tools against the pages the scanner delivered.
 #
+# Then a stack through the scan control: the form script forms/scan.zvf in
+# zvform scans it into a G4 document and reads it back into single files.
+#
 # Then the conversion host: makes a batch of sample letter pages (bitonal,
 # gray and colour, TIFF and BMP) and converts them with zvconvert:
 # bitonal pages to G4 TIFF, gray and colour pages to JPEG in TIFF; then the
@@ -47,6 +50,9 @@ scan() {  # KIND SHEETS BACKS duplex|simplex OUTPUT [zvscan options]
 scan bitonal "$sheets" 3 duplex "$scanned/letters.tif"
 scan gray 3 2 duplex "$scanned/gray" --gray
 scan colour 2 0 simplex "$scanned/colour" --colour --simplex
+# The same road through the scan control, as a host form drives it.
+echo "scan: through the scan control (examples/forms/scan.zvf)"
+ZIVRA_ROOT=$root/control bash "$here/scan_with_control.sh" "$bin" || bad=1
 
 # The conversion host, on the job's root.
 export ZIVRA_ROOT=$root

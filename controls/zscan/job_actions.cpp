@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "scan_ctrl.h"
+#include "zctl/services.h"
 #include "storage_settings.h"
 #include "zcl/system.h"
 #include "zrq/scripts.h"
@@ -125,11 +126,11 @@ void CZScanCtrl::StopDevice(BOOL immediate) {
   if (!IsReserved()) ThrowErrorId(ZGERRDEVICENOTRESERVED);
   if (!props.DeviceBusy || StopRequested) return;
   WORD capability = 0;
-  ThrowIfFailed(ZVGetCap(EngineSession, kScanStop, &capability, sizeof capability));
+  ThrowIfFailed(zctl::Services().get_cap(EngineSession, kScanStop, &capability, sizeof capability));
   if (immediate && props.ActiveDevice != kDiskDevice && (capability & kStopAtOnce) != 0) {
-    ThrowIfFailed(ZVSetSetting(EngineSession, kScanStop, kStopAtOnce, sizeof capability));
+    ThrowIfFailed(zctl::Services().set_setting(EngineSession, kScanStop, kStopAtOnce, sizeof capability));
   } else {
-    ThrowIfFailed(ZVSetSetting(EngineSession, kScanStop, kStopAfterPage, sizeof capability));
+    ThrowIfFailed(zctl::Services().set_setting(EngineSession, kScanStop, kStopAfterPage, sizeof capability));
     StopRequested = TRUE;
   }
   DWORD outstanding = 0;
@@ -205,11 +206,11 @@ void CZScanCtrl::OpenDialog() {
         break;
       }
       case 3: {
-        ThrowIfFailed(ZVSetSetting(StorageSession, zscan::storage::kActiveFilter, ActiveFilter, sizeof(DWORD)));
+        ThrowIfFailed(zctl::Services().set_setting(StorageSession, zscan::storage::kActiveFilter, ActiveFilter, sizeof(DWORD)));
         PresentDialog(StorageSession, kStorage, 0);
         if (m_nDialogResponse != ZGDIALOGRESPONSECANCEL) {
           DWORD filter = 0;
-          ThrowIfFailed(ZVGetSetting(StorageSession, zscan::storage::kActiveFilter, &filter, sizeof filter));
+          ThrowIfFailed(zctl::Services().get_setting(StorageSession, zscan::storage::kActiveFilter, &filter, sizeof filter));
           ActiveFilter = filter;
         }
         break;

@@ -2,6 +2,7 @@
 // a recorder in front of them (export "ZScanJobEngine").
 
 #include "scan_job.h"
+#include "filterhub.h"
 #include "win/export.h"
 #include "zrq/disk_jobs.h"
 #include "zrq/image_store.h"
@@ -23,6 +24,12 @@ JobEngine& Engine() {
 }
 
 const JobEngine& DefaultEngine() { return kDefaults; }
+
+ZERR SetAttr(ImageDesc image, DWORD id, LPARAM value) {
+  ZERR status = 0;
+  SetImageAttr(image, id, value, &status);
+  return status;
+}
 
 }  // namespace zscan
 

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "filterhub.h"
+#include "ipl/formats.h"
 #include "scan_ctrl.h"
+#include "zctl/services.h"
 #include "storage_settings.h"
 #include "zrq/helpers.h"
 #include "zrq310.h"
@@ -46,12 +48,6 @@ DWORD attr_of(ImageDesc image, DWORD id) {
   const DWORD value = GetImageAttr(image, id, &status);
   CZivraOcx::ThrowIfFailed(status);
   return value;
-}
-
-void set_attr(ImageDesc image, DWORD id, LPARAM value) {
-  ZERR status = 0;
-  SetImageAttr(image, id, value, &status);
-  CZivraOcx::ThrowIfFailed(status);
 }
 
 void check_name_length(LPCSTR name) {
@@ -203,7 +199,7 @@ void CZScanCtrl::SetPEPage(SHORT page) {
   ThrowIfNoShow();
   if (!PageEndFiring || Job == nullptr) ThrowErrorId(ZGERRVBPERMISSIONDENIED);
   DWORD documents = 0;
-  ThrowIfFailed(ZVGetSetting(StorageSession, zscan::storage::kDocFilter, &documents, sizeof documents));
+  ThrowIfFailed(zctl::Services().get_setting(StorageSession, zscan::storage::kDocFilter, &documents, sizeof documents));
   if (documents == 0 && page != 1) {
     PEPage = 1;
     ThrowErrorId(ZGERRNOTCAPABLE);
@@ -230,21 +226,21 @@ LONG CZScanCtrl::GetPEColorMode() {
 LONG CZScanCtrl::GetPEDocumentCount() {
   CheckGet(Access::RO_PAGEEND);
   DWORD value = 0;
-  ThrowIfFailed(ZVGetSetting(EngineSession, kDocumentCount, &value, sizeof value));
+  ThrowIfFailed(zctl::Services().get_setting(EngineSession, kDocumentCount, &value, sizeof value));
   return static_cast<LONG>(value);
 }
 
 LONG CZScanCtrl::GetPERollNumber() {
   CheckGet(Access::RO_PAGEEND);
   DWORD value = 0;
-  ThrowIfFailed(ZVGetSetting(EngineSession, kRollNumber, &value, sizeof value));
+  ThrowIfFailed(zctl::Services().get_setting(EngineSession, kRollNumber, &value, sizeof value));
   return static_cast<LONG>(value);
 }
 
 std::string CZScanCtrl::GetPEImageAddress() {
   ThrowIfNoShow();
   char text[kImageAddressSize + 1] = {};
-  ThrowIfFailed(ZVGetSetting(EngineSession, kImageAddress, text, kImageAddressSize));
+  ThrowIfFailed(zctl::Services().get_setting(EngineSession, kImageAddress, text, kImageAddressSize));
   return text;
 }
 
@@ -261,11 +257,20 @@ LONG CZScanCtrl::GetPEHImage() {
     ThrowIfFailed(status);
     return static_cast<LONG>(copy);
   }
-  if (Job == nullptr) ThrowErrorId(ZGERRBADPOINTER);
+  if (Job == nullptr || Job->pageImage == 0) ThrowErrorId(ZGERRBADPOINTER);
+  // The handle is made from a copy of the page in lines: the page itself
+  // stays as it is, to be written after PageEnd.
   const DWORD kind = props.HImageFormat == 1 ? kKindBitmap : kKindDib;
-  set_attr(Job->pageImage, IMGATTR_MEMKIND, kind);
-  const DWORD handle = attr_of(Job->pageImage, IMGATTR_MEMIMAGE);
-  set_attr(Job->pageImage, IMGATTR_MEMKIND, kind);
-  set_attr(Job->pageImage, IMGATTR_MEMIMAGE, 0);
+  ImageDesc lines = 0;
+  ZERR status = ZVStorageImageCreate(StorageSession, nullptr, "MEM", FALSE, &lines);
+  if (status == 0) SetImageAttr(lines, IMGATTR_COMPFORMAT, ZGCOMPRAW, &status);
+  if (status == 0) status = ZVStorageImageCopy(StorageSession, Job->pageImage, lines);
+  DWORD handle = 0;
+  if (status == 0) SetImageAttr(lines, IMGATTR_MEMKIND, kind, &status);
+  if (status == 0) handle = GetImageAttr(lines, IMGATTR_MEMIMAGE, &status);
+  if (status == 0) SetImageAttr(lines, IMGATTR_MEMKIND, kind, &status);
+  if (status == 0) SetImageAttr(lines, IMGATTR_MEMIMAGE, 0, &status);
+  if (lines != 0) ZVStorageImageRemove(StorageSession, lines);
+  ThrowIfFailed(status);
   return static_cast<LONG>(handle);
 }

@@ -2,6 +2,7 @@
 
 #include "filterhub.h"
 #include "scan_ctrl.h"
+#include "zctl/services.h"
 #include "storage_settings.h"
 #include "zrq/helpers.h"
 #include "zrq310.h"
@@ -20,12 +21,6 @@ constexpr DWORD kDescription = 148;
 constexpr DWORD kBitSexFlag = 0x8;
 constexpr DWORD kColorFlag = 0x1;
 constexpr LONG kAppend = 2;
-
-ZERR set_attr(ImageDesc image, DWORD id, LPARAM value) {
-  ZERR status = 0;
-  SetImageAttr(image, id, value, &status);
-  return status;
-}
 
 // 1 sets the flag, 2 clears it, 0 leaves it; anything else is `invalid`.
 ZERR apply_switch(SHORT value, DWORD flag, ZERR invalid, DWORD* flags) {
@@ -49,7 +44,7 @@ void CZScanCtrl::StorePage(ScanJob& job) {
 // PEDescription; a page that fails is taken out of the document again.
 ZERR CZScanCtrl::WritePage(ScanJob& job) {
   const zscan::JobEngine& e = zscan::Engine();
-  ZERR status = ZVSetSetting(StorageSession, zscan::storage::kActiveFilter, job.filterIndex, sizeof(DWORD));
+  ZERR status = zctl::Services().set_setting(StorageSession, zscan::storage::kActiveFilter, job.filterIndex, sizeof(DWORD));
   if (status != 0) return status;
   DocDesc document = 0;
   ImageDesc image = 0;
@@ -58,7 +53,7 @@ ZERR CZScanCtrl::WritePage(ScanJob& job) {
                         static_cast<BYTE>(props.IOWriteMode), &document, &image, &pages);
   if (status != 0) return status;
   auto write = [&]() -> ZERR {
-    ZERR s = set_attr(image, IMGATTR_COMPFORMAT, job.compression);
+    ZERR s = zscan::SetAttr(image, IMGATTR_COMPFORMAT, job.compression);
     if (s == kBadSize) s = kUnsupportedCompression;
     if (s != 0) return s;
     DWORD flags = GetImageAttr(image, kFormatFlags, &s);
@@ -67,13 +62,13 @@ ZERR CZScanCtrl::WritePage(ScanJob& job) {
     s = ApplyBitSexColor(&flags);
     PageEndFiring = FALSE;
     if (s != 0) return s;
-    if (set_attr(image, kFormatFlags, flags) != 0) return kBadColorOrBitSex;
+    if (zscan::SetAttr(image, kFormatFlags, flags) != 0) return kBadColorOrBitSex;
     s = e.image_copy(StorageSession, job.pageImage, image);
     if (s != 0) {
       ZRQLogMsg("Error in ZVStorageImageCopy(), possibly Error in BitSex/Color, use defaults");
       return s;
     }
-    if (set_attr(image, kDescription, reinterpret_cast<LPARAM>(props.PEDescription.c_str())) != 0)
+    if (zscan::SetAttr(image, kDescription, reinterpret_cast<LPARAM>(props.PEDescription.c_str())) != 0)
       ZRQLogMsg("Description not supported by storage filter");
     return e.close_doc(StorageSession, &document, &image);
   };

@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "filterhub.h"
+#include "ipl/formats.h"
 #include "scan_ctrl.h"
+#include "zctl/services.h"
 #include "win/ui/gdi.h"
+#include "zrq/storage.h"
 #include "zrq310.h"
 
 namespace {
@@ -91,7 +94,7 @@ void CZScanCtrl::FirePageStart(BOOL front, char* fileName, zscan::PageAnnotation
     PSPage = 1;
     if (imgp != nullptr) {
       DWORD enabled = 0;
-      ThrowIfFailed(ZVGetSetting(EngineSession, kAnnotEnable, &enabled, sizeof enabled));
+      ThrowIfFailed(zctl::Services().get_setting(EngineSession, kAnnotEnable, &enabled, sizeof enabled));
       const BOOL annotate = enabled != 0 ? TRUE : FALSE;
       SetPropertyByName(imgp, "PSAnnotate", VT_BOOL, &annotate);
     }
@@ -99,7 +102,7 @@ void CZScanCtrl::FirePageStart(BOOL front, char* fileName, zscan::PageAnnotation
     if (imgp != nullptr) {
       BOOL annotate = FALSE;
       GetPropertyByName(imgp, "PSAnnotate", VT_BOOL, &annotate);
-      ThrowIfFailed(ZVSetSetting(EngineSession, kAnnotEnable, annotate ? 1u : 0u, sizeof(DWORD)));
+      ThrowIfFailed(zctl::Services().set_setting(EngineSession, kAnnotEnable, annotate ? 1u : 0u, sizeof(DWORD)));
     }
   }
   if (imgp != nullptr) {
@@ -150,13 +153,18 @@ void CZScanCtrl::FirePageEnd(char* fileName, BOOL front, DWORD imageSize, DWORD 
 }
 
 // The page as a bitmap in a memory device context; what the host draws
-// through PAhDC becomes the page.
+// through PAhDC becomes the page. The page is held coded in the output
+// compression, so the bitmap is made from a copy in lines, and the drawn
+// copy is coded into the page again.
 void CZScanCtrl::FirePageAnnotate(zscan::ScanJob& job) {
+  ImageDesc lines = 0;
+  ZERR status = ZVStorageImageCreate(StorageSession, nullptr, "MEM", FALSE, &lines);
+  if (status == 0) SetImageAttr(lines, IMGATTR_COMPFORMAT, ZGCOMPRAW, &status);
+  if (status == 0) status = ZVStorageImageCopy(StorageSession, job.pageImage, lines);
   HDC dc = CreateCompatibleDC(0);
-  ZERR status = 0;
-  SetImageAttr(job.pageImage, IMGATTR_MEMKIND, kKindBitmap, &status);
+  if (status == 0) SetImageAttr(lines, IMGATTR_MEMKIND, kKindBitmap, &status);
   HBITMAP bitmap = 0;
-  if (status == 0) bitmap = static_cast<HBITMAP>(GetImageAttr(job.pageImage, IMGATTR_MEMIMAGE, &status));
+  if (status == 0) bitmap = static_cast<HBITMAP>(GetImageAttr(lines, IMGATTR_MEMIMAGE, &status));
   if (status == 0) {
     HGDIOBJ previous = SelectObject(dc, bitmap);
     props.PAhDC = static_cast<LONG>(dc);
@@ -169,10 +177,12 @@ void CZScanCtrl::FirePageAnnotate(zscan::ScanJob& job) {
     }
     props.PAhDC = 0;
     SelectObject(dc, previous);
-    SetImageAttr(job.pageImage, IMGATTR_MEMKIND, kKindBitmap, &status);
-    if (status == 0) SetImageAttr(job.pageImage, IMGATTR_MEMIMAGE, static_cast<LPARAM>(bitmap), &status);
+    SetImageAttr(lines, IMGATTR_MEMKIND, kKindBitmap, &status);
+    if (status == 0) SetImageAttr(lines, IMGATTR_MEMIMAGE, static_cast<LPARAM>(bitmap), &status);
+    if (status == 0) status = ZVStorageImageCopy(StorageSession, lines, job.pageImage);
   }
   DeleteDC(dc);
+  if (lines != 0) ZVStorageImageRemove(StorageSession, lines);
   ThrowIfFailed(status);
 }
 

@@ -6,6 +6,7 @@
 
 #include "filterhub.h"
 #include "scan_ctrl.h"
+#include "zctl/services.h"
 #include "storage_settings.h"
 #include "zrq/disk_jobs.h"
 #include "zrq/tasks.h"
@@ -29,12 +30,6 @@ constexpr DWORD kMemKind = IMGATTR_MEMKIND;
 constexpr DWORD kMemImage = IMGATTR_MEMIMAGE;
 constexpr DWORD kKindBitmap = 32;
 constexpr DWORD kKindDib = 64;
-
-ZERR set_attr(ImageDesc image, DWORD id, LPARAM value) {
-  ZERR status = 0;
-  SetImageAttr(image, id, value, &status);
-  return status;
-}
 
 // The text of a record, at most `size` - 1 characters and its NUL.
 template <size_t N>
@@ -94,11 +89,11 @@ void CZScanCtrl::OpenEngineJob() {
 
 void CZScanCtrl::InitJob(ScanJob& job) {
   job.displaySide = job.nextStartSide = job.endSide = TRUE;
-  ThrowIfFailed(ZVGetSetting(StorageSession, zscan::storage::kCompression, &job.compression, sizeof job.compression));
+  ThrowIfFailed(zctl::Services().get_setting(StorageSession, zscan::storage::kCompression, &job.compression, sizeof job.compression));
   // The output compression must be one the in-memory filter takes.
   ImageDesc probe = 0;
   const ZERR created = ZVStorageImageCreate(StorageSession, nullptr, "MEM", FALSE, &probe);
-  const ZERR format = created == 0 ? set_attr(probe, kAnnotateCompression, job.compression) : 0;
+  const ZERR format = created == 0 ? zscan::SetAttr(probe, kAnnotateCompression, job.compression) : 0;
   if (probe != 0) ZVStorageImageRemove(StorageSession, probe);
   ThrowIfFailed(created);
   if (format != 0) ThrowErrorId(ZGERRUNSUPPORTEDCOMPFORMAT);
@@ -110,11 +105,11 @@ void CZScanCtrl::InitJob(ScanJob& job) {
 
 // The board's tasks for this source; a barcode learn run needs time.
 void CZScanCtrl::SetTaskLinks() {
-  ThrowIfFailed(ZVTaskSetDefaultLinks(EngineSession, props.ActiveDevice == kDiskDevice ? TRUE : FALSE, FALSE));
+  ThrowIfFailed(zctl::Services().task_set_default_links(EngineSession, props.ActiveDevice == kDiskDevice ? TRUE : FALSE, FALSE));
   DWORD enabled = 0;
-  if (ZVGetSetting(EngineSession, kBarEnable, &enabled, sizeof enabled) == kNotCapable) return;
+  if (zctl::Services().get_setting(EngineSession, kBarEnable, &enabled, sizeof enabled) == kNotCapable) return;
   DWORD learn = 0;
-  ZVGetSetting(EngineSession, kBarLearn, &learn, sizeof learn);
+  zctl::Services().get_setting(EngineSession, kBarLearn, &learn, sizeof learn);
   if (enabled != 0 && learn != 0 && props.DeviceTimeout == 0) props.DeviceTimeout = 180;
 }
 
@@ -213,10 +208,10 @@ void CZScanCtrl::StartDiskPage(ScanJob& job, ZVAnnotationRecord* annotation) {
   } else {
     ThrowIfFailed(ZVStorageImageCreate(StorageSession, nullptr, "MEM", FALSE, &image));
     const DWORD kind = props.HImageFormat == 1 ? kKindBitmap : kKindDib;
-    ZERR status = set_attr(image, kMemKind, kind);
-    if (status == 0) status = set_attr(image, kMemImage, static_cast<LPARAM>(job.hostImage));
-    if (status == 0) status = set_attr(image, kMemKind, kind);
-    if (status == 0) status = set_attr(image, kMemImage, 0);
+    ZERR status = zscan::SetAttr(image, kMemKind, kind);
+    if (status == 0) status = zscan::SetAttr(image, kMemImage, static_cast<LPARAM>(job.hostImage));
+    if (status == 0) status = zscan::SetAttr(image, kMemKind, kind);
+    if (status == 0) status = zscan::SetAttr(image, kMemImage, 0);
     if (status != 0) {
       ZVStorageImageRemove(StorageSession, image);
       ThrowErrorId(MapZerrStatus(status));

@@ -83,6 +83,9 @@ struct JobEngine {
   ZERR(WINAPI* remove_doc_image)(ZVStorageHandle storage, DocDesc document, ImageDesc image);
 };
 
+// An image attribute's put; the filter's status.
+ZERR SetAttr(ImageDesc image, DWORD id, LPARAM value);
+
 // The library's table (the real entries unless a test replaced them).
 JobEngine& Engine();
 const JobEngine& DefaultEngine();

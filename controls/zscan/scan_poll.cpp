@@ -4,6 +4,7 @@
 #include "filterhub.h"
 #include "ipl/formats.h"
 #include "scan_ctrl.h"
+#include "zctl/services.h"
 #include "zrq/image_store.h"
 #include "zrq310.h"
 
@@ -18,12 +19,7 @@ constexpr DWORD kPatchStopped = 0x10010106;     // bPatchStoppedScan
 constexpr DWORD kStoredBytes = 133;
 constexpr ZERR kUserCancelled = -52;
 constexpr ZERR kPatchStop = -140;
-
-ZERR set_attr(ImageDesc image, DWORD id, LPARAM value) {
-  ZERR status = 0;
-  SetImageAttr(image, id, value, &status);
-  return status;
-}
+constexpr DWORD kIdleWaitMs = 1;
 
 }  // namespace
 
@@ -74,8 +70,8 @@ void CZScanCtrl::RunPass(ScanJob& job) {
 DWORD CZScanCtrl::DisplayCompression() {
   DWORD bits = 8, samples = 3;
   if (props.ActiveDevice == 0) {
-    ThrowIfFailed(ZVGetSetting(EngineSession, kBitsPerSample, &bits, sizeof bits));
-    ThrowIfFailed(ZVGetSetting(EngineSession, kSamplesPerPixel, &samples, sizeof samples));
+    ThrowIfFailed(zctl::Services().get_setting(EngineSession, kBitsPerSample, &bits, sizeof bits));
+    ThrowIfFailed(zctl::Services().get_setting(EngineSession, kSamplesPerPixel, &samples, sizeof samples));
   } else if (props.ActiveDevice != 1) {
     ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
   }
@@ -91,12 +87,12 @@ void CZScanCtrl::PollWaitPage(ScanJob& job) {
     }
   };
   if (job.pageImage == 0) create(&job.pageImage);
-  if (set_attr(job.pageImage, IMGATTR_COMPFORMAT, job.compression) != 0) ThrowErrorId(ZGERRUNSUPPORTEDCOMPFORMAT);
+  if (zscan::SetAttr(job.pageImage, IMGATTR_COMPFORMAT, job.compression) != 0) ThrowErrorId(ZGERRUNSUPPORTEDCOMPFORMAT);
   const DWORD view = job.displaySide ? job.frontView : job.backView;
   const bool display = props.Display && view != 0;
   if (display && job.displayImage == 0) {
     create(&job.displayImage);
-    if (set_attr(job.displayImage, IMGATTR_COMPFORMAT, DisplayCompression()) != 0)
+    if (zscan::SetAttr(job.displayImage, IMGATTR_COMPFORMAT, DisplayCompression()) != 0)
       ThrowErrorId(ZGERRUNSUPPORTEDCOMPFORMAT);
   }
   BOOL ready = FALSE;
@@ -110,7 +106,13 @@ void CZScanCtrl::PollWaitPage(ScanJob& job) {
     ThrowIfFailed(status);
   }
   if (!ready) {
-    if (!StopRequested && SyncStart) FireIdle();
+    if (!StopRequested && SyncStart) {
+      FireIdle();
+      // The synchronous loop has no timer between its passes: it waits a
+      // moment for the thread's messages (returning at once when one is
+      // there) rather than spin on a core while the page is on its way.
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, kIdleWaitMs, QS_ALLINPUT);
+    }
     return;
   }
   ReceivePage(job);
@@ -126,12 +128,12 @@ void CZScanCtrl::ReceivePage(ScanJob& job) {
   };
   const DWORD view = job.displaySide ? job.frontView : job.backView;
   if (props.Display && view != 0) {
-    if (set_attr(job.pageImage, IMGATTR_COMPFORMAT, job.compression) != 0) ThrowErrorId(ZGERRUNSUPPORTEDCOMPFORMAT);
+    if (zscan::SetAttr(job.pageImage, IMGATTR_COMPFORMAT, job.compression) != 0) ThrowErrorId(ZGERRUNSUPPORTEDCOMPFORMAT);
     fail(e.image_copy(StorageSession, job.displayImage, job.pageImage));
   } else {
     ImageDesc converted = 0;
     fail(ZVStorageImageCreate(StorageSession, nullptr, "MEM", FALSE, &converted));
-    ZERR status = set_attr(converted, IMGATTR_COMPFORMAT, job.compression);
+    ZERR status = zscan::SetAttr(converted, IMGATTR_COMPFORMAT, job.compression);
     if (status == 0) status = e.image_copy(StorageSession, job.pageImage, converted);
     if (status != 0) ZVStorageImageRemove(StorageSession, converted);
     fail(status);
@@ -146,8 +148,8 @@ void CZScanCtrl::ReceivePage(ScanJob& job) {
   job.height = GetImageAttr(job.pageImage, IMGATTR_HEIGHT, &status) & 0xFFFF;
   fail(status);
   DWORD value = 0;
-  if (ZVGetSetting(EngineSession, kPedal, &value, sizeof value) == 0) job.pedal = value;
-  if (job.endSide && ZVGetSetting(EngineSession, kPatchStopped, &value, sizeof value) == 0) job.patchStopped = value;
+  if (zctl::Services().get_setting(EngineSession, kPedal, &value, sizeof value) == 0) job.pedal = value;
+  if (job.endSide && zctl::Services().get_setting(EngineSession, kPatchStopped, &value, sizeof value) == 0) job.patchStopped = value;
   job.state = zscan::kPageReceived;
 }
 

@@ -107,8 +107,16 @@ std::string ScanJobForm::feeder(int count) {
   return ztest::native("C:\\PAGES");
 }
 
+// The board is loaded afresh with this test's feeder, also after a test
+// that left a board of its own on the bus.
+void forget_the_board() {
+  zwin::kernel::unload_service("acb");
+  zwin::kernel::testing::forget_bus_configuration();
+}
+
 void ScanJobForm::SetUp() {
   ZScanForm::SetUp();
+  forget_the_board();
   zdtest::SessionOptions options;
   options.open = false;
   options.reserve = false;
@@ -144,9 +152,7 @@ void ScanJobForm::TearDown() {
   form_->remove_all();
   board_.reset();
   recorder() = JobRecorder{};
-  // The next test meets a board that was never loaded, with its own feeder.
-  zwin::kernel::unload_service("acb");
-  zwin::kernel::testing::forget_bus_configuration();
+  forget_the_board();
   ZScanForm::TearDown();
 }
 
