@@ -5,7 +5,8 @@
 #
 #   simulated_board BIN SAMPLE             BIN the build's output folder,
 #                                          SAMPLE examples/sample/board
-#   board_slot SAMPLE [KEY=VALUE ...]      the sample's kernel.ini with more
+#   board_slot SAMPLE [KEY=VALUE ...]      the sample's kernel.ini with the
+#                                          primitives served, 64 MB, and more
 #                                          keys in its slot (ScannerPages ...)
 
 simulated_board() {
@@ -26,6 +27,9 @@ board_slot() {
   shift
   {
     sed "s|@DATABASE@|$sample/BPDRIVER.DAT|" "$sample/kernel.ini"
+    # The OS serves the standard primitives the module source's load script
+    # loads; 64 MB hold the gray letter sides the module keeps ahead.
+    printf 'Primitives=1\r\nMemorySize=0x4000000\r\n'
     local key
     for key in "$@"; do printf '%s\r\n' "$key"; done
   } > "$ZIVRA_ROOT/c/WINDOWS/kernel.ini"
