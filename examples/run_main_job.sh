@@ -2,7 +2,8 @@
 # The main job, first a scan: a simulated board and scanner (the sample in
 # sample/board) with a stack of generated letter pages at 300 dpi in the
 # scanner's feeder, some sheets with a back, scanned duplex through the
-# scanning API by the example host zvscan into one multi-page G4 document,
+# scanning API and the sample's default source, the board process module,
+# by the example host zvscan into one multi-page G4 document,
 # then gray and colour sheets into JPEG in TIFF pages; every output is
 # checked with libtiff's tools against the pages the scanner delivered.
 #

@@ -1,10 +1,12 @@
 # Sourced by the scripts that run a host on the simulated board: makes the
 # Windows folders of the root $ZIVRA_ROOT for the board sample's main INI
-# file, scanner database and scheduler chain, and writes the board's slot.
+# file, scanner database and scheduler chain, the drivers the board module
+# source loads the board with, and writes the board's slot.
 #
 #   simulated_board BIN SAMPLE             BIN the build's output folder,
 #                                          SAMPLE examples/sample/board
-#   board_slot SAMPLE [KEY=VALUE ...]      the sample's kernel.ini with more
+#   board_slot SAMPLE [KEY=VALUE ...]      the sample's kernel.ini with the
+#                                          primitives served, 64 MB, and more
 #                                          keys in its slot (ScannerPages ...)
 
 simulated_board() {
@@ -17,6 +19,7 @@ simulated_board() {
   sed "s|@ZPMPATH@|$bin|" "$sample/Zivra200.ini" > "$ZIVRA_ROOT/c/WINDOWS/Zivra200.ini"
   # The board configuration file of the slot's board, as an installer leaves it.
   printf 'ENGINE1 TX3100 12D 59\r\n' > "$ZIVRA_ROOT/c/WINDOWS/ACB.CFG"
+  module_board "$bin" "$sample"
 }
 
 board_slot() {
@@ -24,7 +27,30 @@ board_slot() {
   shift
   {
     sed "s|@DATABASE@|$sample/BPDRIVER.DAT|" "$sample/kernel.ini"
+    # The OS serves the standard primitives the module source's load script
+    # loads; 64 MB hold the gray letter sides the module keeps ahead.
+    printf 'Primitives=1\r\nMemorySize=0x4000000\r\n'
     local key
     for key in "$@"; do printf '%s\r\n' "$key"; done
   } > "$ZIVRA_ROOT/c/WINDOWS/kernel.ini"
+}
+
+# For the board the module source ("Module") loads with the script it writes
+# from the scanner database: the sample's driver sections beside the
+# database (the CV-20 in the Corvid group, its scanner aligned on the front
+# at 8) and the files they name, made by coffwrite, in the drivers folder.
+module_board() {
+  local bin=$1 sample=$2
+  local dir=$ZIVRA_ROOT/c/ZIVRA/DRIVERS
+  sed '/^Model=CV20$/,/^ScanOption=/s|^ScanOption=SIMPLEX$|ScanOption=FRONT 8|; s|^Model=CV20$|&\nDeviceGroup=CorvidGroup|' \
+    "$sample/BPDRIVER.DAT" > "$dir/BPDRIVER.DAT"
+  cat "$sample/drivers.dat" >> "$dir/BPDRIVER.DAT"
+  "$bin/coffwrite" os "$dir/acbos.out" 0x0305
+  local object
+  for object in timer clock phl dma pie uart image scomp comp text patch barrd skew lca scanner corvid \
+                MBSCAN MBROT MBCOMP MBSCALE MBDECOMP MBBAR MBSKEW MBPATCH; do
+    case $object in MB*) object=$object.O ;; *) object=$object.o ;; esac
+    "$bin/coffwrite" primitive "$dir/$object" 017A
+  done
+  "$bin/coffwrite" lca "$dir/corvid.lca" 128
 }

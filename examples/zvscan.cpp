@@ -13,7 +13,9 @@
 // with at least one page in it (until then it is OUTPUT.part). SOURCE is a source of that
 // file's [Sources32_200] (without it, [Defaults] DefaultSource32). With
 // --load the board command script SCRIPT (a file of this machine) is run
-// through the board loader first, as a board that is switched on needs.
+// through the board loader first, as a board that is switched on needs; on
+// a source that is a process module the module loads the board with its own
+// script instead, and the job's settings are the module's.
 //
 // One line per page side and a summary. Paper out ends the job; any other
 // status (a jam, a stop) ends it too, keeps every page side before it, and
@@ -62,22 +64,39 @@ double ms_since(Clock::time_point t) { return std::chrono::duration<double, std:
 
 ZERR set_number(HANDLE s, DWORD id, DWORD value) { return ZVSetSetting(s, id, value, sizeof value); }
 
+// The settings of a module source are the module's own, reached through
+// the session's group of the source module.
+constexpr DWORD kModuleGroup = 0x100E0000;
+struct ScanIds {
+  DWORD dpi, size, duplex, bits, samples;
+};
+constexpr ScanIds kSessionIds{ZVS_srGet_modes_dpi, ZVS_srGet_modes_size, ZVS_bDuplex, ZVS_dwScanBitsPerSamp,
+                              ZVS_dwScanSampPerPixel};
+constexpr ScanIds kModuleIds{kModuleGroup | 0x2, kModuleGroup | 0x3, kModuleGroup | 0x1, kModuleGroup | 0xD,
+                             kModuleGroup | 0xE};
+
+bool module_source(HANDLE s) {
+  BOOL module = FALSE;
+  return ZVGetSetting(s, ZVS_bActiveSourceIsZPM, &module, sizeof module) == ZERR_OK && module;
+}
+
 // The settings of the job, each through the session's settings entry.
 ZERR configure(HANDLE s, const Options& o) {
   // Both are flag settings: bits 0x1 one, 0x4 eight; samples 0x1 one,
   // 0x2 three.
   const DWORD samples = o.mode == Mode::kColour ? 0x2 : 0x1;
   const DWORD bits = o.mode == Mode::kBitonal ? 0x1 : 0x4;
+  const ScanIds& ids = module_source(s) ? kModuleIds : kSessionIds;
   struct Setting {
     const char* name;
     DWORD id, value;
   };
   const Setting settings[] = {
-      {"resolution", ZVS_srGet_modes_dpi, kDpi300},
-      {"paper size", ZVS_srGet_modes_size, kLetter},
-      {"duplex", ZVS_bDuplex, o.duplex ? 1u : 0u},
-      {"bits per sample", ZVS_dwScanBitsPerSamp, bits},
-      {"samples per pixel", ZVS_dwScanSampPerPixel, samples},
+      {"resolution", ids.dpi, kDpi300},
+      {"paper size", ids.size, kLetter},
+      {"duplex", ids.duplex, o.duplex ? 1u : 0u},
+      {"bits per sample", ids.bits, bits},
+      {"samples per pixel", ids.samples, samples},
       // The board's coding: G4 for bitonal pages; lines for the others.
       {"format", ZVS_dwFormat, o.mode == Mode::kBitonal ? DWORD{ZGCOMPG4} : DWORD{ZGCOMPRAW}},
   };

@@ -31,7 +31,8 @@ done
 # "<wall s> <user s> <system s> <peak kB>" of a command, its output dropped.
 measure() { /usr/bin/time -f '%e %U %S %M' "$@" 2>&1 >/dev/null | tail -1; }
 # zvscan replaces its document, the floor truncates its file.
-zvscan_job=("$build/bin/zvscan" --load "$sample/START.SCR" --simplex "$root/out/ours.tif")
+# The scanning API's own board road, loaded with the sample's script.
+zvscan_job=("$build/bin/zvscan" --load "$sample/START.SCR" --source Desk --simplex "$root/out/ours.tif")
 floor_job=("$build/bench/floor_scan" "$root/out/floor.tif")
 # The run of the least wall time among RUNS.
 best() {

@@ -13,6 +13,8 @@ trap 'rm -rf "$root"' EXIT
 export ZIVRA_ROOT=$root
 . "$(dirname "$0")/../simulated_board.sh"
 simulated_board "$bin" "$sample"
+# The scanning API's own board road: its source as the default.
+sed -i 's/^DefaultSource32=.*/DefaultSource32=Desk\r/' "$ZIVRA_ROOT/c/WINDOWS/Zivra200.ini"
 board_slot "$sample"
 
 fail() { echo "FAIL: $*"; echo "$out"; exit 1; }

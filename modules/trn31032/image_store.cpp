@@ -183,7 +183,14 @@ ZERR clip_stored(DWORD page, const IPLClipRect& window) {
   if (window.top == 0 && window.left == 0 && window.width == 0 && window.height == 0) return ZERR_OK;
   ZERR status = ZERR_OK;
   const DWORD bits = GetImageAttr(page, IMGATTR_BITSPERSAMPLE, &status);
+  const DWORD width = status == ZERR_OK ? GetImageAttr(page, IMGATTR_WIDTH, &status) : 0;
+  const DWORD height = status == ZERR_OK ? GetImageAttr(page, IMGATTR_HEIGHT, &status) : 0;
   if (status != ZERR_OK) return status;
+  // A window of the whole page leaves it as it is: no copy.
+  if (window.left == 0 && window.top == 0 && static_cast<DWORD>(window.width) == width &&
+      static_cast<DWORD>(window.height) == height) {
+    return ZERR_OK;
+  }
   const DWORD format = bits < 2 ? ZGCOMPREE : ZGCOMPRAW;
   const DWORD kind = bits < 2 ? 4 : 2;
   ImageDesc memory = 0;

@@ -115,10 +115,12 @@ ZERR poll_store(TrnInstance& self, bool rescan) {
   }
 }
 
+// A rescan ends its job with the page, so it asks for no page ahead: the
+// next job's start would drain that sheet, scanned, and lose it.
 void delivered(TrnInstance& self, const StepState& e) {
   self.bWrenRescanFirstPageOnly = FALSE;
   if (self.nPagesPending > 0) --self.nPagesPending;
-  if (e.batch && !e.stop) {
+  if (e.batch && !e.stop && !e.rescan) {
     if (e.lookAhead != 0) {
       if (request_page(self) == ZERR_OK) ++self.nPagesPending;
     } else {

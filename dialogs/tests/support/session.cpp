@@ -124,6 +124,12 @@ void write_simulated_root(const std::string& bin, const std::string& sample, con
   write_all(r / "c/WINDOWS/ACB.CFG", "ENGINE1 TX3100 12D 59\r\n");
   std::string main = read_all(fs::path(sample) / "Zivra200.ini");
   replace_all(main, "@ZPMPATH@", bin);
+  // The suites run on the scanning API's own board road: the sample's board
+  // module source is left out.
+  replace_all(main, "DefaultSource32=Module", "DefaultSource32=Desk");
+  if (const size_t module = main.find("\nModule="); module != std::string::npos) {
+    main.erase(module + 1, main.find('\n', module + 1) - module);
+  }
   if (softwareSource) {
     replace_all(main, "DefaultSource32=Desk", "DefaultSource32=Soft");
     replace_all(main, "[Sources32_200]\n", "[Sources32_200]\nSoft=soft1|||\n");

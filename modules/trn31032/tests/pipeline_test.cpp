@@ -8,6 +8,7 @@
 #include "filterhub.h"
 #include "image_store.h"
 #include "ipl/context.h"
+#include "ipl/storage.h"
 #include "page_step.h"
 #include "pipeline.h"
 #include "scanner.h"
@@ -399,6 +400,80 @@ TEST_F(TrnPipelineTest, AGrayPageInPieces) {
   EXPECT_EQ(attr(IMGATTR_WIDTH), 637u);
   EXPECT_EQ(attr(IMGATTR_HEIGHT), 825u);
   EXPECT_EQ(attr(IMGATTR_BITSPERSAMPLE), 8u);
+}
+
+// A gray A5 page at 75 dpi (437 x 620) in pieces of whole lines up to
+// 100000 bytes comes in three; the store runs 1, 2 (the header's message),
+// 3, 4, then 2 and 4 for each further piece, then 5 and 7.
+TEST_F(TrnPipelineTest, ThreePiecesRunTheStoresStatesInOrder) {
+  open(1, {{"ScannerItems", "1=1;2=8"}});
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(m_.set(trn::kBitsPerSample, 4), ZERR_OK);
+  ASSERT_EQ(trn::apply(*m_, nullptr), ZERR_OK);
+  m_->srGet.paperWidth = 437;
+  m_->srGet.paperHeight = 620;
+  const DWORD size = static_cast<DWORD>(trn::page_bytes(*m_, 437, 620));
+  os().set_command(3, [size](const acbboard::OsCommand&) -> std::optional<acbboard::OsAnswer> {
+    acbboard::OsAnswer a;
+    a.data.assign(44, 0);
+    acbboard::put_dword(a.data, 0, 2 * size - 1);  // not two whole pages
+    return a;
+  });
+  ASSERT_EQ(trn::route_page(*m_), ZERR_OK);
+  ASSERT_EQ(m_->nScanMode, 0x0302) << "pieces";
+  ASSERT_EQ(trn::scan_start(*m_, 1), ZERR_OK);
+  const trn::EndorserRecord e{};
+  const trn::ImprinterRecord imprinter{};
+  ASSERT_EQ(trn::scan_request(*m_, &e, &imprinter), ZERR_OK);
+  std::vector<LONG> states;
+  BOOL done = FALSE;
+  for (int i = 0; i < 40 && !done; ++i) {
+    ASSERT_EQ(trn::image_store_step(*m_, &done), ZERR_OK) << i;
+    states.push_back(m_->store->lastState);
+  }
+  EXPECT_TRUE(done);
+  EXPECT_EQ(states, (std::vector<LONG>{1, 2, 3, 4, 2, 4, 2, 4, 5, 7}));
+  EXPECT_EQ(attr(IMGATTR_WIDTH), 437u);
+  EXPECT_EQ(attr(IMGATTR_HEIGHT), 620u);
+}
+
+// An image pushed before the page step takes the scanned page's place in
+// hID (the scanned page is freed) and the push slot is emptied.
+TEST_F(TrnPipelineTest, APushedImageReplacesTheScannedPage) {
+  open(1);
+  if (HasFatalFailure()) return;
+  ImageDesc pushed = 0;
+  ASSERT_EQ(IPLStorageCreateDescrip(0, 14, &pushed, IPL_STG_BY_ID), ZERR_OK);
+  ASSERT_EQ(m_.set(0x81C, pushed), ZERR_OK) << "hIDImagePush";
+  ASSERT_EQ(command(m_, trn::kCmdJobStart), ZERR_OK);
+  ASSERT_EQ(page(), ZERR_OK);
+  EXPECT_EQ(m_->hID, pushed);
+  EXPECT_EQ(m_->hIDImagePush, 0u);
+  ASSERT_EQ(command(m_, trn::kCmdJobEnd), ZERR_OK);
+}
+
+// A rescan of the first page only: that page alone is requested (no page
+// ahead, which the next job's start would drain and lose) and ends the job;
+// the next page step starts a batch job with its look-ahead.
+TEST_F(TrnPipelineTest, ARescanOfTheFirstPageOnly) {
+  open(6);
+  if (HasFatalFailure()) return;
+  m_->bScanBatch = TRUE;
+  m_->uPreScan = 3;
+  m_->bWrenRescanFirstPageOnly = TRUE;
+  ASSERT_EQ(command(m_, trn::kCmdJobStart), ZERR_OK);
+  size_t before = os().taken().size();
+  ASSERT_EQ(page(), ZERR_OK);
+  EXPECT_EQ(requests_from(before), 1u);
+  EXPECT_FALSE(m_->bWrenRescanFirstPageOnly);
+  EXPECT_FALSE(m_->bScanJobStarted);
+  DeleteImageDesc(m_->hID);
+  m_->hID = 0;
+  before = os().taken().size();
+  ASSERT_EQ(page(), ZERR_OK);
+  EXPECT_EQ(requests_from(before), 5u) << "uPreScan + 1 at the start, one more for the page delivered";
+  EXPECT_TRUE(m_->bScanJobStarted);
+  EXPECT_EQ(command(m_, trn::kCmdAbort), ZERR_OK);
 }
 
 // A rescan with the enhancement hardware: one request a page, the job ended

@@ -1,0 +1,356 @@
+// A scan through the board process module as a session's software source,
+// beside the session's own board road, in the same run and on the same
+// simulated board (its slot as the board sample has it: the OS, the
+// standard primitives, an attribute scanner whose feeder is a folder of
+// page files): first 100 letter sheets at 300 dpi, duplex, bitonal, coded
+// G4 by the board, every side appended to ONE multi-page G4 TIFF document
+// through a storage session; then 20 gray sheets, duplex, each side taken
+// into an in-memory image. The host side is the scanning API's public
+// entries (session, source, board open, scanner, settings, scan job,
+// ZRQ_ImageStore polled every millisecond while the board has nothing);
+// the module road's settings are the module's own (the session's group
+// 0x100E) and its sides come from the module through the image store.
+//
+// Figures, for each road:
+//   sides per minute: wall clock from the job's start to the last side;
+//   host CPU per side: the process's CPU time over that span less the CPU
+//     time of the board's own work, which the board OS stand-in meters on
+//     whatever thread runs it (scanning, reading the page files, coding,
+//     page records).
+// The two documents must decode to the same pages, side for side.
+// Prints "<name> ours_ms=<x> peer_ms=<y> ratio=<x/y>" (ours: the module
+// road; peer: the session's board road) and the figures.
+
+#include <time.h>
+#include <tiffio.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "acbboard/board.h"
+#include "acbboard/board_os.h"
+#include "acbboard/page_stack.h"
+#include "filterhub.h"
+#include "ipl/formats.h"
+#include "stgfilter.h"
+#include "temp_root.h"
+#include "win/kernel/host.h"
+#include "zrq310.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace board = acbboard;
+
+constexpr int kBitonalSheets = 100;
+constexpr int kGraySheets = 20;
+constexpr int kDistinctPages = 16;
+constexpr uint32_t kWidth = 2550, kHeight = 3300;
+constexpr const char* kDocumentLabel = "MTIFF";
+constexpr DWORD kModuleGroup = 0x100E0000;
+
+uint64_t process_cpu_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec);
+}
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+bool failed(const char* what, ZERR status) {
+  std::fprintf(stderr, "%s: status %d\n", what, status);
+  return false;
+}
+
+void write_text(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// ---- The machine: the sample's files under a root of its own ----
+
+void write_settings(const std::string& root) {
+  const std::string bin = ZV_BIN_DIR;
+  write_text(root + "/c/WINDOWS/Zivra200.ini",
+             "[Defaults]\r\nDefaultSource32=Desk\r\nDirectory=C:\\ZIVRA\\DRIVERS\r\nZPMPath=" + bin +
+                 "\r\nFilterPath=" + bin +
+                 "\r\nTorrentScanRaw=True\r\n\r\n"
+                 "[Sources32_200]\r\nDesk=scan1|engine1||Corvid|CV-20\r\n"
+                 "Module=mod1||engine1;Corvid;CV-20;|Corvid|CV-20\r\n\r\n"
+                 "[Engines32_200]\r\nengine1=Accelerator board\r\n\r\n"
+                 "[scan1]\r\nType=Source-Scan\r\nImageSource=ACBSCAN\r\nSchedulerIni=sched.ini\r\n"
+                 "SchedulerIniSection=CHAIN\r\nScheduler=SCHEDMOD.ZPM\r\n\r\n"
+                 "[mod1]\r\nType=Source-Scan\r\nImageSource=TRN31032.ZPM\r\nSchedulerIni=sched.ini\r\n"
+                 "SchedulerIniSection=CHAIN\r\nScheduler=SCHEDMOD.ZPM\r\n\r\n"
+                 "[WIN32 Storage Filters]\r\nStgFlt1=TIFF,ZTIFF32.FLT\r\n\r\n"
+                 "[WIN32 Document Filters]\r\nDocFlt1=MTIFF,ZTIFD32.FLT,ZTIFF32.FLT\r\n");
+  write_text(root + "/c/WINDOWS/sched.ini", "[CHAIN]\r\nbEnable=1\r\nProcessCount=0\r\n");
+  write_text(root + "/c/WINDOWS/ACB.CFG", "ENGINE1 TX3100 12D 59\r\n");
+  for (const char* to : {"/c/ZIVRA/DRIVERS/BPDRIVER.DAT", "/c/ACB/BIN/bpdriver.dat"}) {
+    std::filesystem::create_directories(std::filesystem::path(root + to).parent_path());
+    std::filesystem::copy_file(ZV_SCANNER_DB, root + to, std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+// A page as a netpbm file: P4 (1 bit) or P5 (8 bits).
+void write_page(const std::string& path, const board::PageImage& page) {
+  std::ofstream out(path, std::ios::binary);
+  const bool bitonal = page.bits == 1;
+  out << (bitonal ? "P4\n" : "P5\n") << page.width << ' ' << page.height << (bitonal ? "\n" : "\n255\n");
+  const size_t line = bitonal ? (page.width + 7) / 8 : page.width;
+  for (uint32_t y = 0; y < page.height; ++y)
+    out.write(reinterpret_cast<const char*>(page.data.data()) + size_t{y} * page.stride, std::streamsize(line));
+}
+
+// A folder of `sheets` sheets with backs, made of the distinct pages by
+// hard links, as the scanner stand-in reads a feeder.
+std::string make_feeder(const std::string& root, const char* name, int sheets, uint16_t bits) {
+  const std::string folder = root + "/" + name;
+  std::filesystem::create_directories(folder);
+  const char* ext = bits == 1 ? ".pbm" : ".pgm";
+  std::vector<std::string> pages;
+  for (int n = 0; n < kDistinctPages; ++n) {
+    pages.push_back(folder + "/page-" + std::to_string(n) + ext);
+    write_page(pages.back(), board::generated_page(n + 1, kWidth, kHeight, bits, 1));
+  }
+  for (int sheet = 1; sheet <= sheets; ++sheet) {
+    char front[32], back[32];
+    std::snprintf(front, sizeof front, "/sheet-%03d%s", sheet, ext);
+    std::snprintf(back, sizeof back, "/sheet-%03d-back%s", sheet, ext);
+    std::filesystem::create_hard_link(pages[(2 * sheet) % kDistinctPages], folder + front);
+    std::filesystem::create_hard_link(pages[(2 * sheet + 1) % kDistinctPages], folder + back);
+  }
+  for (const std::string& page : pages) std::filesystem::remove(page);
+  return folder;
+}
+
+// A new board on the bus, switched on, with `feeder` in its scanner; the
+// driver of the board before it is unloaded first.
+board::StandInOs& board_with(const std::string& feeder) {
+  zwin::kernel::unload_service("acb");
+  board::register_board_model();
+  zwin::kernel::pci::SlotConfig slot;
+  slot.vector = 59;
+  slot.properties = {{"Model", "acb"},          {"PromKind", "0"},
+                     {"Os", "1"},               {"Primitives", "1"},
+                     {"MemorySize", "0x4000000"}, {"Scanner", "attribute"},
+                     {"ScannerMake", "Corvid"}, {"ScannerModel", "CV-20"},
+                     {"ScannerDatabase", ZV_SCANNER_DB}, {"ScannerPages", feeder}};
+  zwin::kernel::configure_bus({slot});
+  auto& b = static_cast<board::Board&>(*zwin::kernel::bus_device(1));
+  return static_cast<board::StandInOs&>(*b.os());
+}
+
+// ---- The host: the scanning API's public entries ----
+
+enum class Road { kModule, kBoard };
+enum class Kind { kBitonal, kGray };
+
+ZERR set_number(HANDLE s, DWORD id, DWORD value) { return ZVSetSetting(s, id, value, sizeof value); }
+
+ZERR select_source(HANDLE s, const char* name) {
+  return ZVSetSetting(s, ZVS_szActiveSource, reinterpret_cast<DWORD_PTR>(name), DWORD(std::strlen(name) + 1));
+}
+
+// Session; the board started with the board road's script; the road's
+// source, board, scanner, settings and, on the board road, its tasks.
+bool open_scanner(HANDLE* s, Road road, Kind kind) {
+  if (ZERR status = ZVOpen(s)) return failed("session", status);
+  static const char kScript[] = "OPEN engine1\r\nHALTOS\r\nSTARTOS\r\n";
+  char failedLine[80] = {};
+  if (ZERR status = ZVBoardLoad(*s, nullptr, 0, kScript, sizeof kScript, failedLine, sizeof failedLine))
+    return failed("board load", status);
+  if (road == Road::kModule) {
+    if (ZERR status = select_source(*s, "Module")) return failed("source", status);
+  }
+  if (ZERR status = ZVBoardOpen(*s)) return failed("board open", status);
+  if (ZERR status = ZVScannerOpen(*s)) return failed("scanner open", status);
+  const bool module = road == Road::kModule;
+  const DWORD bits = kind == Kind::kBitonal ? 0x1 : 0x4;
+  struct Setting {
+    DWORD id, value;
+  };
+  const Setting settings[] = {
+      {module ? kModuleGroup | 0x2 : ZVS_srGet_modes_dpi, 0x20},  // 300 dpi
+      {module ? kModuleGroup | 0x3 : ZVS_srGet_modes_size, 0x1},  // letter
+      {module ? kModuleGroup | 0x1 : ZVS_bDuplex, 1},
+      {module ? kModuleGroup | 0xD : ZVS_dwScanBitsPerSamp, bits},
+      {module ? kModuleGroup | 0xE : ZVS_dwScanSampPerPixel, 0x1},
+      {ZVS_dwFormat, kind == Kind::kBitonal ? DWORD{ZGCOMPG4} : DWORD{ZGCOMPRAW}},
+  };
+  for (const Setting& setting : settings) {
+    if (ZERR status = set_number(*s, setting.id, setting.value)) {
+      std::fprintf(stderr, "setting 0x%X: status %d\n", setting.id, status);
+      return false;
+    }
+  }
+  ZERR paper = ZERR_OK;
+  if (ZERR status = ZVScannerSetSettings(*s, &paper)) return failed("scanner settings", status);
+  if (ZERR status = ZVTasksOpen(*s)) return failed("tasks", status);
+  if (ZERR status = ZVTaskSetDefaultLinks(*s, FALSE, FALSE)) return failed("links", status);
+  return true;
+}
+
+// A storage session writing G4 pages with the document filter.
+bool open_storage(ZVStorageHandle* stg) {
+  if (ZERR status = ZVStorageOpen(stg)) return failed("storage", status);
+  DWORD count = 0;
+  ZVStorageGetSetting(*stg, STG_SET_uActiveFilterMax, 0, sizeof count, &count);
+  for (DWORD i = 0; i < count; ++i) {
+    char label[12] = "";
+    ZVStorageSetSetting(*stg, STG_SET_uActiveFilter, 0, sizeof i, i);
+    ZVStorageGetSetting(*stg, STG_SET_szLabel, 0, sizeof label, label);
+    if (std::strcmp(label, kDocumentLabel) != 0) continue;
+    ZERR status = ZVStorageSetSetting(*stg, STG_SET_dwfCompression, 0, 4, ZGCOMPG4);
+    if (status == ZERR_OK) status = ZVStorageSetSetting(*stg, STG_SET_dwfCompFormat, 0, 4, ZGFMT_CODED_MSB_FIRST);
+    return status == ZERR_OK || failed("storage settings", status);
+  }
+  return failed("no document filter", ZERR_UNKNOWN_FORMAT);
+}
+
+// One side from the image store, polled as a timer would.
+ZERR take_side(HANDLE s, ImageDesc image) {
+  BOOL done = FALSE;
+  for (;;) {
+    const ZERR status = ZRQ_ImageStore(s, image, &done);
+    if (status == ZERR_OK && done) return ZERR_OK;
+    if (status != ZERR_OK && status != ZRQ_NO_MESSAGE) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// The side after the last page of the document.
+ZERR append_side(ZVStorageHandle stg, const std::string& document, ImageDesc side) {
+  DocDesc doc = 0;
+  ImageDesc page = 0;
+  DWORD pages = 0;
+  if (ZERR status = ZVCreateDoc(stg, document.c_str(), 0, STG_WRITE_APPEND, &doc, &page, &pages)) return status;
+  ZERR status = ZERR_OK;
+  SetImageAttr(page, IMGATTR_COMPFORMAT, ZGCOMPG4, &status);
+  if (status == ZERR_OK) SetImageAttr(page, IMGATTR_FORMATFLAGS, ZGFMT_CODED_MSB_FIRST, &status);
+  if (status == ZERR_OK) status = ZVStorageImageCopy(stg, side, page);
+  if (status != ZERR_OK) {
+    ZVStorageDocRemoveImage(stg, doc, page);
+    ZVStorageDocClose(stg, doc);
+    return status;
+  }
+  return ZVCloseDoc(stg, &doc, &page);
+}
+
+struct Run {
+  double ms = 0;
+  uint64_t cpu_ns = 0;    // the process over the job
+  uint64_t board_ns = 0;  // the board's own work in it
+  int sides = 0;
+  double host_ms_per_side() const { return double(cpu_ns - board_ns) / 1e6 / sides; }
+  double sides_per_minute() const { return sides * 60000.0 / ms; }
+};
+
+// A whole job on a new board: every side taken from the image store; a
+// bitonal side appended to `document`, a gray one checked for its size.
+bool scan(Road road, Kind kind, const std::string& feeder, const std::string& document, Run* run) {
+  board::StandInOs& os = board_with(feeder);
+  HANDLE s = 0;
+  ZVStorageHandle stg = 0;
+  if (!open_scanner(&s, road, kind) || !open_storage(&stg)) return false;
+  const int sides = 2 * (kind == Kind::kBitonal ? kBitonalSheets : kGraySheets);
+  os.meter_work(true);
+  const uint64_t cpu0 = process_cpu_ns();
+  const auto start = Clock::now();
+  bool ok = ZVScanJob(s, -1) == ZERR_OK || failed("scan job", -1);
+  for (int side = 0; ok && side < sides; ++side) {
+    if (ZERR status = ZVScanStart(s, nullptr, nullptr)) ok = failed("scan start", status);
+    ImageDesc image = 0;
+    if (ok && ZVStorageImageCreate(stg, nullptr, "MEM", FALSE, &image) != ZERR_OK) ok = failed("descriptor", -1);
+    ZERR status = ok ? take_side(s, image) : ZERR_OK;
+    if (ok && status == ZERR_OK && kind == Kind::kBitonal) status = append_side(stg, document, image);
+    if (ok && status == ZERR_OK && kind == Kind::kGray) {
+      ZERR read = ZERR_OK;
+      if (GetImageAttr(image, IMGATTR_HEIGHT, &read) != kHeight || GetImageAttr(image, IMGATTR_BITSPERSAMPLE, &read) != 8)
+        status = ZERR_BAD_DATA;
+    }
+    if (image != 0) ZVStorageImageRemove(stg, image);
+    if (ok && status != ZERR_OK) {
+      std::fprintf(stderr, "side %d: ", side);
+      ok = failed("side", status);
+    }
+  }
+  run->ms = ms_since(start);
+  run->cpu_ns = process_cpu_ns() - cpu0;
+  run->board_ns = os.work_nanoseconds();
+  run->sides = sides;
+  os.meter_work(false);
+  ZVScanAbort(s);
+  ZVScannerClose(s);
+  ZVBoardClose(s);
+  ZVStorageClose(stg);
+  ZVClose(s);
+  return ok;
+}
+
+// ---- The documents compared ----
+
+void tiff_quiet(const char*, const char*, va_list) {}
+
+// Every page of a document decoded, in order.
+std::vector<std::vector<uint8_t>> decoded_pages(const std::string& path) {
+  std::vector<std::vector<uint8_t>> pages;
+  TIFF* t = TIFFOpen(path.c_str(), "r");
+  if (t == nullptr) return pages;
+  do {
+    std::vector<uint8_t> page(static_cast<size_t>(TIFFStripSize(t)));
+    if (TIFFNumberOfStrips(t) != 1 || TIFFReadEncodedStrip(t, 0, page.data(), tmsize_t(page.size())) < 0) break;
+    pages.push_back(std::move(page));
+  } while (TIFFReadDirectory(t));
+  TIFFClose(t);
+  return pages;
+}
+
+void print(const char* name, const Run& ours, const Run& peer) {
+  std::printf("%s ours_ms=%.1f peer_ms=%.1f ratio=%.2f\n", name, ours.ms, peer.ms, ours.ms / peer.ms);
+  std::printf("%s_sides_per_minute ours=%.0f peer=%.0f\n", name, ours.sides_per_minute(), peer.sides_per_minute());
+  std::printf("%s_host_cpu_ms_per_side ours=%.3f peer=%.3f difference=%.3f\n", name, ours.host_ms_per_side(),
+              peer.host_ms_per_side(), ours.host_ms_per_side() - peer.host_ms_per_side());
+}
+
+}  // namespace
+
+int main() {
+  TIFFSetWarningHandler(tiff_quiet);
+  const std::string root = zbench::temp_root();
+  write_settings(root);
+  const auto written = Clock::now();
+  const std::string letters = make_feeder(root, "letters", kBitonalSheets, 1);
+  const std::string gray = make_feeder(root, "gray", kGraySheets, 8);
+  // The platform trusts its cached copy of an INI file once the file is
+  // older than any file system's time granularity (2 s).
+  std::this_thread::sleep_until(written + std::chrono::milliseconds(2100));
+
+  Run module_g4, board_g4, module_gray, board_gray;
+  const std::string ours_doc = root + "/module.tif", peer_doc = root + "/board.tif";
+  if (!scan(Road::kBoard, Kind::kBitonal, letters, peer_doc, &board_g4)) return 1;
+  if (!scan(Road::kModule, Kind::kBitonal, letters, ours_doc, &module_g4)) return 1;
+  if (!scan(Road::kBoard, Kind::kGray, gray, "", &board_gray)) return 1;
+  if (!scan(Road::kModule, Kind::kGray, gray, "", &module_gray)) return 1;
+
+  const auto ours_pages = decoded_pages(ours_doc), peer_pages = decoded_pages(peer_doc);
+  if (ours_pages.size() != size_t(2 * kBitonalSheets) || ours_pages != peer_pages) {
+    std::fprintf(stderr, "the module's document (%zu pages) differs from the board road's (%zu pages)\n",
+                 ours_pages.size(), peer_pages.size());
+    return 1;
+  }
+  print("module_scan_g4_200_sides", module_g4, board_g4);
+  print("module_scan_gray_40_sides", module_gray, board_gray);
+  std::printf("counted: ours = the board module as the session's source; peer = the session's own board road; "
+              "wall from the scan job's start to the last side; host CPU = the process's CPU less the board OS "
+              "stand-in's own work\n");
+  return 0;
+}
