@@ -200,6 +200,8 @@ for shown in "$(first 'letter-bitonal-*.tif') gray" "$(first 'letter-colour-*.ti
   set -- $shown
   [ -n "${1:-}" ] || continue
   "$build/bin/zvshow" "$1" 850 1100 "$pictures/$(basename "${1%.*}").png" ${2:-} || bad=1
+  # The same page through the view control, fitted into its 850 x 1100 window.
+  "$build/bin/zvview" --fit-width --fit-height ${2:+--gray} "$1" "$pictures/view-$(basename "${1%.*}").png" || bad=1
 done
 
 # What a printer prints: the same two pages on a monochrome letter printer

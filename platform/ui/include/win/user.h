@@ -11,3 +11,4 @@
 #include "win/ui/dialog.h"
 #include "win/ui/commdlg.h"
 #include "win/ui/ctl3d.h"
+#include "win/ui/drop_files.h"

@@ -58,6 +58,12 @@ WINUSERAPI void double_click(HWND window);
 WINUSERAPI void double_click_at(HWND window, POINT client);
 // Presses the button at `from`, moves to `to` in steps and releases it.
 WINUSERAPI void drag(HWND window, POINT from, POINT to);
+// Drops files on the window at a client point, as a user drags them there
+// from a file manager: when the window accepts files (WS_EX_ACCEPTFILES)
+// WM_DROPFILES is posted with a new drop handle, which the receiver releases
+// with DragFinish, and the thread's messages are taken. false when the
+// window does not accept files.
+WINUSERAPI bool drop_files(HWND window, const std::vector<std::string>& files, POINT client);
 // Gives the window the focus as Tab does (a dialog's edit box then has its
 // text selected, so the typing replaces it; a window that has the focus
 // already keeps its caret) and types the characters; '\n' presses Enter,
