@@ -7,6 +7,9 @@
 # then gray and colour sheets into JPEG in TIFF pages; every output is
 # checked with libtiff's tools against the pages the scanner delivered.
 #
+# Then a stack through the scan control: the form script forms/scan.zvf in
+# zvform scans it into a G4 document and reads it back into single files.
+#
 # Then the conversion host: makes a batch of sample letter pages (bitonal,
 # gray and colour, TIFF and BMP) and converts them with zvconvert:
 # bitonal pages to G4 TIFF, gray and colour pages to JPEG in TIFF; then the
@@ -48,6 +51,9 @@ scan() {  # KIND SHEETS BACKS duplex|simplex OUTPUT [zvscan options]
 scan bitonal "$sheets" 3 duplex "$scanned/letters.tif"
 scan gray 3 2 duplex "$scanned/gray" --gray
 scan colour 2 0 simplex "$scanned/colour" --colour --simplex
+# The same road through the scan control, as a host form drives it.
+echo "scan: through the scan control (examples/forms/scan.zvf)"
+ZIVRA_ROOT=$root/control bash "$here/scan_with_control.sh" "$bin" || bad=1
 
 # The conversion host, on the job's root.
 export ZIVRA_ROOT=$root
@@ -201,6 +207,8 @@ for shown in "$(first 'letter-bitonal-*.tif') gray" "$(first 'letter-colour-*.ti
   set -- $shown
   [ -n "${1:-}" ] || continue
   "$build/bin/zvshow" "$1" 850 1100 "$pictures/$(basename "${1%.*}").png" ${2:-} || bad=1
+  # The same page through the view control, fitted into its 850 x 1100 window.
+  "$build/bin/zvview" --fit-width --fit-height ${2:+--gray} "$1" "$pictures/view-$(basename "${1%.*}").png" || bad=1
 done
 
 # What a printer prints: the same two pages on a monochrome letter printer

@@ -25,6 +25,11 @@
 //   picture FILE                                 save the form as a PNG
 //   save FILE | load FILE                        the form as text
 //   remove NAME                                  remove a control
+//   board-load "FILE"                            load the simulated board with
+//                                                the board command script FILE
+//                                                (a file of this machine), as
+//                                                an installation does before
+//                                                any control uses it
 // Values are written as in form files: 12, -3, 2.5, True, False, "text".
 // Exit status: 0, 1 when an expect failed, 2 for a line the host cannot run.
 
@@ -41,6 +46,7 @@
 #include "win/ui/display.h"
 #include "windows.h"
 #include "zv/container/form.h"
+#include "zrq310.h"
 
 namespace {
 
@@ -138,6 +144,7 @@ class Script {
     if (verb == "save") return save(w);
     if (verb == "load") return load(w);
     if (verb == "remove") return remove(w);
+    if (verb == "board-load") return board_load(w);
     throw BadLine{"unknown command " + verb};
   }
 
@@ -385,6 +392,31 @@ class Script {
   void remove(const std::vector<std::string>& w) {
     need(w, 2, "remove NAME");
     if (!form_.remove(w[1])) throw Failure{"error: no control " + w[1]};
+  }
+
+  // The board's load runs on a session of its own, closed again: the
+  // controls then open the loaded board on theirs. FILE is a Windows path
+  // of the installation (C:\\ZIVRA\\...) or a file of this machine.
+  void board_load(const std::vector<std::string>& w) {
+    need(w, 2, "board-load \"FILE\"");
+    const Value file = value(w[1]);
+    if (!std::holds_alternative<std::string>(file)) throw BadLine{"board-load takes a quoted file name"};
+    const std::string& name = std::get<std::string>(file);
+    std::string script;
+    HANDLE f = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
+    if (f == INVALID_HANDLE_VALUE) throw Failure{"error: board-load: " + name + " does not open"};
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got > 0) script.append(buffer, got);
+    CloseHandle(f);
+    HANDLE session = 0;
+    if (ZERR status = ZVOpen(&session)) throw Failure{"error: board-load: no session (" + std::to_string(status) + ")"};
+    char failed[80] = {};
+    const ZERR status = ZVBoardLoad(session, nullptr, 0, script.c_str(), static_cast<DWORD>(script.size() + 1),
+                                    failed, sizeof failed);
+    ZVClose(session);
+    if (status != 0) throw Failure{"error " + std::to_string(status) + ": board-load: the line \"" + failed + "\" failed"};
+    std::printf("board-load %s\n", name.c_str());
   }
 
   void on_event(const zv::container::Event& e) {

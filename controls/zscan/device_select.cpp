@@ -57,7 +57,7 @@ bool MainIniValue(const char* section, const char* key, std::string& out) {
 // A text setting of at most `bytes` bytes.
 std::string Text(HANDLE session, DWORD id, DWORD bytes) {
   char text[kNameBytes + 1] = {};
-  CZivraOcx::ThrowIfFailed(ZVGetSetting(session, id, text, bytes));
+  CZivraOcx::ThrowIfFailed(zctl::Services().get_setting(session, id, text, bytes));
   text[bytes] = '\0';
   return text;
 }
@@ -68,7 +68,7 @@ void SetText(HANDLE session, DWORD id, const std::string& text, DWORD bytes = 0)
   char buffer[kNameBytes + 1] = {};
   std::strncpy(buffer, text.c_str(), kNameBytes);
   const DWORD size = bytes != 0 ? bytes : static_cast<DWORD>(std::strlen(buffer) + 1);
-  CZivraOcx::ThrowIfFailed(ZVSetSetting(session, id, reinterpret_cast<DWORD_PTR>(buffer), size));
+  CZivraOcx::ThrowIfFailed(zctl::Services().set_setting(session, id, reinterpret_cast<DWORD_PTR>(buffer), size));
 }
 
 // The scanner database opened for one call and released however it ends.
@@ -117,17 +117,17 @@ std::string CZScanCtrl::GetDeviceAlias() {
 // The installation's default source; none gives "".
 std::string CZScanCtrl::DefaultSourceName() {
   WORD index = 0;
-  const ZERR status = ZRQ_Get(EngineSession, kSourceDefault, 0, sizeof index, &index);
+  const ZERR status = zctl::Services().get(EngineSession, kSourceDefault, 0, sizeof index, &index);
   if (status == kNoDefaultSource) return "";
   ThrowIfFailed(status);
   char name[kNameBytes + 1] = {};
-  ThrowIfFailed(ZRQ_Get(EngineSession, kSourceDesc, index, kNameBytes, name));
+  ThrowIfFailed(zctl::Services().get(EngineSession, kSourceDesc, index, kNameBytes, name));
   return name;
 }
 
 void CZScanCtrl::UpdateActiveDevice() {
   DWORD type = 0;
-  ThrowIfFailed(ZVGetSetting(EngineSession, kActiveSourceType, &type, sizeof type));
+  ThrowIfFailed(zctl::Services().get_setting(EngineSession, kActiveSourceType, &type, sizeof type));
   if ((type & kDiskSource) != 0) {
     props.ActiveDevice = 1;
   } else if ((type & kScanSource) != 0) {
@@ -256,14 +256,14 @@ std::string CZScanCtrl::GetDeviceText(DeviceItem item, BOOL default_marked) {
   const bool design = !AmbientUserMode();
   if (design && AliasDefaultMarked) {
     WORD index = 0;
-    const ZERR status = ZRQ_Get(EngineSession, kSourceDefault, 0, sizeof index, &index);
+    const ZERR status = zctl::Services().get(EngineSession, kSourceDefault, 0, sizeof index, &index);
     if (status == kNoDefaultSource) return kNone;
     ThrowIfFailed(status);
   }
   const std::string alias = GetDeviceAlias();
   if (design && default_marked && Is(alias, kNone)) return kDefault;
   BOOL software = FALSE;
-  if (!Is(alias, kNone)) ThrowIfFailed(ZVGetSetting(EngineSession, kActiveSourceIsZpm, &software, sizeof software));
+  if (!Is(alias, kNone)) ThrowIfFailed(zctl::Services().get_setting(EngineSession, kActiveSourceIsZpm, &software, sizeof software));
   const std::string text = !alias.empty() && software ? SoftwareSourceText(item) : BoardText(item);
   return design && text.empty() ? kNone : text;
 }
@@ -273,7 +273,7 @@ std::string CZScanCtrl::SoftwareSourceText(DeviceItem item) {
   const bool design = !AmbientUserMode();
   auto read = [&](DWORD id, DWORD bytes) -> std::string {
     char text[kNameBytes + 1] = {};
-    const ZERR status = ZVGetSetting(EngineSession, id, text, bytes);
+    const ZERR status = zctl::Services().get_setting(EngineSession, id, text, bytes);
     if (status == kNoValue) return kDefault;
     ThrowIfFailed(status);
     return text;

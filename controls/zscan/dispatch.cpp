@@ -119,7 +119,6 @@ constexpr ParamInfo kGetSettingArgs[] = {{"dwIdent", VT_I4}, {"dwIndex", VT_I4}}
       {id, #name, DISPATCH_PROPERTYPUT, VT_EMPTY, kIndexedValue, &put_indexed<Access::access>, ZS_FLAGS_##flags},
 // HImageFormat's put leaves the modified flag alone.
 #define ZS_MODIFIES_HImageFormat false
-#define ZS_MODIFIES_Action true
 #define ZS_MODIFIES_ActionResetMode true
 #define ZS_MODIFIES_ActiveDialog true
 #define ZS_MODIFIES_ActiveDevice true
@@ -158,6 +157,8 @@ constexpr ParamInfo kGetSettingArgs[] = {{"dwIdent", VT_I4}, {"dwIndex", VT_I4}}
   ZS_ACCESSOR(id, ProductVersion, VT_BSTR, kTextValue, &CZivraOcx::GetProductVersion, &CZivraOcx::SetProductVersion, flags)
 #define ZS_SPECIAL_Unit(id, flags) \
   ZS_ACCESSOR(id, Unit, VT_I2, kShortValue, &CZScanCtrl::GetUnit, &CZScanCtrl::SetUnit, flags)
+#define ZS_SPECIAL_Action(id, flags) \
+  ZS_ACCESSOR(id, Action, VT_I2, kShortValue, &CZScanCtrl::GetAction, &CZScanCtrl::OnSetAction, flags)
 #define ZS_SPECIAL_DialogTitle(id, flags) \
   ZS_ACCESSOR(id, DialogTitle, VT_BSTR, kTextValue, &CZivraOcx::GetDialogTitle, &CZivraOcx::SetDialogTitle, flags)
 #define ZS_SPECIAL_DialogResponse(id, flags)                                                                   \
@@ -263,6 +264,35 @@ constexpr ParamInfo kGetSettingArgs[] = {{"dwIdent", VT_I4}, {"dwIndex", VT_I4}}
   {id, "EngineSetSetting", DISPATCH_METHOD, VT_EMPTY, kSetSettingArgs, zwin::ocx::method<&CZivraOcx::EngineSetSetting>, flags},
 #define ZS_SPECIAL_EngineGetSetting(id, flags) \
   {id, "EngineGetSetting", DISPATCH_METHOD, VT_VARIANT, kGetSettingArgs, zwin::ocx::method<&CZivraOcx::EngineGetSetting>, flags},
+
+// The job actions and the page properties.
+#define ZS_PAGE(id, name, vt, param, flags) \
+  ZS_ACCESSOR(id, name, vt, param, &CZScanCtrl::Get##name, &CZScanCtrl::Set##name, flags)
+#define ZS_PAGE_RO(id, name, vt, flags) \
+  {id, #name, DISPATCH_PROPERTYGET, vt, {}, zwin::ocx::get<&CZScanCtrl::Get##name>, flags}, \
+      {id, #name, DISPATCH_PROPERTYPUT, VT_EMPTY, ZS_PARAM_##vt, put_read_only, flags},
+#define ZS_PARAM_VT_I2 kShortValue
+#define ZS_SPECIAL_PSFileName(id, flags) ZS_PAGE(id, PSFileName, VT_BSTR, kTextValue, flags)
+#define ZS_SPECIAL_PSPage(id, flags) ZS_PAGE(id, PSPage, VT_I2, kShortValue, flags)
+#define ZS_SPECIAL_PSHImage(id, flags) ZS_PAGE(id, PSHImage, VT_I4, kLongValue, flags)
+#define ZS_SPECIAL_PEFileName(id, flags) ZS_PAGE(id, PEFileName, VT_BSTR, kTextValue, flags)
+#define ZS_SPECIAL_PEPage(id, flags) ZS_PAGE(id, PEPage, VT_I2, kShortValue, flags)
+#define ZS_SPECIAL_PSPageCount(id, flags) ZS_PAGE_RO(id, PSPageCount, VT_I2, flags)
+#define ZS_SPECIAL_PSIOCompression(id, flags) ZS_PAGE_RO(id, PSIOCompression, VT_I4, flags)
+#define ZS_SPECIAL_PSBitSex(id, flags) ZS_PAGE_RO(id, PSBitSex, VT_BOOL, flags)
+#define ZS_SPECIAL_PSColor(id, flags) ZS_PAGE_RO(id, PSColor, VT_BOOL, flags)
+#define ZS_SPECIAL_PSDescription(id, flags) ZS_PAGE_RO(id, PSDescription, VT_BSTR, flags)
+#define ZS_SPECIAL_PSColorMode(id, flags) ZS_PAGE_RO(id, PSColorMode, VT_I4, flags)
+#define ZS_SPECIAL_PSHorizontalDpi(id, flags) ZS_PAGE_RO(id, PSHorizontalDpi, VT_I4, flags)
+#define ZS_SPECIAL_PSVerticalDpi(id, flags) ZS_PAGE_RO(id, PSVerticalDpi, VT_I4, flags)
+#define ZS_SPECIAL_PEPageCount(id, flags) ZS_PAGE_RO(id, PEPageCount, VT_I2, flags)
+#define ZS_SPECIAL_PEHorizontalDpi(id, flags) ZS_PAGE_RO(id, PEHorizontalDpi, VT_I4, flags)
+#define ZS_SPECIAL_PEVerticalDpi(id, flags) ZS_PAGE_RO(id, PEVerticalDpi, VT_I4, flags)
+#define ZS_SPECIAL_PEColorMode(id, flags) ZS_PAGE_RO(id, PEColorMode, VT_I4, flags)
+#define ZS_SPECIAL_PEDocumentCount(id, flags) ZS_PAGE_RO(id, PEDocumentCount, VT_I4, flags)
+#define ZS_SPECIAL_PERollNumber(id, flags) ZS_PAGE_RO(id, PERollNumber, VT_I4, flags)
+#define ZS_SPECIAL_PEImageAddress(id, flags) ZS_PAGE_RO(id, PEImageAddress, VT_BSTR, flags)
+#define ZS_SPECIAL_PEHImage(id, flags) ZS_PAGE_RO(id, PEHImage, VT_I4, flags)
 
 #define ZS_ENTRY(id, name, type, access, flags) ZS_##type(id, name, access, flags)
 constexpr MemberInfo kMembers[] = {

@@ -78,6 +78,9 @@ ZS_PUT_RULE(ScanDensity, PercentOrOneBitOf<&ScanProperties::ScanDensityCap>)
 ZS_PUT_RULE(ScanDuplex, SwitchOf<&ScanProperties::ScanDuplexCap>)
 ZS_PUT_RULE(ScanManualStart, SwitchOf<&ScanProperties::ScanManualStartCap>)
 ZS_PUT_RULE(ScanContinuous, SwitchOf<&ScanProperties::ScanContinuousCap>)
+ZS_PUT_RULE(PEBitSex, InRange<0, 2>)
+ZS_PUT_RULE(PEColor, InRange<0, 2>)
+ZS_PUT_RULE(HImageFormat, InRange<0, 2>)
 
 #undef ZS_PUT_RULE
 
@@ -125,5 +128,16 @@ template <>
 struct PutRule<&ScanProperties::Err> {
   static void check(CZScanCtrl& c, LONG id) { CZivraOcx::LoadErrorText(id, c.props.Error); }
 };
+
+// The document counter and image address wait while a job runs (20016).
+template <>
+struct PutRule<&ScanProperties::DocumentCount> {
+  template <class T>
+  static void check(CZScanCtrl& c, const T&) {
+    if (c.props.DeviceBusy) CZivraOcx::ThrowErrorId(ZGERRDEVICEBUSY);
+  }
+};
+template <>
+struct PutRule<&ScanProperties::ImageAddress> : PutRule<&ScanProperties::DocumentCount> {};
 
 }  // namespace zscan

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "session_settings.h"
 #include "storage_settings.h"
 #include "zrq310.h"
 
@@ -14,14 +15,13 @@ constexpr const char* kSource = "ZSCANCTL";
 constexpr const char* kActionSource = "zscanact";
 // Lines of the catch-all reports of this file's routines.
 constexpr int kConstructLine = 212;
+constexpr int kDestroyUnreserveLine = 257;
 constexpr int kDestroySessionsLine = 268;
 constexpr int kDestroySlotsLine = 279;
 constexpr int kExchangeLine = 331;
 constexpr int kResetLine = 352;
 constexpr int kAboutLine = 377;
 constexpr int kPresentDialogLine = 96;
-
-constexpr DWORD kReservedSetting = 0x10010032;  // bReserved
 
 constexpr UINT kDesignBitmap = 4;
 
@@ -73,7 +73,7 @@ void CZScanCtrl::SetDefaultCaps() {
 void CZScanCtrl::OpenEngine() {
   ZVOpen(&EngineSession);
   ZVStorageOpen(&StorageSession);
-  ThrowIfFailed(ZVSetSetting(StorageSession, zscan::storage::kCopyOptions, 2, sizeof(DWORD)));
+  ThrowIfFailed(zctl::Services().set_setting(StorageSession, zscan::storage::kCopyOptions, 2, sizeof(DWORD)));
   FindFirstDiskFilter();
 }
 
@@ -93,7 +93,11 @@ void CZScanCtrl::FindFirstDiskFilter() {
 }
 
 CZScanCtrl::~CZScanCtrl() {
-  // Unreserving (and ending a running job) comes with the actions.
+  RunGuarded(kSource, kDestroyUnreserveLine, [this] {
+    if (IsReserved()) UnreserveDevice();
+    // A job the abort pass left: its record and images go, without BatchEnd.
+    DiscardJob();
+  });
   RunGuarded(kSource, kDestroySessionsLine, [this] {
     if (EngineSession != 0) ZVClose(EngineSession);
     EngineSession = 0;
@@ -110,7 +114,7 @@ CZScanCtrl::~CZScanCtrl() {
 
 BOOL CZScanCtrl::IsReserved() {
   BOOL reserved = FALSE;
-  if (ZVGetSetting(EngineSession, kReservedSetting, &reserved, sizeof reserved) != 0) return FALSE;
+  if (zctl::Services().get_setting(EngineSession, zscan::session::kReserved, &reserved, sizeof reserved) != 0) return FALSE;
   return reserved;
 }
 

@@ -10,6 +10,7 @@
 #include "zctl/ocx_base.h"
 #include "zctl/prop_exchange.h"
 #include "zctl/timer_wnd.h"
+#include "scan_job.h"
 
 namespace zscan {
 
@@ -154,6 +155,42 @@ class CZScanCtrl final : public CZivraOcx {
   // TILStringToIniEntry; any failure raises 380.
   static std::string StringToIniEntry(LPCSTR section, const std::string& description);
 
+  // --- Actions (actions.cpp) ----------------------------------------------------
+  // The put of Action: the value is stored first, then its handler runs;
+  // 20022 outside 0 to 13; the control is marked modified on success only.
+  SHORT GetAction() { return Action; }
+  void OnSetAction(SHORT value);
+  void ReserveDevice();
+  void UnreserveDevice();
+  void SendCustomCommand();
+  // The job's actions (job_actions.cpp): Reset Engine, the starts, the
+  // stops and Open Dialog, and Unreserve's pass that ends a running job.
+  void ResetEngine();
+  void StartDevice();
+  void StartDeviceAsync();
+  void StopDevice(BOOL immediate);
+  void OpenDialog();
+  void AbortRunningJob();
+  // The control's INI file (ini_actions.cpp).
+  void ReadIni();
+  void WriteIni();
+
+  // --- Settings transfer (settings_transfer.cpp, scan_transfer.cpp) -----------------------
+  // Statuses: 0 or the first failing one (what was written before stays).
+  ZERR SetGeometrySettings();
+  ZERR GetGeometrySettings();
+  ZERR SetScanSettings();
+  ZERR GetScanSettings();
+  ZERR SetColorModeSetting(LONG mode);
+  ZERR GetColorModeSetting(LONG* mode);
+  ZERR GetColorModeCaps(LONG* mask);
+  ZERR SetCustomCommandSettings();
+  ZERR GetCustomCommandSettings();
+  // Raising automation errors.
+  void SendAllSettings();
+  void SetDeviceSettings();
+  void GetDeviceSettings(BOOL set_first, BOOL ignore_errors, BOOL report_paper);
+
   // --- Shared and special entries ----------------------------------------------
   LONG GetDisplayCtl1() { return static_cast<LONG>(slots_[zscan::kDisplay1]); }
   LONG GetDisplayCtl2() { return static_cast<LONG>(slots_[zscan::kDisplay2]); }
@@ -181,6 +218,65 @@ class CZScanCtrl final : public CZivraOcx {
   // empty name); 20047 when the container holds no control of that name.
   void SetSlotName(zscan::Slot slot, const std::string& name);
 
+
+  // --- Jobs (scan_job.cpp, scan_poll.cpp, page_write.cpp) --------------------------
+  // Starts a job; raises after its own clean-up.
+  void StartJob();
+  // One pass of the running job, in the form of a timer procedure: the
+  // control is slot 0 of the timer window `window`.
+  static void CALLBACK PollJob(HWND window, UINT message, UINT_PTR id, DWORD time);
+  // A control that goes while a job runs, after Unreserve's abort pass: the
+  // engine job ends and the record and its images are freed without
+  // BatchEnd.
+  void DiscardJob();
+
+  // --- Events (scan_events.cpp) ----------------------------------------------------
+  void FireBatchStart();
+  void FireBatchEnd();
+  void FirePageStart(BOOL front, char* fileName, zscan::PageAnnotationRecord& annotation);
+  void FirePageEnd(char* fileName, BOOL front, DWORD imageSize, DWORD width, DWORD height, DWORD pedal);
+  void FirePageAnnotate(zscan::ScanJob& job);
+  void FirePageDone(LONG status);
+  void FireError(LONG errorId);
+  void FireIdle();
+
+  // --- Page properties (page_props.cpp) ----------------------------------------------
+  std::string GetPSFileName();
+  void SetPSFileName(LPCSTR name);
+  SHORT GetPSPageCount();
+  SHORT GetPSPage();
+  void SetPSPage(SHORT page);
+  LONG GetPSIOCompression();
+  BOOL GetPSBitSex();
+  BOOL GetPSColor();
+  std::string GetPSDescription();
+  LONG GetPSColorMode();
+  LONG GetPSHorizontalDpi();
+  LONG GetPSVerticalDpi();
+  LONG GetPSHImage();
+  void SetPSHImage(LONG image);
+  std::string GetPEFileName();
+  void SetPEFileName(LPCSTR name);
+  SHORT GetPEPageCount();
+  SHORT GetPEPage();
+  void SetPEPage(SHORT page);
+  LONG GetPEHorizontalDpi();
+  LONG GetPEVerticalDpi();
+  LONG GetPEColorMode();
+  LONG GetPEDocumentCount();
+  LONG GetPERollNumber();
+  std::string GetPEImageAddress();
+  LONG GetPEHImage();
+
+  // --- Members of the job ---------------------------------------------------------
+  zscan::ScanJob* Job = nullptr;
+  zscan::ScanJob* CurrentJob = nullptr;
+  // The page values that have handlers of their own.
+  std::string PSFileName;
+  SHORT PSPage = 1;
+  std::string PEFileName;
+  SHORT PEPage = 1;
+
   // --- Identity ---------------------------------------------------------------------
   const zwin::com::LibraryDescription& GetTypeLibrary() const override;
   const zwin::com::TypeDescription& GetDispatchType() const override;
@@ -194,6 +290,7 @@ class CZScanCtrl final : public CZivraOcx {
   // --- Members -------------------------------------------------------------------------
   zscan::ScanProperties props;
   SHORT Unit = 0;
+  SHORT Action = 0;
   BOOL PageStartFiring = FALSE;
   BOOL PageEndFiring = FALSE;
   BOOL BatchStartFiring = FALSE;
@@ -206,6 +303,9 @@ class CZScanCtrl final : public CZivraOcx {
   BOOL MasterDefaultMarked = FALSE;
   BOOL SlaveDefaultMarked = FALSE;
   UINT TimerId = 0;
+  BOOL StopRequested = FALSE;
+  BOOL AbortRequested = FALSE;
+  BOOL SyncStart = FALSE;
   SideCache SideSettings;
   // The last custom command's result as hexadecimal text.
   std::string CustomResultText;
@@ -231,6 +331,52 @@ class CZScanCtrl final : public CZivraOcx {
   void SetEngine(LPCSTR text, int board);
   std::string SoftwareSourceText(DeviceItem item);
   std::string BoardText(DeviceItem item);
+  void RunAction(SHORT value);
+  void OpenScanner();
+  void OpenDisk();
+  void CheckIdleReserve();
+  void ReadScannerStatus(BOOL ignore_errors, BOOL report_paper);
+  ZERR CheckTransfer(bool scanner_only);
+  ZERR SetOptionFamilies();
+  ZERR GetOptionFamilies();
+  void RebindCompanions();
+
+
+  // The job's steps.
+  void CheckJobStart();
+  void InitJob(zscan::ScanJob& job);
+  void SetTaskLinks();
+  void BindJobDisplays(zscan::ScanJob& job);
+  void OpenEngineJob();
+  void PrimePages(zscan::ScanJob& job);
+  void StartPage(zscan::ScanJob& job);
+  void StartDiskPage(zscan::ScanJob& job, ZVAnnotationRecord* annotation);
+  void StartNextPage(zscan::ScanJob& job);
+  void RunPass(zscan::ScanJob& job);
+  void PollWaitPage(zscan::ScanJob& job);
+  void PollPageReceived(zscan::ScanJob& job);
+  void ReceivePage(zscan::ScanJob& job);
+  void PollPageFinished(zscan::ScanJob& job);
+  void PollPatchRestart(zscan::ScanJob& job);
+  void ReopenEngineJob(zscan::ScanJob& job);
+  BOOL StopReached(zscan::ScanJob& job);
+  void PollEndJob(zscan::ScanJob& job);
+  void AbortEngineJob();
+  void StorePage(zscan::ScanJob& job);
+  ZERR WritePage(zscan::ScanJob& job);
+  ZERR ApplyBitSexColor(DWORD* flags);
+  void HandPageToDisplay(zscan::ScanJob& job);
+  // The display copy's compression for the page coming.
+  DWORD DisplayCompression();
+  // Frees the record and its images and clears Job.
+  void FreeJob();
+  // Clears the busy state and frees the record after a failed start.
+  void CleanUpFailedStart();
+  IUnknown* Companion(DWORD number);
+  // The disk-page guard of the PS* properties that read the page's file.
+  void CheckDiskPage();
+  LONG ResolutionOfFile(DWORD attribute);
+  LONG ResolutionOfPage(DWORD attribute);
 
   HANDLE EngineSession = 0;
   HANDLE StorageSession = 0;

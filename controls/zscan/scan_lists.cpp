@@ -41,25 +41,25 @@ std::string Text(const char (&buffer)[N]) {
 
 LONG CZScanCtrl::GetIOCompression() {
   DWORD value = 0;
-  ThrowIfFailed(ZVGetSetting(StorageSession, kCompression, &value, sizeof value));
+  ThrowIfFailed(zctl::Services().get_setting(StorageSession, kCompression, &value, sizeof value));
   return static_cast<LONG>(value);
 }
 
 void CZScanCtrl::SetIOCompression(LONG value) {
-  ThrowIfFailed(ZVSetSetting(StorageSession, kCompression, static_cast<DWORD>(value), sizeof(DWORD)));
+  ThrowIfFailed(zctl::Services().set_setting(StorageSession, kCompression, static_cast<DWORD>(value), sizeof(DWORD)));
   SetModifiedFlag();
 }
 
 LONG CZScanCtrl::GetIOCompressionCap() {
   ThrowIfNoShow();
   DWORD value = 0;
-  ThrowIfFailed(ZVGetCap(StorageSession, kCompression, &value, sizeof value));
+  ThrowIfFailed(zctl::Services().get_cap(StorageSession, kCompression, &value, sizeof value));
   return static_cast<LONG>(value);
 }
 
 std::string CZScanCtrl::StorageText(DWORD id, DWORD size) {
   char text[256] = {};
-  ThrowIfFailed(ZVGetSetting(StorageSession, id, text, size));
+  ThrowIfFailed(zctl::Services().get_setting(StorageSession, id, text, size));
   text[size] = '\0';
   return Text(text);
 }
@@ -85,7 +85,7 @@ void CZScanCtrl::SetIOStgFlt(LPCSTR label) {
 BOOL CZScanCtrl::GetIODocCap() {
   ThrowIfNoShow();
   BOOL doc = FALSE;
-  ThrowIfFailed(ZVGetSetting(StorageSession, kDocFilter, &doc, sizeof doc));
+  ThrowIfFailed(zctl::Services().get_setting(StorageSession, kDocFilter, &doc, sizeof doc));
   return doc;
 }
 
@@ -118,17 +118,17 @@ std::string CZScanCtrl::GetIOStgFltCap(SHORT index) {
 
 UINT CZScanCtrl::FilterCount() {
   UINT count = 0;
-  ThrowIfFailed(ZVGetSetting(StorageSession, kActiveFilterMax, &count, sizeof count));
+  ThrowIfFailed(zctl::Services().get_setting(StorageSession, kActiveFilterMax, &count, sizeof count));
   return count;
 }
 
 void CZScanCtrl::SelectFilter(UINT index) {
-  ThrowIfFailed(ZVSetSetting(StorageSession, kActiveFilter, index, sizeof(UINT)));
+  ThrowIfFailed(zctl::Services().set_setting(StorageSession, kActiveFilter, index, sizeof(UINT)));
 }
 
 BOOL CZScanCtrl::SelectedIsDiskFilter() {
   BOOL disk = FALSE;
-  ThrowIfFailed(ZVGetSetting(StorageSession, kDiskFilter, &disk, sizeof disk));
+  ThrowIfFailed(zctl::Services().get_setting(StorageSession, kDiskFilter, &disk, sizeof disk));
   return disk;
 }
 
@@ -141,14 +141,14 @@ std::string CZScanCtrl::GetDeviceDiskCap(SHORT index) { return NthSource(index, 
 std::string CZScanCtrl::NthSource(SHORT index, LONG mask) {
   ThrowIfNoShow();
   WORD count = 0;
-  ThrowIfFailed(ZRQ_Get(EngineSession, kSourceCount, 0, sizeof count, &count));
+  ThrowIfFailed(zctl::Services().get(EngineSession, kSourceCount, 0, sizeof count, &count));
   if (index < 1 || index - 1 > count) BadIndex();
   for (WORD i = 0, n = 0; i < count; ++i) {
     DWORD type = 0;
-    ThrowIfFailed(ZRQ_Get(EngineSession, kSourceType, i, sizeof type, &type));
+    ThrowIfFailed(zctl::Services().get(EngineSession, kSourceType, i, sizeof type, &type));
     if ((type & static_cast<DWORD>(mask)) == 0 || ++n != static_cast<WORD>(index)) continue;
     char desc[81] = {};
-    ThrowIfFailed(ZRQ_Get(EngineSession, kSourceDesc, i, 80, desc));
+    ThrowIfFailed(zctl::Services().get(EngineSession, kSourceDesc, i, 80, desc));
     return Text(desc);
   }
   BadIndex();
@@ -187,7 +187,7 @@ std::string CZScanCtrl::GetScanModelCap(SHORT index) {
   ThrowIfNoShow();
   if (index < 1) BadIndex();
   char description[41] = {};
-  ThrowIfFailed(ZVGetSetting(EngineSession, kMakeDesc, description, 40));
+  ThrowIfFailed(zctl::Services().get_setting(EngineSession, kMakeDesc, description, 40));
   char make[41] = {};
   if (TILStringToIniEntry("Scanner Makes", description, make, sizeof make) != 0) ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
   char model[41] = {};

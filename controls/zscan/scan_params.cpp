@@ -112,7 +112,7 @@ void CZScanCtrl::ConvertSide(int side, SHORT to, SHORT from) {
 
 BOOL CZScanCtrl::BackSideCapable() {
   BOOL capable = FALSE;
-  ThrowIfFailed(ZVGetCap(EngineSession, kBacksideEnable, &capable, sizeof capable));
+  ThrowIfFailed(zctl::Services().get_cap(EngineSession, kBacksideEnable, &capable, sizeof capable));
   return capable != 0 ? TRUE : FALSE;
 }
 
@@ -124,7 +124,7 @@ BOOL CZScanCtrl::GetScanBackCap() {
 BOOL CZScanCtrl::GetDeviceRotateCap() {
   ThrowIfNoShow();
   DWORD version = 0;
-  return ZVGetSetting(EngineSession, kRotateVersion, &version, sizeof version) == 0 ? TRUE : FALSE;
+  return zctl::Services().get_setting(EngineSession, kRotateVersion, &version, sizeof version) == 0 ? TRUE : FALSE;
 }
 
 BOOL CZScanCtrl::GetDeviceReserved() {
@@ -137,7 +137,7 @@ BOOL CZScanCtrl::GetDeviceReserved() {
 std::string CZScanCtrl::GetScanCustomRes() {
   ThrowIfNoShow();
   BYTE result[kCustomBytes] = {};
-  ThrowIfFailed(ZVGetSetting(EngineSession, kCustomResult, result, sizeof result));
+  ThrowIfFailed(zctl::Services().get_setting(EngineSession, kCustomResult, result, sizeof result));
   if (result[0] == 0) return "00";
   std::string text;
   for (BYTE b : result) {

@@ -163,6 +163,43 @@ TEST_F(IplCopyMemory, CodedPagesThroughMemoryAndBack) {
   }
 }
 
+// Whatever format an in-memory destination names, the copy either leaves
+// the page in it, whole, or says why not: never an empty descriptor with
+// status 0. A descriptor cannot be left without a format (0 is refused).
+TEST_F(IplCopyMemory, EveryFormatHoldsThePageOrGivesAStatus) {
+  const Picture page = bitonal(301, 57);
+  const std::string in = temp("every_format.tif");
+  write_tiff(in, page, Coding::none);
+  set(IPLS_dwCopyOptions, 0);
+  for (DWORD format = 0x1; format <= ZGCOMPPACKDIB; format <<= 1) {
+    SCOPED_TRACE(format);
+    ImageDesc mem = memory(format);
+    ZERR s = 0;
+    SetImageAttr(mem, IMGATTR_COMPFORMAT, 0, &s);
+    EXPECT_EQ(s, ZERR_BAD_PARAM) << "no format at all is refused";
+    ZERR copied = 0;
+    {
+      Desc src;
+      ASSERT_EQ(src.open(in), 0);
+      copied = IPLImageCopy(src, mem, settings_);
+    }
+    if (copied == ZERR_OK) {
+      EXPECT_NE(attr(mem, 223), 0u) << "something is held";
+      const std::string out = temp("every_format_" + std::to_string(format) + ".tif");
+      {
+        Desc dst;
+        ASSERT_EQ(dst.create(out, ZGCOMPRAW, ZGFMT_REVERSE_LINES), 0);
+        EXPECT_EQ(IPLImageCopy(mem, dst, settings_), 0);
+        EXPECT_EQ(CloseImage(dst), 0);
+      }
+      EXPECT_TRUE(read_tiff(out) == page);
+    } else {
+      EXPECT_EQ(attr(mem, 223), 0u) << "a failed copy holds nothing";
+    }
+    DeleteImageDesc(mem);
+  }
+}
+
 // Run-length coded bitmaps are only ever read: their lines come through
 // the decompressor into a file.
 TEST_F(IplCopyMemory, RunLengthBitmapIsDecoded) {

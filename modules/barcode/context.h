@@ -21,7 +21,7 @@ struct EngineConfig {
   uint16_t ratioWord = 0;
   uint16_t symbologies = 0;
   uint16_t narrow = 0;
-  std::array<BarClassRanges, 2> twoComputed{};   // entry and end
+  std::array<BarClassRanges, 2> twoComputed{};  // entry and end
   std::array<BarClassRanges, 2> fourComputed{};
   // Nodes: default, variant 0x400, variant 0x200 (fixed chains when the
   // width is not given).
@@ -112,7 +112,7 @@ struct ScanContext {
   int candidateLine = 0;
   int linesTried = 0;
   bool startSeen = false;
-  int identifiedPos = 0;     // where the last identified candidate began
+  int identifiedPos = 0;    // where the last identified candidate began
   int leadWhite = 0;        // the white run before the candidate
   bool limitHit = false;    // the line limit ended the search
   uint16_t identified = 0;  // symbology of the last identification on this reading
@@ -123,8 +123,6 @@ struct ScanContext {
   // The slope of the last trace (index and direction).
   int lastSlope = 0, lastDirection = -1;
   int slopeOverride = -1;  // a confirmation reading's adjusted slope
-  // Learn statistics of statistics mode.
-  long narrowSum = 0, wideSum = 0, decodedCount = 0;
 };
 
 struct EngineState {
@@ -134,6 +132,8 @@ struct EngineState {
   // Symbols stored for continue finds.
   std::array<FoundSymbol, 8> stored{};
   int storedCount = 0, storedNext = 0;
+  // Learn statistics, added by the decoders in statistics mode.
+  long narrowSum = 0, wideSum = 0, decodedCount = 0;
 };
 
 EngineState& engine();

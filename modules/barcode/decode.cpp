@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "frame.h"
 #include "search.h"
 #include "starts.h"
 #include "two_width.h"
@@ -11,68 +12,14 @@
 namespace bar {
 namespace {
 
-// What one start hypothesis decoded.
-struct Text {
-  char chars[kTextSize];
-  int length = 0;
-  bool push(char ch) {
-    if (length >= kTextSize) return false;  // longer than the text area: not reported
-    chars[length++] = ch;
-    return true;
-  }
-};
-
-using CharsFn = bool (*)(ScanContext&, const int16_t*, int, int, BarClassList, size_t, Text&);
-
-int widened(int w) { return w == 1 ? 2 : w; }
-
-// Average narrow and wide widths of the symbol's elements under r.
-void add_statistics(ScanContext& c, const BarClassRanges& r, const int16_t* e, int start, int end) {
-  long narrowSum = 0, wideSum = 0, narrowN = 0, wideN = 0;
-  for (int i = start; i < end; ++i) {
-    const int cls = width_class(r, ((i - start) & 1) == 0, e[i]);
-    if (cls == 0) narrowSum += widened(e[i]), ++narrowN;
-    if (cls == 1) wideSum += widened(e[i]), ++wideN;
-  }
-  if (narrowN > 0) c.narrowSum += narrowSum / narrowN;
-  if (wideN > 0) c.wideSum += wideSum / wideN;
-  ++c.decodedCount;
-}
-
-// Tries every start hypothesis of the chain; the first that decodes wins
-// (statistics mode goes on to the next node).
-int decoder_frame(ScanContext& c, int16_t* e, int count, int start, int least, CharsFn chars) {
-  const StartTests& tests = start_tests(static_cast<Symbology>(c.symbology));
-  const bool statistics = (c.flags & kStatistics) != 0;
-  bool decoded = false;
-  for (const BarClassNode* node = c.twoChain; node != nullptr; node = node->next) {
-    for (size_t i = 0; i < node->list.size(); ++i) {
-      if (!tests.forward(node->list[i], e + start)) continue;
-      c.startSeen = true;
-      node->found |= 2;
-      if (count - start < least) return 1;
-      Text text;
-      if (!chars(c, e, count, start, node->list, i, text)) continue;
-      node->found |= 1;
-      c.classes = &node->list[i];
-      std::memcpy(c.text, text.chars, sizeof c.text);
-      c.textLength = text.length;
-      decoded = true;
-      if (!statistics) return 0;
-      add_statistics(c, node->list[i], e, start, count - 1);
-      break;
-    }
-  }
-  return decoded ? 0 : 1;
-}
-
 // The check rules shared by Code 39 and 2 of 5: drops a verified check
 // character when asked.
-void drop_check(const ScanContext& c, Text& t) {
+void drop_check(const ScanContext& c, DecodedText& t) {
   if ((c.flags & kDropCheck) && t.length > 0) --t.length;
 }
 
-bool code39_chars(ScanContext& c, const int16_t* e, int count, int start, BarClassList list, size_t first, Text& t) {
+bool code39_chars(ScanContext& c, const int16_t* e, int count, int start, BarClassList list, size_t first,
+                  DecodedText& t) {
   int wideMax = list[first].bar[1].max;
   if (widened(e[start + 9]) > wideMax) return false;
   for (int p = start + 10;; p += 10) {
@@ -126,7 +73,7 @@ bool uniform(const int16_t* e, int pairs) {
 }
 
 bool interleaved_chars(ScanContext& c, const int16_t* e, int count, int start, BarClassList list, size_t first,
-                       Text& t) {
+                       DecodedText& t) {
   const BarClassRanges& r0 = list[first];
   const int from = start + 4;
   const int k = first_wider(e, from, count, std::max(r0.bar[1].max, r0.space[1].max));
@@ -163,7 +110,7 @@ bool interleaved_chars(ScanContext& c, const int16_t* e, int count, int start, B
   return true;
 }
 
-bool codabar_chars(ScanContext& c, const int16_t* e, int count, int start, BarClassList list, size_t, Text& t) {
+bool codabar_chars(ScanContext& c, const int16_t* e, int count, int start, BarClassList list, size_t, DecodedText& t) {
   std::string chars;
   int p = start;
   for (;; p += 8) {
@@ -196,7 +143,8 @@ bool codabar_chars(ScanContext& c, const int16_t* e, int count, int start, BarCl
   return true;
 }
 
-bool linear_chars(ScanContext& c, const int16_t* e, int count, int start, BarClassList list, size_t first, Text& t) {
+bool linear_chars(ScanContext& c, const int16_t* e, int count, int start, BarClassList list, size_t first,
+                  DecodedText& t) {
   const BarClassRanges& r0 = list[first];
   const int from = start + 4;
   const int k = first_wider(e, from, count, r0.bar[1].max);
@@ -243,11 +191,26 @@ int BarDecode(ScanContext& c, int16_t* e, int count, int start) {
   }
   e[count] = kStopValue;
   switch (c.symbology) {
-    case kCode39: return BarDecodeCode39(c, e, count, start);
-    case kInterleaved25: return BarDecodeInterleaved25(c, e, count, start);
-    case kCodabar: return BarDecodeCodabar(c, e, count, start);
-    case kLinear25: return BarDecodeLinear25(c, e, count, start);
-    default: return 1;
+    case kCode39:
+      return BarDecodeCode39(c, e, count, start);
+    case kInterleaved25:
+      return BarDecodeInterleaved25(c, e, count, start);
+    case kCodabar:
+      return BarDecodeCodabar(c, e, count, start);
+    case kLinear25:
+      return BarDecodeLinear25(c, e, count, start);
+    case kCode128:
+      return BarDecodeCode128(c, e, count, start);
+    case kEan13:
+      return BarDecodeEan(c, e, count, start);
+    case kUpcA:
+      return BarDecodeUpcA(c, e, count, start);
+    case kUpcE:
+      return BarDecodeUpcE(c, e, count, start);
+    case kCode93:
+      return BarDecodeCode93(c, e, count, start);
+    default:
+      return 1;
   }
 }
 

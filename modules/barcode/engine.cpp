@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "context.h"
+#include "postnet.h"
 #include "search.h"
 #include "tables.h"
 
@@ -45,10 +46,9 @@ struct ListInfo {
   uint16_t ratio, narrow;
 };
 constexpr ListInfo kListInfo[] = {
-    {ListName::W10, 0, 10}, {ListName::T6, 0, 6},    {ListName::T2, 0, 3},    {ListName::T3, 0, 4},
-    {ListName::T4, 0, 5},   {ListName::T5, 0x10, 5}, {ListName::T7, 0x10, 6}, {ListName::T1, 0, 2},
-    {ListName::Q6, 0, 6},   {ListName::Q2, 0, 2},    {ListName::Q3, 0, 3},    {ListName::Q4, 0, 4},
-    {ListName::Q5, 0, 5},   {ListName::Q7, 0, 7},
+    {ListName::W10, 0, 10},  {ListName::T6, 0, 6},    {ListName::T2, 0, 3}, {ListName::T3, 0, 4}, {ListName::T4, 0, 5},
+    {ListName::T5, 0x10, 5}, {ListName::T7, 0x10, 6}, {ListName::T1, 0, 2}, {ListName::Q6, 0, 6}, {ListName::Q2, 0, 2},
+    {ListName::Q3, 0, 3},    {ListName::Q4, 0, 4},    {ListName::Q5, 0, 5}, {ListName::Q7, 0, 7},
 };
 
 const ListInfo& info_of(ListName name) {
@@ -69,8 +69,8 @@ int quiet_length(int c, int r, uint16_t mask) {
 void build_fixed_chains(EngineConfig& cfg) {
   for (size_t i = 0; i < kTwoWidthChain.size(); ++i) {
     const ListInfo& li = info_of(kTwoWidthChain[i]);
-    cfg.twoNodes[i] = {i + 1 < kTwoWidthChain.size() ? &cfg.twoNodes[i + 1] : nullptr, class_list(li.name), 0,
-                       li.ratio, li.narrow};
+    cfg.twoNodes[i] = {i + 1 < kTwoWidthChain.size() ? &cfg.twoNodes[i + 1] : nullptr, class_list(li.name), 0, li.ratio,
+                       li.narrow};
   }
   for (size_t i = 0; i < kFourWidthChain.size(); ++i) {
     const ListInfo& li = info_of(kFourWidthChain[i]);
@@ -254,7 +254,8 @@ void BarEngineOpen(BarOpenBlock& block) {
     block.status = kEngineInvalid;
     return;
   }
-  cfg.ratioWord = block.ratio & kRatioTwo;
+  // 0x800 puts every find of this open into statistics mode (the learn step).
+  cfg.ratioWord = block.ratio & (kRatioTwo | kStatistics);
   cfg.ratio = (block.ratio & kRatioTwo) ? 2 : 3;
   cfg.symbologies = block.symbologies;
   cfg.narrow = block.narrow;
@@ -288,9 +289,9 @@ void BarEngineFindNext(BarFindBlock& b) {
     return;
   }
   b.status = kEngineOk;
-  if (st.config.symbologies == kPostnet) return;  // the bar-height reader is not part of this engine
-  clear_found_flags(st.config);
-  if (BarSearch(c) != 0) {
+  const bool postnet = st.config.symbologies == kPostnet;
+  if (!postnet) clear_found_flags(st.config);
+  if ((postnet ? BarPostnetSearch(c) : BarSearch(c)) != 0) {
     b.findStatus = 1;
     b.linesTried = static_cast<uint16_t>(std::min(c.linesTried, 65535));
     if (st.seen.set) {
@@ -327,9 +328,8 @@ void BarEngineClose(BarCloseBlock& block) {
 }
 
 uint32_t BarDpiCode(uint32_t dpi) {
-  constexpr uint32_t kDpi[][2] = {{75, 0x001},  {100, 0x002}, {150, 0x004}, {200, 0x008},
-                                  {240, 0x010}, {300, 0x020}, {400, 0x040}, {600, 0x080},
-                                  {180, 0x200}, {360, 0x400}, {720, 0x800}};
+  constexpr uint32_t kDpi[][2] = {{75, 0x001},  {100, 0x002}, {150, 0x004}, {200, 0x008}, {240, 0x010}, {300, 0x020},
+                                  {400, 0x040}, {600, 0x080}, {180, 0x200}, {360, 0x400}, {720, 0x800}};
   for (const auto& d : kDpi) {
     if (d[0] == dpi) return d[1];
   }

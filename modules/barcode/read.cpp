@@ -21,8 +21,8 @@ constexpr int kMaxTrailing = 4096;
 struct Sampler {
   const ScanContext* ctx = nullptr;
   int method = 0;
-  int votes = 1, need = 1;  // method 1: sampled lines and black ones needed
-  int voteFrom = 0;         // first sampled line relative to the path
+  int votes = 1, need = 1;   // method 1: sampled lines and black ones needed
+  int voteFrom = 0;          // first sampled line relative to the path
   bool columnBytes = false;  // method 1 down a column: three whole bytes
   // Methods 2 to 4: the traced lines and their edges.
   int traced = 0;
@@ -38,8 +38,8 @@ struct Sampler {
         // Down a column: the black pixels of three bytes across the scan.
         const ByteTables& t = byte_tables();
         const int bx = v >> 3;
-        const int n = t.bitCount[c.page.byte(bx - 1, u)] + t.bitCount[c.page.byte(bx, u)] +
-                      t.bitCount[c.page.byte(bx + 1, u)];
+        const int n =
+            t.bitCount[c.page.byte(bx - 1, u)] + t.bitCount[c.page.byte(bx, u)] + t.bitCount[c.page.byte(bx + 1, u)];
         return n >= need;
       }
       int n = 0;
@@ -93,6 +93,26 @@ struct Path {
 };
 
 void append(int16_t* e, int& n, int width) { e[n++] = static_cast<int16_t>(std::min(width, 32000)); }
+
+// Decodes the identified symbology; when that fails, the symbologies whose
+// start tests come later in the order get their turn on the same reading
+// (start patterns of one symbology can pass another's start test, and a
+// reading that decodes with its checks needs no further readings).
+int decode_any(ScanContext& c, int16_t* e, int n, int start) {
+  const uint16_t candidates = c.candidates;
+  int16_t work[kMaxElements + 32];
+  int result = 1;
+  for (;;) {
+    // The decoder turns a backward reading round in place: it gets a copy.
+    std::copy(e, e + n + 1, work);
+    result = BarDecode(c, work, n, start);
+    if (result == 0) break;
+    c.candidates &= static_cast<uint16_t>(~c.symbology);
+    if (c.candidates == 0 || BarIdentify(c, e, n, start) < 0) break;
+  }
+  c.candidates = candidates;
+  return result;
+}
 
 Outcome read_candidate(ScanContext& c, Sampler& s, const Path& path, int u0, int v0, int leadWhite, int16_t* e) {
   Outcome out;
@@ -149,7 +169,7 @@ Outcome read_candidate(ScanContext& c, Sampler& s, const Path& path, int u0, int
   c.leadWhite = leadWhite;
   c.position = u0;
   c.extentAlong = lastBarEnd - u0;
-  out.result = BarDecode(c, e, n, start);
+  out.result = decode_any(c, e, n, start);
   return out;
 }
 

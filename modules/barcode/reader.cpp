@@ -11,6 +11,7 @@
 #include "ipl/formats.h"
 #include "ipl/image.h"
 #include "ipl/runs.h"
+#include "learn.h"
 #include "win/memory.h"
 #include "win/time.h"
 #include "zcl/bits.h"
@@ -28,9 +29,12 @@ struct Quality {
 
 Quality quality_values(uint32_t quality, uint32_t height) {
   switch (quality) {
-    case 2: return {height / 5, 4};
-    case 3: return {height / 11, 8};
-    default: return {height / 3, 2};
+    case 2:
+      return {height / 5, 4};
+    case 3:
+      return {height / 11, 8};
+    default:
+      return {height / 3, 2};
   }
 }
 
@@ -77,9 +81,12 @@ void record(Results& r, const Pass& p, uint32_t limit) {
   out.line = line;
   out.symbology = f.symbology;
   out.orientation = f.orientation;
-  r.geometry[r.request.count] = {static_cast<int32_t>(line), static_cast<int32_t>(column),
+  r.geometry[r.request.count] = {static_cast<int32_t>(line),
+                                 static_cast<int32_t>(column),
                                  static_cast<int32_t>(std::max<uint32_t>(f.extentAlong, 3 * r.minHeight)),
-                                 static_cast<int32_t>(f.extentAcross), static_cast<int32_t>(length), 0};
+                                 static_cast<int32_t>(f.extentAcross),
+                                 static_cast<int32_t>(length),
+                                 0};
   ++r.request.count;
 }
 
@@ -123,16 +130,36 @@ bool inside(const BarGeometry& box, const BarGeometry& point) {
          point.line <= box.line + box.across;
 }
 
+enum class LearnOutcome { learned, nothing, refused };
+
+// The learn step over the page: the request then reads with the learned
+// ratio, narrow width and bar height.
+LearnOutcome learn(const uint8_t* page, BarReadRequest& request, uint32_t width, uint32_t height, uint32_t pitch) {
+  BarLearnBlock block{};
+  block.page = page;
+  block.bitsPerLine = static_cast<uint16_t>(pitch * 8);
+  block.width = static_cast<uint16_t>(std::min(width, pitch * 8));
+  block.height = static_cast<uint16_t>(std::min<uint32_t>(height, 65535));
+  block.orientations = static_cast<uint16_t>(request.orientations & 0xF);
+  // A mask past 16 bits is refused like any other bad mask.
+  block.symbologies = request.symbologies > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(request.symbologies);
+  block.length = static_cast<uint16_t>(std::min<uint32_t>(request.length, 65535));
+  char text[kTextSize];
+  BarEngineLearn(block, text);
+  if (block.status != kEngineOk) return LearnOutcome::refused;
+  if (block.learnStatus != 0) return LearnOutcome::nothing;
+  request.ratioTwo = block.ratio != 0;
+  request.narrow = block.narrow;
+  request.height = block.barHeight;
+  return LearnOutcome::learned;
+}
+
 ZERR read_buffer(const uint8_t* page, BarReadRequest& request, uint32_t width, uint32_t height, uint32_t pitch,
                  uint32_t dpi) {
   const Quality q = quality_values(request.quality, request.height);
   if (request.learnEnable != 0) {
-    // The learn step refuses an empty page or a bad symbology mask; it learns
-    // nothing from a page here, so the read ends without results.
-    if (height == 0 || pitch == 0 || request.symbologies == 0 || request.symbologies > kAllSymbologies) {
-      return kLearnRefused;
-    }
-    return ZERR_OK;
+    const LearnOutcome learned = learn(page, request, width, height, pitch);
+    if (learned != LearnOutcome::learned) return learned == LearnOutcome::refused ? kLearnRefused : ZERR_OK;
   }
   uint16_t flags = BarFlagsWord(request.orientations, request.qualifiers, request.perLine);
   const bool horizontal = (flags & kHorizontal) != 0, vertical = (flags & kVertical) != 0;

@@ -1,40 +1,13 @@
 // The scan-line search: which lines are read, in which order and how often,
 // and the confirmation of a candidate whose start was recognised.
 
+#include "search.h"
+
 #include <algorithm>
 #include <cstdlib>
 
-#include "search.h"
-
 namespace bar {
 namespace {
-
-// The scan lines of a search: down from the first, or alternately below and
-// above it.
-class LineOrder {
- public:
-  LineOrder(int first, int spacing, int lo, int hi, bool alternate)
-      : first_(first), spacing_(std::max(spacing, 1)), lo_(lo), hi_(hi), alternate_(alternate) {}
-  bool next(int& line) {
-    for (;;) {
-      if (!alternate_) {
-        line = first_ + k_++ * spacing_;
-        return line < hi_;
-      }
-      const int step = (k_ + 1) / 2 * spacing_;
-      const bool below = (k_ & 1) == 1 || k_ == 0;
-      ++k_;
-      if (first_ - step < lo_ && first_ + step >= hi_) return false;
-      line = below ? first_ + step : first_ - step;
-      if (line >= lo_ && line < hi_) return true;
-    }
-  }
-
- private:
-  int first_, spacing_, lo_, hi_;
-  bool alternate_;
-  int k_ = 0;
-};
 
 uint16_t orientation_of(const ScanContext& c) {
   if (c.axis.columns) return c.reversed ? kBottomToTop : kTopToBottom;
@@ -142,7 +115,7 @@ int read_line_all(ScanContext& c, int line) {
 
 }  // namespace
 
-int BarSearchLines(ScanContext& c) {
+LineOrder BarLineOrder(const ScanContext& c) {
   const int given = c.axis.columns ? c.startColumn : c.startLine;
   const bool fromTop = (c.flags & kFromTop) != 0;
   int first = fromTop ? c.vBegin + 4 : (c.vBegin + c.vEnd) / 2;
@@ -151,7 +124,11 @@ int BarSearchLines(ScanContext& c) {
     first = given;
     alternate = true;
   }
-  LineOrder order(first, c.spacing, c.vBegin, c.vEnd, alternate);
+  return LineOrder(first, c.spacing, c.vBegin, c.vEnd, alternate);
+}
+
+int BarSearchLines(ScanContext& c) {
+  LineOrder order = BarLineOrder(c);
   int line = 0;
   while (order.next(line)) {
     if (read_line_all(c, line) == 0) return 0;
@@ -165,10 +142,10 @@ namespace {
 // The stretches of a band's middle line that hold something other than
 // white, each searched in a window of its own.
 struct Walk {
-  int gap;      // a white run this long separates stretches
-  int least;    // shortest stretch searched
-  int before;   // the window starts this far before the stretch
-  int after;    // and ends this far after it
+  int gap;     // a white run this long separates stretches
+  int least;   // shortest stretch searched
+  int before;  // the window starts this far before the stretch
+  int after;   // and ends this far after it
 };
 
 bool overlaps(int a0, int a1, int b0, int b1) { return a0 < b1 && b0 < a1; }

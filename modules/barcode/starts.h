@@ -15,6 +15,8 @@ struct StartTests {
   StartTest forward, backward;
 };
 const StartTests& start_tests(Symbology s);
+// Code 128, EAN-13, UPC-A, UPC-E and Code 93 (null for the others).
+const StartTests* four_width_start_tests(Symbology s);
 
 // A valid pair, character or digit at e under r (forward order).
 int interleaved_pair(const BarClassRanges& r, const int16_t* e);  // 10 × first + second, or -1

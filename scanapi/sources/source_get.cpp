@@ -6,6 +6,7 @@
 #include "source_settings_table.h"
 #include "zcl/profile.h"
 #include "zcl/units.h"
+#include "win/profile.h"
 
 namespace zrq::sources {
 namespace {
@@ -176,6 +177,9 @@ ZERR ZVSourceConfigGet(HANDLE object, DWORD id, LONG index, DWORD size, void* bu
   if (config == nullptr) return ZERR_BAD_HANDLE;
   // An id of no entry is the table's to refuse, before any file is read.
   if (!is_setting(id)) return answer(*config, id, size, buffer);
+  // A get reads several entries of the database file: the file is checked
+  // against the disk once for all of them.
+  zwin::ProfileReadBatch one_look;
 
   ZERR status = ZERR_OK;
   switch (id) {

@@ -4,6 +4,8 @@
 #include "zrq/state_registry.h"
 
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 #include "zcl/exception.h"
 #include "zcl/files.h"
@@ -41,9 +43,38 @@ struct ZRQStateRegistry {
 
 namespace {
 
+// The registries made here and not yet destroyed. A step runs on every poll
+// of the image store: a block known to be one of these is writable without
+// asking the kernel page by page; any other pointer is checked in full.
+class LiveBlocks {
+ public:
+  void add(const ZRQStateRegistry* r) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    blocks_.insert(r);
+  }
+  void remove(const ZRQStateRegistry* r) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    blocks_.erase(r);
+  }
+  bool holds(const ZRQStateRegistry* r) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return blocks_.count(r) != 0;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_set<const ZRQStateRegistry*> blocks_;
+};
+
+LiveBlocks& live() {
+  static auto* blocks = new LiveBlocks;  // steps may run during process exit
+  return *blocks;
+}
+
 bool valid(const ZRQStateRegistry* registry) {
-  return ZCLIsValidDataPtr(registry, sizeof *registry, ZCL_PTR_WRITE) &&
-         std::memcmp(registry->tag, kTag, sizeof kTag) == 0;
+  const bool writable = registry != nullptr && (live().holds(registry) ||
+                                                ZCLIsValidDataPtr(registry, sizeof *registry, ZCL_PTR_WRITE));
+  return writable && std::memcmp(registry->tag, kTag, sizeof kTag) == 0;
 }
 
 const StateEntry* find_state(const ZRQStateRegistry& r, LONG id) {
@@ -90,6 +121,7 @@ ZRQAPI ZERR WINAPI ZRQ_StateCreate(ZRQStateRegistry** registry) {
     *registry = made;
     if (made == nullptr) return status != ZERR_OK ? status : ZERR_NO_MEMORY;
     std::memcpy(made->tag, kTag, sizeof kTag);
+    live().add(made);
     return ZERR_OK;
   });
 }
@@ -97,6 +129,7 @@ ZRQAPI ZERR WINAPI ZRQ_StateCreate(ZRQStateRegistry** registry) {
 ZRQAPI ZERR WINAPI ZRQ_StateDestroy(ZRQStateRegistry* registry) {
   return with_registry(registry, [&](ZRQStateRegistry& r) -> ZERR {
     std::memset(r.tag, 0, sizeof r.tag);
+    live().remove(&r);
     ZCLFree(&r);
     return ZERR_OK;
   });

@@ -2,7 +2,10 @@
 // what a step reports and where it moves.
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <vector>
 
 #include "zrq/state_registry.h"
@@ -145,6 +148,26 @@ TEST(StateRegistryHandles, BadRegistries) {
   EXPECT_EQ(ZRQ_StateStep(nullptr, nullptr, &status, nullptr), ZERR_BAD_HANDLE);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ZRQ_StateDestroy(fake), ZERR_BAD_HANDLE);
+}
+
+// A block the registry functions did not make still counts when it is
+// writable and tagged; a tagged block that cannot be written does not.
+TEST(StateRegistryHandles, BlocksOfTheCallerAreCheckedInFull) {
+  alignas(8) char block[2048] = {'m', 's', 'k', '.'};
+  auto* own = reinterpret_cast<ZRQStateRegistry*>(block);
+  EXPECT_EQ(ZRQ_StateAdd(own, 1, record_state<1>), ZERR_OK);
+  EXPECT_EQ(ZRQ_StateSet(own, 1), ZERR_OK);
+
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* mapped = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  std::memcpy(mapped, "msk.", 4);
+  ASSERT_EQ(mprotect(mapped, page, PROT_READ), 0);
+  auto* read_only = static_cast<ZRQStateRegistry*>(mapped);
+  EXPECT_EQ(ZRQ_StateAdd(read_only, 1, record_state<1>), ZERR_BAD_HANDLE);
+  ZERR status = 99;
+  EXPECT_EQ(ZRQ_StateStep(read_only, nullptr, &status, nullptr), ZERR_BAD_HANDLE);
+  munmap(mapped, page);
 }
 
 }  // namespace

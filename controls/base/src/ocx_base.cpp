@@ -64,6 +64,7 @@ SHORT CZivraOcx::GetDialogResponse() {
 void CZivraOcx::SetDialogResponse(SHORT) { ThrowErrorId(ZGERRVBPROPERTYISREADONLY); }
 
 HANDLE CZivraOcx::GetEngineHandle() { return 0; }
+ZivraOcxServices& CZivraOcx::GetServices() { return zctl::Services(); }
 
 // --- Guards ---------------------------------------------------------------------
 

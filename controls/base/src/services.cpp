@@ -3,6 +3,7 @@
 #include "zctl/services.h"
 
 #include "zrq310.h"
+#include "zrq/disk_jobs.h"
 
 namespace {
 
@@ -26,7 +27,23 @@ ZERR WINAPI present_dialog_bound_late(HWND parent, HANDLE handle, LONG number, L
   return entry(parent, handle, number, argument, title, version, product, units);
 }
 
-constexpr ZivraOcxServices kDefaults = {&ZRQ_Get, &ZRQ_Set, &ZRQLogMsg, &ZRQLogErr, &present_dialog_bound_late};
+constexpr ZivraOcxServices kDefaults = {&ZRQ_Get,
+                                       &ZRQ_Set,
+                                       &ZRQLogMsg,
+                                       &ZRQLogErr,
+                                       &present_dialog_bound_late,
+                                       &ZVGetSetting,
+                                       &ZVSetSetting,
+                                       &ZVGetCap,
+                                       &ZVBoardOpen,
+                                       &ZVBoardClose,
+                                       &ZVScannerOpen,
+                                       &ZVDiskOpen,
+                                       &ZVTasksOpen,
+                                       &ZVTaskSetDefaultLinks,
+                                       &ZVScannerSetSettings,
+                                       &ZVScannerGetSettings,
+                                       &ZVSpecial};
 
 }  // namespace
 

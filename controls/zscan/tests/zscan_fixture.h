@@ -11,6 +11,8 @@
 
 #include "host_calls.h"
 #include "test_files.h"
+#include "win/kernel/host.h"
+#include "win/kernel/testing.h"
 #include "win/ocx.h"
 #include "windows.h"
 #include "zv/container/form.h"
@@ -40,6 +42,10 @@ class ZScanForm : public testing::Test {
   }
   void TearDown() override {
     form_.reset();
+    // A test that loaded the simulated board leaves none behind: the next
+    // one meets a board that was never loaded, with its own slot keys.
+    zwin::kernel::unload_service("acb");
+    zwin::kernel::testing::forget_bus_configuration();
     FreeLibrary(companions_);
     FreeLibrary(scan_library_);
     CoFreeUnusedLibraries();

@@ -33,6 +33,16 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
   }
 }
 
+// The sample's disk source "Disk" with its section [disk1], taken out of
+// a main INI file (lines end in CR LF).
+void remove_disk_source(std::string& main) {
+  replace_all(main, "Disk=disk1|engine1||Corvid|CV-20\r\n", "");
+  const size_t section = main.find("[disk1]\r\n");
+  if (section == std::string::npos) return;
+  const size_t next = main.find("\r\n[", section);
+  main.erase(section, next == std::string::npos ? std::string::npos : next + 2 - section);
+}
+
 fs::path root() {
   const char* root = std::getenv("ZIVRA_ROOT");
   return root != nullptr ? fs::path(root) : fs::path(".");
@@ -48,10 +58,6 @@ std::string chain_ini(const std::vector<std::string>& chain) {
 // board source's.
 constexpr const char* kSoftSource =
     "\r\n[soft1]\r\nImageSource=ZDTENGIN.ZPM\r\n"
-    "SchedulerIni=sched.ini\r\nSchedulerIniSection=CHAIN\r\nScheduler=SCHEDMOD.ZPM\r\n";
-
-constexpr const char* kDiskSource =
-    "\r\n[disk1]\r\nType=Source-Disk\r\nImageSource=ACBDISK\r\n"
     "SchedulerIni=sched.ini\r\nSchedulerIniSection=CHAIN\r\nScheduler=SCHEDMOD.ZPM\r\n";
 
 ZERR load_start_script(HANDLE session) {
@@ -132,9 +138,8 @@ void write_simulated_root(const std::string& bin, const std::string& sample, con
   }
   if (diskSource) {
     replace_all(main, "DefaultSource32=Desk", "DefaultSource32=Disk");
-    replace_all(main, "[Sources32_200]\n", "[Sources32_200]\nDisk=disk1|engine1||Corvid|CV-20\n");
-    replace_all(main, "[Sources32_200]\r\n", "[Sources32_200]\r\nDisk=disk1|engine1||Corvid|CV-20\r\n");
-    main += kDiskSource;
+  } else {
+    remove_disk_source(main);
   }
   const std::string scanner = slot_key(slot, "ScannerMake", "Corvid") + "|" + slot_key(slot, "ScannerModel", "CV-20");
   replace_all(main, "Desk=scan1|engine1||Corvid|CV-20", "Desk=scan1|engine1||" + scanner);

@@ -22,8 +22,9 @@ struct SessionOptions {
   // The source "Soft", whose engine is the settings module ZDTENGIN.ZPM,
   // becomes the active source in place of the board's "Desk".
   bool softwareSource = false;
-  // The source "Disk", the board's disk source, becomes the active source;
-  // reserving it opens the disk in place of the scanner.
+  // The sample's source "Disk", the board's disk source, becomes the
+  // active source; reserving it opens the disk in place of the scanner.
+  // Without it the session has no disk source.
   bool diskSource = false;
   bool load = true;     // the sample's START.SCR through the board load
   bool open = true;     // the board (and the software engine) opened
@@ -68,8 +69,9 @@ std::string sample_dir();
 
 // Writes the stand-ins' files into ZIVRA_ROOT: the sample's main INI file
 // (modules from `bin`), its scanner database, board slot and a scheduler
-// chain of `chain`; with `softwareSource` also the source "Soft", with
-// `diskSource` the source "Disk", either made the default; the
+// chain of `chain`; with `softwareSource` also the source "Soft" made the
+// default; with `diskSource` the sample's source "Disk" made the default,
+// without it that source left out; the
 // slot's keys as `slot` says (SessionOptions::slot).
 void write_simulated_root(const std::string& bin, const std::string& sample, const std::vector<std::string>& chain,
                           bool softwareSource, const std::map<std::string, std::string>& slot = {},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "learn.h"
 
 namespace {
 
@@ -41,6 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (size_t i = kHeader; i < size; ++i) page[(i * 131) % page.size()] ^= data[i];
 
+  if (data[9] & 8) {
+    // The learn step over the same page.
+    bar::BarLearnBlock learn{};
+    learn.page = page.data();
+    learn.bitsPerLine = static_cast<uint16_t>(pitch * 8);
+    learn.width = static_cast<uint16_t>(width);
+    learn.height = static_cast<uint16_t>(height);
+    learn.orientations = flags & 0xF;
+    learn.symbologies = mask;
+    learn.length = data[9] >> 4;
+    char text[bar::kTextSize];
+    bar::BarEngineLearn(learn, text);
+    return 0;
+  }
   bar::BarOpenBlock open{ratio, mask, narrow, 0, 0};
   bar::BarEngineOpen(open);
   if (open.status != bar::kEngineOk) return 0;

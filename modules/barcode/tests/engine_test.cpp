@@ -125,11 +125,11 @@ TEST(EngineDecode, CheckCharactersAndTheirRemoval) {
   constexpr uint16_t kBase = bar::kLeftToRight | bar::kFromTop;
   constexpr uint16_t kCheck = bar::kCheckChar, kDrop = bar::kCheckChar | bar::kDropCheck;
   const Case cases[] = {
-      {checked, bar::kCode39, 0, "XYZG"},      {checked, bar::kCode39, kCheck, "XYZG"},
-      {checked, bar::kCode39, kDrop, "XYZ"},   {plain, bar::kCode39, 0, "XYZ"},
-      {wrong, bar::kCode39, kCheck, "<none>"}, {itf, bar::kInterleaved25, kDrop, "1234567"},
+      {checked, bar::kCode39, 0, "XYZG"},        {checked, bar::kCode39, kCheck, "XYZG"},
+      {checked, bar::kCode39, kDrop, "XYZ"},     {plain, bar::kCode39, 0, "XYZ"},
+      {wrong, bar::kCode39, kCheck, "<none>"},   {itf, bar::kInterleaved25, kDrop, "1234567"},
       {itf, bar::kInterleaved25, 0, "12345670"}, {itfWrong, bar::kInterleaved25, kCheck, "<none>"},
-      {codabar, bar::kCodabar, kDrop, "123"},  {codabar, bar::kCodabar, kCheck, "1239"},
+      {codabar, bar::kCodabar, kDrop, "123"},    {codabar, bar::kCodabar, kCheck, "1239"},
   };
   for (const Case& c : cases) {
     EngineRun run;
@@ -201,8 +201,8 @@ TEST(EngineSearch, SlopesAndBarHeights) {
     double degrees;
     bool read;
   };
-  for (const Case c : {Case{0, true}, Case{20, true}, Case{-30, true}, Case{45, true}, Case{-45, true},
-                       Case{56, false}}) {
+  for (const Case c :
+       {Case{0, true}, Case{20, true}, Case{-30, true}, Case{45, true}, Case{-45, true}, Case{56, false}}) {
     Page page(900, 900);
     paste_rotated(page, symbol, c.degrees, 450, 450);
     EngineRun run;
@@ -332,24 +332,32 @@ TEST(EngineSearch, HostilePagesEndWithoutFault) {
   Page wide(4000, 60);
   for (int x = 0; x < 4000; x += 2) wide.fill(x, 0, 1, 60);  // 2000 elements on one line
   pages.push_back(wide);
-  const Page symbol = symbol_page(elements_of(BarcodeFormat::Codabar, "A123456B"), {2, 3, 60});
-  for (int turn = 0; turn < 4; ++turn) {
-    const Page s = turned(symbol, turn);
-    Page edges(s.w + 40, s.h + 40);
-    paste(edges, s, -s.w / 2, -s.h / 2);
-    paste(edges, s, edges.w - s.w / 2, edges.h - s.h / 2);
-    pages.push_back(edges);
+  // Symbols cut by every edge, each way round.
+  for (const Page& symbol : {symbol_page(elements_of(BarcodeFormat::Codabar, "A123456B"), {2, 3, 60}),
+                             module_page(module_runs(BarcodeFormat::EAN13, L"590123412345"), 2, 60)}) {
+    for (int turn = 0; turn < 4; ++turn) {
+      const Page s = turned(symbol, turn);
+      Page edges(s.w + 40, s.h + 40);
+      paste(edges, s, -s.w / 2, -s.h / 2);
+      paste(edges, s, edges.w - s.w / 2, edges.h - s.h / 2);
+      pages.push_back(edges);
+    }
   }
+  constexpr uint16_t kMasks[] = {bar::kCode39 | bar::kCodabar | bar::kInterleaved25,
+                                 bar::kCode128 | bar::kEan13 | bar::kUpcE | bar::kCode93, bar::kUpcA | bar::kLinear25,
+                                 bar::kPostnet};
   for (const Page& page : pages) {
     for (uint16_t flags : {uint16_t(0x0F | bar::kFromTop), uint16_t(0x8F | bar::kReportAdvance),
                            uint16_t(0x0F | bar::kThinVariant), uint16_t(0x0F | bar::kThickVariant | 0x40)}) {
-      EngineRun run;
-      run.symbologies = bar::kCode39 | bar::kCodabar | bar::kInterleaved25;
-      run.flags = flags;
-      run.spacing = 7;
-      const auto finds = run.run(RawPage(page), 8);
-      ASSERT_FALSE(finds.empty());
-      EXPECT_EQ(finds[0].status, 0u);
+      for (uint16_t mask : kMasks) {
+        EngineRun run;
+        run.symbologies = mask;
+        run.flags = flags;
+        run.spacing = 7;
+        const auto finds = run.run(RawPage(page), 8);
+        ASSERT_FALSE(finds.empty());
+        EXPECT_EQ(finds[0].status, 0u);
+      }
     }
   }
   // The widest page the engine's 16-bit bits per line can carry.

@@ -3,7 +3,6 @@
 // narrow width, ratio and quarter turn, read by the engine; zxing-cpp reads
 // the same pages and must agree.
 
-#include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -55,18 +54,6 @@ const Symbol kSymbols[] = {
 
 std::vector<bool> elements(const Symbol& s) {
   return s.format == BarcodeFormat::None ? zint_iata(s.encoded) : elements_of(s.format, s.encoded);
-}
-
-// zxing-cpp's text of the page, when it reads the format.
-std::string zxing_text(const Page& page, BarcodeFormat format) {
-  std::vector<uint8_t> grey(page.px.size());
-  for (size_t i = 0; i < grey.size(); ++i) grey[i] = page.px[i] ? 0 : 255;
-  ZXing::DecodeHints hints;
-  hints.setFormats(format);
-  hints.setTryRotate(true);
-  const auto r = ZXing::ReadBarcode({grey.data(), page.w, page.h, ZXing::ImageFormat::Lum}, hints);
-  const std::wstring t = r.text();
-  return std::string(t.begin(), t.end());
 }
 
 constexpr uint16_t kOrientationOfTurn[] = {bar::kLeftToRight, bar::kTopToBottom, bar::kRightToLeft,

@@ -1,19 +1,21 @@
 // barmod.zpm through the process-module protocol: the set rules, the
 // results in the settings, and pages read in one and two passes.
 
+#include "win/module.h"
+
 #include <array>
 #include <memory>
 #include <random>
 #include <set>
 #include <sstream>
 
-#include "instance.h"
-#include "processes.h"
-#include "module_fixture.h"
 #include "engine.h"
+#include "instance.h"
+#include "module_fixture.h"
+#include "postnet_symbols.h"
+#include "processes.h"
 #include "reader.h"
 #include "symbols.h"
-#include "win/module.h"
 
 namespace {
 
@@ -47,10 +49,18 @@ TEST_F(BarcodeModule, SetRules) {
     ZERR status;
   };
   const Write writes[] = {
-      {bar::kType, 0x100, 0},   {bar::kType, 0x101, -251},       {bar::kType, 0x018, -251},
-      {bar::kType, 0x030, -251}, {bar::kType, 0x202, -251},      {bar::kType, 0x400, ZERR_NOT_CAPABLE},
-      {bar::kType, 0x0C7, 0},   {bar::kWidth, 0, 0},             {bar::kWidth, 9, ZERR_BAD_VALUE},
-      {bar::kWidth, 50, 0},     {bar::kPerPageMax, 0, ZERR_BAD_VALUE}, {bar::kQuality, 3, 0},
+      {bar::kType, 0x100, 0},
+      {bar::kType, 0x101, -251},
+      {bar::kType, 0x018, -251},
+      {bar::kType, 0x030, -251},
+      {bar::kType, 0x202, -251},
+      {bar::kType, 0x400, ZERR_NOT_CAPABLE},
+      {bar::kType, 0x0C7, 0},
+      {bar::kWidth, 0, 0},
+      {bar::kWidth, 9, ZERR_BAD_VALUE},
+      {bar::kWidth, 50, 0},
+      {bar::kPerPageMax, 0, ZERR_BAD_VALUE},
+      {bar::kQuality, 3, 0},
       {bar::kNumFound, 3, 0},
   };
   for (const Write& w : writes) EXPECT_EQ(set(w.id, w.value), w.status) << w.id << " " << std::hex << w.value;
@@ -137,6 +147,48 @@ TEST_F(BarcodeModule, PerLineLimit) {
   }
 }
 
+// The learn step: a symbol the set width does not read is read with the
+// learned one, which the settings then keep for pages read without learning.
+TEST_F(BarcodeModule, LearnedWidthAndHeightStay) {
+  ASSERT_EQ(set(bar::kReadEnable, 1), 0);
+  ASSERT_EQ(set(bar::kWidth, 50), 0);  // 15 pixels at 300 dpi
+  ASSERT_EQ(set(bar::kHeight, 100), 0);
+  Page page(1200, 500);
+  paste(page, symbol_page(elements_of(BarcodeFormat::Code39, "LEARN"), {3, 3, 120}), 100, 100);
+  ASSERT_EQ(read(page), 0);
+  EXPECT_EQ(value_of(bar::kNumFound), 0u);
+  ASSERT_EQ(set(bar::kLearnEnable, 1), 0);
+  ASSERT_EQ(read(page), 0);
+  ASSERT_EQ(value_of(bar::kNumFound), 1u);
+  EXPECT_EQ(result_text(0), "LEARN");
+  EXPECT_EQ(value_of(bar::kWidth), 10u);   // 3 pixels
+  EXPECT_EQ(value_of(bar::kHeight), 40u);  // 120 pixels
+  ASSERT_EQ(set(bar::kLearnEnable, 0), 0);
+  ASSERT_EQ(read(page), 0);
+  ASSERT_EQ(value_of(bar::kNumFound), 1u);
+  EXPECT_EQ(result_text(0), "LEARN");
+  // Bars under 25 lines: nothing learned, no results, the settings kept.
+  Page low(1200, 300);
+  paste(low, symbol_page(elements_of(BarcodeFormat::Code39, "LOW"), {3, 3, 20}), 100, 100);
+  ASSERT_EQ(set(bar::kLearnEnable, 1), 0);
+  ASSERT_EQ(read(low), 0);
+  EXPECT_EQ(value_of(bar::kNumFound), 0u);
+  EXPECT_EQ(value_of(bar::kWidth), 10u);
+}
+
+// POSTNET: one code a page, whatever the page limit says.
+TEST_F(BarcodeModule, OnePostnetCodeAPage) {
+  ASSERT_EQ(set(bar::kReadEnable, 1), 0);
+  ASSERT_EQ(set(bar::kType, bar::kPostnet), 0);
+  ASSERT_EQ(set(bar::kPerPageMax, 5), 0);
+  Page page(1200, 600);
+  paste(page, bartest::postnet_page(bartest::zint_postnet("12345"), {}), 100, 100);
+  paste(page, bartest::postnet_page(bartest::zint_postnet("54321"), {}), 100, 400);
+  ASSERT_EQ(read(page), 0);
+  EXPECT_EQ(value_of(bar::kNumFound), 1u);
+  EXPECT_EQ(result_text(0), "12345");
+}
+
 TEST_F(BarcodeModule, ResultsStayWhenNothingIsRead) {
   ASSERT_EQ(append("kept"), 0);
   // Both switches off.
@@ -166,8 +218,8 @@ TEST_F(BarcodeModule, ResultsStayWhenNothingIsRead) {
 TEST(PageReader, DuplicatesKeepTheLongerText) {
   // "2345" read inside "12345"'s box, "12345" twice on neighbouring lines,
   // and "2345" far away.
-  bar::BarReadResult results[4] = {{"2345", 105, 55, 1, 1}, {"12345", 100, 50, 1, 1}, {"2345", 900, 40, 1, 1},
-                                   {"12345", 100, 51, 1, 1}};
+  bar::BarReadResult results[4] = {
+      {"2345", 105, 55, 1, 1}, {"12345", 100, 50, 1, 1}, {"2345", 900, 40, 1, 1}, {"12345", 100, 51, 1, 1}};
   bar::BarGeometry geometry[4] = {
       {55, 105, 450, 100, 4, 0}, {50, 100, 450, 100, 5, 0}, {40, 900, 450, 100, 4, 0}, {51, 100, 450, 100, 5, 0}};
   uint32_t count = 4;
@@ -191,7 +243,8 @@ void text_lines(Page& page, const std::vector<std::array<int, 4>>& keep) {
     for (int x = 60; x + 30 < page.w - 60; x += 24 + int(rng() % 10)) {
       const int w = 14 + int(rng() % 8);
       bool kept = false;
-      for (const auto& k : keep) kept = kept || (x + w > k[0] && x < k[0] + k[2] && base + 30 > k[1] && base < k[1] + k[3]);
+      for (const auto& k : keep)
+        kept = kept || (x + w > k[0] && x < k[0] + k[2] && base + 30 > k[1] && base < k[1] + k[3]);
       if (kept) continue;
       page.fill(x, base, 3, 30);
       page.fill(x, base + int(rng() % 2) * 27, w, 3);
@@ -259,7 +312,8 @@ TEST_F(BarcodeModule, TextPagesTurnedByImageMagick) {
   constexpr DWORD kOrientation[] = {1, 4, 2, 8};
   for (int turn = 0; turn < 4; ++turn) {
     const std::string turned = ztest::output_dir() + "/barcode-turned.pbm";
-    const std::string command = "convert '" + straight + "' -rotate " + std::to_string(90 * turn) + " 'pbm:" + turned + "'";
+    const std::string command =
+        "convert '" + straight + "' -rotate " + std::to_string(90 * turn) + " 'pbm:" + turned + "'";
     ASSERT_EQ(ztest::run_program({"/bin/sh", "-c", command}), 0) << command;
     ASSERT_EQ(read(read_pbm(turned)), 0);
     SCOPED_TRACE(turn);

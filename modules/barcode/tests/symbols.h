@@ -6,6 +6,7 @@
 #include <ZXing/BarcodeFormat.h>
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
+#include <ZXing/ReadBarcode.h>
 
 #include <cmath>
 #include <string>
@@ -18,12 +19,12 @@ namespace bartest {
 
 using cleantest::Page;
 
-// Wide (true) or narrow flags of a symbol's elements, bar first, from the
-// writer's smallest rendering.
-inline std::vector<bool> elements_of(ZXing::BarcodeFormat format, const std::string& text) {
+// The module counts of a symbol's elements, bar first, from the writer's
+// smallest rendering.
+inline std::vector<int> module_runs(ZXing::BarcodeFormat format, const std::wstring& text) {
   ZXing::MultiFormatWriter writer(format);
   writer.setMargin(0);
-  const ZXing::BitMatrix m = writer.encode(std::wstring(text.begin(), text.end()), 1, 1);
+  const ZXing::BitMatrix m = writer.encode(text, 1, 1);
   std::vector<int> runs;
   bool colour = true;
   int run = 0;
@@ -37,6 +38,13 @@ inline std::vector<bool> elements_of(ZXing::BarcodeFormat format, const std::str
     run = 1;
   }
   runs.push_back(run);
+  return runs;
+}
+
+// Wide (true) or narrow flags of a symbol's elements, bar first, from the
+// writer's smallest rendering.
+inline std::vector<bool> elements_of(ZXing::BarcodeFormat format, const std::string& text) {
+  const std::vector<int> runs = module_runs(format, std::wstring(text.begin(), text.end()));
   int narrow = runs[0];
   for (int r : runs) narrow = std::min(narrow, r);
   std::vector<bool> wide;
@@ -71,6 +79,19 @@ inline Page symbol_page(const std::vector<bool>& wide, const Style& s) {
     const int w = wide[i] ? s.narrow * s.ratio : s.narrow;
     if (i % 2 == 0) p.fill(x, 0, w, s.height);
     x += w;
+  }
+  return p;
+}
+
+// A symbol of module counts alone, `module` pixels a module.
+inline Page module_page(const std::vector<int>& runs, int module, int height) {
+  int w = 0;
+  for (int r : runs) w += r * module;
+  Page p(w, height);
+  int x = 0;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (i % 2 == 0) p.fill(x, 0, runs[i] * module, height);
+    x += runs[i] * module;
   }
   return p;
 }
@@ -127,6 +148,18 @@ struct RawPage {
   }
   const uint8_t* start() const { return bytes.data() + size_t(140) * pitch; }
 };
+
+// zxing-cpp's text of the page, when it reads the format.
+inline std::string zxing_text(const Page& page, ZXing::BarcodeFormat format) {
+  std::vector<uint8_t> grey(page.px.size());
+  for (size_t i = 0; i < grey.size(); ++i) grey[i] = page.px[i] ? 0 : 255;
+  ZXing::DecodeHints hints;
+  hints.setFormats(format);
+  hints.setTryRotate(true);
+  const auto r = ZXing::ReadBarcode({grey.data(), page.w, page.h, ZXing::ImageFormat::Lum}, hints);
+  const std::wstring t = r.text();
+  return std::string(t.begin(), t.end());
+}
 
 struct Find {
   uint32_t status = 0;

@@ -64,9 +64,9 @@ double leptonica_skew(const Bitmap& b) {
 
 // The page turned counter-clockwise by `degrees` by one of the programs,
 // white brought in, back as a bitonal PBM.
-Bitmap turned_by(const std::string& tool, const std::string& straight, double degrees) {
+Bitmap turned_by(const std::string& tool, const std::string& straight, double degrees, uint32_t dpi) {
   char command[512];
-  const std::string out = ztest::output_dir() + "/deskew-" + tool + "-turned.pbm";
+  const std::string out = ztest::output_dir() + "/deskew-" + tool + "-" + std::to_string(dpi) + "-turned.pbm";
   if (tool == "convert") {
     // convert turns clockwise for positive angles.
     std::snprintf(command, sizeof command, "convert '%s' -background white -rotate %.2f -threshold 50%% 'pbm:%s'",
@@ -82,38 +82,53 @@ Bitmap turned_by(const std::string& tool, const std::string& straight, double de
 // Text pages at 200 and 300 dpi turned by both programs: our angle within
 // 0.15 degrees and a tenth of the turn of the true one, with the sign of the
 // turn, as near to Leptonica's; after correction Leptonica finds the page
-// straight within 0.2 degrees.
-TEST_F(DeskewModule, PagesTurnedByOtherProgramsAreMeasuredAndStraightened) {
+// straight within 0.2 degrees. One case per resolution and program, so that
+// the four run side by side.
+struct ToolPages {
+  uint32_t dpi;
+  const char* tool;
+};
+
+void PrintTo(const ToolPages& p, std::ostream* os) { *os << p.tool << " at " << p.dpi << " dpi"; }
+
+class DeskewToolPages : public DeskewModule, public testing::WithParamInterface<ToolPages> {};
+
+TEST_P(DeskewToolPages, AreMeasuredAndStraightened) {
+  const auto [dpi, tool] = GetParam();
   ASSERT_EQ(set(skw::kDetect, 1), 0);
   ASSERT_EQ(set(skw::kCorrect, 1), 0);
-  for (uint32_t dpi : {200u, 300u}) {
-    const uint32_t w = 17 * dpi / 2, h = 11 * dpi;
-    const int pitch = int(dpi * 2 / 15);  // lines of 10-point text
-    const std::string straight = write_pbm(draw(w, h, text(w, h, 0, pitch, int(dpi))),
-                                           ztest::output_dir() + "/deskew-straight-" + std::to_string(dpi) + ".pbm");
-    for (const char* tool : {"convert", "pnmrotate"}) {
-      for (double degrees : {0.5, -0.5, 1.0, -1.0, 3.0, -3.0, 6.0, -6.0, 10.0, -10.0}) {
-        SCOPED_TRACE(testing::Message() << tool << " " << degrees << " degrees at " << dpi << " dpi");
-        const Bitmap page = turned_by(tool, straight, degrees);
-        const double tolerance = 0.15 + std::abs(degrees) / 10;
-        // Lines rising to the right fall to the left: a counter-clockwise
-        // turn gives a negative pitch.
-        const double truth = -degrees;
-        const double theirs = leptonica_skew(page);
-        Bitmap after(0, 0);
-        ASSERT_EQ(run_on(page, &after), 0);
-        ASSERT_EQ(value_of(skw::kDetected), 1u);
-        const LONG p = LONG(value_of(skw::kAngle));
-        const double ours = degrees_of(p);
-        EXPECT_EQ(skw::angle_tenths(p), uint32_t(std::trunc(std::abs(ours) * 10)));
-        EXPECT_NEAR(ours, truth, tolerance) << "P " << p;
-        EXPECT_NEAR(ours, theirs, tolerance) << "Leptonica " << theirs;
-        EXPECT_EQ(value_of(skw::kCorrected), 1u);
-        const double residual = leptonica_skew(after);
-        EXPECT_LT(std::abs(residual), 0.2) << "after correction Leptonica finds " << residual;
-      }
-    }
+  const uint32_t w = 17 * dpi / 2, h = 11 * dpi;
+  const int pitch = int(dpi * 2 / 15);  // lines of 10-point text
+  const std::string straight =
+      write_pbm(draw(w, h, text(w, h, 0, pitch, int(dpi))),
+                ztest::output_dir() + "/deskew-straight-" + tool + "-" + std::to_string(dpi) + ".pbm");
+  for (double degrees : {0.5, -0.5, 1.0, -1.0, 3.0, -3.0, 6.0, -6.0, 10.0, -10.0}) {
+    SCOPED_TRACE(testing::Message() << tool << " " << degrees << " degrees at " << dpi << " dpi");
+    const Bitmap page = turned_by(tool, straight, degrees, dpi);
+    const double tolerance = 0.15 + std::abs(degrees) / 10;
+    // Lines rising to the right fall to the left: a counter-clockwise
+    // turn gives a negative pitch.
+    const double truth = -degrees;
+    const double theirs = leptonica_skew(page);
+    Bitmap after(0, 0);
+    ASSERT_EQ(run_on(page, &after), 0);
+    ASSERT_EQ(value_of(skw::kDetected), 1u);
+    const LONG p = LONG(value_of(skw::kAngle));
+    const double ours = degrees_of(p);
+    EXPECT_EQ(skw::angle_tenths(p), uint32_t(std::trunc(std::abs(ours) * 10)));
+    EXPECT_NEAR(ours, truth, tolerance) << "P " << p;
+    EXPECT_NEAR(ours, theirs, tolerance) << "Leptonica " << theirs;
+    EXPECT_EQ(value_of(skw::kCorrected), 1u);
+    const double residual = leptonica_skew(after);
+    EXPECT_LT(std::abs(residual), 0.2) << "after correction Leptonica finds " << residual;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(PagesTurnedByOtherPrograms, DeskewToolPages,
+                         testing::Values(ToolPages{200, "convert"}, ToolPages{200, "pnmrotate"},
+                                         ToolPages{300, "convert"}, ToolPages{300, "pnmrotate"}),
+                         [](const testing::TestParamInfo<ToolPages>& info) {
+                           return std::string(info.param.tool) + "_" + std::to_string(info.param.dpi);
+                         });
 
 }  // namespace

@@ -75,6 +75,8 @@ BOOL FileObject::read(void* buffer, DWORD bytes, DWORD* done, std::optional<uint
     if (got == 0) break;
     total += static_cast<DWORD>(got);
     if (done != nullptr) *done = total;
+    // Only regular files are kept open: a short read of one is its end.
+    if (static_cast<DWORD>(got) < bytes - (total - static_cast<DWORD>(got))) break;
   }
   return TRUE;
 }

@@ -185,7 +185,9 @@ BOOL IsBadReadPtr(LPCVOID pointer, UINT_PTR bytes) {
 BOOL IsBadWritePtr(LPVOID pointer, UINT_PTR bytes) {
   if (bytes == 0) return FALSE;
   uintptr_t first = reinterpret_cast<uintptr_t>(pointer), last;
-  return last_byte(first, bytes, &last) && readable(first, last) && writable(first, last) ? FALSE : TRUE;
+  // The guarded write faults on a page that cannot be read as well, so no
+  // read probe comes first.
+  return last_byte(first, bytes, &last) && writable(first, last) ? FALSE : TRUE;
 }
 
 BOOL IsBadStringPtrA(LPCSTR text, UINT_PTR max) {

@@ -13,6 +13,8 @@
 
 #include "profile_cache.h"
 
+#include "win/profile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -113,6 +115,30 @@ Cache& cache() {
   return instance;
 }
 
+// The thread's read batch: how deep, and the copies it checked (by the
+// caller's name), each trusted while the cache still holds that copy.
+struct Batch {
+  int depth = 0;
+  std::unordered_map<std::string, std::shared_ptr<const Snapshot>, NameHash, std::equal_to<>> checked;
+};
+
+Batch& batch() {
+  thread_local Batch state;
+  return state;
+}
+
+bool checked_in_batch(std::string_view name, const std::shared_ptr<const Snapshot>& copy) {
+  const Batch& b = batch();
+  if (b.depth == 0 || copy == nullptr) return false;
+  auto it = b.checked.find(name);
+  return it != b.checked.end() && it->second == copy;
+}
+
+void note_checked(std::string_view name, const std::shared_ptr<const Snapshot>& copy) {
+  Batch& b = batch();
+  if (b.depth > 0 && copy != nullptr && copy->settled) b.checked.insert_or_assign(std::string(name), copy);
+}
+
 // A relative name with a directory depends on the current directory, which
 // the key does not capture, so such names are never cached.
 bool cacheable(const char* file) {
@@ -191,9 +217,13 @@ std::shared_ptr<const Document> load(const char* file) {
   std::shared_ptr<const Snapshot> previous = keep ? cache().find(file) : nullptr;
   if (previous != nullptr && previous->root != root) previous = nullptr;
 
+  if (checked_in_batch(file, previous)) return previous->document;
   if (previous != nullptr && previous->settled) {
     struct stat st;
-    if (::stat(previous->native.c_str(), &st) == 0 && Stamp::of(st) == previous->stamp) return previous->document;
+    if (::stat(previous->native.c_str(), &st) == 0 && Stamp::of(st) == previous->stamp) {
+      note_checked(file, previous);
+      return previous->document;
+    }
   }
 
   auto fresh = read_snapshot(std::move(root), native_file(file), previous.get());
@@ -203,9 +233,24 @@ std::shared_ptr<const Document> load(const char* file) {
     return nullptr;
   }
   cache().store(file, fresh);
+  note_checked(file, fresh);
   return fresh->document;
 }
 
-void forget(const std::string& native) { cache().erase_native(native); }
+void forget(const std::string& native) {
+  cache().erase_native(native);
+  std::erase_if(batch().checked, [&](const auto& e) { return e.second->native == native; });
+}
 
 }  // namespace zwin::profile
+
+namespace zwin {
+
+ProfileReadBatch::ProfileReadBatch() { ++profile::batch().depth; }
+
+ProfileReadBatch::~ProfileReadBatch() {
+  profile::Batch& b = profile::batch();
+  if (--b.depth == 0) b.checked.clear();
+}
+
+}  // namespace zwin

@@ -1,8 +1,10 @@
 // System folders, process and thread ids, and the version the system sees.
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -58,7 +60,27 @@ UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
   return zwin::copy_string_out(kSystemDirectory, buffer, size);
 }
 
-DWORD GetCurrentProcessId(void) { return static_cast<DWORD>(::getpid()); }
+namespace {
+
+// The process id, asked of the kernel once per process: descriptors and
+// files note it on every page. A forked child asks again.
+std::atomic<pid_t> known_pid{0};
+
+void forget_pid() { known_pid.store(0, std::memory_order_relaxed); }
+
+pid_t process_id() {
+  static const bool watching = ::pthread_atfork(nullptr, nullptr, forget_pid) == 0;
+  pid_t pid = known_pid.load(std::memory_order_relaxed);
+  if (pid == 0 || !watching) {
+    pid = ::getpid();
+    known_pid.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
+}
+
+}  // namespace
+
+DWORD GetCurrentProcessId(void) { return static_cast<DWORD>(process_id()); }
 
 DWORD GetCurrentThreadId(void) { return static_cast<DWORD>(::gettid()); }
 

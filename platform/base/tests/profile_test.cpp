@@ -520,6 +520,37 @@ TEST(ProfileCache, RereadsAFileRewrittenBehindItsBack) {
   }
 }
 
+// Inside a read batch a file is checked once: a change behind its back
+// (another size, so any check would see it) is seen only after the batch;
+// a write through the profile functions is seen at once, inside one too.
+TEST(ProfileCache, ABatchChecksEachFileOnce) {
+  const std::string path = windows_file("batch.ini");
+  const auto old_file = [&](const char* text) {
+    ztest::write_file(path, text);
+    const timespec long_ago[2] = {{::time(nullptr) - 60, 7}, {::time(nullptr) - 60, 7}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), long_ago, 0), 0);
+  };
+  old_file("[A]\nk=1\n");
+  {
+    zwin::ProfileReadBatch batch;
+    EXPECT_EQ(value("A", "k", "d", "batch.ini"), "1");
+    old_file("[A]\nk=22\n");
+    EXPECT_EQ(value("A", "k", "d", "batch.ini"), "1") << "checked once in the batch";
+    {
+      zwin::ProfileReadBatch inner;
+      EXPECT_EQ(value("A", "k", "d", "batch.ini"), "1");
+    }
+    EXPECT_EQ(value("A", "k", "d", "batch.ini"), "1") << "an inner batch's end ends nothing";
+  }
+  EXPECT_EQ(value("A", "k", "d", "batch.ini"), "22");
+  old_file("[A]\nk=333\n");
+  zwin::ProfileReadBatch batch;
+  EXPECT_EQ(value("A", "k", "d", "batch.ini"), "333");
+  ASSERT_TRUE(WritePrivateProfileStringA("A", "j", "own", "batch.ini"));
+  EXPECT_EQ(value("A", "j", "d", "batch.ini"), "own");
+  EXPECT_EQ(value("A", "k", "d", "batch.ini"), "333");
+}
+
 TEST(ProfileCache, NoticesAFileThatAppearsOrGoes) {
   const std::string path = windows_file("comes.ini");
   EXPECT_EQ(value("A", "k", "d", "comes.ini"), "d");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -167,6 +168,14 @@ TEST(SystemVersion, TheWindowsTheMachineIsSetToBe) {
 }
 
 TEST(SystemIds, ProcessAndThreads) {
+  EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(::getpid()));
+  // A forked child has an id of its own, though its parent asked before.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(GetCurrentProcessId() == static_cast<DWORD>(::getpid()) ? 0 : 1);
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's id";
   EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(::getpid()));
   DWORD main_id = GetCurrentThreadId();
   DWORD other_id = 0;

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "display_link.h"
+#include "other_processes.h"
 #include "ui_core.h"
 #include "win/sync.h"
 #include "win/error.h"
@@ -262,6 +263,7 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (window == 0) return PostThreadMessageA(GetCurrentThreadId(), message, wparam, lparam);
+  if (BOOL posted = FALSE; zwin::ui::post_to_other_process(window, message, wparam, lparam, &posted)) return posted;
   std::shared_ptr<ThreadState> target;
   {
     UiLock lock(ui_mutex());

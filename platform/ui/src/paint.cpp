@@ -29,6 +29,8 @@ RECT client_in_top(const Window* w) {
   return rect_offset(c, o.x, o.y);
 }
 
+}  // namespace
+
 // What of the window shows on its top-level window's raster.
 void compute_visible(Window* w) {
   uint64_t gen = layout_generation();
@@ -60,6 +62,8 @@ void compute_visible(Window* w) {
   w->visible_client = whole;
   w->visible_client.intersect(client_in_top(w));
 }
+
+namespace {
 
 bool needs_paint(const Window* w) { return !w->update.empty() || w->frame || w->internal_paint; }
 

@@ -2,15 +2,20 @@
 // difference, so they survive the wrap of the 32-bit counter.
 
 #include <algorithm>
+#include <utility>
 
 #include "ui_core.h"
 #include "win/error.h"
 #include "win/system.h"
 #include "win/time.h"
+#include "win/ui/testing.h"
 
 namespace zwin::ui {
 
 namespace {
+
+// Set by the test hook; taken by the thread's next SetTimer.
+thread_local bool fail_next_set_timer = false;
 
 LONG until(const Timer& timer, DWORD now) { return static_cast<LONG>(static_cast<DWORD>(timer.due) - now); }
 
@@ -61,6 +66,7 @@ using namespace zwin::ui;
 extern "C" {
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+  if (std::exchange(zwin::ui::fail_next_set_timer, false)) return zwin::fail(ERROR_NOT_ENOUGH_MEMORY), 0;
   auto t = current_thread();
   UiLock lock(ui_mutex());
   if (window != 0) {
@@ -120,3 +126,5 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
 }
 
 }  // extern "C"
+
+void zwin_test_fail_next_set_timer() { zwin::ui::fail_next_set_timer = true; }

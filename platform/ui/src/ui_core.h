@@ -308,6 +308,9 @@ bool key_for_char(unsigned char ch, UINT* key, bool* shift);
 
 // Marks a window as needing paint or not. Caller holds the lock.
 void update_paint_pending(Window* w);
+// Brings what of the window shows up to date (visible_window, visible_client).
+// Caller holds the lock.
+void compute_visible(Window* w);
 // Invalidates a rectangle of the client area (null: all) with the usual
 // child rule; nothing for a window that does not show. Caller holds the lock.
 void invalidate(Window* w, const RECT* rect, bool erase, int children /* -1 rule, 0 none, 1 all */);

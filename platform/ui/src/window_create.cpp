@@ -5,6 +5,7 @@
 
 #include "gdi/surface.h"
 #include "display_link.h"
+#include "other_processes.h"
 #include "ui_core.h"
 #include "win/error.h"
 #include "win/handles.h"
@@ -104,6 +105,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
   std::shared_ptr<ThreadState> thread = current_thread();
   auto w = std::make_shared<Window>();
   HWND owner = 0;
+  bool top_level = false;
   {
     UiLock lock(ui_mutex());
     Window* parent_window = nullptr;
@@ -144,6 +146,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
     w->handle = zwin_handle_register(ZWIN_KIND_WINDOW, w.get());
     if (w->handle == 0) return zwin::fail(ERROR_NOT_ENOUGH_MEMORY), 0;
     if (parent_window == desktop()) {
+      top_level = !message_only;
       w->backing = Surface::make(std::max(width, 1), std::max(height, 1), 24);
       parent_window->children.insert(parent_window->children.begin(), w.get());
     } else {
@@ -155,6 +158,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
     display_note(w.get());
   }
   HWND handle = w->handle;
+  if (top_level) zwin::ui::publish_windows();  // other processes of the user may look for it
 
   CREATESTRUCTA cs{};
   cs.lpCreateParams = param;

@@ -6,6 +6,7 @@
 
 #include "gdi/surface.h"
 #include "display_link.h"
+#include "other_processes.h"
 #include "ui_core.h"
 #include "win/error.h"
 #include "win/system.h"
@@ -224,6 +225,9 @@ HWND FindWindowExA(HWND parent, HWND after, LPCSTR class_name, LPCSTR title) {
   return 0;
 }
 
-HWND FindWindowA(LPCSTR class_name, LPCSTR title) { return FindWindowExA(0, 0, class_name, title); }
+HWND FindWindowA(LPCSTR class_name, LPCSTR title) {
+  const HWND local = FindWindowExA(0, 0, class_name, title);
+  return local != 0 ? local : zwin::ui::find_in_other_processes(class_name, title);
+}
 
 }  // extern "C"

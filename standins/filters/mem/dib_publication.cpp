@@ -1,9 +1,12 @@
 #include "dib_publication.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "dibmap.h"
+#include "ipl/formats.h"
 #include "windows.h"
 
 namespace zflt::mem {
@@ -31,8 +34,8 @@ std::vector<RGBQUAD> palette_of(DWORD bits) {
 
 }  // namespace
 
-ZERR DibPublication::publish(HIPLIMAGE image, const char* name) {
-  if (name == nullptr || ::strnlen(name, kNameBytes + 1) > kNameBytes) return ZERR_BAD_PARAM;
+ZERR make_packed_dib(HIPLIMAGE image, HGLOBAL* out) {
+  *out = 0;
   ZERR status = 0;
   const DWORD width = value_of(image, IPLI_nWidth, &status);
   const DWORD height = value_of(image, IPLI_nHeight, &status);
@@ -66,6 +69,85 @@ ZERR DibPublication::publish(HIPLIMAGE image, const char* name) {
     }
   }
   GlobalUnlock(block);
+  if (status != 0) {
+    GlobalFree(block);
+    return status;
+  }
+  *out = block;
+  return 0;
+}
+
+ZERR image_from_dib(HGLOBAL dib, HIPLIMAGE* out) {
+  *out = 0;
+  const SIZE_T size = GlobalSize(dib);
+  if (size < sizeof(BITMAPINFOHEADER)) return ZERR_BAD_PARAM;
+  const auto* bytes = static_cast<const BYTE*>(GlobalLock(dib));
+  if (bytes == nullptr) return ZERR_BAD_PARAM;
+  BITMAPINFOHEADER info{};
+  std::memcpy(&info, bytes, sizeof info);
+  const DWORD bits = info.biBitCount;
+  const bool known = info.biSize >= sizeof info && info.biPlanes == 1 && info.biCompression == BI_RGB &&
+                     (bits == 1 || bits == 8 || bits == 24) && info.biWidth > 0 && info.biHeight != 0 &&
+                     info.biWidth <= 0x7FFF && info.biHeight >= -0x7FFF && info.biHeight <= 0x7FFF;
+  const DWORD colours = bits == 24 ? 0 : (info.biClrUsed != 0 ? info.biClrUsed : (1u << bits));
+  const auto width = static_cast<DWORD>(info.biWidth);
+  const auto height = static_cast<DWORD>(info.biHeight < 0 ? -info.biHeight : info.biHeight);
+  const size_t stride = (size_t{width} * bits + 31) / 32 * 4;
+  const size_t head = info.biSize + size_t{colours} * sizeof(RGBQUAD);
+  if (!known || colours > 256 || head + stride * height > size) {
+    GlobalUnlock(dib);
+    return ZERR_BAD_PARAM;
+  }
+  // A 1-bit page is black where the image's bit is set.
+  bool turn = false;
+  if (bits == 1) {
+    RGBQUAD first{}, second{};
+    std::memcpy(&first, bytes + info.biSize, sizeof first);
+    if (colours > 1) std::memcpy(&second, bytes + info.biSize + sizeof first, sizeof second);
+    turn = first.rgbRed + first.rgbGreen + first.rgbBlue < second.rgbRed + second.rgbGreen + second.rgbBlue;
+  }
+  HIPLIMAGE image = 0;
+  ZERR status = IPLImageOpen(&image);
+  const std::pair<DWORD, DWORD> properties[] = {
+      {IPLI_uBitsPerSample, bits == 1 ? 1u : 8u}, {IPLI_uSamplesPerPixel, bits == 24 ? 3u : 1u},
+      {IPLI_nWidth, width}, {IPLI_nHeight, height}, {IPLI_dwCmpFmt, ZGCOMPRAW},
+  };
+  for (auto [property, value] : properties)
+    if (status == 0) status = IPLImageSet(image, property, 0, value, sizeof value);
+  if (status == 0) status = IPLImageAllocate(image, 0);
+  DWORD pitch = 0;
+  if (status == 0) status = IPLImageGet(image, IPLI_nPitch, 0, &pitch, sizeof pitch);
+  std::vector<BYTE> line(pitch);
+  const size_t used = std::min<size_t>(pitch, (size_t{width} * bits + 7) / 8);
+  for (DWORD y = 0; y < height && status == 0; ++y) {
+    const DWORD from = info.biHeight < 0 ? y : height - 1 - y;
+    const BYTE* row = bytes + head + stride * from;
+    std::fill(line.begin(), line.end(), 0);
+    std::memcpy(line.data(), row, used);
+    if (turn) {
+      for (size_t i = 0; i < used; ++i) line[i] = static_cast<BYTE>(~line[i]);
+    }
+    if (bits == 24) {
+      for (size_t x = 0; x + 2 < used; x += 3) std::swap(line[x], line[x + 2]);  // BGR to RGB
+    }
+    status = IPLImageDataStore(image, line.data(), pitch, 1, y + 1 == height ? DWORD(IPL_STORE_LAST) : DWORD(0));
+  }
+  GlobalUnlock(dib);
+  if (status != 0) {
+    if (image != 0) IPLImageClose(image);
+    return status;
+  }
+  *out = image;
+  return 0;
+}
+
+ZERR DibPublication::publish(HIPLIMAGE image, const char* name) {
+  if (name == nullptr || ::strnlen(name, kNameBytes + 1) > kNameBytes) return ZERR_BAD_PARAM;
+  HGLOBAL block = 0;
+  ZERR status = make_packed_dib(image, &block);
+  if (status != 0) return status;
+  const DWORD width = value_of(image, IPLI_nWidth, &status);
+  const DWORD height = value_of(image, IPLI_nHeight, &status);
   HANDLE mapping = 0;
   DWORD size = 0;
   if (status == 0) {

@@ -9,6 +9,15 @@
 
 namespace zflt::mem {
 
+// The image's lines (raw: 1, 8 or 24 bits) as a packed DIB, bottom row
+// first, in a new movable global block the caller owns.
+ZERR make_packed_dib(HIPLIMAGE image, HGLOBAL* out);
+// A new image (raw lines) of a packed DIB of 1, 8 or 24 bits in a global
+// block; the block stays the caller's. -24 for anything else. A 1-bit DIB
+// whose first colour is the darker one has its bits turned, so that a set
+// bit of the image is black.
+ZERR image_from_dib(HGLOBAL dib, HIPLIMAGE* out);
+
 class DibPublication {
  public:
   DibPublication() = default;

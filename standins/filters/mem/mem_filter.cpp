@@ -18,6 +18,13 @@
 // the image it holds: it is closed when it is replaced, removed or the
 // descriptor goes.
 //
+// Kind 0x40 gives the page (1, 8 or 24 bits) as a packed DIB in global
+// memory, which 222 then reads; 222 = 0 hands it out to the caller. A DIB
+// set through 222 after 221 = 0x40 becomes the content (and is the
+// descriptor's until 222 = 0). 221 = 0x20 or 0x40 on a descriptor that holds
+// nothing is kept for the bitmap or DIB to come; 224 (the device context of
+// a bitmap set through 222) is taken and not kept.
+//
 // Kind 0x20 gives a bitonal page as a monochrome bitmap of the platform's
 // drawing (black where the page is black), which 222 then reads and which a
 // memory device context can select; a bitmap set through 222 is held in its
@@ -45,6 +52,7 @@
 #include "ipl/formats.h"
 #include "ipl/image.h"
 #include "strip_bytes.h"
+#include "win/memory.h"
 #include "win/ui/gdi.h"
 
 namespace zflt::mem {
@@ -63,6 +71,8 @@ constexpr DWORD kKindCoded = 1;
 constexpr DWORD kKindLines = 2;
 constexpr DWORD kKindRuns = 4;
 constexpr DWORD kKindBitmap = 0x20;
+constexpr DWORD kKindDib = 0x40;
+constexpr DWORD kAttrBitmapDc = 224;
 constexpr DWORD kOffersCoded = 0x1;
 constexpr DWORD kOffersLines = 0x2;
 constexpr DWORD kOffersRuns = 0x4 | 0x20;
@@ -164,6 +174,7 @@ class MemFilter final : public ImageFilter {
       case IMGATTR_MEMKIND:
         return Reply{kind(), 0};
       case IMGATTR_MEMIMAGE:
+        if (dib_ != 0) return Reply{dib_, 0};
         return Reply{bitmap_ != 0 ? bitmap_ : image_, 0};
       case kAttrOffers:
         return Reply{offers(), 0};
@@ -184,6 +195,11 @@ class MemFilter final : public ImageFilter {
         return Reply{old, select(data, number)};
       }
       case IMGATTR_MEMIMAGE:
+        if (number == 0 && dib_ != 0) return Reply{std::exchange(dib_, 0), 0};  // taken out: the caller's now
+        if (number != 0 && wants_dib() && GlobalSize(static_cast<HGLOBAL>(number)) != 0) {
+          return Reply{dib_, hold_dib(data, static_cast<HGLOBAL>(number))};
+        }
+        [[fallthrough]];
       case kAttrHoldImage: {
         const DWORD old = bitmap_ != 0 ? bitmap_ : image_;
         if (number != 0 && GetObjectType(static_cast<HGDIOBJ>(number)) == OBJ_BITMAP) {
@@ -200,6 +216,8 @@ class MemFilter final : public ImageFilter {
       }
       case IMGATTR_HPALETTE:
         return Reply{std::exchange(palette_handle_, number), 0};
+      case kAttrBitmapDc:
+        return Reply{0, 0};  // the device context of a bitmap set through 222: nothing to keep
       case kAttrPublish:
         return Reply{0, publish(data, reinterpret_cast<const char*>(value))};
       default:
@@ -209,6 +227,7 @@ class MemFilter final : public ImageFilter {
 
  private:
   DWORD kind() const {
+    if (dib_ != 0) return kKindDib;
     if (bitmap_ != 0) return kKindBitmap;
     if (image_ != 0) return image_value(image_, IPLI_dwCmpFmt) == ZGCOMPREE ? kKindRuns : kKindLines;
     return coded_.empty() ? pending_kind_ : kKindCoded;
@@ -227,6 +246,13 @@ class MemFilter final : public ImageFilter {
   // Brings the held content into the kind asked for, and the descriptor's
   // format with it.
   ZERR select(void* data, DWORD wanted) {
+    if ((wanted == kKindBitmap || wanted == kKindDib) && image_ == 0 && bitmap_ == 0 && coded_.empty()) {
+      // Kept for a bitmap or DIB to come through 222.
+      pending_kind_ = wanted;
+      return 0;
+    }
+    if (wanted == kKindDib) return to_dib(data);
+    drop_dib();
     if (wanted == kKindBitmap) return to_bitmap();
     if (wanted != kKindCoded && wanted != kKindLines && wanted != kKindRuns) return ZERR_BAD_PARAM;
     if (bitmap_ != 0) {
@@ -263,6 +289,7 @@ class MemFilter final : public ImageFilter {
     }
     if (image_ != 0 && image_ != image && image != 0) IPLImageClose(image_);
     if (image != 0) drop_bitmap();
+    if (image != 0) drop_dib();
     if (image == 0 && bitmap_ != 0) {
       bitmap_ = 0;  // taken out: the caller's now
       return 0;
@@ -494,6 +521,51 @@ class MemFilter final : public ImageFilter {
     if (image_ != 0) IPLImageClose(image_);
     image_ = 0;
     drop_bitmap();
+    drop_dib();
+  }
+
+  // ---- DIBs in global memory (kind 0x40) --------------------------------------------
+
+  void drop_dib() {
+    if (dib_ != 0) GlobalFree(dib_);
+    dib_ = 0;
+  }
+
+  // 221 asked for a DIB (now or for the content to come).
+  bool wants_dib() const { return dib_ != 0 || (image_ == 0 && bitmap_ == 0 && pending_kind_ == kKindDib); }
+
+  // The page's lines as a packed DIB the descriptor holds beside them
+  // until 222 = 0 hands it out.
+  ZERR to_dib(void* data) {
+    if (dib_ != 0) return 0;
+    if (bitmap_ != 0) {
+      if (ZERR status = from_bitmap(data)) return status;
+    }
+    if (image_ == 0) return coded_.empty() ? ZERR_NOT_FOUND : ZERR_UNSUPPORTED;  // decoding is the pipeline's work
+    if (image_value(image_, IPLI_dwCmpFmt) != ZGCOMPRAW) {
+      if (ZERR status = IPLImageConvert(image_, ZGCOMPRAW)) return status;
+      rewind();
+      if (ZERR status = header_set(data, IMGATTR_COMPFORMAT, ZGCOMPRAW)) return status;
+    }
+    HGLOBAL dib = 0;
+    if (ZERR status = make_packed_dib(image_, &dib)) return status;
+    dib_ = dib;
+    return 0;
+  }
+
+  // A DIB set through 222 becomes the content; the descriptor keeps the DIB
+  // until 222 = 0 lets go of it.
+  ZERR hold_dib(void* data, HGLOBAL dib) {
+    if (dib == dib_) return 0;
+    HIPLIMAGE image = 0;
+    if (ZERR status = image_from_dib(dib, &image)) return status;
+    if (ZERR status = hold(image)) {
+      IPLImageClose(image);
+      return status;
+    }
+    held_ = true;
+    dib_ = dib;
+    return describe(data);
   }
 
   void drop_bitmap() {
@@ -635,6 +707,7 @@ class MemFilter final : public ImageFilter {
 
   HIPLIMAGE image_ = 0;
   HBITMAP bitmap_ = 0;  // a page held as a device bitmap (kind 0x20), in place of image_
+  HGLOBAL dib_ = 0;     // a packed DIB (kind 0x40) beside image_, until handed out
   DWORD bitmap_hdpi_ = 0;  // the page's resolutions, for lines made from the bitmap
   DWORD bitmap_vdpi_ = 0;
   bool held_ = false;

@@ -417,7 +417,7 @@ TEST(MemFilter, GivesABitonalPageAsADeviceBitmap) {
   const HIPLIMAGE image = bitonal_image(20, kLines, ZGCOMPREE);
   IPLImageSet(image, IPLI_nHDpi, 0, 300, 4);
   IPLImageSet(image, IPLI_nVDpi, 0, 150, 4);
-  EXPECT_EQ(desc.set(IMGATTR_MEMKIND, 0x20), ZERR_NOT_FOUND) << "nothing held";
+  EXPECT_EQ(desc.set(IMGATTR_MEMKIND, 0x20), 0) << "nothing held: kept for a bitmap to come";
   ASSERT_EQ(desc.set(IMGATTR_MEMIMAGE, LPARAM(image)), 0);
   ASSERT_EQ(desc.set(IMGATTR_MEMKIND, 0x20), 0);
   EXPECT_EQ(desc.get(IMGATTR_MEMKIND), 0x20u);
@@ -485,6 +485,54 @@ TEST(MemFilter, HoldsABitmapSetThrough222) {
   ASSERT_EQ(desc.set(IMGATTR_MEMIMAGE, LPARAM(gray)), 0);
   EXPECT_EQ(desc.set(IMGATTR_MEMKIND, 0x20), -147);
   EXPECT_EQ(desc.get(IMGATTR_MEMIMAGE), gray);
+}
+
+// Kind 0x40: the page as a packed DIB in global memory, bottom row first,
+// handed out by 222 = 0; a DIB of the caller's set through 222 after 221 =
+// 0x40 becomes the page, on a descriptor that held nothing too.
+TEST(MemFilter, GivesAndTakesThePageAsADib) {
+  ftest::Filters filters;
+  Image desc(filters.storage("MEM"));
+  const HIPLIMAGE image = bitonal_image(20, kLines, ZGCOMPREE);
+  ASSERT_EQ(desc.set(kHoldImage, LPARAM(image)), 0);
+  ASSERT_EQ(desc.set(IMGATTR_MEMKIND, 0x40), 0);
+  EXPECT_EQ(desc.get(IMGATTR_MEMKIND), 0x40u);
+  const auto dib = static_cast<HGLOBAL>(desc.get(IMGATTR_MEMIMAGE));
+  ASSERT_NE(dib, 0u);
+  ASSERT_EQ(desc.set(IMGATTR_MEMKIND, 0x40), 0);
+  ASSERT_EQ(desc.set(IMGATTR_MEMIMAGE, 0), 0) << "handed out";
+  EXPECT_EQ(desc.get(IMGATTR_MEMKIND), 2u) << "the page itself stays, in raw lines";
+  const auto* bytes = static_cast<const BYTE*>(GlobalLock(dib));
+  ASSERT_NE(bytes, nullptr);
+  BITMAPINFOHEADER info{};
+  std::memcpy(&info, bytes, sizeof info);
+  EXPECT_EQ(info.biWidth, 20);
+  EXPECT_EQ(info.biHeight, 3);
+  EXPECT_EQ(info.biBitCount, 1);
+  const BYTE* bottom = bytes + sizeof info + 2 * sizeof(RGBQUAD);
+  EXPECT_EQ(bottom[0], kLines[2][0]) << "bottom row first";
+  GlobalUnlock(dib);
+
+  // Into a descriptor that holds nothing yet: the DIB becomes its page.
+  Image other(filters.storage("MEM"));
+  ASSERT_EQ(other.set(IMGATTR_MEMKIND, 0x40), 0);
+  ASSERT_EQ(other.set(IMGATTR_MEMIMAGE, LPARAM(dib)), 0);
+  ASSERT_EQ(other.set(IMGATTR_MEMKIND, 0x40), 0);
+  ASSERT_EQ(other.set(IMGATTR_MEMIMAGE, 0), 0) << "the DIB goes back to the caller";
+  ASSERT_EQ(other.set(IMGATTR_MEMKIND, 2), 0);
+  const auto lines = static_cast<HIPLIMAGE>(other.get(IMGATTR_MEMIMAGE));
+  EXPECT_EQ(property(lines, IPLI_nWidth), 20u);
+  EXPECT_EQ(property(lines, IPLI_nHeight), 3u);
+  EXPECT_EQ(raw_lines(lines), kLines);
+  EXPECT_NE(GlobalSize(dib), 0u) << "still the caller's";
+  GlobalFree(dib);
+
+  // A block that is no DIB.
+  Image third(filters.storage("MEM"));
+  const HGLOBAL junk = GlobalAlloc(GMEM_MOVEABLE, 8);
+  ASSERT_EQ(third.set(IMGATTR_MEMKIND, 0x40), 0);
+  EXPECT_NE(third.set(IMGATTR_MEMIMAGE, LPARAM(junk)), 0);
+  GlobalFree(junk);
 }
 
 }  // namespace

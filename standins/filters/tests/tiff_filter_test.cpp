@@ -376,6 +376,7 @@ TEST_F(TiffFilter, UnfinishedOrRefusedPagesLeaveNoFile) {
       {"half the lines", {16, 4, 1, 1, 0x10, 0x2}, Bytes(4, 1), {}, 0, ZERR_WRITE},
       {"three coded strips for two", {16, 4, 1, 1, 0x8, 0x8, 0, 2}, Bytes(9, 0), {3, 6}, 0, ZERR_BAD_PARAM},
       {"two coded strips without lines per strip", {16, 4, 1, 1, 0x8, 0x8}, Bytes(9, 0), {3}, 0, ZERR_BAD_PARAM},
+      {"an empty coded strip before the bytes", {16, 4, 1, 1, 0x8, 0x8}, Bytes(9, 0), {0}, 0, ZERR_BAD_PARAM},
       {"G4 of gray", {16, 4, 8, 1, 0x8, 0x8}, Bytes(9, 0), {}, -147, 0},
       {"inverted coded bytes", {16, 4, 1, 1, 0x8, 0xC}, Bytes(9, 0), {}, ZERR_BAD_PARAM, 0},
       {"a code no TIFF holds", {16, 4, 1, 1, 0x400, 0}, Bytes(9, 0), {}, -32395, 0},

@@ -285,6 +285,51 @@ TEST_F(TiffDocument, DroppedNewPageLeavesTheDocumentAsItWas) {
   EXPECT_EQ(DocCloseoutImage(doc, open_page), 0);
 }
 
+// G4 pages reach the file while their bytes come. One that is refused (a
+// second strip for a page of one) or dropped leaves the pages there were,
+// and the next page joins them.
+TEST_F(TiffDocument, CodedPagesWrittenAsTheyComeJoinOnlyWhenWhole) {
+  const std::string coded = ftest::temp_file("coded.tif");
+  ftest::write_tiff(coded, 64, 16, 1, 1, page_lines(7), PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
+  const Bytes g4 = ftest::read_tiff(coded).strips.front();
+  ASSERT_GT(g4.size(), 8u);
+  struct Case {
+    const char* what;
+    std::vector<size_t> strip_ends;
+    bool drop;
+    ZERR closed;
+    std::vector<int> marks;
+  };
+  const Case cases[] = {
+      {"whole, in small blocks", {}, false, 0, {1, 2, 3, 7}},
+      {"a second strip", {g4.size() / 2}, false, ZERR_BAD_PARAM, {1, 2, 3}},
+      {"an empty strip before the bytes", {0}, false, ZERR_BAD_PARAM, {1, 2, 3}},
+      {"dropped", {}, true, 0, {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path);
+    make_three();
+    Doc doc(filters, path);
+    ASSERT_EQ(OpenDoc(doc), 0);
+    ZERR status = 0;
+    ImageDesc page = DocCreateImage(doc, 1, 0, &status);
+    ASSERT_NE(page, 0u);
+    Image view(page);
+    ftest::set_layout(view, {64, 16, 1, 1, 0x8, 0x8});
+    view.release();
+    EXPECT_EQ(ftest::store_all(page, g4, c.strip_ends, 5), 0);
+    EXPECT_EQ(c.drop ? DocRemoveImage(doc, page) : DocCloseoutImage(doc, page), c.closed);
+    EXPECT_EQ(doc.pages(), c.marks.size());
+    ASSERT_EQ(doc.add(0, page_lines(4)), 0) << "the next page after it";
+    ASSERT_EQ(CloseDoc(doc), 0);
+    expect_sound(path);
+    std::vector<int> after = c.marks;
+    after.push_back(4);
+    EXPECT_EQ(marks(), after);
+  }
+}
+
 TEST_F(TiffDocument, PackGivesBackTheRoomOfRemovedPages) {
   make_three();
   Doc doc(filters, path);

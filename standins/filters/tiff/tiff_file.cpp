@@ -53,6 +53,11 @@ void unmap_proc(thandle_t, void*, toff_t) {}
 
 }  // namespace
 
+bool TiffFile::in_window(size_t size) const {
+  return position_ >= window_at_ && position_ - window_at_ <= window_.size() &&
+         window_.size() - (position_ - window_at_) >= size;
+}
+
 tmsize_t TiffFile::read_windowed(uint8_t* buffer, size_t size) {
   const uint64_t end = window_at_ + window_.size();
   if (position_ < window_at_ || position_ > end || end - position_ < size) {
@@ -72,7 +77,7 @@ tmsize_t TiffFile::read_proc(thandle_t client, void* buffer, tmsize_t size) {
   auto* self = static_cast<TiffFile*>(client);
   if (size < 0 || size > 0x7FFFFFFF) return -1;
   tmsize_t got = 0;
-  if (self->reading_ && static_cast<size_t>(size) <= kWindowRead) {
+  if (self->reading_ && (static_cast<size_t>(size) <= kWindowRead || self->in_window(static_cast<size_t>(size)))) {
     got = self->read_windowed(static_cast<uint8_t*>(buffer), static_cast<size_t>(size));
   } else {
     DWORD done = 0;

@@ -42,7 +42,8 @@ class TiffFile {
 
   // Bytes libtiff may allocate at once.
   static constexpr tmsize_t kMaxAlloc = 256 * 1024 * 1024;
-  // A reader's window, and the largest read it serves.
+  // A reader's window, and the largest read it fetches a window for (a
+  // larger read that the window already holds is served from it).
   static constexpr size_t kWindow = 64 * 1024;
   static constexpr size_t kWindowRead = 16 * 1024;
 
@@ -57,6 +58,8 @@ class TiffFile {
   static toff_t size_proc(thandle_t client);
   // Reads at the position through the window; the bytes read, -1 on failure.
   tmsize_t read_windowed(uint8_t* buffer, size_t size);
+  // Whether the window holds `size` bytes from the position on.
+  bool in_window(size_t size) const;
 
   File file_;
   TIFF* tif_ = nullptr;

@@ -66,6 +66,8 @@ ZERR TiffWriter::create(const std::string& name, bool append, uint32_t last_dire
   append_ = append;
   started_ = ended_ = false;
   lines_ = line_fill_ = 0;
+  coded_bytes_ = streamed_ = 0;
+  strip_ended_ = extra_strip_ = false;
   coded_.swap(spare_buffer());
   coded_.clear();
   strip_ends_.clear();
@@ -181,6 +183,11 @@ DWORD TiffWriter::store(void* data, const uint8_t* buffer, DWORD count, ZERR* st
         return 0;
       }
       line_.assign(layout_.pitch, 0);
+    } else if (streams()) {
+      if (!write_tags(tiff_compression(layout_.code), layout_.height)) {
+        *status = ZERR_WRITE;
+        return 0;
+      }
     } else {
       // Room for the page's bytes unpacked, which coded pages rarely pass.
       coded_.reserve(std::min<uint64_t>(uint64_t{layout_.row_bytes} * layout_.height, kMaxCodedBytes));
@@ -208,6 +215,13 @@ DWORD TiffWriter::store(void* data, const uint8_t* buffer, DWORD count, ZERR* st
       }
     }
     if (lines_ == layout_.height) ended_ = true;
+  } else if (streams()) {
+    if (ZERR written = stream(buffer, count); written != 0) {
+      *status = written;
+      return 0;
+    }
+    taken = count;
+    if (end == STG_END_OF_STRIP) strip_ended_ = true;
   } else {
     if (coded_.size() + count > kMaxCodedBytes) {
       *status = ZERR_NO_MEMORY;
@@ -217,13 +231,14 @@ DWORD TiffWriter::store(void* data, const uint8_t* buffer, DWORD count, ZERR* st
     taken = count;
     if (end == STG_END_OF_STRIP) strip_ends_.push_back(coded_.size());
   }
+  coded_bytes_ += layout_.code == ZGCOMPRAW ? 0 : taken;
   if (end == STG_END_OF_IMAGE) ended_ = true;
   if (taken < count) *status = STG_END_OF_IMAGE;
   return taken;
 }
 
 DWORD TiffWriter::seek(DWORD pitch, DWORD position, ZERR* status) const {
-  const uint64_t reached = layout_.code == ZGCOMPRAW ? uint64_t{lines_} * layout_.pitch + line_fill_ : uint64_t{coded_.size()};
+  const uint64_t reached = layout_.code == ZGCOMPRAW ? uint64_t{lines_} * layout_.pitch + line_fill_ : coded_bytes_;
   const uint64_t target = pitch != 0 ? uint64_t{position >> 16} * pitch + (position & 0xFFFF) : position;
   if (target != reached) *status = kBadPosition;
   return position;
@@ -260,10 +275,40 @@ ZERR TiffWriter::write_coded() {
   return tiff_->close() ? 0 : drop(ZERR_WRITE);
 }
 
+// A bitonal page of one strip goes to the file block by block as it comes,
+// its tags first; the file then appends each block to the strip. Other
+// coded pages are held until they end: their strips are counted against
+// the lines per strip, and a JPEG page's tags come from its first strip.
+bool TiffWriter::streams() const {
+  return bitonal_code(layout_.code) && (layout_.rows_per_strip == 0 || layout_.rows_per_strip >= layout_.height);
+}
+
+// Bytes after the strip ended start a second strip, which a page of one
+// strip cannot have: they are refused when the page ends, as held pages'
+// strips are, and nothing more is written.
+ZERR TiffWriter::stream(const uint8_t* buffer, DWORD count) {
+  if (count == 0 || extra_strip_) return 0;
+  if (strip_ended_) {
+    extra_strip_ = true;
+    return 0;
+  }
+  if (TIFFWriteRawStrip(tiff_->tif(), 0, const_cast<uint8_t*>(buffer), static_cast<tmsize_t>(count)) < 0) {
+    return ZERR_WRITE;
+  }
+  streamed_ += count;
+  return 0;
+}
+
+ZERR TiffWriter::finish_streamed() {
+  if (extra_strip_) return drop(ZERR_BAD_PARAM);
+  if (streamed_ == 0) return drop(0);
+  return tiff_->close() ? 0 : drop(ZERR_WRITE);
+}
+
 ZERR TiffWriter::finish(bool discard) {
   if (tiff_ == nullptr) return 0;
   if (!started_ || discard) return drop(0);
-  if (layout_.code != ZGCOMPRAW) return write_coded();
+  if (layout_.code != ZGCOMPRAW) return streams() ? finish_streamed() : write_coded();
   if (lines_ < layout_.height) return drop(ZERR_WRITE);
   return tiff_->close() ? 0 : drop(ZERR_WRITE);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Writing one page of a TIFF file, as raw lines (stored uncompressed) or as
-// coded strips handed over as they are (written when the page ends).
+// coded strips handed over as they are (a bitonal page of one strip written
+// as its bytes come, others when the page ends).
 
 #include <array>
 #include <cstdint>
@@ -59,6 +60,9 @@ class TiffWriter {
   ZERR take_layout(void* data);
   bool write_tags(uint16_t compression, uint32_t rows_per_strip);
   void complete_line();
+  bool streams() const;
+  ZERR stream(const uint8_t* buffer, DWORD count);
+  ZERR finish_streamed();
   ZERR write_coded();
   ZERR drop(ZERR status);
   void give_back_buffer();
@@ -76,6 +80,11 @@ class TiffWriter {
   // Coded strips.
   std::vector<uint8_t> coded_;     // every coded byte of the page
   std::vector<size_t> strip_ends_;  // where each strip but the last ended
+  uint64_t coded_bytes_ = 0;        // taken so far, held or streamed
+  // A page streamed to the file (see streams()).
+  uint64_t streamed_ = 0;
+  bool strip_ended_ = false;  // the strip's end came
+  bool extra_strip_ = false;  // and bytes after it
 
 };
 

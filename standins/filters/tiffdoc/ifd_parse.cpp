@@ -55,8 +55,10 @@ ZERR follow(const ChainSource& source, uint64_t next, Chain& out) {
   const int count_width = out.big_tiff ? 8 : 2;
   const uint64_t entry = out.big_tiff ? 20 : 12;
   const int link_width = out.link_width();
+  // The directories met on this walk. One that links back into the pages
+  // known before leads on to the last of them, whose link leads here
+  // again: a loop is found among these alone.
   std::unordered_set<uint64_t> seen;
-  for (const Chain::Link& page : out.pages) seen.insert(page.ifd);
   Window window(source);
   size_t ahead = kDirectoryRead;
   while (next != 0) {
@@ -117,11 +119,16 @@ ZERR extend_chain(const ChainSource& source, Chain* chain) {
   uint8_t link[8];
   if (link_at > size || size - link_at < static_cast<uint64_t>(width)) return kBadHeader;
   if (!source.read(link_at, link, width)) return ZERR_READ;
-  Chain out = *chain;
-  const uint64_t next = decode(link, width, out.big_endian);
-  if (!out.pages.empty()) out.pages.back().next = next;
-  if (ZERR status = follow(source, next, out); status != 0) return status;
-  *chain = std::move(out);
+  // The chain grows in place; a failure leaves it as it was.
+  const size_t known = chain->pages.size();
+  const uint64_t last_next = known != 0 ? chain->pages.back().next : 0;
+  const uint64_t next = decode(link, width, chain->big_endian);
+  if (known != 0) chain->pages.back().next = next;
+  if (ZERR status = follow(source, next, *chain); status != 0) {
+    chain->pages.resize(known);
+    if (known != 0) chain->pages.back().next = last_next;
+    return status;
+  }
   return 0;
 }
 

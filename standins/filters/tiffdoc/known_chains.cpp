@@ -25,11 +25,11 @@ std::vector<Kept>::iterator find_kept(const std::string& name) {
 
 }  // namespace
 
-void keep_chain(const std::string& name, const zwin::FileState& state, const Chain& chain) {
+void keep_chain(const std::string& name, const zwin::FileState& state, Chain chain) {
   std::lock_guard<std::mutex> lock(kept_mutex);
   if (auto it = find_kept(name); it != kept.end()) kept.erase(it);
   if (kept.size() == kMostKept) kept.erase(kept.begin());
-  kept.push_back({name, state, chain});
+  kept.push_back({name, state, std::move(chain)});
 }
 
 std::optional<Chain> take_chain(const std::string& name, const zwin::FileState& now) {

@@ -16,7 +16,7 @@ namespace zflt::tiffdoc {
 
 // Keeps the chain of the file `name` left in `state`, in place of any kept
 // before for that name.
-void keep_chain(const std::string& name, const zwin::FileState& state, const Chain& chain);
+void keep_chain(const std::string& name, const zwin::FileState& state, Chain chain);
 
 // The chain kept for `name` when the file is still in the state it was kept
 // with; nothing otherwise. Either way the kept chain is forgotten: the

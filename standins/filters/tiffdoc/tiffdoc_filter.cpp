@@ -223,9 +223,10 @@ class Document {
     if (!page.created || status != 0) return status;
     // The page was added after the last one: move it to its place. The
     // chain known from before only grew at its end.
-    Chain chain = chain_;
     const bool known = chain_known_ && chain_.pages.size() == pages_;
     chain_known_ = false;
+    Chain chain;
+    if (known) chain = std::move(chain_);
     if ((status = known ? extend_chain(held_, &chain) : read_chain(held_, &chain)) != 0) {
       return status;
     }
@@ -310,7 +311,10 @@ class Document {
   void keep_chain_for_next_open() {
     if (!held_.is_open() || !writable_ || !chain_known_ || chain_.pages.size() != pages_) return;
     zwin::FileState state;
-    if (zwin::stamp_file(held_.handle(), &state)) keep_chain(name_, state, chain_);
+    if (zwin::stamp_file(held_.handle(), &state)) {
+      keep_chain(name_, state, std::move(chain_));
+      chain_known_ = false;
+    }
   }
 
   ZERR may_change() const {

@@ -21,6 +21,7 @@
 #include "win/ocx.h"
 #include "zctl/caps_tables.h"
 #include "zctl/error_ids.h"
+#include "zctl/services.h"
 #include "zerr.h"
 
 namespace zctl {
@@ -73,6 +74,9 @@ class CZivraOcx : public COleControl {
   // The scanning-API handle behind the control (its session, display or
   // print handle); 0 for a control without one.
   virtual HANDLE GetEngineHandle();
+  // The entry table of the library that holds this control (so a test that
+  // has only the object can put a recorder in front of its entries).
+  virtual ZivraOcxServices& GetServices();
 
   // EngineSetSetting and EngineGetSetting: any numbered setting of the
   // engine handle through a VARIANT (run time only).

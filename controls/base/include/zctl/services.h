@@ -17,6 +17,21 @@ struct ZivraOcxServices {
   // loaded answers -31738, one without the entry -31740.
   ZERR(WINAPI* present_dialog)(HWND parent, HANDLE handle, LONG number, LPARAM argument, LPCSTR title,
                                LPCSTR version, LPCSTR product, DWORD units);
+
+  // The session's settings and the device of a control that owns a
+  // scanning-API session.
+  ZERR(WINAPI* get_setting)(HANDLE handle, DWORD id, void* buffer, DWORD size);     // ZVGetSetting
+  ZERR(WINAPI* set_setting)(HANDLE handle, DWORD id, DWORD_PTR value, DWORD size);  // ZVSetSetting
+  ZERR(WINAPI* get_cap)(HANDLE handle, DWORD id, void* buffer, DWORD size);         // ZVGetCap
+  ZERR(WINAPI* board_open)(HANDLE session);                                          // ZVBoardOpen
+  ZERR(WINAPI* board_close)(HANDLE session);                                         // ZVBoardClose
+  ZERR(WINAPI* scanner_open)(HANDLE session);                                        // ZVScannerOpen
+  ZERR(WINAPI* disk_open)(HANDLE session);                                           // ZVDiskOpen
+  ZERR(WINAPI* tasks_open)(HANDLE session);                                          // ZVTasksOpen
+  ZERR(WINAPI* task_set_default_links)(HANDLE session, BOOL disk, BOOL scaled);      // ZVTaskSetDefaultLinks
+  ZERR(WINAPI* scanner_set_settings)(HANDLE session, ZERR* paper);                   // ZVScannerSetSettings
+  ZERR(WINAPI* scanner_get_settings)(HANDLE session, ZERR* paper);                   // ZVScannerGetSettings
+  ZERR(WINAPI* special)(HANDLE session);                                             // ZVSpecial
 };
 
 namespace zctl {

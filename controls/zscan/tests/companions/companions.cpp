@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "filterhub.h"
 #include "win/ocx.h"
 #include "zctl/ocx_base.h"
 #include "zctl/registration.h"
@@ -24,6 +25,9 @@ ZWIN_RESOURCES(nullptr, kStrings);
 class CStandIn final : public CZivraOcx {
  public:
   explicit CStandIn(Kind kind) : kind_(kind) {}
+  ~CStandIn() override {
+    if (scan_image_ != 0) DeleteImageDesc(scan_image_);
+  }
 
   void SetPrivateScanDispatch(LONG value) override {
     CZivraOcx::SetPrivateScanDispatch(value);
@@ -34,7 +38,17 @@ class CStandIn final : public CZivraOcx {
     return StringToBSTR(AmbientDisplayName().c_str());
   }
   void SetPrivateControlName(LPCSTR) { ThrowErrorId(ZGERRVBPROPERTYISREADONLY); }
-  void SetPrivateEngine(LONG v) { note("PrivateEngine", v); }
+  void SetPrivateEngine(LONG v) {
+    note("PrivateEngine", v);
+    engine_ = v;
+  }
+  // An image-processing control without an engine (bound by announcement
+  // only) has no session to write its settings into: action 1 answers
+  // 20048 "Control Not Connected".
+  void SetPrivateAction(SHORT v) {
+    note("PrivateAction", v);
+    if (kind_ == kImgp && v == 1 && engine_ == 0) ThrowErrorId(ZGERRCONTROLNOTCONNECTED);
+  }
   void SetPrivateUnit(SHORT v) { note("PrivateUnit", v); }
   LONG GetWriteOnly() {
     ThrowErrorId(ZGERRVBPROPERTYISWRITEONLY);
@@ -44,6 +58,38 @@ class CStandIn final : public CZivraOcx {
     ThrowErrorId(ZGERRVBPROPERTYISWRITEONLY);
     return 0;
   }
+  // What the scan control puts around its page events.
+  void SetPrivatePageStartFiring(BOOL v) { note("PrivatePageStartFiring", v ? 1 : 0); }
+  void SetPrivatePageEndFiring(BOOL v) { note("PrivatePageEndFiring", v ? 1 : 0); }
+  // A view receives the page; it owns the display image it is given.
+  void SetPrivateFileName(LPCSTR name) { received_ += std::string("PrivateFileName=") + name + ";"; }
+  void SetPrivatePageNum(SHORT v) { note("PrivatePageNum", v); }
+  void SetPrivateScanHID(LONG v) {
+    note("PrivateScanHID", v == 0 ? 0 : 1);
+    if (v == 0) return;
+    if (scan_image_ != 0) DeleteImageDesc(scan_image_);
+    scan_image_ = static_cast<ImageDesc>(v);
+    ZERR status = 0;
+    scan_width_ = static_cast<LONG>(GetImageAttr(scan_image_, IMGATTR_WIDTH, &status));
+  }
+  LONG GetScanWidth() { return scan_width_; }
+  // The image-processing control's PageStart values (any value is kept).
+  BOOL GetPSAnnotate() { return annotate_; }
+  void SetPSAnnotate(BOOL v) { annotate_ = v; }
+  BOOL GetPSEndorse() { return endorse_; }
+  void SetPSEndorse(BOOL v) { endorse_ = v; }
+  std::string GetPSAnnotateText() { return annotate_text_; }
+  void SetPSAnnotateText(LPCSTR v) { annotate_text_ = v; }
+  std::string GetPSEndorseText() { return endorse_text_; }
+  void SetPSEndorseText(LPCSTR v) { endorse_text_ = v; }
+  SHORT GetPSAnnotateTop() { return place_[0]; }
+  void SetPSAnnotateTop(SHORT v) { place_[0] = v; }
+  SHORT GetPSAnnotateLeft() { return place_[1]; }
+  void SetPSAnnotateLeft(SHORT v) { place_[1] = v; }
+  SHORT GetPSEndorseTop() { return place_[2]; }
+  void SetPSEndorseTop(SHORT v) { place_[2] = v; }
+  SHORT GetPSEndorseLeft() { return place_[3]; }
+  void SetPSEndorseLeft(SHORT v) { place_[3] = v; }
   // "NAME=VALUE;" for every Private property put, in order.
   std::string GetReceived() { return received_; }
   LONG GetScanControl() { return static_cast<LONG>(m_pScanControl); }
@@ -58,6 +104,13 @@ class CStandIn final : public CZivraOcx {
   void note(const char* name, LONG value) { received_ += std::string(name) + "=" + std::to_string(value) + ";"; }
   Kind kind_;
   std::string received_;
+  LONG engine_ = 0;
+  ImageDesc scan_image_ = 0;
+  LONG scan_width_ = 0;
+  BOOL annotate_ = FALSE;
+  BOOL endorse_ = FALSE;
+  std::string annotate_text_, endorse_text_;
+  SHORT place_[4] = {};
 };
 
 namespace {
@@ -68,6 +121,14 @@ using zwin::com::ParamInfo;
 constexpr ParamInfo kLong[] = {{"value", VT_I4}};
 constexpr ParamInfo kShort[] = {{"value", VT_I2}};
 constexpr ParamInfo kText[] = {{"value", VT_BSTR}};
+constexpr ParamInfo kBool[] = {{"value", VT_BOOL}};
+
+#define STANDIN_PUT_ONLY(id, name, vt, param)                                                                    \
+  {id, #name, DISPATCH_PROPERTYGET, VT_I4, {}, zwin::ocx::get<&CStandIn::GetWriteOnly>, FUNCFLAG_FHIDDEN},         \
+      {id, #name, DISPATCH_PROPERTYPUT, VT_EMPTY, param, zwin::ocx::put<&CStandIn::Set##name>, FUNCFLAG_FHIDDEN}
+#define STANDIN_VALUE(id, name, vt, param)                                      \
+  {id, #name, DISPATCH_PROPERTYGET, vt, {}, zwin::ocx::get<&CStandIn::Get##name>}, \
+      {id, #name, DISPATCH_PROPERTYPUT, VT_EMPTY, param, zwin::ocx::put<&CStandIn::Set##name>}
 
 #define STANDIN_COMMON(first)                                                                                   \
   {first, "PrivateControlName", DISPATCH_PROPERTYGET, VT_BSTR, {}, zwin::ocx::get<&CStandIn::GetPrivateControlName>, \
@@ -91,6 +152,21 @@ constexpr MemberInfo kCompanionMembers[] = {
     {4, "PrivateUnit", DISPATCH_PROPERTYPUT, VT_EMPTY, kShort, zwin::ocx::put<&CStandIn::SetPrivateUnit>,
      FUNCFLAG_FHIDDEN},
     STANDIN_COMMON(5),
+    STANDIN_PUT_ONLY(8, PrivatePageStartFiring, VT_BOOL, kBool),
+    STANDIN_PUT_ONLY(9, PrivatePageEndFiring, VT_BOOL, kBool),
+    STANDIN_PUT_ONLY(10, PrivateFileName, VT_BSTR, kText),
+    STANDIN_PUT_ONLY(11, PrivatePageNum, VT_I2, kShort),
+    STANDIN_PUT_ONLY(12, PrivateScanHID, VT_I4, kLong),
+    STANDIN_PUT_ONLY(13, PrivateAction, VT_I2, kShort),
+    {14, "ScanWidth", DISPATCH_PROPERTYGET, VT_I4, {}, zwin::ocx::get<&CStandIn::GetScanWidth>},
+    STANDIN_VALUE(15, PSAnnotate, VT_BOOL, kBool),
+    STANDIN_VALUE(16, PSEndorse, VT_BOOL, kBool),
+    STANDIN_VALUE(17, PSAnnotateText, VT_BSTR, kText),
+    STANDIN_VALUE(18, PSEndorseText, VT_BSTR, kText),
+    STANDIN_VALUE(19, PSAnnotateTop, VT_I2, kShort),
+    STANDIN_VALUE(20, PSAnnotateLeft, VT_I2, kShort),
+    STANDIN_VALUE(21, PSEndorseTop, VT_I2, kShort),
+    STANDIN_VALUE(22, PSEndorseLeft, VT_I2, kShort),
 };
 static_assert(zwin::ocx::ids_are_positions(kCompanionMembers));
 constexpr MemberInfo kPrintMembers[] = {STANDIN_COMMON(1)};

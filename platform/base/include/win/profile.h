@@ -97,6 +97,23 @@ WINBASEAPI BOOL WINAPI WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR va
 
 }  // extern "C"
 
+namespace zwin {
+
+// While one of these lives on a thread, each profile file that thread reads
+// is checked against the disk once, at its first read: the later reads of
+// the batch see the file as it was then, as reads of one copy of the whole
+// file would. A write through this process to a file ends the batch's trust
+// in it. Batches nest; the outermost one ends the trust.
+class WINBASEAPI ProfileReadBatch {
+ public:
+  ProfileReadBatch();
+  ~ProfileReadBatch();
+  ProfileReadBatch(const ProfileReadBatch&) = delete;
+  ProfileReadBatch& operator=(const ProfileReadBatch&) = delete;
+};
+
+}  // namespace zwin
+
 #define GetPrivateProfileString GetPrivateProfileStringA
 #define GetPrivateProfileInt GetPrivateProfileIntA
 #define GetPrivateProfileSectionNames GetPrivateProfileSectionNamesA

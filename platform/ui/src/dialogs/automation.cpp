@@ -10,6 +10,7 @@
 
 #include "dialog_internal.h"
 #include "win/ui/controls.h"
+#include "win/ui/drop_files.h"
 
 namespace zwin::ui {
 namespace {
@@ -274,6 +275,20 @@ void click_at(HWND window, POINT client) {
   settle();
   mouse(RawInput::kButtonUp, p);
   settle();
+}
+
+bool drop_files(HWND window, const std::vector<std::string>& files, POINT client) {
+  if (!IsWindow(window) || (GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) == 0) return false;
+  std::vector<const char*> names;
+  for (const std::string& f : files) names.push_back(f.c_str());
+  HDROP drop = zwin::ui::make_drop(names.data(), names.size(), client);
+  if (drop == 0) return false;
+  if (!PostMessageA(window, WM_DROPFILES, static_cast<WPARAM>(drop), 0)) {
+    DragFinish(drop);
+    return false;
+  }
+  settle();
+  return true;
 }
 
 void click(HWND window) {

@@ -1,6 +1,7 @@
 // Any bytes as a multi-page TIFF file: the chain of its directories is
 // read without a read outside the file, and what is read holds together;
-// a chain known up to a page and followed on from there is the same chain.
+// a chain known up to a page and followed on from there is the same chain,
+// and one whose walk fails is left as it was.
 
 #include <cstdint>
 #include <cstdlib>
@@ -41,6 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Chain known = chain;
   known.pages.resize(chain.pages.size() / 2);
+  const Chain before = known;
+  // Followed on in a file cut short by its last byte: a walk that fails
+  // leaves the chain it was given as it was.
+  const ChainSource cut{size - 1, [&](uint64_t offset, void* buffer, size_t bytes) {
+                          if (offset > size - 1 || bytes > size - 1 - offset) std::abort();
+                          std::memcpy(buffer, data + offset, bytes);
+                          return true;
+                        }};
+  if (zflt::tiffdoc::extend_chain(cut, &known) != 0 && !same(known, before)) std::abort();
+  known = before;
   if (zflt::tiffdoc::extend_chain(source, &known) != 0 || !same(known, chain)) std::abort();
   return 0;
 }

@@ -58,6 +58,12 @@ WINUSERAPI void double_click(HWND window);
 WINUSERAPI void double_click_at(HWND window, POINT client);
 // Presses the button at `from`, moves to `to` in steps and releases it.
 WINUSERAPI void drag(HWND window, POINT from, POINT to);
+// Drops files on the window at a client point, as a user drags them there
+// from a file manager: when the window accepts files (WS_EX_ACCEPTFILES)
+// WM_DROPFILES is posted with a new drop handle, which the receiver releases
+// with DragFinish, and the thread's messages are taken. false when the
+// window does not accept files.
+WINUSERAPI bool drop_files(HWND window, const std::vector<std::string>& files, POINT client);
 // Gives the window the focus as Tab does (a dialog's edit box then has its
 // text selected, so the typing replaces it; a window that has the focus
 // already keeps its caret) and types the characters; '\n' presses Enter,
@@ -149,5 +155,28 @@ struct HelpCall {
 // The WinHelp calls so far, oldest first.
 WINUSERAPI std::vector<HelpCall> help_calls();
 WINUSERAPI void clear_help_calls();
+
+// ---- Popup menus and the notification area ---------------------------------
+
+// Chooses in every popup menu of the process (TrackPopupMenu): the id of the
+// item chosen, 0 for none. It sees the menu as shown, so it may read its
+// items' states. No policy: nothing is chosen.
+using PopupMenuPolicy = std::function<UINT(HMENU menu)>;
+WINUSERAPI void set_popup_menu_policy(PopupMenuPolicy policy);
+
+struct NotifyIcon {
+  HWND window = 0;
+  UINT id = 0;
+  UINT callback = 0;  // 0 without NIF_MESSAGE
+  HICON icon = 0;
+  std::string tip;
+};
+// The icons of the notification area, oldest first.
+WINUSERAPI std::vector<NotifyIcon> notify_icons();
+// What the shell does when the operator uses an icon: sends its callback
+// message (wParam the icon's id, lParam the mouse message, such as
+// WM_LBUTTONDBLCLK or WM_RBUTTONUP) to its window. False when there is no
+// such icon or it has no callback.
+WINUSERAPI bool notify_icon_event(HWND window, UINT id, UINT mouse_message);
 
 }  // namespace zwin::automation

@@ -41,4 +41,21 @@ WINUSERAPI int GetUpdateRgn(HWND window, HRGN region, BOOL erase);
 WINUSERAPI BOOL UpdateWindow(HWND window);
 WINUSERAPI BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
 
+// Scrolls the pixels of the client area: those inside `scroll` (null: the
+// client area) move by (dx, dy), and only the moved pixels that land inside
+// `clip` (null: the client area) are written. What of `clip` the move left
+// uncovered, together with what could not be copied because its source was
+// hidden, is the update region: it goes into `update_region` (when given),
+// its bounds into `update_rect`, and with SW_INVALIDATE into the window's
+// update region (SW_ERASE asks for an erase as well). A pending update
+// region inside the scrolled area moves with the pixels. SW_SCROLLCHILDREN
+// is not kept: child windows stay where they are. Returns NULLREGION,
+// SIMPLEREGION or COMPLEXREGION for the update region, ERROR for a bad
+// window.
+#define SW_SCROLLCHILDREN 0x0001
+#define SW_INVALIDATE 0x0002
+#define SW_ERASE 0x0004
+WINUSERAPI int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update_region,
+                              LPRECT update_rect, UINT flags);
+
 }  // extern "C"

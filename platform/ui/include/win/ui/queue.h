@@ -135,7 +135,9 @@ extern "C" {
 // ERROR_INVALID_WINDOW_HANDLE for a bad window.
 WINUSERAPI LRESULT SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Queues a message for the window's thread; window 0 posts to the calling
-// thread. FALSE with ERROR_INVALID_WINDOW_HANDLE.
+// thread. A window of another process (from FindWindowA) gets the message
+// with wParam and lParam copied as numbers. FALSE with
+// ERROR_INVALID_WINDOW_HANDLE.
 WINUSERAPI BOOL PostMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Queues a message without window; FALSE with ERROR_INVALID_THREAD_ID (1444)
 // for a thread without queue.

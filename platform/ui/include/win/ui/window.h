@@ -357,7 +357,8 @@ WINUSERAPI BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param);
 WINUSERAPI BOOL EnumThreadWindows(DWORD thread, WNDENUMPROC proc, LPARAM param);
 
 // A top-level window by class and title (null matches any), without regard
-// to case.
+// to case: one of this process, else one of another process of the same
+// user and Windows root (a handle that PostMessageA reaches).
 WINUSERAPI HWND FindWindowA(LPCSTR class_name, LPCSTR title);
 // A child of `parent` (0: top-level, HWND_MESSAGE: message-only windows)
 // after `after`.
