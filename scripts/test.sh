@@ -4,7 +4,8 @@
 #  1. builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
 #     (BUILD_DIR, default build-test) and runs every test through ctest, each
 #     in a process of its own;
-#  2. runs the main job as a user does, through scripts/run.sh with small
+#  2. configures a tree without the suites (scripts/run.sh's default), then
+#     runs the main job as a user does, through scripts/run.sh with small
 #     counts, over a Release tree with the suites on (RELEASE_BUILD_DIR,
 #     default build-release, the tree scripts/run.sh builds): its checks must
 #     pass;
@@ -40,6 +41,9 @@ step "every test in a process of its own"
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 600 -LE whole
 )
+
+step "a tree without the suites configures, as scripts/run.sh makes it by default"
+cmake -S . -B "${NOTESTS_BUILD_DIR:-build-notests}" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF >/dev/null
 
 step "the main job through scripts/run.sh, Release with the suites, in $release"
 job=$(mktemp -d /tmp/zivra-ci-job-XXXXXX)

@@ -7,22 +7,17 @@
 // Prints "osprey_worker_get_long ours_us=<x> peer_us=<y> ratio=<x/y>": the
 // median over rounds of the mean time of one round trip.
 
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "hub_proxy.h"
-#include "temp_root.h"
+#include "machine.h"
 #include "zpm310.h"
 #include "zpm_messages.h"
 
@@ -35,45 +30,8 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-int run(const char* program, const char* a, const char* b = nullptr) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::execl(program, program, a, b, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
-
-// The machine the hub needs: the scheduler over the scripted board, the
-// hub and its plug-ins registered, the worker path chosen.
-ZPMHandle prepare() {
-  const std::string windows = zbench::temp_root() + "/c/WINDOWS";
-  std::filesystem::create_directories(windows);
-  write_file(windows + "/Zivra200.ini", std::string("[Defaults]\nZPMPath=") + ZV_OUTPUT_DIR + "\nFilterPath=" + ZV_OUTPUT_DIR + "\n");
-  write_file(windows + "/zpmwhelk.ini",
-             "[WHELK100_ZPM]\nbEnable=1\nProcessCount=4\nProcess1=scriptbrd.zpm\nProcess2=dspkmod.zpm\n"
-             "Process3=bordermod.zpm\nProcess4=filtermod.zpm\n");
-  if (run(ZV_REGSVR32, "/s", (std::string(ZV_OUTPUT_DIR) + "/OspreyHub.dll").c_str()) != 0 ||
-      run(ZV_OSPREY_PLUGINS, "-RegServer") != 0)
-    return 0;
-  HKEY key = 0;
-  const DWORD one = 1;
-  RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Zivra\\Osprey\\1.0\\ComThread", 0, nullptr, 0, KEY_ALL_ACCESS,
-                  nullptr, &key, nullptr);
-  RegSetValueExA(key, "UseComThread", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
-  RegCloseKey(key);
-  ZPMHandle s = 0;
-  if (ZPM_ProcessCreate((std::string(ZV_OUTPUT_DIR) + "/WHELK100.ZPM").c_str(), nullptr, &s) != 0) return 0;
-  const std::string ini = "zpmwhelk.ini";
-  ZPM_CallProcessProc(s, ZPM_MSG_SET, ZPM_SET_INI_FILE, 0, reinterpret_cast<DWORD_PTR>(ini.c_str()),
-                      static_cast<DWORD>(ini.size() + 1));
-  ZPM_CallProcessProc(s, ZPM_MSG_COMMAND, ZPM_CMD_LOAD, 0, 0, 0);
-  return s;
-}
+// The machine the hub needs, with the worker path chosen.
+ZPMHandle prepare() { return zbench::prepare_machine(true) ? zbench::load_scheduler() : 0; }
 
 // One thread asks, the other answers, over one mutex and condition variable.
 class PlainPeer {

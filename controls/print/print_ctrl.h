@@ -77,6 +77,15 @@ enum EventId : DISPID {
   kEventError = 7,
 };
 
+// Sets a flag for a scope, clearing it however the scope ends.
+struct FlagScope {
+  BOOL& flag;
+  explicit FlagScope(BOOL& f) : flag(f) { flag = TRUE; }
+  ~FlagScope() { flag = FALSE; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+};
+
 }  // namespace zprint
 
 class CZPrntCtrl final : public CZivraOcx {
@@ -161,6 +170,9 @@ class CZPrntCtrl final : public CZivraOcx {
   // Dots per inch of the printer's resolution bit; 380 for a value that is
   // not one of the 13 bits.
   LONG PrinterDpi();
+  // The same as a status: -26 for a value that is not a resolution bit.
+  ZERR PrinterDpiStatus(LONG* dpi);
+  const ZRQUnitRect& RefreshPaperClip();
   std::string GetPrinterName();
   void SetPrinterName(LPCSTR name);
   std::string GetPrinterNameCap(SHORT index);
@@ -233,6 +245,7 @@ class CZPrntCtrl final : public CZivraOcx {
   void SetPrintToFile(BOOL value);
   void StartPrint();
   void StartPrintAsync();
+  void BeginJob();
   void StopPrint();
   void OpenDialog();
   void ReadIni();

@@ -23,6 +23,7 @@ constexpr DWORD kCompressionSetting = 13;
 constexpr DWORD kCopyOptions = 15;
 constexpr DWORD kActive = 2;
 constexpr ZERR kFileNotFound = -135;
+constexpr ZERR kNoStorage = -32380;  // 20126
 constexpr ZERR kBadDpi = -67;
 constexpr ZERR kBadColourOrBitSex = -159;
 constexpr ZERR kNoFlags = -108;
@@ -338,11 +339,7 @@ ZERR FillWrittenPage(CZPrntCtrl& c, HANDLE storage, ImageDesc source, ImageDesc 
   SetImageAttr(page, kAttrDescription, reinterpret_cast<LPARAM>(c.PEDescription.c_str()), &described);
   if (described != 0) zctl::Services().log_msg("Description not supported by storage filter");
   LONG dpi = 0;
-  try {
-    dpi = c.PrinterDpi();
-  } catch (...) {
-    return kBadDpi;
-  }
+  if (c.PrinterDpiStatus(&dpi) != 0) return kBadDpi;
   ZERR x = 0, y = 0;
   SetImageAttr(page, kAttrXRes, dpi, &x);
   SetImageAttr(page, kAttrYRes, dpi, &y);
@@ -353,7 +350,7 @@ ZERR FillWrittenPage(CZPrntCtrl& c, HANDLE storage, ImageDesc source, ImageDesc 
 
 ZERR CZPrntCtrl::WritePageToFile(ImageDesc image) {
   if (PEFileName.empty()) return kFileNotFound;
-  if (!Storage) return -32380;  // 20126
+  if (!Storage) return kNoStorage;
   const HANDLE storage = Storage->Handle();
   ZERR status = ZVSetSetting(storage, kActive, Storage->CurrentFilter(), sizeof(DWORD));
   if (status != 0) return status;

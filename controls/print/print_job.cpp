@@ -27,27 +27,11 @@ constexpr DWORD kAttrMemImage = 222;
 constexpr DWORD kAttrMemDC = 224;
 constexpr DWORD kKindBitmap = 32;
 constexpr ZERR kMissing = -24;
+constexpr ZERR kNoStorage = -32380;  // 20126
 constexpr ZERR kGdiFailed = -160;
 constexpr ZERR kOutOfMemory = -9;
 
-// Clears a flag when the scope ends, however it ends.
-struct FlagScope {
-  BOOL& flag;
-  explicit FlagScope(BOOL& f) : flag(f) { flag = TRUE; }
-  ~FlagScope() { flag = FALSE; }
-};
-
 ZERR PrintableOf(HANDLE print, RECT* r) { return ZVGetSetting(print, ZVP_rcPrintable, r, sizeof *r); }
-
-// Dots per inch of the printer's resolution bit; -26 for a value that is
-// not one of the 13 resolution bits.
-ZERR PrinterDpiOf(HANDLE print, LONG* dpi) {
-  LONG bit = 0;
-  if (ZERR status = ZVGetSetting(print, ZVP_dwfDpi, &bit, sizeof bit)) return status;
-  if (bit <= 0 || bit > 0x1000 || (bit & (bit - 1)) != 0) return -26;
-  *dpi = ZRQAcbDpiToInt(static_cast<DWORD>(bit));
-  return 0;
-}
 
 }  // namespace
 
@@ -115,13 +99,17 @@ void CZPrntCtrl::SetPrintToFile(BOOL value) {
 
 // --- Actions 1 to 3 -------------------------------------------------------------------------
 
-void CZPrntCtrl::StartPrint() {
+void CZPrntCtrl::BeginJob() {
   RequirePrinter();
   if (Busy) ThrowErrorId(ZGERRDEVICEBUSY);
   AbortRequested = FALSE;
   SourceExhausted = FALSE;
   Busy = TRUE;
   JobState = kBatchStart;
+}
+
+void CZPrntCtrl::StartPrint() {
+  BeginJob();
   while (Busy) {
     try {
       PrintTimerProc(TimerWnd.GetSafeHwnd(), 0, 0, 0);
@@ -135,12 +123,7 @@ void CZPrntCtrl::StartPrint() {
 }
 
 void CZPrntCtrl::StartPrintAsync() {
-  RequirePrinter();
-  if (Busy) ThrowErrorId(ZGERRDEVICEBUSY);
-  AbortRequested = FALSE;
-  SourceExhausted = FALSE;
-  Busy = TRUE;
-  JobState = kBatchStart;
+  BeginJob();
   TimerId = TimerWnd.StartTimer(kJobTimer, static_cast<UINT>(AsyncInterval), &CZPrntCtrl::PrintTimerProc);
   if (TimerId == 0) {
     Busy = FALSE;
@@ -299,7 +282,7 @@ void CZPrntCtrl::NotePageDoneImage(ImageDesc image, ZERR& first) {
   RECT r{};
   LONG dpi = 0;
   first = PrintableOf(PrintHandle, &r);
-  if (first == 0) first = PrinterDpiOf(PrintHandle, &dpi);
+  if (first == 0) first = PrinterDpiStatus(&dpi);
   // The in-memory filter takes the bitmap first and then its kind; the
   // page carries the printer's resolution into the copy.
   const std::pair<DWORD, LPARAM> attributes[] = {{kAttrWidth, r.right - r.left},
@@ -326,7 +309,7 @@ void CZPrntCtrl::OnPageDone() {
   ImageDesc image = 0;
   if (PageBitmap != 0) {
     if (!Storage) {
-      first = -32380;
+      first = kNoStorage;
     } else {
       first = ZVStorageImageCreate(Storage->Handle(), nullptr, "MEM", FALSE, &image);
       if (first == 0) NotePageDoneImage(image, first);
@@ -451,7 +434,7 @@ ZERR CZPrntCtrl::RenderPage() {
   RECT source{};
   if ((status = MakeClipRect(xres, yres, &SourceClip, width, height, &source))) return status;
   LONG dpi = 0;
-  if ((status = PrinterDpiOf(PrintHandle, &dpi))) return status;
+  if ((status = PrinterDpiStatus(&dpi))) return status;
   RECT printable{};
   if ((status = PrintableOf(PrintHandle, &printable))) return status;
   RECT destination{};

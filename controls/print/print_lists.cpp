@@ -80,19 +80,13 @@ const BaseList* FindBase(DISPID id) {
   return nullptr;
 }
 
-struct FlagScope {
-  BOOL& flag;
-  explicit FlagScope(BOOL& f) : flag(f) { flag = TRUE; }
-  ~FlagScope() { flag = FALSE; }
-};
-
 }  // namespace
 
 BOOL CZPrntCtrl::OnGetPredefinedStrings(DISPID id, std::vector<std::string>& strings, std::vector<DWORD>& cookies) {
   const OwnList* own = FindOwn(id);
   const BaseList* base = FindBase(id);
   if (own == nullptr && base == nullptr && id != kPrinterName) return FALSE;
-  FlagScope listing(ListingStrings);
+  zprint::FlagScope listing(ListingStrings);
   BOOL result = FALSE;
   RunGuarded(kSource, kStringsLine, [&] {
     if (own != nullptr) {
@@ -127,7 +121,7 @@ BOOL CZPrntCtrl::OnGetPredefinedStrings(DISPID id, std::vector<std::string>& str
 BOOL CZPrntCtrl::OnGetPredefinedValue(DISPID id, DWORD cookie, VARIANT* value) {
   if (FindOwn(id) == nullptr && FindBase(id) == nullptr && id != kPrinterName) return FALSE;
   if (value == nullptr) return FALSE;
-  FlagScope giving(GivingValue);
+  zprint::FlagScope giving(GivingValue);
   BOOL result = FALSE;
   RunGuarded(kSource, kValueLine, [&] {
     VariantClear(value);

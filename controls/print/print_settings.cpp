@@ -196,30 +196,39 @@ SHORT CZPrntCtrl::GetPrintableAreaLeft() {
   return CheckRange(PrintableRect().left, ZGERRVBINVALIDPROPERTYVALUE, -32768, 32767);
 }
 
+ZERR CZPrntCtrl::PrinterDpiStatus(LONG* dpi) {
+  LONG bit = 0;
+  if (ZERR status = ZVGetSetting(PrintHandle, ZVP_dwfDpi, &bit, sizeof bit)) return status;
+  if (bit <= 0 || bit > 0x1000 || (bit & (bit - 1)) != 0) return -26;  // not one of the 13 bits
+  *dpi = ZRQAcbDpiToInt(static_cast<DWORD>(bit));
+  return 0;
+}
+
 LONG CZPrntCtrl::PrinterDpi() {
-  const LONG bit = ReadPrinter(ZVP_dwfDpi);
-  if (bit <= 0 || bit > 0x1000 || (bit & (bit - 1)) != 0) ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
-  return ZRQAcbDpiToInt(static_cast<DWORD>(bit));
+  RequirePrinter();
+  LONG dpi = 0;
+  ThrowIfFailed(PrinterDpiStatus(&dpi));
+  return dpi;
+}
+
+const ZRQUnitRect& CZPrntCtrl::RefreshPaperClip() {
+  ThrowIfNoShow();
+  RequirePrinter();
+  ZRQUnitRect paper{};
+  ThrowIfFailed(ZVGetSetting(PrintHandle, ZVP_ucPaperSize, &paper, sizeof paper));
+  const DWORD dpi = static_cast<DWORD>(PrinterDpi());
+  ThrowIfFailed(ZRQMakeUnitClip(&paper, dpi, dpi, PaperClip.unit, &PaperClip));
+  return PaperClip;
 }
 
 float CZPrntCtrl::GetPaperHeight() {
-  ThrowIfNoShow();
-  RequirePrinter();
-  ZRQUnitRect paper{};
-  ThrowIfFailed(ZVGetSetting(PrintHandle, ZVP_ucPaperSize, &paper, sizeof paper));
-  const DWORD dpi = static_cast<DWORD>(PrinterDpi());
-  ThrowIfFailed(ZRQMakeUnitClip(&paper, dpi, dpi, PaperClip.unit, &PaperClip));
-  return static_cast<float>(PaperClip.c4) / static_cast<float>(zprint::DivisorOf(PaperClip));
+  const ZRQUnitRect& clip = RefreshPaperClip();
+  return static_cast<float>(clip.c4) / static_cast<float>(zprint::DivisorOf(clip));
 }
 
 float CZPrntCtrl::GetPaperWidth() {
-  ThrowIfNoShow();
-  RequirePrinter();
-  ZRQUnitRect paper{};
-  ThrowIfFailed(ZVGetSetting(PrintHandle, ZVP_ucPaperSize, &paper, sizeof paper));
-  const DWORD dpi = static_cast<DWORD>(PrinterDpi());
-  ThrowIfFailed(ZRQMakeUnitClip(&paper, dpi, dpi, PaperClip.unit, &PaperClip));
-  return static_cast<float>(PaperClip.c3) / static_cast<float>(zprint::DivisorOf(PaperClip));
+  const ZRQUnitRect& clip = RefreshPaperClip();
+  return static_cast<float>(clip.c3) / static_cast<float>(zprint::DivisorOf(clip));
 }
 
 SHORT CZPrntCtrl::GetPaperSizeUnits() { return UnitsOf(PaperClip); }

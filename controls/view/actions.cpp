@@ -15,6 +15,7 @@ enum ActionValue : SHORT {
   kPrintPage = 7,
   kPan = 8,
   kOpenImage = 9,
+  kCopyToClipboard = 10,
 };
 
 }  // namespace
@@ -50,6 +51,9 @@ void CZViewCtrl::SetAction(SHORT value) {
       // next display.
       DisplayImage(FALSE);
       ClearWindow();
+      break;
+    case kCopyToClipboard:
+      CopyToClipboard(nullptr);
       break;
     default:
       ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);

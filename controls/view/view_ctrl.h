@@ -116,6 +116,9 @@ class CZViewCtrl final : public CZivraOcx {
   void WriteIniSettings();
   void PanToOffsets();
   void RunDisplayDialog();
+  // The page (no rectangle) or a window rectangle as a bitmap on the
+  // clipboard.
+  void CopyToClipboard(const RECT* area);
   void ExchangeWithDisplayDialog();
   void ReadDisplayDialogSettings();
 

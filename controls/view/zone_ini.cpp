@@ -8,7 +8,9 @@
 namespace {
 
 constexpr const char* kMarker = "ZViewZoneInfo";
-constexpr const char* kPlaceholderSection = "dummy";
+// The exchange that lists a file's section names reads no keys, so any
+// section name serves to open it.
+constexpr const char* kListingSection = "ZViewZones";
 
 // The keys after the marker; reading, a missing key gives 0 or "".
 void exchange_zone(CZivraPropExchange& px, zview::ViewZone& z) {
@@ -66,7 +68,7 @@ void CZViewCtrl::WriteAllZonesIni() {
 // Appends the zones of every marked section in file order; the last one
 // read is active.
 void CZViewCtrl::ReadAllZonesIni() {
-  CZivraPropExchange names(CZivraPropExchange::kReadIni, ZoneIniFileName.c_str(), kPlaceholderSection);
+  CZivraPropExchange names(CZivraPropExchange::kReadIni, ZoneIniFileName.c_str(), kListingSection);
   const std::string list = names.GetSectionNames();
   for (const char* section = list.c_str(); *section != '\0'; section += std::strlen(section) + 1) {
     CZivraPropExchange px(CZivraPropExchange::kReadIni, ZoneIniFileName.c_str(), section);

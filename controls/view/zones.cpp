@@ -245,6 +245,11 @@ void CZViewCtrl::SetZoneAction(SHORT value) {
     case 8:
       WriteZoneIni(ZoneForWrite());
       break;
+    case 9: {
+      const RECT area = ZoneForWrite().window;
+      CopyToClipboard(&area);
+      break;
+    }
     default:
       ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
   }

@@ -56,7 +56,7 @@ ZERR get(OspreyModuleInstance& self, DWORD id, LONG index, DWORD_PTR value, DWOR
   if (id != ZPM_SET_PROCESS_DLL) return forward(self, ZPM_MSG_GET, id, index, value, size);
   if (value == 0) return ZERR_NULL;
   if (size < sizeof(HINSTANCE)) return ZERR_PARAM_SIZE;
-  const HINSTANCE module = zwin_module_of_address(reinterpret_cast<const void*>(&g_app));
+  static const HINSTANCE module = zwin_module_of_address(reinterpret_cast<const void*>(&g_app));
   std::memcpy(reinterpret_cast<void*>(value), &module, sizeof module);
   return ZERR_OK;
 }

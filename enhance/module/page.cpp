@@ -232,7 +232,6 @@ ZERR process_page(OspreyModuleInstance& self, LONG index, DWORD_PTR value, DWORD
   DWORD pageBatch = 0, duplex = 0;
   if (ZERR status = board_get(self, kBoardScanBatch, &pageBatch)) return status;
   if (ZERR status = board_get(self, kBoardDuplex, &duplex)) return status;
-  if (ZERR status = board_set(self, kBoardFrontSide, self.frontSide ? 1 : 0)) return status;
   if (self.batchStarted) {
     if (self.stopArmed && self.stopCountdown == 0) {
       send(self, kCommandEndScan);
@@ -242,6 +241,8 @@ ZERR process_page(OspreyModuleInstance& self, LONG index, DWORD_PTR value, DWORD
   } else if (ZERR status = start_batch(self, pageBatch, duplex != 0)) {
     return status;
   }
+  // The side of this page, once a new batch has made it the front.
+  if (ZERR status = board_set(self, kBoardFrontSide, self.frontSide ? 1 : 0)) return status;
   if (ZERR status = board_set(self, kBoardTrapMode, trap_mode(self))) return status;
   const bool batchOff = self.stopMode == 0;
   if (batchOff) {

@@ -20,9 +20,10 @@ struct Scenario {
   size_t shows;                   // plug-ins shown to the operator
   std::vector<long> trap_modes;   // written to the board
   size_t images_cleared = 0;      // writes of 0 to the board's hID
+  std::vector<long> sides = {};   // bScanFrontSide written, when given
 };
 
-const char* const kDuplexBatch = "[Values]\r\nbDuplex=1\r\nbScanBatch=1\r\n";
+const char* const kDuplexBackFails = "[Values]\r\nbDuplex=1\r\nbScanBatch=1\r\n[Commands]\r\n1=0,-1,0\r\n";
 
 const Scenario kScenarios[] = {
     {"stop never returns every error", "[Commands]\r\n1=-38,-611\r\n", 3, "", {}, {-38, -611},
@@ -51,7 +52,9 @@ const Scenario kScenarios[] = {
      {0, 0, 0, 0, 0, -52}, {11, 1, 1, 6, 1, 1, 2, 12}, 1, {0, 0, 0, 0}},
     {"a simplex scan without batch ends after each page", "", 1, "", {}, {0, 0}, {11, 1, 12, 11, 1, 12}, 0, {0, 0}},
     {"a duplex scan without batch ends after two sides", "[Values]\r\nbDuplex=1\r\n", 1, "", {}, {0, 0, 0},
-     {11, 1, 1, 12, 11, 1}, 0, {0, 0, 0}},
+     {11, 1, 1, 12, 11, 1}, 0, {0, 0, 0}, 0, {1, 0, 1}},
+    {"a batch that failed on a back side starts again on a front", kDuplexBackFails, 1, "", {}, {0, -1, 0},
+     {11, 1, 1, 12, 11, 1}, 0, {0, 0, 0}, 0, {1, 0, 1}},
 };
 
 class ModulePages : public ModuleTest, public testing::WithParamInterface<bool> {};
@@ -76,6 +79,7 @@ TEST_P(ModulePages, ScenariosAsATable) {
     EXPECT_EQ(shows, s.shows);
     EXPECT_EQ(sets_of("0819"), s.trap_modes);
     EXPECT_EQ(sets_of("800b").size(), s.images_cleared);
+    if (!s.sides.empty()) EXPECT_EQ(sets_of("081b"), s.sides);
     EXPECT_EQ(command(ZPM_CMD_CLOSE_SOURCE), 0);
     EXPECT_EQ(ZPM_ProcessDestroy(module_), 0);
     module_ = 0;

@@ -35,7 +35,7 @@ for case in "page.tif --fit-width" "large.tif --scale 1:1"; do
   # the screen shows.
   cmp <(pngtopnm "headless-$file.png") <(pngtopnm "shown-$file.png")
   shows "$window" "headless-$file.png"
-  xdotool key --window "$window" Escape
+  xdotool windowfocus "$window" key Escape
   wait "$program"
   program=
 done

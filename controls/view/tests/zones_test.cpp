@@ -3,6 +3,7 @@
 
 #include "view_fixture.h"
 #include "win/profile.h"
+#include "win/ui/clipboard.h"
 
 namespace zviewtest {
 namespace {
@@ -209,6 +210,75 @@ TEST_F(DisplayDialogAction, SettingsGoToTheDialogAndComeBackOnOkAndOnCancel) {
     EXPECT_EQ(count("DisplayChange"), 1u);
   }
   EXPECT_EQ(put(u"ActiveDialog", short_value(2)), 380);
+}
+
+}  // namespace
+}  // namespace zviewtest
+
+namespace zviewtest {
+namespace {
+
+class Clipboard : public ViewForm {
+ protected:
+  void TearDown() override {
+    for (auto step : {zwin::ui::ClipboardStep::kOpen, zwin::ui::ClipboardStep::kEmpty, zwin::ui::ClipboardStep::kSet}) {
+      zwin::ui::clipboard_fail(step, false);
+    }
+    ViewForm::TearDown();
+  }
+};
+
+TEST_F(Clipboard, TheWholePageOneToOneWhateverTheView) {
+  create();
+  EXPECT_EQ(action(10), 20004);
+  ztest::write_file("C:\\PAGES\\keep", "");
+  write_tiff("C:\\PAGES\\p.tif", {{120, 90, 200, 200}});
+  put(u"Gray", bool_value(false));
+  put(u"ScaleN", short_value(1));
+  put(u"ScaleM", short_value(3));
+  put(u"Rotation", short_value(1));
+  ASSERT_EQ(show("C:\\PAGES\\p.tif"), 0);
+  const zwin::ui::Picture before = picture();
+  ASSERT_EQ(action(10), 0);
+  HBITMAP held = zwin::ui::clipboard_bitmap();
+  ASSERT_NE(held, 0u);
+  BITMAP info{};
+  GetObjectA(held, sizeof info, &info);
+  EXPECT_EQ(info.bmWidth, 120);
+  EXPECT_EQ(info.bmHeight, 90);
+  EXPECT_EQ(info.bmBitsPixel, 1);
+  // Pixel for pixel the page: its frame is black, inside it is white.
+  zwin::ui::Picture copied;
+  ASSERT_TRUE(zwin::ui::render_bitmap(held, &copied));
+  EXPECT_EQ(copied.pixel(0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(copied.pixel(119, 89), RGB(0, 0, 0));
+  EXPECT_EQ(copied.pixel(60, 5), default_ink(60, 5, 120, 90) ? RGB(0, 0, 0) : RGB(255, 255, 255));
+  // The view is as it was.
+  call(u"Refresh");
+  EXPECT_EQ(picture().bgr, before.bgr);
+}
+
+TEST_F(Clipboard, FailingStepsRaiseAndLeaveNothingBehind) {
+  create();
+  ztest::write_file("C:\\PAGES\\keep", "");
+  write_tiff("C:\\PAGES\\p.tif", {{120, 90, 200, 200}});
+  put(u"Gray", bool_value(false));
+  ASSERT_EQ(show("C:\\PAGES\\p.tif"), 0);
+  ASSERT_EQ(action(10), 0);  // what a first copy makes for good is made
+  const DWORD handles = zwin_handle_count();
+  const std::pair<zwin::ui::ClipboardStep, LONG> steps[] = {{zwin::ui::ClipboardStep::kOpen, 521},
+                                                            {zwin::ui::ClipboardStep::kEmpty, 520},
+                                                            {zwin::ui::ClipboardStep::kSet, 460}};
+  for (auto [step, error] : steps) {
+    zwin::ui::clipboard_fail(step, true);
+    EXPECT_EQ(action(10), error);
+    zwin::ui::clipboard_fail(step, false);
+    // Nothing is left behind; once the clipboard was emptied its old bitmap
+    // is gone.
+    EXPECT_EQ(zwin_handle_count(), handles - (step == zwin::ui::ClipboardStep::kSet ? 1 : 0));
+  }
+  // A zone copy needs an active zone.
+  EXPECT_EQ(put(u"ZoneAction", short_value(9)), 20104);
 }
 
 }  // namespace

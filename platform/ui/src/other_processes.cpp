@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -141,10 +142,13 @@ Published& published() {
   return *p;
 }
 
+// At exit: the socket, and the root's folder when nobody else is in it.
 void remove_socket() {
   Published& p = published();
   std::lock_guard hold(p.mutex);
-  if (p.pid == ::getpid() && !p.path.empty()) ::unlink(p.path.c_str());
+  if (p.pid != ::getpid() || p.path.empty()) return;
+  ::unlink(p.path.c_str());
+  ::rmdir(p.path.substr(0, p.path.rfind('/')).c_str());
 }
 
 // One request to the process `pid`; false when it does not answer (a
@@ -198,7 +202,12 @@ void publish_windows() {
   ::unlink(address.sun_path);
   const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listener < 0) return;
-  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 8) != 0) {
+  // Another process of the root may have just removed the empty folder.
+  bool bound = ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (!bound && errno == ENOENT && folder() == in) {
+    bound = ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  if (!bound || ::listen(listener, 8) != 0) {
     ::close(listener);
     return;
   }

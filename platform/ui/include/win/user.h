@@ -14,3 +14,4 @@
 #include "win/ui/commdlg.h"
 #include "win/ui/ctl3d.h"
 #include "win/ui/drop_files.h"
+#include "win/ui/clipboard.h"

@@ -1,0 +1,48 @@
+#!/bin/bash
+# zvosprey as a person runs it: refused before the hub is registered, then
+# pages through the enhancement module with the trap table deciding what an
+# error does (the resolver's code, ignore, return, stop mode 3), on both
+# paths of the hub's channel, and the tray menu's state.
+set -u
+tool=$1
+regsvr32=$2
+plugins=$3
+bin=$(dirname "$tool")
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+export ZIVRA_ROOT=$root
+windows=$root/c/WINDOWS
+mkdir -p "$windows"
+
+fail() { echo "FAIL: $*"; echo "$out"; exit 1; }
+has() { grep -qE -- "$1" <<<"$out" || fail "the output lacks: $1"; }
+
+out=$("$tool" 2>&1); [ $? -eq 1 ] || fail "no pages is not refused"
+out=$("$tool" --stop-mode 4 ok 2>&1); [ $? -eq 1 ] || fail "stop mode 4 is not refused"
+out=$("$tool" ok,38 2>&1); [ $? -eq 1 ] || fail "a positive page answer is not refused"
+out=$("$tool" ok 2>&1); [ $? -eq 2 ] || fail "an unregistered hub does not exit with 2"
+has "register OspreyHub.dll"
+
+"$regsvr32" /s "$bin/OspreyHub.dll" || fail "regsvr32 OspreyHub.dll exits with $?"
+"$regsvr32" /s "$bin/OspreyTraps.dll" || fail "regsvr32 OspreyTraps.dll exits with $?"
+"$plugins" -RegServer || fail "the plug-ins do not register"
+printf '[Actions]\r\nTrap-OutOfPaper=2\r\n' >"$windows/Default traps.cts"
+printf '[autoresolve]\r\nReturnCode=0\r\n' >"$windows/ospreyplugins.ini"
+
+for path in "" --worker; do
+  out=$("$tool" $path --stop-mode 1 --menu ok,-38,ok,-611 2>&1) || fail "the run $path exits with $?"
+  has "^page 1: trap - action - code - status 0$"
+  has "^page 2: trap 0x2FFDA action 8 code 0 status 0$"  # the resolver's code 0 goes on
+  has "^page 4: trap 0x2FD9D action 1 code - status 0$"  # blank page ignored
+  has "^page 5: trap 0x2FFDB action 2 code - status -37$"  # paper out returned: the run ends
+  has "^menu: Preview enabled$"
+  has "^menu: Profile enabled: \*Default settings$"
+  has "^menu: Mode enabled: Stop Every Page \*Stop on Errors Stop on First Page Stop Never$"
+  has "^menu: Reset\.\.\. enabled$"
+done
+
+out=$("$tool" --stop-mode 3 --duplex --batch ok,-38,ok 2>&1) || fail "stop mode 3 exits with $?"
+has "^page 2: trap 0x2FFDA action 8 code - status -38$"  # returned without a dialog
+has "^page 4: trap 0x2FFDB action 2 code - status -37$"
+[ "$(grep -c '^page' <<<"$out")" -eq 4 ] || fail "stop mode 3 does not end at paper out"
+echo "zvosprey: refused unregistered; pages trapped, resolved, ignored and returned on both channel paths; the tray menu"

@@ -1,0 +1,246 @@
+// zvosprey: pages through the enhancement module Osprey.zpm as the scanning
+// API drives it (create, open, command 1 until paper out, close, destroy),
+// over WHELK100 and the scripted board module.
+//
+//   zvosprey [--stop-mode N] [--duplex] [--batch] [--worker] [--menu] PAGES
+//
+// PAGES are the board's answers to its command 1, in order: "ok" or a scan
+// error ("ok,-38,ok,-611"); paper out (-37) follows them. The run ends when
+// a page answers -37, or after twice as many pages as were given (the trap
+// table decides what paper out does: with its action Return, 2, the run ends
+// there). --stop-mode writes the operator's stop mode (HKCU StopMode),
+// --duplex and --batch the board's bDuplex and bScanBatch, --worker chooses
+// the hub's worker thread (HKLM ComThread UseComThread), --menu prints the
+// tray menu's state after the pages.
+//
+// It writes the machine it needs into the Windows directory: Zivra200.ini
+// (ZPMPath and FilterPath: the folder of the system's libraries),
+// zpmwhelk.ini (the scripted board and the cleanup modules) and the
+// board's script zvboard.ini. The hub (OspreyHub.dll), the trap server
+// (OspreyTraps.dll) and the plug-in programs must be registered; the
+// operator's codes are the plug-ins' (C:\WINDOWS\ospreyplugins.ini).
+//
+// Prints a line per page: its trap and action (the trap server's table),
+// the operator's code ("-" when no dialog was shown) and the module's
+// status. Exits with 0, 1 for a wrong command line, 2 when the module cannot
+// be created or opened.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "osprey/osprey.h"
+#include "win/codepage.h"
+#include "win/ui/automation.h"
+#include "windows.h"
+#include "zpm310.h"
+#include "zpm_messages.h"
+
+namespace {
+
+struct Options {
+  int stopMode = -1;  // -1: leave the user's
+  bool duplex = false, batch = false, worker = false, menu = false;
+  std::vector<long> pages;
+};
+
+bool parse_pages(const char* text, std::vector<long>* pages) {
+  std::istringstream in(text);
+  for (std::string item; std::getline(in, item, ',');) {
+    if (item == "ok") {
+      pages->push_back(0);
+      continue;
+    }
+    char* end = nullptr;
+    const long v = std::strtol(item.c_str(), &end, 10);
+    if (item.empty() || *end != '\0' || v >= 0 || v < -32768) return false;
+    pages->push_back(v);
+  }
+  return !pages->empty();
+}
+
+bool parse(int argc, char** argv, Options* o) {
+  int i = 1;
+  for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
+    const std::string a = argv[i];
+    if (a == "--stop-mode" && i + 1 < argc) {
+      char* end = nullptr;
+      o->stopMode = static_cast<int>(std::strtol(argv[++i], &end, 10));
+      if (*end != '\0' || o->stopMode < 0 || o->stopMode > 3) return false;
+    } else if (a == "--duplex") {
+      o->duplex = true;
+    } else if (a == "--batch") {
+      o->batch = true;
+    } else if (a == "--worker") {
+      o->worker = true;
+    } else if (a == "--menu") {
+      o->menu = true;
+    } else {
+      return false;
+    }
+  }
+  return i + 1 == argc && parse_pages(argv[i], &o->pages);
+}
+
+void write_windows_file(const char* name, const std::string& text) {
+  std::ofstream(zwin::windows_directory_native() + "/" + name, std::ios::binary) << text;
+}
+
+void set_dword(HKEY root, const char* subkey, const char* name, DWORD value) {
+  HKEY key = 0;
+  if (RegCreateKeyExA(root, subkey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) return;
+  RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  RegCloseKey(key);
+}
+
+void prepare(const Options& o) {
+  const std::string modules = zwin::module_directory_native();
+  write_windows_file("Zivra200.ini", "[Defaults]\r\nZPMPath=" + modules + "\r\nFilterPath=" + modules + "\r\n");
+  write_windows_file("zpmwhelk.ini",
+                     "[WHELK100_ZPM]\r\nbEnable=1\r\nProcessCount=4\r\nProcess1=scriptbrd.zpm\r\nProcess2=dspkmod.zpm\r\n"
+                     "Process3=bordermod.zpm\r\nProcess4=filtermod.zpm\r\n");
+  std::string answers;
+  for (long p : o.pages) answers += std::to_string(p) + ",";
+  write_windows_file("zvboard.ini", "[Values]\r\nbDuplex=" + std::to_string(o.duplex) + "\r\nbScanBatch=" +
+                                        std::to_string(o.batch) + "\r\n[Commands]\r\n1=" + answers +
+                                        "-37\r\n[Page]\r\nWidth=850\r\nHeight=1100\r\nDpi=100\r\n");
+  if (o.stopMode >= 0) {
+    set_dword(HKEY_CURRENT_USER, "Software\\Zivra\\Osprey\\1.0\\Settings", "StopMode", static_cast<DWORD>(o.stopMode));
+  }
+  set_dword(HKEY_LOCAL_MACHINE, "Software\\Zivra\\Osprey\\1.0\\ComThread", "UseComThread", o.worker ? 1 : 0);
+}
+
+// The trap table as the trap server has it, for the action of a page's
+// error; null when the server is not registered.
+IOspreySetting* trap_server() {
+  CLSID clsid{};
+  IOspreySetting* traps = nullptr;
+  if (FAILED(CLSIDFromProgID(zwin::ansi_to_wide(kRazoDodProgId).c_str(), &clsid)) ||
+      FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOspreySetting,
+                              reinterpret_cast<void**>(&traps)))) {
+    return nullptr;
+  }
+  return traps;
+}
+
+std::string action_of(IOspreySetting* traps, LONG trap) {
+  if (traps == nullptr) return "?";
+  VARIANT v;
+  VariantInit(&v);
+  if (traps->GetSetting(static_cast<eOsprey_SettingID>(trap), 0, Osprey_SettingField_TrapAction, &v) != 0) return "?";
+  return std::to_string(v.lVal);
+}
+
+// The operator's code of the last dialog in the plug-ins' log, "-" for none.
+std::string dialog_code(const std::string& log) {
+  std::ifstream in(log);
+  std::string code = "-";
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find(" set 0x19001 ");
+    if (at != std::string::npos) code = line.substr(at + 13, line.find(' ', at + 13) - at - 13);
+  }
+  return code;
+}
+
+struct PageResult {
+  long board;  // the board's answer, as scripted
+  ZERR status;
+};
+
+void print_item(HMENU menu, int position, const char* prefix) {
+  char text[80] = "";
+  GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
+  const UINT state = GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
+  if ((state & MF_SEPARATOR) != 0) return;
+  std::printf("%s%s%s %s", prefix, (state & MF_CHECKED) != 0 ? "*" : "", text,
+              (state & MF_GRAYED) != 0 ? "grayed" : "enabled");
+  const HMENU sub = GetSubMenu(menu, position);
+  if (sub != 0) {
+    std::printf(":");
+    for (int i = 0; i < GetMenuItemCount(sub); ++i) {
+      char name[80] = "";
+      GetMenuStringA(sub, static_cast<UINT>(i), name, sizeof name, MF_BYPOSITION);
+      std::printf(" %s%s", (GetMenuState(sub, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) ? "*" : "", name);
+    }
+  }
+  std::printf("\n");
+}
+
+// The tray menu as a right click on the icon shows it; nothing is chosen.
+void print_menu() {
+  const auto icons = zwin::automation::notify_icons();
+  if (icons.empty()) {
+    std::printf("menu: no tray icon\n");
+    return;
+  }
+  zwin::automation::set_popup_menu_policy([](HMENU popup) {
+    for (int i = 0; i < GetMenuItemCount(popup); ++i) print_item(popup, i, "menu: ");
+    return 0u;
+  });
+  zwin::automation::notify_icon_event(icons[0].window, icons[0].id, WM_RBUTTONUP);
+  zwin::automation::settle();
+  zwin::automation::set_popup_menu_policy(nullptr);
+}
+
+// Pages through an open module.
+void pages(const Options& o, ZPMHandle module, IOspreySetting* traps, const std::string& log) {
+  const size_t limit = 2 * (o.pages.size() + 1);
+  for (size_t page = 1; page <= limit; ++page) {
+    std::ofstream(log, std::ios::trunc).close();
+    const ZERR status = ZPM_CallProcessProc(module, ZPM_MSG_COMMAND, ZPM_CMD_PROCESS, 0, 0, 0);
+    const long scripted = page <= o.pages.size() ? o.pages[page - 1] : (page == o.pages.size() + 1 ? -37 : 0);
+    if (scripted == 0) {
+      std::printf("page %zu: trap - action - code %s status %d\n", page, dialog_code(log).c_str(),
+                  static_cast<int>(status));
+    } else {
+      const LONG trap = 0x20000 | (scripted & 0xFFFF);
+      std::printf("page %zu: trap 0x%05lX action %s code %s status %d\n", page, static_cast<unsigned long>(trap),
+                  action_of(traps, trap).c_str(), dialog_code(log).c_str(), static_cast<int>(status));
+    }
+    if (status == -37) break;
+  }
+}
+
+int run(const Options& o, IOspreySetting* traps) {
+  const std::string log = zwin::windows_directory_native() + "/zvosprey-plugins.log";
+  ::setenv("ZVPLUGINS_LOG", log.c_str(), 1);
+  ZPMHandle module = 0;
+  const std::string path = zwin::module_directory_native() + "/Osprey.zpm";
+  if (ZERR status = ZPM_ProcessCreate(path.c_str(), nullptr, &module)) {
+    std::fprintf(stderr, "zvosprey: Osprey.zpm cannot be created (status %d)\n", static_cast<int>(status));
+    return 2;
+  }
+  if (ZERR status = ZPM_CallProcessProc(module, ZPM_MSG_COMMAND, ZPM_CMD_OPEN_SOURCE, 0, 0, 0)) {
+    std::fprintf(stderr, "zvosprey: the source does not open (status %d / 0x%08X); register OspreyHub.dll\n",
+                 static_cast<int>(status), static_cast<unsigned>(status));
+    ZPM_ProcessDestroy(module);
+    return 2;
+  }
+  pages(o, module, traps, log);
+  if (o.menu) print_menu();
+  ZPM_CallProcessProc(module, ZPM_MSG_COMMAND, ZPM_CMD_CLOSE_SOURCE, 0, 0, 0);
+  ZPM_ProcessDestroy(module);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, &o)) {
+    std::fprintf(stderr, "usage: zvosprey [--stop-mode N] [--duplex] [--batch] [--worker] [--menu] PAGES\n"
+                         "  PAGES: the board's answers, e.g. ok,-38,ok,-611\n");
+    return 1;
+  }
+  if (FAILED(CoInitialize(nullptr))) return 2;
+  prepare(o);
+  IOspreySetting* traps = trap_server();
+  const int code = run(o, traps);
+  if (traps != nullptr) traps->Release();
+  CoUninitialize();
+  return code;
+}
