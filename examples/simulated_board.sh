@@ -46,11 +46,13 @@ module_board() {
     "$sample/BPDRIVER.DAT" > "$dir/BPDRIVER.DAT"
   cat "$sample/drivers.dat" >> "$dir/BPDRIVER.DAT"
   "$bin/coffwrite" os "$dir/acbos.out" 0x0305
+  # One primitive object, copied under every name the sections give.
+  "$bin/coffwrite" primitive "$dir/timer.o" 017A
   local object
-  for object in timer clock phl dma pie uart image scomp comp text patch barrd skew lca scanner corvid \
+  for object in clock phl dma pie uart image scomp comp text patch barrd skew lca scanner corvid \
                 MBSCAN MBROT MBCOMP MBSCALE MBDECOMP MBBAR MBSKEW MBPATCH; do
     case $object in MB*) object=$object.O ;; *) object=$object.o ;; esac
-    "$bin/coffwrite" primitive "$dir/$object" 017A
+    cp "$dir/timer.o" "$dir/$object"
   done
   "$bin/coffwrite" lca "$dir/corvid.lca" 128
 }
