@@ -6,7 +6,9 @@
 #include <string>
 
 #include "scan_ctrl.h"
+#include "value_codes.h"
 #include "zcl/bits.h"
+#include "zctl/services.h"
 
 namespace zscan {
 
@@ -48,6 +50,83 @@ struct SwitchOf {
   }
 };
 
+// Values lo to hi or lo2 to hi2, else 380.
+template <LONG Lo, LONG Hi, LONG Lo2, LONG Hi2>
+struct InRanges {
+  static void check(CZScanCtrl&, LONG value) {
+    if ((value < Lo || value > Hi) && (value < Lo2 || value > Hi2))
+      CZivraOcx::ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
+  }
+};
+
+// An option family's enable switch: TRUE needs the family's capability
+// while a device is reserved (20027); before that any value is stored.
+template <auto Cap>
+struct EnableOf {
+  static void check(CZScanCtrl& c, LONG value) {
+    if (value != 0 && !(c.props.*Cap) && c.IsReserved()) CZivraOcx::ThrowErrorId(ZGERRNOTCAPABLE);
+  }
+};
+
+// A zoom factor: inside the range Action 11 read, else 380.
+struct ZoomFactor {
+  static void check(CZScanCtrl& c, LONG value) {
+    if (value < c.props.FujitsuIPCZoomFactorMin || value > c.props.FujitsuIPCZoomFactorMax)
+      CZivraOcx::ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
+  }
+};
+
+// The capability of a scan setting of the session, read at each put.
+inline DWORD SessionCap(CZScanCtrl& c, DWORD id) {
+  DWORD cap = 0;
+  CZivraOcx::ThrowIfFailed(zctl::Services().get_cap(c.GetEngineHandle(), id, &cap, sizeof cap));
+  return cap;
+}
+
+// The zoom switch takes TRUE only from a scanner capable of it; otherwise
+// FALSE is stored and TRUE raises 20027.
+struct ZoomSwitch {
+  static void check(CZScanCtrl& c, LONG value) {
+    if (SessionCap(c, 0x100E0A98) != 0) return;  // bFujitZoomEnable
+    c.props.FujitsuIPCZoomEnable = FALSE;
+    if (value != 0) CZivraOcx::ThrowErrorId(ZGERRNOTCAPABLE);
+  }
+};
+
+// A Kodak choice: its setting's flag (380 without one) must be inside the
+// setting's capability (20027).
+template <KodakCode Code, DWORD Id>
+struct KodakFlag {
+  static void check(CZScanCtrl& c, LONG value) {
+    DWORD flag = 0;
+    if (KodakToSetting(Code, value, &flag) != 0) CZivraOcx::ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
+    if ((SessionCap(c, Id) & flag) == 0) CZivraOcx::ThrowErrorId(ZGERRNOTCAPABLE);
+  }
+};
+
+// The Kodak preset 0 to 17 (380) goes to the scanner as 1 to 18, which
+// must lie inside the setting's live range (20027).
+struct KodakPreset {
+  static void check(CZScanCtrl& c, LONG value) {
+    DWORD engine = 0;
+    if (KodakToSetting(KodakCode::kPreset, value, &engine) != 0) CZivraOcx::ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
+    constexpr DWORD kPresetMode = 0x100E0AF2;  // wKodakPresetMode
+    SHORT low = 0;
+    SHORT high = 0;
+    ZivraOcxServices& api = zctl::Services();
+    CZivraOcx::ThrowIfFailed(api.get(c.GetEngineHandle(), kPresetMode, -3, sizeof low, &low));
+    CZivraOcx::ThrowIfFailed(api.get(c.GetEngineHandle(), kPresetMode, -4, sizeof high, &high));
+    if (static_cast<LONG>(engine) < low || static_cast<LONG>(engine) > high) CZivraOcx::ThrowErrorId(ZGERRNOTCAPABLE);
+  }
+};
+
+// Reverse polarity: TRUE needs the capability of its setting (20027).
+struct KodakReverse {
+  static void check(CZScanCtrl& c, LONG value) {
+    if (value != 0 && SessionCap(c, 0x100E0AF6) == 0) CZivraOcx::ThrowErrorId(ZGERRNOTCAPABLE);
+  }
+};
+
 template <auto Field>
 struct PutRule {
   template <class T>
@@ -81,6 +160,35 @@ ZS_PUT_RULE(ScanContinuous, SwitchOf<&ScanProperties::ScanContinuousCap>)
 ZS_PUT_RULE(PEBitSex, InRange<0, 2>)
 ZS_PUT_RULE(PEColor, InRange<0, 2>)
 ZS_PUT_RULE(HImageFormat, InRange<0, 2>)
+// The scanner option families.
+ZS_PUT_RULE(FujitsuIPCEnable, EnableOf<&ScanProperties::FujitsuIPCCap>)
+ZS_PUT_RULE(RicohIPEnable, EnableOf<&ScanProperties::RicohIPCap>)
+ZS_PUT_RULE(BHACEEnable, EnableOf<&ScanProperties::BHACECap>)
+ZS_PUT_RULE(KodakATPEnable, EnableOf<&ScanProperties::KodakATPCap>)
+ZS_PUT_RULE(FujitsuIPCDTCMode, InRange<0, 2>)
+ZS_PUT_RULE(FujitsuIPCEmphasis, InRange<0, 4>)
+ZS_PUT_RULE(FujitsuIPCVariance, InRange<0, 7>)
+ZS_PUT_RULE(FujitsuIPCPreset, InRange<0, 6>)
+ZS_PUT_RULE(FujitsuIPCGamma, InRange<0, 2>)
+ZS_PUT_RULE(FujitsuIPCDTCCurve, InRange<0, 7>)
+ZS_PUT_RULE(FujitsuIPCZoomEnable, ZoomSwitch)
+ZS_PUT_RULE(FujitsuIPCZoomHFactor, ZoomFactor)
+ZS_PUT_RULE(FujitsuIPCZoomVFactor, ZoomFactor)
+ZS_PUT_RULE(RicohIPGamma, InRanges<0, 10, 31, 31>)
+ZS_PUT_RULE(RicohIPBackTrack, InRanges<0, 7, 12, 15>)
+ZS_PUT_RULE(RicohIPMatrixSelect, InRange<0, 7>)
+ZS_PUT_RULE(RicohIPSPPixel, InRange<0, 3>)
+ZS_PUT_RULE(RicohIPChangeRateSense, InRange<0, 3>)
+ZS_PUT_RULE(RicohIPChangeRateAlgo, InRange<0, 1>)
+ZS_PUT_RULE(RicohIPLowContrast, InRange<0, 100>)
+ZS_PUT_RULE(RicohIPHighContrast, InRange<0, 100>)
+ZS_PUT_RULE(BHACEFunction, InRange<0, 4>)
+ZS_PUT_RULE(BHACESensitivity, InRange<0, 7>)
+ZS_PUT_RULE(KodakATPPreset, KodakPreset)
+ZS_PUT_RULE(KodakATPImageFilter, KodakFlag<KodakCode::kImageFilter, 0x100E0AF3>)
+ZS_PUT_RULE(KodakATPScreening, KodakFlag<KodakCode::kScreening, 0x100E0AF7>)
+ZS_PUT_RULE(KodakATPNoiseFilter, KodakFlag<KodakCode::kNoiseFilter, 0x100E0AF4>)
+ZS_PUT_RULE(KodakATPReverse, KodakReverse)
 
 #undef ZS_PUT_RULE
 

@@ -4,80 +4,18 @@
 // command, the paper status, and the option families of a scanner without
 // them.
 
-#include <memory>
-
-#include "acbboard/board.h"
-#include "acbboard/scanner.h"
+#include "board_form.h"
 #include "engine_recorder.h"
-#include "scan_ctrl.h"
-#include "session.h"
-#include "win/kernel/host.h"
-#include "zscan_fixture.h"
 
 namespace zscantest {
 namespace {
-
-VARIANT bool_value(bool v) {
-  VARIANT a{};
-  a.vt = VT_BOOL;
-  a.boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
-  return a;
-}
 
 constexpr DWORD kCustomCommand = 0x1001002C;
 constexpr DWORD kCustomResult = 0x1001002D;
 constexpr DWORD kCustomDevice = 0x10010046;
 
-class Actions : public ZScanForm {
+class Actions : public BoardForm {
  protected:
-  void TearDown() override {
-    form_.reset();
-    board_.reset();
-    ZScanForm::TearDown();
-  }
-  // The sample board loaded; the control's source chosen by name.
-  void start(zdtest::SessionOptions options, const char* source, const std::string& form = "") {
-    options.open = false;
-    options.reserve = false;
-    board_ = std::make_unique<zdtest::SimulatedSession>(options);
-    ASSERT_EQ(board_->open(), 0) << board_->failed_step();
-    if (form.empty()) {
-      create("Scan1", "ZSCAN.ZscanCtrl.1");
-    } else {
-      std::string error;
-      ASSERT_EQ(form_->load_text(form, &error), S_OK) << error;
-    }
-    form_->set_user_mode(TRUE);
-    ASSERT_EQ(put("Scan1", u"DeviceAlias", text_value(source)), 0);
-  }
-  CZScanCtrl& control() {
-    Held scan = get("Scan1");
-    IUnknown* unknown = nullptr;
-    scan->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown));
-    CZScanCtrl* c = static_cast<CZScanCtrl*>(COleControl::FromUnknown(unknown));
-    unknown->Release();
-    return *c;
-  }
-  LONG action(SHORT value) { return put("Scan1", u"Action", short_value(value)); }
-  // A number of any of the widths the entries carry.
-  LONG number(const char16_t* property) {
-    Held c = get("Scan1");
-    Answer a;
-    invoke(a, c, property, DISPATCH_PROPERTYGET);
-    EXPECT_EQ(a.hr, S_OK) << zwin::wide_to_ansi(property);
-    switch (a.result.vt) {
-      case VT_I2:
-        return a.result.iVal;
-      case VT_BOOL:
-        return a.result.boolVal != 0 ? 1 : 0;
-      default:
-        return a.result.lVal;
-    }
-  }
-  static acbboard::ScannerStandIn& scanner() {
-    auto& board = static_cast<acbboard::Board&>(*zwin::kernel::bus_device(1));
-    return *acbboard::slot_scanner(static_cast<acbboard::StandInOs&>(*board.os()));
-  }
   // "0A1B" and 156 zeros.
   static std::string command_text() { return "0A1B" + std::string(156, '0'); }
   static std::vector<BYTE> command_bytes() {
@@ -86,8 +24,6 @@ class Actions : public ZScanForm {
     bytes[1] = 0x1B;
     return bytes;
   }
-
-  std::unique_ptr<zdtest::SimulatedSession> board_;
 };
 
 TEST_F(Actions, ReserveAndUnreserve) {
@@ -260,7 +196,7 @@ TEST_F(Actions, PaperJam) {
 TEST_F(Actions, OptionFamiliesOfAScannerWithoutThem) {
   start({}, "Desk");
   ASSERT_EQ(put("Scan1", u"KodakATPPreset", short_value(5)), 0);
-  ASSERT_EQ(put("Scan1", u"FujitsuIPCZoomHFactor", short_value(300)), 0);
+  ASSERT_EQ(put("Scan1", u"BHACESensitivity", short_value(6)), 0);
   EngineRecorder recorder(control());
   ASSERT_EQ(action(1), 0);
   for (const EngineCall& set : recorder.of("set")) EXPECT_LT(set.id, 0x100E09C5u) << std::hex << set.id;
