@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "copy/copy_job.h"
 #include "copy/copy_rules.h"
 #include "copy/copy_status.h"
 #include "copy/descriptor_attrs.h"
@@ -314,6 +315,69 @@ ZEXPORT ZERR WINAPI IPLStoragePutImage(ImageDesc memory, HIPLIMAGE image) {
   return s;
 }
 
+namespace imglib::storage {
+namespace {
+
+constexpr DWORD kAttrHoldImage = 175;  // holds the image given and describes the descriptor by it
+constexpr DWORD kOffersCodedOnly = 0x1;
+
+// A new in-memory descriptor holding a copy of `descriptor` (as lines when
+// `lines`: the filter keeps lines as an image, coded data as it comes),
+// copied with the shared settings and copy options 0, which are restored.
+ZERR copy_to_memory(ImageDesc descriptor, bool lines, ImageDesc* memory) {
+  *memory = 0;
+  ImageDesc held = 0;
+  if (ZERR s = IPLStorageCreateDescrip(0, copy::kMemoryFilterId, &held, IPL_STG_BY_ID); s != ZERR_OK) return s;
+  const HIPLSETTINGS settings = memory_settings();
+  DWORD saved = 0;
+  ZERR s = ZERR_OK;
+  if (lines) SetImageAttr(held, IMGATTR_COMPFORMAT, ZGCOMPRAW, &s);
+  if (s == ZERR_OK) s = IPLGet(settings, IPLS_dwCopyOptions, 0, &saved, sizeof saved);
+  if (s == ZERR_OK) s = IPLSet(settings, IPLS_dwCopyOptions, 0, 0, sizeof(DWORD));
+  if (s == ZERR_OK) {
+    s = IPLImageCopy(descriptor, held, settings);
+    IPLSet(settings, IPLS_dwCopyOptions, 0, saved, sizeof saved);
+  }
+  if (s != ZERR_OK) {
+    DeleteImageDesc(held);
+    return s;
+  }
+  *memory = held;
+  return ZERR_OK;
+}
+
+// Whether an in-memory descriptor holds its page only as coded data.
+bool holds_coded_only(ImageDesc memory) {
+  ZERR s = ZERR_OK;
+  const DWORD offers = GetImageAttr(memory, copy::kAttrOffers, &s);
+  return s == ZERR_OK && offers == kOffersCodedOnly;
+}
+
+// Lines of a page an in-memory descriptor holds coded: the page is decoded
+// by a copy into lines, and the descriptor holds the copy's image in place
+// of the coded data (as it holds any image it converts for a kind asked
+// for). A page that does not decode whole is left coded, and the copy's
+// status (-22 for broken coded data) is returned.
+ZERR decode_in_place(ImageDesc memory) {
+  ImageDesc lines = 0;
+  if (ZERR s = copy_to_memory(memory, true, &lines); s != ZERR_OK) return s;
+  copy::Attrs l(lines);
+  const auto image = static_cast<HIPLIMAGE>(l.get(IMGATTR_MEMIMAGE));
+  if (l.status() == ZERR_OK && image != 0) l.set(IMGATTR_MEMIMAGE, 0);  // taken out of the copy
+  ZERR s = l.status() != ZERR_OK ? l.status() : image == 0 ? ZERR_NOT_FOUND : ZERR_OK;
+  DeleteImageDesc(lines);
+  if (s != ZERR_OK) return s;
+  SetImageAttr(memory, kAttrHoldImage, static_cast<LPARAM>(image), &s);
+  if (s == ZERR_OK) return ZERR_OK;
+  // Not held: the image is nobody's but ours.
+  ZERR t = ZERR_OK;
+  if (static_cast<HIPLIMAGE>(GetImageAttr(memory, IMGATTR_MEMIMAGE, &t)) != image) IPLImageClose(image);
+  return s;
+}
+
+}  // namespace
+}  // namespace imglib::storage
+
 ZEXPORT ZERR WINAPI IPLStorageGetImage(ImageDesc descriptor, ImageDesc* memory, HIPLIMAGE* image, DWORD format,
                                        DWORD options) {
   if (image == nullptr || memory == nullptr) return ZERR_BAD_POINTER;
@@ -325,29 +389,16 @@ ZEXPORT ZERR WINAPI IPLStorageGetImage(ImageDesc descriptor, ImageDesc* memory, 
   const DWORD samples = d.get(IMGATTR_SAMPLESPERPIXEL);
   if (d.status() != ZERR_OK) return d.status();
   if ((options & IPL_STG_BITONAL) && (bits != 1 || samples != 1)) return kBadBits;
+  DWORD kind = 0;
+  IPLConvertZCFToZIF(format, &kind);
   ImageDesc held = descriptor;
   const bool copied = id != copy::kMemoryFilterId;
   if (copied) {
-    if (ZERR s = IPLStorageCreateDescrip(0, copy::kMemoryFilterId, &held, IPL_STG_BY_ID); s != ZERR_OK) return s;
-    const HIPLSETTINGS settings = memory_settings();
-    DWORD saved = 0;
-    ZERR s = ZERR_OK;
-    // Lines asked for are copied as lines: the filter hands out an image's
-    // lines in any line form but never decodes coded data it holds.
-    if (copy::is_uncoded(format)) SetImageAttr(held, IMGATTR_COMPFORMAT, ZGCOMPRAW, &s);
-    if (s == ZERR_OK) s = IPLGet(settings, IPLS_dwCopyOptions, 0, &saved, sizeof saved);
-    if (s == ZERR_OK) s = IPLSet(settings, IPLS_dwCopyOptions, 0, 0, sizeof(DWORD));
-    if (s == ZERR_OK) {
-      s = IPLImageCopy(descriptor, held, settings);
-      IPLSet(settings, IPLS_dwCopyOptions, 0, saved, sizeof saved);
-    }
-    if (s != ZERR_OK) {
-      DeleteImageDesc(held);
-      return s;
-    }
+    // Lines asked for are copied as lines.
+    if (ZERR s = copy_to_memory(descriptor, copy::is_uncoded(format), &held); s != ZERR_OK) return s;
+  } else if (kind != 1 && holds_coded_only(held)) {
+    if (ZERR s = decode_in_place(held); s != ZERR_OK) return s;
   }
-  DWORD kind = 0;
-  IPLConvertZCFToZIF(format, &kind);
   copy::Attrs m(held);
   m.set(IMGATTR_MEMKIND, kind);
   const auto got = static_cast<HIPLIMAGE>(m.get(IMGATTR_MEMIMAGE));

@@ -256,6 +256,164 @@ TEST_F(IplStorage, FileCacheKeepsGoodAndBrokenPages) {
   IPLSettingsClose(settings);
 }
 
+// A page held coded in memory, as the board's pages are: the descriptor
+// has the page's measures and format, and the coded bytes stored into it.
+ImageDesc coded_page(const copytest::Picture& page, DWORD format, DWORD flags, const std::vector<uint8_t>& bytes) {
+  ImageDesc memory = 0;
+  EXPECT_EQ(IPLStorageCreateDescrip(0, 14, &memory, IPL_STG_BY_ID), 0);
+  const std::pair<DWORD, DWORD> attributes[] = {
+      {IMGATTR_WIDTH, page.width},   {IMGATTR_HEIGHT, page.height}, {IMGATTR_BITSPERSAMPLE, 1},
+      {IMGATTR_SAMPLESPERPIXEL, 1},  {IMGATTR_XRES, 200},           {IMGATTR_YRES, 200},
+      {IMGATTR_COMPFORMAT, format},  {IMGATTR_FORMATFLAGS, flags},
+  };
+  ZERR s = 0;
+  for (auto [id, value] : attributes) SetImageAttr(memory, id, static_cast<LPARAM>(value), &s);
+  EXPECT_EQ(s, 0);
+  EXPECT_EQ(CreateImage(memory), 0);
+  DWORD written = 0;
+  EXPECT_EQ(ImageDataStore(memory, const_cast<uint8_t*>(bytes.data()), static_cast<DWORD>(bytes.size()), &written, 1), 0);
+  return memory;
+}
+
+// The coded bytes an in-memory descriptor holds, from their start.
+std::vector<uint8_t> held_bytes(ImageDesc memory) {
+  LONG a = 0, b = 0;
+  ImageDataSeek(memory, &a, &b, FALSE, 0);
+  std::vector<uint8_t> bytes, chunk(4096);
+  for (ZERR status = 0; status != ZERR_END_OF_IMAGE;) {
+    DWORD got = 0;
+    status = ImageDataRetrieve(memory, chunk.data(), static_cast<DWORD>(chunk.size()), &got);
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+    if ((status != 0 && status != ZERR_END_OF_IMAGE) || (status == 0 && got == 0)) {
+      ADD_FAILURE() << "retrieve " << status;
+      break;
+    }
+  }
+  return bytes;
+}
+
+class IplStorageCoded : public IplStorage {
+ protected:
+  void SetUp() override {
+    IplStorage::SetUp();
+    load({"ZTIFF32.FLT"});
+    ASSERT_EQ(IPLSettingsOpen(&settings_), 0);
+    ASSERT_EQ(IPLSettingsSet(settings_, IPLS_dwCopyOptions, 0, 4, sizeof(DWORD)), 0);
+    copytest::write_tiff(raw_path_, page_, copytest::Coding::none);
+  }
+  void TearDown() override {
+    IPLSettingsClose(settings_);
+    IplStorage::TearDown();
+  }
+  // The page coded into memory by the library's own coder.
+  ImageDesc coded_by_copy(DWORD format) {
+    ImageDesc memory = 0;
+    EXPECT_EQ(IPLStorageCreateDescrip(0, 14, &memory, IPL_STG_BY_ID), 0);
+    ZERR s = 0;
+    SetImageAttr(memory, IMGATTR_COMPFORMAT, static_cast<LPARAM>(format), &s);
+    ImageDesc file = 0;
+    EXPECT_EQ(IPLStorageFileOpen(storage_, &file, raw_path_.c_str()), 0);
+    EXPECT_EQ(IPLImageCopy(file, memory, settings_), 0);
+    IPLStorageFileClose(file);
+    return memory;
+  }
+  // libtiff's G4 coding of the page.
+  std::vector<uint8_t> libtiff_g4() {
+    const std::string path = temp_file("coded_g4.tif");
+    copytest::write_tiff(path, page_, copytest::Coding::g4);
+    ImageDesc memory = 0;
+    EXPECT_EQ(IPLStorageFileCache(storage_, &memory, path.c_str(), settings_), 0);
+    EXPECT_EQ(GetImageAttr(memory, 223, &status_), 0x1u) << "cached as coded data";
+    g4_flags_ = GetImageAttr(memory, IMGATTR_FORMATFLAGS, &status_);
+    std::vector<uint8_t> bytes = held_bytes(memory);
+    DeleteImageDesc(memory);
+    return bytes;
+  }
+
+  const copytest::Picture page_ = stripes(203, 40);
+  const std::string raw_path_ = temp_file("coded_raw.tif");
+  HIPLSETTINGS settings_ = 0;
+  DWORD g4_flags_ = 0;  // the order of libtiff's coded bytes as the file filter gives them
+  ZERR status_ = 0;
+};
+
+// Lines asked of a page held coded in memory: the page is decoded, and the
+// descriptor holds the lines from then on, as for any kind it is asked.
+TEST_F(IplStorageCoded, GetImageDecodesAPageHeldCoded) {
+  struct Case {
+    const char* name;
+    DWORD held;   // 0: libtiff's G4 bytes stored as the board stores a page
+    DWORD asked;
+    DWORD kind;
+  };
+  const Case cases[] = {
+      {"libtiff g4 as runs", 0, ZGCOMPREE, 4},  {"libtiff g4 as raw", 0, ZGCOMPRAW, 2},
+      {"g4", ZGCOMPG4, ZGCOMPREE, 4},          {"g3 1d", ZGCOMPG31D, ZGCOMPREE, 4},
+      {"g3 2d", ZGCOMPG32D, ZGCOMPRAW, 2},     {"packbytes", ZGCOMPPACKBYTES, ZGCOMPPACKDIB, 2},
+  };
+  const std::vector<uint8_t> g4 = libtiff_g4();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageDesc memory = c.held == 0 ? coded_page(page_, ZGCOMPG4, g4_flags_, g4) : coded_by_copy(c.held);
+    ZERR s = 0;
+    ASSERT_EQ(GetImageAttr(memory, 223, &s), 0x1u) << "coded data only";
+    const DWORD bytes = GetImageAttr(memory, 133, &s);
+    const DWORD dpi = GetImageAttr(memory, IMGATTR_XRES, &s);
+    ImageDesc out = 0;
+    HIPLIMAGE image = 0;
+    ASSERT_EQ(IPLStorageGetImage(memory, &out, &image, c.asked, IPL_STG_DELETE_SOURCE | IPL_STG_BITONAL), 0);
+    EXPECT_EQ(out, memory) << "decoded in place";
+    ASSERT_NE(image, 0u);
+    EXPECT_EQ(GetImageAttr(memory, IMGATTR_MEMKIND, &s), c.kind);
+    EXPECT_EQ(GetImageAttr(memory, IMGATTR_COMPFORMAT, &s), c.asked == ZGCOMPREE ? DWORD{ZGCOMPREE} : DWORD{ZGCOMPRAW});
+    EXPECT_EQ(GetImageAttr(memory, IMGATTR_WIDTH, &s), page_.width);
+    EXPECT_EQ(GetImageAttr(memory, IMGATTR_XRES, &s), dpi);
+    EXPECT_EQ(GetImageAttr(memory, 133, &s), bytes) << "the count of what was stored stays";
+    EXPECT_TRUE(copytest::memory_picture(memory) == page_);
+    // Asked again, the lines are there: nothing is decoded twice.
+    HIPLIMAGE again = 0;
+    ASSERT_EQ(IPLStorageGetImage(memory, &out, &again, ZGCOMPREE, IPL_STG_BITONAL), 0);
+    EXPECT_EQ(again, image);
+    EXPECT_EQ(DeleteImageDesc(memory), 0);
+  }
+}
+
+// Coded data that does not decode into the whole page gives -22 and
+// leaves the descriptor as it was: coded, its bytes unchanged, nothing
+// handed out, nothing left behind.
+TEST_F(IplStorageCoded, BrokenCodedDataGivesAStatusAndStaysCoded) {
+  const std::vector<uint8_t> g4 = libtiff_g4();
+  ASSERT_GT(g4.size(), 40u);
+  std::vector<uint8_t> scrambled = g4;
+  for (size_t i = g4.size() / 3; i < g4.size() / 3 + 12; ++i) scrambled[i] = 0x00;  // a run of zeros: no code
+  const std::vector<uint8_t> half(g4.begin(), g4.begin() + static_cast<std::ptrdiff_t>(g4.size() / 2));
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {{"zeros", std::vector<uint8_t>(40, 0)}, {"cut in half", half}, {"zeros inside", scrambled},
+                        {"one byte", {0xFF}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageDesc memory = coded_page(page_, ZGCOMPG4, g4_flags_, c.bytes);
+    ImageDesc out = 0;
+    HIPLIMAGE image = 0;
+    // The first call loads the tables of the objects a decode makes.
+    EXPECT_EQ(IPLStorageGetImage(memory, &out, &image, ZGCOMPREE, IPL_STG_BITONAL), ZERR_BAD_DATA);
+    const DWORD handles = zwin_handle_count();
+    EXPECT_EQ(IPLStorageGetImage(memory, &out, &image, ZGCOMPRAW, IPL_STG_BITONAL | IPL_STG_DELETE_SOURCE),
+              ZERR_BAD_DATA);
+    EXPECT_EQ(out, 0u);
+    EXPECT_EQ(image, 0u);
+    EXPECT_EQ(zwin_handle_count(), handles) << "the decoded copy was deleted";
+    ZERR s = 0;
+    EXPECT_EQ(GetImageAttr(memory, 223, &s), 0x1u) << "still coded";
+    EXPECT_EQ(GetImageAttr(memory, IMGATTR_COMPFORMAT, &s), DWORD{ZGCOMPG4});
+    EXPECT_EQ(held_bytes(memory), c.bytes);
+    EXPECT_EQ(DeleteImageDesc(memory), 0);
+  }
+}
+
 TEST(IplStorageKinds, CompressionToMemoryKind) {
   const std::pair<DWORD, DWORD> cases[] = {{ZGCOMPRAW, 2}, {ZGCOMPPACKDIB, 2}, {ZGCOMPREE, 4},
                                            {ZGCOMPPACKBYTES, 1}, {ZGCOMPG4, 1}, {ZGCOMPJPEG, 1}};
