@@ -12,17 +12,20 @@ constexpr int kAboutLine = 402;
 
 constexpr UINT kDesignBitmap = 4;
 
+// The INI form of an entry (BOOL and LONG are one C++ type).
+enum class Form { kBool, kShort, kLong };
+
 // One recognition entry through its property: loading reads the key and
 // puts the value, saving gets the value and writes the key. A failure
 // leaves the entry out and the list goes on.
-template <class T, class Get, class Set>
+template <Form F, class T, class Get, class Set>
 void Through(CZivraPropExchange& px, LPCSTR key, T def, CZFormCtrl* c, Get get, Set set) {
   try {
     T value = def;
     if (!px.IsLoading()) value = static_cast<T>((c->*get)());
-    if constexpr (std::is_same_v<T, SHORT>) {
+    if constexpr (F == Form::kShort) {
       px.PX_Short(key, value, def);
-    } else if constexpr (std::is_same_v<T, BOOL>) {
+    } else if constexpr (F == Form::kBool) {
       px.PX_Bool(key, value, def);
     } else {
       px.PX_Long(key, value, def);
@@ -102,18 +105,18 @@ void CZFormCtrl::ExchangeSettings(CZivraPropExchange& px) {
   if (capable) {
     using C = CZFormCtrl;
     using namespace zform;
-    Through<BOOL>(px, "Recognize", FALSE, this, &C::GetRecognitionBool<kEnable, kEnable>,
+    Through<Form::kBool, BOOL>(px, "Recognize", FALSE, this, &C::GetRecognitionBool<kEnable, kEnable>,
                   &C::SetRecognitionBool<kEnable, kEnable>);
-    Through<SHORT>(px, "TopCandidates", 0, this, &C::GetTopCandidates, &C::SetTopCandidates);
-    Through<BOOL>(px, "RecognizeBack", FALSE, this, &C::GetRecognitionBool<kEnableBack, kEnableBack>,
+    Through<Form::kShort, SHORT>(px, "TopCandidates", 0, this, &C::GetTopCandidates, &C::SetTopCandidates);
+    Through<Form::kBool, BOOL>(px, "RecognizeBack", FALSE, this, &C::GetRecognitionBool<kEnableBack, kEnableBack>,
                   &C::SetRecognitionBool<kEnableBack, kEnableBack>);
-    Through<BOOL>(px, "RecognizeHorzRegistration", FALSE, this, &C::GetRecognitionBool<kHorzRegistration, kEnable>,
+    Through<Form::kBool, BOOL>(px, "RecognizeHorzRegistration", FALSE, this, &C::GetRecognitionBool<kHorzRegistration, kEnable>,
                   &C::SetRecognitionBool<kHorzRegistration, kEnable>);
-    Through<BOOL>(px, "ScaleCompensate", FALSE, this, &C::GetRecognitionBool<kScaleCompensate, kEnable>,
+    Through<Form::kBool, BOOL>(px, "ScaleCompensate", FALSE, this, &C::GetRecognitionBool<kScaleCompensate, kEnable>,
                   &C::SetRecognitionBool<kScaleCompensate, kEnable>);
-    Through<LONG>(px, "RecognizeQuality", 2, this, &C::GetRecognition<kQuality, kEnable>,
+    Through<Form::kLong, LONG>(px, "RecognizeQuality", 2, this, &C::GetRecognition<kQuality, kEnable>,
                   &C::SetRecognition<kQuality, kEnable>);
-    Through<SHORT>(px, "RecognizeAlgorithm", 0, this, &C::GetRecognizeAlgorithm, &C::SetRecognizeAlgorithm);
+    Through<Form::kShort, SHORT>(px, "RecognizeAlgorithm", 0, this, &C::GetRecognizeAlgorithm, &C::SetRecognizeAlgorithm);
   }
   Loaded = TRUE;
 }

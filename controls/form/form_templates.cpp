@@ -148,9 +148,11 @@ void CZFormCtrl::ExchangeTemplate(CZivraPropExchange& px, SHORT n) {
       px.PX_Short("TemplatePageNum", page, 1);
       if (loading) SetTemplatePageNum(page);
     });
+    // A section without the key keeps the name the template has (the
+    // section's own when reading a file), not an empty one.
     dropping_errors([&] {
-      std::string section = loading ? "" : GetTemplateSectionName();
-      px.PX_String("TemplateSectionName", section, "");
+      std::string section = GetTemplateSectionName();
+      px.PX_String("TemplateSectionName", section, loading ? section : "");
       if (loading) SetTemplateSectionName(section.c_str());
     });
   } catch (...) {

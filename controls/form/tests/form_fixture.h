@@ -15,6 +15,7 @@
 #include "test_files.h"
 #include "win/ocx.h"
 #include "windows.h"
+#include "zctl_ids.h"
 #include "zpm310.h"
 #include "zv/container/form.h"
 

@@ -60,6 +60,7 @@ struct Instance {
   DWORD scriptCount;
   DWORD learned;
   DWORD pages;
+  DWORD image;  // hID: the page's image, passed on unchanged
 };
 
 ZERR put_word(DWORD number, DWORD_PTR value, DWORD size) {
@@ -224,6 +225,7 @@ ZERR get(Instance& self, DWORD id, LONG index, DWORD_PTR value, DWORD size) {
     case ZPM_SET_VERSION_TEXT: return put_text(kVersionText, value, size);
     case ZTF_GET_LEARNED: return put_word(self.learned, value, size);
     case ZTF_GET_PAGES: return put_word(self.pages, value, size);
+    case ZPM_SET_IMAGE: return put_word(self.image, value, size);
     default: break;
   }
   if (own_id(id)) return get_own(self, id - kZtfSetBase, index, value, size);
@@ -232,6 +234,7 @@ ZERR get(Instance& self, DWORD id, LONG index, DWORD_PTR value, DWORD size) {
 
 ZERR set(Instance& self, DWORD id, LONG index, DWORD_PTR value, DWORD size) {
   switch (id) {
+    case ZPM_SET_IMAGE: self.image = static_cast<DWORD>(value); return ZERR_OK;
     case ZTF_SET_CAPABLE: self.capable = static_cast<LONG>(value); return ZERR_OK;
     case ZTF_SET_BACK_CAPABLE: self.backCapable = static_cast<LONG>(value); return ZERR_OK;
     case ZTF_SET_CAP_FAILURE: self.capFailure = static_cast<ZERR>(value); return ZERR_OK;

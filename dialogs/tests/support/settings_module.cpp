@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "settings_module.h"
+#include "zcl/units.h"
 #include "zpm310.h"
 
 namespace {
@@ -25,9 +26,27 @@ struct Instance {
   ZERR dialogResult;
   DWORD dialogCalls;
   char config[80];  // a software source's configuration
+  DWORD resultCount;
+  DWORD pages;  // pages processed since the results were set
+  ZdtPageResult results[ZDT_MAX_RESULTS];
 };
 
 bool word_type(DWORD type) { return type == 3 || type == 8; }
+
+constexpr DWORD kFunitType = 15;
+
+// A Funit is held within those of its limits given in its own unit.
+bool funit_in_range(const ZdtSetting& row, DWORD value) {
+  WORD unit = 0, limit_unit = 0;
+  double number = 0, limit = 0;
+  if (ZCLFunitCrack(value, &unit, &number) != ZERR_OK) return false;
+  if (ZCLFunitCrack(static_cast<DWORD>(row.minimum), &limit_unit, &limit) == ZERR_OK && limit_unit == unit &&
+      number < limit) {
+    return false;
+  }
+  return !(ZCLFunitCrack(static_cast<DWORD>(row.maximum), &limit_unit, &limit) == ZERR_OK && limit_unit == unit &&
+           number > limit);
+}
 
 // The module's own ids: the private set base and a session id's low word
 // (at most 0xFFF).
@@ -79,9 +98,32 @@ ZERR set_row(ZdtSetting& row, DWORD_PTR value, DWORD size) {
   }
   if (word_type(row.type) ? size != sizeof(WORD) : size != sizeof(DWORD)) return ZERR_PARAM_SIZE;
   const LONG number = word_type(row.type) ? static_cast<LONG>(static_cast<WORD>(value)) : static_cast<LONG>(value);
+  if (row.type == kFunitType) {
+    if (!funit_in_range(row, static_cast<DWORD>(value))) return ZERR_BAD_VALUE;
+    row.value = number;
+    return ZERR_OK;
+  }
   if (number < row.minimum || number > row.maximum) return ZERR_BAD_VALUE;
   row.value = number;
   return ZERR_OK;
+}
+
+// The current page's scripted result of a setting at a selector.
+const ZdtPageResult* result_of(const Instance& self, const ZdtSetting& row, LONG index) {
+  if (index < 0) return nullptr;
+  for (DWORD i = 0; i < self.resultCount; ++i) {
+    const ZdtPageResult& r = self.results[i];
+    if (r.page == self.pages && (r.id & 0xFFFF) == (row.id & 0xFFFF) && r.index == index) return &r;
+  }
+  return nullptr;
+}
+
+ZERR get_result(const ZdtSetting& row, const ZdtPageResult& r, DWORD_PTR value, DWORD size) {
+  ZdtSetting shown = row;
+  shown.value = r.value;
+  std::memcpy(shown.text, r.text, sizeof shown.text);
+  shown.text[sizeof shown.text - 1] = '\0';
+  return get_row(shown, 0, value, size);
 }
 
 ZERR get(Instance& self, DWORD id, LONG index, DWORD_PTR value, DWORD size) {
@@ -103,9 +145,13 @@ ZERR get(Instance& self, DWORD id, LONG index, DWORD_PTR value, DWORD size) {
       return ZERR_OK;
     case ZDT_GET_DIALOG_CALLS: return put_number(4, static_cast<LONG>(self.dialogCalls), value, size);
     case ZDT_GET_ACTIVE_DIALOG: return put_number(4, static_cast<LONG>(self.activeDialog), value, size);
+    case ZDT_GET_PAGES: return put_number(4, static_cast<LONG>(self.pages), value, size);
     default: break;
   }
-  if (ZdtSetting* row = row_of(self, id)) return get_row(*row, index, value, size);
+  if (ZdtSetting* row = row_of(self, id)) {
+    if (const ZdtPageResult* r = result_of(self, *row, index)) return get_result(*row, *r, value, size);
+    return get_row(*row, index, value, size);
+  }
   if (own_id(id)) return ZERR_BAD_ID;
   return ZPM_DefProcessProc(&self, ZPM_MSG_GET, id, index, value, size);
 }
@@ -117,6 +163,14 @@ ZERR set(Instance& self, DWORD id, LONG index, DWORD_PTR value, DWORD size) {
       if (count != 0 && value == 0) return ZERR_BAD_POINTER;
       if (count != 0) std::memcpy(self.rows, reinterpret_cast<const void*>(value), count * sizeof(ZdtSetting));
       self.count = count;
+      return ZERR_OK;
+    }
+    case ZDT_SET_PAGE_RESULTS: {
+      const DWORD count = std::min<DWORD>(size / sizeof(ZdtPageResult), ZDT_MAX_RESULTS);
+      if (count != 0 && value == 0) return ZERR_BAD_POINTER;
+      if (count != 0) std::memcpy(self.results, reinterpret_cast<const void*>(value), count * sizeof(ZdtPageResult));
+      self.resultCount = count;
+      self.pages = 0;
       return ZERR_OK;
     }
     case kSourceConfigText:
@@ -179,6 +233,8 @@ ZEXPORT ZERR WINAPI ZPM_ProcessProc(void* instance, DWORD message, DWORD id, LON
     case ZPM_MSG_COMMAND:
       // Its settings live only in memory: defaults, save and load do nothing.
       if (id == ZPM_CMD_DEFAULTS || id == ZPM_CMD_SAVE || id == ZPM_CMD_LOAD) return ZERR_OK;
+      // Each page processed brings its scripted results.
+      if (id == ZPM_CMD_PROCESS) ++self->pages;
       return ZPM_DefProcessProc(instance, message, id, index, value, size);
     default:
       return ZPM_DefProcessProc(instance, message, id, index, value, size);

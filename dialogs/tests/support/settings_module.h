@@ -20,7 +20,8 @@
 #include "zerr.h"
 
 // One setting of the module. Numbers of types 3 and 8 answer only 2-byte
-// reads and writes, type 11 is a text; every other type is 32-bit.
+// reads and writes, type 11 is a text, type 15 a Funit whose limits hold
+// only values of their own unit; every other type is 32-bit.
 typedef struct ZdtSetting {
   DWORD id;          // the session's id (only its low word counts)
   DWORD type;        // as selector -7 reports it
@@ -32,6 +33,20 @@ typedef struct ZdtSetting {
 } ZdtSetting;
 
 #define ZDT_MAX_SETTINGS 64
+
+// A scripted page result: while the module holds page `page` (1 = the first
+// page it processed), a read of setting `id` (its low word) at selector
+// `index` (0 or above) answers `value`, or `text` for a text setting, in
+// place of the setting's row. A page without results reads the rows.
+typedef struct ZdtPageResult {
+  DWORD page;
+  DWORD id;
+  LONG index;
+  LONG value;
+  char text[256];
+} ZdtPageResult;
+
+#define ZDT_MAX_RESULTS 64
 #define kZdtSetBase 0x6000u
 
 // Private ids (message 0x100C, index 0).
@@ -39,10 +54,12 @@ enum ZdtControl : DWORD {
   ZDT_SET_ROWS = 0x7F00,         // value: const ZdtSetting*, size: their bytes; replaces every row
   ZDT_SET_DIALOG_MAX = 0x7F01,   // value: uActiveDialog's maximum (0: the module has no dialog)
   ZDT_SET_DIALOG_RESULT = 0x7F02,  // value: what message 0x100A answers
+  ZDT_SET_PAGE_RESULTS = 0x7F03,   // value: const ZdtPageResult*, size: their bytes; replaces every result
 };
 // Read only (message 0x100B): how often 0x100A was sent, and the last
 // uActiveDialog set.
 enum ZdtReport : DWORD {
   ZDT_GET_DIALOG_CALLS = 0x7F10,
   ZDT_GET_ACTIVE_DIALOG = 0x7F11,
+  ZDT_GET_PAGES = 0x7F12,  // the pages processed (command 1) since the results were set
 };
