@@ -4,8 +4,8 @@
 #include "form_ctrl.h"
 #include "form_types.h"
 #include "win/version.h"
+#include "zctl/control_library.h"
 #include "zctl/registration.h"
-#include "zctl/shared_types.h"
 
 namespace {
 
@@ -68,57 +68,23 @@ constexpr ZwinVersionString kVersionTexts[] = {{"CompanyName", "Zivra"},
 constexpr ZwinVersionInfo kVersion = {0x0409, 0x04B0, kVersionTexts, 5};
 ZWIN_VERSION_INFO(kVersion);
 
-const zwin::com::ImplementedInfo kImplemented[] = {
-    {&zform::kDispatchType, IMPLTYPEFLAG_FDEFAULT},
-    {&zform::kEventType, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE}};
-const zwin::com::TypeDescription kClass = {TKIND_COCLASS, zform::kClassId, "ZForm", "ZForm Control",
-                                           TYPEFLAG_FCONTROL, {}, {}, kImplemented};
-
-// The library's types: the interfaces, the coclass, the control's own
-// enumerations, then the shared ones.
-std::vector<const zwin::com::TypeDescription*> library_types() {
-  std::vector<const zwin::com::TypeDescription*> types = {&zform::kDispatchType, &zform::kEventType, &kClass};
-  for (const auto* t : zform::OwnEnumerations()) types.push_back(t);
-  for (const auto* t : zctl::SharedTypes()) types.push_back(t);
-  return types;
-}
-const std::vector<const zwin::com::TypeDescription*> kTypes = library_types();
-const zwin::com::LibraryDescription kLibrary = {zform::kLibId, "ZFormLib", "ZForm OLE Custom Control module 3.0", 3,
-                                                0, kTypes};
+const zctl::ControlLibrary kControl({zform::kClassId, zform::kLibId, zform::kPropPageId, zform::kMiscStatus,
+                                      "ZForm", "ZForm Control", "ZFormLib", "ZForm OLE Custom Control module 3.0",
+                                      &zform::kDispatchType, &zform::kEventType, zform::OwnEnumerations()});
 
 const ZocxControlRegistration kRegistration = {"ZForm Control", kToolboxBitmap, zform::kMiscStatus, true, true,
                                                &zform::kLibId, 3, 0};
-
-// The property page class is registered; its page shows nothing of its own.
-IUnknown* create_page() { return nullptr; }
 
 class CZFormApp final : public COleControlModule {};
 CZFormApp theApp;
 
 }  // namespace
 
-const zwin::com::LibraryDescription& CZFormCtrl::GetTypeLibrary() const { return kLibrary; }
-const zwin::com::TypeDescription* CZFormCtrl::GetClassType() const { return &kClass; }
-HRESULT CZFormCtrl::GetClassID(LPCLSID clsid) {
-  if (clsid == nullptr) return E_POINTER;
-  *clsid = zform::kClassId;
-  return S_OK;
-}
-DWORD CZFormCtrl::GetMiscStatus() const { return zform::kMiscStatus; }
-std::string CZFormCtrl::GetUserTypeName() const {
-  char text[64] = {};
-  LoadStringA(LibraryInstance(), 1, text, sizeof text);
-  return text;
-}
-const CLSID* CZFormCtrl::GetPropPageIDs(ULONG& count) {
-  count = 1;
-  return &zform::kPropPageId;
-}
-
+ZCTL_CONTROL_IDENTITY(CZFormCtrl, kControl)
 ZOCX_IMPLEMENT_CONTROL(CZFormCtrl, zform::kClassId, "ZFORM.ZFormCtrl.1", kRegistration);
-COleObjectFactory g_zform_page_factory(zform::kPropPageId, "ZFORM.ZFormPropPage.1", &create_page);
+COleObjectFactory g_zform_page_factory(zform::kPropPageId, "ZFORM.ZFormPropPage.1", &zctl::CreateEmptyPropertyPage);
 
-ZIVRA_OCX_EXPORTS(theApp, kLibrary, zform::kLibId, zform::kOlderClassId, zform::kClassId)
+ZIVRA_OCX_EXPORTS(theApp, kControl.Library(), zform::kLibId, zform::kOlderClassId, zform::kClassId)
 
 // The registration under the control's own name as well.
 ZEXPORT HRESULT ZFormDllRegisterServer() { return DllRegisterServer(); }

@@ -4,8 +4,8 @@
 #include "print_ctrl.h"
 #include "print_types.h"
 #include "win/version.h"
+#include "zctl/control_library.h"
 #include "zctl/registration.h"
-#include "zctl/shared_types.h"
 
 namespace {
 
@@ -67,57 +67,23 @@ constexpr ZwinVersionString kVersionTexts[] = {{"CompanyName", "Zivra"},
 constexpr ZwinVersionInfo kVersion = {0x0409, 0x04B0, kVersionTexts, 5};
 ZWIN_VERSION_INFO(kVersion);
 
-const zwin::com::ImplementedInfo kImplemented[] = {
-    {&zprint::kDispatchType, IMPLTYPEFLAG_FDEFAULT},
-    {&zprint::kEventType, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE}};
-const zwin::com::TypeDescription kClass = {TKIND_COCLASS, zprint::kClassId, "ZPrnt", "Zprnt Control",
-                                           TYPEFLAG_FCONTROL, {}, {}, kImplemented};
-
-// The library's types: the interfaces, the coclass, the control's own
-// enumerations, then the shared ones.
-std::vector<const zwin::com::TypeDescription*> library_types() {
-  std::vector<const zwin::com::TypeDescription*> types = {&zprint::kDispatchType, &zprint::kEventType, &kClass};
-  for (const auto* t : zprint::OwnEnumerations()) types.push_back(t);
-  for (const auto* t : zctl::SharedTypes()) types.push_back(t);
-  return types;
-}
-const std::vector<const zwin::com::TypeDescription*> kTypes = library_types();
-const zwin::com::LibraryDescription kLibrary = {zprint::kLibId, "ZprintLib", "ZPrnt OLE Custom Control module 3.0", 3,
-                                                0, kTypes};
+const zctl::ControlLibrary kControl({zprint::kClassId, zprint::kLibId, zprint::kPropPageId, zprint::kMiscStatus,
+                                      "ZPrnt", "Zprnt Control", "ZprintLib", "ZPrnt OLE Custom Control module 3.0",
+                                      &zprint::kDispatchType, &zprint::kEventType, zprint::OwnEnumerations()});
 
 const ZocxControlRegistration kRegistration = {"Zprnt Control", kToolboxBitmap, zprint::kMiscStatus, true, true,
                                                &zprint::kLibId, 3, 0};
-
-// The property page class is registered; its page shows nothing of its own.
-IUnknown* create_page() { return nullptr; }
 
 class CZPrintApp final : public COleControlModule {};
 CZPrintApp theApp;
 
 }  // namespace
 
-const zwin::com::LibraryDescription& CZPrntCtrl::GetTypeLibrary() const { return kLibrary; }
-const zwin::com::TypeDescription* CZPrntCtrl::GetClassType() const { return &kClass; }
-HRESULT CZPrntCtrl::GetClassID(LPCLSID clsid) {
-  if (clsid == nullptr) return E_POINTER;
-  *clsid = zprint::kClassId;
-  return S_OK;
-}
-DWORD CZPrntCtrl::GetMiscStatus() const { return zprint::kMiscStatus; }
-std::string CZPrntCtrl::GetUserTypeName() const {
-  char text[64] = {};
-  LoadStringA(LibraryInstance(), 1, text, sizeof text);
-  return text;
-}
-const CLSID* CZPrntCtrl::GetPropPageIDs(ULONG& count) {
-  count = 1;
-  return &zprint::kPropPageId;
-}
-
+ZCTL_CONTROL_IDENTITY(CZPrntCtrl, kControl)
 ZOCX_IMPLEMENT_CONTROL(CZPrntCtrl, zprint::kClassId, "ZPRINT.ZPrntCtrl.1", kRegistration);
-COleObjectFactory g_zprint_page_factory(zprint::kPropPageId, "ZPRINT.ZPrntPropPage.1", &create_page);
+COleObjectFactory g_zprint_page_factory(zprint::kPropPageId, "ZPRINT.ZPrntPropPage.1", &zctl::CreateEmptyPropertyPage);
 
-ZIVRA_OCX_EXPORTS(theApp, kLibrary, zprint::kLibId, zprint::kOlderClassId, zprint::kClassId)
+ZIVRA_OCX_EXPORTS(theApp, kControl.Library(), zprint::kLibId, zprint::kOlderClassId, zprint::kClassId)
 
 // The registration under the control's own name as well.
 ZEXPORT HRESULT ZPrintDllRegisterServer() { return DllRegisterServer(); }

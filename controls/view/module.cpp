@@ -4,8 +4,8 @@
 #include "view_ctrl.h"
 #include "view_types.h"
 #include "win/version.h"
+#include "zctl/control_library.h"
 #include "zctl/registration.h"
-#include "zctl/shared_types.h"
 
 namespace {
 
@@ -35,57 +35,23 @@ constexpr ZwinVersionString kVersionTexts[] = {{"CompanyName", "Zivra"},
 constexpr ZwinVersionInfo kVersion = {0x0409, 0x04B0, kVersionTexts, 5};
 ZWIN_VERSION_INFO(kVersion);
 
-const zwin::com::ImplementedInfo kImplemented[] = {
-    {&zview::kLibraryDispatchType, IMPLTYPEFLAG_FDEFAULT},
-    {&zview::kEventType, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE}};
-const zwin::com::TypeDescription kClass = {TKIND_COCLASS, zview::kClassId, "ZView", "ZView Control",
-                                           TYPEFLAG_FCONTROL, {}, {}, kImplemented};
-
-// The library's types: the interfaces, the coclass, the control's own
-// enumerations, then the shared ones.
-std::vector<const zwin::com::TypeDescription*> library_types() {
-  std::vector<const zwin::com::TypeDescription*> types = {&zview::kLibraryDispatchType, &zview::kEventType, &kClass};
-  for (const auto* t : zview::OwnEnumerations()) types.push_back(t);
-  for (const auto* t : zctl::SharedTypes()) types.push_back(t);
-  return types;
-}
-const std::vector<const zwin::com::TypeDescription*> kTypes = library_types();
-const zwin::com::LibraryDescription kLibrary = {zview::kLibId, "ZViewLib", "ZView OLE Custom Control module 3.0", 3,
-                                                0, kTypes};
+const zctl::ControlLibrary kControl({zview::kClassId, zview::kLibId, zview::kPropPageId, zview::kMiscStatus,
+                                      "ZView", "ZView Control", "ZViewLib", "ZView OLE Custom Control module 3.0",
+                                      &zview::kLibraryDispatchType, &zview::kEventType, zview::OwnEnumerations()});
 
 const ZocxControlRegistration kRegistration = {"ZView Control", kToolboxBitmap, zview::kMiscStatus, true, true,
                                                &zview::kLibId, 3, 0};
-
-// The property page class is registered; its page shows nothing of its own.
-IUnknown* create_page() { return nullptr; }
 
 class CZViewApp final : public COleControlModule {};
 CZViewApp theApp;
 
 }  // namespace
 
-const zwin::com::LibraryDescription& CZViewCtrl::GetTypeLibrary() const { return kLibrary; }
-const zwin::com::TypeDescription* CZViewCtrl::GetClassType() const { return &kClass; }
-HRESULT CZViewCtrl::GetClassID(LPCLSID clsid) {
-  if (clsid == nullptr) return E_POINTER;
-  *clsid = zview::kClassId;
-  return S_OK;
-}
-DWORD CZViewCtrl::GetMiscStatus() const { return zview::kMiscStatus; }
-std::string CZViewCtrl::GetUserTypeName() const {
-  char text[64] = {};
-  LoadStringA(LibraryInstance(), 1, text, sizeof text);
-  return text;
-}
-const CLSID* CZViewCtrl::GetPropPageIDs(ULONG& count) {
-  count = 1;
-  return &zview::kPropPageId;
-}
-
+ZCTL_CONTROL_IDENTITY(CZViewCtrl, kControl)
 ZOCX_IMPLEMENT_CONTROL(CZViewCtrl, zview::kClassId, "ZVIEW.ZViewCtrl.1", kRegistration);
-COleObjectFactory g_zview_page_factory(zview::kPropPageId, "ZVIEW.ZViewPropPage.1", &create_page);
+COleObjectFactory g_zview_page_factory(zview::kPropPageId, "ZVIEW.ZViewPropPage.1", &zctl::CreateEmptyPropertyPage);
 
-ZIVRA_OCX_EXPORTS(theApp, kLibrary, zview::kLibId, zview::kOlderClassId, zview::kClassId)
+ZIVRA_OCX_EXPORTS(theApp, kControl.Library(), zview::kLibId, zview::kOlderClassId, zview::kClassId)
 
 // The registration under the control's own name as well.
 ZEXPORT HRESULT ZViewDllRegisterServer() { return DllRegisterServer(); }

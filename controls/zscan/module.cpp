@@ -3,8 +3,8 @@
 
 #include "scan_ctrl.h"
 #include "win/version.h"
+#include "zctl/control_library.h"
 #include "zctl/registration.h"
-#include "zctl/shared_types.h"
 #include "zscan_types.h"
 
 namespace {
@@ -67,57 +67,23 @@ constexpr ZwinVersionString kVersionTexts[] = {{"CompanyName", "Zivra"},
 constexpr ZwinVersionInfo kVersion = {0x0409, 0x04B0, kVersionTexts, 5};
 ZWIN_VERSION_INFO(kVersion);
 
-const zwin::com::ImplementedInfo kImplemented[] = {
-    {&zscan::kDispatchType, IMPLTYPEFLAG_FDEFAULT},
-    {&zscan::kEventType, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE}};
-const zwin::com::TypeDescription kClass = {TKIND_COCLASS, zscan::kClassId, "ZScan", "ZScan Control",
-                                           TYPEFLAG_FCONTROL, {}, {}, kImplemented};
-
-// The library's types: the interfaces, the coclass, the control's own
-// enumerations, then the shared ones.
-std::vector<const zwin::com::TypeDescription*> library_types() {
-  std::vector<const zwin::com::TypeDescription*> types = {&zscan::kDispatchType, &zscan::kEventType, &kClass};
-  for (const auto* t : zscan::OwnEnumerations()) types.push_back(t);
-  for (const auto* t : zctl::SharedTypes()) types.push_back(t);
-  return types;
-}
-const std::vector<const zwin::com::TypeDescription*> kTypes = library_types();
-const zwin::com::LibraryDescription kLibrary = {zscan::kLibId, "ZScanLib", "ZScan OLE Custom Control module 3.0", 3,
-                                                0, kTypes};
+const zctl::ControlLibrary kControl({zscan::kClassId, zscan::kLibId, zscan::kPropPageId, zscan::kMiscStatus,
+                                      "ZScan", "ZScan Control", "ZScanLib", "ZScan OLE Custom Control module 3.0",
+                                      &zscan::kDispatchType, &zscan::kEventType, zscan::OwnEnumerations()});
 
 const ZocxControlRegistration kRegistration = {"ZScan Control", kToolboxBitmap, zscan::kMiscStatus, true, true,
                                                &zscan::kLibId, 3, 0};
-
-// The property page class is registered; its page shows nothing of its own.
-IUnknown* create_page() { return nullptr; }
 
 class CZScanApp final : public COleControlModule {};
 CZScanApp theApp;
 
 }  // namespace
 
-const zwin::com::LibraryDescription& CZScanCtrl::GetTypeLibrary() const { return kLibrary; }
-const zwin::com::TypeDescription* CZScanCtrl::GetClassType() const { return &kClass; }
-HRESULT CZScanCtrl::GetClassID(LPCLSID clsid) {
-  if (clsid == nullptr) return E_POINTER;
-  *clsid = zscan::kClassId;
-  return S_OK;
-}
-DWORD CZScanCtrl::GetMiscStatus() const { return zscan::kMiscStatus; }
-std::string CZScanCtrl::GetUserTypeName() const {
-  char text[64] = {};
-  LoadStringA(LibraryInstance(), 1, text, sizeof text);
-  return text;
-}
-const CLSID* CZScanCtrl::GetPropPageIDs(ULONG& count) {
-  count = 1;
-  return &zscan::kPropPageId;
-}
-
+ZCTL_CONTROL_IDENTITY(CZScanCtrl, kControl)
 ZOCX_IMPLEMENT_CONTROL(CZScanCtrl, zscan::kClassId, "ZSCAN.ZscanCtrl.1", kRegistration);
-COleObjectFactory g_zscan_page_factory(zscan::kPropPageId, "ZSCAN.ZscanPropPage.1", &create_page);
+COleObjectFactory g_zscan_page_factory(zscan::kPropPageId, "ZSCAN.ZscanPropPage.1", &zctl::CreateEmptyPropertyPage);
 
-ZIVRA_OCX_EXPORTS(theApp, kLibrary, zscan::kLibId, zscan::kOlderClassId, zscan::kClassId)
+ZIVRA_OCX_EXPORTS(theApp, kControl.Library(), zscan::kLibId, zscan::kOlderClassId, zscan::kClassId)
 
 // The registration under the control's own name as well (no ordinals here).
 ZEXPORT HRESULT ZScanDllRegisterServer() { return DllRegisterServer(); }
