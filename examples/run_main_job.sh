@@ -6,6 +6,10 @@
 # by the example host zvscan into one multi-page G4 document,
 # then gray and colour sheets into JPEG in TIFF pages; every output is
 # checked with libtiff's tools against the pages the scanner delivered.
+# Every sheet side carries a Code 39 and a Code 128 symbol of its own; the
+# module source's chain (sample/board/zpm.ini) reads them, and the codes
+# zvscan prints for each bitonal side must be those of its page (the
+# barcode module reads bitonal pages only).
 #
 # Then a stack through the scan control: the form script forms/scan.zvf in
 # zvform scans it into a G4 document and reads it back into single files.
@@ -45,8 +49,10 @@ scan() {  # KIND SHEETS BACKS duplex|simplex OUTPUT [zvscan options]
   bash "$here/make_scan_pages.sh" "$paper/$kind" "$count" "$kind" "$backs"
   board_slot "$here/sample/board" "ScannerPages=$paper/$kind"
   echo "scan: $count $kind sheets, $sides, into $output"
-  "$bin/zvscan" --load "$here/sample/board/START.SCR" "$@" "$output" || bad=1
-  bash "$here/check_scan.sh" "$kind" "$output" "$paper/$kind" "$sides" || bad=1
+  local log=$paper/$kind.log codes=()
+  "$bin/zvscan" --load "$here/sample/board/START.SCR" "$@" "$output" | tee "$log" || bad=1
+  [ "$kind" = bitonal ] && codes=(--codes "$log")
+  bash "$here/check_scan.sh" "${codes[@]}" "$kind" "$output" "$paper/$kind" "$sides" || bad=1
 }
 scan bitonal "$sheets" 3 duplex "$scanned/letters.tif"
 scan gray 3 2 duplex "$scanned/gray" --gray
