@@ -359,6 +359,46 @@ TEST(Drawing, OneBitCopiesAtEveryAlignment) {
   ReleaseDC(0, screen);
 }
 
+// BLACKNESS and WHITENESS set every bit of the pixels they cover, at any
+// alignment, and leave the others: on a monochrome bitmap and in colour.
+TEST(Drawing, BlacknessAndWhitenessFillOnlyTheirPixels) {
+  constexpr int kW = 70;
+  struct Case {
+    int x, width;
+  };
+  const Case cases[] = {{0, 70}, {3, 2}, {5, 20}, {8, 8}, {9, 60}, {63, 7}};
+  HDC mem = CreateCompatibleDC(0);
+  for (const Case& c : cases) {
+    for (const DWORD rop : {BLACKNESS, WHITENESS}) {
+      MonoBits before(kW, 1);
+      for (size_t i = 0; i < before.bytes.size(); ++i) before.bytes[i] = static_cast<uint8_t>(i * 73 + 11);
+      HBITMAP bm = CreateBitmap(kW, 1, 1, 1, before.bytes.data());
+      HGDIOBJ old = SelectObject(mem, bm);
+      ASSERT_TRUE(PatBlt(mem, c.x, 0, c.width, 1, rop));
+      SelectObject(mem, old);
+      MonoBits after(kW, 1);
+      GetBitmapBits(bm, static_cast<LONG>(after.bytes.size()), after.bytes.data());
+      DeleteObject(bm);
+      for (int x = 0; x < kW; ++x) {
+        const bool inside = x >= c.x && x < c.x + c.width;
+        ASSERT_EQ(after.at(x, 0), inside ? rop == WHITENESS : before.at(x, 0)) << c.x << "+" << c.width << " at " << x;
+      }
+    }
+  }
+  DeleteDC(mem);
+  Canvas colour(12, 2);
+  busy_background(colour);
+  const std::vector<COLORREF> was = snapshot(colour);
+  PatBlt(colour.dc, 3, 0, 5, 1, BLACKNESS);
+  PatBlt(colour.dc, 3, 1, 5, 1, WHITENESS);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      const COLORREF want = x < 3 || x >= 8 ? was[static_cast<size_t>(y * 12 + x)] : y == 0 ? kBlack : kWhite;
+      EXPECT_EQ(colour.at(x, y), want) << x << "," << y;
+    }
+  }
+}
+
 TEST(Drawing, CompatibleBitmapsOfEachDepth) {
   HDC screen = GetDC(0);
   EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 24);

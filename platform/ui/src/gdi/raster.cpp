@@ -140,14 +140,22 @@ void apply_row(Surface& s, int y, int x0, int x1, const uint8_t* source, const P
   bool use_s = rop_uses_source(rop) && source != nullptr;
   bool masked = use_p && pattern->transparent;
 
-  // Fast roads for the common operations on whole bytes.
-  if (!masked && bpp == 1 && rop == 0xCC && use_s) {
-    // A copy of bits: the edge bytes keep the pixels outside [x0, x1).
+  // Fast roads for the common operations on whole bytes. A copy of bits or
+  // a fill of every bit (BLACKNESS, WHITENESS): the edge bytes keep the
+  // pixels outside [x0, x1).
+  const bool bit_copy = bpp == 1 && rop == 0xCC && use_s;
+  if (!masked && (bit_copy || rop == 0x00 || rop == 0xFF)) {
+    const auto fill = static_cast<uint8_t>(rop == 0xFF ? 0xFF : 0x00);
     const size_t last = b1 - 1;
-    d[b0] = static_cast<uint8_t>((source[b0] & first_mask) | (d[b0] & ~first_mask));
+    const auto at = [&](size_t i) { return bit_copy ? source[i] : fill; };
+    d[b0] = static_cast<uint8_t>((at(b0) & first_mask) | (d[b0] & ~first_mask));
     if (last > b0) {
-      std::memcpy(d + b0 + 1, source + b0 + 1, last - b0 - 1);
-      d[last] = static_cast<uint8_t>((source[last] & last_mask) | (d[last] & ~last_mask));
+      if (bit_copy) {
+        std::memcpy(d + b0 + 1, source + b0 + 1, last - b0 - 1);
+      } else {
+        std::memset(d + b0 + 1, fill, last - b0 - 1);
+      }
+      d[last] = static_cast<uint8_t>((at(last) & last_mask) | (d[last] & ~last_mask));
     }
     return;
   }
