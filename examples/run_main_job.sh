@@ -13,6 +13,8 @@
 #
 # Then a stack through the scan control: the form script forms/scan.zvf in
 # zvform scans it into a G4 document and reads it back into single files.
+# Last, two pages printed through the print control's form script
+# forms/print.zvf, on a printer and to file, the two roads compared.
 #
 # Then the conversion host: makes a batch of sample letter pages (bitonal,
 # gray and colour, TIFF and BMP) and converts them with zvconvert:
@@ -226,5 +228,12 @@ for page in "$(first 'letter-bitonal-*.tif')" "$(first 'letter-colour-*.tif')"; 
 done
 if [ "${#printed[@]}" -gt 0 ]; then
   "$build/bin/zvprint" --install "Zivra Page Printer" "${printed[@]}" || bad=1
+fi
+# The same two pages through the print control, as a host form drives it
+# (examples/forms/print.zvf): printed, and printed to file into one document,
+# both roads giving the same pictures.
+if [ "${#printed[@]}" = 2 ]; then
+  echo "print: through the print control (examples/forms/print.zvf)"
+  ZIVRA_ROOT=$root/print bash "$here/print_with_control.sh" "$bin" 300 "${printed[@]}" || bad=1
 fi
 exit $((bad | scan_bad))
