@@ -88,7 +88,10 @@ ZERR open_reader(CopyJob& job) {
   }
   if (job.src.status() != ZERR_OK) return job.src.status();
   seek_to_start(job.source, job.src_format, job.source_layout.pitch);
-  return make_reader(job.source, job.source_layout, job.reader);
+  // Bitonal lines that go unchanged into run-transition lines travel as the
+  // decoder's records when it has them.
+  job.plan.records = job.writer->takes_records() && !job.plan.convert && job.dest_layout.width == job.width;
+  return make_reader(job.source, job.source_layout, job.plan.records, job.reader);
 }
 
 }  // namespace imglib::copy

@@ -74,6 +74,42 @@ TEST(Drawing, XorPenDrawnTwiceLeavesTheImage) {
   }
 }
 
+// A monochrome pattern brush fills with the background colour where its
+// bitmap has 1 and the text colour where it has 0, aligned to the brush
+// origin, and leaves the pixels outside the rectangle alone.
+TEST(Drawing, PatternBrushFillsFromItsBitmap) {
+  static constexpr uint8_t kRows[8] = {0x01, 0x03, 0x07, 0x0F, 0x1F, 0x3F, 0x7F, 0xC3};
+  WORD words[8];
+  for (int i = 0; i < 8; ++i) words[i] = kRows[i];
+  HBITMAP bits = CreateBitmap(8, 8, 1, 1, words);
+  HBRUSH brush = CreatePatternBrush(bits);
+  struct Case {
+    int bpp;
+    COLORREF text, back;
+  };
+  for (const Case c : {Case{24, RGB(200, 0, 0), RGB(0, 0, 220)}, Case{8, kBlack, kWhite}}) {
+    SCOPED_TRACE(c.bpp);
+    Canvas canvas(32, 16, c.bpp);
+    busy_background(canvas);
+    const std::vector<COLORREF> before = snapshot(canvas);
+    SetTextColor(canvas.dc, c.text);
+    SetBkColor(canvas.dc, c.back);
+    SetBrushOrgEx(canvas.dc, 3, 2, nullptr);
+    const RECT area{5, 1, 29, 15};
+    FillRect(canvas.dc, &area, brush);
+    for (int y = 0; y < canvas.height; ++y) {
+      for (int x = 0; x < canvas.width; ++x) {
+        const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+        const bool set = (kRows[(y - 2 + 8) % 8] >> (7 - (x - 3 + 8) % 8)) & 1;
+        const COLORREF expected = !inside ? before[static_cast<size_t>(y * canvas.width + x)] : set ? c.back : c.text;
+        ASSERT_EQ(canvas.at(x, y), expected) << x << "," << y;
+      }
+    }
+  }
+  DeleteObject(brush);
+  DeleteObject(bits);
+}
+
 TEST(Drawing, HatchBrushStaysAlignedToTheBrushOrigin) {
   Canvas whole(32, 16), halves(32, 16), shifted(32, 16);
   HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, kBlack);

@@ -178,6 +178,11 @@ void apply_row(Surface& s, int y, int x0, int x1, const uint8_t* source, const P
       }
       return;
     }
+    if (rop == 0xF0 && use_p) {
+      // A pattern copied as it is goes straight into the row.
+      pattern_row(*pattern, bpp, y, x0, x1, d, nullptr);
+      return;
+    }
   }
 
   Buffers& buf = buffers(s.row_bytes() + 8);
