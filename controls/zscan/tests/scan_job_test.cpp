@@ -368,10 +368,12 @@ TEST_F(AsyncJob, NoTimerEndsTheJobItStarted) {
   EXPECT_FALSE(control().JobStarting);
   EXPECT_EQ(log_from("ZVScanAbort"), "ZVScanAbort ZVTasksFlush ");
   EXPECT_EQ(count("BatchEnd"), 0u);
-  // The device takes the next job: the sheets the ended job had not taken.
+  // The device takes the next job: the sheets the ended job had not taken
+  // (its board fed one: the job's pre-scan count keeps one side ahead, and
+  // the second request went back unserved).
   log().clear();
   EXPECT_EQ(action(4), 0);
-  EXPECT_EQ(count("PageEnd"), 2u);
+  EXPECT_EQ(count("PageEnd"), 3u);
 }
 
 TEST_F(AsyncJob, UnreserveFromAHandlerAbortsTheJob) {
