@@ -17,8 +17,8 @@ export ZIVRA_ROOT=$work/root
 simulated_board "$bin" "$here/sample/board"
 board_slot "$here/sample/board"
 c=$ZIVRA_ROOT/c
-printf '[CHAIN]\r\nbEnable=1\r\nProcessCount=5\r\nProcess1=bordermod.zpm\r\nProcess2=deskewmod.zpm\r\nProcess3=barmod.zpm\r\nProcess4=patchmod.zpm\r\nProcess5=formmod.zpm\r\n' \
-  > "$c/WINDOWS/sched.ini"
+printf '[SCHEDMOD_ZPM]\r\nbEnable=1\r\nProcessCount=5\r\nProcess1=bordermod.zpm\r\nProcess2=deskewmod.zpm\r\nProcess3=barmod.zpm\r\nProcess4=patchmod.zpm\r\nProcess5=formmod.zpm\r\n' \
+  > "$c/WINDOWS/zpm.ini"
 printf '\r\n[ErrorLog]\r\nFilename=C:\\ZIVRA\\zivra.log\r\nRethrowError=LogOnly\r\n' >> "$c/WINDOWS/Zivra200.ini"
 mkdir -p "$c/ZIVRA/BOARD" "$c/ZIVRA/Bin/Presets" "$c/ZIVRA/FORMS"
 cp "$here/sample/board/START.SCR" "$c/ZIVRA/BOARD/START.SCR"

@@ -25,6 +25,8 @@ class ZoneEditing : public ViewForm {
     ASSERT_EQ(show("C:\\PAGES\\z.tif"), 0);
     add_zone(40, 30, 60, 50);
     events_.clear();
+    // The pointer a form shows before the gesture, whichever test ran first.
+    SetCursor(LoadCursorA(0, IDC_ARROW));
   }
   void add_zone(int left, int top, int width, int height) {
     ASSERT_EQ(put(u"ZoneAction", short_value(3)), 0);
