@@ -73,6 +73,40 @@ TEST(IniExchange, WriteFormsAndReadBack) {
   EXPECT_FLOAT_EQ(back.scale, 2.5f);
 }
 
+// Held writes give the same file in one replacement, keep the lines they do
+// not set, and write nothing when the pass does not reach its end or a
+// value cannot be written.
+TEST(IniExchange, HeldWritesReplaceTheFileOnce) {
+  Props p = written();
+  ztest::write_file(kIniPath, "; keep\r\n[ZTest]\r\nMine=1\r\nCount=5\r\n");
+  {
+    CZivraPropExchange out(CZivraPropExchange::kWriteIni, kIni, "ZTest");
+    out.HoldWrites();
+    exchange(out, p);
+    EXPECT_EQ(ztest::read_file(kIniPath), "; keep\r\n[ZTest]\r\nMine=1\r\nCount=5\r\n") << "nothing yet";
+    out.CommitWrites();
+  }
+  EXPECT_EQ(ztest::read_file(kIniPath),
+            "; keep\r\n[ZTest]\r\nMine=1\r\nCount=-123456\r\nMask=-1\r\nLevel=-2\r\nWord=-1\r\nFlag=1\r\n"
+            "Colour=16744512\r\nCaption=Page one\r\nScale=2.500\r\n");
+
+  const std::string before = ztest::read_file(kIniPath);
+  {
+    CZivraPropExchange out(CZivraPropExchange::kWriteIni, kIni, "ZTest");
+    out.HoldWrites();
+    p.count = 1;
+    exchange(out, p);
+  }
+  EXPECT_EQ(ztest::read_file(kIniPath), before) << "a pass without its end";
+  CZivraPropExchange out(CZivraPropExchange::kWriteIni, kIni, "ZTest");
+  out.HoldWrites();
+  std::string text = "two\r\nlines";
+  out.PX_Long("Count", p.count, 0);
+  out.PX_String("Caption", text, "");
+  EXPECT_NE(raised([&] { out.CommitWrites(); }).number, 0);
+  EXPECT_EQ(ztest::read_file(kIniPath), before);
+}
+
 TEST(IniExchange, AnEmptySectionGivesTheDefaults) {
   ztest::write_file(kIniPath, "[Other]\r\nCount=5\r\n");
   Props p = written();

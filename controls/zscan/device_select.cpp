@@ -10,6 +10,7 @@
 #include <string>
 
 #include "scan_ctrl.h"
+#include "scanner_db.h"
 #include "tilda310.h"
 #include "zrq310.h"
 
@@ -71,18 +72,7 @@ void SetText(HANDLE session, DWORD id, const std::string& text, DWORD bytes = 0)
   CZivraOcx::ThrowIfFailed(zctl::Services().set_setting(session, id, reinterpret_cast<DWORD_PTR>(buffer), size));
 }
 
-// The scanner database opened for one call and released however it ends.
-class Database {
- public:
-  Database() { CZivraOcx::ThrowIfFailed(TILInitTilda(&handle_)); }
-  ~Database() { TILDestroyTilda(handle_); }
-  Database(const Database&) = delete;
-  Database& operator=(const Database&) = delete;
-  TILHandle get() const { return handle_; }
-
- private:
-  TILHandle handle_{};
-};
+using Database = zscan::ScannerDatabase;
 
 }  // namespace
 

@@ -32,8 +32,7 @@ void put_field(void* object, Invocation& call) {
   c.CheckPut(A);
   using T = std::remove_cvref_t<decltype(c.props.*Field)>;
   T value = zwin::ocx::detail::from_variant<T>(call.arg(0));
-  zscan::PutRule<Field>::check(c, value);
-  c.props.*Field = std::move(value);
+  zscan::StorePlain<Field>(c, std::move(value));
   if (Modifies) c.SetModifiedFlag();
 }
 

@@ -248,4 +248,12 @@ struct PutRule<&ScanProperties::DocumentCount> {
 template <>
 struct PutRule<&ScanProperties::ImageAddress> : PutRule<&ScanProperties::DocumentCount> {};
 
+// A plain entry's put once its access rule has passed: the put rule, then
+// the member. The property list's loads share it with the dispatch put.
+template <auto Field, class T>
+void StorePlain(CZScanCtrl& c, T value) {
+  PutRule<Field>::check(c, value);
+  c.props.*Field = std::move(value);
+}
+
 }  // namespace zscan

@@ -136,8 +136,7 @@ void CZScanCtrl::DoPropExchange(CPropExchange* px) {
     CZivraOcx::DoPropExchange(px);
     PX_VBXFontConvert(px, InternalGetFont());
     CZivraPropExchange properties(px);
-    ExchangeBoundNames(properties);
-    PropertiesLoaded = TRUE;
+    ExchangeProperties(properties);
     if (px->IsLoading()) ResetSideSettings();
   });
 }

@@ -70,6 +70,19 @@ class CZScanCtrl final : public CZivraOcx {
   // Gates of the property list in the INI modes.
   BOOL IsIniRelevant(CZivraPropExchange& px, BOOL (CZScanCtrl::*test)());
   BOOL IsScannerOnlyRelevant(CZivraPropExchange& px);
+  // The property list (persistence.cpp), with the container or the INI file.
+  void ExchangeProperties(CZivraPropExchange& px);
+  // An option family's capability as its get handler answers it (the gate
+  // of the family's exchange).
+  template <auto Cap>
+  BOOL OptionCap() {
+    CheckGet(zscan::Access::RO_RUN);
+    return props.*Cap;
+  }
+  // The property browser (browser.cpp).
+  BOOL OnGetDisplayString(DISPID id, std::string& text) override;
+  BOOL OnGetPredefinedStrings(DISPID id, std::vector<std::string>& strings, std::vector<DWORD>& values) override;
+  BOOL OnGetPredefinedValue(DISPID id, DWORD value, VARIANT* out) override;
   void AboutBox();
 
   // --- Access rules of the plain entries -------------------------------------

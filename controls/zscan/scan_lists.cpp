@@ -9,6 +9,7 @@
 #include "scan_ctrl.h"
 #include "storage_settings.h"
 #include "tilda310.h"
+#include "value_codes.h"
 #include "zrq/acb_config.h"
 #include "zrq310.h"
 
@@ -168,8 +169,7 @@ std::string CZScanCtrl::NthEngine(SHORT index, bool engine_name) {
     const ZERR status = ZRQ_ParseAcbCFGRecord(record, &r);
     if (status == kNoSuchRecord || status == kUnknownModel) continue;
     if (status != 0) break;
-    const bool listed = (r.modelCode & 0x1000) == 0 || r.modelCode == 0x1303 || r.modelCode == 0x910F;
-    if (listed && ++n == index) return engine_name ? Text(r.szEngine) : Text(r.szModel);
+    if (zscan::EngineListed(r.modelCode, true) && ++n == index) return engine_name ? Text(r.szEngine) : Text(r.szModel);
   }
   return "";
 }

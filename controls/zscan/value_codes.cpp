@@ -117,4 +117,9 @@ ZERR SettingToKodak(KodakCode code, DWORD value, LONG* out) {
   return kNoTableRow;
 }
 
+bool EngineListed(DWORD code, bool master) {
+  if ((code & 0x1000) == 0) return true;
+  return master && (code == 0x1303 || code == 0x910F);
+}
+
 }  // namespace zscan

@@ -1,7 +1,7 @@
 #pragma once
 // The values that differ between a property and its session setting: the
-// rotation flags, the scan mode's code, the colour-mode table and the
-// codes of the Kodak option.
+// rotation flags, the scan mode's code, the colour-mode table, the codes of
+// the Kodak option, and which board types the engine lists offer.
 
 #include <span>
 
@@ -39,5 +39,10 @@ const ColorModeRow* ColorModeRowOf(LONG mode);
 enum class KodakCode { kImageFilter, kNoiseFilter, kScreening, kPreset };
 ZERR KodakToSetting(KodakCode code, LONG value, DWORD* out);
 ZERR SettingToKodak(KodakCode code, DWORD value, LONG* out);
+
+// Whether an engine record of board type `code` is offered: a board with
+// an I/O base and interrupt (no bit 0x1000) in both lists; of those
+// without, only 0x1303 and 0x910F, and only as the master.
+bool EngineListed(DWORD code, bool master);
 
 }  // namespace zscan

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "win/profile.h"
 #include "zcl310.h"
 #include "zctl/ocx_base.h"
 
@@ -124,6 +125,25 @@ void CZivraPropExchange::Note(ZERR status) {
 
 void CZivraPropExchange::Check(ZERR status) { CZivraOcx::ThrowIfFailed(status); }
 
+// A null name would delete the section: it is refused as a null pointer.
+void CZivraPropExchange::WriteText(LPCSTR name, std::string text) {
+  if (name == nullptr) Check(ZERR_NULL);
+  if (!holding_) {
+    Check(ZCLSetProfileString(section_.c_str(), name, text.c_str(), file_.c_str()));
+    return;
+  }
+  held_.emplace_back(name, std::move(text));
+}
+
+void CZivraPropExchange::CommitWrites() {
+  if (!holding_ || mode_ != kWriteIni || container_ != nullptr) return;
+  holding_ = false;
+  std::vector<std::pair<std::string, std::string>> entries = std::move(held_);
+  held_.clear();
+  if (entries.empty()) return;
+  Check(zwin::WriteProfileStrings(section_.c_str(), entries, file_.c_str()) ? ZERR_OK : ZERR_WRITE);
+}
+
 // --- The exchange calls ----------------------------------------------------------
 
 void CZivraPropExchange::PX_Long(LPCSTR name, LONG& value, LONG default_value) {
@@ -131,7 +151,7 @@ void CZivraPropExchange::PX_Long(LPCSTR name, LONG& value, LONG default_value) {
   if (container_ != nullptr) {
     ::PX_Long(container_, name, value, default_value);
   } else if (mode_ == kWriteIni) {
-    Check(ZCLSetProfileLong(section_.c_str(), name, value, file_.c_str()));
+    WriteText(name, std::to_string(value));
   } else {
     Note(ZCLGetProfileLong(section_.c_str(), name, default_value, &value, file_.c_str()));
   }
@@ -144,7 +164,7 @@ void CZivraPropExchange::PX_ULong(LPCSTR name, ULONG& value, ULONG default_value
     ::PX_Long(container_, name, copy, static_cast<LONG>(default_value));
     value = static_cast<ULONG>(copy);
   } else if (mode_ == kWriteIni) {
-    Check(ZCLSetProfileInt(section_.c_str(), name, static_cast<INT>(value), file_.c_str()));
+    WriteText(name, std::to_string(static_cast<INT>(value)));
   } else {
     INT copy = static_cast<INT>(value);
     Note(ZCLGetProfileInt(section_.c_str(), name, static_cast<INT>(default_value), &copy, file_.c_str()));
@@ -157,7 +177,7 @@ void CZivraPropExchange::PX_Short(LPCSTR name, SHORT& value, SHORT default_value
   if (container_ != nullptr) {
     ::PX_Short(container_, name, value, default_value);
   } else if (mode_ == kWriteIni) {
-    Check(ZCLSetProfileInt(section_.c_str(), name, value, file_.c_str()));
+    WriteText(name, std::to_string(value));
   } else {
     INT copy = value;
     Note(ZCLGetProfileInt(section_.c_str(), name, default_value, &copy, file_.c_str()));
@@ -203,7 +223,7 @@ void CZivraPropExchange::PX_String(LPCSTR name, std::string& value, const std::s
   if (container_ != nullptr) {
     ::PX_String(container_, name, value, default_value);
   } else if (mode_ == kWriteIni) {
-    Check(ZCLSetProfileString(section_.c_str(), name, value.c_str(), file_.c_str()));
+    WriteText(name, value);
   } else {
     char text[kStringSize] = {};
     // A cut text is still taken; its status leaves 20087 for GetTag.
@@ -217,7 +237,7 @@ void CZivraPropExchange::PX_Float(LPCSTR name, float& value, float default_value
   if (container_ != nullptr) {
     ::PX_Float(container_, name, value, default_value);
   } else if (mode_ == kWriteIni) {
-    Check(ZCLSetProfileString(section_.c_str(), name, thousandths_text(thousandths(value)).c_str(), file_.c_str()));
+    WriteText(name, thousandths_text(thousandths(value)));
   } else {
     const std::string default_text = thousandths_text(thousandths(default_value));
     char text[kFloatTextSize] = {};

@@ -95,7 +95,6 @@ TEST_F(Registration, TheFirstDiskFilterBecomesTheActiveOne) {
       {nullptr, "StgFlt1=MEM2,ZMEM32.FLT\r\nStgFlt2=TIFF,ZTIFF32.FLT\r\n", 1, 1},
       {nullptr, "StgFlt1=TIFF,ZTIFF32.FLT\r\n", 0, 0},
   };
-  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.storage_list);
     ztest::write_file("C:\\WINDOWS\\Zivra200.ini",
@@ -104,14 +103,13 @@ TEST_F(Registration, TheFirstDiskFilterBecomesTheActiveOne) {
                           "\r\n[WIN32 Storage Filters]\r\n" + c.storage_list +
                           "[WIN32 Document Filters]\r\n[ErrorLog]\r\nFilename=C:\\ZIVRA\\zivra.log\r\n"
                           "RethrowError=LogOnly\r\n");
-    const std::string name = "Scan" + std::to_string(++n);
-    create(name, "ZSCAN.ZscanCtrl.1");
-    Held scan = get(name);
+    // The object itself, as the control library made it (no container has
+    // reset it to its defaults yet).
     IUnknown* unknown = nullptr;
-    ASSERT_EQ(scan->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
-    // The object itself, as the control library made it.
+    ASSERT_EQ(CoCreateInstance(zctl::CLSID_ZScan, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&unknown)),
+              S_OK);
     auto* control = static_cast<CZScanCtrl*>(COleControl::FromUnknown(unknown));
-    unknown->Release();
     ASSERT_NE(control, nullptr);
     ASSERT_NE(control->GetStorageSession(), HANDLE{});
     EXPECT_EQ(control->GetActiveFilter(), c.active);
@@ -119,6 +117,7 @@ TEST_F(Registration, TheFirstDiskFilterBecomesTheActiveOne) {
     EXPECT_EQ(ZVGetSetting(control->GetStorageSession(), 2, &selected, sizeof selected), 0);
     EXPECT_EQ(selected, c.selected);
     EXPECT_EQ(error_log(), "") << "construction reported nothing";
+    unknown->Release();
   }
 }
 

@@ -157,6 +157,8 @@ void ScanJobForm::TearDown() {
 }
 
 void ScanJobForm::reserve(bool disk) {
+  // Pages go into documents: a new control's reset chose its default, TIFF.
+  ASSERT_EQ(put("Scan1", u"IOStgFlt", text_value("MTIFF")), 0);
   ASSERT_EQ(put("Scan1", u"DeviceAlias", text_value(disk ? "Disk" : "Desk")), 0);
   ASSERT_EQ(action(1), 0);
 }

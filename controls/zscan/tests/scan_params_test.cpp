@@ -189,6 +189,8 @@ TEST_F(ScanParams, UnitAndPixelsConvertTheRectangles) {
 // The fixture's filters: MTIFF (a document filter), TIFF, then the
 // built-in MEM (in memory), BMP and EMS (in memory).
 TEST_F(ScanParams, StorageFilters) {
+  EXPECT_EQ(text_of("Scan1", u"IOStgFlt"), "TIFF") << "a new control's reset gives the default";
+  ASSERT_EQ(put("Scan1", u"IOStgFlt", text_value("MTIFF")), 0);
   EXPECT_EQ(text_of("Scan1", u"IOStgFlt"), "MTIFF");
   LONG error = 0;
   EXPECT_EQ(item(u"IOStgFltCap", 1), "MTIFF");

@@ -96,4 +96,19 @@ TEST(ValueCodes, ScanModeRotationAndColourMode) {
   EXPECT_EQ(zscan::ColorModeRowOf(3), nullptr);
 }
 
+// Boards without I/O base and interrupt (bit 0x1000) are never a slave;
+// only two of them can lead.
+TEST(ValueCodes, BoardTypesOfTheEngineLists) {
+  struct Case {
+    DWORD code;
+    bool master, slave;
+  };
+  const Case cases[] = {{0x0111, true, true},  {0x0309, true, true},  {0x1001, false, false},
+                        {0x1303, true, false}, {0x910F, true, false}, {0x1204, false, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(zscan::EngineListed(c.code, true), c.master) << std::hex << c.code;
+    EXPECT_EQ(zscan::EngineListed(c.code, false), c.slave) << std::hex << c.code;
+  }
+}
+
 }  // namespace

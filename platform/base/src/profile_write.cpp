@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,10 +151,21 @@ std::optional<std::string> edit(std::string_view text, const Change& change) {
   return std::nullopt;
 }
 
-bool update(const char* file, const Change& change) {
+// Applies the changes one after another to the text in memory; nothing
+// when none of them changes it.
+std::optional<std::string> edit_all(std::string_view text, std::span<const Change> changes) {
+  std::optional<std::string> current;
+  for (const Change& change : changes) {
+    std::optional<std::string> next = edit(current ? std::string_view(*current) : text, change);
+    if (next) current = std::move(next);
+  }
+  return current;
+}
+
+bool update(const char* file, std::span<const Change> changes) {
   const std::string native = native_file(file);
   if (native.empty()) return false;
-  const bool ok = files::rewrite_locked(native, [&](std::string_view text) { return edit(text, change); });
+  const bool ok = files::rewrite_locked(native, [&](std::string_view text) { return edit_all(text, changes); });
   forget(native);
   char resolved[PATH_MAX];
   if (::realpath(native.c_str(), resolved) != nullptr && native != resolved) forget(resolved);
@@ -176,7 +188,7 @@ BOOL write_entry(LPCSTR section, LPCSTR key, const std::string_view* value, LPCS
     }
   }
   try {
-    return update(file, change) ? TRUE : FALSE;
+    return update(file, std::span<const Change>(&change, 1)) ? TRUE : FALSE;
   } catch (...) {
     return FALSE;
   }
@@ -186,6 +198,33 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 }  // namespace
 }  // namespace zwin::profile
+
+namespace zwin {
+
+BOOL WriteProfileStrings(LPCSTR section, std::span<const std::pair<std::string, std::string>> entries, LPCSTR file) {
+  using namespace zwin::profile;
+  if (file == nullptr) file = kWinIni;
+  if (section == nullptr) return FALSE;
+  const std::string_view name = trim(section);
+  if (!valid_section(name)) return FALSE;
+  try {
+    std::vector<Change> changes;
+    changes.reserve(entries.size());
+    for (const auto& [key, value] : entries) {
+      Change change{Action::set, name, trim(key), value};
+      // A NUL, which no C string can carry, would end what a reader sees.
+      if (!valid_key(change.key) || !one_line(change.value) || key.find('\0') != std::string::npos ||
+          value.find('\0') != std::string::npos)
+        return FALSE;
+      changes.push_back(change);
+    }
+    return update(file, changes) ? TRUE : FALSE;
+  } catch (...) {
+    return FALSE;
+  }
+}
+
+}  // namespace zwin
 
 using namespace zwin::profile;
 

@@ -464,6 +464,48 @@ TEST(ProfileWrite, FlushRequestSucceeds) {
   EXPECT_FALSE(ztest::file_exists(windows_file("any.ini")));
 }
 
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// Several keys of a section in one replacement: the same lines as one write
+// per key would leave, every other line kept.
+TEST(ProfileWrite, SeveralKeysInOneReplacement) {
+  const std::string path = windows_file("many.ini");
+  ztest::write_file(path, "; top\r\n[Other]\r\nk=1\r\n[S]\r\n  A = old\r\nkeep=yes\r\n[Tail]\r\nz=9\r\n");
+  const ino_t inode = stat_of(path).st_ino;
+  const Entries entries = {{"a", "1"}, {"New", "2"}, {"b", "x"}, {"New", "3"}};
+  ASSERT_TRUE(zwin::WriteProfileStrings("s", entries, "many.ini"));
+  EXPECT_EQ(ztest::read_file(path),
+            "; top\r\n[Other]\r\nk=1\r\n[S]\r\n  A=1\r\nkeep=yes\r\nNew=3\r\nb=x\r\n[Tail]\r\nz=9\r\n");
+  EXPECT_NE(stat_of(path).st_ino, inode);
+  EXPECT_EQ(value("S", "New", "d", "many.ini"), "3");
+
+  // Nothing to change: the file stays; a new file gets its section.
+  const ino_t same = stat_of(path).st_ino;
+  ASSERT_TRUE(zwin::WriteProfileStrings("S", Entries{{"keep", "yes"}}, "many.ini"));
+  EXPECT_EQ(stat_of(path).st_ino, same);
+  ASSERT_TRUE(zwin::WriteProfileStrings("N", Entries{{"x", "1"}, {"y", "2"}}, "fresh.ini"));
+  EXPECT_EQ(ztest::read_file(windows_file("fresh.ini")), "[N]\r\nx=1\r\ny=2\r\n");
+}
+
+TEST(ProfileWrite, SeveralKeysRefusedAsAWhole) {
+  const std::string path = windows_file("whole.ini");
+  const std::string before = "[S]\r\nk=old\r\n";
+  ztest::write_file(path, before);
+  const Entries bad[] = {
+      {{"k", "new"}, {"x", "v\r\n[Evil]"}},
+      {{"k", "new"}, {"=x", "v"}},
+      {{"k", "new"}, {std::string("a\0b", 3), "v"}},
+      {{"k", "new"}, {"b", std::string("v\0w", 3)}},
+  };
+  for (const Entries& entries : bad) EXPECT_FALSE(zwin::WriteProfileStrings("S", entries, "whole.ini"));
+  EXPECT_FALSE(zwin::WriteProfileStrings(nullptr, Entries{{"k", "v"}}, "whole.ini"));
+  EXPECT_FALSE(zwin::WriteProfileStrings("S]", Entries{{"k", "v"}}, "whole.ini"));
+  EXPECT_EQ(ztest::read_file(path), before);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  EXPECT_FALSE(zwin::WriteProfileStrings("S", Entries{{"k", "new"}}, "whole.ini"));
+  EXPECT_EQ(ztest::read_file(path), before);
+}
+
 // ---------------------------------------------------------------- the cache
 
 TEST(ProfileCache, SeesOwnWritesAtOnce) {

@@ -10,8 +10,14 @@
 // exchange call. Writing, the first failing write raises; reading, a failing
 // read raises nothing: its error id is kept for GetTag and the next property
 // is read.
+//
+// A write pass may hold its values (HoldWrites) and replace the file once
+// at its end (CommitWrites), keeping every line it does not set; a pass
+// that raises before its end then leaves the file as it was.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "win/ocx.h"
 #include "zerr.h"
@@ -25,6 +31,9 @@ class CZivraPropExchange {
 
   BOOL IsLoading() const;
   LONG GetMode() const { return mode_; }
+  // The version the container's exchange runs at (major in the high word);
+  // 0 in the INI modes.
+  DWORD GetVersion() const { return container_ != nullptr ? container_->GetVersion() : 0; }
   // The error id of the last failing read (mode 0); 20027 in other modes.
   LONG GetTag() const;
   void SetTag(LONG error);
@@ -36,6 +45,11 @@ class CZivraPropExchange {
   // The names of the file's sections, each followed by a NUL, ended by an
   // empty name.
   std::string GetSectionNames();
+  // Writing: the values of the following calls are kept until CommitWrites,
+  // which writes them all in one replacement of the file (the mapped error
+  // of a failing write raises, and the file is left as it was).
+  void HoldWrites() { holding_ = true; }
+  void CommitWrites();
 
   void PX_Long(LPCSTR name, LONG& value, LONG default_value);
   void PX_ULong(LPCSTR name, ULONG& value, ULONG default_value);
@@ -52,6 +66,8 @@ class CZivraPropExchange {
   // Reading: a failing status becomes the read error; writing: it raises.
   void Note(ZERR status);
   void Check(ZERR status);
+  // Writing: one key's text, written at once or held.
+  void WriteText(LPCSTR name, std::string text);
 
   CPropExchange* container_ = nullptr;
   LONG mode_ = kContainer;
@@ -60,4 +76,6 @@ class CZivraPropExchange {
   bool null_file_ = false;
   std::string file_;
   std::string section_;
+  bool holding_ = false;
+  std::vector<std::pair<std::string, std::string>> held_;
 };

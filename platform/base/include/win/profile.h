@@ -24,6 +24,10 @@
 // Left out everywhere: the registry mapping of INI files, Unicode files, the
 // last-error code, and the size limits of 16-bit Windows.
 
+#include <span>
+#include <string>
+#include <utility>
+
 #include "win/types.h"
 
 extern "C" {
@@ -98,6 +102,15 @@ WINBASEAPI BOOL WINAPI WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR va
 }  // extern "C"
 
 namespace zwin {
+
+// Writes several keys of one section in one replacement of the file, each
+// "key=value" as WritePrivateProfileStringA writes it, in order (a later
+// entry of the same key wins). Every line not set is kept byte for byte; a
+// write that changes nothing leaves the file alone. FALSE, changing
+// nothing, for a null section or any name or value WritePrivateProfileStringA
+// refuses, a read-only file or a failed write. A null file is "WIN.INI".
+WINBASEAPI BOOL WriteProfileStrings(LPCSTR section, std::span<const std::pair<std::string, std::string>> entries,
+                                    LPCSTR file);
 
 // While one of these lives on a thread, each profile file that thread reads
 // is checked against the disk once, at its first read: the later reads of
