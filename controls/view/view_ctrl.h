@@ -404,7 +404,7 @@ class CZViewCtrl final : public CZivraOcx {
   void ZoneButtonDown(LONG x, LONG y, SHORT mode);
   void ZoneButtonUp(LONG x, LONG y);
   void ZoneMouseMove(LONG x, LONG y);
-  [[noreturn]] void FinishZoneGesture();
+  void FinishZoneGesture();  // raises "Aborted"
   zview::ViewZone* ZoneForRead();
   zview::ViewZone& ZoneForWrite();
   float ZoneDimension(LONG ZRQUnitRect::*field);

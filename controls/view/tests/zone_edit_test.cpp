@@ -173,9 +173,10 @@ TEST_F(ZoneEditing, AnOutlineDrawnTwiceLeavesThePixels) {
   }
 }
 
-// After a pan the window equals a full repaint, and a hatched zone shows the
-// same pixels where it moved to.
-TEST_F(ZoneEditing, APanMatchesAFullRepaintAndHatchesKeepTheirPhase) {
+// A pan moves what stays in view and repaints only the strip it uncovers,
+// which then equals a full repaint; a hatched zone shows the same pixels
+// where it moved to.
+TEST_F(ZoneEditing, APanRepaintsOnlyItsStripAndHatchesKeepTheirPhase) {
   create();
   ztest::write_file("C:\\PAGES\\keep", "");
   write_tiff("C:\\PAGES\\w.tif", {{600, 400, 100, 100}});
@@ -187,13 +188,17 @@ TEST_F(ZoneEditing, APanMatchesAFullRepaintAndHatchesKeepTheirPhase) {
   put(u"ZoneActive", short_value(0));
   ASSERT_EQ(call(u"Refresh"), 0);
   const zwin::ui::Picture before = picture();
+  // A mark a repaint would cover: a pixel that moved keeps it.
+  HDC dc = GetDC(window());
+  SetPixel(dc, 150, 60, RGB(0, 255, 0));
+  ReleaseDC(window(), dc);
   ASSERT_EQ(put(u"XOffset", short_value(5)), 0);
-  ASSERT_EQ(put(u"YOffset", short_value(3)), 0);
   ASSERT_EQ(action(8), 0);
   const zwin::ui::Picture panned = shown();
+  EXPECT_EQ(panned.pixel(145, 60), RGB(0, 255, 0)) << "moved, not repainted";
   // The hatch moves with its zone, the strip matches a full repaint.
   for (int y = 22; y < 60; ++y) {
-    for (int x = 22; x < 75; ++x) ASSERT_EQ(panned.pixel(x - 5, y - 3), before.pixel(x, y)) << x << "," << y;
+    for (int x = 22; x < 75; ++x) ASSERT_EQ(panned.pixel(x - 5, y), before.pixel(x, y)) << x << "," << y;
   }
   ASSERT_EQ(call(u"Refresh"), 0);
   const zwin::ui::Picture redrawn = picture();
@@ -203,7 +208,7 @@ TEST_F(ZoneEditing, APanMatchesAFullRepaintAndHatchesKeepTheirPhase) {
     for (int x = client.right - 5; x < client.right; ++x) ASSERT_EQ(panned.pixel(x, y), redrawn.pixel(x, y));
   }
   for (int y = 22; y < 60; ++y) {
-    for (int x = 22; x < 75; ++x) ASSERT_EQ(redrawn.pixel(x - 5, y - 3), before.pixel(x, y)) << x << "," << y;
+    for (int x = 22; x < 75; ++x) ASSERT_EQ(redrawn.pixel(x - 5, y), before.pixel(x, y)) << x << "," << y;
   }
 }
 

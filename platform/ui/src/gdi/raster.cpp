@@ -159,6 +159,25 @@ void apply_row(Surface& s, int y, int x0, int x1, const uint8_t* source, const P
     }
     return;
   }
+  // A patterned brush copied on 24-bit rows (hatched fills): each of the
+  // eight pattern columns is written every eighth pixel, only where the
+  // pattern draws.
+  if (rop == 0xF0 && use_p && !pattern->solid && bpp == 24) {
+    const size_t py = static_cast<size_t>(mod8(y - pattern->org_y));
+    const uint8_t drawn = masked ? pattern->drawn[py] : 0xFF;
+    for (int px = 0; px < 8; ++px) {
+      if (((drawn >> (7 - px)) & 1) == 0) continue;
+      const uint32_t c = pattern->pixels[py][static_cast<size_t>(px)];
+      for (int x = x0 + mod8(px + pattern->org_x - x0); x < x1; x += 8) {
+        uint8_t* q = d + static_cast<size_t>(x) * 3;
+        q[0] = static_cast<uint8_t>(c);
+        q[1] = static_cast<uint8_t>(c >> 8);
+        q[2] = static_cast<uint8_t>(c >> 16);
+      }
+    }
+    return;
+  }
+  // Fast roads for the common operations on deeper rows.
   if (!masked && bpp != 1) {
     if (rop == 0xCC && use_s) {
       std::memcpy(d + b0, source + b0, b1 - b0);
