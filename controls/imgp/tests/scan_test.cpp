@@ -4,9 +4,12 @@
 // picture.
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include <png.h>
 
+#include "coffwrite/coff_writer.h"
 #include "host_calls.h"
 #include "session.h"
 #include "test_files.h"
@@ -33,6 +36,15 @@ void forget_the_board() {
   zwin::kernel::testing::forget_bus_configuration();
 }
 
+// A small bitonal page (P4): a frame.
+std::string page_file() {
+  std::string text = "P4\n64 32\n";
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 8; ++x) text.push_back(static_cast<char>(y == 0 || y == 31 || x == 0 || x == 7 ? 0xFF : 0));
+  }
+  return text;
+}
+
 class ImgpBesideAScanControl : public testing::Test {
  protected:
   void SetUp() override {
@@ -44,18 +56,32 @@ class ImgpBesideAScanControl : public testing::Test {
       ASSERT_NE(libraries_.back(), 0u) << path;
       ASSERT_EQ(call_export(libraries_.back(), "DllRegisterServer"), S_OK);
     }
+    std::filesystem::remove_all(ztest::native("C:\\PAGES"));
+    for (int i = 1; i <= 2; ++i) ztest::write_file("C:\\PAGES\\p" + std::to_string(100 + i) + ".pbm", page_file());
     zdtest::SessionOptions options;
+    options.slot["ScannerPages"] = ztest::native("C:\\PAGES");
     options.open = false;
     options.reserve = false;
     options.chain = zctlmod::chain({kDeskew});
     session_ = std::make_unique<zdtest::SimulatedSession>(options);
     ASSERT_EQ(session_->open(), 0) << session_->failed_step();
+    // The annotation fonts of the installation: a job puts the one the
+    // image-processing control chose on the board.
+    for (const char* font : {"HELV2P08.BFF", "HELV3P08.BFF"}) {
+      const std::vector<uint8_t> bytes = coffwrite::font_file(4096, 7);
+      ztest::write_file(std::string("C:\\ZIVRA\\DRIVERS\\") + font, std::string(bytes.begin(), bytes.end()));
+    }
     ztest::write_file("C:\\WINDOWS\\Zivra200.ini",
                       ztest::read_file("C:\\WINDOWS\\Zivra200.ini") +
                           "\r\n[ErrorLog]\r\nFilename=C:\\ZIVRA\\zivra.log\r\nRethrowError=LogOnly\r\n");
     form_ = std::make_unique<zv::container::Form>(200, 120);
+    form_->on_event([this](const zv::container::Event& e) {
+      if (auto found = handlers_.find(e.control + "." + e.name); found != handlers_.end()) found->second();
+    });
   }
   void TearDown() override {
+    form_->on_event(nullptr);
+    handlers_.clear();
     form_.reset();
     session_.reset();
     forget_the_board();
@@ -87,11 +113,17 @@ class ImgpBesideAScanControl : public testing::Test {
       default: return a.result.lVal;
     }
   }
+  std::string text(const std::string& name, const char16_t* property) {
+    Answer a;
+    call(a, name, property, DISPATCH_PROPERTYGET);
+    return a.hr == DISP_E_EXCEPTION ? "error " + std::to_string(a.number()) : a.str();
+  }
   HANDLE lent_session(const std::string& name) { return static_cast<HANDLE>(get(name, u"PrivateEngine")); }
 
   std::unique_ptr<zdtest::SimulatedSession> session_;
   std::unique_ptr<zv::container::Form> form_;
   std::vector<HMODULE> libraries_;
+  std::map<std::string, std::function<void()>> handlers_;
 };
 
 TEST_F(ImgpBesideAScanControl, BoundThroughItsSlotOrByAnnouncement) {
@@ -121,6 +153,39 @@ TEST_F(ImgpBesideAScanControl, BoundThroughItsSlotOrByAnnouncement) {
   DWORD correct = 0;
   ASSERT_EQ(ZRQ_Get(session, 0x10080002, 0, sizeof correct, &correct), 0);
   EXPECT_EQ(correct, 1u);
+}
+
+// The PS properties open only inside PageStart, the PE properties only
+// inside PageEnd, where they give what the module reported for that page.
+TEST_F(ImgpBesideAScanControl, PageWindowsOfAJob) {
+  form_->set_user_mode(TRUE);
+  ASSERT_EQ(form_->create("Imgp1", "ZIMGP.ZImgpCtrl.1", RECT{10, 10, 38, 38}), S_OK);
+  ASSERT_EQ(form_->create("Scan1", "ZSCAN.ZscanCtrl.1", RECT{60, 10, 88, 38}), S_OK);
+  ASSERT_EQ(put("Scan1", u"DeviceAlias", text_value("Desk")), 0);
+  ASSERT_EQ(put("Scan1", u"Action", short_value(1)), 0);
+  ASSERT_EQ(put("Scan1", u"ImageProcCtl", long_value(get("Imgp1", u"Dispatch"))), 0);
+  ASSERT_EQ(put("Scan1", u"DeviceMethod", short_value(1)), 0) << "batch";
+  const HANDLE session = lent_session("Imgp1");
+  ASSERT_EQ(zctlmod::load(session, kDeskew), 0);
+  ASSERT_EQ(put("Imgp1", u"SkewDetect", long_value(-1)), 0);
+  // Page 1 straight, page 2 turned.
+  ASSERT_EQ(zctlmod::script(session, kDeskew, {zctlmod::result(1, 0x10080007, 0, 0), zctlmod::result(2, 0x10080007, 0, 10)}),
+            0);
+  std::vector<std::string> seen;
+  handlers_["Scan1.PageStart"] = [&] {
+    seen.push_back("start " + std::to_string(put("Imgp1", u"PSAnnotateText", text_value("BATCH"))) + " " +
+                   std::to_string(get("Imgp1", u"PEImageSkew")));
+  };
+  handlers_["Scan1.PageEnd"] = [&] {
+    seen.push_back("end " + std::to_string(get("Imgp1", u"PEImageSkew")) + " " + text("Imgp1", u"PSAnnotateText"));
+  };
+  ASSERT_EQ(put("Scan1", u"Action", short_value(4)), 0);
+  EXPECT_EQ(zctlmod::pages(session, kDeskew), 2u);
+  // Pages are started ahead: a PageStart more than there are pages.
+  EXPECT_EQ(seen, (std::vector<std::string>{"start 0 -70", "start 0 -70", "end 0 error 70", "start 0 -70",
+                                            "end 450 error 70", "start 0 -70"}));
+  EXPECT_EQ(get("Imgp1", u"PEImageSkew"), -70) << "closed after the job";
+  EXPECT_EQ(put("Imgp1", u"PSAnnotateText", text_value("late")), 70);
 }
 
 // The colour of a PNG file's pixel (RGB as 0xRRGGBB), 1 << 24 when the file
