@@ -1,7 +1,8 @@
 // The image-processing control beside a real scan control on the simulated
 // board, whose session chains the test module of the deskew family: the
-// binding through ImageProcCtl or by announcement, and the design-mode
-// picture.
+// binding through ImageProcCtl or by announcement, the page-start and
+// page-end windows of a job with the results the module was scripted to
+// report, and the design-mode picture.
 
 #include <filesystem>
 #include <functional>
