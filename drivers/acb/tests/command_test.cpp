@@ -393,7 +393,7 @@ TEST_F(CommandTest, WaitForAnyWakesForTheThreadsBlock) {
       os().answer(board(), b.head().sequence, OsAnswer{});
     });
     waiting = true;
-    status = pcb(IOCTL_ACB_WAIT_ON_ANY_PCB, nullptr, 10000);
+    status = pcb(IOCTL_ACB_WAIT_ON_ANY_PCB, nullptr, 20);
     answerer.join();
   }
   EXPECT_EQ(status.load(), 0u);
