@@ -119,9 +119,10 @@ class ImageWriter final : public LineWriter {
   // A record is stored as it comes, with its colours swapped for a negated
   // destination.
   ZERR write_record(std::span<const uint8_t> record, bool last) override {
-    if (!takes_records()) return kBadFormat;
+    if (!takes_records() || record.size() < sizeof(uint16_t)) return kBadFormat;
     uint16_t length = 0;
     std::memcpy(&length, record.data(), sizeof length);
+    if (length > record.size()) return kBadFormat;  // a record never runs past its buffer
     if (!(layout_.flags & ZGFMT_NEGATE_LINES)) return store_line(record.data(), length, last);
     std::memcpy(record_.data(), record.data(), std::min<size_t>(length, 2 * record_.size()));
     if (ZERR s = runs::negate_record(record_, swapped_); s != ZERR_OK) return s;
