@@ -48,6 +48,24 @@ Buffers& buffers(size_t size) {
 
 int mod8(int v) { return ((v % 8) + 8) % 8; }
 
+// A solid colour copied onto 24-bit rows (pen strokes, text, backgrounds),
+// written in place: the general road's set-up costs more than the few
+// pixels of a glyph span or of a line's row.
+bool solid_copy_24(const Surface& s, const Paint* paint, uint8_t rop) {
+  return rop == 0xF0 && s.bpp() == 24 && paint != nullptr && !paint->null && paint->solid && !paint->transparent;
+}
+
+void put_solid_24(Surface& s, int y, int x0, int x1, uint32_t pixel) {
+  uint8_t* q = s.row(y) + static_cast<size_t>(x0) * 3;
+  const auto c0 = static_cast<uint8_t>(pixel), c1 = static_cast<uint8_t>(pixel >> 8),
+             c2 = static_cast<uint8_t>(pixel >> 16);
+  for (int x = x0; x < x1; ++x, q += 3) {
+    q[0] = c0;
+    q[1] = c1;
+    q[2] = c2;
+  }
+}
+
 // Fills the pattern bytes (and the mask, when the pattern is transparent)
 // for the pixels [x0, x1) of row y.
 void pattern_row(const Paint& paint, int bpp, int y, int x0, int x1, uint8_t* out, uint8_t* mask) {
@@ -248,10 +266,15 @@ void apply_rect(Surface& s, const Region& clip, const RECT& area, RowSource* sou
   // straight into its rows.
   const bool direct = source != nullptr && rop == 0xCC && s.bpp() != 1 && !source->reads(s);
   if (source != nullptr && !direct) src_row.resize(s.row_bytes() + 8);
+  const bool solid = source == nullptr && solid_copy_24(s, pattern, rop);
   for (const RECT& c : clip.rects()) {
     RECT r = rect_intersect(c, bounds);
     if (rect_empty(r)) continue;
     for (int y = r.top; y < r.bottom; ++y) {
+      if (solid) {
+        put_solid_24(s, y, r.left, r.right, pattern->pixel);
+        continue;
+      }
       if (direct) {
         source->row(y, r.left, r.right, s.row(y));
         continue;
@@ -271,11 +294,17 @@ void fill_rect(Surface& s, const Region& clip, const RECT& area, const Paint& pa
 
 void fill_span_clipped(Surface& s, const Region& clip, int y, int x0, int x1, const Paint& paint, uint8_t rop) {
   if (x1 <= x0 || y < 0 || y >= s.height()) return;
+  const bool solid = solid_copy_24(s, &paint, rop);
   for (const RECT& c : clip.rects()) {
     if (c.top > y) break;
     if (c.bottom <= y) continue;
     int a = std::max<int>(x0, c.left), b = std::min<int>(x1, c.right);
-    if (a < b) apply_row(s, y, a, b, nullptr, &paint, rop);
+    if (a >= b) continue;
+    if (solid) {
+      put_solid_24(s, y, a, b, paint.pixel);
+    } else {
+      apply_row(s, y, a, b, nullptr, &paint, rop);
+    }
   }
 }
 

@@ -174,7 +174,16 @@ Region Region::combine(const Region& a, const Region& b, int mode) {
 
 Region& Region::unite(const Region& other) { return *this = combine(*this, other, RGN_OR); }
 Region& Region::unite(const RECT& rect) { return unite(Region(rect)); }
-Region& Region::intersect(const Region& other) { return *this = combine(*this, other, RGN_AND); }
+Region& Region::intersect(const Region& other) {
+  // A single rectangle on either side needs no sweep.
+  if (other.rects_.size() == 1) return intersect(other.rects_.front());
+  if (rects_.size() == 1) {
+    const RECT only = rects_.front();
+    rects_ = other.rects_;
+    return intersect(only);
+  }
+  return *this = combine(*this, other, RGN_AND);
+}
 Region& Region::subtract(const Region& other) { return *this = combine(*this, other, RGN_DIFF); }
 Region& Region::subtract(const RECT& rect) { return subtract(Region(rect)); }
 
@@ -191,7 +200,7 @@ Region& Region::intersect(const RECT& rect) {
     rects_ = std::move(cut);
     return *this;
   }
-  return intersect(Region(rect));
+  return *this = combine(*this, Region(rect), RGN_AND);
 }
 
 bool Region::operator==(const Region& other) const {
