@@ -48,24 +48,6 @@ Buffers& buffers(size_t size) {
 
 int mod8(int v) { return ((v % 8) + 8) % 8; }
 
-// A solid colour copied onto 24-bit rows (pen strokes, text, backgrounds),
-// written in place: the general road's set-up costs more than the few
-// pixels of a glyph span or of a line's row.
-bool solid_copy_24(const Surface& s, const Paint* paint, uint8_t rop) {
-  return rop == 0xF0 && s.bpp() == 24 && paint != nullptr && !paint->null && paint->solid && !paint->transparent;
-}
-
-void put_solid_24(Surface& s, int y, int x0, int x1, uint32_t pixel) {
-  uint8_t* q = s.row(y) + static_cast<size_t>(x0) * 3;
-  const auto c0 = static_cast<uint8_t>(pixel), c1 = static_cast<uint8_t>(pixel >> 8),
-             c2 = static_cast<uint8_t>(pixel >> 16);
-  for (int x = x0; x < x1; ++x, q += 3) {
-    q[0] = c0;
-    q[1] = c1;
-    q[2] = c2;
-  }
-}
-
 // Fills the pattern bytes (and the mask, when the pattern is transparent)
 // for the pixels [x0, x1) of row y.
 void pattern_row(const Paint& paint, int bpp, int y, int x0, int x1, uint8_t* out, uint8_t* mask) {
@@ -80,6 +62,25 @@ void pattern_row(const Paint& paint, int bpp, int y, int x0, int x1, uint8_t* ou
     int px = mod8(x - paint.org_x);
     write_pixel(out, bpp, x, row[static_cast<size_t>(px)]);
     if (mask != nullptr) write_pixel(mask, bpp, x, (drawn >> (7 - px)) & 1 ? 0xFFFFFFu : 0u);
+  }
+}
+
+// A patterned brush copied on 24-bit rows (hatched fills): each of the
+// eight pattern columns is written every eighth pixel, only where the
+// pattern draws.
+void pattern_copy_24(Surface& s, int y, int x0, int x1, const Paint& pattern) {
+  uint8_t* d = s.row(y);
+  const size_t py = static_cast<size_t>(mod8(y - pattern.org_y));
+  const uint8_t drawn = pattern.transparent ? pattern.drawn[py] : 0xFF;
+  for (int px = 0; px < 8; ++px) {
+    if (((drawn >> (7 - px)) & 1) == 0) continue;
+    const uint32_t c = pattern.pixels[py][static_cast<size_t>(px)];
+    for (int x = x0 + mod8(px + pattern.org_x - x0); x < x1; x += 8) {
+      uint8_t* q = d + static_cast<size_t>(x) * 3;
+      q[0] = static_cast<uint8_t>(c);
+      q[1] = static_cast<uint8_t>(c >> 8);
+      q[2] = static_cast<uint8_t>(c >> 16);
+    }
   }
 }
 
@@ -181,18 +182,7 @@ void apply_row(Surface& s, int y, int x0, int x1, const uint8_t* source, const P
   // eight pattern columns is written every eighth pixel, only where the
   // pattern draws.
   if (rop == 0xF0 && use_p && !pattern->solid && bpp == 24) {
-    const size_t py = static_cast<size_t>(mod8(y - pattern->org_y));
-    const uint8_t drawn = masked ? pattern->drawn[py] : 0xFF;
-    for (int px = 0; px < 8; ++px) {
-      if (((drawn >> (7 - px)) & 1) == 0) continue;
-      const uint32_t c = pattern->pixels[py][static_cast<size_t>(px)];
-      for (int x = x0 + mod8(px + pattern->org_x - x0); x < x1; x += 8) {
-        uint8_t* q = d + static_cast<size_t>(x) * 3;
-        q[0] = static_cast<uint8_t>(c);
-        q[1] = static_cast<uint8_t>(c >> 8);
-        q[2] = static_cast<uint8_t>(c >> 16);
-      }
-    }
+    pattern_copy_24(s, y, x0, x1, *pattern);
     return;
   }
   // Fast roads for the common operations on deeper rows.
@@ -267,12 +257,18 @@ void apply_rect(Surface& s, const Region& clip, const RECT& area, RowSource* sou
   const bool direct = source != nullptr && rop == 0xCC && s.bpp() != 1 && !source->reads(s);
   if (source != nullptr && !direct) src_row.resize(s.row_bytes() + 8);
   const bool solid = source == nullptr && solid_copy_24(s, pattern, rop);
+  const bool hatch = source == nullptr && rop == 0xF0 && s.bpp() == 24 && pattern != nullptr && !pattern->null &&
+                     !pattern->solid;
   for (const RECT& c : clip.rects()) {
     RECT r = rect_intersect(c, bounds);
     if (rect_empty(r)) continue;
     for (int y = r.top; y < r.bottom; ++y) {
       if (solid) {
         put_solid_24(s, y, r.left, r.right, pattern->pixel);
+        continue;
+      }
+      if (hatch) {
+        pattern_copy_24(s, y, r.left, r.right, *pattern);
         continue;
       }
       if (direct) {
