@@ -77,32 +77,7 @@ struct PictureCase {
 // The page drawn the way the control must draw it: BackColor everywhere,
 // then the page through a display handle of its own at the given factors.
 zwin::ui::Picture reference(ImageDesc image, SIZE size, const PictureCase& k, COLORREF back) {
-  HANDLE display = 0;
-  EXPECT_EQ(ZVDisplayOpen(&display), 0);
-  const LONG bits[] = {1, 2, 4, 8};
-  const std::pair<DWORD, LONG> settings[] = {
-      {ZVD_bHorzEmphasis, 0},           {ZVD_bVertEmphasis, 0},           {ZVD_bScaleToGray, k.gray ? 1 : 0},
-      {ZVD_uRotation, bits[k.rotation]}, {ZVD_nHorzScaleN, k.factors.xDen}, {ZVD_nHorzScaleM, k.factors.xNum},
-      {ZVD_nVertScaleN, k.factors.yDen}, {ZVD_nVertScaleM, k.factors.yNum}, {ZVD_bFitWidth, 0},
-      {ZVD_bFitHeight, 0},              {ZVD_bFitWindow, 0},              {ZVD_bFillWindow, 0}};
-  for (auto [id, value] : settings) EXPECT_EQ(ZVSetSetting(display, id, value, 4), 0);
-  HDC screen = GetDC(0);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, size.cx, size.cy);
-  ReleaseDC(0, screen);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  HBRUSH brush = CreateSolidBrush(back);
-  const RECT all{0, 0, size.cx, size.cy};
-  FillRect(dc, &all, brush);
-  DeleteObject(brush);
-  EXPECT_EQ(ZVDisplay(image, display, nullptr, dc, 0, &all, &all, k.x_offset, k.y_offset, 0), 0);
-  SelectObject(dc, old);
-  zwin::ui::Picture p;
-  EXPECT_TRUE(zwin::ui::render_bitmap(bitmap, &p));
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ZVDisplayClose(display);
-  return p;
+  return display_reference(image, size, DisplayView{k.gray, k.rotation, k.factors, k.x_offset, k.y_offset}, back);
 }
 
 size_t differing(const zwin::ui::Picture& a, const zwin::ui::Picture& b) {

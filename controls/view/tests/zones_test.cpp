@@ -258,6 +258,39 @@ TEST_F(Clipboard, TheWholePageOneToOneWhateverTheView) {
   EXPECT_EQ(picture().bgr, before.bgr);
 }
 
+// With Gray the copy has the screen's depth and is the page as the image
+// library's gray display draws it one to one, whatever the view.
+TEST_F(Clipboard, WithGrayTheCopyIsTheGrayDisplayOneToOne) {
+  create();
+  ztest::write_file("C:\\PAGES\\keep", "");
+  write_tiff("C:\\PAGES\\p.tif", {{120, 90, 200, 200}});
+  put(u"Gray", bool_value(true));
+  put(u"ScaleN", short_value(1));
+  put(u"ScaleM", short_value(3));
+  put(u"Rotation", short_value(1));
+  ASSERT_EQ(show("C:\\PAGES\\p.tif"), 0);
+  const zwin::ui::Picture before = picture();
+  ASSERT_EQ(action(10), 0);
+  HBITMAP held = zwin::ui::clipboard_bitmap();
+  ASSERT_NE(held, 0u);
+  BITMAP info{};
+  GetObjectA(held, sizeof info, &info);
+  HDC screen = GetDC(0);
+  EXPECT_EQ(info.bmBitsPixel, GetDeviceCaps(screen, BITSPIXEL));
+  ReleaseDC(0, screen);
+  zwin::ui::Picture copied;
+  ASSERT_TRUE(zwin::ui::render_bitmap(held, &copied));
+  DisplayView one_to_one;
+  one_to_one.gray = true;
+  const zwin::ui::Picture expected = display_reference(object().image_, SIZE{120, 90}, one_to_one, RGB(0, 128, 255));
+  ASSERT_EQ(copied.width, 120);
+  ASSERT_EQ(copied.height, 90);
+  EXPECT_EQ(copied.bgr, expected.bgr);
+  // The view is as it was.
+  call(u"Refresh");
+  EXPECT_EQ(picture().bgr, before.bgr);
+}
+
 // A zone's copy is the window's pixels of the zone as displayed, here at
 // 2:1 so that it differs from the page's own pixels.
 TEST_F(Clipboard, AZoneCopyIsTheWindowsPixelsOfTheZone) {
