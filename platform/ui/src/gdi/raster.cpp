@@ -71,15 +71,17 @@ void pattern_row(const Paint& paint, int bpp, int y, int x0, int x1, uint8_t* ou
 void pattern_copy_24(Surface& s, int y, int x0, int x1, const Paint& pattern) {
   uint8_t* d = s.row(y);
   const size_t py = static_cast<size_t>(mod8(y - pattern.org_y));
-  const uint8_t drawn = pattern.transparent ? pattern.drawn[py] : 0xFF;
-  for (int px = 0; px < 8; ++px) {
-    if (((drawn >> (7 - px)) & 1) == 0) continue;
+  const unsigned drawn = pattern.transparent ? pattern.drawn[py] : 0xFFu;
+  // Only the columns the pattern draws: bit 7 - px of `drawn`.
+  for (unsigned left = drawn; left != 0; left &= left - 1) {
+    const int px = 7 - __builtin_ctz(left);
     const uint32_t c = pattern.pixels[py][static_cast<size_t>(px)];
-    for (int x = x0 + mod8(px + pattern.org_x - x0); x < x1; x += 8) {
+    const auto c0 = static_cast<uint8_t>(c), c1 = static_cast<uint8_t>(c >> 8), c2 = static_cast<uint8_t>(c >> 16);
+    for (int x = x0 + ((px + pattern.org_x - x0) & 7); x < x1; x += 8) {
       uint8_t* q = d + static_cast<size_t>(x) * 3;
-      q[0] = static_cast<uint8_t>(c);
-      q[1] = static_cast<uint8_t>(c >> 8);
-      q[2] = static_cast<uint8_t>(c >> 16);
+      q[0] = c0;
+      q[1] = c1;
+      q[2] = c2;
     }
   }
 }
