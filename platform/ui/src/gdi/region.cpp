@@ -188,6 +188,15 @@ Region& Region::subtract(const Region& other) { return *this = combine(*this, ot
 Region& Region::subtract(const RECT& rect) { return subtract(Region(rect)); }
 
 Region& Region::intersect(const RECT& rect) {
+  if (rects_.size() == 1) {
+    const RECT c = rect_intersect(rects_.front(), rect);
+    if (rect_empty(c)) {
+      rects_.clear();
+    } else {
+      rects_.front() = c;
+    }
+    return *this;
+  }
   // Cutting every rectangle keeps the bands; only merges may be missed, so
   // run the general form when more than one rectangle survives.
   std::vector<RECT> cut;
