@@ -205,6 +205,36 @@ TEST_F(Display, ScrollRangesAndSteps) {
   EXPECT_EQ(get(u"XOffset"), moved);
 }
 
+// The ranges of a first display count the bars it brings: a vertical bar
+// that came after the horizontal range was taken (or came because of the
+// horizontal bar) narrows the client, and the page's right edge must still
+// be in reach; a second display changes nothing.
+TEST_F(Display, TheFirstRangesCountTheBarsTheyBring) {
+  create();
+  put(u"Gray", bool_value(false));
+  const SIZE bare = client();
+  struct Case {
+    const char* what;
+    int extra_width, extra_height;
+  };
+  const Case cases[] = {{"wider and taller", 100, 100}, {"taller only once the horizontal bar shows", 100, -5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_EQ(show(page_file({static_cast<int>(bare.cx) + k.extra_width, static_cast<int>(bare.cy) + k.extra_height,
+                              200, 200})),
+              0);
+    const SIZE inside = client();
+    ASSERT_LT(inside.cx, bare.cx) << "the vertical bar shows";
+    ASSERT_LT(inside.cy, bare.cy) << "the horizontal bar shows";
+    const LONG width = get(u"ScrollWidth"), length = get(u"ScrollLength");
+    EXPECT_EQ(width, get(u"DisplayWidth") - inside.cx + 1);
+    EXPECT_EQ(length, get(u"DisplayHeight") - inside.cy + 1);
+    ASSERT_EQ(call(u"Refresh"), 0);
+    EXPECT_EQ(get(u"ScrollWidth"), width);
+    EXPECT_EQ(get(u"ScrollLength"), length);
+  }
+}
+
 TEST_F(Display, FitWidthRefitsOnEverySizeChange) {
   create();
   put(u"FitWidth", bool_value(true));
