@@ -41,16 +41,13 @@ for case in "page.tif --fit-width" "large.tif --scale 1:1"; do
   program=
 done
 # In pan mode a drag with the right button moves the page with the pointer:
-# 100 pixels left and 80 up scroll it from (1, 1) to (101, 81), and the
-# window shows what zvview draws headless at that offset. (Both start from
-# an offset: the view is then shown twice, and the second time the
-# horizontal range counts the vertical bar the first one brought.)
-"$zvview" --scale 1:1 --offset 1,1 large.tif headless-start.png >/dev/null
-"$zvview" --scale 1:1 --offset 101,81 large.tif headless-panned.png >/dev/null
-"$zvview" --display --mode 3 --scale 1:1 --offset 1,1 large.tif shown-start.png >out.txt &
+# 100 pixels left and 80 up scroll it to (100, 80), and the window shows
+# what zvview draws headless at that offset, scroll bars and all.
+"$zvview" --scale 1:1 --offset 100,80 large.tif headless-panned.png >/dev/null
+"$zvview" --display --mode 3 --scale 1:1 large.tif shown-before-pan.png >out.txt &
 program=$!
 window=$(find_window "zvview: large.tif")
-shows "$window" headless-start.png
+shows "$window" headless-large.tif.png
 xdotool mousemove --window "$window" 400 400 mousedown 3
 for step in 1 2 3 4; do
   xdotool mousemove --window "$window" $((400 - 25 * step)) $((400 - 20 * step))
