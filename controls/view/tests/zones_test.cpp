@@ -226,21 +226,28 @@ class Clipboard : public ViewForm {
     }
     ViewForm::TearDown();
   }
+  // A page of 120 x 90 pixels shown at 1:3 and turned, then copied by
+  // Action 10: the clipboard's bitmap (0 when a step failed) and the
+  // window's picture before the copy.
+  HBITMAP copy_turned_page(bool gray, zwin::ui::Picture* before) {
+    ztest::write_file("C:\\PAGES\\keep", "");
+    write_tiff("C:\\PAGES\\p.tif", {{120, 90, 200, 200}});
+    put(u"Gray", bool_value(gray));
+    put(u"ScaleN", short_value(1));
+    put(u"ScaleM", short_value(3));
+    put(u"Rotation", short_value(1));
+    if (show("C:\\PAGES\\p.tif") != 0) return 0;
+    *before = picture();
+    if (action(10) != 0) return 0;
+    return zwin::ui::clipboard_bitmap();
+  }
 };
 
 TEST_F(Clipboard, TheWholePageOneToOneWhateverTheView) {
   create();
   EXPECT_EQ(action(10), 20004);
-  ztest::write_file("C:\\PAGES\\keep", "");
-  write_tiff("C:\\PAGES\\p.tif", {{120, 90, 200, 200}});
-  put(u"Gray", bool_value(false));
-  put(u"ScaleN", short_value(1));
-  put(u"ScaleM", short_value(3));
-  put(u"Rotation", short_value(1));
-  ASSERT_EQ(show("C:\\PAGES\\p.tif"), 0);
-  const zwin::ui::Picture before = picture();
-  ASSERT_EQ(action(10), 0);
-  HBITMAP held = zwin::ui::clipboard_bitmap();
+  zwin::ui::Picture before;
+  HBITMAP held = copy_turned_page(false, &before);
   ASSERT_NE(held, 0u);
   BITMAP info{};
   GetObjectA(held, sizeof info, &info);
@@ -262,16 +269,8 @@ TEST_F(Clipboard, TheWholePageOneToOneWhateverTheView) {
 // library's gray display draws it one to one, whatever the view.
 TEST_F(Clipboard, WithGrayTheCopyIsTheGrayDisplayOneToOne) {
   create();
-  ztest::write_file("C:\\PAGES\\keep", "");
-  write_tiff("C:\\PAGES\\p.tif", {{120, 90, 200, 200}});
-  put(u"Gray", bool_value(true));
-  put(u"ScaleN", short_value(1));
-  put(u"ScaleM", short_value(3));
-  put(u"Rotation", short_value(1));
-  ASSERT_EQ(show("C:\\PAGES\\p.tif"), 0);
-  const zwin::ui::Picture before = picture();
-  ASSERT_EQ(action(10), 0);
-  HBITMAP held = zwin::ui::clipboard_bitmap();
+  zwin::ui::Picture before;
+  HBITMAP held = copy_turned_page(true, &before);
   ASSERT_NE(held, 0u);
   BITMAP info{};
   GetObjectA(held, sizeof info, &info);
