@@ -531,6 +531,24 @@ void stretch(Surface& dst, const Region& clip, const RECT& dst_rect, bool mirror
   apply_rect(dst, clip, dst_rect, &source, pattern, rop3);
 }
 
+namespace {
+
+// The pixels a hatch draws in row y of its 8 x 8 cell: bit 7 - x for column x.
+unsigned hatch_line(ULONG_PTR hatch, int y) {
+  const unsigned column0 = 0x80u, full = 0xFFu;
+  const unsigned forward = 0x80u >> y, backward = 0x01u << y;
+  switch (hatch) {
+    case HS_HORIZONTAL: return y == 0 ? full : 0u;
+    case HS_VERTICAL: return column0;
+    case HS_FDIAGONAL: return forward;
+    case HS_BDIAGONAL: return backward;
+    case HS_CROSS: return y == 0 ? full : column0;
+    default: return forward | backward;
+  }
+}
+
+}  // namespace
+
 Paint realize_brush(const DeviceContext& dc, const Brush& brush, const Surface& s, POINT origin) {
   Paint p;
   switch (brush.log.lbStyle) {
@@ -559,21 +577,11 @@ Paint realize_brush(const DeviceContext& dc, const Brush& brush, const Surface& 
     uint32_t back = s.pixel_for(resolve_colour(dc, dc.state.bk));
     p.transparent = dc.state.bk_mode == TRANSPARENT;
     for (int y = 0; y < 8; ++y) {
-      uint8_t drawn = 0;
+      const unsigned line = hatch_line(brush.log.lbHatch, y);
       for (int x = 0; x < 8; ++x) {
-        bool line = false;
-        switch (brush.log.lbHatch) {
-          case HS_HORIZONTAL: line = y == 0; break;
-          case HS_VERTICAL: line = x == 0; break;
-          case HS_FDIAGONAL: line = x == y; break;
-          case HS_BDIAGONAL: line = x + y == 7; break;
-          case HS_CROSS: line = x == 0 || y == 0; break;
-          default: line = x == y || x + y == 7; break;
-        }
-        p.pixels[static_cast<size_t>(y)][static_cast<size_t>(x)] = line ? fore : back;
-        if (line || !p.transparent) drawn |= static_cast<uint8_t>(0x80u >> x);
+        p.pixels[static_cast<size_t>(y)][static_cast<size_t>(x)] = (line & (0x80u >> x)) != 0 ? fore : back;
       }
-      p.drawn[static_cast<size_t>(y)] = drawn;
+      p.drawn[static_cast<size_t>(y)] = static_cast<uint8_t>(p.transparent ? line : 0xFFu);
     }
     return p;
   }
