@@ -86,6 +86,18 @@ void pattern_copy_24(Surface& s, int y, int x0, int x1, const Paint& pattern) {
   }
 }
 
+// A one-pixel-wide column of one colour on 24-bit rows (vertical lines).
+void put_column_24(Surface& s, int x, int y0, int y1, uint32_t pixel) {
+  const auto c0 = static_cast<uint8_t>(pixel), c1 = static_cast<uint8_t>(pixel >> 8),
+             c2 = static_cast<uint8_t>(pixel >> 16);
+  for (int y = y0; y < y1; ++y) {
+    uint8_t* q = s.row(y) + static_cast<size_t>(x) * 3;
+    q[0] = c0;
+    q[1] = c1;
+    q[2] = c2;
+  }
+}
+
 }  // namespace
 
 void write_pixel(uint8_t* row, int bpp, int x, uint32_t pixel) {
@@ -264,6 +276,10 @@ void apply_rect(Surface& s, const Region& clip, const RECT& area, RowSource* sou
   for (const RECT& c : clip.rects()) {
     RECT r = rect_intersect(c, bounds);
     if (rect_empty(r)) continue;
+    if (solid && r.right - r.left == 1) {
+      put_column_24(s, r.left, r.top, r.bottom, pattern->pixel);
+      continue;
+    }
     for (int y = r.top; y < r.bottom; ++y) {
       if (solid) {
         put_solid_24(s, y, r.left, r.right, pattern->pixel);
