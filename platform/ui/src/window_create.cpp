@@ -200,6 +200,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
     RECT c = calc.rgrc[0];
     cw->client = RECT{c.left - r.left, c.top - r.top, std::max(c.left, c.right) - r.left,
                       std::max(c.top, c.bottom) - r.top};
+    layout_changed();
   }
   if (SendMessageA(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(handle);

@@ -156,6 +156,51 @@ TEST_F(Painting, MovingAChildRepaintsWhatItUncovers) {
   DestroyWindow(top);
 }
 
+// One DC kept across changes of its window and of its own clip draws where
+// the window is now and as far as its clip is now.
+TEST_F(Painting, AKeptWindowDcFollowsItsWindowAndClip) {
+  HWND top = make_top("K", WS_POPUP | WS_VISIBLE, 80, 40);
+  HWND child = make_child(top, 1, 0, 0, 20, 20);
+  pump();
+  HDC dc = GetDC(child);
+  HDC top_dc = GetDC(top);
+  auto on_top = [&](int x, int y) { return GetPixel(top_dc, x, y); };
+  EXPECT_TRUE(PatBlt(dc, 0, 0, 20, 20, BLACKNESS));
+  EXPECT_EQ(on_top(5, 5), RGB(0, 0, 0));
+
+  MoveWindow(child, 50, 10, 20, 20, TRUE);
+  pump();
+  EXPECT_TRUE(PatBlt(dc, 0, 0, 20, 20, BLACKNESS));
+  EXPECT_EQ(on_top(55, 15), RGB(0, 0, 0)) << "drawn at the new place";
+  EXPECT_EQ(on_top(5, 5), RGB(255, 255, 255)) << "not at the old one";
+
+  IntersectClipRect(dc, 0, 0, 5, 5);
+  PatBlt(dc, 0, 0, 20, 20, WHITENESS);
+  EXPECT_EQ(on_top(51, 11), RGB(255, 255, 255));
+  EXPECT_EQ(on_top(60, 15), RGB(0, 0, 0)) << "outside the new clip";
+
+  SaveDC(dc);
+  SelectClipRgn(dc, 0);
+  PatBlt(dc, 0, 0, 20, 20, BLACKNESS);
+  EXPECT_EQ(on_top(51, 11), RGB(0, 0, 0)) << "the clip taken off";
+  RestoreDC(dc, -1);
+  PatBlt(dc, 0, 0, 20, 20, WHITENESS);
+  EXPECT_EQ(on_top(51, 11), RGB(255, 255, 255));
+  EXPECT_EQ(on_top(60, 15), RGB(0, 0, 0)) << "the restored clip holds again";
+
+  SelectClipRgn(dc, 0);
+  ShowWindow(child, SW_HIDE);
+  pump();
+  PatBlt(dc, 0, 0, 20, 20, BLACKNESS);
+  EXPECT_EQ(on_top(55, 15), RGB(255, 255, 255)) << "a hidden window shows nothing";
+
+  DestroyWindow(child);
+  EXPECT_FALSE(PatBlt(dc, 0, 0, 20, 20, BLACKNESS)) << "its window is gone";
+  ReleaseDC(child, dc);
+  ReleaseDC(top, top_dc);
+  DestroyWindow(top);
+}
+
 TEST_F(Painting, UpdateWindowPaintsAtOnce) {
   HWND top = make_top("W", WS_POPUP | WS_VISIBLE, 30, 30);
   pump();

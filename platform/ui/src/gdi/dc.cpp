@@ -41,6 +41,27 @@ std::shared_ptr<DeviceContext> new_dc(DeviceContext::Kind kind) {
   return dc;
 }
 
+bool reuse_target(const DeviceContext& dc, Drawing& d) {
+  const DeviceContext::Target& t = dc.target;
+  if (t.layout == 0 || t.layout != layout_generation() || t.dc_clip != dc.state.clip) return false;
+  d.surface = t.surface;
+  d.origin = t.origin;
+  d.clip = t.clip;
+  d.shown_top = t.shown_top;
+  d.ok = true;
+  return true;
+}
+
+void keep_target(DeviceContext& dc, const Drawing& d, uint64_t layout) {
+  DeviceContext::Target& t = dc.target;
+  t.layout = layout;
+  t.dc_clip = dc.state.clip;
+  t.surface = d.surface;
+  t.origin = d.origin;
+  t.clip = d.clip;
+  t.shown_top = d.shown_top;
+}
+
 }  // namespace
 
 bool begin_drawing(HDC handle, Drawing& d) {
@@ -57,8 +78,18 @@ bool begin_drawing(HDC handle, Drawing& d) {
     d.ok = true;
     return true;
   }
+  if (dc.kind != DeviceContext::kWindow) {
+    UiLock lock(ui_mutex());
+    return window_target(dc, d);
+  }
+  if (reuse_target(dc, d)) return true;
+  // Read before the target is worked out: a change in between leaves the
+  // kept target under an old number, to be worked out again next time.
+  uint64_t layout = layout_generation();
   UiLock lock(ui_mutex());
-  return window_target(dc, d);
+  if (!window_target(dc, d)) return false;
+  keep_target(dc, d, layout);
+  return true;
 }
 
 HGDIOBJ select_into(DeviceContext& dc, const std::shared_ptr<GdiObject>& object) {

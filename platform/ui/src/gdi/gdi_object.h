@@ -106,6 +106,17 @@ struct DeviceContext : GdiObject {
   bool printer = false;
   DcState state;
   std::vector<DcState> saved;
+  // A window DC's last drawing target, good while no window has moved,
+  // shown, hidden or gone (the layout generation) and the DC's clip is the
+  // one it was cut with.
+  struct Target {
+    uint64_t layout = 0;  // 0: none kept
+    std::optional<Region> dc_clip;
+    std::shared_ptr<Surface> surface;
+    POINT origin{};
+    Region clip;
+    HWND shown_top = 0;
+  } target;
 };
 
 // Registers an object; 0 when the table is full.
