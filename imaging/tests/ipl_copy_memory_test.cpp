@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -198,6 +199,83 @@ TEST_F(IplCopyMemory, EveryFormatHoldsThePageOrGivesAStatus) {
       EXPECT_EQ(attr(mem, 223), 0u) << "a failed copy holds nothing";
     }
     DeleteImageDesc(mem);
+  }
+}
+
+// A fresh in-memory destination whose format was never set, perhaps told
+// beforehand which kind of image to keep: every road of a copy into it (from
+// a file or from memory, copied or moved, with the copy options callers use)
+// leaves the page in it, or gives a status and leaves it holding nothing.
+// Never status 0 with an empty descriptor.
+TEST_F(IplCopyMemory, UnsetFormatDestinationHoldsThePageOrGivesAStatus) {
+  constexpr DWORD kOffers = 223;  // what the memory can give: 0 when it holds nothing
+  struct Source {
+    const char* name;
+    Picture page;
+    Coding coding;
+    DWORD memory_format;  // 0: the TIFF file itself is the source
+  };
+  const Source sources[] = {
+      {"unset_bitonal_raw", bitonal(301, 57), Coding::none, 0},
+      {"unset_bitonal_g4", bitonal(301, 57), Coding::g4, 0},
+      {"unset_gray", gray_ramp(77, 13), Coding::none, 0},
+      {"unset_colour", bands(61, 23), Coding::none, 0},
+      {"unset_memory_lines", bitonal(301, 57), Coding::none, ZGCOMPRAW},
+      {"unset_memory_runs", bitonal(301, 57), Coding::none, ZGCOMPREE},
+      {"unset_memory_g4", bitonal(301, 57), Coding::none, ZGCOMPG4},
+  };
+  const DWORD options[] = {0, IPL_COPY_SAME_FORMAT, 4, IPL_COPY_GRAY, IPL_COPY_BITONAL, IPL_COPY_SAME_FLAGS};
+  const DWORD kinds[] = {0, 2, 4, 0x20, 0x40};  // none, lines, runs, device bitmap, DIB
+  for (const Source& src : sources) {
+    const std::string in = temp(std::string(src.name) + ".tif");
+    write_tiff(in, src.page, src.coding);
+    for (const DWORD option : options) {
+      for (const DWORD kind : kinds) {
+        for (const bool move : {false, true}) {
+          SCOPED_TRACE(std::string(src.name) + " options " + std::to_string(option) + " kind " +
+                       std::to_string(kind) + (move ? " move" : " copy"));
+          ImageDesc from =
+              src.memory_format != 0 ? page_in_memory(src.name, src.page, src.coding, src.memory_format) : 0;
+          set(IPLS_dwCopyOptions, option);
+          ImageDesc to = 0;
+          ASSERT_EQ(IPLStorageCreateDescrip(0, 14, &to, IPL_STG_BY_ID), 0);
+          ZERR s = 0;
+          if (kind != 0) SetImageAttr(to, IMGATTR_MEMKIND, kind, &s);
+          EXPECT_EQ(s, 0);
+          ZERR copied = 0;
+          {
+            Desc file;
+            ASSERT_EQ(file.open(in), 0);
+            const ImageDesc source = from != 0 ? from : file.get();
+            copied = move ? IPLImageMove(source, to, settings_) : IPLImageCopy(source, to, settings_);
+          }
+          if (copied == ZERR_OK) {
+            EXPECT_NE(attr(to, kOffers), 0u) << "something is held";
+            EXPECT_EQ(attr(to, IMGATTR_WIDTH), src.page.width);
+            EXPECT_EQ(attr(to, IMGATTR_HEIGHT), src.page.height);
+            const std::string out = temp(std::string(src.name) + "_back.tif");
+            std::remove(out.c_str());
+            set(IPLS_dwCopyOptions, 4);
+            {
+              Desc dst;
+              ASSERT_EQ(dst.create(out, ZGCOMPRAW, ZGFMT_REVERSE_LINES), 0);
+              EXPECT_EQ(IPLImageCopy(to, dst, settings_), 0);
+              EXPECT_EQ(CloseImage(dst), 0);
+            }
+            const Picture back = read_tiff(out);
+            EXPECT_EQ(back.width, src.page.width);
+            EXPECT_EQ(back.height, src.page.height);
+            if (src.page.bits == 1) {
+              EXPECT_TRUE(back == src.page);
+            }
+          } else {
+            EXPECT_EQ(attr(to, kOffers), 0u) << "a failed copy holds nothing";
+          }
+          DeleteImageDesc(to);
+          if (from != 0) DeleteImageDesc(from);
+        }
+      }
+    }
   }
 }
 
