@@ -180,6 +180,10 @@ class StandInOs : public BoardOs {
   // began.
   void meter_work(bool on);
   uint64_t work_nanoseconds() const { return work_ns_.load(); }
+  // The part of that work spent coding pages (the compress task's coders),
+  // which the tasks add while metered.
+  void add_coding_time(uint64_t nanoseconds);
+  uint64_t coding_nanoseconds() const { return coding_ns_.load(); }
 
  private:
   struct Outgoing {
@@ -221,6 +225,7 @@ class StandInOs : public BoardOs {
   bool running_ = false;
   std::atomic<bool> metered_{false};
   std::atomic<uint64_t> work_ns_{0};
+  std::atomic<uint64_t> coding_ns_{0};
   friend class WorkMeter;
 };
 
