@@ -82,6 +82,7 @@ for sheets in 40 400; do
   ours=$(best "${zvscan_job[@]}")
   peer=$(best "${floor_job[@]}" "$root/paper-$sheets"/sheet-*.pbm)
   read -r ow ou os om ob oc <<< "$ours"
+  [ "${ob:-0}" -gt 0 ] || { echo "the board stand-in wrote no work report" >&2; exit 1; }
   read -r pw pu ps pm _ pc <<< "$peer"
   awk -v n="$sheets" -v ow="$ow" -v ou="$ou" -v os="$os" -v om="$om" -v ob="$ob" -v oc="$oc" \
       -v pw="$pw" -v pu="$pu" -v ps="$ps" -v pm="$pm" -v pc="$pc" -v fixed="$fixed_ms" 'BEGIN {

@@ -354,6 +354,10 @@ void StandInOs::meter_work(bool on) {
   metered_ = on;
 }
 
+void StandInOs::add_work_time(uint64_t nanoseconds) {
+  if (metered_.load()) work_ns_.fetch_add(nanoseconds);
+}
+
 void StandInOs::add_coding_time(uint64_t nanoseconds) {
   if (metered_.load()) coding_ns_.fetch_add(nanoseconds);
 }

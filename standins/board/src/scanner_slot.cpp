@@ -22,7 +22,7 @@
 //   ScsiTarget, ScsiInquiry,     a SCSI target behind the SCSI primitive
 //   ScsiData                     (scsi_target.h)
 //   WorkReport                   a file (a native path): the OS meters its
-//                                own work from the start (StandInOs::
+//                                own work from its making (StandInOs::
 //                                meter_work) and, as the process ends,
 //                                writes "board_work_ns=<n> coding_ns=<n>"
 //                                into it, so a benchmark can tell the
@@ -41,6 +41,7 @@
 #include "acbboard/scanner.h"
 #include "acbboard/scsi_target.h"
 #include "acbboard/tasks.h"
+#include "board_bytes.h"
 
 namespace acbboard {
 namespace {
@@ -182,6 +183,7 @@ ScannerStandIn* slot_scanner(StandInOs& os) {
 }
 
 std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std::string>& keys) {
+  const uint64_t start = thread_cpu_ns();
   const std::string kind = key(keys, "Scanner");
   const bool primitives = key(keys, "Primitives") == "1";
   if (!kind.empty()) {
@@ -206,6 +208,9 @@ std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std
         load_firmware_on_open(*served, *os, database, profile.loader_make);
       }
       serve_scsi_target(board, *os, keys, served);
+      // Reading the database and looking at the feeder's files is the
+      // stand-in's work too.
+      os->add_work_time(thread_cpu_ns() - start);
       return os;
     }
     std::fprintf(stderr, "simulated board: the scanner database \"%s\" holds no scanner \"%s\" \"%s\"; "

@@ -180,6 +180,9 @@ class StandInOs : public BoardOs {
   // began.
   void meter_work(bool on);
   uint64_t work_nanoseconds() const { return work_ns_.load(); }
+  // Work done outside the OS's own scopes (setting the board's scanner up),
+  // added while metered.
+  void add_work_time(uint64_t nanoseconds);
   // The part of that work spent coding pages (the compress task's coders),
   // which the tasks add while metered.
   void add_coding_time(uint64_t nanoseconds);
