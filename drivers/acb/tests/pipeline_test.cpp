@@ -331,7 +331,7 @@ uint64_t thread_cpu_ns() {
 // metered, nothing is counted.
 TEST_F(PipelineTest, TheBoardsWorkIsMeteredWithItsCodingApart) {
   start(kSmallBitonal);
-  for (uint32_t n = 0; n < 4; ++n) stack_.add({page(n, kSmallBitonal)});
+  for (uint32_t n = 0; n < 4; ++n) stack_.add({page(n, kSmallBitonal), std::nullopt});
   BitonalChain chain(*this, 4, false);
   const uint32_t scanner = handle(board::kTaskScannerControl);
   ASSERT_EQ(send(handle(board::kTaskScan), {board::kMsgStart, 0, chain.scan_block(), 0, 0}), 0u);

@@ -29,6 +29,18 @@ OsAnswer dword_answer(uint32_t value) {
   return answer;
 }
 
+// What one read of the thread's CPU clock costs (a system call). Of a
+// scope's two reads, about one read's worth falls outside the time they
+// measure, so each scope adds one: the meter's own cost is the board's work,
+// not the host's.
+uint64_t clock_read_ns() {
+  constexpr int kReads = 256;
+  const uint64_t first = thread_cpu_ns();
+  uint64_t last = first;
+  for (int i = 0; i < kReads; ++i) last = thread_cpu_ns();
+  return (last - first) / kReads;
+}
+
 // Scopes of the OS's work open on this thread: a scope inside another (an
 // answer posted from a command's handler) is already counted.
 thread_local int work_depth = 0;
@@ -44,7 +56,7 @@ class WorkMeter {
   }
   ~WorkMeter() {
     --work_depth;
-    if (os_ != nullptr) os_->work_ns_.fetch_add(thread_cpu_ns() - start_);
+    if (os_ != nullptr) os_->work_ns_.fetch_add(thread_cpu_ns() - start_ + os_->clock_read_ns_.load());
   }
   WorkMeter(const WorkMeter&) = delete;
   WorkMeter& operator=(const WorkMeter&) = delete;
@@ -349,6 +361,7 @@ bool StandInOs::pump_locked(Board& board) {
 }
 
 void StandInOs::meter_work(bool on) {
+  if (on) clock_read_ns_ = clock_read_ns();
   work_ns_ = 0;
   coding_ns_ = 0;
   metered_ = on;
