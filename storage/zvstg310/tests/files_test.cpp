@@ -250,6 +250,10 @@ TEST_F(Files, DocumentCreateAndItsRefusals) {
   EXPECT_FALSE(std::filesystem::exists(name));
   EXPECT_EQ(zwin_handle_count(), handles);
   EXPECT_EQ(STG_DocOpen(*session, name.c_str(), &pages, &doc), ZERR_FILE_NOT_FOUND);
+  const std::string folder = temp_path("folder.tif");
+  std::filesystem::create_directory(folder);
+  EXPECT_EQ(STG_DocOpen(*session, folder.c_str(), &pages, &doc), ZERR_FILE_NOT_FOUND) << "a folder is no document";
+  EXPECT_EQ(doc, 0u);
   EXPECT_EQ(STG_DocClose(*session, 0), ZERR_BAD_HANDLE);
   EXPECT_EQ(STG_DocPack(*session, 0), ZERR_BAD_HANDLE);
   EXPECT_EQ(STG_DocPageCount(*session, 0, &pages), ZERR_BAD_HANDLE);
