@@ -75,7 +75,16 @@ ZERR BitmapRows::row(DWORD y, uint8_t* line, size_t bytes) {
   }
   const uint8_t* from = band_.data() + stride_ * (y - band_top_);
   const size_t n = std::min(stride_, bytes);
-  for (size_t i = 0; i < n; ++i) line[i] = static_cast<uint8_t>(from[i] ^ flip_);
+  size_t i = 0;
+  if (flip_ != 0) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, from + i, 8);
+      word = ~word;
+      std::memcpy(line + i, &word, 8);
+    }
+  }
+  for (; i < n; ++i) line[i] = static_cast<uint8_t>(from[i] ^ flip_);
   std::memset(line + n, 0, bytes - n);
   mark_white_past(line, width_, bytes, 0);
   return 0;
