@@ -116,10 +116,12 @@ std::string compare_page(TIFF* tif, int n) {
   std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(tif))), want(row.size());
   for (uint32_t y = 0; y < height; ++y) {
     if (TIFFReadScanline(tif, row.data(), y, 0) < 0) return page + "row " + std::to_string(y) + " unreadable";
-    std::fill(want.begin(), want.end(), 0);
-    for (uint32_t x = 0; x < width; ++x) {
-      if (source_black(static_cast<int>(x / 2), static_cast<int>(y / 2), n) == (ink == 1)) {
-        want[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    if (y % 2 == 0) {  // an odd row repeats the even one above it
+      std::fill(want.begin(), want.end(), 0);
+      for (uint32_t x = 0; x < width; ++x) {
+        if (source_black(static_cast<int>(x / 2), static_cast<int>(y / 2), n) == (ink == 1)) {
+          want[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        }
       }
     }
     for (uint32_t x = width; x % 8 != 0; ++x) row[x / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
