@@ -122,6 +122,39 @@ TEST_F(IplCopyMemory, PagesThroughMemoryAndBack) {
   }
 }
 
+// A page held as a device bitmap (black where the page is black) is read
+// row by row into a file, coded or not: the file equals the page, and the
+// bitmap is still what the descriptor holds.
+TEST_F(IplCopyMemory, BitmapPageIntoAFile) {
+  const Picture page = bitonal(301, 150);  // more rows than the filter reads at a time
+  const size_t stride = (page.width + 15) / 16 * 2;
+  std::vector<uint8_t> rows(stride * page.height, 0xFF);
+  for (unsigned y = 0; y < page.height; ++y) {
+    for (size_t i = 0; i < page.row_bytes(); ++i) rows[y * stride + i] = static_cast<uint8_t>(~page.data[y * page.row_bytes() + i]);
+  }
+  for (DWORD format : {DWORD{ZGCOMPG4}, DWORD{ZGCOMPRAW}}) {
+    SCOPED_TRACE(format);
+    ImageDesc mem = memory(ZGCOMPG4);
+    ASSERT_EQ(CreateImage(mem), 0);
+    const HBITMAP bitmap = CreateBitmap(static_cast<int>(page.width), static_cast<int>(page.height), 1, 1, rows.data());
+    ZERR s = 0;
+    SetImageAttr(mem, IMGATTR_MEMIMAGE, static_cast<LPARAM>(bitmap), &s);
+    ASSERT_EQ(s, 0);
+    const std::string out = temp("bitmap_page_" + std::to_string(format) + ".tif");
+    {
+      Desc dst;
+      ASSERT_EQ(dst.create(out, format, ZGFMT_CODED_MSB_FIRST | ZGFMT_REVERSE_LINES), 0);
+      EXPECT_EQ(IPLImageCopy(mem, dst, settings_), 0);
+      EXPECT_EQ(get(IPLS_uLinesDecomped), page.height);
+      EXPECT_EQ(CloseImage(dst), 0);
+    }
+    EXPECT_TRUE(read_tiff(out) == page);
+    EXPECT_EQ(attr(mem, IMGATTR_MEMKIND), 0x20u);
+    EXPECT_EQ(attr(mem, IMGATTR_MEMIMAGE), static_cast<DWORD>(bitmap)) << "the bitmap stays held";
+    DeleteImageDesc(mem);
+  }
+}
+
 Picture gray_ramp(unsigned w, unsigned h) {
   Picture p{w, h, 1, 8, {}};
   p.data.resize(p.row_bytes() * h);
