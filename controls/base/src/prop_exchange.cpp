@@ -93,9 +93,17 @@ void CZivraPropExchange::CheckIniTarget() {
     if (mode_ != kReadIni && mode_ != kWriteIni) CZivraOcx::ThrowErrorId(ZGERRBADPARAMETER);
     CZivraOcx::CheckPathName(null_file_ ? nullptr : file_.c_str());
     if (section_.empty()) CZivraOcx::ThrowErrorId(ZGERRBADINISECTIONNAME);
-    if (mode_ == kReadIni && !ZCLFileExists(file_.c_str())) CZivraOcx::ThrowErrorId(ZGERRVBFILENOTFOUND);
+    if (mode_ == kReadIni && !IniFileFound()) CZivraOcx::ThrowErrorId(ZGERRVBFILENOTFOUND);
   }
   validated_ = TRUE;
+}
+
+// The file the profile reads will use is checked first: that look is also
+// their first read. Only when it is missing is the name searched for as a
+// file name, which finds a bare name in other folders too (the reads then
+// see no file and give every default), as the check always has.
+bool CZivraPropExchange::IniFileFound() const {
+  return zwin::ProfileFileReadable(file_.c_str()) || ZCLFileExists(file_.c_str());
 }
 
 void CZivraPropExchange::CheckSectionReadable() {

@@ -61,6 +61,11 @@ TEST_F(Persistence, WriteReplacesItsKeysAndKeepsEveryOtherLine) {
 TEST_F(Persistence, TheTargetIsCheckedBeforeAnyProperty) {
   new_control();
   EXPECT_EQ(action(8), 53) << "no file";
+  // A file read once and then removed is not found from its parsed copy.
+  ASSERT_EQ(action(9), 0);
+  ASSERT_EQ(action(8), 0);
+  std::filesystem::remove(ztest::native(kIni));
+  EXPECT_EQ(action(8), 53) << "removed";
   ASSERT_EQ(put("Scan1", u"IniSectionName", text_value("")), 0);
   EXPECT_EQ(action(9), 20121);
   EXPECT_FALSE(ztest::file_exists(kIni));
