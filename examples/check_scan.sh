@@ -6,10 +6,18 @@
 # delivered (a sheet without a back file has an all-white back). Gray and
 # colour: each JPEG page decodes at the size of its source and close to it
 # (at least 30 dB PSNR).
-# Usage: check_scan.sh bitonal DOCUMENT PAPER duplex|simplex [SHEETS]
-#        check_scan.sh gray|colour FOLDER PAPER duplex|simplex [SHEETS]
+# With --codes LOG (zvscan's output): the barcodes zvscan printed for each
+# side are the ones put on it (the page's ".codes" file beside it), in any
+# order; a side without a page (a blank back) prints none.
+# Usage: check_scan.sh [--codes LOG] bitonal DOCUMENT PAPER duplex|simplex [SHEETS]
+#        check_scan.sh [--codes LOG] gray|colour FOLDER PAPER duplex|simplex [SHEETS]
 # SHEETS: how many sheets were scanned (default: every sheet of PAPER).
 set -uo pipefail
+log=
+if [ "${1:-}" = --codes ]; then
+  log=${2:?zvscan output}
+  shift 2
+fi
 kind=${1:?kind}
 out=${2:?output}
 paper=${3:?paper folder}
@@ -25,19 +33,38 @@ bad=0
 complain() { echo "check: $*"; bad=1; }
 
 # The sides in the order the scanner delivers them: front, then back.
-# Each with the name zvscan gives its JPEG page.
+# Each with the name zvscan gives its JPEG page and the one it gives the side
+# in its lines.
 expected=()
 names=()
+sides_said=()
 for ((i = 0; i < sheets; i++)); do
   front=${fronts[$i]}
   expected+=("$front")
   names+=("$(printf 'sheet-%03d-front.tif' $((i + 1)))")
+  sides_said+=("sheet $((i + 1)) front")
   if [ "$sides" = duplex ]; then
     back=${front%.*}-back.${front##*.}
     [ -f "$back" ] && expected+=("$back") || expected+=(blank)
     names+=("$(printf 'sheet-%03d-back.tif' $((i + 1)))")
+    sides_said+=("sheet $((i + 1)) back")
   fi
 done
+
+# The codes of each side: those printed against those on its page, both
+# sorted, one a line.
+if [ -n "$log" ]; then
+  for i in "${!expected[@]}"; do
+    page=${expected[$i]}
+    put=
+    [ "$page" != blank ] && [ -f "${page%.*}.codes" ] && put=$(sort "${page%.*}.codes")
+    printed=$(grep "^${sides_said[$i]} codes: " "$log" | head -n 1 | sed "s/^${sides_said[$i]} codes: //" |
+      grep -o '"[^"]*"' | sed 's/^"//; s/"$//' | sort)
+    [ "$printed" = "$put" ] ||
+      complain "${sides_said[$i]}: the codes printed ($(paste -sd '|' <<<"$printed")) are not those on its page ($(paste -sd '|' <<<"$put"))"
+  done
+  [ "$bad" = 0 ] && echo "check: the codes printed for the ${#expected[@]} sides are those on their pages"
+fi
 
 # A page as plain netpbm bytes: the file, or white for a blank back.
 source_pnm() {

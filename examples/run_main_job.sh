@@ -6,9 +6,15 @@
 # by the example host zvscan into one multi-page G4 document,
 # then gray and colour sheets into JPEG in TIFF pages; every output is
 # checked with libtiff's tools against the pages the scanner delivered.
+# Every sheet side carries a Code 39 and a Code 128 symbol of its own; the
+# module source's chain (sample/board/zpm.ini) reads them, and the codes
+# zvscan prints for each bitonal side must be those of its page (the
+# barcode module reads bitonal pages only).
 #
 # Then a stack through the scan control: the form script forms/scan.zvf in
 # zvform scans it into a G4 document and reads it back into single files.
+# Last, two pages printed through the print control's form script
+# forms/print.zvf, on a printer and to file, the two roads compared.
 #
 # Then the conversion host: makes a batch of sample letter pages (bitonal,
 # gray and colour, TIFF and BMP) and converts them with zvconvert:
@@ -45,8 +51,10 @@ scan() {  # KIND SHEETS BACKS duplex|simplex OUTPUT [zvscan options]
   bash "$here/make_scan_pages.sh" "$paper/$kind" "$count" "$kind" "$backs"
   board_slot "$here/sample/board" "ScannerPages=$paper/$kind"
   echo "scan: $count $kind sheets, $sides, into $output"
-  "$bin/zvscan" --load "$here/sample/board/START.SCR" "$@" "$output" || bad=1
-  bash "$here/check_scan.sh" "$kind" "$output" "$paper/$kind" "$sides" || bad=1
+  local log=$paper/$kind.log codes=()
+  "$bin/zvscan" --load "$here/sample/board/START.SCR" "$@" "$output" | tee "$log" || bad=1
+  [ "$kind" = bitonal ] && codes=(--codes "$log")
+  bash "$here/check_scan.sh" "${codes[@]}" "$kind" "$output" "$paper/$kind" "$sides" || bad=1
 }
 scan bitonal "$sheets" 3 duplex "$scanned/letters.tif"
 scan gray 3 2 duplex "$scanned/gray" --gray
@@ -220,5 +228,12 @@ for page in "$(first 'letter-bitonal-*.tif')" "$(first 'letter-colour-*.tif')"; 
 done
 if [ "${#printed[@]}" -gt 0 ]; then
   "$build/bin/zvprint" --install "Zivra Page Printer" "${printed[@]}" || bad=1
+fi
+# The same two pages through the print control, as a host form drives it
+# (examples/forms/print.zvf): printed, and printed to file into one document,
+# both roads giving the same pictures.
+if [ "${#printed[@]}" = 2 ]; then
+  echo "print: through the print control (examples/forms/print.zvf)"
+  ZIVRA_ROOT=$root/print bash "$here/print_with_control.sh" "$bin" 300 "${printed[@]}" || bad=1
 fi
 exit $((bad | scan_bad))

@@ -1,6 +1,7 @@
 # Sourced by the scripts that run a host on the simulated board: makes the
 # Windows folders of the root $ZIVRA_ROOT for the board sample's main INI
-# file, scanner database and scheduler chain, the drivers the board module
+# file, scanner database and scheduler chains (sched.ini: none; zpm.ini: the
+# board module source's barcode and patch code chain), the drivers the board module
 # source loads the board with, and writes the board's slot.
 #
 #   simulated_board BIN SAMPLE             BIN the build's output folder,
@@ -16,6 +17,7 @@ simulated_board() {
   cp "$sample/BPDRIVER.DAT" "$ZIVRA_ROOT/c/ZIVRA/DRIVERS/BPDRIVER.DAT"
   cp "$sample/BPDRIVER.DAT" "$ZIVRA_ROOT/c/ACB/BIN/bpdriver.dat"
   cp "$sample/sched.ini" "$ZIVRA_ROOT/c/WINDOWS/sched.ini"
+  cp "$sample/zpm.ini" "$ZIVRA_ROOT/c/WINDOWS/zpm.ini"
   sed "s|@ZPMPATH@|$bin|" "$sample/Zivra200.ini" > "$ZIVRA_ROOT/c/WINDOWS/Zivra200.ini"
   # The board configuration file of the slot's board, as an installer leaves it.
   printf 'ENGINE1 TX3100 12D 59\r\n' > "$ZIVRA_ROOT/c/WINDOWS/ACB.CFG"

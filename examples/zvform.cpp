@@ -21,7 +21,9 @@
 //                                                N-th by-reference argument
 //   expect NAME.PROP VALUE                       compare a property's value
 //   expect-error ID LINE                         run LINE, which must raise ID
-//   pump MS                                      run the message loop
+//   pump MS [NAME.EVENT]                         run the message loop, at
+//                                                most MS (until the event
+//                                                fires, when named)
 //   picture FILE                                 save the form as a PNG
 //   save FILE | load FILE                        the form as text
 //   remove NAME                                  remove a control
@@ -354,13 +356,16 @@ class Script {
   }
 
   void pump(const std::vector<std::string>& w) {
-    need(w, 2, "pump MS");
+    if (w.size() != 2 && w.size() != 3) throw BadLine{"usage: pump MS [NAME.EVENT]"};
     const DWORD ms = static_cast<DWORD>(std::strtoul(w[1].c_str(), nullptr, 10));
     const DWORD start = GetTickCount();
+    const std::string awaited = w.size() > 2 ? w[2] : "";
+    const int before = awaited.empty() ? 0 : fired_[awaited];
+    const auto done = [&] { return !awaited.empty() && fired_[awaited] != before; };
     // A timer of our own wakes the loop when nothing else comes.
     const UINT_PTR timer = SetTimer(form_.window(), 0x5A, ms > 0 ? std::min<DWORD>(ms, 50) : 1, nullptr);
     MSG msg;
-    while (GetTickCount() - start < ms && GetMessageA(&msg, 0, 0, 0) > 0) DispatchMessageA(&msg);
+    while (GetTickCount() - start < ms && !done() && GetMessageA(&msg, 0, 0, 0) > 0) DispatchMessageA(&msg);
     KillTimer(form_.window(), timer);
   }
 

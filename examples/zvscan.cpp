@@ -17,7 +17,10 @@
 // a source that is a process module the module loads the board with its own
 // script instead, and the job's settings are the module's.
 //
-// One line per page side and a summary. Paper out ends the job; any other
+// One line per page side and a summary. A side on which the session's
+// process modules read barcodes gets a second line with their texts,
+// "sheet 1 front codes: \"...\" \"...\"" (bytes outside printable ASCII,
+// quotes and backslashes as \xNN). Paper out ends the job; any other
 // status (a jam, a stop) ends it too, keeps every page side before it, and
 // makes the exit status 1. Nothing half-written is kept: a page that fails
 // is taken out of the document, a JPEG file that fails is removed.
@@ -33,6 +36,7 @@
 #include "document_output.h"
 #include "ipl/formats.h"
 #include "zcl310.h"
+#include "zrq/settings.h"
 #include "zrq310.h"
 
 namespace {
@@ -43,6 +47,8 @@ constexpr DWORD kDpi300 = 0x20;         // the board's resolution code of 300 dp
 constexpr DWORD kLetter = 0x1;          // the paper size bit of letter
 constexpr DWORD kStoredBytes = 133;     // an in-memory image's stored bytes
 constexpr ZERR kPaperOut = -37;
+constexpr DWORD kBarcodeSlots = 64;     // the barcode module's result slots
+constexpr DWORD kBarcodeTextBytes = 258;
 
 enum class Mode { kBitonal, kGray, kColour };
 
@@ -209,6 +215,39 @@ ZERR Output::store_jpeg(ImageDesc side, const std::string& file) {
   return STG_ImageClose(storage(), page);
 }
 
+// A barcode's text between quotes, escaped as the header says.
+void print_code_text(const char* text) {
+  std::putchar('"');
+  for (const char* c = text; *c != '\0'; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if (byte < 0x20 || byte > 0x7E || byte == '"' || byte == '\\') {
+      std::printf("\\x%02X", byte);
+    } else {
+      std::putchar(byte);
+    }
+  }
+  std::putchar('"');
+}
+
+// The barcodes the session's process modules read on the side just stored,
+// through the session's routed settings: how many, then each text by index.
+// Nothing is printed when none were read.
+void print_codes(HANDLE s, const char* what) {
+  DWORD found = 0;
+  if (ZRQ_Get(s, ZVS_uBarNumFound, 0, sizeof found, &found) != ZERR_OK || found == 0) return;
+  std::printf("%s codes:", what);
+  for (DWORD i = 0; i < found && i < kBarcodeSlots; ++i) {
+    char text[kBarcodeTextBytes + 1] = {};
+    std::putchar(' ');
+    if (ZERR status = ZRQ_Get(s, ZVS_szBarcodeText, static_cast<LONG>(i), kBarcodeTextBytes, text)) {
+      std::printf("(%d)", status);
+      continue;
+    }
+    print_code_text(text);
+  }
+  std::putchar('\n');
+}
+
 struct Totals {
   int sheets = 0;
   int sides = 0;
@@ -245,6 +284,7 @@ ZERR scan_side(HANDLE s, Output& out, int sheet, bool back, Totals* totals) {
                   coded);
       if (written > 0) std::printf(", %lld bytes JPEG", written);
       std::printf(", %.1f ms\n", ms_since(start));
+      print_codes(s, what);
     }
   }
   STG_ImageRemove(out.storage(), side);

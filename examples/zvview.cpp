@@ -3,7 +3,8 @@
 // saves the picture of the control's window.
 //
 //   zvview [--display] [--fit-width] [--fit-height] [--gray] [--rotate N]
-//          [--scale N:M] [--offset X,Y] FILE[:PAGE] [OUT.png]
+//          [--scale N:M] [--offset X,Y] [--mode N] [--zones FILE]
+//          [--copy OUT.png] FILE[:PAGE] [OUT.png]
 //
 // The window is 850 x 1100 pixels. --scale shows N page pixels on M window
 // pixels, --rotate turns the page by N quarter turns, --offset scrolls it
@@ -11,8 +12,12 @@
 // read by the storage filters of "Zivra200.ini" (TIFF and BMP files when it
 // names none). With --display the form shows on the X server DISPLAY names,
 // with its scroll bars, until it is closed or Escape is pressed; a resized
-// window fits the page again in the fit modes. Exit status 0 when the page
-// was shown (and the picture written), 1 otherwise.
+// window fits the page again in the fit modes. --mode N is the mouse mode
+// of both buttons (1 band zoom, 2 click zoom, 3 pan, 4 to 6 zone editing);
+// --zones reads the zones of a zone INI file and shows them over the page;
+// --copy puts the whole page on the clipboard at 1:1 and saves the
+// clipboard's bitmap. Exit status 0 when the page was shown (and the
+// pictures written), 1 otherwise.
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +26,7 @@
 
 #include "win/path.h"
 #include "win/profile.h"
+#include "win/ui/clipboard.h"
 #include "win/ui/display.h"
 #include "win/ui/picture.h"
 #include "windows.h"
@@ -39,6 +45,9 @@ struct Options {
   int rotation = 0;
   int scale_n = 1, scale_m = 1;
   int x_offset = 0, y_offset = 0;
+  int mode = 0;
+  std::string zones;
+  std::string copy;
   std::string file;
   int page = 1;
   std::string out;
@@ -47,7 +56,7 @@ struct Options {
 int usage() {
   std::fprintf(stderr,
                "usage: zvview [--display] [--fit-width] [--fit-height] [--gray] [--rotate N] [--scale N:M] "
-               "[--offset X,Y] FILE[:PAGE] [OUT.png]\n");
+               "[--offset X,Y] [--mode N] [--zones FILE] [--copy OUT.png] FILE[:PAGE] [OUT.png]\n");
   return 1;
 }
 
@@ -82,6 +91,12 @@ bool parse(int argc, char** argv, Options& o) {
       if (std::sscanf(argv[++i], "%d:%d", &o.scale_n, &o.scale_m) != 2) return false;
     } else if (a == "--offset" && has_value) {
       if (std::sscanf(argv[++i], "%d,%d", &o.x_offset, &o.y_offset) != 2) return false;
+    } else if (a == "--mode" && has_value) {
+      o.mode = std::atoi(argv[++i]);
+    } else if (a == "--zones" && has_value) {
+      o.zones = argv[++i];
+    } else if (a == "--copy" && has_value) {
+      o.copy = argv[++i];
     } else if (a.rfind("--", 0) == 0) {
       return false;
     } else if (positional == 0) {
@@ -194,6 +209,34 @@ bool show(IDispatch* view, const Options& o, std::string* error) {
            refresh(view, error)));
 }
 
+bool action(IDispatch* view, const char* property, LONG value, std::string* error) {
+  return put(view, property, number(value), error);
+}
+
+// The zones of a zone INI file over the page, and the mouse modes.
+bool add_zones_and_mode(IDispatch* view, const Options& o, std::string* error) {
+  if (!o.zones.empty() && !(put(view, "ZoneIniFileName", text(o.zones), error) &&
+                            action(view, "ZoneAction", 4, error) && refresh(view, error))) {
+    return false;
+  }
+  return put(view, "BandingMode", number(o.mode), error) && put(view, "BandingRight", number(o.mode), error);
+}
+
+// The page on the clipboard (Action 10), and the clipboard's bitmap as a
+// picture.
+bool copy_page(IDispatch* view, HWND window, const std::string& out, std::string* error) {
+  if (!action(view, "Action", 10, error)) return false;
+  bool saved = false;
+  if (OpenClipboard(window)) {
+    zwin::ui::Picture picture;
+    const auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+    saved = bitmap != 0 && zwin::ui::render_bitmap(bitmap, &picture) && zwin::ui::save_png(picture, out);
+    CloseClipboard();
+  }
+  if (!saved) *error = "the clipboard's bitmap cannot be saved as " + out;
+  return saved;
+}
+
 // The control's window: the form's only child.
 HWND control_window(HWND form) { return GetWindow(form, GW_CHILD); }
 
@@ -249,9 +292,10 @@ int main(int argc, char** argv) {
     }
     IDispatch* view = form.control("View1");
     std::string error;
-    const bool shown = show(view, o, &error);
-    if (!shown) std::fprintf(stderr, "zvview: %s: %s\n", o.file.c_str(), error.c_str());
     HWND window = control_window(form.window());
+    const bool shown = show(view, o, &error) && add_zones_and_mode(view, o, &error) &&
+                       (o.copy.empty() || copy_page(view, window, o.copy, &error));
+    if (!shown) std::fprintf(stderr, "zvview: %s: %s\n", o.file.c_str(), error.c_str());
     bool saved = true;
     if (!o.out.empty()) {
       if (o.display) zwin_display_sync();

@@ -18,9 +18,17 @@
 //     whatever thread runs it (scanning, reading the page files, coding,
 //     page records).
 // The two documents must decode to the same pages, side for side.
+// Then both roads scan 5 bitonal sheets, duplex, from a feeder paced at 60
+// sheets a minute (the scanner stand-in's ScannerPace key): nearly all of
+// that job is waiting for paper, and the figure is the process's CPU time
+// (getrusage, user and system) over the job's wall time, in per cent of
+// one core, with and without the board's own work. There the host polls
+// every 5 ms, the throttle the image stores keep between polls of the
+// board (a faster poll only gets the throttle's own "no page yet").
 // Prints "<name> ours_ms=<x> peer_ms=<y> ratio=<x/y>" (ours: the module
 // road; peer: the session's board road) and the figures.
 
+#include <sys/resource.h>
 #include <time.h>
 #include <tiffio.h>
 
@@ -51,14 +59,17 @@ namespace board = acbboard;
 constexpr int kBitonalSheets = 100;
 constexpr int kGraySheets = 20;
 constexpr int kDistinctPages = 16;
+constexpr int kPacedSheets = 5;
+constexpr int kPace = 60;  // sheets a minute
 constexpr uint32_t kWidth = 2550, kHeight = 3300;
 constexpr const char* kDocumentLabel = "MTIFF";
 constexpr DWORD kModuleGroup = 0x100E0000;
 
 uint64_t process_cpu_ns() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec);
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  const auto ns = [](const timeval& t) { return uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_usec) * 1000u; };
+  return ns(u.ru_utime) + ns(u.ru_stime);
 }
 
 double ms_since(Clock::time_point start) {
@@ -134,7 +145,7 @@ std::string make_feeder(const std::string& root, const char* name, int sheets, u
 
 // A new board on the bus, switched on, with `feeder` in its scanner; the
 // driver of the board before it is unloaded first.
-board::StandInOs& board_with(const std::string& feeder) {
+board::StandInOs& board_with(const std::string& feeder, int pace) {
   zwin::kernel::unload_service("acb");
   board::register_board_model();
   zwin::kernel::pci::SlotConfig slot;
@@ -143,7 +154,8 @@ board::StandInOs& board_with(const std::string& feeder) {
                      {"Os", "1"},               {"Primitives", "1"},
                      {"MemorySize", "0x4000000"}, {"Scanner", "attribute"},
                      {"ScannerMake", "Corvid"}, {"ScannerModel", "CV-20"},
-                     {"ScannerDatabase", ZV_SCANNER_DB}, {"ScannerPages", feeder}};
+                     {"ScannerDatabase", ZV_SCANNER_DB}, {"ScannerPages", feeder},
+                     {"ScannerPace", std::to_string(pace)}};
   zwin::kernel::configure_bus({slot});
   auto& b = static_cast<board::Board&>(*zwin::kernel::bus_device(1));
   return static_cast<board::StandInOs&>(*b.os());
@@ -217,13 +229,13 @@ bool open_storage(ZVStorageHandle* stg) {
 }
 
 // One side from the image store, polled as a timer would.
-ZERR take_side(HANDLE s, ImageDesc image) {
+ZERR take_side(HANDLE s, ImageDesc image, int poll_ms) {
   BOOL done = FALSE;
   for (;;) {
     const ZERR status = ZRQ_ImageStore(s, image, &done);
     if (status == ZERR_OK && done) return ZERR_OK;
     if (status != ZERR_OK && status != ZRQ_NO_MESSAGE) return status;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(poll_ms));
   }
 }
 
@@ -252,16 +264,29 @@ struct Run {
   int sides = 0;
   double host_ms_per_side() const { return double(cpu_ns - board_ns) / 1e6 / sides; }
   double sides_per_minute() const { return sides * 60000.0 / ms; }
+  double core_percent() const { return double(cpu_ns) / 1e6 / ms * 100.0; }
+  double host_core_percent() const { return double(cpu_ns - board_ns) / 1e6 / ms * 100.0; }
+};
+
+// What one job scans: its sheets (duplex), the feeder's pace (sheets a
+// minute, 0: as fast as the board goes) and the host's poll interval.
+struct Job {
+  Kind kind;
+  int sheets;
+  int pace;
+  int poll_ms;
 };
 
 // A whole job on a new board: every side taken from the image store; a
-// bitonal side appended to `document`, a gray one checked for its size.
-bool scan(Road road, Kind kind, const std::string& feeder, const std::string& document, Run* run) {
-  board::StandInOs& os = board_with(feeder);
+// bitonal side appended to `document` (when named), a gray one checked for
+// its size.
+bool scan(Road road, const Job& job, const std::string& feeder, const std::string& document, Run* run) {
+  const Kind kind = job.kind;
+  board::StandInOs& os = board_with(feeder, job.pace);
   HANDLE s = 0;
   ZVStorageHandle stg = 0;
   if (!open_scanner(&s, road, kind) || !open_storage(&stg)) return false;
-  const int sides = 2 * (kind == Kind::kBitonal ? kBitonalSheets : kGraySheets);
+  const int sides = 2 * job.sheets;
   os.meter_work(true);
   const uint64_t cpu0 = process_cpu_ns();
   const auto start = Clock::now();
@@ -270,8 +295,8 @@ bool scan(Road road, Kind kind, const std::string& feeder, const std::string& do
     if (ZERR status = ZVScanStart(s, nullptr, nullptr)) ok = failed("scan start", status);
     ImageDesc image = 0;
     if (ok && ZVStorageImageCreate(stg, nullptr, "MEM", FALSE, &image) != ZERR_OK) ok = failed("descriptor", -1);
-    ZERR status = ok ? take_side(s, image) : ZERR_OK;
-    if (ok && status == ZERR_OK && kind == Kind::kBitonal) status = append_side(stg, document, image);
+    ZERR status = ok ? take_side(s, image, job.poll_ms) : ZERR_OK;
+    if (ok && status == ZERR_OK && !document.empty()) status = append_side(stg, document, image);
     if (ok && status == ZERR_OK && kind == Kind::kGray) {
       ZERR read = ZERR_OK;
       if (GetImageAttr(image, IMGATTR_HEIGHT, &read) != kHeight || GetImageAttr(image, IMGATTR_BITSPERSAMPLE, &read) != 8)
@@ -336,10 +361,15 @@ int main() {
 
   Run module_g4, board_g4, module_gray, board_gray;
   const std::string ours_doc = root + "/module.tif", peer_doc = root + "/board.tif";
-  if (!scan(Road::kBoard, Kind::kBitonal, letters, peer_doc, &board_g4)) return 1;
-  if (!scan(Road::kModule, Kind::kBitonal, letters, ours_doc, &module_g4)) return 1;
-  if (!scan(Road::kBoard, Kind::kGray, gray, "", &board_gray)) return 1;
-  if (!scan(Road::kModule, Kind::kGray, gray, "", &module_gray)) return 1;
+  const Job g4{Kind::kBitonal, kBitonalSheets, 0, 1}, grays{Kind::kGray, kGraySheets, 0, 1};
+  const Job paced{Kind::kBitonal, kPacedSheets, kPace, 5};
+  if (!scan(Road::kBoard, g4, letters, peer_doc, &board_g4)) return 1;
+  if (!scan(Road::kModule, g4, letters, ours_doc, &module_g4)) return 1;
+  if (!scan(Road::kBoard, grays, gray, "", &board_gray)) return 1;
+  if (!scan(Road::kModule, grays, gray, "", &module_gray)) return 1;
+  Run module_paced, board_paced;
+  if (!scan(Road::kBoard, paced, letters, "", &board_paced)) return 1;
+  if (!scan(Road::kModule, paced, letters, "", &module_paced)) return 1;
 
   const auto ours_pages = decoded_pages(ours_doc), peer_pages = decoded_pages(peer_doc);
   if (ours_pages.size() != size_t(2 * kBitonalSheets) || ours_pages != peer_pages) {
@@ -349,8 +379,12 @@ int main() {
   }
   print("module_scan_g4_200_sides", module_g4, board_g4);
   print("module_scan_gray_40_sides", module_gray, board_gray);
+  std::printf("module_scan_paced_%d_per_minute_core_percent ours=%.2f peer=%.2f host_only ours=%.2f peer=%.2f "
+              "wall_s ours=%.1f peer=%.1f sides=%d\n",
+              kPace, module_paced.core_percent(), board_paced.core_percent(), module_paced.host_core_percent(),
+              board_paced.host_core_percent(), module_paced.ms / 1000, board_paced.ms / 1000, module_paced.sides);
   std::printf("counted: ours = the board module as the session's source; peer = the session's own board road; "
               "wall from the scan job's start to the last side; host CPU = the process's CPU less the board OS "
-              "stand-in's own work\n");
+              "stand-in's own work; paced: CPU (getrusage) over the job's wall time, per cent of one core, the host polling every 5 ms\n");
   return 0;
 }

@@ -3,7 +3,8 @@
 // - handoff_first_paint: a 300-dpi letter page (2550 x 3300, bitonal) handed
 //   over as a scan control hands a page (PrivateScanHID, PrivateAction 1)
 //   and shown gray, fitted into 850 x 1100, up to the end of its first
-//   paint; the peer draws the page at the same 3:1 gray into the window.
+//   paint; the peer draws a page made the same way at the same 3:1 gray
+//   into the window.
 // - vscroll_page_step: one WM_VSCROLL page step of the page at 1:1 (the
 //   contents scrolled, the window repainted); the peer draws the window at
 //   the new offset.
@@ -126,14 +127,20 @@ void BM_handoff_ours(benchmark::State& state) {
   }
 }
 
-// IPLImageDisplay of the window at the given ratio, gray or not, at an offset.
-void peer_draw(benchmark::State& state, ImageDesc page, DWORD n, bool gray, bool scroll) {
-  Bench& b = bench();
+// Display settings of the window at n:1, gray or not.
+HIPLSETTINGS display_settings(DWORD n, bool gray) {
   HIPLSETTINGS settings = 0;
   IPLSettingsOpen(&settings);
   IPLSettingsSet(settings, IPLS_bScaleToGray, 0, gray ? 1 : 0, 4);
   for (DWORD id : {IPLS_nHorzScaleN, IPLS_nVertScaleN}) IPLSettingsSet(settings, id, 0, n, 4);
   for (DWORD id : {IPLS_nHorzScaleM, IPLS_nVertScaleM}) IPLSettingsSet(settings, id, 0, 1, 4);
+  return settings;
+}
+
+// IPLImageDisplay of the window at the given ratio, gray or not, at an offset.
+void peer_draw(benchmark::State& state, ImageDesc page, DWORD n, bool gray, bool scroll) {
+  Bench& b = bench();
+  HIPLSETTINGS settings = display_settings(n, gray);
   RECT client{};
   GetClientRect(b.window, &client);
   LONG y = 0;
@@ -147,10 +154,27 @@ void peer_draw(benchmark::State& state, ImageDesc page, DWORD n, bool gray, bool
   IPLSettingsClose(settings);
 }
 
+// The peer of the hand-off draws a page made before the clock runs, as the
+// control is handed one: a first paint of a new page each time, not a
+// repaint of one the caches already hold.
 void BM_handoff_peer(benchmark::State& state) {
-  const ImageDesc page = bench().memory_page();
-  peer_draw(state, page, 3, true, false);
-  ZVStorageImageClose(bench().storage, page);
+  Bench& b = bench();
+  HIPLSETTINGS settings = display_settings(3, true);
+  RECT client{};
+  GetClientRect(b.window, &client);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const ImageDesc page = b.memory_page();
+    state.ResumeTiming();
+    HDC dc = GetDC(b.window);
+    const ZERR s = IPLImageDisplay(page, settings, nullptr, dc, b.window, 0, &client, nullptr, 0, 0, 0);
+    ReleaseDC(b.window, dc);
+    if (s != 0) state.SkipWithError("display failed");
+    state.PauseTiming();
+    ZVStorageImageClose(b.storage, page);
+    state.ResumeTiming();
+  }
+  IPLSettingsClose(settings);
 }
 
 void BM_vscroll_ours(benchmark::State& state) {

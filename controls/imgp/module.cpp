@@ -4,8 +4,8 @@
 #include "imgp_ctrl.h"
 #include "imgp_types.h"
 #include "win/version.h"
+#include "zctl/control_library.h"
 #include "zctl/registration.h"
-#include "zctl/shared_types.h"
 
 namespace {
 
@@ -68,57 +68,23 @@ constexpr ZwinVersionString kVersionTexts[] = {{"CompanyName", "Zivra"},
 constexpr ZwinVersionInfo kVersion = {0x0409, 0x04B0, kVersionTexts, 5};
 ZWIN_VERSION_INFO(kVersion);
 
-const zwin::com::ImplementedInfo kImplemented[] = {
-    {&zimgp::kLibraryDispatchType, IMPLTYPEFLAG_FDEFAULT},
-    {&zimgp::kEventType, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE}};
-const zwin::com::TypeDescription kClass = {TKIND_COCLASS, zimgp::kClassId, "ZImgp", "Zimgp Control",
-                                           TYPEFLAG_FCONTROL, {}, {}, kImplemented};
-
-// The library's types: the interfaces, the coclass, the control's own
-// enumerations, then the shared ones.
-std::vector<const zwin::com::TypeDescription*> library_types() {
-  std::vector<const zwin::com::TypeDescription*> types = {&zimgp::kLibraryDispatchType, &zimgp::kEventType, &kClass};
-  for (const auto* t : zimgp::OwnEnumerations()) types.push_back(t);
-  for (const auto* t : zctl::SharedTypes()) types.push_back(t);
-  return types;
-}
-const std::vector<const zwin::com::TypeDescription*> kTypes = library_types();
-const zwin::com::LibraryDescription kLibrary = {zimgp::kLibId, "ZimgpLib", "ZImgp OLE Custom Control module 3.0", 3, 0,
-                                                kTypes};
+const zctl::ControlLibrary kControl({zimgp::kClassId, zimgp::kLibId, zimgp::kPropPageId, zimgp::kMiscStatus,
+                                      "ZImgp", "Zimgp Control", "ZimgpLib", "ZImgp OLE Custom Control module 3.0",
+                                      &zimgp::kLibraryDispatchType, &zimgp::kEventType, zimgp::OwnEnumerations()});
 
 const ZocxControlRegistration kRegistration = {"Zimgp Control", kToolboxBitmap, zimgp::kMiscStatus, true, true,
                                                &zimgp::kLibId, 3, 0};
-
-// The property page class is registered; its page shows nothing of its own.
-IUnknown* create_page() { return nullptr; }
 
 class CZImgpApp final : public COleControlModule {};
 CZImgpApp theApp;
 
 }  // namespace
 
-const zwin::com::LibraryDescription& CZImgpCtrl::GetTypeLibrary() const { return kLibrary; }
-const zwin::com::TypeDescription* CZImgpCtrl::GetClassType() const { return &kClass; }
-HRESULT CZImgpCtrl::GetClassID(LPCLSID clsid) {
-  if (clsid == nullptr) return E_POINTER;
-  *clsid = zimgp::kClassId;
-  return S_OK;
-}
-DWORD CZImgpCtrl::GetMiscStatus() const { return zimgp::kMiscStatus; }
-std::string CZImgpCtrl::GetUserTypeName() const {
-  char text[64] = {};
-  LoadStringA(LibraryInstance(), 1, text, sizeof text);
-  return text;
-}
-const CLSID* CZImgpCtrl::GetPropPageIDs(ULONG& count) {
-  count = 1;
-  return &zimgp::kPropPageId;
-}
-
+ZCTL_CONTROL_IDENTITY(CZImgpCtrl, kControl)
 ZOCX_IMPLEMENT_CONTROL(CZImgpCtrl, zimgp::kClassId, "ZIMGP.ZImgpCtrl.1", kRegistration);
-COleObjectFactory g_zimgp_page_factory(zimgp::kPropPageId, "ZIMGP.ZImgpPropPage.1", &create_page);
+COleObjectFactory g_zimgp_page_factory(zimgp::kPropPageId, "ZIMGP.ZImgpPropPage.1", &zctl::CreateEmptyPropertyPage);
 
-ZIVRA_OCX_EXPORTS(theApp, kLibrary, zimgp::kLibId, zimgp::kOlderClassId, zimgp::kClassId)
+ZIVRA_OCX_EXPORTS(theApp, kControl.Library(), zimgp::kLibId, zimgp::kOlderClassId, zimgp::kClassId)
 
 // The registration under the control's own name as well.
 ZEXPORT HRESULT ZImgpDllRegisterServer() { return DllRegisterServer(); }

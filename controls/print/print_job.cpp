@@ -300,6 +300,18 @@ void CZPrntCtrl::NotePageDoneImage(ImageDesc image, ZERR& first) {
     if (id != kAttrMemDC) first = status;
   }
   if (first == 0) first = WritePageToFile(image);
+  // A bitmap the image still holds is taken back out, so that closing the
+  // image leaves it to the page DC. A bitmap the filter turned into lines for
+  // the writing is gone with the conversion; the lines are the image's, freed
+  // when it closes, and the page DC is let go without it.
+  ZERR status = 0;
+  const DWORD kind = GetImageAttr(image, kAttrMemKind, &status);
+  if (status == 0 && kind != kKindBitmap) {
+    DeleteDC(PageDC);
+    PageDC = 0;
+    PageBitmap = 0;
+    return;
+  }
   ZERR ignored = 0;
   SetImageAttr(image, kAttrMemImage, 0, &ignored);
 }

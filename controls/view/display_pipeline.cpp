@@ -244,7 +244,3 @@ void CZViewCtrl::ClearWindow() {
   ReleaseDC(window, dc);
   ValidateRect(window, nullptr);
 }
-
-// The gestures come with the mouse modes; with none in progress there is
-// nothing to cancel.
-void CZViewCtrl::EndGesture() {}

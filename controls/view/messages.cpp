@@ -13,6 +13,8 @@ constexpr int kEraseLine = 2410;
 constexpr int kSizeLine = 2431;
 constexpr int kPaletteLine = 2460;
 constexpr int kDropLine = 2502;
+constexpr int kMouseLine = 2540;
+constexpr int kKillFocusLine = 2590;
 constexpr UINT kMaxPath = 260;
 
 CZViewCtrl& view(COleControl& c) { return static_cast<CZViewCtrl&>(c); }
@@ -117,7 +119,40 @@ LRESULT on_drop_files(COleControl& c, WPARAM wparam, LPARAM) {
   });
 }
 
+// The mouse: a move goes to the gestures only (no stock MouseMove); a
+// press takes the focus first; the framework fires the stock events after
+// the gestures had the message.
+template <UINT Message>
+LRESULT on_mouse(COleControl& c, WPARAM wparam, LPARAM lparam) {
+  return guarded(kMouseLine, 0, [&]() -> LRESULT {
+    const bool press = Message == WM_LBUTTONDOWN || Message == WM_LBUTTONDBLCLK || Message == WM_RBUTTONDOWN ||
+                       Message == WM_RBUTTONDBLCLK;
+    const HWND window = c.GetHwnd();
+    if (press && window != 0 && GetFocus() != window) SetFocus(window);
+    view(c).DispatchMouse(Message, static_cast<UINT>(wparam), static_cast<SHORT>(LOWORD(lparam)),
+                          static_cast<SHORT>(HIWORD(lparam)));
+    if (Message != WM_MOUSEMOVE) c.Default();
+    return 0;
+  });
+}
+
+LRESULT on_kill_focus(COleControl& c, WPARAM, LPARAM) {
+  return guarded(kKillFocusLine, 0, [&]() -> LRESULT {
+    const LRESULT result = c.Default();
+    view(c).EndGesture();
+    return result;
+  });
+}
+
 constexpr zwin::ocx::MessageEntry kMessageMap[] = {
+    {WM_MOUSEMOVE, on_mouse<WM_MOUSEMOVE>},
+    {WM_LBUTTONDOWN, on_mouse<WM_LBUTTONDOWN>},
+    {WM_LBUTTONUP, on_mouse<WM_LBUTTONUP>},
+    {WM_LBUTTONDBLCLK, on_mouse<WM_LBUTTONDBLCLK>},
+    {WM_RBUTTONDOWN, on_mouse<WM_RBUTTONDOWN>},
+    {WM_RBUTTONUP, on_mouse<WM_RBUTTONUP>},
+    {WM_RBUTTONDBLCLK, on_mouse<WM_RBUTTONDBLCLK>},
+    {WM_KILLFOCUS, on_kill_focus},
     {WM_NCCREATE, on_nc_create},
     {WM_NCDESTROY, on_nc_destroy},
     {WM_VSCROLL, on_scroll<SB_VERT>},

@@ -33,6 +33,13 @@ enum EventId : DISPID {
   kMouseMoveActual = 12,
 };
 
+// The button messages of the left and of the right button.
+inline bool is_left_button(UINT m) { return m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_LBUTTONDBLCLK; }
+inline bool is_right_button(UINT m) { return m == WM_RBUTTONDOWN || m == WM_RBUTTONUP || m == WM_RBUTTONDBLCLK; }
+
+// Whether an error is the "Aborted" that ends a mouse gesture.
+inline bool is_aborted(const COleDispatchException& e) { return (e.m_scError & 0xFFFF) == ZGERRABORTED; }
+
 // The source name of the catch-all reports of the control.
 inline constexpr const char* kSource = "ZViewCtl";
 
@@ -74,8 +81,26 @@ class CZViewCtrl final : public CZivraOcx {
   void GetImageResolution(ImageDesc image, DWORD* xdpi, DWORD* ydpi);
   // The window's client area, or the extent when the control has no window.
   RECT ClientArea();
+  // --- Mouse gestures -------------------------------------------------------
+  // Sends a mouse message (or the cancel message 2) to the handlers of the
+  // buttons; fires MouseMoveActual for a move over the page.
+  void DispatchMouse(UINT message, UINT keys, LONG x, LONG y);
   // Cancels the mouse gesture in progress.
   void EndGesture();
+  // A handler of one button's messages; it ends its gesture by raising
+  // 20028.
+  using GestureHandler = void (CZViewCtrl::*)(UINT message, UINT keys, LONG x, LONG y, BOOL left);
+  static GestureHandler HandlerOfMode(SHORT mode);
+  void NormalGestureHandler(UINT message, UINT keys, LONG x, LONG y, BOOL left);
+  void BandZoomGestureHandler(UINT message, UINT keys, LONG x, LONG y, BOOL left);
+  void ClickZoomGestureHandler(UINT message, UINT keys, LONG x, LONG y, BOOL left);
+  void PanGestureHandler(UINT message, UINT keys, LONG x, LONG y, BOOL left);
+  void ZoneGestureHandler(UINT message, UINT keys, LONG x, LONG y, BOOL left);
+  // Zooms onto a band (with a point: only when the point lies in it).
+  void ZoomToBand(const POINT* point, RECT band);
+  // The part of the client area the page covers.
+  RECT UsableArea();
+  BOOL InUsableArea(LONG x, LONG y);
   // --- Zones -----------------------------------------------------------------
   // The zone of a number (0: none); 20104 outside 0 to ZoneCount.
   zview::ViewZone* FindZone(LONG n);
@@ -98,6 +123,14 @@ class CZViewCtrl final : public CZivraOcx {
   void DrawZone(HDC dc, const zview::ViewZone& z, const RECT* clip, bool handles);
   void DrawFrame(HDC dc, const RECT& r, int rop, SHORT border, COLORREF pen_colour, SHORT width, SHORT fill,
                  COLORREF fill_colour, const RECT* clip);
+  // The dotted outline of a band or of a zone being edited; drawn twice it
+  // is gone.
+  void DrawTrackingOutline(HDC dc, const RECT& outline);
+  // A zone with its handles on a client device context of the window.
+  void DrawZoneOnWindow(const zview::ViewZone& z);
+  LONG ZoneAtPoint(POINT p);
+  void InvalidateZone(const zview::ViewZone* z);
+  void CaptureAndClip();
   std::vector<std::unique_ptr<zview::ViewZone>> zones_;
 
   // --- Painting and scrolling -----------------------------------------------
@@ -313,6 +346,32 @@ class CZViewCtrl final : public CZivraOcx {
   BOOL display_pending_ = FALSE;
   SHORT largest_term_ = 255;
   BOOL scroll_guard_ = FALSE;
+  // Mouse gestures: which button's gesture is in progress, the band of the
+  // zoom modes, the pan.
+  BOOL left_active_ = FALSE;
+  BOOL right_active_ = FALSE;
+  RECT band_{};
+  BOOL banding_ = FALSE;
+  BOOL band_ready_ = FALSE;
+  UINT expected_up_ = 0;
+  BOOL panning_ = FALSE;
+  POINT pan_last_{};
+  HCURSOR hand_cursor_ = 0;
+  LONG pan_scrolled_x_ = 0;
+  LONG pan_scrolled_y_ = 0;
+  // Zone editing.
+  BOOL resizing_ = FALSE;
+  BOOL moving_ = FALSE;
+  BOOL creating_ = FALSE;
+  int handle_index_ = -1;
+  BOOL cursor_saved_ = FALSE;
+  HCURSOR saved_cursor_ = 0;
+  RECT outline_{};
+  POINT grab_{};
+  POINT down_point_{};
+  BOOL double_click_ = FALSE;
+  BOOL zone_click_pending_ = FALSE;
+  BOOL zone_drag_ = FALSE;
   // The error a property exchange recorded last (a setter's refusal).
   LONG exchange_error_ = 0;
   BOOL resetting_ = FALSE;
@@ -334,6 +393,18 @@ class CZViewCtrl final : public CZivraOcx {
   // DisplayChange).
   void FireViewEvent(DISPID id);
   void CheckScaleTerm(SHORT value);
+  void FinishBand(BOOL click_zoom);
+  void StartBand(LONG x, LONG y);
+  void EndPan();
+  void ClipCursorToUsableArea();
+  void SetEditCursor(HCURSOR cursor);
+  void RestoreEditCursor();
+  void ZoneGestureStep(UINT message, UINT keys, LONG x, LONG y, BOOL left);
+  void PanStep(UINT message, LONG x, LONG y, BOOL left);
+  void ZoneButtonDown(LONG x, LONG y, SHORT mode);
+  void ZoneButtonUp(LONG x, LONG y);
+  void ZoneMouseMove(LONG x, LONG y);
+  void FinishZoneGesture();  // raises "Aborted"
   zview::ViewZone* ZoneForRead();
   zview::ViewZone& ZoneForWrite();
   float ZoneDimension(LONG ZRQUnitRect::*field);

@@ -1,6 +1,7 @@
 // Drawing the zones over the page: border, fill and captions, and the
 // sizing handles of the active zone.
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -18,15 +19,6 @@ bool meets(const RECT& a, const RECT* clip) {
   if (clip == nullptr) return true;
   RECT overlap{};
   return IntersectRect(&overlap, &a, clip) != FALSE;
-}
-
-// The eight sizing handles around a window rectangle.
-std::array<RECT, 8> handles_of(const RECT& w) {
-  const LONG l = w.left, t = w.top, r = w.right, b = w.bottom;
-  const LONG e = l + (r - l - 8) / 2, m = t + (b - t - 8) / 2;
-  return {RECT{l - 4, t - 4, l + 4, t + 4}, RECT{r - 5, t - 4, r + 3, t + 4}, RECT{l - 4, b - 5, l + 4, b + 3},
-          RECT{r - 5, b - 5, r + 3, b + 3}, RECT{e, t - 4, e + 8, t + 4},     RECT{l - 4, m, l + 4, m + 8},
-          RECT{r - 5, m, r + 3, m + 8},     RECT{e, b - 5, e + 8, b + 3}};
 }
 
 }  // namespace
@@ -79,7 +71,7 @@ void CZViewCtrl::DrawZone(HDC dc, const zview::ViewZone& z, const RECT* clip, bo
   DrawFrame(dc, z.window, R2_COPYPEN, z.border_style, z.border_colour, z.border_width, z.fill_style, z.fill_colour,
             clip);
   if (handles) {
-    for (const RECT& h : handles_of(z.window)) DrawFrame(dc, h, R2_NOTXORPEN, 1, z.border_colour, 0, 0, z.border_colour, clip);
+    for (const RECT& h : zview::zone_handles(z.window)) DrawFrame(dc, h, R2_NOTXORPEN, 1, z.border_colour, 0, 0, z.border_colour, clip);
   }
   RECT caption = z.window;
   InflateRect(&caption, -(z.border_width + 2), -(z.border_width + 2));
@@ -101,9 +93,32 @@ void CZViewCtrl::DrawZone(HDC dc, const zview::ViewZone& z, const RECT* clip, bo
   }
 }
 
+// While a zone is being edited, its outline takes the active zone's place.
 void CZViewCtrl::DrawZones(HDC dc, const RECT& clip) {
   for (size_t i = 0; i < zones_.size(); ++i) {
     SelectObject(dc, InternalGetFont().GetFontHandle());
-    DrawZone(dc, *zones_[i], &clip, static_cast<SHORT>(i + 1) == ZoneActive);
+    const bool active = static_cast<SHORT>(i + 1) == ZoneActive;
+    if (active && zone_drag_) {
+      DrawTrackingOutline(dc, outline_);
+      continue;
+    }
+    DrawZone(dc, *zones_[i], &clip, active);
   }
+}
+
+// The outline is drawn in order whichever way the mouse went from its
+// anchor, so that a band dragged up or left shows too.
+void CZViewCtrl::DrawTrackingOutline(HDC dc, const RECT& outline) {
+  const RECT r{std::min(outline.left, outline.right), std::min(outline.top, outline.bottom),
+               std::max(outline.left, outline.right), std::max(outline.top, outline.bottom)};
+  DrawFrame(dc, r, R2_NOTXORPEN, 3, GetSysColor(COLOR_WINDOWTEXT), 0, 1, 0, nullptr);
+}
+
+void CZViewCtrl::DrawZoneOnWindow(const zview::ViewZone& z) {
+  const HWND window = GetHwnd();
+  HDC dc = window != 0 ? GetDC(window) : 0;
+  if (dc == 0) return;
+  SelectObject(dc, InternalGetFont().GetFontHandle());
+  DrawZone(dc, z, nullptr, true);
+  ReleaseDC(window, dc);
 }

@@ -6,6 +6,7 @@
 
 #include "filterhub.h"
 #include "ipl/formats.h"
+#include "ipl/storage.h"
 #include "scan_ctrl.h"
 #include "zctl/services.h"
 #include "win/ui/gdi.h"
@@ -153,18 +154,19 @@ void CZScanCtrl::FirePageEnd(char* fileName, BOOL front, DWORD imageSize, DWORD 
 }
 
 // The page as a bitmap in a memory device context; what the host draws
-// through PAhDC becomes the page. The page is held coded in the output
-// compression, so the bitmap is made from a copy in lines, and the drawn
-// copy is coded into the page again.
+// through PAhDC becomes the page. The memory filter makes a bitmap only of
+// lines, so a page held coded (the board's G4) is first decoded in place
+// into the lines the page is then held as.
 void CZScanCtrl::FirePageAnnotate(zscan::ScanJob& job) {
-  ImageDesc lines = 0;
-  ZERR status = ZVStorageImageCreate(StorageSession, nullptr, "MEM", FALSE, &lines);
-  if (status == 0) SetImageAttr(lines, IMGATTR_COMPFORMAT, ZGCOMPRAW, &status);
-  if (status == 0) status = ZVStorageImageCopy(StorageSession, job.pageImage, lines);
+  const ImageDesc page = job.pageImage;
+  ImageDesc held = 0;
+  HIPLIMAGE lines = 0;
+  ZERR status = IPLStorageGetImage(page, &held, &lines, ZGCOMPRAW, 0);
+  if (held != 0 && held != page) DeleteImageDesc(held);  // a copy: the page is not in memory
   HDC dc = CreateCompatibleDC(0);
-  if (status == 0) SetImageAttr(lines, IMGATTR_MEMKIND, kKindBitmap, &status);
+  if (status == 0) SetImageAttr(page, IMGATTR_MEMKIND, kKindBitmap, &status);
   HBITMAP bitmap = 0;
-  if (status == 0) bitmap = static_cast<HBITMAP>(GetImageAttr(lines, IMGATTR_MEMIMAGE, &status));
+  if (status == 0) bitmap = static_cast<HBITMAP>(GetImageAttr(page, IMGATTR_MEMIMAGE, &status));
   if (status == 0) {
     HGDIOBJ previous = SelectObject(dc, bitmap);
     props.PAhDC = static_cast<LONG>(dc);
@@ -177,12 +179,10 @@ void CZScanCtrl::FirePageAnnotate(zscan::ScanJob& job) {
     }
     props.PAhDC = 0;
     SelectObject(dc, previous);
-    SetImageAttr(lines, IMGATTR_MEMKIND, kKindBitmap, &status);
-    if (status == 0) SetImageAttr(lines, IMGATTR_MEMIMAGE, static_cast<LPARAM>(bitmap), &status);
-    if (status == 0) status = ZVStorageImageCopy(StorageSession, lines, job.pageImage);
+    SetImageAttr(page, IMGATTR_MEMKIND, kKindBitmap, &status);
+    if (status == 0) SetImageAttr(page, IMGATTR_MEMIMAGE, static_cast<LPARAM>(bitmap), &status);
   }
   DeleteDC(dc);
-  if (lines != 0) ZVStorageImageRemove(StorageSession, lines);
   ThrowIfFailed(status);
 }
 

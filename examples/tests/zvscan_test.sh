@@ -36,15 +36,32 @@ duplex_job() {  # SOURCE [zvscan options]
   lacks "sheet 4"
   has "summary: sheets=3 sides=6"
   has "document_pages=6"
+  printf '%s\n' "$out" > "$work/scan.log"
   out=$(bash "$here/check_scan.sh" bitonal "$work/out/letters.tif" "$work/paper" duplex 2>&1) ||
     fail "the document through $source"
 }
 duplex_job Module
+# The module source's chain (the sample's zpm.ini) read each side's two
+# barcodes; the blank backs have none.
+out=$(cat "$work/scan.log")
+has 'sheet 1 front codes: "ZV-001-F" "sheet 001 front"'
+has 'sheet 2 back codes: "ZV-002-B" "sheet 002 back"'
+lacks "sheet 1 back codes:"
+out=$(bash "$here/check_scan.sh" --codes "$work/scan.log" bitonal "$work/out/letters.tif" "$work/paper" duplex 2>&1) ||
+  fail "the codes through Module"
+has "check: the codes printed for the 6 sides are those on their pages"
+# The check tells codes that are not those of the side.
+sed -i 's/"sheet 002 back"/"sheet 002 front"/' "$work/scan.log"
+out=$(bash "$here/check_scan.sh" --codes "$work/scan.log" bitonal "$work/out/letters.tif" "$work/paper" duplex 2>&1) &&
+  fail "wrong codes pass the check"
+has "sheet 2 back: the codes printed"
 # The module loaded the board with the script it wrote for the CV-20, not
 # with the one given.
 script=$(cat "$ZIVRA_ROOT/c/ZIVRA/DRIVERS/LOADER.SCR" 2>/dev/null)
 grep -qF "LOADPRIM SCANNER CORVID CV20" <<<"$script" || fail "the module's load script: $script"
 duplex_job Desk --source Desk
+# Its chain (the sample's sched.ini) is empty: no codes.
+grep -q "codes:" "$work/scan.log" && { out=$(cat "$work/scan.log"); fail "codes read through Desk"; }
 # Scanned again into the same file: a new document, not six more pages.
 scan "$work/out/letters.tif" || fail "a second job exits with $?"
 has "document_pages=6"

@@ -40,11 +40,23 @@ done
 "$zvview" two.tif:2 second.png >/dev/null
 [ "$(pngtopnm second.png | pnmcut -left 0 -top 0 -width 120 -height 80 | ppmtopgm | pamsumm -max -brief)" = 0 ]
 [ "$(pngtopnm second.png | pnmcut -left 130 -top 0 -width 100 -height 80 | ppmtopgm | pamsumm -min -brief)" = 255 ]
+# --copy saves the whole page from the clipboard at 1:1, whatever the view.
+"$zvview" --scale 1:3 --rotate 1 --copy copy.png one.tif copied_view.png >/dev/null
+[ "$(size copy.png)" = "300 200" ]
+[ "$(pngtopnm copy.png | ppmtopgm | pgmtopbm -threshold | md5sum)" = "$(tifftopnm one.tif 2>/dev/null | md5sum)" ]
+# --zones draws the zones of a zone INI file: a solid black zone 40 pixels
+# square at (240, 150) where the page is white.
+printf '[Box]\r\nZViewZoneInfo=ZViewZoneInfo\r\nZoneBorderStyle=1\r\nZoneBorderWidth=1\r\nZoneBorderColor=0\r\nZoneFillStyle=0\r\nZoneFillColor=0\r\nZoneFontColor=0\r\nZoneHeight=40\r\nZoneWidth=40\r\nZoneTop=150\r\nZoneLeft=240\r\nZoneUnits=4\r\nZoneVisible=1\r\n' >"$work/zones.ini"
+"$zvview" --zones "$work/zones.ini" --mode 4 one.tif zoned.png >/dev/null
+[ "$(pngtopnm zoned.png | pnmcut -left 245 -top 155 -width 30 -height 30 | ppmtopgm | pamsumm -max -brief)" = 0 ]
+[ "$(pngtopnm raw.png | pnmcut -left 245 -top 155 -width 30 -height 30 | ppmtopgm | pamsumm -max -brief)" = 255 ]
 # No such file, no such page: status 1 with a reason.
 status=0; "$zvview" none.tif none.png 2>err.txt >/dev/null || status=$?
 [ "$status" = 1 ] && grep -q 'none.tif' err.txt
 status=0; "$zvview" two.tif:3 three.png 2>err.txt >/dev/null || status=$?
 [ "$status" = 1 ] && grep -q 'Invalid page number' err.txt
+status=0; "$zvview" --mode 7 one.tif x.png 2>err.txt >/dev/null || status=$?
+[ "$status" = 1 ] && grep -q 'BandingMode' err.txt
 status=0; "$zvview" --bogus one.tif x.png 2>err.txt >/dev/null || status=$?
 [ "$status" = 1 ] && grep -q '^usage' err.txt
 echo "zvview: pages, options and failures as expected"

@@ -337,26 +337,21 @@ void Decompressor::deliver_record(uint8_t* line, DWORD* length) {
   const std::span<const uint16_t> positions(ref_, ref_entries_);
 
   if (s_.dest == ZGCOMPREE && !reverse) {
-    const size_t bytes = ref_[-1];
+    const std::span<const uint16_t> record(ref_ - 1, line_entries_);
     if (!negate) {
-      std::memcpy(line, ref_ - 1, bytes);
-      *length = static_cast<DWORD>(bytes);
+      std::memcpy(line, record.data(), record[0]);
+      *length = record[0];
       return;
     }
-    // The other colour first: drop a leading change at column 0, or add one.
-    const bool starts_black = ref_[0] == 0;
-    const uint16_t out_bytes = static_cast<uint16_t>(starts_black ? bytes - 2 : bytes + 2);
-    uint8_t* at = line;
-    std::memcpy(at, &out_bytes, 2);
-    at += 2;
-    if (!starts_black) {
-      const uint16_t zero = 0;
-      std::memcpy(at, &zero, 2);
-      at += 2;
+    // Built in a block of ours, then copied: the caller's line need not be
+    // aligned.
+    auto* swapped = record_.as<uint16_t>();
+    if (runs::negate_record(record, {swapped, runs::encoded_entries(w) + 1}) != ZERR_OK) {
+      deliver_blank(line, length);
+      return;
     }
-    const size_t skip = starts_black ? 1 : 0;
-    std::memcpy(at, ref_ + skip, (ref_entries_ - skip) * sizeof(uint16_t));
-    *length = out_bytes;
+    std::memcpy(line, swapped, swapped[0]);
+    *length = swapped[0];
     return;
   }
 

@@ -28,6 +28,7 @@ struct Plan {
   bool to_gray = false;
   bool from_palette = false;  // palette indexes expanded through the map: JPEG holds none
   bool dynamic_after = false;
+  bool records = false;  // lines go from the decoder to the image as run-transition records
   DWORD dither = 0, threshold = 128;
 };
 

@@ -1,6 +1,7 @@
 // The line loop of the copy, and the passes over the whole page after it.
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "ipl/copy.h"
 #include "ipl/formats.h"
 #include "ipl/image.h"
+#include "runs/ree.h"
 #include "stgfilter.h"
 #include "threshold/dynamic_threshold.h"
 
@@ -23,7 +25,8 @@ namespace {
 struct LineBuffers {
   explicit LineBuffers(const CopyJob& job) {
     const size_t room = std::max<size_t>({job.source_layout.row_bytes(), job.source_layout.pitch, job.dst_row,
-                                          size_t{job.width} * 3}) + 8;
+                                          size_t{job.width} * 3, job.plan.records ? record_room(job.width) : 0}) +
+                        8;
     line.resize(room);
     gray.resize(job.plan.convert ? room : 0);
     out.resize(room);
@@ -31,8 +34,19 @@ struct LineBuffers {
   std::vector<uint8_t> line, gray, out;
 };
 
-// The next source line into `line`; once the coded data broke, white lines
-// (0 in every form but gray, where white is 0xFF).
+// A white line: the empty record, or 0 in every form of bitmap but gray,
+// where white is 0xFF.
+void white_line(const CopyJob& job, std::vector<uint8_t>& line) {
+  if (job.plan.records) {
+    const uint16_t w = static_cast<uint16_t>(job.width);
+    const uint16_t record[] = {runs::kEmptyRecordBytes, w, w, w, w};
+    std::memcpy(line.data(), record, sizeof record);
+    return;
+  }
+  std::fill(line.begin(), line.end(), job.bits > 1 ? 0xFF : 0);
+}
+
+// The next source line into `line`; once the coded data broke, white lines.
 ZERR read_line(CopyJob& job, DWORD y, std::vector<uint8_t>& line) {
   if (job.broken == ZERR_OK) {
     const ZERR r = job.reader->read(std::span(line));
@@ -43,7 +57,7 @@ ZERR read_line(CopyJob& job, DWORD y, std::vector<uint8_t>& line) {
       return r;
     }
   }
-  if (job.broken != ZERR_OK) std::fill(line.begin(), line.end(), job.bits > 1 ? 0xFF : 0);
+  if (job.broken != ZERR_OK) white_line(job, line);
   return ZERR_OK;
 }
 
@@ -103,6 +117,10 @@ ZERR stream_lines(CopyJob& job) {
   };
   for (DWORD y = 0; y < job.height; ++y) {
     if (ZERR r = read_line(job, y, buf.line); r != ZERR_OK) return stop(r, y);
+    if (job.plan.records) {
+      if (ZERR s = job.writer->write_record(buf.line, y + 1 == job.height); s != ZERR_OK) return stop(s, y);
+      continue;
+    }
     std::span<uint8_t> cur(buf.line);
     if (job.plan.convert) {
       if (ZERR s = convert_line(job, y, buf, palette_count, cur); s != ZERR_OK) return s;

@@ -12,15 +12,23 @@ namespace {
 bool is_stored_dib(DWORD format) { return format == ZGCOMPRAW || format == ZGCOMPPACKDIB; }
 
 // Whether an in-memory source can give its image's lines, and then the
-// image, asked for in the kind that suits the copy.
+// image, asked for in the kind that suits the copy. The reader takes raw and
+// run-transition lines alike, so a page is read in the form it is held in:
+// raw lines (or a device bitmap, which comes back as raw lines) are not
+// turned into runs only to be expanded again.
 bool memory_source_image(Attrs& src, DWORD bits, DWORD samples, HIPLIMAGE& image) {
   const DWORD offers = src.get(kAttrOffers);
   if (src.status() != ZERR_OK) return true;
+  const DWORD held = src.get(IMGATTR_MEMKIND);
+  if (src.status() != ZERR_OK) return true;
+  const bool bitonal = bits == 1 && samples == 1;
   DWORD kind = 0;
-  if (offers & 0x4) {
+  if ((offers & 0x2) && (held == 2 || held == 0x20)) {
+    kind = 2;
+  } else if (offers & 0x4) {
     kind = 4;
   } else if (offers & 0x2) {
-    kind = bits == 1 && samples == 1 ? 4 : 2;
+    kind = bitonal ? 4 : 2;
   } else if (offers & 0x20) {
     kind = 4;
   } else {
@@ -88,7 +96,10 @@ ZERR open_reader(CopyJob& job) {
   }
   if (job.src.status() != ZERR_OK) return job.src.status();
   seek_to_start(job.source, job.src_format, job.source_layout.pitch);
-  return make_reader(job.source, job.source_layout, job.reader);
+  // Bitonal lines that go unchanged into run-transition lines travel as the
+  // decoder's records when it has them.
+  job.plan.records = job.writer->takes_records() && !job.plan.convert && job.dest_layout.width == job.width;
+  return make_reader(job.source, job.source_layout, job.plan.records, job.reader);
 }
 
 }  // namespace imglib::copy

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codecs/callback_token.h"
+#include "codecs/codec_formats.h"
 #include "ipl/codec.h"
 #include "core/status.h"
 #include "ipl/formats.h"
@@ -57,8 +58,9 @@ class DecompReader final : public LineReader {
     if (decomp_ != 0) IPLDecompClose(decomp_);
   }
 
-  ZERR open(ImageDesc source, const SourceLayout& l) {
+  ZERR open(ImageDesc source, const SourceLayout& l, bool records) {
     layout_ = l;
+    records_ = records;
     context_.source = source;
     // A decompressor without strips takes the whole image as one stream.
     context_.strips_joined = l.format == ZGCOMPJPEG || l.strip_lines == 0;
@@ -71,7 +73,8 @@ class DecompReader final : public LineReader {
     const std::pair<DWORD, DWORD> props[] = {
         {IPLD_uWidth, l.width},          {IPLD_uBitsPerPixel, l.bits}, {IPLD_uColorPlanes, l.samples},
         {IPLD_uHeight, l.height},        {IPLD_uKFactor, l.k_factor},  {IPLD_uTileLength, l.strip_lines},
-        {IPLD_dwFmtFlags, flags},        {IPLD_dwDestCmpFmt, ZGCOMPRAW}, {IPLD_lpfnDataSrc, callback_.get()},
+        {IPLD_dwFmtFlags, flags},        {IPLD_dwDestCmpFmt, records ? DWORD{ZGCOMPREE} : DWORD{ZGCOMPRAW}},
+        {IPLD_lpfnDataSrc, callback_.get()},
         {IPLD_dwUserContext, context_token_.get()},
     };
     for (auto [id, value] : props) {
@@ -104,7 +107,9 @@ class DecompReader final : public LineReader {
           ended_ = true;
           return ZERR_BAD_DATA;
         }
-        if (length < layout_.row_bytes()) std::memset(line.data() + length, 0, layout_.row_bytes() - length);
+        if (!records_ && length < layout_.row_bytes()) {
+          std::memset(line.data() + length, 0, layout_.row_bytes() - length);
+        }
         return ZERR_OK;
       }
       if (!(flags & IPL_LINE_MORE)) {
@@ -129,6 +134,7 @@ class DecompReader final : public LineReader {
   HIPLDECOMP decomp_ = 0;
   DWORD pitch_ = 0;
   DWORD lines_ = 0;
+  bool records_ = false;
   bool ended_ = false;
 };
 
@@ -180,11 +186,12 @@ ZERR WINAPI retrieve_from_descriptor(LPBYTE buffer, DWORD room, DWORD* delivered
   return ImageDataRetrieve(*static_cast<ImageDesc*>(context), buffer, room, delivered);
 }
 
-ZERR make_reader(ImageDesc source, const SourceLayout& layout, std::unique_ptr<LineReader>& reader) {
+ZERR make_reader(ImageDesc source, const SourceLayout& layout, bool& records, std::unique_ptr<LineReader>& reader) {
   if (layout.width == 0 || layout.width > runs::kMaxWidth || layout.height == 0) return kBadSize;
   if (!decodable(layout.format)) return kBadFormat;
+  records = records && codec::is_fax(layout.format) && layout.width <= runs::kWidthAnyRecordFits;
   auto r = std::make_unique<DecompReader>();
-  if (ZERR s = r->open(source, layout); s != ZERR_OK) return s;
+  if (ZERR s = r->open(source, layout, records); s != ZERR_OK) return s;
   reader = std::move(r);
   return ZERR_OK;
 }

@@ -31,16 +31,24 @@ struct SourceLayout {
 class LineReader {
  public:
   virtual ~LineReader() = default;
-  // The next line into `line` (at least row_bytes()). -22 when the coded
-  // data cannot be decoded further; other failures are the filter's.
+  // The next line into `line` (at least row_bytes(); record_room() for a
+  // reader that gives records). -22 when the coded data cannot be decoded
+  // further; other failures are the filter's.
   virtual ZERR read(std::span<uint8_t> line) = 0;
   // Bytes of coded data taken so far.
   virtual DWORD data_offset() const = 0;
 };
 
+// Bytes a line given as a run-transition record may take: its length word,
+// a change at every column and at the width, and the copies.
+constexpr size_t record_room(DWORD width) { return 2 * (size_t{width} + 8); }
+
 // A reader for the open source descriptor, positioned at its start;
-// -32395 for a format that no reader decodes.
-ZERR make_reader(ImageDesc source, const SourceLayout& layout, std::unique_ptr<LineReader>& reader);
+// -32395 for a format that no reader decodes. With `records` asked for, a
+// facsimile page of a width whose every line fits a record gives its lines
+// as the decoder's run-transition records (length word first), with no
+// bitmap between; `records` is cleared when the reader gives bitmap lines.
+ZERR make_reader(ImageDesc source, const SourceLayout& layout, bool& records, std::unique_ptr<LineReader>& reader);
 
 // A reader of the lines of an in-memory image, straight from its line
 // table; -95 when the image does not match the layout.

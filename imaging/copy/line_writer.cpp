@@ -106,33 +106,51 @@ class ImageWriter final : public LineWriter {
   ImageWriter(ImageDesc d, HIPLIMAGE image, const DestLayout& l, DWORD pitch)
       : dest_(d), image_(image), layout_(l), pitch_(pitch) {
     if (l.format == ZGCOMPREE) {
+      // Room for a line of every column, and for its colours swapped.
       record_.resize(runs::encoded_entries(l.width) + 1);
+      swapped_.resize(record_.size() + 1);
     } else {
       line_.resize(std::max<DWORD>(pitch, 1));
     }
   }
 
+  bool takes_records() const override { return layout_.format == ZGCOMPREE; }
+
+  // A record is stored as it comes, with its colours swapped for a negated
+  // destination.
+  ZERR write_record(std::span<const uint8_t> record, bool last) override {
+    if (!takes_records() || record.size() < sizeof(uint16_t)) return kBadFormat;
+    uint16_t length = 0;
+    std::memcpy(&length, record.data(), sizeof length);
+    if (length > record.size()) return kBadFormat;  // a record never runs past its buffer
+    if (!(layout_.flags & ZGFMT_NEGATE_LINES)) return store_line(record.data(), length, last);
+    std::memcpy(record_.data(), record.data(), std::min<size_t>(length, 2 * record_.size()));
+    if (ZERR s = runs::negate_record(record_, swapped_); s != ZERR_OK) return s;
+    return store_line(swapped_.data(), swapped_[0], last);
+  }
+
   ZERR write(std::span<uint8_t> line, bool last) override {
     const size_t n = static_cast<size_t>((uint64_t{layout_.width} * layout_.bits * layout_.samples + 7) / 8);
-    const void* data = nullptr;
-    DWORD bytes = 0;
     if (layout_.format == ZGCOMPREE) {
       // Run-transition lines keep their order; only the polarity is the
       // descriptor's.
       if (layout_.flags & ZGFMT_NEGATE_LINES) runs::invert_bytes(line.first(n));
       if (ZERR s = runs::encode_record(line.first(n), layout_.width, record_); s != ZERR_OK) return s;
-      data = record_.data();
-      bytes = record_[0];
-    } else {
-      std::memcpy(line_.data(), line.data(), std::min<size_t>(n, pitch_));
-      std::span<uint8_t> stored = std::span(line_).first(std::min<size_t>(n, pitch_));
-      if (layout_.samples == 1) {
-        if (layout_.bits == 1 && !(layout_.flags & ZGFMT_REVERSE_LINES)) runs::reverse_bits(stored);
-        if (layout_.flags & ZGFMT_NEGATE_LINES) runs::invert_bytes(stored);
-      }
-      data = line_.data();
-      bytes = pitch_;
+      return store_line(record_.data(), record_[0], last);
     }
+    std::memcpy(line_.data(), line.data(), std::min<size_t>(n, pitch_));
+    std::span<uint8_t> stored = std::span(line_).first(std::min<size_t>(n, pitch_));
+    if (layout_.samples == 1) {
+      if (layout_.bits == 1 && !(layout_.flags & ZGFMT_REVERSE_LINES)) runs::reverse_bits(stored);
+      if (layout_.flags & ZGFMT_NEGATE_LINES) runs::invert_bytes(stored);
+    }
+    return store_line(line_.data(), pitch_, last);
+  }
+
+ private:
+  static constexpr DWORD kAttrStoredBytes = 133;
+
+  ZERR store_line(const void* data, DWORD bytes, bool last) {
     total_ += bytes;
     if (last) {
       // The filter learns what it holds before the image is complete.
@@ -143,18 +161,18 @@ class ImageWriter final : public LineWriter {
     return IPLImageDataStore(image_, data, bytes, 1, last ? DWORD{IPL_STORE_LAST} : DWORD{0});
   }
 
- private:
-  static constexpr DWORD kAttrStoredBytes = 133;
   ImageDesc dest_;
   HIPLIMAGE image_;
   DestLayout layout_;
   DWORD pitch_;
-  std::vector<uint16_t> record_;
+  std::vector<uint16_t> record_, swapped_;
   std::vector<uint8_t> line_;  // the image's pitch, its padding kept 0
   DWORD total_ = 0;
 };
 
 }  // namespace
+
+ZERR LineWriter::write_record(std::span<const uint8_t>, bool) { return kBadFormat; }
 
 ZERR WINAPI store_to_descriptor(LPBYTE buffer, DWORD bytes, LPVOID context) {
   return store(*static_cast<ImageDesc*>(context), buffer, bytes, 0);

@@ -29,6 +29,10 @@ class LineWriter {
   // Stores one line (at least the destination's row bytes, writable: a
   // writer may turn it into its stored form in place); `last` ends the image.
   virtual ZERR write(std::span<uint8_t> line, bool last) = 0;
+  // Whether the writer also takes lines as run-transition records of the
+  // destination's width, and stores one (its length word first).
+  virtual bool takes_records() const { return false; }
+  virtual ZERR write_record(std::span<const uint8_t> record, bool last);
 };
 
 // A writer for the destination, which is open for writing at its start;

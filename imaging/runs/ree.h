@@ -30,6 +30,10 @@ inline constexpr size_t kMinCopies = 4;
 inline constexpr uint32_t kMaxWidth = 0xFFFF;
 inline constexpr uint32_t kMaxRecordBytes = 0xFFFF;
 
+// Up to this width the record of any line, a change at every column and
+// then the copies, has a 16-bit length, with room for one more change.
+inline constexpr uint32_t kWidthAnyRecordFits = (kMaxRecordBytes - 2 * kEncoderCopies - 2) / 2 - 1;
+
 // The empty (all-white) record: L = 10 and four copies of the width.
 inline constexpr uint16_t kEmptyRecordBytes = 10;
 
@@ -112,6 +116,13 @@ size_t intersect_pairs(std::span<const uint16_t> a, std::span<const uint16_t> b,
 // width), -24 for a width above kMaxWidth.
 ZERR unite(std::span<const uint16_t> a, std::span<const uint16_t> b, std::span<uint16_t> out, uint32_t width);
 ZERR intersect(std::span<const uint16_t> a, std::span<const uint16_t> b, std::span<uint16_t> out, uint32_t width);
+
+// The record of the same line with its colours swapped, into `out` (which
+// must not overlap it): a change at column 0 is dropped, or one is put in
+// front, so the length becomes L - 2 or L + 2. `out` needs L / 2 + 1
+// entries (-27). -22 for a record without positions, -24 when L + 2 would
+// not fit 16 bits.
+ZERR negate_record(std::span<const uint16_t> record, std::span<uint16_t> out);
 
 // A copy of a record in a block of L + 10 bytes (the extra bytes zero), for
 // an edit that may grow the line. -22 for a malformed record.

@@ -83,8 +83,7 @@ ZERR encode(std::span<const uint8_t> raw, uint32_t width, std::span<uint16_t> ou
 
 ZERR encode_line(std::span<const uint8_t> raw, uint32_t width, std::span<uint16_t> out, uint16_t& length) {
   // Up to this width even a line of alternating pixels has a 16-bit length.
-  constexpr uint32_t kLengthAlwaysFits = (kMaxRecordBytes - 2 * kEncoderCopies - 2) / 2 - 1;
-  if (width <= kLengthAlwaysFits) {
+  if (width <= kWidthAnyRecordFits) {
     size_t count = 0;
     const ZERR status = encode(raw, width, out, count);
     if (status == ZERR_OK) length = static_cast<uint16_t>(record_bytes(count));

@@ -23,4 +23,19 @@ ZERR copy_record(std::span<const uint16_t> record, std::vector<uint16_t>& out) {
   return ZERR_OK;
 }
 
+ZERR negate_record(std::span<const uint16_t> record, std::span<uint16_t> out) {
+  const auto entries = record_entries(record);
+  if (!entries || entries->empty()) return ZERR_BAD_DATA;
+  const bool starts_black = (*entries)[0] == 0;
+  const size_t keep = entries->size() - (starts_black ? 1 : 0);
+  const size_t needed = 1 + keep + (starts_black ? 0 : 1);
+  if (out.size() < needed) return ZERR_BUFFER_SMALL;
+  if (!starts_black && record[0] > kMaxRecordBytes - 2) return ZERR_BAD_PARAM;
+  out[0] = static_cast<uint16_t>(starts_black ? record[0] - 2 : record[0] + 2);
+  size_t at = 1;
+  if (!starts_black) out[at++] = 0;
+  std::copy_n(entries->end() - static_cast<std::ptrdiff_t>(keep), keep, out.begin() + static_cast<std::ptrdiff_t>(at));
+  return ZERR_OK;
+}
+
 }  // namespace imglib::runs

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "ccitt_stream.h"
 #include "copy/quantize.h"
 #include "copy_files.h"
 #include "imglib.h"
@@ -416,6 +417,127 @@ TEST_F(IplCopyMemory, TwoPassQuantisationIntoAFileIsRefused) {
     EXPECT_EQ(CloseImage(dst), 0);
   }
   EXPECT_TRUE(read_tiff(out) == page) << "the colour page was written first";
+}
+
+// The bitonal test page with a white line and a black one.
+Picture facsimile_page(unsigned w, unsigned h) {
+  Picture p = bitonal(w, h);
+  std::fill_n(p.data.begin() + 10 * p.row_bytes(), p.row_bytes(), 0);
+  std::fill_n(p.data.begin() + 20 * p.row_bytes(), p.row_bytes(), 0xFF);
+  p.data[21 * p.row_bytes() - 1] &= static_cast<uint8_t>(0xFF00 >> (w % 8 == 0 ? 8 : w % 8));
+  return p;
+}
+
+// The other colour at every pixel; the bits past the width stay clear.
+Picture inverted(Picture p) {
+  const unsigned spare = (8 - p.width % 8) % 8;
+  for (unsigned y = 0; y < p.height; ++y) {
+    uint8_t* row = p.data.data() + y * p.row_bytes();
+    for (size_t i = 0; i < p.row_bytes(); ++i) row[i] ^= 0xFF;
+    row[p.row_bytes() - 1] &= static_cast<uint8_t>(0xFF << spare);
+  }
+  return p;
+}
+
+// Facsimile pages, from a file or held coded in memory, copied into a
+// run-transition image: the image holds the page, its colours swapped when
+// exactly one of the two sides is negated.
+TEST_F(IplCopyMemory, FacsimilePagesIntoRunTransitionImage) {
+  struct Case {
+    const char* name;
+    DWORD coding;
+    bool from_file;
+    DWORD src_flags, dst_flags;
+  };
+  constexpr DWORD kNegate = ZGFMT_NEGATE_LINES;
+  const Case cases[] = {
+      {"g4_file", ZGCOMPG4, true, 0, 0},         {"g4_file_negated_image", ZGCOMPG4, true, 0, kNegate},
+      {"g4_negated_source", ZGCOMPG4, false, kNegate, 0}, {"g3_1d", ZGCOMPG31D, false, 0, 0},
+      {"g3_2d_both_negated", ZGCOMPG32D, false, kNegate, kNegate}, {"mh", ZGCOMPTIFF2, false, 0, kNegate},
+  };
+  const Picture page = facsimile_page(301, 57);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Desc file;
+    ImageDesc coded = 0;
+    if (c.from_file) {
+      const std::string in = temp(std::string(c.name) + ".tif");
+      write_tiff(in, page, Coding::g4);
+      ASSERT_EQ(file.open(in), 0);
+    } else {
+      coded = page_in_memory(c.name, page, Coding::none, c.coding);
+      ASSERT_EQ(attr(coded, IMGATTR_COMPFORMAT), c.coding);
+      ZERR s = 0;
+      SetImageAttr(coded, IMGATTR_FORMATFLAGS, static_cast<LPARAM>(attr(coded, IMGATTR_FORMATFLAGS) | c.src_flags), &s);
+      ASSERT_EQ(s, 0);
+    }
+    ImageDesc mem = memory(ZGCOMPRAW);
+    ZERR s = 0;
+    SetImageAttr(mem, IMGATTR_FORMATFLAGS, static_cast<LPARAM>(c.dst_flags), &s);
+    EXPECT_EQ(IPLImageCopy(c.from_file ? file.get() : coded, mem, settings_), 0);
+    EXPECT_EQ(get(IPLS_uLinesDecomped), page.height);
+    EXPECT_EQ(attr(mem, IMGATTR_COMPFORMAT), static_cast<DWORD>(ZGCOMPREE));
+    const bool swapped = ((c.src_flags ^ c.dst_flags) & kNegate) != 0;
+    EXPECT_TRUE(memory_picture(mem) == (swapped ? inverted(page) : page));
+    DeleteImageDesc(mem);
+    if (coded != 0) DeleteImageDesc(coded);
+  }
+}
+
+// A G4 page whose data ends early or goes bad part-way, copied into a
+// run-transition image, ends as a copy into bitmap lines does: the same
+// status, line count, data offset and pixels (white after the damage).
+TEST_F(IplCopyMemory, BrokenFacsimileIntoRunTransitionImage) {
+  const Picture half = facsimile_page(800, 500), full_page = facsimile_page(800, 1000);
+  imgtest::Page p(800, 500);
+  p.bits = half.data;
+  const std::vector<uint8_t> cut = imgtest::ccitt_encode(p, ZGCOMPG4, 0, 4096);
+  imgtest::Page whole(800, 1000);
+  whole.bits = full_page.data;
+  std::vector<uint8_t> zeroed = imgtest::ccitt_encode(whole, ZGCOMPG4, 0, 4096);
+  std::fill_n(zeroed.begin() + static_cast<std::ptrdiff_t>(zeroed.size() / 3), 16, 0);
+  std::vector<uint8_t> garbled = imgtest::ccitt_encode(whole, ZGCOMPG4, 0, 4096);
+  uint32_t x = 12345;
+  for (size_t i = garbled.size() / 2; i < garbled.size() / 2 + 64; ++i) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    garbled[i] = static_cast<uint8_t>(x);
+  }
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>& coded;
+  };
+  set(IPLS_dwCopyOptions, 4);
+  for (const Case& c : {Case{"cut", cut}, Case{"zeroed", zeroed}, Case{"garbled", garbled}}) {
+    SCOPED_TRACE(c.name);
+    const std::string in = temp(std::string(c.name) + "_broken.tif"), out = temp(std::string(c.name) + "_lines.tif");
+    write_tiff(in, full_page, Coding::g4, &c.coded);
+    ZERR as_lines = 0;
+    DWORD lines = 0, offset = 0;
+    {
+      Desc src, dst;
+      ASSERT_EQ(src.open(in), 0);
+      ASSERT_EQ(dst.create(out, ZGCOMPRAW, ZGFMT_REVERSE_LINES), 0);
+      as_lines = IPLImageCopy(src, dst, settings_);
+      lines = get(IPLS_uLinesDecomped);
+      offset = get(IPLS_dwCompDataOffset);
+      EXPECT_EQ(CloseImage(dst), 0);
+    }
+    ImageDesc mem = memory(ZGCOMPRAW);
+    {
+      Desc src;
+      ASSERT_EQ(src.open(in), 0);
+      EXPECT_EQ(IPLImageCopy(src, mem, settings_), as_lines);
+    }
+    EXPECT_EQ(get(IPLS_uLinesDecomped), lines);
+    EXPECT_EQ(get(IPLS_dwCompDataOffset), offset);
+    EXPECT_EQ(attr(mem, IMGATTR_COMPFORMAT), static_cast<DWORD>(ZGCOMPREE));
+    EXPECT_TRUE(memory_picture(mem) == read_tiff(out));
+    if (c.name == std::string("cut")) {
+      EXPECT_EQ(as_lines, ZERR_BAD_DATA);
+      EXPECT_EQ(lines, 500u);
+    }
+    DeleteImageDesc(mem);
+  }
 }
 
 TEST_F(IplCopyMemory, MoveHandsOverOrCopies) {

@@ -118,9 +118,15 @@ class ViewForm : public testing::Test {
     library_ = LoadLibraryA(ZV_ZVIEW);
     ASSERT_NE(library_, 0u);
     ASSERT_EQ(call_export(library_, "DllRegisterServer"), S_OK);
-    form_ = std::make_unique<zv::container::Form>(kWidth + 40, kHeight + 40);
-    form_->on_event([this](const zv::container::Event& e) { events_.push_back(e.control + "." + e.name); });
+    new_form();
     zwin_test_message_beeps(nullptr);
+  }
+  // A new, empty form (the old one and its controls go), its events
+  // recorded.
+  void new_form(int width = kWidth + 40, int height = kHeight + 40) {
+    form_.reset();
+    form_ = std::make_unique<zv::container::Form>(width, height);
+    form_->on_event([this](const zv::container::Event& e) { events_.push_back(e.control + "." + e.name); });
   }
   void TearDown() override {
     form_.reset();
@@ -215,6 +221,25 @@ class ViewForm : public testing::Test {
       c.bgr.insert(c.bgr.end(), row, row + static_cast<size_t>(c.width) * 3);
     }
     return c;
+  }
+
+  // The pixels of the client area as they are now, without a repaint (what
+  // gestures draw straight on the window stays in it).
+  zwin::ui::Picture shown() {
+    RECT client{};
+    GetClientRect(window(), &client);
+    HDC screen = GetDC(window());
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP copy = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(memory, copy);
+    BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    zwin::ui::Picture p;
+    EXPECT_TRUE(zwin::ui::render_bitmap(copy, &p));
+    DeleteObject(copy);
+    DeleteDC(memory);
+    ReleaseDC(window(), screen);
+    return p;
   }
 
   std::unique_ptr<zv::container::Form> form_;

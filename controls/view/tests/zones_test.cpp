@@ -258,6 +258,37 @@ TEST_F(Clipboard, TheWholePageOneToOneWhateverTheView) {
   EXPECT_EQ(picture().bgr, before.bgr);
 }
 
+// A zone's copy is the window's pixels of the zone as displayed, here at
+// 2:1 so that it differs from the page's own pixels.
+TEST_F(Clipboard, AZoneCopyIsTheWindowsPixelsOfTheZone) {
+  create();
+  ztest::write_file("C:\\PAGES\\keep", "");
+  write_tiff("C:\\PAGES\\p.tif", {{120, 90, 100, 100}});
+  put(u"Gray", bool_value(false));
+  put(u"ScaleN", short_value(1));
+  put(u"ScaleM", short_value(2));
+  ASSERT_EQ(show("C:\\PAGES\\p.tif"), 0);
+  ASSERT_EQ(put(u"ZoneAction", short_value(3)), 0);
+  put(u"ZoneUnits", short_value(2));
+  put(u"ZoneLeft", long_value(10));
+  put(u"ZoneTop", long_value(5));
+  put(u"ZoneWidth", long_value(40));
+  put(u"ZoneHeight", long_value(30));
+  put(u"ZoneVisible", bool_value(false));  // the copy shows the page, not the zone's frame
+  ASSERT_EQ(call(u"Refresh"), 0);
+  const zwin::ui::Picture window = picture();
+  ASSERT_EQ(put(u"ZoneAction", short_value(9)), 0);
+  HBITMAP held = zwin::ui::clipboard_bitmap();
+  ASSERT_NE(held, 0u);
+  zwin::ui::Picture copied;
+  ASSERT_TRUE(zwin::ui::render_bitmap(held, &copied));
+  ASSERT_EQ(copied.width, 80);
+  ASSERT_EQ(copied.height, 60);
+  for (int y = 0; y < copied.height; ++y) {
+    for (int x = 0; x < copied.width; ++x) ASSERT_EQ(copied.pixel(x, y), window.pixel(20 + x, 10 + y)) << x << "," << y;
+  }
+}
+
 TEST_F(Clipboard, FailingStepsRaiseAndLeaveNothingBehind) {
   create();
   ztest::write_file("C:\\PAGES\\keep", "");

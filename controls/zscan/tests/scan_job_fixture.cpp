@@ -122,6 +122,7 @@ void ScanJobForm::SetUp() {
   options.reserve = false;
   options.diskSource = disk_source_;
   options.slot["ScannerPages"] = feeder(sheets_);
+  for (const auto& [key, value] : slot_keys_) options.slot[key] = value;
   board_ = std::make_unique<zdtest::SimulatedSession>(options);
   ASSERT_EQ(board_->open(), 0) << board_->failed_step();
   ztest::write_file("C:\\WINDOWS\\Zivra200.ini",

@@ -53,6 +53,7 @@ class ScanJobForm : public ZScanForm {
   std::string joined() const;
 
   int sheets_ = 2;
+  std::map<std::string, std::string> slot_keys_;  // more keys of the board's slot
   bool disk_source_ = false;
   std::unique_ptr<zdtest::SimulatedSession> board_;
   zscan::JobEngine* engine_ = nullptr;

@@ -7,6 +7,7 @@
 #include "filterhub.h"
 #include "scan_job_fixture.h"
 #include "zctl/services.h"
+#include "win/testing.h"
 #include "win/ui/testing.h"
 #include "zvdlg310.h"
 #include "zrq/storage.h"
@@ -368,10 +369,12 @@ TEST_F(AsyncJob, NoTimerEndsTheJobItStarted) {
   EXPECT_FALSE(control().JobStarting);
   EXPECT_EQ(log_from("ZVScanAbort"), "ZVScanAbort ZVTasksFlush ");
   EXPECT_EQ(count("BatchEnd"), 0u);
-  // The device takes the next job: the sheets the ended job had not taken.
+  // The device takes the next job: the sheets the ended job had not taken
+  // (its board fed one: the job's pre-scan count keeps one side ahead, and
+  // the second request went back unserved).
   log().clear();
   EXPECT_EQ(action(4), 0);
-  EXPECT_EQ(count("PageEnd"), 2u);
+  EXPECT_EQ(count("PageEnd"), 3u);
 }
 
 TEST_F(AsyncJob, UnreserveFromAHandlerAbortsTheJob) {
@@ -493,6 +496,39 @@ TEST_F(StoppedJob, StopLetsTheStartedPagesIn) {
   EXPECT_EQ(log().back(), "ZVTasksFlush");
   EXPECT_EQ(count("Error(" + std::to_string(kPaperOut) + ")"), 0u);
   EXPECT_EQ(pages_of("C:\\ZIVRA\\stopped.tif"), 2);
+}
+
+// A scanner that stops delivering after its first sheet: the control has
+// no page time-out of its own; the scanning API's (DeviceTimeout, 15 s)
+// ends the job on the test clock, the page before it kept.
+class StalledJob : public ScanJob {
+ protected:
+  StalledJob() {
+    sheets_ = 3;
+    slot_keys_["ScannerStallSheet"] = "2";
+  }
+  void TearDown() override {
+    zwin_test_clock_release();
+    ScanJob::TearDown();
+  }
+};
+
+TEST_F(StalledJob, TheScanningApisTimeOutEndsTheJob) {
+  reserve();
+  batch_into("C:\\ZIVRA\\stalled.tif");
+  zwin_test_clock_set(1000000);
+  DWORD waited = 0;
+  handlers_["Idle"] = [&](const Event&) {
+    zwin_test_clock_advance(250);
+    waited += 250;
+  };
+  ASSERT_EQ(action(4), 0);
+  EXPECT_EQ(count("PageDone(0)"), 1u);
+  EXPECT_EQ(log_from("Error"), "Error(20044) BatchEnd ZVScanAbort ZVTasksFlush ");
+  EXPECT_GT(waited, 15000u);
+  EXPECT_LT(waited, 17000u);
+  EXPECT_EQ(pages_of("C:\\ZIVRA\\stalled.tif"), 1);
+  EXPECT_EQ(get_long(u"DeviceBusy"), 0);
 }
 
 // Write modes: overwrite replaces page 1, insert (into a document that is

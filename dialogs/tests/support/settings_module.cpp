@@ -28,6 +28,7 @@ struct Instance {
   char config[80];  // a software source's configuration
   DWORD resultCount;
   DWORD pages;  // pages processed since the results were set
+  DWORD image;  // hID: the page's image, passed on unchanged
   ZdtPageResult results[ZDT_MAX_RESULTS];
 };
 
@@ -146,6 +147,7 @@ ZERR get(Instance& self, DWORD id, LONG index, DWORD_PTR value, DWORD size) {
     case ZDT_GET_DIALOG_CALLS: return put_number(4, static_cast<LONG>(self.dialogCalls), value, size);
     case ZDT_GET_ACTIVE_DIALOG: return put_number(4, static_cast<LONG>(self.activeDialog), value, size);
     case ZDT_GET_PAGES: return put_number(4, static_cast<LONG>(self.pages), value, size);
+    case ZPM_SET_IMAGE: return put_number(4, static_cast<LONG>(self.image), value, size);
     default: break;
   }
   if (ZdtSetting* row = row_of(self, id)) {
@@ -178,6 +180,7 @@ ZERR set(Instance& self, DWORD id, LONG index, DWORD_PTR value, DWORD size) {
       std::memset(self.config, 0, sizeof self.config);
       std::strncpy(self.config, reinterpret_cast<const char*>(value), std::min<size_t>(size, sizeof self.config) - 1);
       return ZERR_OK;
+    case ZPM_SET_IMAGE: self.image = static_cast<DWORD>(value); return ZERR_OK;
     case ZDT_SET_DIALOG_MAX: self.dialogMaximum = static_cast<DWORD>(value); return ZERR_OK;
     case ZDT_SET_DIALOG_RESULT: self.dialogResult = static_cast<ZERR>(value); return ZERR_OK;
     case ZPM_SET_ACTIVE_DIALOG:
@@ -233,8 +236,12 @@ ZEXPORT ZERR WINAPI ZPM_ProcessProc(void* instance, DWORD message, DWORD id, LON
     case ZPM_MSG_COMMAND:
       // Its settings live only in memory: defaults, save and load do nothing.
       if (id == ZPM_CMD_DEFAULTS || id == ZPM_CMD_SAVE || id == ZPM_CMD_LOAD) return ZERR_OK;
-      // Each page processed brings its scripted results.
-      if (id == ZPM_CMD_PROCESS) ++self->pages;
+      // Each page processed brings its scripted results; the page itself
+      // passes on unchanged.
+      if (id == ZPM_CMD_PROCESS) {
+        ++self->pages;
+        return ZERR_OK;
+      }
       return ZPM_DefProcessProc(instance, message, id, index, value, size);
     default:
       return ZPM_DefProcessProc(instance, message, id, index, value, size);

@@ -14,6 +14,7 @@
 #include "board_context.h"
 #include "driver.h"
 #include "win/device.h"
+#include "win/testing.h"
 #include "win/file.h"
 #include "win/kernel/host.h"
 #include "win/kernel/testing.h"
@@ -43,6 +44,9 @@ class DriverTest : public testing::Test {
     zwin::kernel::testing::forget_bus_configuration();
     zwin::kernel::testing::clear_faults();
     zwin::kernel::testing::clear_error_log();
+    // A test that held the clock gives it back: a wait of a later test
+    // would otherwise end at once when a sleeping thread moves it on.
+    zwin_test_clock_release();
   }
 
   // Puts boards on the bus; the driver loads at the first open.

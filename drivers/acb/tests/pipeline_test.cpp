@@ -18,6 +18,7 @@
 #include "acbboard/tasks.h"
 #include "driver_fixture.h"
 #include "pcb_block.h"
+#include "win/testing.h"
 
 namespace acbtest {
 namespace {
@@ -615,6 +616,120 @@ TEST_F(PipelineTest, PagesHandedInByTheHost) {
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->data, source.data);
   EXPECT_EQ(os_->allocations(), before);
+}
+
+// The scanner's queue: requests wait for the feeder, for the job's pre-scan
+// count and for a stalled scanner; command 31 counts them.
+class QueueTest : public PipelineTest {
+ protected:
+  void TearDown() override {
+    zwin_test_clock_release();
+    PipelineTest::TearDown();
+  }
+  // A job of whole raw sides straight to the page output.
+  void start_job(uint16_t pre_scan, bool duplex) {
+    const uint32_t scan = place(Block(100)
+                                    .link(0, handle(board::kTaskOutput), 0)
+                                    .mode(board::kWholePages, 0)
+                                    .w(54, 0xFFFF)
+                                    .w(60, pre_scan)
+                                    .w(64, duplex ? 1 : 0));
+    ASSERT_EQ(send(handle(board::kTaskScan), {board::kMsgStart, 0, scan, 0, 0}), 0u);
+  }
+  void request(uint32_t record = 0) {
+    ASSERT_EQ(send(handle(board::kTaskScannerControl), {board::kMsgStart, 0, 0, record, 0}), 0u);
+  }
+  void end_job() { ASSERT_EQ(send(handle(board::kTaskScannerControl), {board::kMsgEnd, 0, 0, 0, 0}), 0u); }
+  size_t sides_waiting() {
+    size_t n = 0;
+    for (const TaskMessage& m : tasks_->mailbox(board::kTaskOutput)) n += m.word == board::kMsgStart;
+    return n;
+  }
+  uint32_t queued() {
+    Pcb pcb(board::kCmdQueueCount, dwords({handle(board::kTaskScannerControl)}));
+    EXPECT_EQ(run(pcb), 0u);
+    return pcb.dword(44);
+  }
+  static constexpr board::ScanShape kTiny{100, 1, 1, 64, 16};
+};
+
+TEST_F(QueueTest, ThePreScanCountBoundsTheSidesScannedAhead) {
+  start(kTiny);
+  struct Case {
+    uint16_t pre_scan;
+    bool duplex;
+    size_t ahead;  // sides on the board before the host takes one
+  };
+  const Case cases[] = {{0, false, 1}, {2, false, 3}, {0, true, 2}, {1, true, 2}, {3, true, 4}};
+  uint32_t sheet = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pre-scan " << c.pre_scan << (c.duplex ? " duplex" : ""));
+    const uint32_t first = sheet;
+    for (int n = 0; n < 4; ++n, ++sheet) stack_.add({page(2 * sheet, kTiny), page(2 * sheet + 1, kTiny)});
+    start_job(c.pre_scan, c.duplex);
+    const size_t requests = c.duplex ? 8 : 4;
+    for (size_t n = 0; n < requests; ++n) request();
+    EXPECT_EQ(sides_waiting(), c.ahead);
+    EXPECT_EQ(queued(), requests - c.ahead);
+    // Taking them lets the rest through, in the feeder's order.
+    std::vector<Side> sides = take_sides(handle(board::kTaskOutput));
+    ASSERT_EQ(sides.size(), requests);
+    for (size_t i = 0; i < sides.size(); ++i) {
+      const uint32_t n = c.duplex ? 2 * first + static_cast<uint32_t>(i) : 2 * (first + static_cast<uint32_t>(i));
+      EXPECT_EQ(sides[i].data, page(n, kTiny).data) << i;
+    }
+    EXPECT_EQ(queued(), 0u);
+    end_job();
+  }
+}
+
+TEST_F(QueueTest, APacedFeederTakesASheetAtItsPace) {
+  zwin_test_clock_set(100000);
+  start(kTiny);
+  tasks_->set_pace(60);
+  for (uint32_t n = 0; n < 3; ++n) stack_.add({page(n, kTiny), std::nullopt});
+  start_job(4, false);
+  request();
+  request();
+  const uint32_t output = handle(board::kTaskOutput);
+  struct Step {
+    DWORD advance_ms;
+    size_t sides;
+  };
+  // Each sheet takes a second from when the scanner may take it.
+  const Step steps[] = {{0, 0}, {999, 0}, {1, 1}, {999, 0}, {1, 1}};
+  for (const Step& step : steps) {
+    zwin_test_clock_advance(step.advance_ms);
+    EXPECT_EQ(take_sides(output).size(), step.sides);
+  }
+  // A request made late waits its second from then.
+  zwin_test_clock_advance(5000);
+  request();
+  EXPECT_TRUE(take_sides(output).empty());
+  zwin_test_clock_advance(1000);
+  EXPECT_EQ(take_sides(output).size(), 1u);
+}
+
+// A stalled scanner delivers nothing however long the host waits; the end
+// of the job hands the waiting request's record back.
+TEST_F(QueueTest, AStalledScannerKeepsItsRequestsUntilTheJobEnds) {
+  zwin_test_clock_set(100000);
+  start(kTiny);
+  tasks_->set_stall_at_sheet(2);
+  for (uint32_t n = 0; n < 3; ++n) stack_.add({page(n, kTiny), std::nullopt});
+  start_job(4, false);
+  const uint32_t record = place(Block(88));
+  request();
+  request(record);
+  const uint32_t output = handle(board::kTaskOutput);
+  EXPECT_EQ(take_sides(output).size(), 1u);
+  zwin_test_clock_advance(3600 * 1000);
+  EXPECT_TRUE(take_sides(output).empty());
+  EXPECT_EQ(queued(), 1u);
+  end_job();
+  EXPECT_EQ(queued(), 0u);
+  EXPECT_EQ(get(handle(board::kTaskScannerControl)), (TaskMessage{board::kMsgStart, 0, 0, record, 0}));
+  EXPECT_EQ(tasks_->sides_delivered(), 1u);
 }
 
 }  // namespace

@@ -225,6 +225,30 @@ TEST_F(TrnPipelineTest, DroppedPagesAndPaperOut) {
   EXPECT_FALSE(m_->bScanJobStarted);
 }
 
+// Gray letter pages, duplex, on a board whose free memory holds three and a
+// bit of them (as 300 dpi pages on a 32 MB board): the board scans ahead
+// only as far as the job's pre-scan count lets it, so every side of the
+// stack comes, then paper out (scanning each request at once ran out of
+// board memory on the sixth side).
+TEST_F(TrnPipelineTest, GrayDuplexPagesFitTheBoard) {
+  open(4, {{"ScannerItems", "1=1"}, {"ScannerMeasures", "1"}, {"ScannerBackSide", "1"},
+           {"MemorySize", "0x200000"}});
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(m_.set(trn::kDpi, 0x1), ZERR_OK);
+  ASSERT_EQ(m_.set(trn::kDuplex, 1), ZERR_OK);
+  ASSERT_EQ(m_.set(trn::kBitsPerSample, 4), ZERR_OK);
+  m_->bScanBatch = TRUE;
+  ASSERT_EQ(command(m_, trn::kCmdJobStart), ZERR_OK);
+  for (int side = 0; side < 8; ++side) {
+    ASSERT_EQ(page(), ZERR_OK) << "side " << side;
+    EXPECT_EQ(attr(IMGATTR_HEIGHT), 825u);
+    EXPECT_EQ(attr(IMGATTR_BITSPERSAMPLE), 8u);
+    DeleteImageDesc(m_->hID);
+    m_->hID = 0;
+  }
+  EXPECT_EQ(page(), -37);
+}
+
 // A job's leftovers go when the job is aborted: board memory is back at
 // what it was before the job.
 TEST_F(TrnPipelineTest, AnAbortGivesTheBoardMemoryBack) {

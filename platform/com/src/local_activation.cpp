@@ -6,7 +6,9 @@
 // once wait for the one server the first of them starts; a server takes
 // the class's socket only while it holds the ".bind" lock. A program
 // started for a client that then never asks for the class object ends
-// after a grace period.
+// after a grace period. A server that is ending may still take a
+// connection and then drop it unanswered; the client then tries again, for
+// a short while, and reaches (or starts) the server that follows it.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +41,10 @@ namespace {
 constexpr auto kStartTime = std::chrono::seconds(20);
 // How long a started server waits for its first client.
 constexpr UINT kGraceMilliseconds = 5000;
+// How long a client keeps trying when the server it reached went away
+// without answering, and its first pause between tries.
+constexpr auto kDroppedRetryTime = std::chrono::seconds(2);
+constexpr auto kFirstRetryPause = std::chrono::milliseconds(5);
 // Set in the environment of a program activation starts.
 constexpr char kStartedMark[] = "ZWIN_COM_ACTIVATED";
 
@@ -180,19 +187,36 @@ struct Served {
 std::mutex g_served_mutex;
 std::map<DWORD, Served> g_served;
 
+// Asks a server of the class for its class object; the answer in `answer`
+// and the channel it came on in `channel`. RPC_E_DISCONNECTED when the
+// server went away before answering.
+HRESULT ask_class_object(REFCLSID clsid, REFIID iid, remote::ChannelPtr& channel, std::string& answer) {
+  HRESULT hr = S_OK;
+  const int fd = reach_server(clsid, hr);
+  if (fd < 0) return hr;
+  channel = remote::adopt(fd);
+  remote::Writer request;
+  request.put<CLSID>(clsid);
+  request.put<IID>(iid);
+  return remote::call(channel, remote::Frame::class_object, request, answer);
+}
+
 }  // namespace
 
 HRESULT local_class_object(REFCLSID clsid, REFIID iid, void** object) {
   *object = nullptr;
-  HRESULT hr = S_OK;
-  const int fd = reach_server(clsid, hr);
-  if (fd < 0) return hr;
-  remote::ChannelPtr channel = remote::adopt(fd);
-  remote::Writer request;
-  request.put<CLSID>(clsid);
-  request.put<IID>(iid);
+  remote::ChannelPtr channel;
   std::string answer;
-  hr = remote::call(channel, remote::Frame::class_object, request, answer);
+  HRESULT hr = ask_class_object(clsid, iid, channel, answer);
+  // A server that was ending when it took the connection: once it has gone,
+  // the next try starts or reaches the one after it.
+  const auto until = std::chrono::steady_clock::now() + kDroppedRetryTime;
+  auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(kFirstRetryPause);
+  while (hr == RPC_E_DISCONNECTED && std::chrono::steady_clock::now() < until) {
+    ::usleep(static_cast<useconds_t>(pause.count() * 1000));
+    pause = std::min(pause * 2, std::chrono::milliseconds(100));
+    hr = ask_class_object(clsid, iid, channel, answer);
+  }
   if (FAILED(hr)) return hr;
   remote::Reader in(answer);
   hr = in.get<HRESULT>();

@@ -1,9 +1,11 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -559,6 +561,99 @@ int raw_client(const std::string& path) {
   if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) return fd;
   if (fd >= 0) ::close(fd);
   return -1;
+}
+
+// Stands where a server of the class listens and drops the connections it
+// takes without a word, as a server that is ending does: the first `drops`
+// ones (then it goes: socket closed and removed before the last drop is
+// seen), or every one until stopped.
+class DroppingServer {
+ public:
+  DroppingServer(const std::string& path, int drops) : path_(path) {
+    ::mkdir(path.substr(0, path.rfind('/')).c_str(), 0700);
+    ::unlink(path.c_str());
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    path.copy(a.sun_path, sizeof a.sun_path - 1);
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::bind(listener_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 16) != 0) {
+      ::close(listener_);
+      listener_ = -1;
+      return;
+    }
+    thread_ = std::thread([this, drops] { drop(drops); });
+  }
+  ~DroppingServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    go();
+  }
+  bool listening() const { return thread_.joinable(); }
+  int dropped() const { return dropped_; }
+
+ private:
+  void drop(int drops) {
+    while (!stop_ && (drops == 0 || dropped_ < drops)) {
+      pollfd p{listener_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      if (++dropped_ == drops) go();
+      ::close(fd);
+    }
+  }
+  void go() {
+    if (listener_ < 0) return;
+    ::close(listener_);
+    listener_ = -1;
+    ::unlink(path_.c_str());
+  }
+
+  std::string path_;
+  int listener_ = -1;
+  std::atomic<int> dropped_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A server that drops the connection it took unanswered (it was ending) is
+// followed by a fresh one the client starts; one that drops every
+// connection is given up with RPC_E_DISCONNECTED after a few tries.
+TEST_F(LocalActivation, AServerThatDropsTheConnectionUnansweredIsFollowedByAFreshOne) {
+  struct Case {
+    int drops;  // 0: every connection
+    HRESULT result;
+  };
+  for (const Case& c : {Case{1, S_OK}, Case{0, RPC_E_DISCONNECTED}}) {
+    SCOPED_TRACE(c.drops);
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    IDispatch* echo = nullptr;
+    HRESULT hr = E_FAIL;
+    int dropped = 0;
+    {
+      DroppingServer ending(class_socket(CLSID_ZwLocalEcho), c.drops);
+      ASSERT_TRUE(ending.listening());
+      hr = CoCreateInstance(CLSID_ZwLocalEcho, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                            reinterpret_cast<void**>(&echo));
+      dropped = ending.dropped();
+    }
+    EXPECT_EQ(hr, c.result);
+    if (c.drops == 0) {
+      EXPECT_GT(dropped, 1) << "tried again";
+    } else {
+      EXPECT_EQ(dropped, c.drops);
+    }
+    if (echo != nullptr) {
+      VARIANT pid;
+      VariantInit(&pid);
+      DISPPARAMS none{nullptr, nullptr, 0, 0};
+      EXPECT_EQ(echo->Invoke(kEchoPid, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &pid, nullptr, nullptr), S_OK);
+      EXPECT_NE(pid.lVal, static_cast<LONG>(::getpid()));
+      echo->Release();
+    }
+    CoUninitialize();
+    EXPECT_TRUE(no_server_within(10));
+  }
 }
 
 // A server out of descriptors neither spins nor stops: the connections it

@@ -42,6 +42,7 @@ struct DisplayState {
   std::once_flag environment_checked;
   // Double clicks, on the back end's thread only.
   HWND last_press_window = 0;
+  int last_press_button = 0;
   POINT last_press{};
   uint32_t last_press_time = 0;
   bool last_was_double = false;
@@ -81,11 +82,12 @@ void restack_if_changed() {
 
 bool is_double_click(const display::InputEvent& e) {
   DisplayState& s = state();
-  bool dbl = !s.last_was_double && e.window == s.last_press_window &&
+  bool dbl = !s.last_was_double && e.window == s.last_press_window && e.button == s.last_press_button &&
              e.time - s.last_press_time <= GetDoubleClickTime() &&
              std::abs(e.point.x - s.last_press.x) <= kDoubleClickDistance &&
              std::abs(e.point.y - s.last_press.y) <= kDoubleClickDistance;
   s.last_press_window = e.window;
+  s.last_press_button = e.button;
   s.last_press = e.point;
   s.last_press_time = e.time;
   s.last_was_double = dbl;
@@ -103,6 +105,7 @@ void on_input(const display::InputEvent& e) {
   }
   in.point = e.point;
   in.key = e.key;
+  in.button = e.button;
   if (e.kind == display::InputEvent::kButtonDown) in.double_click = is_double_click(e);
   std::shared_ptr<ThreadState> t;
   {

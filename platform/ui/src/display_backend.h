@@ -39,6 +39,7 @@ struct InputEvent {
   HWND window = 0;  // the top-level window the event came to
   POINT point{};
   UINT key = 0;     // a virtual key
+  int button = 0;   // 0 the left button, 1 the right one
   uint32_t time = 0;  // the display's milliseconds
 };
 

@@ -1,6 +1,7 @@
 // Input: routing mouse and key events to windows, the key state, the
 // pointer and the characters keys type.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <set>
@@ -15,6 +16,8 @@ namespace {
 
 std::mutex g_cursor_mutex;
 POINT g_cursor{0, 0};
+bool g_clipped = false;
+RECT g_clip{};  // with g_clipped, where the pointer may go
 
 struct KeyChar {
   char plain;
@@ -115,12 +118,14 @@ HWND window_at(DWORD thread_id, POINT screen, LRESULT* hit) {
   return 0;
 }
 
-UINT client_message(RawInput::Kind kind, bool dbl) {
-  switch (kind) {
+// The right button's messages follow the left one's by three.
+UINT client_message(const RawInput& input, bool dbl) {
+  const UINT right = input.button == 1 ? WM_RBUTTONDOWN - WM_LBUTTONDOWN : 0;
+  switch (input.kind) {
     case RawInput::kButtonDown:
-      return dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+      return (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) + right;
     case RawInput::kButtonUp:
-      return WM_LBUTTONUP;
+      return WM_LBUTTONUP + right;
     default:
       return WM_MOUSEMOVE;
   }
@@ -129,20 +134,25 @@ UINT client_message(RawInput::Kind kind, bool dbl) {
 WPARAM mouse_keys(const ThreadState& t) {
   WPARAM k = 0;
   if (t.keys[VK_LBUTTON] & 0x80) k |= MK_LBUTTON;
+  if (t.keys[VK_RBUTTON] & 0x80) k |= MK_RBUTTON;
   if (t.keys[VK_SHIFT] & 0x80) k |= MK_SHIFT;
   if (t.keys[VK_CONTROL] & 0x80) k |= MK_CONTROL;
   return k;
 }
 
-bool route_mouse(ThreadState& t, const RawInput& input, MSG* msg) {
+// The pointer stays inside the cursor clip, as the hardware pointer does.
+bool route_mouse(ThreadState& t, const RawInput& raw, MSG* msg) {
+  RawInput input = raw;
   set_cursor_position(input.point);
+  input.point = cursor_position();
   HWND target = 0;
   LRESULT hit = HTCLIENT;
   bool captured = false;
+  const size_t button_key = input.button == 1 ? VK_RBUTTON : VK_LBUTTON;
   {
     UiLock lock(ui_mutex());
-    if (input.kind == RawInput::kButtonDown) t.keys[VK_LBUTTON] |= 0x80;
-    if (input.kind == RawInput::kButtonUp) t.keys[VK_LBUTTON] &= 0x7F;
+    if (input.kind == RawInput::kButtonDown) t.keys[button_key] |= 0x80;
+    if (input.kind == RawInput::kButtonUp) t.keys[button_key] &= 0x7F;
     if (window_of_quiet(t.capture) != nullptr) {
       target = t.capture;
       captured = true;
@@ -156,7 +166,8 @@ bool route_mouse(ThreadState& t, const RawInput& input, MSG* msg) {
   if (input.kind == RawInput::kButtonDown) {
     HWND top = GetAncestor(target, GA_ROOT);
     if (top != 0 && top != GetActiveWindow()) {
-      LRESULT r = SendMessageA(target, WM_MOUSEACTIVATE, static_cast<WPARAM>(top), MAKELPARAM(hit, WM_LBUTTONDOWN));
+      LRESULT r = SendMessageA(target, WM_MOUSEACTIVATE, static_cast<WPARAM>(top),
+                               MAKELPARAM(hit, client_message(input, false)));
       if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) SetActiveWindow(top);
       if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT) return false;
       if (!IsWindow(target)) return false;
@@ -176,11 +187,11 @@ bool route_mouse(ThreadState& t, const RawInput& input, MSG* msg) {
   msg->pt = input.point;
   if (hit == HTCLIENT) {
     RECT c = client_screen_rect(w);
-    msg->message = client_message(input.kind, dbl);
+    msg->message = client_message(input, dbl);
     msg->wParam = mouse_keys(t);
     msg->lParam = MAKELPARAM(input.point.x - c.left, input.point.y - c.top);
   } else {
-    UINT m = client_message(input.kind, dbl);
+    UINT m = client_message(input, dbl);
     msg->message = m - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
     msg->wParam = static_cast<WPARAM>(hit);
     msg->lParam = MAKELPARAM(input.point.x, input.point.y);
@@ -219,6 +230,10 @@ POINT cursor_position() {
 
 void set_cursor_position(POINT p) {
   std::lock_guard<std::mutex> lock(g_cursor_mutex);
+  if (g_clipped) {
+    p.x = std::clamp(p.x, g_clip.left, g_clip.right - 1);
+    p.y = std::clamp(p.y, g_clip.top, g_clip.bottom - 1);
+  }
   g_cursor = p;
 }
 
@@ -358,6 +373,36 @@ BOOL SetCursorPos(int x, int y) {
 }
 
 UINT GetDoubleClickTime(void) { return 500; }
+
+BOOL ClipCursor(const RECT* rect) {
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  {
+    std::lock_guard<std::mutex> lock(g_cursor_mutex);
+    if (rect == nullptr) {
+      g_clipped = false;
+      return TRUE;
+    }
+    // Reversed edges are put in order; the clip never leaves the screen and
+    // keeps at least one pixel.
+    RECT r{std::min(rect->left, rect->right), std::min(rect->top, rect->bottom), std::max(rect->left, rect->right),
+           std::max(rect->top, rect->bottom)};
+    r.left = std::clamp(r.left, screen.left, screen.right - 1);
+    r.top = std::clamp(r.top, screen.top, screen.bottom - 1);
+    r.right = std::clamp(r.right, r.left + 1, screen.right);
+    r.bottom = std::clamp(r.bottom, r.top + 1, screen.bottom);
+    g_clip = r;
+    g_clipped = true;
+  }
+  set_cursor_position(cursor_position());
+  return TRUE;
+}
+
+BOOL GetClipCursor(LPRECT rect) {
+  if (rect == nullptr) return FALSE;
+  std::lock_guard<std::mutex> lock(g_cursor_mutex);
+  *rect = g_clipped ? g_clip : RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return TRUE;
+}
 
 HWND WindowFromPoint(POINT point) {
   LRESULT hit = HTNOWHERE;

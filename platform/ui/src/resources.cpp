@@ -212,6 +212,13 @@ void destroy_icon_image(HICON icon) {
 
 namespace zwin::ui {
 
+std::string module_path_of_address(const void* address) {
+  bool is_program = false;
+  return object_path(address, &is_program);
+}
+
+std::string module_path_of_instance(HINSTANCE instance) { return instance_path(instance); }
+
 // LoadIconA of a module's icon: one handle per icon resource, made on first use.
 HICON load_module_icon(HINSTANCE instance, LPCSTR name) {
   std::string path = instance_path(instance);

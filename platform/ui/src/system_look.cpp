@@ -14,6 +14,8 @@ namespace zwin::ui {
 
 // A module's icon (resources.cpp).
 HICON load_module_icon(HINSTANCE instance, LPCSTR name);
+// A module's cursor (cursors.cpp).
+HCURSOR load_module_cursor(HINSTANCE instance, LPCSTR name);
 namespace {
 
 std::mutex g_colour_mutex;
@@ -182,7 +184,8 @@ BOOL SetSysColors(int count, const int* indexes, const COLORREF* values) {
 }
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
-  if (instance != 0 || !IS_INTRESOURCE(name)) return zwin::fail(ERROR_RESOURCE_NAME_NOT_FOUND), 0;
+  if (instance != 0) return zwin::ui::load_module_cursor(instance, name);
+  if (!IS_INTRESOURCE(name)) return zwin::fail(ERROR_RESOURCE_NAME_NOT_FOUND), 0;
   return stock_cursor(reinterpret_cast<ULONG_PTR>(name));
 }
 

@@ -185,6 +185,7 @@ struct RawInput {
   enum Kind { kMouseMove, kButtonDown, kButtonUp, kKeyDown, kKeyUp } kind = kMouseMove;
   POINT point{};
   bool double_click = false;
+  int button = 0;  // 0 the left button, 1 the right one
   UINT key = 0;
 };
 

@@ -74,6 +74,42 @@ TEST(Drawing, XorPenDrawnTwiceLeavesTheImage) {
   }
 }
 
+// A monochrome pattern brush fills with the background colour where its
+// bitmap has 1 and the text colour where it has 0, aligned to the brush
+// origin, and leaves the pixels outside the rectangle alone.
+TEST(Drawing, PatternBrushFillsFromItsBitmap) {
+  static constexpr uint8_t kRows[8] = {0x01, 0x03, 0x07, 0x0F, 0x1F, 0x3F, 0x7F, 0xC3};
+  WORD words[8];
+  for (int i = 0; i < 8; ++i) words[i] = kRows[i];
+  HBITMAP bits = CreateBitmap(8, 8, 1, 1, words);
+  HBRUSH brush = CreatePatternBrush(bits);
+  struct Case {
+    int bpp;
+    COLORREF text, back;
+  };
+  for (const Case c : {Case{24, RGB(200, 0, 0), RGB(0, 0, 220)}, Case{8, kBlack, kWhite}}) {
+    SCOPED_TRACE(c.bpp);
+    Canvas canvas(32, 16, c.bpp);
+    busy_background(canvas);
+    const std::vector<COLORREF> before = snapshot(canvas);
+    SetTextColor(canvas.dc, c.text);
+    SetBkColor(canvas.dc, c.back);
+    SetBrushOrgEx(canvas.dc, 3, 2, nullptr);
+    const RECT area{5, 1, 29, 15};
+    FillRect(canvas.dc, &area, brush);
+    for (int y = 0; y < canvas.height; ++y) {
+      for (int x = 0; x < canvas.width; ++x) {
+        const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+        const bool set = (kRows[(y - 2 + 8) % 8] >> (7 - (x - 3 + 8) % 8)) & 1;
+        const COLORREF expected = !inside ? before[static_cast<size_t>(y * canvas.width + x)] : set ? c.back : c.text;
+        ASSERT_EQ(canvas.at(x, y), expected) << x << "," << y;
+      }
+    }
+  }
+  DeleteObject(brush);
+  DeleteObject(bits);
+}
+
 TEST(Drawing, HatchBrushStaysAlignedToTheBrushOrigin) {
   Canvas whole(32, 16), halves(32, 16), shifted(32, 16);
   HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, kBlack);
@@ -285,6 +321,118 @@ TEST(Drawing, MonochromeAndColourConvert) {
   EXPECT_TRUE(DeleteObject(bm));
   DeleteDC(mono);
   ReleaseDC(0, screen);
+}
+
+// Bits of a monochrome bitmap of `width` pixels, rows of whole 16-bit words.
+struct MonoBits {
+  int width, height;
+  size_t stride;
+  std::vector<uint8_t> bytes;
+  MonoBits(int w, int h) : width(w), height(h), stride(static_cast<size_t>((w + 15) / 16 * 2)), bytes(stride * h) {}
+  bool at(int x, int y) const { return (bytes[stride * y + x / 8] >> (7 - x % 8)) & 1; }
+};
+
+// Copies between 1-bit pictures at every alignment of source and
+// destination, onto a destination whose other pixels must stay: a monochrome
+// bitmap onto another, and a 1-bit DIB of either palette order (black first,
+// or white first, which turns its bits over) onto a monochrome bitmap.
+TEST(Drawing, OneBitCopiesAtEveryAlignment) {
+  constexpr int kW = 70, kH = 2;
+  MonoBits source(kW, kH);
+  for (size_t i = 0; i < source.bytes.size(); ++i) source.bytes[i] = static_cast<uint8_t>(i * 151 + 7);
+  struct Case {
+    int dx, sx, width;
+  };
+  const Case cases[] = {{0, 0, 70}, {0, 0, 64}, {3, 0, 20}, {0, 5, 30}, {7, 1, 9}, {9, 2, 1},
+                        {13, 13, 40}, {1, 62, 8}, {16, 8, 50}, {5, 3, 5}, {60, 0, 10}};
+  HDC screen = GetDC(0);
+  HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
+  HBITMAP sb = CreateBitmap(kW, kH, 1, 1, source.bytes.data());
+  HGDIOBJ old_from = SelectObject(from, sb);
+  // The DIB's rows: whole 4-byte words, bottom-up.
+  constexpr size_t kDibStride = (kW + 31) / 32 * 4;
+  std::vector<uint8_t> dib_bits(kDibStride * kH, 0);
+  for (int y = 0; y < kH; ++y) {
+    std::memcpy(&dib_bits[kDibStride * (kH - 1 - y)], &source.bytes[source.stride * y], (kW + 7) / 8);
+  }
+  for (const Case& c : cases) {
+    for (int road = 0; road < 3; ++road) {
+      MonoBits before(kW, kH);
+      for (size_t i = 0; i < before.bytes.size(); ++i) before.bytes[i] = static_cast<uint8_t>(i * 73 + 11);
+      HBITMAP db = CreateBitmap(kW, kH, 1, 1, before.bytes.data());
+      HGDIOBJ old_to = SelectObject(to, db);
+      const bool turned = road == 2;
+      if (road == 0) {
+        ASSERT_TRUE(BitBlt(to, c.dx, 0, c.width, kH, from, c.sx, 0, SRCCOPY));
+      } else {
+        std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD));
+        auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+        bi->bmiHeader = {sizeof(BITMAPINFOHEADER), kW, kH, 1, 1, BI_RGB, 0, 0, 0, 2, 0};
+        bi->bmiColors[0] = turned ? RGBQUAD{255, 255, 255, 0} : RGBQUAD{0, 0, 0, 0};
+        bi->bmiColors[1] = turned ? RGBQUAD{0, 0, 0, 0} : RGBQUAD{255, 255, 255, 0};
+        ASSERT_EQ(StretchDIBits(to, c.dx, 0, c.width, kH, c.sx, 0, c.width, kH, dib_bits.data(), bi, DIB_RGB_COLORS,
+                                SRCCOPY),
+                  kH);
+      }
+      SelectObject(to, old_to);
+      MonoBits after(kW, kH);
+      GetBitmapBits(db, static_cast<LONG>(after.bytes.size()), after.bytes.data());
+      DeleteObject(db);
+      for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+          const bool inside = x >= c.dx && x < c.dx + c.width;
+          const bool want = inside ? source.at(c.sx + x - c.dx, y) != turned : before.at(x, y);
+          ASSERT_EQ(after.at(x, y), want) << "road " << road << " dx " << c.dx << " sx " << c.sx << " width "
+                                          << c.width << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+  SelectObject(from, old_from);
+  DeleteObject(sb);
+  DeleteDC(from);
+  DeleteDC(to);
+  ReleaseDC(0, screen);
+}
+
+// BLACKNESS and WHITENESS set every bit of the pixels they cover, at any
+// alignment, and leave the others: on a monochrome bitmap and in colour.
+TEST(Drawing, BlacknessAndWhitenessFillOnlyTheirPixels) {
+  constexpr int kW = 70;
+  struct Case {
+    int x, width;
+  };
+  const Case cases[] = {{0, 70}, {3, 2}, {5, 20}, {8, 8}, {9, 60}, {63, 7}};
+  HDC mem = CreateCompatibleDC(0);
+  for (const Case& c : cases) {
+    for (const DWORD rop : {BLACKNESS, WHITENESS}) {
+      MonoBits before(kW, 1);
+      for (size_t i = 0; i < before.bytes.size(); ++i) before.bytes[i] = static_cast<uint8_t>(i * 73 + 11);
+      HBITMAP bm = CreateBitmap(kW, 1, 1, 1, before.bytes.data());
+      HGDIOBJ old = SelectObject(mem, bm);
+      ASSERT_TRUE(PatBlt(mem, c.x, 0, c.width, 1, rop));
+      SelectObject(mem, old);
+      MonoBits after(kW, 1);
+      GetBitmapBits(bm, static_cast<LONG>(after.bytes.size()), after.bytes.data());
+      DeleteObject(bm);
+      for (int x = 0; x < kW; ++x) {
+        const bool inside = x >= c.x && x < c.x + c.width;
+        ASSERT_EQ(after.at(x, 0), inside ? rop == WHITENESS : before.at(x, 0)) << c.x << "+" << c.width << " at " << x;
+      }
+    }
+  }
+  DeleteDC(mem);
+  Canvas colour(12, 2);
+  busy_background(colour);
+  const std::vector<COLORREF> was = snapshot(colour);
+  PatBlt(colour.dc, 3, 0, 5, 1, BLACKNESS);
+  PatBlt(colour.dc, 3, 1, 5, 1, WHITENESS);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      const COLORREF want = x < 3 || x >= 8 ? was[static_cast<size_t>(y * 12 + x)] : y == 0 ? kBlack : kWhite;
+      EXPECT_EQ(colour.at(x, y), want) << x << "," << y;
+    }
+  }
 }
 
 TEST(Drawing, CompatibleBitmapsOfEachDepth) {

@@ -373,7 +373,8 @@ class X11Backend final : public Backend {
                  e->resource_id, outcome);
   }
 
-  void send_input(InputEvent::Kind kind, xcb_window_t id, int16_t x, int16_t y, uint32_t time, UINT key = 0) {
+  void send_input(InputEvent::Kind kind, xcb_window_t id, int16_t x, int16_t y, uint32_t time, UINT key = 0,
+                  int button = 0) {
     HWND window = window_of(id);
     if (window == 0) return;  // the window is gone
     InputEvent e;
@@ -382,6 +383,7 @@ class X11Backend final : public Backend {
     e.point = POINT{x, y};
     e.time = time;
     e.key = key;
+    e.button = button;
     host_.input(e);
   }
 
@@ -399,9 +401,9 @@ class X11Backend final : public Backend {
       case XCB_BUTTON_PRESS:
       case XCB_BUTTON_RELEASE: {
         auto e = reinterpret_cast<const xcb_button_press_event_t*>(ev);
-        if (e->detail != 1) break;  // the left button only
+        if (e->detail != 1 && e->detail != 3) break;  // the left and right buttons only
         auto kind = (ev->response_type & 0x7F) == XCB_BUTTON_PRESS ? InputEvent::kButtonDown : InputEvent::kButtonUp;
-        send_input(kind, e->event, e->root_x, e->root_y, e->time);
+        send_input(kind, e->event, e->root_x, e->root_y, e->time, 0, e->detail == 3 ? 1 : 0);
         break;
       }
       case XCB_MOTION_NOTIFY: {

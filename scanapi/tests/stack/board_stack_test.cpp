@@ -210,6 +210,9 @@ TEST_F(BoardStackTest, AJobRunsOnTheBoardsTasks) {
   }
   ASSERT_EQ(ZVTaskSetDefaultLinks(s, FALSE, FALSE), ZERR_OK);
   const auto before = os_->allocations();
+  // Room for both sides on the board before the host takes one (the board
+  // scans ahead only as far as the job's pre-scan count lets it).
+  r.uPreScan = 2;
   ASSERT_EQ(ZVScanJob(s, 2), ZERR_OK);
   ASSERT_TRUE(tasks.job_running());
   for (int page = 0; page < 2; ++page) ASSERT_EQ(ZVScanStart(s, nullptr, nullptr), ZERR_OK);

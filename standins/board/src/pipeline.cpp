@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "acbboard/tasks.h"
+#include "win/clock.h"
 #include "board_bytes.h"
 #include "acbboard/page_coding.h"
 #include "page_steps.h"
@@ -88,43 +89,97 @@ void BoardTasks::start_job(uint32_t scan_block) {
   job_.delivered = 0;
   job_.back_owed = false;
   job_.shape = shape_ ? *shape_ : scanner_ ? shape_from_scanner(*scanner_) : ScanShape{};
-  job_.stops_seen = 0;
-  if (scanner_) {
-    for (const AttributeCall& call : scanner_->attribute_calls())
-      if (call.op == 5 && call.item == 100 && call.value == 4) ++job_.stops_seen;
-  }
+  job_.pre_scan = be16(block, 60);
+  job_.stops_seen = stop_requests();
 }
 
+// The requests the scanner will not serve go back with their records.
 void BoardTasks::end_job() {
   job_.running = false;
   job_.back_owed = false;
+  for (const Request& request : requests_) hand_back(request);
+  requests_.clear();
+  sheet_due_us_.reset();
 }
 
-void BoardTasks::page_request(const TaskMessage& m) {
-  std::string endorser;
-  std::vector<uint8_t> record;
-  if (read_block(m.second, kEndorserRecordBytes, &record)) {
-    const char* text = reinterpret_cast<const char*>(record.data() + kEndorserTextAt);
-    endorser.assign(text, strnlen(text, kEndorserRecordBytes - kEndorserTextAt));
-  }
+size_t BoardTasks::stop_requests() {
   size_t stops = 0;
   if (scanner_) {
     for (const AttributeCall& call : scanner_->attribute_calls())
       if (call.op == 5 && call.item == 100 && call.value == 4) ++stops;
   }
+  return stops;
+}
+
+void BoardTasks::hand_back(const Request& request) {
+  if (request.first != 0 || request.second != 0)
+    post(kTaskScannerControl, {kMsgStart, 0, request.first, request.second, 0});
+}
+
+void BoardTasks::page_request(const TaskMessage& m) {
+  Request request{m.first, m.second, {}};
+  std::vector<uint8_t> record;
+  if (read_block(m.second, kEndorserRecordBytes, &record)) {
+    const char* text = reinterpret_cast<const char*>(record.data() + kEndorserTextAt);
+    request.endorser.assign(text, strnlen(text, kEndorserRecordBytes - kEndorserTextAt));
+  }
+  requests_.push_back(std::move(request));
+  pump();
+}
+
+void BoardTasks::pump() {
+  while (!requests_.empty() && serve_head()) requests_.pop_front();
+}
+
+// The request at the head of the queue answered; false while it waits for
+// the feeder.
+bool BoardTasks::serve_head() {
+  const Request& request = requests_.front();
   if (!job_.running) {
     post_status(kStatusBadSequence);
   } else if (job_.duplex && job_.back_owed) {
     job_.back_owed = false;  // that side went with its front
   } else if (job_.pages != 0xFFFF && job_.delivered >= job_.pages) {
     post_status(kStatusBadSequence);
-  } else if (stops > job_.stops_seen) {
+  } else if (const size_t stops = stop_requests(); stops > job_.stops_seen) {
     job_.stops_seen = stops;
     post_status(kStatusStopped);
+  } else if (!feeder_ready()) {
+    return false;
   } else {
-    scan_sheet(endorser);
+    scan_sheet(request.endorser);
   }
-  if (m.first != 0 || m.second != 0) post(kTaskScannerControl, {kMsgStart, 0, m.first, m.second, 0});
+  hand_back(request);
+  return true;
+}
+
+// Whether the scanner takes the next sheet now: it has room by the
+// pre-scan count, is not stalled, and the sheet has had its time in the
+// feeder.
+bool BoardTasks::feeder_ready() {
+  const size_t waiting = sides_waiting();
+  const size_t sides = job_.duplex ? 2 : 1;
+  if (waiting != 0 && waiting + sides > size_t{job_.pre_scan} + 1) return false;
+  if (stall_sheet_ != 0 && stack_.fed() + 1 >= stall_sheet_) return false;
+  if (pace_us_ == 0) return true;
+  const uint64_t now = zwin::clock::now_us();
+  if (!sheet_due_us_) sheet_due_us_ = std::max(now, last_sheet_us_) + pace_us_;
+  if (now < *sheet_due_us_) return false;
+  sheet_due_us_.reset();
+  last_sheet_us_ = now;
+  return true;
+}
+
+// Sides handed to the output tasks whose last piece the host has not taken.
+size_t BoardTasks::sides_waiting() {
+  std::erase_if(waiting_, [this](uint32_t record) {
+    for (uint32_t object : {kTaskOutput, kTaskOutputSecond}) {
+      for (const TaskMessage& m : mailboxes_[object])
+        if (m.word == kMsgStart && m.second == record) return false;
+    }
+    return true;
+  });
+  return waiting_.size();
 }
 
 void BoardTasks::scan_sheet(const std::string& endorser) {
@@ -402,6 +457,7 @@ uint32_t BoardTasks::output(const std::vector<uint32_t>& objects, const std::vec
   }
   for (uint32_t record_at : records)
     for (uint32_t object : objects) post(object, {kMsgStart, 0, 0, record_at, 0});
+  if (!work.jams && !records.empty()) waiting_.push_back(records.back());
   return work.jams ? kScannerJam : 0;
 }
 

@@ -13,6 +13,9 @@
 //                                the feeder, one sheet a file, a file
 //                                named "<sheet>-back" that sheet's back
 //   ScannerJamSheet=N            the Nth sheet (from 1) jams mid-page
+//   ScannerPace=N                the feeder takes N sheets a minute
+//   ScannerStallSheet=N          the scanner stops delivering from the
+//                                Nth sheet (from 1) on
 //   Primitives=1                 the OS serves the standard primitives; an
 //                                open of the scanner primitive (140) loads
 //                                the firmware of the model it names
@@ -48,14 +51,20 @@ std::string key(const std::map<std::string, std::string>& keys, const char* name
   return {};
 }
 
+// A key's decimal number, 0 when it is missing or not one.
+uint32_t count_key(const std::map<std::string, std::string>& keys, const char* name) {
+  const std::string text = key(keys, name);
+  char* end = nullptr;
+  const unsigned long n = std::strtoul(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || text[0] == '-' || n > 0xFFFFFFFFu) return 0;
+  return static_cast<uint32_t>(n);
+}
+
 // The feeder as the slot's keys fill it.
 void load_feeder(PageStack& stack, const std::map<std::string, std::string>& keys) {
   const std::string folder = key(keys, "ScannerPages");
   if (!folder.empty()) stack.add_folder_with_backs(folder);
-  const std::string jam = key(keys, "ScannerJamSheet");
-  char* end = nullptr;
-  const unsigned long sheet = std::strtoul(jam.c_str(), &end, 10);
-  if (!jam.empty() && *end == '\0' && sheet >= 1) stack.jam_at_sheet(sheet - 1, true);
+  if (const uint32_t sheet = count_key(keys, "ScannerJamSheet")) stack.jam_at_sheet(sheet - 1, true);
 }
 
 // The board OS with the scanner it serves, the tasks that open its objects
@@ -67,6 +76,8 @@ class ScannedOs : public StandInOs {
     scanner_->attach(board, *this);
     load_feeder(stack_, keys);
     tasks_ = std::make_unique<BoardTasks>(board, *this, scanner_.get(), stack_);
+    tasks_->set_pace(count_key(keys, "ScannerPace"));
+    tasks_->set_stall_at_sheet(count_key(keys, "ScannerStallSheet"));
   }
   ScannerStandIn& scanner() { return *scanner_; }
 

@@ -166,6 +166,16 @@ void BoardTasks::set_shape(const ScanShape& shape) {
   shape_ = shape;
 }
 
+void BoardTasks::set_pace(uint32_t sheets_per_minute) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pace_us_ = sheets_per_minute == 0 ? 0 : 60000000u / sheets_per_minute;
+}
+
+void BoardTasks::set_stall_at_sheet(uint32_t sheet) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stall_sheet_ = sheet;
+}
+
 std::vector<TaskMessage> BoardTasks::mailbox(uint32_t object) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = mailboxes_.find(object);
@@ -196,6 +206,8 @@ void BoardTasks::post_status(uint32_t status) { post(kTaskOutput, {kMsgStatus, 0
 
 std::optional<OsAnswer> BoardTasks::serve(const OsCommand& c) {
   std::lock_guard<std::mutex> lock(mutex_);
+  // A poll is when the board's scanner moves on.
+  if (c.code == kCmdWaitMessage || c.code == kCmdGetMessage || c.code == kCmdQueueCount) pump();
   switch (c.code) {
     case kCmdTaskOpen: {
       // Objects are opened, never created: one handle each.
@@ -214,10 +226,10 @@ std::optional<OsAnswer> BoardTasks::serve(const OsCommand& c) {
     case kCmdWaitMessage:
       return take(c, true);
     case kCmdQueueCount: {
-      // Page requests still waiting for the scanner: the board serves them
-      // as they come, so none.
+      // Page requests still waiting for the scanner.
       OsAnswer a;
       a.data.assign(4, 0);
+      put_dword(a.data, 0, static_cast<uint32_t>(std::min<size_t>(requests_.size(), 0xFFFF)));
       return a;
     }
     case kCmdFontRegister: {

@@ -648,22 +648,13 @@ class MemFilter final : public ImageFilter {
   }
 
   // The held bitmap back as raw bitonal lines of its size at the page's
-  // resolutions; the bitmap goes.
+  // resolutions; the bitmap goes. Its rows come a band at a time, so the
+  // page is never held twice over.
   ZERR from_bitmap(void*) {
     BITMAP record{};
     if (GetObjectA(bitmap_, sizeof record, &record) == 0 || record.bmBitsPixel != 1) return kBitsUnsupported;
     const auto width = static_cast<DWORD>(record.bmWidth);
     const auto height = static_cast<DWORD>(record.bmHeight);
-    const size_t stride = bitmap_stride(width);
-    std::vector<uint8_t> rows;
-    try {
-      rows.resize(stride * height);
-    } catch (const std::bad_alloc&) {
-      return ZERR_NO_MEMORY;
-    }
-    if (GetBitmapBits(bitmap_, static_cast<LONG>(rows.size()), rows.data()) != static_cast<LONG>(rows.size())) {
-      return ZERR_READ;
-    }
     HIPLIMAGE image = 0;
     if (ZERR status = IPLImageOpen(&image)) return status;
     const std::pair<DWORD, DWORD> properties[] = {
@@ -678,15 +669,7 @@ class MemFilter final : public ImageFilter {
       }
     }
     if (status == 0) status = IPLImageAllocate(image, 0);
-    const size_t pitch = status == 0 ? image_value(image, IPLI_nPitch) : 0;
-    std::vector<uint8_t> line(pitch);
-    for (DWORD y = 0; y < height && status == 0; ++y) {
-      const uint8_t* row = rows.data() + stride * y;
-      std::fill(line.begin(), line.end(), 0);
-      for (size_t i = 0; i < std::min(stride, pitch); ++i) line[i] = static_cast<uint8_t>(~row[i]);
-      mark_white_past(line.data(), width, pitch, 0);
-      status = IPLImageDataStore(image, line.data(), static_cast<DWORD>(pitch), 1, y + 1 == height ? DWORD(IPL_STORE_LAST) : DWORD(0));
-    }
+    if (status == 0) status = store_bitmap_rows(image, width, height);
     if (status != 0) {
       IPLImageClose(image);
       return status;
@@ -695,6 +678,58 @@ class MemFilter final : public ImageFilter {
     image_ = image;
     rewind();
     return 0;
+  }
+
+  // The bitmap's rows as the image's lines, read as a top-down 1-bit DIB a
+  // band at a time; a line's set bit is black, whatever order the DIB's two
+  // colours come in.
+  ZERR store_bitmap_rows(HIPLIMAGE image, DWORD width, DWORD height) {
+    constexpr DWORD kBandRows = 64;
+    struct MonoDib {
+      BITMAPINFOHEADER header;
+      RGBQUAD colours[2];
+    };
+    const size_t pitch = image_value(image, IPLI_nPitch);
+    const size_t stride = (size_t{width} + 31) / 32 * 4;
+    std::vector<uint8_t> band, line;
+    try {
+      band.resize(stride * std::min(kBandRows, height));
+      line.resize(pitch);
+    } catch (const std::bad_alloc&) {
+      return ZERR_NO_MEMORY;
+    }
+    const HDC dc = CreateCompatibleDC(0);
+    if (dc == 0) return ZERR_NO_MEMORY;
+    ZERR status = 0;
+    for (DWORD top = 0; top < height && status == 0; top += kBandRows) {
+      const DWORD rows = std::min(kBandRows, height - top);
+      MonoDib info{{sizeof(BITMAPINFOHEADER), static_cast<LONG>(width), -static_cast<LONG>(height), 1, 1, BI_RGB, 0,
+                    0, 0, 0, 0},
+                   {}};
+      if (GetDIBits(dc, bitmap_, top, rows, band.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS) !=
+          static_cast<int>(rows)) {
+        status = ZERR_READ;
+        break;
+      }
+      const RGBQUAD& zero = info.colours[0];
+      const RGBQUAD& one = info.colours[1];
+      const auto flip = static_cast<uint8_t>(zero.rgbRed + zero.rgbGreen + zero.rgbBlue <
+                                                     one.rgbRed + one.rgbGreen + one.rgbBlue
+                                                 ? 0xFF
+                                                 : 0);
+      for (DWORD r = 0; r < rows && status == 0; ++r) {
+        const uint8_t* row = band.data() + stride * r;
+        const size_t bytes = std::min(stride, pitch);
+        for (size_t i = 0; i < bytes; ++i) line[i] = static_cast<uint8_t>(row[i] ^ flip);
+        std::fill(line.begin() + static_cast<ptrdiff_t>(bytes), line.end(), 0);
+        mark_white_past(line.data(), width, pitch, 0);
+        const DWORD y = top + r;
+        status = IPLImageDataStore(image, line.data(), static_cast<DWORD>(pitch), 1,
+                                   y + 1 == height ? DWORD(IPL_STORE_LAST) : DWORD(0));
+      }
+    }
+    DeleteDC(dc);
+    return status;
   }
 
   void drop() {

@@ -487,6 +487,30 @@ TEST(MemFilter, HoldsABitmapSetThrough222) {
   EXPECT_EQ(desc.get(IMGATTR_MEMIMAGE), gray);
 }
 
+// A bitmap taller than the rows read at a time comes back whole: every
+// line its row, turned to the page's sense (a set bit black).
+TEST(MemFilter, ATallBitmapComesBackLineForLine) {
+  ftest::Filters filters;
+  Image desc(filters.storage("MEM"));
+  constexpr int kWidth = 70, kHeight = 150;
+  constexpr size_t kStride = (kWidth + 15) / 16 * 2;
+  std::vector<uint8_t> rows(kStride * kHeight);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 37 + i / kStride);
+  const HBITMAP bitmap = CreateBitmap(kWidth, kHeight, 1, 1, rows.data());
+  ASSERT_EQ(desc.set(IMGATTR_MEMIMAGE, LPARAM(bitmap)), 0);
+  ASSERT_EQ(desc.set(IMGATTR_MEMKIND, 2), 0);
+  const auto image = static_cast<HIPLIMAGE>(desc.get(IMGATTR_MEMIMAGE));
+  const std::vector<Bytes> lines = raw_lines(image);
+  ASSERT_EQ(lines.size(), size_t{kHeight});
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const bool white = (rows[kStride * y + x / 8] >> (7 - x % 8)) & 1;
+      const bool black = (lines[size_t(y)][size_t(x) / 8] >> (7 - x % 8)) & 1;
+      ASSERT_NE(black, white) << x << "," << y;
+    }
+  }
+}
+
 // Kind 0x40: the page as a packed DIB in global memory, bottom row first,
 // handed out by 222 = 0; a DIB of the caller's set through 222 after 221 =
 // 0x40 becomes the page, on a descriptor that held nothing too.

@@ -31,6 +31,7 @@ enum ZwinHandleKind : uint32_t {
   ZWIN_KIND_ICON = 0x23,     // icon of a module's resources
   ZWIN_KIND_MENU = 0x24,     // menu
   ZWIN_KIND_REMOTE_WINDOW = 0x25,  // a top-level window of another process
+  ZWIN_KIND_CURSOR = 0x26,   // cursor of a module's resources
   ZWIN_KIND_POINTER = 0x40,  // a raw pointer carried in 32 bits
   ZWIN_KIND_CONTROL = 0x41,  // an ActiveX control's controlling IUnknown (win/ocx/control.h)
   ZWIN_KIND_FORM = 0x42,     // a control container's form

@@ -38,11 +38,13 @@ POINT to_screen(HWND window, POINT client) {
   return client;
 }
 
-void mouse(RawInput::Kind kind, POINT screen, bool dbl = false) {
+void mouse(RawInput::Kind kind, POINT screen, bool dbl = false,
+           zwin::automation::MouseButton button = zwin::automation::MouseButton::kLeft) {
   RawInput in;
   in.kind = kind;
   in.point = screen;
   in.double_click = dbl;
+  in.button = button == zwin::automation::MouseButton::kRight ? 1 : 0;
   inject(in);
 }
 
@@ -52,6 +54,25 @@ void key(RawInput::Kind kind, UINT vk) {
   in.key = vk;
   inject(in);
 }
+
+// Holds the modifier keys (MK_SHIFT, MK_CONTROL) down while it lives.
+class HeldKeys {
+ public:
+  explicit HeldKeys(UINT keys) : keys_(keys) {
+    if (keys_ & MK_SHIFT) key(RawInput::kKeyDown, VK_SHIFT);
+    if (keys_ & MK_CONTROL) key(RawInput::kKeyDown, VK_CONTROL);
+  }
+  ~HeldKeys() {
+    if (keys_ & MK_CONTROL) key(RawInput::kKeyUp, VK_CONTROL);
+    if (keys_ & MK_SHIFT) key(RawInput::kKeyUp, VK_SHIFT);
+    if (keys_ != 0) zwin::automation::settle();
+  }
+  HeldKeys(const HeldKeys&) = delete;
+  HeldKeys& operator=(const HeldKeys&) = delete;
+
+ private:
+  UINT keys_;
+};
 
 std::string class_of(HWND w) {
   char name[64] = {};
@@ -268,12 +289,35 @@ void settle() {
   std::fprintf(stderr, "settle: messages keep coming; stopped\n");
 }
 
-void click_at(HWND window, POINT client) {
+void click_at(HWND window, POINT client, MouseButton button, UINT keys) {
   POINT p = to_screen(window, client);
+  HeldKeys held(keys);
   mouse(RawInput::kMouseMove, p);
-  mouse(RawInput::kButtonDown, p);
+  mouse(RawInput::kButtonDown, p, false, button);
   settle();
-  mouse(RawInput::kButtonUp, p);
+  mouse(RawInput::kButtonUp, p, false, button);
+  settle();
+}
+
+void mouse_down(HWND window, POINT client, MouseButton button, UINT keys) {
+  POINT p = to_screen(window, client);
+  HeldKeys held(keys);
+  mouse(RawInput::kMouseMove, p);
+  mouse(RawInput::kButtonDown, p, false, button);
+  settle();
+}
+
+void mouse_move(HWND window, POINT client, UINT keys) {
+  HeldKeys held(keys);
+  mouse(RawInput::kMouseMove, to_screen(window, client));
+  settle();
+}
+
+void mouse_up(HWND window, POINT client, MouseButton button, UINT keys) {
+  POINT p = to_screen(window, client);
+  HeldKeys held(keys);
+  mouse(RawInput::kMouseMove, p);
+  mouse(RawInput::kButtonUp, p, false, button);
   settle();
 }
 
@@ -297,14 +341,15 @@ void click(HWND window) {
   click_at(window, POINT{r.right / 2, r.bottom / 2});
 }
 
-void double_click_at(HWND window, POINT client) {
+void double_click_at(HWND window, POINT client, MouseButton button, UINT keys) {
   POINT p = to_screen(window, client);
+  HeldKeys held(keys);
   mouse(RawInput::kMouseMove, p);
-  mouse(RawInput::kButtonDown, p);
-  mouse(RawInput::kButtonUp, p);
+  mouse(RawInput::kButtonDown, p, false, button);
+  mouse(RawInput::kButtonUp, p, false, button);
   settle();
-  mouse(RawInput::kButtonDown, p, true);
-  mouse(RawInput::kButtonUp, p);
+  mouse(RawInput::kButtonDown, p, true, button);
+  mouse(RawInput::kButtonUp, p, false, button);
   settle();
 }
 
@@ -314,17 +359,18 @@ void double_click(HWND window) {
   double_click_at(window, POINT{r.right / 2, r.bottom / 2});
 }
 
-void drag(HWND window, POINT from, POINT to) {
+void drag(HWND window, POINT from, POINT to, MouseButton button, UINT keys) {
   POINT a = to_screen(window, from), b = to_screen(window, to);
+  HeldKeys held(keys);
   mouse(RawInput::kMouseMove, a);
-  mouse(RawInput::kButtonDown, a);
+  mouse(RawInput::kButtonDown, a, false, button);
   settle();
   constexpr int kSteps = 8;
   for (int i = 1; i <= kSteps; ++i) {
     mouse(RawInput::kMouseMove, POINT{a.x + (b.x - a.x) * i / kSteps, a.y + (b.y - a.y) * i / kSteps});
     settle();
   }
-  mouse(RawInput::kButtonUp, b);
+  mouse(RawInput::kButtonUp, b, false, button);
   settle();
 }
 

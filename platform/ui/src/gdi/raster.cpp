@@ -1,6 +1,7 @@
 // Raster operations on rows of pixel bytes.
 
 #include "raster.h"
+#include "bit_copy.h"
 #include "index_expand.h"
 #include "win/ui/window.h"
 
@@ -139,7 +140,44 @@ void apply_row(Surface& s, int y, int x0, int x1, const uint8_t* source, const P
   bool use_s = rop_uses_source(rop) && source != nullptr;
   bool masked = use_p && pattern->transparent;
 
-  // Fast roads for the common operations on whole bytes.
+  // Fast roads for the common operations on whole bytes. A copy of bits or
+  // a fill of every bit (BLACKNESS, WHITENESS): the edge bytes keep the
+  // pixels outside [x0, x1).
+  const bool bit_copy = bpp == 1 && rop == 0xCC && use_s;
+  if (!masked && (bit_copy || rop == 0x00 || rop == 0xFF)) {
+    const auto fill = static_cast<uint8_t>(rop == 0xFF ? 0xFF : 0x00);
+    const size_t last = b1 - 1;
+    const auto at = [&](size_t i) { return bit_copy ? source[i] : fill; };
+    d[b0] = static_cast<uint8_t>((at(b0) & first_mask) | (d[b0] & ~first_mask));
+    if (last > b0) {
+      if (bit_copy) {
+        std::memcpy(d + b0 + 1, source + b0 + 1, last - b0 - 1);
+      } else {
+        std::memset(d + b0 + 1, fill, last - b0 - 1);
+      }
+      d[last] = static_cast<uint8_t>((at(last) & last_mask) | (d[last] & ~last_mask));
+    }
+    return;
+  }
+  // A patterned brush copied on 24-bit rows (hatched fills): each of the
+  // eight pattern columns is written every eighth pixel, only where the
+  // pattern draws.
+  if (rop == 0xF0 && use_p && !pattern->solid && bpp == 24) {
+    const size_t py = static_cast<size_t>(mod8(y - pattern->org_y));
+    const uint8_t drawn = masked ? pattern->drawn[py] : 0xFF;
+    for (int px = 0; px < 8; ++px) {
+      if (((drawn >> (7 - px)) & 1) == 0) continue;
+      const uint32_t c = pattern->pixels[py][static_cast<size_t>(px)];
+      for (int x = x0 + mod8(px + pattern->org_x - x0); x < x1; x += 8) {
+        uint8_t* q = d + static_cast<size_t>(x) * 3;
+        q[0] = static_cast<uint8_t>(c);
+        q[1] = static_cast<uint8_t>(c >> 8);
+        q[2] = static_cast<uint8_t>(c >> 16);
+      }
+    }
+    return;
+  }
+  // Fast roads for the common operations on deeper rows.
   if (!masked && bpp != 1) {
     if (rop == 0xCC && use_s) {
       std::memcpy(d + b0, source + b0, b1 - b0);
@@ -157,6 +195,11 @@ void apply_row(Surface& s, int y, int x0, int x1, const uint8_t* source, const P
           d[i + 2] = c2;
         }
       }
+      return;
+    }
+    if (rop == 0xF0 && use_p) {
+      // A pattern copied as it is goes straight into the row.
+      pattern_row(*pattern, bpp, y, x0, x1, d, nullptr);
       return;
     }
   }
@@ -328,6 +371,7 @@ class StretchSource : public RowSource {
       true_colour_row(first, x0, x1, out);
       return;
     }
+    if (bit_copy_row(first, x0, x1, out)) return;
     for (int x = x0; x < x1; ++x) {
       size_t cx = static_cast<size_t>(x - dst_rect_.left);
       int sx0 = std::clamp(col0_[cx], 0, src_.width - 1);
@@ -392,6 +436,18 @@ class StretchSource : public RowSource {
         break;
       }
     }
+  }
+
+  // One source pixel a destination pixel from 1 bit onto 1 bit, the two
+  // values kept or swapped: the row's bits move a byte at a time.
+  bool bit_copy_row(const uint8_t* first, int x0, int x1, uint8_t* out) const {
+    if (!single_ || !contiguous_ || src_.bpp != 1 || dst_bpp_ != 1 || !use_lut_) return false;
+    const uint32_t zero = lut_[0] & 1u, one = lut_[1] & 1u;
+    if (zero == one) return false;
+    const size_t a = static_cast<size_t>(x0 - dst_rect_.left), b = static_cast<size_t>(x1 - dst_rect_.left);
+    if (col0_[a] < 0 || col0_[b - 1] >= src_.width) return false;
+    copy_bits(first, (static_cast<size_t>(src_.width) + 7) / 8, col0_[a], out, x0, x1, zero == 1);
+    return true;
   }
 
   uint32_t combine_box(int sx0, int sx1, int sy0, int sy1) const {

@@ -127,8 +127,10 @@ bool make_of_model(const std::string& file, uint16_t model, uint16_t preferred, 
 // (the enhancement hardware), ScannerItems (items
 // set after the make's, parse_scanner_items), ScannerMeasures=1 (the page
 // size follows the paper size), and the feeder's
-// ScannerPages (a folder, PageStack::add_folder_with_backs) and
-// ScannerJamSheet (the sheet, from 1, that jams mid-page); with Primitives=1
+// ScannerPages (a folder, PageStack::add_folder_with_backs),
+// ScannerJamSheet (the sheet, from 1, that jams mid-page), ScannerPace
+// (sheets a minute) and ScannerStallSheet (the sheet, from 1, from which
+// the scanner delivers nothing); with Primitives=1
 // it serves the standard primitives. Without a Scanner key the board has no
 // scanner, and asked for one (157, 567, 148, 158, and the scanner
 // primitive's open, 140) it answers "no scanner found" (0x30031024). A

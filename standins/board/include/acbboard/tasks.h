@@ -31,7 +31,12 @@
 // that hands it over.
 //
 // All of it runs on the thread of the command that causes it, inside the
-// board OS's handlers; nothing waits.
+// board OS's handlers; nothing waits. Page requests queue up: the board
+// takes the next sheet when the host polls (25, 26, 31) or asks for a page,
+// once the feeder is ready (its pace, on the platform clock) and no more
+// sides wait in the output mailboxes than the job's pre-scan count allows
+// (scan block word 60: the sides it may keep beyond the one the host takes
+// next; a sheet is always scanned when none waits).
 
 #include <cstdint>
 #include <deque>
@@ -180,6 +185,12 @@ class BoardTasks {
   void set_version(uint32_t object, uint16_t version);
   // The shape pages are scanned in when there is no scanner.
   void set_shape(const ScanShape& shape);
+  // The feeder's pace: each sheet takes 60000 / sheets_per_minute ms from
+  // when the scanner may take it (0: at once).
+  void set_pace(uint32_t sheets_per_minute);
+  // The scanner stops delivering from that sheet (from 1) of the feeder
+  // on: its requests wait for ever (0: never).
+  void set_stall_at_sheet(uint32_t sheet);
 
   // What tests look at.
   std::vector<TaskMessage> mailbox(uint32_t object);
@@ -199,6 +210,12 @@ class BoardTasks {
     ScanShape shape;
     uint32_t sheet = 0;
     bool disk_first_block = true;
+    uint16_t pre_scan = 0;    // scan block word 60
+  };
+  // A page request as it waits for the scanner.
+  struct Request {
+    uint32_t first = 0, second = 0;  // the host's records, handed back once served
+    std::string endorser;
   };
   struct DiskPage {
     std::vector<uint8_t> data;
@@ -216,6 +233,12 @@ class BoardTasks {
   void start_job(uint32_t scan_block);
   void end_job();
   void page_request(const TaskMessage& m);
+  void pump();
+  bool serve_head();
+  bool feeder_ready();
+  size_t sides_waiting();
+  size_t stop_requests();
+  void hand_back(const Request& request);
   void scan_sheet(const std::string& endorser);
   void disk_block(const TaskMessage& m);
 
@@ -238,6 +261,12 @@ class BoardTasks {
   std::optional<ScanShape> shape_;
   Job job_;
   DiskPage disk_;
+  std::deque<Request> requests_;
+  std::vector<uint32_t> waiting_;  // last-piece records of sides handed out
+  uint64_t pace_us_ = 0;
+  uint64_t last_sheet_us_ = 0;
+  std::optional<uint64_t> sheet_due_us_;  // the head request's sheet, once the feeder took it
+  uint32_t stall_sheet_ = 0;
 };
 
 }  // namespace acbboard

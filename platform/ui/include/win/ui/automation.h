@@ -51,13 +51,24 @@ WINUSERAPI HWND find_by_text(HWND root, std::string_view text);
 
 // ---- Acting ----------------------------------------------------------------
 
-// Left click at the window's centre (or at a point of its client area).
+// The mouse: either button, with modifier keys (MK_SHIFT, MK_CONTROL) held
+// down around each action. Points are client points of `window`; the
+// pointer goes where a user would move it (so the cursor clip and the
+// mouse capture apply).
+enum class MouseButton { kLeft, kRight };
+
+// A click at the window's centre (or at a point of its client area).
 WINUSERAPI void click(HWND window);
-WINUSERAPI void click_at(HWND window, POINT client);
+WINUSERAPI void click_at(HWND window, POINT client, MouseButton button = MouseButton::kLeft, UINT keys = 0);
 WINUSERAPI void double_click(HWND window);
-WINUSERAPI void double_click_at(HWND window, POINT client);
+WINUSERAPI void double_click_at(HWND window, POINT client, MouseButton button = MouseButton::kLeft,
+                                UINT keys = 0);
 // Presses the button at `from`, moves to `to` in steps and releases it.
-WINUSERAPI void drag(HWND window, POINT from, POINT to);
+WINUSERAPI void drag(HWND window, POINT from, POINT to, MouseButton button = MouseButton::kLeft, UINT keys = 0);
+// One step of a gesture each: press, move, release.
+WINUSERAPI void mouse_down(HWND window, POINT client, MouseButton button = MouseButton::kLeft, UINT keys = 0);
+WINUSERAPI void mouse_move(HWND window, POINT client, UINT keys = 0);
+WINUSERAPI void mouse_up(HWND window, POINT client, MouseButton button = MouseButton::kLeft, UINT keys = 0);
 // Drops files on the window at a client point, as a user drags them there
 // from a file manager: when the window accepts files (WS_EX_ACCEPTFILES)
 // WM_DROPFILES is posted with a new drop handle, which the receiver releases

@@ -224,3 +224,69 @@ class IconRegistration {
       &ZWIN_RESOURCE_CONCAT(zwin_bitmap_table_, __LINE__));                                              \
   }
 #endif
+
+// Cursor resources: 32 by 32 monochrome pictures with a hot spot, kept as 32
+// text rows of 32 characters, each standing for its pair of mask bits:
+// '#' black, 'o' white, '.' transparent (the screen shows through), 'x' the
+// screen inverted. Missing rows and characters are transparent.
+//
+//   constexpr ZwinCursorResource kCursors[] = {{1003, 8, 8, kHandRows}};
+//   ZWIN_CURSORS(kCursors);
+typedef struct ZwinCursorResource {
+  UINT id;
+  int hot_x;
+  int hot_y;
+  const char* const* rows;  // 32 rows
+} ZwinCursorResource;
+
+typedef struct ZwinCursorTable {
+  const ZwinCursorResource* cursors;
+  UINT count;
+} ZwinCursorTable;
+
+typedef struct _ICONINFO {
+  BOOL fIcon;
+  DWORD xHotspot;
+  DWORD yHotspot;
+  HBITMAP hbmMask;
+  HBITMAP hbmColor;
+} ICONINFO, *PICONINFO;
+
+extern "C" {
+// Registers the cursors of the module whose code holds `table`; FALSE with
+// ERROR_INVALID_PARAMETER for a cursor without rows or a hot spot outside
+// the picture. LoadCursorA with the module's instance then gives one shared
+// handle per cursor for as long as the table is registered; DestroyCursor
+// of such a cursor, as of a stock one, leaves it in place.
+WINUSERAPI BOOL zwin_cursors_register(const ZwinCursorTable* table);
+WINUSERAPI void zwin_cursors_unregister(const ZwinCursorTable* table);
+WINUSERAPI BOOL DestroyCursor(HCURSOR cursor);
+// A module cursor's hot spot and masks: hbmMask a new 32 by 64 monochrome
+// bitmap, the AND mask above the XOR mask, hbmColor 0 (the caller deletes
+// the bitmap). FALSE with ERROR_INVALID_CURSOR_HANDLE for handles without a
+// picture.
+WINUSERAPI BOOL GetIconInfo(HICON icon, PICONINFO info);
+}
+
+#ifdef __cplusplus
+namespace zwin::ui {
+class CursorRegistration {
+ public:
+  explicit CursorRegistration(const ZwinCursorTable* table) : table_(table) { zwin_cursors_register(table); }
+  ~CursorRegistration() { zwin_cursors_unregister(table_); }
+  CursorRegistration(const CursorRegistration&) = delete;
+  CursorRegistration& operator=(const CursorRegistration&) = delete;
+
+ private:
+  const ZwinCursorTable* table_;
+};
+}  // namespace zwin::ui
+
+#define ZWIN_CURSORS(cursors)                                                                            \
+  namespace {                                                                                            \
+  const ZwinCursorTable ZWIN_RESOURCE_CONCAT(zwin_cursor_table_, __LINE__) = {                           \
+      zwin::ui::table_begin(cursors), zwin::ui::table_size(cursors)};                                    \
+  const zwin::ui::CursorRegistration ZWIN_RESOURCE_CONCAT(zwin_cursor_registration_, __LINE__)(          \
+      &ZWIN_RESOURCE_CONCAT(zwin_cursor_table_, __LINE__));                                              \
+  }
+#endif

@@ -262,6 +262,7 @@
 #define ERROR_DLG_NOT_FOUND 1431L
 #define ERROR_CONTROL_ID_NOT_FOUND 1421L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
+#define ERROR_INVALID_CURSOR_HANDLE 1402L
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 
 // Stock cursors and icons.
@@ -452,8 +453,8 @@ WINUSERAPI HBRUSH GetSysColorBrush(int index);
 WINUSERAPI BOOL SetSysColors(int count, const int* indexes, const COLORREF* colours);
 WINUSERAPI UINT GetDoubleClickTime(void);
 
-// Cursors and icons are stock tokens without images; resources of an
-// instance are not searched (0 with ERROR_RESOURCE_NAME_NOT_FOUND).
+// Cursors and icons of instance 0 are stock tokens without images; a
+// module's own cursors and icons come from its tables (win/ui/resource.h).
 WINUSERAPI HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 WINUSERAPI HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 WINUSERAPI HCURSOR SetCursor(HCURSOR cursor);
@@ -461,6 +462,12 @@ WINUSERAPI HCURSOR GetCursor(void);
 // The simulated pointer position on the screen.
 WINUSERAPI BOOL GetCursorPos(LPPOINT point);
 WINUSERAPI BOOL SetCursorPos(int x, int y);
+// Keeps the pointer inside a screen rectangle (null: anywhere): it is moved
+// in at once, and every later position, injected or set, is held inside.
+// The rectangle is cut to the screen. GetClipCursor gives the clip, or the
+// screen without one.
+WINUSERAPI BOOL ClipCursor(const RECT* rect);
+WINUSERAPI BOOL GetClipCursor(LPRECT rect);
 
 // ---- Rectangles ------------------------------------------------------------
 
