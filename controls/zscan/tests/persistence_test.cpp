@@ -194,6 +194,28 @@ TEST_F(Persistence, ASourceFixesTheSelection) {
   EXPECT_EQ(text_of("Scan1", u"DeviceAlias"), "");
 }
 
+// Each read looks at the scanner database as it is then: one removed or put
+// back between two reads is seen by the next.
+TEST_F(Persistence, EachReadSeesTheScannerDatabaseOfItsTime) {
+  start({}, "Desk");
+  constexpr const char* kDatabase = "C:\\ZIVRA\\DRIVERS\\BPDRIVER.DAT";
+  const std::string database = ztest::read_file(kDatabase);
+  ASSERT_FALSE(database.empty());
+  write_ini("DeviceAlias=(none)\r\nScanMake=Fujitsu\r\n");
+  std::filesystem::remove(ztest::native(kDatabase));
+  EXPECT_EQ(action(8), 0);
+  EXPECT_NE(text_of("Scan1", u"ScanMake"), "Fujitsu") << "no database: the make was dropped";
+  ztest::write_file(kDatabase, database);
+  EXPECT_EQ(action(8), 0);
+  EXPECT_EQ(text_of("Scan1", u"ScanMake"), "Fujitsu");
+  EXPECT_EQ(text_of("Scan1", u"ScanModel"), "M3096G Duplex") << "the make's first model";
+  write_ini("DeviceAlias=(none)\r\nScanMake=Corvid Document Systems\r\n");
+  std::filesystem::remove(ztest::native(kDatabase));
+  EXPECT_EQ(action(8), 0);
+  EXPECT_EQ(text_of("Scan1", u"ScanMake"), "Fujitsu") << "removed again";
+  ztest::write_file(kDatabase, database);
+}
+
 // While reserved, a read leaves the device group alone.
 TEST_F(Persistence, AReservedDeviceKeepsItsSelection) {
   start({}, "Desk");

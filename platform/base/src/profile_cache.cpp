@@ -24,6 +24,7 @@
 #include <functional>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "win/path.h"
 
@@ -115,11 +116,15 @@ Cache& cache() {
   return instance;
 }
 
-// The thread's read batch: how deep, and the copies it checked (by the
-// caller's name), each trusted while the cache still holds that copy.
+// The thread's read batch: how deep, the copies it checked (by the caller's
+// name), each trusted while the cache still holds that copy, and the names
+// it found no file for, missing for the rest of it unless this process
+// writes a profile file. Inside a batch the process's environment (and so
+// the drive root) is taken to stay as it was at each name's first read.
 struct Batch {
   int depth = 0;
   std::unordered_map<std::string, std::shared_ptr<const Snapshot>, NameHash, std::equal_to<>> checked;
+  std::unordered_set<std::string, NameHash, std::equal_to<>> missing;
 };
 
 Batch& batch() {
@@ -137,6 +142,16 @@ bool checked_in_batch(std::string_view name, const std::shared_ptr<const Snapsho
 void note_checked(std::string_view name, const std::shared_ptr<const Snapshot>& copy) {
   Batch& b = batch();
   if (b.depth > 0 && copy != nullptr && copy->settled) b.checked.insert_or_assign(std::string(name), copy);
+}
+
+bool missing_in_batch(std::string_view name) {
+  const Batch& b = batch();
+  return b.depth > 0 && b.missing.find(name) != b.missing.end();
+}
+
+void note_missing(std::string_view name) {
+  Batch& b = batch();
+  if (b.depth > 0) b.missing.emplace(name);
 }
 
 // A relative name with a directory depends on the current directory, which
@@ -212,12 +227,13 @@ std::string native_file(const char* file) {
 
 std::shared_ptr<const Document> load(const char* file) {
   if (file == nullptr || *file == '\0') return nullptr;
-  std::string root = zwin::root();
   const bool keep = cacheable(file);
   std::shared_ptr<const Snapshot> previous = keep ? cache().find(file) : nullptr;
-  if (previous != nullptr && previous->root != root) previous = nullptr;
-
   if (checked_in_batch(file, previous)) return previous->document;
+  if (keep && missing_in_batch(file)) return nullptr;
+
+  std::string root = zwin::root();
+  if (previous != nullptr && previous->root != root) previous = nullptr;
   if (previous != nullptr && previous->settled) {
     struct stat st;
     if (::stat(previous->native.c_str(), &st) == 0 && Stamp::of(st) == previous->stamp) {
@@ -230,6 +246,7 @@ std::shared_ptr<const Document> load(const char* file) {
   if (!keep) return fresh ? fresh->document : nullptr;
   if (fresh == nullptr) {
     cache().erase(file);
+    note_missing(file);
     return nullptr;
   }
   cache().store(file, fresh);
@@ -240,6 +257,8 @@ std::shared_ptr<const Document> load(const char* file) {
 void forget(const std::string& native) {
   cache().erase_native(native);
   std::erase_if(batch().checked, [&](const auto& e) { return e.second->native == native; });
+  // A write may have made a missing file under any spelling of its name.
+  batch().missing.clear();
 }
 
 }  // namespace zwin::profile
@@ -250,7 +269,10 @@ ProfileReadBatch::ProfileReadBatch() { ++profile::batch().depth; }
 
 ProfileReadBatch::~ProfileReadBatch() {
   profile::Batch& b = profile::batch();
-  if (--b.depth == 0) b.checked.clear();
+  if (--b.depth == 0) {
+    b.checked.clear();
+    b.missing.clear();
+  }
 }
 
 }  // namespace zwin

@@ -122,8 +122,10 @@ WINBASEAPI BOOL ProfileFileReadable(LPCSTR file);
 // While one of these lives on a thread, each profile file that thread reads
 // is checked against the disk once, at its first read: the later reads of
 // the batch see the file as it was then, as reads of one copy of the whole
-// file would. A write through this process to a file ends the batch's trust
-// in it. Batches nest; the outermost one ends the trust.
+// file would; a file missing (or unreadable) then stays missing for the
+// batch. A write through this process to a file ends the batch's trust in
+// it, and in every missing file. Batches nest; the outermost one ends the
+// trust.
 class WINBASEAPI ProfileReadBatch {
  public:
   ProfileReadBatch();
