@@ -50,9 +50,10 @@ void PxNumber(CZivraPropExchange& px, Kind kind, LPCSTR key, LONG& value, LONG d
 
 // Runs a property's handler; its failure is dropped (and, tagged, its error
 // id kept as the tag: an automation error's number, 0 for anything else).
-// FALSE when it failed.
+// FALSE when it failed. Kept out of line: a failure's unwinding then stops
+// in this small frame instead of reading the whole property list's.
 template <class F>
-bool Handled(CZivraPropExchange& px, unsigned options, F&& handler) {
+[[gnu::noinline]] bool Handled(CZivraPropExchange& px, unsigned options, F&& handler) {
   try {
     handler();
     return true;
@@ -62,6 +63,16 @@ bool Handled(CZivraPropExchange& px, unsigned options, F&& handler) {
     if ((options & kTagged) != 0) px.SetTag(0);
   }
   return false;
+}
+
+// Stores a loaded value through its put rule. A refusal comes back as a
+// value and is handled as a thrown one would be: dropped, or as the tag.
+template <auto Field, class T>
+void Load(CZScanCtrl& c, CZivraPropExchange& px, unsigned options, T value) {
+  Handled(px, options, [&] {
+    const LONG refused = zscan::TryStorePlain<Field>(c, std::move(value));
+    if (refused != 0 && (options & kTagged) != 0) px.SetTag(refused & 0xFFFF);
+  });
 }
 
 template <auto Field>
@@ -79,7 +90,7 @@ void Through(CZScanCtrl& c, CZivraPropExchange& px, Kind kind, LPCSTR key, LONG 
     c.props.*Field = 0;
     return;
   }
-  Handled(px, options, [&] { zscan::StorePlain<Field>(c, static_cast<T>(value)); });
+  Load<Field>(c, px, options, static_cast<T>(value));
 }
 
 // A scanner option: loading, read straight into its member, which is then
@@ -92,14 +103,14 @@ void StraightThenPut(CZScanCtrl& c, CZivraPropExchange& px, Kind kind, LPCSTR ke
   PxNumber(px, kind, key, value, def);
   if (!px.IsLoading()) return;
   c.props.*Field = static_cast<T>(value);
-  Handled(px, kTagged, [&] { zscan::StorePlain<Field>(c, static_cast<T>(value)); });
+  Load<Field>(c, px, kTagged, static_cast<T>(value));
 }
 
 template <auto Field>
 void StraightThenPutText(CZScanCtrl& c, CZivraPropExchange& px, LPCSTR key) {
   std::string& member = c.props.*Field;
   px.PX_String(key, member, "");
-  if (px.IsLoading()) Handled(px, kTagged, [&] { zscan::StorePlain<Field>(c, std::string(member)); });
+  if (px.IsLoading()) Load<Field>(c, px, kTagged, std::string(member));
 }
 
 // A text property through its own get and put handlers.

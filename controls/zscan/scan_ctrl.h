@@ -90,8 +90,9 @@ class CZScanCtrl final : public CZivraOcx {
   void CheckPut(zscan::Access access);
 
   // --- Scan parameters ----------------------------------------------------------
-  // A single choice: 0 at design time, else one bit inside the mask (380).
-  void CheckCapabilityBit(LONG value, LONG mask);
+  // A single choice: 0 at design time, else one bit inside the mask; the
+  // error id of another value (380), else 0.
+  LONG CapabilityBitRefusal(LONG value, LONG mask);
   BOOL BackSideCapable();
   BOOL GetScanBackCap();
   BOOL GetDeviceRotateCap();

@@ -593,6 +593,21 @@ TEST(ProfileCache, ABatchChecksEachFileOnce) {
   EXPECT_EQ(value("A", "k", "d", "batch.ini"), "333");
 }
 
+// Another thread's write through the profile functions ends a batch's trust
+// in the file at once, also for reads that follow each other on that file.
+TEST(ProfileCache, AnotherThreadsWriteEndsABatchsTrust) {
+  const std::string path = windows_file("threads.ini");
+  ztest::write_file(path, "[A]\nk=1\n");
+  const timespec long_ago[2] = {{::time(nullptr) - 60, 7}, {::time(nullptr) - 60, 7}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), long_ago, 0), 0);
+  zwin::ProfileReadBatch batch;
+  EXPECT_EQ(value("A", "k", "d", "threads.ini"), "1");
+  EXPECT_EQ(value("A", "k", "d", "threads.ini"), "1");
+  std::thread([] { EXPECT_TRUE(WritePrivateProfileStringA("A", "k", "22", "threads.ini")); }).join();
+  EXPECT_EQ(value("A", "k", "d", "threads.ini"), "22");
+  EXPECT_EQ(value("A", "k", "d", "threads.ini"), "22");
+}
+
 // A file missing at its first read stays missing for the batch, unless this
 // process writes a profile file; after the batch it is seen at once.
 TEST(ProfileCache, ABatchKeepsAMissingFileMissing) {
