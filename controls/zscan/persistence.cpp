@@ -113,11 +113,13 @@ void StraightThenPutText(CZScanCtrl& c, CZivraPropExchange& px, LPCSTR key) {
   if (px.IsLoading()) Load<Field>(c, px, kTagged, std::string(member));
 }
 
-// A text property through its own get and put handlers.
+// A text property through its own get and put handlers (a put may give
+// its refusal as a status: dropped as a raised one is).
 using TextGet = std::string (CZScanCtrl::*)();
 using TextPut = void (CZScanCtrl::*)(LPCSTR);
 
-void ThroughText(CZScanCtrl& c, CZivraPropExchange& px, LPCSTR key, const char* def, TextGet get, TextPut put) {
+template <class Put>
+void ThroughText(CZScanCtrl& c, CZivraPropExchange& px, LPCSTR key, const char* def, TextGet get, Put put) {
   std::string value = def;
   if (!px.IsLoading() && !Handled(px, kPlain, [&] { value = (c.*get)(); })) return;
   px.PX_String(key, value, def);
@@ -226,11 +228,11 @@ void ExchangeScannerGroup(CZScanCtrl& c, CZivraPropExchange& px) {
 
 // 4. Storage.
 void ExchangeStorage(CZScanCtrl& c, CZivraPropExchange& px) {
-  ThroughText(c, px, "IOStgFlt", "TIFF", &CZScanCtrl::GetIOStgFlt, &CZScanCtrl::SetIOStgFlt);
+  ThroughText(c, px, "IOStgFlt", "TIFF", &CZScanCtrl::GetIOStgFlt, &CZScanCtrl::StoreIOStgFlt);
   LONG compression = 8;
   if (!px.IsLoading() && !Handled(px, kPlain, [&] { compression = c.GetIOCompression(); })) return;
   px.PX_Long("IOCompression", compression, 8);
-  if (px.IsLoading()) Handled(px, kPlain, [&] { c.SetIOCompression(compression); });
+  if (px.IsLoading()) Handled(px, kPlain, [&] { c.StoreIOCompression(compression); });
 }
 
 // 5. The device sides, straight into the per-side values.

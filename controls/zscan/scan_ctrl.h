@@ -130,9 +130,11 @@ class CZScanCtrl final : public CZivraOcx {
   // --- Storage and lists ------------------------------------------------------------------
   LONG GetIOCompression();
   void SetIOCompression(LONG value);
+  LONG StoreIOCompression(LONG value);
   LONG GetIOCompressionCap();
   std::string GetIOStgFlt();
   void SetIOStgFlt(LPCSTR label);
+  LONG StoreIOStgFlt(LPCSTR label);
   BOOL GetIODocCap();
   std::string GetIOStgFltFilter();
   std::string GetIOStgFltExt();

@@ -108,6 +108,7 @@ TEST_F(Persistence, RefusedValuesOfARead) {
       {"ScanContrast=3\r\nUnit=1\r\n", 380},
       {"ScanDensity=5\r\nUnit=1\r\n", 380},
       {"ScanContrast=0\r\nScanDensity=0\r\nUnit=1\r\n", 0},
+      {"IOStgFlt=NOPE\r\nUnit=1\r\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -117,6 +118,7 @@ TEST_F(Persistence, RefusedValuesOfARead) {
     EXPECT_EQ(number(u"ScanDpi"), 8);
     EXPECT_EQ(number(u"ScanContrast"), 0);
     EXPECT_EQ(number(u"Unit"), 1) << "the list went on";
+    EXPECT_EQ(text_of("Scan1", u"IOStgFlt"), "TIFF");
   }
 }
 
