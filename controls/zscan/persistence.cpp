@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <functional>
 #include <limits>
 #include <iterator>
 #include <string>
@@ -116,14 +117,13 @@ void StraightThenPutText(CZScanCtrl& c, CZivraPropExchange& px, LPCSTR key) {
 // A text property through its own get and put handlers (a put may give
 // its refusal as a status: dropped as a raised one is).
 using TextGet = std::string (CZScanCtrl::*)();
-using TextPut = void (CZScanCtrl::*)(LPCSTR);
 
 template <class Put>
 void ThroughText(CZScanCtrl& c, CZivraPropExchange& px, LPCSTR key, const char* def, TextGet get, Put put) {
   std::string value = def;
   if (!px.IsLoading() && !Handled(px, kPlain, [&] { value = (c.*get)(); })) return;
   px.PX_String(key, value, def);
-  if (px.IsLoading()) Handled(px, kPlain, [&] { (c.*put)(value.c_str()); });
+  if (px.IsLoading()) Handled(px, kPlain, [&] { std::invoke(put, c, value.c_str()); });
 }
 
 void ReadAndDrop(CZivraPropExchange& px, LPCSTR key) {
@@ -168,8 +168,12 @@ void ExchangeGeneral(CZScanCtrl& c, CZivraPropExchange& px) {
 constexpr const char* kSelectionKeys[] = {"DeviceEngineMaster", "DeviceEngineSlave", "ScanMake", "ScanModel"};
 constexpr TextGet kSelectionGets[] = {&CZScanCtrl::GetDeviceEngineMaster, &CZScanCtrl::GetDeviceEngineSlave,
                                       &CZScanCtrl::GetScanMake, &CZScanCtrl::GetScanModel};
-constexpr TextPut kSelectionPuts[] = {&CZScanCtrl::SetDeviceEngineMaster, &CZScanCtrl::SetDeviceEngineSlave,
-                                      &CZScanCtrl::SetScanMake, &CZScanCtrl::SetScanModel};
+// Make and model give a refusal as a status.
+using LoadPut = void (*)(CZScanCtrl&, LPCSTR);
+constexpr LoadPut kSelectionPuts[] = {[](CZScanCtrl& c, LPCSTR t) { c.SetDeviceEngineMaster(t); },
+                                      [](CZScanCtrl& c, LPCSTR t) { c.SetDeviceEngineSlave(t); },
+                                      [](CZScanCtrl& c, LPCSTR t) { c.StoreScanMake(t); },
+                                      [](CZScanCtrl& c, LPCSTR t) { c.StoreScanModel(t); }};
 
 bool NoSource(const std::string& alias) { return alias.empty() || strcasecmp(alias.c_str(), "(none)") == 0; }
 

@@ -157,6 +157,10 @@ class CZScanCtrl final : public CZivraOcx {
   std::string GetScanMake();
   void SetScanModel(LPCSTR description);
   std::string GetScanModel();
+  // The make and model puts as statuses (the error id, 0 when taken); the
+  // Set forms raise it.
+  LONG StoreScanMake(LPCSTR description);
+  LONG StoreScanModel(LPCSTR description);
   void SetDeviceEngineMaster(LPCSTR text);
   std::string GetDeviceEngineMaster();
   void SetDeviceEngineSlave(LPCSTR text);
@@ -170,6 +174,10 @@ class CZScanCtrl final : public CZivraOcx {
   std::string GetDeviceText(DeviceItem item, BOOL default_marked);
   // TILStringToIniEntry; any failure raises 380.
   static std::string StringToIniEntry(LPCSTR section, const std::string& description);
+  // The same as a status: 380 for any failure, else 0 and the name.
+  static LONG IniEntryOf(LPCSTR section, const std::string& description, std::string& name);
+  // The error id of a failing status, 0 for one that raises nothing.
+  static LONG FailedId(ZERR status) { return status != 0 ? MapZerrStatus(status) : 0; }
 
   // --- Actions (actions.cpp) ----------------------------------------------------
   // The put of Action: the value is stored first, then its handler runs;

@@ -211,6 +211,10 @@ TEST_F(Persistence, EachReadSeesTheScannerDatabaseOfItsTime) {
   EXPECT_EQ(action(8), 0);
   EXPECT_EQ(text_of("Scan1", u"ScanMake"), "Fujitsu");
   EXPECT_EQ(text_of("Scan1", u"ScanModel"), "M3096G Duplex") << "the make's first model";
+  write_ini("DeviceAlias=(none)\r\nScanMake=Fujitsu\r\nScanModel=CV-20 Desktop\r\nUnit=1\r\n");
+  EXPECT_EQ(action(8), 0);
+  EXPECT_EQ(text_of("Scan1", u"ScanModel"), "M3096G Duplex") << "a model of another make is dropped";
+  EXPECT_EQ(number(u"Unit"), 1) << "the list went on";
   write_ini("DeviceAlias=(none)\r\nScanMake=Corvid Document Systems\r\n");
   std::filesystem::remove(ztest::native(kDatabase));
   EXPECT_EQ(action(8), 0);
