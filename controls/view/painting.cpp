@@ -88,9 +88,22 @@ void CZViewCtrl::UpdateScrollBars() {
   scroll_guard_ = TRUE;
   try {
     RECT client = ClientArea();
-    UpdateScrollBar(SB_HORZ, DisplayWidth, client.right - client.left, FitWidth, ScrollWidth, XOffset);
+    const LONG width = client.right - client.left;
+    UpdateScrollBar(SB_HORZ, DisplayWidth, width, FitWidth, ScrollWidth, XOffset);
     client = ClientArea();
-    UpdateScrollBar(SB_VERT, DisplayHeight, client.bottom - client.top, FitHeight, ScrollLength, YOffset);
+    const LONG height = client.bottom - client.top;
+    UpdateScrollBar(SB_VERT, DisplayHeight, height, FitHeight, ScrollLength, YOffset);
+    // A vertical bar that came or went changed the width the horizontal
+    // range was taken from (the page's right edge would stay out of reach);
+    // a horizontal bar that then comes or goes changes the height in turn.
+    client = ClientArea();
+    if (client.right - client.left != width) {
+      UpdateScrollBar(SB_HORZ, DisplayWidth, client.right - client.left, FitWidth, ScrollWidth, XOffset);
+      client = ClientArea();
+      if (client.bottom - client.top != height) {
+        UpdateScrollBar(SB_VERT, DisplayHeight, client.bottom - client.top, FitHeight, ScrollLength, YOffset);
+      }
+    }
   } catch (...) {
     scroll_guard_ = FALSE;
     throw;

@@ -14,6 +14,7 @@
 #include "zctl/prop_exchange.h"
 #include "zrq310.h"
 #include "zones.h"
+#include "zone_painter.h"
 
 namespace zview {
 
@@ -120,9 +121,7 @@ class CZViewCtrl final : public CZivraOcx {
   void WriteAllZonesIni();
   void ReadAllZonesIni();
   void DrawZones(HDC dc, const RECT& clip);
-  void DrawZone(HDC dc, const zview::ViewZone& z, const RECT* clip, bool handles);
-  void DrawFrame(HDC dc, const RECT& r, int rop, SHORT border, COLORREF pen_colour, SHORT width, SHORT fill,
-                 COLORREF fill_colour, const RECT* clip);
+  void DrawZone(zview::ZonePainter& painter, const zview::ViewZone& z, const RECT* clip, bool handles);
   // The dotted outline of a band or of a zone being edited; drawn twice it
   // is gone.
   void DrawTrackingOutline(HDC dc, const RECT& outline);

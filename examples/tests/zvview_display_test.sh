@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # zvview --display on a private X server: the window shows the page as the
 # program draws it headless, a page wider and taller than the window shows
-# its scroll bars there too, and Escape ends the program with status 0.
+# its scroll bars there too, a right-button drag in pan mode scrolls it, and
+# Escape ends the program with status 0.
 #   zvview_display_test.sh ZVVIEW
 set -euo pipefail
 zvview=$1
@@ -39,4 +40,21 @@ for case in "page.tif --fit-width" "large.tif --scale 1:1"; do
   wait "$program"
   program=
 done
+# In pan mode a drag with the right button moves the page with the pointer:
+# 100 pixels left and 80 up scroll it to (100, 80), and the window shows
+# what zvview draws headless at that offset, scroll bars and all.
+"$zvview" --scale 1:1 --offset 100,80 large.tif headless-panned.png >/dev/null
+"$zvview" --display --mode 3 --scale 1:1 large.tif shown-before-pan.png >out.txt &
+program=$!
+window=$(find_window "zvview: large.tif")
+shows "$window" headless-large.tif.png
+xdotool mousemove --window "$window" 400 400 mousedown 3
+for step in 1 2 3 4; do
+  xdotool mousemove --window "$window" $((400 - 25 * step)) $((400 - 20 * step))
+done
+xdotool mouseup 3
+shows "$window" headless-panned.png
+xdotool windowfocus "$window" key Escape
+wait "$program"
+program=
 echo "zvview on the X server: as headless"

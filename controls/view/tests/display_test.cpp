@@ -77,32 +77,7 @@ struct PictureCase {
 // The page drawn the way the control must draw it: BackColor everywhere,
 // then the page through a display handle of its own at the given factors.
 zwin::ui::Picture reference(ImageDesc image, SIZE size, const PictureCase& k, COLORREF back) {
-  HANDLE display = 0;
-  EXPECT_EQ(ZVDisplayOpen(&display), 0);
-  const LONG bits[] = {1, 2, 4, 8};
-  const std::pair<DWORD, LONG> settings[] = {
-      {ZVD_bHorzEmphasis, 0},           {ZVD_bVertEmphasis, 0},           {ZVD_bScaleToGray, k.gray ? 1 : 0},
-      {ZVD_uRotation, bits[k.rotation]}, {ZVD_nHorzScaleN, k.factors.xDen}, {ZVD_nHorzScaleM, k.factors.xNum},
-      {ZVD_nVertScaleN, k.factors.yDen}, {ZVD_nVertScaleM, k.factors.yNum}, {ZVD_bFitWidth, 0},
-      {ZVD_bFitHeight, 0},              {ZVD_bFitWindow, 0},              {ZVD_bFillWindow, 0}};
-  for (auto [id, value] : settings) EXPECT_EQ(ZVSetSetting(display, id, value, 4), 0);
-  HDC screen = GetDC(0);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, size.cx, size.cy);
-  ReleaseDC(0, screen);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  HBRUSH brush = CreateSolidBrush(back);
-  const RECT all{0, 0, size.cx, size.cy};
-  FillRect(dc, &all, brush);
-  DeleteObject(brush);
-  EXPECT_EQ(ZVDisplay(image, display, nullptr, dc, 0, &all, &all, k.x_offset, k.y_offset, 0), 0);
-  SelectObject(dc, old);
-  zwin::ui::Picture p;
-  EXPECT_TRUE(zwin::ui::render_bitmap(bitmap, &p));
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ZVDisplayClose(display);
-  return p;
+  return display_reference(image, size, DisplayView{k.gray, k.rotation, k.factors, k.x_offset, k.y_offset}, back);
 }
 
 size_t differing(const zwin::ui::Picture& a, const zwin::ui::Picture& b) {
@@ -228,6 +203,36 @@ TEST_F(Display, ScrollRangesAndSteps) {
   EXPECT_GT(moved, 0);
   SendMessageA(window(), WM_HSCROLL, MAKEWPARAM(SB_LEFT, 0), 0);
   EXPECT_EQ(get(u"XOffset"), moved);
+}
+
+// The ranges of a first display count the bars it brings: a vertical bar
+// that came after the horizontal range was taken (or came because of the
+// horizontal bar) narrows the client, and the page's right edge must still
+// be in reach; a second display changes nothing.
+TEST_F(Display, TheFirstRangesCountTheBarsTheyBring) {
+  create();
+  put(u"Gray", bool_value(false));
+  const SIZE bare = client();
+  struct Case {
+    const char* what;
+    int extra_width, extra_height;
+  };
+  const Case cases[] = {{"wider and taller", 100, 100}, {"taller only once the horizontal bar shows", 100, -5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_EQ(show(page_file({static_cast<int>(bare.cx) + k.extra_width, static_cast<int>(bare.cy) + k.extra_height,
+                              200, 200})),
+              0);
+    const SIZE inside = client();
+    ASSERT_LT(inside.cx, bare.cx) << "the vertical bar shows";
+    ASSERT_LT(inside.cy, bare.cy) << "the horizontal bar shows";
+    const LONG width = get(u"ScrollWidth"), length = get(u"ScrollLength");
+    EXPECT_EQ(width, get(u"DisplayWidth") - inside.cx + 1);
+    EXPECT_EQ(length, get(u"DisplayHeight") - inside.cy + 1);
+    ASSERT_EQ(call(u"Refresh"), 0);
+    EXPECT_EQ(get(u"ScrollWidth"), width);
+    EXPECT_EQ(get(u"ScrollLength"), length);
+  }
 }
 
 TEST_F(Display, FitWidthRefitsOnEverySizeChange) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_calls.h"
@@ -105,6 +106,47 @@ inline void write_tiff(const std::string& path, const std::vector<Page>& pages, 
     TIFFWriteDirectory(t);
   }
   TIFFClose(t);
+}
+
+// How a reference picture shows a page: gray or not, the quarter turns
+// (0-3), the scale factors and the scroll offsets.
+struct DisplayView {
+  bool gray = false;
+  SHORT rotation = 0;
+  ZCLScaleFactors factors{1, 1, 1, 1};
+  LONG x_offset = 0;
+  LONG y_offset = 0;
+};
+
+// A page drawn by the image library's display through a display handle of
+// its own, over `back`, into a screen-compatible bitmap of `size`.
+inline zwin::ui::Picture display_reference(ImageDesc image, SIZE size, const DisplayView& v, COLORREF back) {
+  HANDLE display = 0;
+  EXPECT_EQ(ZVDisplayOpen(&display), 0);
+  const LONG bits[] = {1, 2, 4, 8};
+  const std::pair<DWORD, LONG> settings[] = {
+      {ZVD_bHorzEmphasis, 0},           {ZVD_bVertEmphasis, 0},           {ZVD_bScaleToGray, v.gray ? 1 : 0},
+      {ZVD_uRotation, bits[v.rotation]}, {ZVD_nHorzScaleN, v.factors.xDen}, {ZVD_nHorzScaleM, v.factors.xNum},
+      {ZVD_nVertScaleN, v.factors.yDen}, {ZVD_nVertScaleM, v.factors.yNum}, {ZVD_bFitWidth, 0},
+      {ZVD_bFitHeight, 0},              {ZVD_bFitWindow, 0},              {ZVD_bFillWindow, 0}};
+  for (auto [id, value] : settings) EXPECT_EQ(ZVSetSetting(display, id, value, 4), 0);
+  HDC screen = GetDC(0);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, size.cx, size.cy);
+  ReleaseDC(0, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  HBRUSH brush = CreateSolidBrush(back);
+  const RECT all{0, 0, size.cx, size.cy};
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  EXPECT_EQ(ZVDisplay(image, display, nullptr, dc, 0, &all, &all, v.x_offset, v.y_offset, 0), 0);
+  SelectObject(dc, old);
+  zwin::ui::Picture p;
+  EXPECT_TRUE(zwin::ui::render_bitmap(bitmap, &p));
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ZVDisplayClose(display);
+  return p;
 }
 
 class ViewForm : public testing::Test {

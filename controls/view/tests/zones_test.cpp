@@ -226,21 +226,28 @@ class Clipboard : public ViewForm {
     }
     ViewForm::TearDown();
   }
+  // A page of 120 x 90 pixels shown at 1:3 and turned, then copied by
+  // Action 10: the clipboard's bitmap (0 when a step failed) and the
+  // window's picture before the copy.
+  HBITMAP copy_turned_page(bool gray, zwin::ui::Picture* before) {
+    ztest::write_file("C:\\PAGES\\keep", "");
+    write_tiff("C:\\PAGES\\p.tif", {{120, 90, 200, 200}});
+    put(u"Gray", bool_value(gray));
+    put(u"ScaleN", short_value(1));
+    put(u"ScaleM", short_value(3));
+    put(u"Rotation", short_value(1));
+    if (show("C:\\PAGES\\p.tif") != 0) return 0;
+    *before = picture();
+    if (action(10) != 0) return 0;
+    return zwin::ui::clipboard_bitmap();
+  }
 };
 
 TEST_F(Clipboard, TheWholePageOneToOneWhateverTheView) {
   create();
   EXPECT_EQ(action(10), 20004);
-  ztest::write_file("C:\\PAGES\\keep", "");
-  write_tiff("C:\\PAGES\\p.tif", {{120, 90, 200, 200}});
-  put(u"Gray", bool_value(false));
-  put(u"ScaleN", short_value(1));
-  put(u"ScaleM", short_value(3));
-  put(u"Rotation", short_value(1));
-  ASSERT_EQ(show("C:\\PAGES\\p.tif"), 0);
-  const zwin::ui::Picture before = picture();
-  ASSERT_EQ(action(10), 0);
-  HBITMAP held = zwin::ui::clipboard_bitmap();
+  zwin::ui::Picture before;
+  HBITMAP held = copy_turned_page(false, &before);
   ASSERT_NE(held, 0u);
   BITMAP info{};
   GetObjectA(held, sizeof info, &info);
@@ -253,6 +260,31 @@ TEST_F(Clipboard, TheWholePageOneToOneWhateverTheView) {
   EXPECT_EQ(copied.pixel(0, 0), RGB(0, 0, 0));
   EXPECT_EQ(copied.pixel(119, 89), RGB(0, 0, 0));
   EXPECT_EQ(copied.pixel(60, 5), default_ink(60, 5, 120, 90) ? RGB(0, 0, 0) : RGB(255, 255, 255));
+  // The view is as it was.
+  call(u"Refresh");
+  EXPECT_EQ(picture().bgr, before.bgr);
+}
+
+// With Gray the copy has the screen's depth and is the page as the image
+// library's gray display draws it one to one, whatever the view.
+TEST_F(Clipboard, WithGrayTheCopyIsTheGrayDisplayOneToOne) {
+  create();
+  zwin::ui::Picture before;
+  HBITMAP held = copy_turned_page(true, &before);
+  ASSERT_NE(held, 0u);
+  BITMAP info{};
+  GetObjectA(held, sizeof info, &info);
+  HDC screen = GetDC(0);
+  EXPECT_EQ(info.bmBitsPixel, GetDeviceCaps(screen, BITSPIXEL));
+  ReleaseDC(0, screen);
+  zwin::ui::Picture copied;
+  ASSERT_TRUE(zwin::ui::render_bitmap(held, &copied));
+  DisplayView one_to_one;
+  one_to_one.gray = true;
+  const zwin::ui::Picture expected = display_reference(object().image_, SIZE{120, 90}, one_to_one, RGB(0, 128, 255));
+  ASSERT_EQ(copied.width, 120);
+  ASSERT_EQ(copied.height, 90);
+  EXPECT_EQ(copied.bgr, expected.bgr);
   // The view is as it was.
   call(u"Refresh");
   EXPECT_EQ(picture().bgr, before.bgr);

@@ -143,6 +143,17 @@ Window* apply_invalidate(HWND window) {
   return w;
 }
 
+// Cuts a clip by a region of client or window coordinates.
+void intersect_moved(Region& clip, const Region& by, POINT origin) {
+  if (by.rects().size() == 1) {
+    clip.intersect(rect_offset(by.rects().front(), origin.x, origin.y));
+    return;
+  }
+  Region moved = by;
+  moved.offset(origin.x, origin.y);
+  clip.intersect(moved);
+}
+
 }  // namespace
 
 bool window_target(DeviceContext& dc, Drawing& d) {
@@ -163,16 +174,8 @@ bool window_target(DeviceContext& dc, Drawing& d) {
   compute_visible(w);
   d.origin = dc.whole_window ? window_origin_in_top(w) : client_origin_in_top(w);
   d.clip = dc.whole_window ? w->visible_window : w->visible_client;
-  if (dc.paint_region) {
-    Region p = *dc.paint_region;
-    p.offset(d.origin.x, d.origin.y);
-    d.clip.intersect(p);
-  }
-  if (dc.state.clip) {
-    Region c = *dc.state.clip;
-    c.offset(d.origin.x, d.origin.y);
-    d.clip.intersect(c);
-  }
+  if (dc.paint_region) intersect_moved(d.clip, *dc.paint_region, d.origin);
+  if (dc.state.clip) intersect_moved(d.clip, *dc.state.clip, d.origin);
   d.clip.intersect(RECT{0, 0, d.surface->width(), d.surface->height()});
   d.shown_top = top->handle;
   d.ok = true;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ui_test_support.h"
 #include "win/ui/device.h"
@@ -628,6 +630,55 @@ TEST(Drawing, RectanglesLeaveOutTheirRightAndBottomEdges) {
   EXPECT_EQ(n.rows(kBlack, 1, 1, 6, 6),
             (std::vector<std::string>{"......", ".###..", ".###..", ".###..", "......", "......"}))
       << "without a pen the fill is a pixel smaller";
+}
+
+// Solid one-pixel lines leave out their end point whichever way they run;
+// a clip region of two pieces cuts lines and fills alike, at every depth.
+TEST(Drawing, StraightLinesLeaveOutTheirEndPointAndKeepToTheClip) {
+  struct Case {
+    const char* name;
+    POINT from;
+    POINT to;
+    bool clipped;
+    std::vector<std::string> rows;  // the 8 x 4 pixels at (0, 0)
+  };
+  const Case cases[] = {
+      {"right", {1, 1}, {6, 1}, false, {"........", ".#####..", "........", "........"}},
+      {"left", {6, 1}, {1, 1}, false, {"........", "..#####.", "........", "........"}},
+      {"down", {3, 0}, {3, 3}, false, {"...#....", "...#....", "...#....", "........"}},
+      {"up", {3, 3}, {3, 0}, false, {"........", "...#....", "...#....", "...#...."}},
+      {"clipped across", {0, 2}, {8, 2}, true, {"........", "........", "##..####", "........"}},
+      {"clipped down", {3, 0}, {3, 4}, true, {"........", "........", "........", "........"}},
+      {"a point", {2, 2}, {2, 2}, false, {"........", "........", "........", "........"}},
+  };
+  for (int bpp : {24, 8, 1}) {
+    for (const Case& k : cases) {
+      Canvas c(8, 4, bpp);
+      if (k.clipped) {
+        // Columns 0-1 and 4-7.
+        HRGN a = CreateRectRgn(0, 0, 4, 4);
+        HRGN b = CreateRectRgn(2, 0, 8, 4);
+        CombineRgn(a, a, b, RGN_XOR);
+        SelectClipRgn(c.dc, a);
+        DeleteObject(a);
+        DeleteObject(b);
+      }
+      MoveToEx(c.dc, k.from.x, k.from.y, nullptr);
+      LineTo(c.dc, k.to.x, k.to.y);
+      EXPECT_EQ(c.rows(kBlack, 0, 0, 8, 4), k.rows) << k.name << " at " << bpp << " bits";
+    }
+  }
+  Canvas f(8, 4);
+  HRGN a = CreateRectRgn(0, 0, 4, 4);
+  HRGN b = CreateRectRgn(2, 0, 8, 4);
+  CombineRgn(a, a, b, RGN_XOR);
+  SelectClipRgn(f.dc, a);
+  SelectObject(f.dc, GetStockObject(NULL_PEN));
+  SelectObject(f.dc, GetStockObject(BLACK_BRUSH));
+  Rectangle(f.dc, 1, 1, 8, 4);
+  EXPECT_EQ(f.rows(kBlack, 0, 0, 8, 4), (std::vector<std::string>{"........", ".#..###.", ".#..###.", "........"}));
+  DeleteObject(a);
+  DeleteObject(b);
 }
 
 TEST(Drawing, PenStylesAndOpaqueGaps) {

@@ -65,6 +65,27 @@ void pattern_row(const Paint& paint, int bpp, int y, int x0, int x1, uint8_t* ou
   }
 }
 
+// A patterned brush copied on 24-bit rows (hatched fills): each of the
+// eight pattern columns is written every eighth pixel, only where the
+// pattern draws.
+void pattern_copy_24(Surface& s, int y, int x0, int x1, const Paint& pattern) {
+  uint8_t* d = s.row(y);
+  const size_t py = static_cast<size_t>(mod8(y - pattern.org_y));
+  const unsigned drawn = pattern.transparent ? pattern.drawn[py] : 0xFFu;
+  // Only the columns the pattern draws: bit 7 - px of `drawn`.
+  for (unsigned left = drawn; left != 0; left &= left - 1) {
+    const int px = 7 - __builtin_ctz(left);
+    const uint32_t c = pattern.pixels[py][static_cast<size_t>(px)];
+    const auto c0 = static_cast<uint8_t>(c), c1 = static_cast<uint8_t>(c >> 8), c2 = static_cast<uint8_t>(c >> 16);
+    for (int x = x0 + ((px + pattern.org_x - x0) & 7); x < x1; x += 8) {
+      uint8_t* q = d + static_cast<size_t>(x) * 3;
+      q[0] = c0;
+      q[1] = c1;
+      q[2] = c2;
+    }
+  }
+}
+
 }  // namespace
 
 void write_pixel(uint8_t* row, int bpp, int x, uint32_t pixel) {
@@ -163,18 +184,7 @@ void apply_row(Surface& s, int y, int x0, int x1, const uint8_t* source, const P
   // eight pattern columns is written every eighth pixel, only where the
   // pattern draws.
   if (rop == 0xF0 && use_p && !pattern->solid && bpp == 24) {
-    const size_t py = static_cast<size_t>(mod8(y - pattern->org_y));
-    const uint8_t drawn = masked ? pattern->drawn[py] : 0xFF;
-    for (int px = 0; px < 8; ++px) {
-      if (((drawn >> (7 - px)) & 1) == 0) continue;
-      const uint32_t c = pattern->pixels[py][static_cast<size_t>(px)];
-      for (int x = x0 + mod8(px + pattern->org_x - x0); x < x1; x += 8) {
-        uint8_t* q = d + static_cast<size_t>(x) * 3;
-        q[0] = static_cast<uint8_t>(c);
-        q[1] = static_cast<uint8_t>(c >> 8);
-        q[2] = static_cast<uint8_t>(c >> 16);
-      }
-    }
+    pattern_copy_24(s, y, x0, x1, *pattern);
     return;
   }
   // Fast roads for the common operations on deeper rows.
@@ -248,10 +258,21 @@ void apply_rect(Surface& s, const Region& clip, const RECT& area, RowSource* sou
   // straight into its rows.
   const bool direct = source != nullptr && rop == 0xCC && s.bpp() != 1 && !source->reads(s);
   if (source != nullptr && !direct) src_row.resize(s.row_bytes() + 8);
+  const bool solid = source == nullptr && solid_copy_24(s, pattern, rop);
+  const bool hatch = source == nullptr && rop == 0xF0 && s.bpp() == 24 && pattern != nullptr && !pattern->null &&
+                     !pattern->solid;
   for (const RECT& c : clip.rects()) {
     RECT r = rect_intersect(c, bounds);
     if (rect_empty(r)) continue;
     for (int y = r.top; y < r.bottom; ++y) {
+      if (solid) {
+        put_solid_24(s, y, r.left, r.right, pattern->pixel);
+        continue;
+      }
+      if (hatch) {
+        pattern_copy_24(s, y, r.left, r.right, *pattern);
+        continue;
+      }
       if (direct) {
         source->row(y, r.left, r.right, s.row(y));
         continue;
@@ -271,11 +292,17 @@ void fill_rect(Surface& s, const Region& clip, const RECT& area, const Paint& pa
 
 void fill_span_clipped(Surface& s, const Region& clip, int y, int x0, int x1, const Paint& paint, uint8_t rop) {
   if (x1 <= x0 || y < 0 || y >= s.height()) return;
+  const bool solid = solid_copy_24(s, &paint, rop);
   for (const RECT& c : clip.rects()) {
     if (c.top > y) break;
     if (c.bottom <= y) continue;
     int a = std::max<int>(x0, c.left), b = std::min<int>(x1, c.right);
-    if (a < b) apply_row(s, y, a, b, nullptr, &paint, rop);
+    if (a >= b) continue;
+    if (solid) {
+      put_solid_24(s, y, a, b, paint.pixel);
+    } else {
+      apply_row(s, y, a, b, nullptr, &paint, rop);
+    }
   }
 }
 

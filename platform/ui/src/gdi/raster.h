@@ -48,6 +48,23 @@ class RowSource {
   virtual bool reads(const Surface&) const { return true; }
 };
 
+// A solid colour copied onto 24-bit rows (pen strokes, text, backgrounds)
+// is written in place: the general road's set-up costs more than the few
+// pixels of a glyph span or of a line's row.
+inline bool solid_copy_24(const Surface& s, const Paint* paint, uint8_t rop3) {
+  return rop3 == 0xF0 && s.bpp() == 24 && paint != nullptr && !paint->null && paint->solid && !paint->transparent;
+}
+inline void put_solid_24(Surface& s, int y, int x0, int x1, uint32_t pixel) {
+  uint8_t* q = s.row(y) + static_cast<size_t>(x0) * 3;
+  const auto c0 = static_cast<uint8_t>(pixel), c1 = static_cast<uint8_t>(pixel >> 8),
+             c2 = static_cast<uint8_t>(pixel >> 16);
+  for (int x = x0; x < x1; ++x, q += 3) {
+    q[0] = c0;
+    q[1] = c1;
+    q[2] = c2;
+  }
+}
+
 // Applies a ternary raster operation to the pixels [x0, x1) of row y.
 void apply_row(Surface& s, int y, int x0, int x1, const uint8_t* source, const Paint* pattern, uint8_t rop3);
 // The same over a rectangle clipped by a region (surface coordinates).

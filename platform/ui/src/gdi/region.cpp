@@ -174,11 +174,29 @@ Region Region::combine(const Region& a, const Region& b, int mode) {
 
 Region& Region::unite(const Region& other) { return *this = combine(*this, other, RGN_OR); }
 Region& Region::unite(const RECT& rect) { return unite(Region(rect)); }
-Region& Region::intersect(const Region& other) { return *this = combine(*this, other, RGN_AND); }
+Region& Region::intersect(const Region& other) {
+  // A single rectangle on either side needs no sweep.
+  if (other.rects_.size() == 1) return intersect(other.rects_.front());
+  if (rects_.size() == 1) {
+    const RECT only = rects_.front();
+    rects_ = other.rects_;
+    return intersect(only);
+  }
+  return *this = combine(*this, other, RGN_AND);
+}
 Region& Region::subtract(const Region& other) { return *this = combine(*this, other, RGN_DIFF); }
 Region& Region::subtract(const RECT& rect) { return subtract(Region(rect)); }
 
 Region& Region::intersect(const RECT& rect) {
+  if (rects_.size() == 1) {
+    const RECT c = rect_intersect(rects_.front(), rect);
+    if (rect_empty(c)) {
+      rects_.clear();
+    } else {
+      rects_.front() = c;
+    }
+    return *this;
+  }
   // Cutting every rectangle keeps the bands; only merges may be missed, so
   // run the general form when more than one rectangle survives.
   std::vector<RECT> cut;
@@ -191,7 +209,7 @@ Region& Region::intersect(const RECT& rect) {
     rects_ = std::move(cut);
     return *this;
   }
-  return intersect(Region(rect));
+  return *this = combine(*this, Region(rect), RGN_AND);
 }
 
 bool Region::operator==(const Region& other) const {

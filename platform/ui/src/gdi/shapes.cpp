@@ -20,9 +20,6 @@ class SpanSet {
     if (x1 <= x0) return;
     rows_[y].push_back({x0, x1});
   }
-  void add_rect(const RECT& r) {
-    for (int y = r.top; y < r.bottom; ++y) add(y, r.left, r.right);
-  }
   void fill(Surface& s, const Region& clip, const Paint& paint, uint8_t rop) {
     if (paint.null) return;
     for (auto& [y, spans] : rows_) {
@@ -133,6 +130,10 @@ struct PenStroke {
       wide_segment(a, b);
       return;
     }
+    if (pattern.empty() && (a.x == b.x || a.y == b.y)) {
+      straight(a, b);
+      return;
+    }
     int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
     int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
     int err = dx + dy;
@@ -150,6 +151,19 @@ struct PenStroke {
       }
     }
     d.surface->touch();
+  }
+
+  // A solid horizontal or vertical line as one rectangle of pixels (the
+  // clip lies inside the surface).
+  void straight(POINT a, POINT b) {
+    if (a.x == b.x && a.y == b.y) return;
+    // b is left out: the far end of the range loses one pixel.
+    const auto range = [](LONG from, LONG to) {
+      return from < to ? std::pair<LONG, LONG>{from, to} : std::pair<LONG, LONG>{to + 1, from + 1};
+    };
+    const auto [x0, x1] = a.y == b.y ? range(a.x, b.x) : std::pair<LONG, LONG>{a.x, a.x + 1};
+    const auto [y0, y1] = a.y == b.y ? std::pair<LONG, LONG>{a.y, a.y + 1} : range(a.y, b.y);
+    fill_rect(*d.surface, d.clip, RECT{x0, y0, x1, y1}, on, rop);
   }
 
   void wide_segment(POINT a, POINT b) {
@@ -358,9 +372,8 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   RECT inside = null_pen ? RECT{r.left, r.top, r.right - 1, r.bottom - 1}
                          : RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
   if (!rect_empty(inside)) {
-    SpanSet fill;
-    fill.add_rect(inside);
-    fill.fill(*d.surface, d.clip, brush_paint(d), pen_rop(d));
+    const Paint fill = brush_paint(d);
+    if (!fill.null) fill_rect(*d.surface, d.clip, inside, fill, pen_rop(d));
   }
   if (!null_pen) {
     stroke(d, {POINT{r.left, r.top}, POINT{r.right - 1, r.top}, POINT{r.right - 1, r.bottom - 1},

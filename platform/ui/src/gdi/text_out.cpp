@@ -18,6 +18,28 @@ std::shared_ptr<FontInstance> dc_font(const DeviceContext& dc) {
   return FontInstance::get(stock_font(SYSTEM_FONT)->log);
 }
 
+namespace {
+
+// Whether a box lies wholly inside one rectangle of a region.
+bool inside_one(const Region& clip, const RECT& box) {
+  for (const RECT& c : clip.rects()) {
+    if (box.left >= c.left && box.right <= c.right && box.top >= c.top && box.bottom <= c.bottom) return true;
+  }
+  return false;
+}
+
+// A glyph whose box needs no clipping, in a solid colour on 24-bit rows.
+void put_glyph_24(Surface& s, const Glyph& g, int left, int top, uint32_t pixel) {
+  for (int gy = 0; gy < g.height; ++gy) {
+    const uint8_t* row = &g.pixels[static_cast<size_t>(gy) * static_cast<size_t>(g.width)];
+    for (int gx = 0; gx < g.width; ++gx) {
+      if (row[gx] != 0) put_solid_24(s, top + gy, left + gx, left + gx + 1, pixel);
+    }
+  }
+}
+
+}  // namespace
+
 int render_run(Surface& s, const Region& clip, FontInstance& font, std::string_view text, int x, int y,
                const INT* dx, const Paint& paint) {
   std::lock_guard<std::mutex> lock(font.mutex());
@@ -25,6 +47,7 @@ int render_run(Surface& s, const Region& clip, FontInstance& font, std::string_v
   double cs = std::cos(angle), sn = std::sin(angle);
   bool rotated = font.request().lfEscapement % 3600 != 0;
   RECT bounds{0, 0, s.width(), s.height()};
+  const bool direct = solid_copy_24(s, &paint, 0xF0);
   double pen = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char ch = static_cast<unsigned char>(text[i]);
@@ -32,6 +55,11 @@ int render_run(Surface& s, const Region& clip, FontInstance& font, std::string_v
     int px = x + static_cast<int>(std::lround(pen * cs));
     int py = y - static_cast<int>(std::lround(pen * sn));
     int left = px + g.left, top = py - g.top;
+    if (direct && inside_one(clip, RECT{left, top, left + g.width, top + g.height})) {
+      put_glyph_24(s, g, left, top, paint.pixel);
+      pen += dx != nullptr ? dx[i] : font.advance(ch);
+      continue;
+    }
     for (int gy = 0; gy < g.height; ++gy) {
       int sy = top + gy;
       if (sy < bounds.top || sy >= bounds.bottom) continue;
