@@ -182,8 +182,9 @@ bool window_target(DeviceContext& dc, Drawing& d) {
   return true;
 }
 
+// Without a display open there is no damage to record (nor a lock to take).
 Drawing::~Drawing() {
-  if (shown_top == 0 || !ok || clip.empty()) return;
+  if (shown_top == 0 || !ok || clip.empty() || !display_on()) return;
   UiLock lock(ui_mutex());
   if (Window* top = window_of_quiet(shown_top)) display_damage(top, clip);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -163,6 +164,36 @@ TEST(Drawing, HatchBrushStaysAlignedToTheBrushOrigin) {
   EXPECT_EQ(red.at(0, 0), kBlack);
   DeleteObject(solid);
   DeleteObject(hatch);
+}
+
+TEST(Drawing, EachHatchDrawsItsLines) {
+  // Row masks of the 8 x 8 cell at brush origin 0, bit 7 - x for column x.
+  struct Case {
+    int style;
+    std::array<unsigned, 8> rows;
+  };
+  const Case cases[] = {
+      {HS_HORIZONTAL, {0xFF, 0, 0, 0, 0, 0, 0, 0}},
+      {HS_VERTICAL, {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}},
+      {HS_FDIAGONAL, {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}},
+      {HS_BDIAGONAL, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}},
+      {HS_CROSS, {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}},
+      {HS_DIAGCROSS, {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}},
+  };
+  for (const Case& c : cases) {
+    Canvas cell(8, 8);
+    HBRUSH hatch = CreateHatchBrush(c.style, kBlack);
+    SetBkColor(cell.dc, RGB(255, 255, 255));
+    RECT all{0, 0, 8, 8};
+    FillRect(cell.dc, &all, hatch);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const bool line = (c.rows[static_cast<size_t>(y)] & (0x80u >> x)) != 0;
+        EXPECT_EQ(cell.at(x, y), line ? kBlack : RGB(255, 255, 255)) << "style " << c.style << " at " << x << "," << y;
+      }
+    }
+    DeleteObject(hatch);
+  }
 }
 
 // A 1-bit bottom-up page: white with one black column and one black row.

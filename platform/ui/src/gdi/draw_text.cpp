@@ -97,6 +97,28 @@ std::vector<std::string> layout(FontInstance& f, const std::string& text, UINT f
   return out;
 }
 
+// A line with no line ends, no '&' marks to strip and no word breaks is
+// drawn as it is.
+bool plain_line(const std::string& text, UINT format) {
+  if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) return false;
+  const bool prefixes = !(format & DT_NOPREFIX);
+  for (char c : text) {
+    if (c == '\r' || c == '\n' || (prefixes && c == '&')) return false;
+  }
+  return true;
+}
+
+// The lines to draw, their '&' marks stripped.
+std::vector<Line> visible_lines(FontInstance& f, std::string text, UINT format, int width, int tab) {
+  std::vector<Line> visible;
+  if (plain_line(text, format)) {
+    visible.push_back(Line{std::move(text), -1});
+    return visible;
+  }
+  for (const std::string& l : layout(f, text, format, width, tab)) visible.push_back(strip_prefix(l, format));
+  return visible;
+}
+
 }  // namespace
 }  // namespace zwin::ui
 
@@ -117,11 +139,9 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
   if (format & DT_TABSTOP) format &= ~0xFF00u;
   int tab = std::max(1, tab_chars) * m.average_width;
   int width = rect->right - rect->left;
-  std::vector<std::string> lines = layout(*font, s, format, width, tab);
-  std::vector<Line> visible;
+  std::vector<Line> visible = visible_lines(*font, std::move(s), format, width, tab);
   int widest = 0;
-  for (const std::string& l : lines) {
-    Line v = strip_prefix(l, format);
+  for (Line& v : visible) {
     if ((format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) &&
         width_of(*font, v.text, format, tab) > width) {
       // Cut the text until it fits with "..." behind it.
@@ -131,7 +151,6 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
       if (v.underline >= static_cast<int>(cut.size())) v.underline = -1;
     }
     widest = std::max(widest, width_of(*font, v.text, format, tab));
-    visible.push_back(v);
   }
   int total = line_height * static_cast<int>(visible.size());
   if (format & DT_CALCRECT) {
@@ -144,7 +163,8 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
     if (format & DT_VCENTER) top = rect->top + (rect->bottom - rect->top - total) / 2;
     else if (format & DT_BOTTOM) top = rect->bottom - total;
   }
-  Region clip = d.clip;
+  // The drawing's own clip is cut: the text shows only there.
+  Region& clip = d.clip;
   if (!(format & DT_NOCLIP)) clip.intersect(d.to_surface(*rect));
   DcState& st = d.dc->state;
   Paint ink = solid_paint(*d.surface, resolve_colour(*d.dc, st.text));

@@ -86,6 +86,18 @@ void pattern_copy_24(Surface& s, int y, int x0, int x1, const Paint& pattern) {
   }
 }
 
+// A one-pixel-wide column of one colour on 24-bit rows (vertical lines).
+void put_column_24(Surface& s, int x, int y0, int y1, uint32_t pixel) {
+  const auto c0 = static_cast<uint8_t>(pixel), c1 = static_cast<uint8_t>(pixel >> 8),
+             c2 = static_cast<uint8_t>(pixel >> 16);
+  for (int y = y0; y < y1; ++y) {
+    uint8_t* q = s.row(y) + static_cast<size_t>(x) * 3;
+    q[0] = c0;
+    q[1] = c1;
+    q[2] = c2;
+  }
+}
+
 }  // namespace
 
 void write_pixel(uint8_t* row, int bpp, int x, uint32_t pixel) {
@@ -264,6 +276,10 @@ void apply_rect(Surface& s, const Region& clip, const RECT& area, RowSource* sou
   for (const RECT& c : clip.rects()) {
     RECT r = rect_intersect(c, bounds);
     if (rect_empty(r)) continue;
+    if (solid && r.right - r.left == 1) {
+      put_column_24(s, r.left, r.top, r.bottom, pattern->pixel);
+      continue;
+    }
     for (int y = r.top; y < r.bottom; ++y) {
       if (solid) {
         put_solid_24(s, y, r.left, r.right, pattern->pixel);
@@ -531,6 +547,24 @@ void stretch(Surface& dst, const Region& clip, const RECT& dst_rect, bool mirror
   apply_rect(dst, clip, dst_rect, &source, pattern, rop3);
 }
 
+namespace {
+
+// The pixels a hatch draws in row y of its 8 x 8 cell: bit 7 - x for column x.
+unsigned hatch_line(ULONG_PTR hatch, int y) {
+  const unsigned column0 = 0x80u, full = 0xFFu;
+  const unsigned forward = 0x80u >> y, backward = 0x01u << y;
+  switch (hatch) {
+    case HS_HORIZONTAL: return y == 0 ? full : 0u;
+    case HS_VERTICAL: return column0;
+    case HS_FDIAGONAL: return forward;
+    case HS_BDIAGONAL: return backward;
+    case HS_CROSS: return y == 0 ? full : column0;
+    default: return forward | backward;
+  }
+}
+
+}  // namespace
+
 Paint realize_brush(const DeviceContext& dc, const Brush& brush, const Surface& s, POINT origin) {
   Paint p;
   switch (brush.log.lbStyle) {
@@ -559,21 +593,11 @@ Paint realize_brush(const DeviceContext& dc, const Brush& brush, const Surface& 
     uint32_t back = s.pixel_for(resolve_colour(dc, dc.state.bk));
     p.transparent = dc.state.bk_mode == TRANSPARENT;
     for (int y = 0; y < 8; ++y) {
-      uint8_t drawn = 0;
+      const unsigned line = hatch_line(brush.log.lbHatch, y);
       for (int x = 0; x < 8; ++x) {
-        bool line = false;
-        switch (brush.log.lbHatch) {
-          case HS_HORIZONTAL: line = y == 0; break;
-          case HS_VERTICAL: line = x == 0; break;
-          case HS_FDIAGONAL: line = x == y; break;
-          case HS_BDIAGONAL: line = x + y == 7; break;
-          case HS_CROSS: line = x == 0 || y == 0; break;
-          default: line = x == y || x + y == 7; break;
-        }
-        p.pixels[static_cast<size_t>(y)][static_cast<size_t>(x)] = line ? fore : back;
-        if (line || !p.transparent) drawn |= static_cast<uint8_t>(0x80u >> x);
+        p.pixels[static_cast<size_t>(y)][static_cast<size_t>(x)] = (line & (0x80u >> x)) != 0 ? fore : back;
       }
-      p.drawn[static_cast<size_t>(y)] = drawn;
+      p.drawn[static_cast<size_t>(y)] = static_cast<uint8_t>(p.transparent ? line : 0xFFu);
     }
     return p;
   }

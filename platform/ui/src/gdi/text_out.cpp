@@ -30,10 +30,16 @@ bool inside_one(const Region& clip, const RECT& box) {
 
 // A glyph whose box needs no clipping, in a solid colour on 24-bit rows.
 void put_glyph_24(Surface& s, const Glyph& g, int left, int top, uint32_t pixel) {
+  const auto c0 = static_cast<uint8_t>(pixel), c1 = static_cast<uint8_t>(pixel >> 8),
+             c2 = static_cast<uint8_t>(pixel >> 16);
   for (int gy = 0; gy < g.height; ++gy) {
     const uint8_t* row = &g.pixels[static_cast<size_t>(gy) * static_cast<size_t>(g.width)];
-    for (int gx = 0; gx < g.width; ++gx) {
-      if (row[gx] != 0) put_solid_24(s, top + gy, left + gx, left + gx + 1, pixel);
+    uint8_t* q = s.row(top + gy) + static_cast<ptrdiff_t>(left) * 3;
+    for (int gx = 0; gx < g.width; ++gx, q += 3) {
+      if (row[gx] == 0) continue;
+      q[0] = c0;
+      q[1] = c1;
+      q[2] = c2;
     }
   }
 }
