@@ -10,7 +10,8 @@
 #   scan_<n>_sheets_cpu_parts_per_side host_ms=<x> standin_ms=<x> coding_ms=<x> peer_coding_ms=<y> peer_rest_ms=<y>
 #   scan_<n>_sheets_memory ours_kb=<x> peer_kb=<y> ratio=<x/y>     peak
 #   scan_board_load ms=<x> host_cpu_ms=<x>
-# CPU is user + system of the whole process (/usr/bin/time). The stand-ins
+#   scan_process_start true_cpu_ms=<x>     /bin/true, timed the same way
+# CPU is user + system of the whole process (job_time: wait4's count). The stand-ins
 # (board OS, scanner, tasks) run on zvscan's own threads; they meter their
 # CPU time (the slot key WorkReport) and the G4 coding of the compress task
 # apart: standin_ms is their work without the coding, host_ms what is left
@@ -42,13 +43,12 @@ done
 # The stand-in's figures of zvscan's run, and the floor's own line.
 report=$root/work.txt
 # One run of a job: "<wall s> <user s> <system s> <peak kB> <board ns> <coding ns>",
-# its output dropped; a job that fails stops the bench. Times from bash's
-# own timing (milliseconds; /usr/bin/time has ten), the peak from
-# /usr/bin/time inside it.
+# its output dropped; a job that fails stops the bench. Times and the peak
+# from job_time: the kernel's count for the job's process alone
+# (microseconds), no shell fork or timing program in it.
 measure() {
   rm -f "$report"
-  local TIMEFORMAT='%3R %3U %3S' times
-  times=$( { time /usr/bin/time -f '%M' -o "$root/peak" "$@" > "$root/stdout"; } 2>&1 ) ||
+  "$build/bench/job_time" "$root/times" "$@" > "$root/stdout" 2>&1 ||
     { echo "failed: $*" >&2; tail -5 "$root/stdout" >&2; exit 1; }
   local work="0 0"
   if [ -f "$report" ]; then
@@ -56,8 +56,7 @@ measure() {
   elif grep -q coding_ns= "$root/stdout"; then
     work="0 $(sed -n 's/.*coding_ns=\([0-9]*\).*/\1/p' "$root/stdout")"
   fi
-  read -r wall user system <<< "$times"
-  echo "$wall $user $system $(tail -1 "$root/peak") $work"
+  echo "$(cat "$root/times") $work"
 }
 # zvscan replaces its document, the floor truncates its file.
 # The scanning API's own board road, loaded with the sample's script.
@@ -103,3 +102,5 @@ for sheets in 40 400; do
   fi
 done
 echo "scan_board_load ms=$load_ms host_cpu_ms=$fixed_ms"
+read -r _ tu ts _ <<< "$(best /bin/true)"
+awk -v u="$tu" -v s="$ts" 'BEGIN { printf "scan_process_start true_cpu_ms=%.1f\n", (u + s) * 1000 }'
