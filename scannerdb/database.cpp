@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "ascii_case.h"
-#include "zcl/files.h"
+#include "win/profile.h"
 #include "zcl/profile.h"
 
 namespace tilda {
@@ -33,10 +33,12 @@ ZERR resolve(TILHandle handle, Database** database) {
   return ZERR_OK;
 }
 
+// The file is checked where and as the reads of it find it: in a profile
+// read batch that is one look at the disk for every call of the batch.
 ZERR open(TILHandle handle, const Database** database) {
   Database* record = nullptr;
   if (ZERR status = resolve(handle, &record)) return status;
-  if (!ZCLFileExists(record->path)) return ZERR_FILE_NOT_FOUND;
+  if (!zwin::ProfileFileReadable(record->path)) return ZERR_FILE_NOT_FOUND;
   *database = record;
   return ZERR_OK;
 }

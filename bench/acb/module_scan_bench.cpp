@@ -46,6 +46,8 @@
 #include "acbboard/page_stack.h"
 #include "filterhub.h"
 #include "ipl/formats.h"
+#include "scan_document.h"
+#include "scan_feeder.h"
 #include "stgfilter.h"
 #include "temp_root.h"
 #include "win/kernel/host.h"
@@ -62,7 +64,6 @@ constexpr int kDistinctPages = 16;
 constexpr int kPacedSheets = 5;
 constexpr int kPace = 60;  // sheets a minute
 constexpr uint32_t kWidth = 2550, kHeight = 3300;
-constexpr const char* kDocumentLabel = "MTIFF";
 constexpr DWORD kModuleGroup = 0x100E0000;
 
 uint64_t process_cpu_ns() {
@@ -109,38 +110,6 @@ void write_settings(const std::string& root) {
     std::filesystem::create_directories(std::filesystem::path(root + to).parent_path());
     std::filesystem::copy_file(ZV_SCANNER_DB, root + to, std::filesystem::copy_options::overwrite_existing);
   }
-}
-
-// A page as a netpbm file: P4 (1 bit) or P5 (8 bits).
-void write_page(const std::string& path, const board::PageImage& page) {
-  std::ofstream out(path, std::ios::binary);
-  const bool bitonal = page.bits == 1;
-  out << (bitonal ? "P4\n" : "P5\n") << page.width << ' ' << page.height << (bitonal ? "\n" : "\n255\n");
-  const size_t line = bitonal ? (page.width + 7) / 8 : page.width;
-  for (uint32_t y = 0; y < page.height; ++y)
-    out.write(reinterpret_cast<const char*>(page.data.data()) + size_t{y} * page.stride, std::streamsize(line));
-}
-
-// A folder of `sheets` sheets with backs, made of the distinct pages by
-// hard links, as the scanner stand-in reads a feeder.
-std::string make_feeder(const std::string& root, const char* name, int sheets, uint16_t bits) {
-  const std::string folder = root + "/" + name;
-  std::filesystem::create_directories(folder);
-  const char* ext = bits == 1 ? ".pbm" : ".pgm";
-  std::vector<std::string> pages;
-  for (int n = 0; n < kDistinctPages; ++n) {
-    pages.push_back(folder + "/page-" + std::to_string(n) + ext);
-    write_page(pages.back(), board::generated_page(n + 1, kWidth, kHeight, bits, 1));
-  }
-  for (int sheet = 1; sheet <= sheets; ++sheet) {
-    char front[32], back[32];
-    std::snprintf(front, sizeof front, "/sheet-%03d%s", sheet, ext);
-    std::snprintf(back, sizeof back, "/sheet-%03d-back%s", sheet, ext);
-    std::filesystem::create_hard_link(pages[(2 * sheet) % kDistinctPages], folder + front);
-    std::filesystem::create_hard_link(pages[(2 * sheet + 1) % kDistinctPages], folder + back);
-  }
-  for (const std::string& page : pages) std::filesystem::remove(page);
-  return folder;
 }
 
 // A new board on the bus, switched on, with `feeder` in its scanner; the
@@ -211,23 +180,6 @@ bool open_scanner(HANDLE* s, Road road, Kind kind) {
   return true;
 }
 
-// A storage session writing G4 pages with the document filter.
-bool open_storage(ZVStorageHandle* stg) {
-  if (ZERR status = ZVStorageOpen(stg)) return failed("storage", status);
-  DWORD count = 0;
-  ZVStorageGetSetting(*stg, STG_SET_uActiveFilterMax, 0, sizeof count, &count);
-  for (DWORD i = 0; i < count; ++i) {
-    char label[12] = "";
-    ZVStorageSetSetting(*stg, STG_SET_uActiveFilter, 0, sizeof i, i);
-    ZVStorageGetSetting(*stg, STG_SET_szLabel, 0, sizeof label, label);
-    if (std::strcmp(label, kDocumentLabel) != 0) continue;
-    ZERR status = ZVStorageSetSetting(*stg, STG_SET_dwfCompression, 0, 4, ZGCOMPG4);
-    if (status == ZERR_OK) status = ZVStorageSetSetting(*stg, STG_SET_dwfCompFormat, 0, 4, ZGFMT_CODED_MSB_FIRST);
-    return status == ZERR_OK || failed("storage settings", status);
-  }
-  return failed("no document filter", ZERR_UNKNOWN_FORMAT);
-}
-
 // One side from the image store, polled as a timer would.
 ZERR take_side(HANDLE s, ImageDesc image, int poll_ms) {
   BOOL done = FALSE;
@@ -237,24 +189,6 @@ ZERR take_side(HANDLE s, ImageDesc image, int poll_ms) {
     if (status != ZERR_OK && status != ZRQ_NO_MESSAGE) return status;
     std::this_thread::sleep_for(std::chrono::milliseconds(poll_ms));
   }
-}
-
-// The side after the last page of the document.
-ZERR append_side(ZVStorageHandle stg, const std::string& document, ImageDesc side) {
-  DocDesc doc = 0;
-  ImageDesc page = 0;
-  DWORD pages = 0;
-  if (ZERR status = ZVCreateDoc(stg, document.c_str(), 0, STG_WRITE_APPEND, &doc, &page, &pages)) return status;
-  ZERR status = ZERR_OK;
-  SetImageAttr(page, IMGATTR_COMPFORMAT, ZGCOMPG4, &status);
-  if (status == ZERR_OK) SetImageAttr(page, IMGATTR_FORMATFLAGS, ZGFMT_CODED_MSB_FIRST, &status);
-  if (status == ZERR_OK) status = ZVStorageImageCopy(stg, side, page);
-  if (status != ZERR_OK) {
-    ZVStorageDocRemoveImage(stg, doc, page);
-    ZVStorageDocClose(stg, doc);
-    return status;
-  }
-  return ZVCloseDoc(stg, &doc, &page);
 }
 
 struct Run {
@@ -285,7 +219,7 @@ bool scan(Road road, const Job& job, const std::string& feeder, const std::strin
   board::StandInOs& os = board_with(feeder, job.pace);
   HANDLE s = 0;
   ZVStorageHandle stg = 0;
-  if (!open_scanner(&s, road, kind) || !open_storage(&stg)) return false;
+  if (!open_scanner(&s, road, kind) || !zbench::open_storage(&stg)) return false;
   const int sides = 2 * job.sheets;
   os.meter_work(true);
   const uint64_t cpu0 = process_cpu_ns();
@@ -296,7 +230,7 @@ bool scan(Road road, const Job& job, const std::string& feeder, const std::strin
     ImageDesc image = 0;
     if (ok && ZVStorageImageCreate(stg, nullptr, "MEM", FALSE, &image) != ZERR_OK) ok = failed("descriptor", -1);
     ZERR status = ok ? take_side(s, image, job.poll_ms) : ZERR_OK;
-    if (ok && status == ZERR_OK && !document.empty()) status = append_side(stg, document, image);
+    if (ok && status == ZERR_OK && !document.empty()) status = zbench::append_side(stg, document, image);
     if (ok && status == ZERR_OK && kind == Kind::kGray) {
       ZERR read = ZERR_OK;
       if (GetImageAttr(image, IMGATTR_HEIGHT, &read) != kHeight || GetImageAttr(image, IMGATTR_BITSPERSAMPLE, &read) != 8)
@@ -323,8 +257,6 @@ bool scan(Road road, const Job& job, const std::string& feeder, const std::strin
 
 // ---- The documents compared ----
 
-void tiff_quiet(const char*, const char*, va_list) {}
-
 // Every page of a document decoded, in order.
 std::vector<std::vector<uint8_t>> decoded_pages(const std::string& path) {
   std::vector<std::vector<uint8_t>> pages;
@@ -349,12 +281,14 @@ void print(const char* name, const Run& ours, const Run& peer) {
 }  // namespace
 
 int main() {
-  TIFFSetWarningHandler(tiff_quiet);
+  TIFFSetWarningHandler(zbench::tiff_quiet);
   const std::string root = zbench::temp_root();
   write_settings(root);
   const auto written = Clock::now();
-  const std::string letters = make_feeder(root, "letters", kBitonalSheets, 1);
-  const std::string gray = make_feeder(root, "gray", kGraySheets, 8);
+  const std::string letters =
+      zbench::write_feeder(root + "/letters", zbench::distinct_pages(kDistinctPages, kWidth, kHeight, 1), kBitonalSheets);
+  const std::string gray =
+      zbench::write_feeder(root + "/gray", zbench::distinct_pages(kDistinctPages, kWidth, kHeight, 8), kGraySheets);
   // The platform trusts its cached copy of an INI file once the file is
   // older than any file system's time granularity (2 s).
   std::this_thread::sleep_until(written + std::chrono::milliseconds(2100));

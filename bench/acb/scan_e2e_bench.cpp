@@ -45,6 +45,8 @@
 #include "acbboard/tasks.h"
 #include "filterhub.h"
 #include "ipl/formats.h"
+#include "scan_document.h"
+#include "scan_feeder.h"
 #include "stgfilter.h"
 #include "temp_root.h"
 #include "win/kernel/host.h"
@@ -54,12 +56,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace board = acbboard;
+using zbench::append_side;
+using zbench::CodedPage;
+using zbench::side_page;
 
 constexpr int kSheets = 100;
 constexpr int kSides = 2 * kSheets;
 constexpr int kDistinctPages = 16;
 constexpr uint32_t kWidth = 2550, kHeight = 3300;
-constexpr const char* kDocumentLabel = "MTIFF";
 
 uint64_t process_cpu_ns() {
   timespec t{};
@@ -80,12 +84,6 @@ double ms_since(Clock::time_point start) {
 bool failed(const char* what, ZERR status) {
   std::fprintf(stderr, "%s: status %d\n", what, status);
   return false;
-}
-
-// The page image of each side: sheet n carries pages 2n and 2n+1 of the
-// distinct ones.
-const board::PageImage& side_page(const std::vector<board::PageImage>& pages, int side) {
-  return pages[side % pages.size()];
 }
 
 // ---- The machine: files under a root of its own, the board on the bus ----
@@ -179,23 +177,6 @@ bool open_scanner(HANDLE* s) {
   return true;
 }
 
-// A storage session writing G4 pages with the document filter.
-bool open_storage(ZVStorageHandle* stg) {
-  if (ZERR status = ZVStorageOpen(stg)) return failed("storage", status);
-  DWORD count = 0;
-  ZVStorageGetSetting(*stg, STG_SET_uActiveFilterMax, 0, sizeof count, &count);
-  for (DWORD i = 0; i < count; ++i) {
-    char label[12] = "";
-    ZVStorageSetSetting(*stg, STG_SET_uActiveFilter, 0, sizeof i, i);
-    ZVStorageGetSetting(*stg, STG_SET_szLabel, 0, sizeof label, label);
-    if (std::strcmp(label, kDocumentLabel) != 0) continue;
-    ZERR status = ZVStorageSetSetting(*stg, STG_SET_dwfCompression, 0, 4, ZGCOMPG4);
-    if (status == ZERR_OK) status = ZVStorageSetSetting(*stg, STG_SET_dwfCompFormat, 0, 4, ZGFMT_CODED_MSB_FIRST);
-    return status == ZERR_OK || failed("storage settings", status);
-  }
-  return failed("no document filter", ZERR_UNKNOWN_FORMAT);
-}
-
 // One side from the image store, polled as a timer would (every
 // millisecond while the board has nothing yet).
 ZERR take_side(HANDLE s, ImageDesc image, int* polls) {
@@ -206,24 +187,6 @@ ZERR take_side(HANDLE s, ImageDesc image, int* polls) {
     if (status != ZRQ_NO_MESSAGE) return status;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-}
-
-// The side after the last page of the document.
-ZERR append_side(ZVStorageHandle stg, const std::string& document, ImageDesc side) {
-  DocDesc doc = 0;
-  ImageDesc page = 0;
-  DWORD pages = 0;
-  if (ZERR status = ZVCreateDoc(stg, document.c_str(), 0, STG_WRITE_APPEND, &doc, &page, &pages)) return status;
-  ZERR status = ZERR_OK;
-  SetImageAttr(page, IMGATTR_COMPFORMAT, ZGCOMPG4, &status);
-  if (status == ZERR_OK) SetImageAttr(page, IMGATTR_FORMATFLAGS, ZGFMT_CODED_MSB_FIRST, &status);
-  if (status == ZERR_OK) status = ZVStorageImageCopy(stg, side, page);
-  if (status != ZERR_OK) {
-    ZVStorageDocRemoveImage(stg, doc, page);
-    ZVStorageDocClose(stg, doc);
-    return status;
-  }
-  return ZVCloseDoc(stg, &doc, &page);
 }
 
 struct Run {
@@ -261,64 +224,7 @@ bool scan(HANDLE s, ZVStorageHandle stg, const std::string& document, board::Sta
   return ZVScanAbort(s) == ZERR_OK || failed("abort", -1);
 }
 
-// ---- The document checked, and the peer ----
-
-void tiff_quiet(const char*, const char*, va_list) {}
-
-// One page of the document as written: its tags and its coded strip.
-struct CodedPage {
-  uint32_t width = 0, height = 0;
-  uint16_t photometric = 0, fill = 1, unit = RESUNIT_INCH;
-  float xres = 0, yres = 0;
-  uint32_t rows = 0;
-  std::vector<uint8_t> strip;
-};
-
-// Every page of our document, each decoded and compared with the side the
-// scanner delivered.
-bool read_document(const std::string& path, const std::vector<board::PageImage>& pages,
-                   std::vector<CodedPage>* out) {
-  TIFF* t = TIFFOpen(path.c_str(), "r");
-  if (t == nullptr) return false;
-  std::vector<uint8_t> lines;
-  int side = 0;
-  bool same = true;
-  do {
-    CodedPage p;
-    uint16_t compression = 0;
-    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &p.width);
-    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &p.height);
-    TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
-    TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &p.photometric);
-    TIFFGetFieldDefaulted(t, TIFFTAG_FILLORDER, &p.fill);
-    TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &p.unit);
-    TIFFGetField(t, TIFFTAG_XRESOLUTION, &p.xres);
-    TIFFGetField(t, TIFFTAG_YRESOLUTION, &p.yres);
-    TIFFGetFieldDefaulted(t, TIFFTAG_ROWSPERSTRIP, &p.rows);
-    if (compression != COMPRESSION_CCITTFAX4 || TIFFNumberOfStrips(t) != 1) return false;
-    p.strip.resize(TIFFRawStripSize(t, 0));
-    if (TIFFReadRawStrip(t, 0, p.strip.data(), static_cast<tmsize_t>(p.strip.size())) < 0) return false;
-    const board::PageImage& sent = side_page(pages, side);
-    const size_t line = (p.width + 7) / 8;
-    lines.assign(line * p.height, 0);
-    if (p.width != sent.width || p.height != sent.height ||
-        TIFFReadEncodedStrip(t, 0, lines.data(), static_cast<tmsize_t>(lines.size())) < 0)
-      return false;
-    const uint8_t black = p.photometric == PHOTOMETRIC_MINISWHITE ? 0x00 : 0xFF;
-    const uint8_t last = static_cast<uint8_t>(0xFFu << (7 - (p.width - 1) % 8));  // pixels of the last byte
-    for (uint32_t y = 0; y < p.height && same; ++y) {
-      const uint8_t* got = lines.data() + y * line;
-      const uint8_t* want = sent.data.data() + y * sent.stride;
-      for (size_t x = 0; x + 1 < line; ++x) same &= (got[x] ^ black) == want[x];
-      same &= ((got[line - 1] ^ black) & last) == (want[line - 1] & last);
-    }
-    if (!same) std::fprintf(stderr, "side %d differs from the page scanned\n", side);
-    out->push_back(std::move(p));
-    ++side;
-  } while (same && TIFFReadDirectory(t));
-  TIFFClose(t);
-  return same;
-}
+// ---- The peer ----
 
 // A side's rows as libtiff takes them for a strip: (width + 7) / 8 bytes a
 // row, black 1 for MINISWHITE and 0 otherwise.
@@ -370,14 +276,13 @@ Run peer(const std::string& path, const std::vector<board::PageImage>& sides, co
 }  // namespace
 
 int main() {
-  TIFFSetWarningHandler(tiff_quiet);
+  TIFFSetWarningHandler(zbench::tiff_quiet);
   const std::string root = zbench::temp_root();
   write_settings(root);
   const auto written = Clock::now();
   Machine machine;
   if (!bring_up(machine)) return 1;
-  std::vector<board::PageImage> pages;
-  for (int n = 0; n < kDistinctPages; ++n) pages.push_back(board::generated_page(n + 1, kWidth, kHeight, 1, 1));
+  const std::vector<board::PageImage> pages = zbench::distinct_pages(kDistinctPages, kWidth, kHeight, 1);
   for (int sheet = 0; sheet < kSheets; ++sheet)
     machine.feeder.add({side_page(pages, 2 * sheet), side_page(pages, 2 * sheet + 1)});
   // The machine was set up before the job: the platform trusts its cached
@@ -386,7 +291,7 @@ int main() {
   std::this_thread::sleep_until(written + std::chrono::milliseconds(2100));
   HANDLE s = 0;
   ZVStorageHandle stg = 0;
-  if (!open_scanner(&s) || !open_storage(&stg)) return 1;
+  if (!open_scanner(&s) || !zbench::open_storage(&stg)) return 1;
   const std::string document = root + "/scanned.tif";
   Run ours;
   const bool scanned = scan(s, stg, document, *machine.os, &ours);
@@ -394,7 +299,7 @@ int main() {
   ZVClose(s);
   if (!scanned) return 1;
   std::vector<CodedPage> coded;
-  const bool same = read_document(document, pages, &coded);
+  const bool same = zbench::read_document(document, pages, &coded);
   if (coded.size() != kSides || !same) {
     std::fprintf(stderr, "the document holds %zu sides%s\n", coded.size(), same ? "" : ", not as scanned");
     return 1;
@@ -402,7 +307,7 @@ int main() {
   const std::string peer_file = root + "/peer.tif";
   const Run theirs = peer(peer_file, pages, coded);
   std::vector<CodedPage> theirs_coded;
-  if (!read_document(peer_file, pages, &theirs_coded) || theirs_coded.size() != kSides) {
+  if (!zbench::read_document(peer_file, pages, &theirs_coded) || theirs_coded.size() != kSides) {
     std::fprintf(stderr, "the peer's document does not hold the sides scanned\n");
     return 1;
   }

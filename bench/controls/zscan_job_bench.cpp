@@ -43,7 +43,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +54,8 @@
 #include "acbboard/page_stack.h"
 #include "filterhub.h"
 #include "ipl/formats.h"
+#include "scan_document.h"
+#include "scan_feeder.h"
 #include "scan_job.h"
 #include "session.h"
 #include "stgfilter.h"
@@ -105,33 +106,6 @@ long minor_faults() {
 bool failed(const char* what, long status) {
   std::fprintf(stderr, "%s: status %ld\n", what, status);
   return false;
-}
-
-// ---- The feeder ----
-
-const board::PageImage& side_page(const std::vector<board::PageImage>& pages, int side) {
-  return pages[side % pages.size()];
-}
-
-void write_pbm(const std::string& path, const board::PageImage& page) {
-  std::ofstream out(path, std::ios::binary);
-  out << "P4\n" << page.width << " " << page.height << "\n";
-  const size_t line = (page.width + 7) / 8;
-  for (uint32_t y = 0; y < page.height; ++y)
-    out.write(reinterpret_cast<const char*>(page.data.data() + size_t{y} * page.stride), static_cast<long>(line));
-}
-
-// Sheet n: "sheet<n>.pbm" and "sheet<n>-back.pbm", pages 2n and 2n + 1.
-std::string write_feeder(const std::string& root, const std::vector<board::PageImage>& pages) {
-  const std::string folder = root + "/feeder";
-  std::filesystem::create_directories(folder);
-  for (int sheet = 0; sheet < kSheets; ++sheet) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/sheet%03d", sheet);
-    write_pbm(folder + name + ".pbm", side_page(pages, 2 * sheet));
-    write_pbm(folder + name + "-back.pbm", side_page(pages, 2 * sheet + 1));
-  }
-  return folder;
 }
 
 // ---- The board and its meter ----
@@ -206,22 +180,6 @@ bool set_settings(HANDLE s) {
   return true;
 }
 
-bool open_storage(ZVStorageHandle* stg) {
-  if (ZERR status = ZVStorageOpen(stg)) return failed("storage", status);
-  DWORD count = 0;
-  ZVStorageGetSetting(*stg, STG_SET_uActiveFilterMax, 0, sizeof count, &count);
-  for (DWORD i = 0; i < count; ++i) {
-    char label[12] = "";
-    ZVStorageSetSetting(*stg, STG_SET_uActiveFilter, 0, sizeof i, i);
-    ZVStorageGetSetting(*stg, STG_SET_szLabel, 0, sizeof label, label);
-    if (std::strcmp(label, "MTIFF") != 0) continue;
-    ZERR status = ZVStorageSetSetting(*stg, STG_SET_dwfCompression, 0, 4, ZGCOMPG4);
-    if (status == ZERR_OK) status = ZVStorageSetSetting(*stg, STG_SET_dwfCompFormat, 0, 4, ZGFMT_CODED_MSB_FIRST);
-    return status == ZERR_OK || failed("storage settings", status);
-  }
-  return failed("no document filter", ZERR_UNKNOWN_FORMAT);
-}
-
 ZERR take_side(HANDLE s, ImageDesc image) {
   BOOL done = FALSE;
   for (;;) {
@@ -231,28 +189,11 @@ ZERR take_side(HANDLE s, ImageDesc image) {
   }
 }
 
-ZERR append_side(ZVStorageHandle stg, const std::string& document, ImageDesc side) {
-  DocDesc doc = 0;
-  ImageDesc page = 0;
-  DWORD pages = 0;
-  if (ZERR status = ZVCreateDoc(stg, document.c_str(), 0, STG_WRITE_APPEND, &doc, &page, &pages)) return status;
-  ZERR status = ZERR_OK;
-  SetImageAttr(page, IMGATTR_COMPFORMAT, ZGCOMPG4, &status);
-  if (status == ZERR_OK) SetImageAttr(page, IMGATTR_FORMATFLAGS, ZGFMT_CODED_MSB_FIRST, &status);
-  if (status == ZERR_OK) status = ZVStorageImageCopy(stg, side, page);
-  if (status != ZERR_OK) {
-    ZVStorageDocRemoveImage(stg, doc, page);
-    ZVStorageDocClose(stg, doc);
-    return status;
-  }
-  return ZVCloseDoc(stg, &doc, &page);
-}
-
 bool api_road(const std::string& feeder, const std::string& document, Figures* f) {
   auto session = board_session(feeder, true);
   board::StandInOs* os = session ? board_os() : nullptr;
   ZVStorageHandle stg = 0;
-  if (os == nullptr || !set_settings(session->handle()) || !open_storage(&stg)) return false;
+  if (os == nullptr || !set_settings(session->handle()) || !zbench::open_storage(&stg)) return false;
   const HANDLE s = session->handle();
   Span span(*os);
   if (ZERR status = ZVScanJob(s, kSheets)) return failed("scan job", status);
@@ -261,7 +202,7 @@ bool api_road(const std::string& feeder, const std::string& document, Figures* f
     ImageDesc image = 0;
     if (ZERR status = ZVStorageImageCreate(stg, nullptr, "MEM", FALSE, &image)) return failed("descriptor", status);
     ZERR status = take_side(s, image);
-    if (status == ZERR_OK) status = append_side(stg, document, image);
+    if (status == ZERR_OK) status = zbench::append_side(stg, document, image);
     ZVStorageImageRemove(stg, image);
     if (status != ZERR_OK) return failed("side", status);
   }
@@ -400,47 +341,6 @@ bool control_road(const std::string& feeder, const std::string& document, Figure
   return true;
 }
 
-// ---- The documents checked ----
-
-void tiff_quiet(const char*, const char*, va_list) {}
-
-// Sides in the document, each equal to its feeder page; -1 at the first
-// that differs or does not read.
-int document_sides(const std::string& path, const std::vector<board::PageImage>& pages) {
-  TIFF* t = TIFFOpen(path.c_str(), "r");
-  if (t == nullptr) return -1;
-  std::vector<uint8_t> lines;
-  int side = 0;
-  do {
-    uint32_t width = 0, height = 0;
-    uint16_t photometric = 0;
-    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
-    const board::PageImage& sent = side_page(pages, side);
-    const size_t line = (width + 7) / 8;
-    lines.assign(line * height, 0);
-    bool same = width == sent.width && height == sent.height && TIFFNumberOfStrips(t) == 1 &&
-                TIFFReadEncodedStrip(t, 0, lines.data(), static_cast<tmsize_t>(lines.size())) >= 0;
-    const uint8_t black = photometric == PHOTOMETRIC_MINISWHITE ? 0x00 : 0xFF;
-    const uint8_t last = static_cast<uint8_t>(0xFFu << (7 - (width - 1) % 8));
-    for (uint32_t y = 0; y < height && same; ++y) {
-      const uint8_t* got = lines.data() + y * line;
-      const uint8_t* want = sent.data.data() + y * sent.stride;
-      for (size_t x = 0; x + 1 < line; ++x) same &= (got[x] ^ black) == want[x];
-      same &= ((got[line - 1] ^ black) & last) == (want[line - 1] & last);
-    }
-    if (!same) {
-      std::fprintf(stderr, "%s: side %d differs from the page scanned\n", path.c_str(), side);
-      TIFFClose(t);
-      return -1;
-    }
-    ++side;
-  } while (TIFFReadDirectory(t));
-  TIFFClose(t);
-  return side;
-}
-
 // ---- Each road in a child process ----
 
 Figures in_child(const std::function<bool(Figures*)>& road) {
@@ -501,11 +401,10 @@ void print_figures(const Figures& ours, const Figures& peer) {
 // told); the figures are each road's median round.
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  TIFFSetWarningHandler(tiff_quiet);
+  TIFFSetWarningHandler(zbench::tiff_quiet);
   const std::string root = zbench::temp_root();
-  std::vector<board::PageImage> pages;
-  for (int n = 0; n < kDistinctPages; ++n) pages.push_back(board::generated_page(n + 1, kWidth, kHeight, 1, 1));
-  const std::string feeder = write_feeder(root, pages);
+  const std::vector<board::PageImage> pages = zbench::distinct_pages(kDistinctPages, kWidth, kHeight, 1);
+  const std::string feeder = zbench::write_feeder(root + "/feeder", pages, kSheets);
   std::vector<Figures> ours, peer;
   for (int round = 1; round <= rounds; ++round) {
     const std::string ours_doc = root + "/control" + std::to_string(round) + ".tif";
@@ -517,7 +416,7 @@ int main(int argc, char** argv) {
                    peer.back().ok ? "ok" : "failed");
       return 1;
     }
-    const int ours_sides = document_sides(ours_doc, pages), peer_sides = document_sides(peer_doc, pages);
+    const int ours_sides = zbench::document_sides(ours_doc, pages), peer_sides = zbench::document_sides(peer_doc, pages);
     if (ours_sides != kSides || peer_sides != kSides) {
       std::fprintf(stderr, "documents hold %d (control) and %d (api) sides as scanned, not %d\n", ours_sides,
                    peer_sides, kSides);

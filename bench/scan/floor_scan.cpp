@@ -4,10 +4,14 @@
 //
 //   floor_scan OUTPUT PAGE...
 //
-// Prints "sides=<n>"; exit status 1 when a page does not read or write.
+// Prints "sides=<n> coding_ns=<n>" (the second: the thread's CPU time in
+// libtiff's coding and writing of the strips); exit status 1 when a page
+// does not read or write.
 
 #include <tiffio.h>
+#include <time.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -54,7 +58,13 @@ bool read_pbm(const std::string& path, Page* page) {
   return true;
 }
 
-bool write_page(TIFF* tif, Page& page) {
+uint64_t thread_cpu_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec);
+}
+
+bool write_page(TIFF* tif, Page& page, uint64_t* coding_ns) {
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, page.width);
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, page.height);
   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
@@ -65,8 +75,10 @@ bool write_page(TIFF* tif, Page& page) {
   TIFFSetField(tif, TIFFTAG_XRESOLUTION, 300.0f);
   TIFFSetField(tif, TIFFTAG_YRESOLUTION, 300.0f);
   TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-  return TIFFWriteEncodedStrip(tif, 0, page.lines.data(), static_cast<tmsize_t>(page.lines.size())) >= 0 &&
-         TIFFWriteDirectory(tif);
+  const uint64_t start = thread_cpu_ns();
+  const bool coded = TIFFWriteEncodedStrip(tif, 0, page.lines.data(), static_cast<tmsize_t>(page.lines.size())) >= 0;
+  *coding_ns += thread_cpu_ns() - start;
+  return coded && TIFFWriteDirectory(tif);
 }
 
 }  // namespace
@@ -81,11 +93,12 @@ int main(int argc, char** argv) {
   int sides = 0;
   bool ok = true;
   Page page;
+  uint64_t coding_ns = 0;
   for (int i = 2; i < argc && ok; ++i) {
-    ok = read_pbm(argv[i], &page) && write_page(tif, page);
+    ok = read_pbm(argv[i], &page) && write_page(tif, page, &coding_ns);
     sides += ok ? 1 : 0;
   }
   TIFFClose(tif);
-  std::printf("sides=%d\n", sides);
+  std::printf("sides=%d coding_ns=%llu\n", sides, static_cast<unsigned long long>(coding_ns));
   return ok ? 0 : 1;
 }

@@ -22,6 +22,8 @@ constexpr DWORD kAttrHeight = 11;
 constexpr DWORD kAttrXRes = 15;
 constexpr DWORD kAttrYRes = 16;
 constexpr DWORD kAttrCompression = 143;
+constexpr DWORD kAttrFormatFlags = 144;
+constexpr DWORD kTopBitFirst = 0x2;  // lines carry the first pixel in the top bit
 constexpr DWORD kAttrMemKind = 221;
 constexpr DWORD kAttrMemImage = 222;
 constexpr DWORD kAttrMemDC = 224;
@@ -284,11 +286,14 @@ void CZPrntCtrl::NotePageDoneImage(ImageDesc image, ZERR& first) {
   first = PrintableOf(PrintHandle, &r);
   if (first == 0) first = PrinterDpiStatus(&dpi);
   // The in-memory filter takes the bitmap first and then its kind; the
-  // page carries the printer's resolution into the copy.
+  // page carries the printer's resolution into the copy, and its rows are
+  // read in the order the bitmap keeps them, so that no side reverses the
+  // bits of every byte.
   const std::pair<DWORD, LPARAM> attributes[] = {{kAttrWidth, r.right - r.left},
                                                   {kAttrHeight, r.bottom - r.top},
                                                   {kAttrXRes, dpi},
                                                   {kAttrYRes, dpi},
+                                                  {kAttrFormatFlags, kTopBitFirst},
                                                   {kAttrMemImage, static_cast<LPARAM>(PageBitmap)},
                                                   {kAttrMemKind, kKindBitmap},
                                                   {kAttrMemDC, static_cast<LPARAM>(PageDC)}};

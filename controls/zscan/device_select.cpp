@@ -136,46 +136,56 @@ BOOL CZScanCtrl::IsDeviceSelectionLocked() {
 
 // --- Make and model ------------------------------------------------------------------
 
-void CZScanCtrl::SetScanMake(LPCSTR description) {
-  if (IsDeviceSelectionLocked()) return;
+void CZScanCtrl::SetScanMake(LPCSTR description) { ThrowErrorId(StoreScanMake(description)); }
+
+LONG CZScanCtrl::StoreScanMake(LPCSTR description) {
+  if (IsDeviceSelectionLocked()) return 0;
   MakeDefaultMarked = FALSE;
   if (Is(description, kDefault)) {
     DefaultMakeAndModel d;
-    ThrowIfFailed(GetDefaultMakeAndModel(d));
+    if (const LONG id = FailedId(GetDefaultMakeAndModel(d))) return id;
     SetText(EngineSession, kMakeToken, d.make_name, kMakeBytes);
     SetText(EngineSession, kModelToken, d.model_name);
     MakeDefaultMarked = !AmbientUserMode();
   } else {
-    Database db;
+    ZERR opened = 0;
+    Database db(&opened);
+    if (const LONG id = FailedId(opened)) return id;
     LONG make_id = 0;
-    ThrowIfFailed(TIL_GetMakeIdFromDescription(db.get(), description, &make_id));
+    if (const LONG id = FailedId(TIL_GetMakeIdFromDescription(db.get(), description, &make_id))) return id;
     char make_name[kMakeBytes + 1] = {};
     INT length = 0;
-    ThrowIfFailed(TIL_GetMakeName(db.get(), make_id, make_name, kMakeBytes, &length));
+    if (const LONG id = FailedId(TIL_GetMakeName(db.get(), make_id, make_name, kMakeBytes, &length))) return id;
     SetText(EngineSession, kMakeToken, make_name, kMakeBytes);
     char first_model[kMakeBytes + 1] = {};
-    ThrowIfFailed(TILGetScanModelByIndex(0, description, first_model, kMakeBytes));
+    if (const LONG id = FailedId(TILGetScanModelByIndex(0, description, first_model, kMakeBytes))) return id;
     SetText(EngineSession, kModelDesc, first_model);
   }
   SetModifiedFlag();
+  return 0;
 }
 
 std::string CZScanCtrl::GetScanMake() { return GetDeviceText(kMakeItem, MakeDefaultMarked); }
 
-void CZScanCtrl::SetScanModel(LPCSTR description) {
-  if (IsDeviceSelectionLocked()) return;
+void CZScanCtrl::SetScanModel(LPCSTR description) { ThrowErrorId(StoreScanModel(description)); }
+
+LONG CZScanCtrl::StoreScanModel(LPCSTR description) {
+  if (IsDeviceSelectionLocked()) return 0;
   if (description[0] != '\0' && Is(description, kDefault)) {
     DefaultMakeAndModel d;
-    ThrowIfFailed(GetDefaultMakeAndModel(d));
+    if (const LONG id = FailedId(GetDefaultMakeAndModel(d))) return id;
     SetText(EngineSession, kModelToken, d.model_name);
     ModelDefaultMarked = !AmbientUserMode();
   } else {
     const std::string make_description = GetScanMake().substr(0, kMakeBytes - 1);
-    const std::string make_name = StringToIniEntry(kMakesSection, make_description);
-    StringToIniEntry(make_name.c_str(), description);
+    std::string make_name;
+    if (const LONG id = IniEntryOf(kMakesSection, make_description, make_name)) return id;
+    std::string model_name;
+    if (const LONG id = IniEntryOf(make_name.c_str(), description, model_name)) return id;
     SetText(EngineSession, kModelDesc, description);
   }
   SetModifiedFlag();
+  return 0;
 }
 
 std::string CZScanCtrl::GetScanModel() { return GetDeviceText(kModelItem, ModelDefaultMarked); }
@@ -207,9 +217,16 @@ ZERR CZScanCtrl::GetDefaultMakeAndModel(DefaultMakeAndModel& d) {
   return 0;
 }
 
+LONG CZScanCtrl::IniEntryOf(LPCSTR section, const std::string& description, std::string& name) {
+  char text[kNameBytes + 1] = {};
+  if (TILStringToIniEntry(section, description.c_str(), text, kMakeBytes) != 0) return ZGERRVBINVALIDPROPERTYVALUE;
+  name = text;
+  return 0;
+}
+
 std::string CZScanCtrl::StringToIniEntry(LPCSTR section, const std::string& description) {
-  char name[kNameBytes + 1] = {};
-  if (TILStringToIniEntry(section, description.c_str(), name, kMakeBytes) != 0) ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
+  std::string name;
+  ThrowErrorId(IniEntryOf(section, description, name));
   return name;
 }
 

@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <functional>
 #include <limits>
 #include <iterator>
 #include <string>
@@ -50,9 +51,10 @@ void PxNumber(CZivraPropExchange& px, Kind kind, LPCSTR key, LONG& value, LONG d
 
 // Runs a property's handler; its failure is dropped (and, tagged, its error
 // id kept as the tag: an automation error's number, 0 for anything else).
-// FALSE when it failed.
+// FALSE when it failed. Kept out of line: a failure's unwinding then stops
+// in this small frame instead of reading the whole property list's.
 template <class F>
-bool Handled(CZivraPropExchange& px, unsigned options, F&& handler) {
+[[gnu::noinline]] bool Handled(CZivraPropExchange& px, unsigned options, F&& handler) {
   try {
     handler();
     return true;
@@ -62,6 +64,16 @@ bool Handled(CZivraPropExchange& px, unsigned options, F&& handler) {
     if ((options & kTagged) != 0) px.SetTag(0);
   }
   return false;
+}
+
+// Stores a loaded value through its put rule. A refusal comes back as a
+// value and is handled as a thrown one would be: dropped, or as the tag.
+template <auto Field, class T>
+void Load(CZScanCtrl& c, CZivraPropExchange& px, unsigned options, T value) {
+  Handled(px, options, [&] {
+    const LONG refused = zscan::TryStorePlain<Field>(c, std::move(value));
+    if (refused != 0 && (options & kTagged) != 0) px.SetTag(refused & 0xFFFF);
+  });
 }
 
 template <auto Field>
@@ -79,7 +91,7 @@ void Through(CZScanCtrl& c, CZivraPropExchange& px, Kind kind, LPCSTR key, LONG 
     c.props.*Field = 0;
     return;
   }
-  Handled(px, options, [&] { zscan::StorePlain<Field>(c, static_cast<T>(value)); });
+  Load<Field>(c, px, options, static_cast<T>(value));
 }
 
 // A scanner option: loading, read straight into its member, which is then
@@ -92,25 +104,26 @@ void StraightThenPut(CZScanCtrl& c, CZivraPropExchange& px, Kind kind, LPCSTR ke
   PxNumber(px, kind, key, value, def);
   if (!px.IsLoading()) return;
   c.props.*Field = static_cast<T>(value);
-  Handled(px, kTagged, [&] { zscan::StorePlain<Field>(c, static_cast<T>(value)); });
+  Load<Field>(c, px, kTagged, static_cast<T>(value));
 }
 
 template <auto Field>
 void StraightThenPutText(CZScanCtrl& c, CZivraPropExchange& px, LPCSTR key) {
   std::string& member = c.props.*Field;
   px.PX_String(key, member, "");
-  if (px.IsLoading()) Handled(px, kTagged, [&] { zscan::StorePlain<Field>(c, std::string(member)); });
+  if (px.IsLoading()) Load<Field>(c, px, kTagged, std::string(member));
 }
 
-// A text property through its own get and put handlers.
+// A text property through its own get and put handlers (a put may give
+// its refusal as a status: dropped as a raised one is).
 using TextGet = std::string (CZScanCtrl::*)();
-using TextPut = void (CZScanCtrl::*)(LPCSTR);
 
-void ThroughText(CZScanCtrl& c, CZivraPropExchange& px, LPCSTR key, const char* def, TextGet get, TextPut put) {
+template <class Put>
+void ThroughText(CZScanCtrl& c, CZivraPropExchange& px, LPCSTR key, const char* def, TextGet get, Put put) {
   std::string value = def;
   if (!px.IsLoading() && !Handled(px, kPlain, [&] { value = (c.*get)(); })) return;
   px.PX_String(key, value, def);
-  if (px.IsLoading()) Handled(px, kPlain, [&] { (c.*put)(value.c_str()); });
+  if (px.IsLoading()) Handled(px, kPlain, [&] { std::invoke(put, c, value.c_str()); });
 }
 
 void ReadAndDrop(CZivraPropExchange& px, LPCSTR key) {
@@ -155,8 +168,12 @@ void ExchangeGeneral(CZScanCtrl& c, CZivraPropExchange& px) {
 constexpr const char* kSelectionKeys[] = {"DeviceEngineMaster", "DeviceEngineSlave", "ScanMake", "ScanModel"};
 constexpr TextGet kSelectionGets[] = {&CZScanCtrl::GetDeviceEngineMaster, &CZScanCtrl::GetDeviceEngineSlave,
                                       &CZScanCtrl::GetScanMake, &CZScanCtrl::GetScanModel};
-constexpr TextPut kSelectionPuts[] = {&CZScanCtrl::SetDeviceEngineMaster, &CZScanCtrl::SetDeviceEngineSlave,
-                                      &CZScanCtrl::SetScanMake, &CZScanCtrl::SetScanModel};
+// Make and model give a refusal as a status.
+using LoadPut = void (*)(CZScanCtrl&, LPCSTR);
+constexpr LoadPut kSelectionPuts[] = {[](CZScanCtrl& c, LPCSTR t) { c.SetDeviceEngineMaster(t); },
+                                      [](CZScanCtrl& c, LPCSTR t) { c.SetDeviceEngineSlave(t); },
+                                      [](CZScanCtrl& c, LPCSTR t) { c.StoreScanMake(t); },
+                                      [](CZScanCtrl& c, LPCSTR t) { c.StoreScanModel(t); }};
 
 bool NoSource(const std::string& alias) { return alias.empty() || strcasecmp(alias.c_str(), "(none)") == 0; }
 
@@ -215,11 +232,11 @@ void ExchangeScannerGroup(CZScanCtrl& c, CZivraPropExchange& px) {
 
 // 4. Storage.
 void ExchangeStorage(CZScanCtrl& c, CZivraPropExchange& px) {
-  ThroughText(c, px, "IOStgFlt", "TIFF", &CZScanCtrl::GetIOStgFlt, &CZScanCtrl::SetIOStgFlt);
+  ThroughText(c, px, "IOStgFlt", "TIFF", &CZScanCtrl::GetIOStgFlt, &CZScanCtrl::StoreIOStgFlt);
   LONG compression = 8;
   if (!px.IsLoading() && !Handled(px, kPlain, [&] { compression = c.GetIOCompression(); })) return;
   px.PX_Long("IOCompression", compression, 8);
-  if (px.IsLoading()) Handled(px, kPlain, [&] { c.SetIOCompression(compression); });
+  if (px.IsLoading()) Handled(px, kPlain, [&] { c.StoreIOCompression(compression); });
 }
 
 // 5. The device sides, straight into the per-side values.

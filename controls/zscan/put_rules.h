@@ -1,7 +1,10 @@
 #pragma once
 // The put rules of the plain entries: what a value must satisfy before the
 // entry's member takes it. An entry without a rule of its own stores any
-// value. Each rule raises the entry's error and leaves the member as it was.
+// value. Each rule gives the error id of a refused value (0 when it takes
+// it), the member left as it was: a dispatch put raises it, a load of the
+// property list drops it or keeps it as its tag without raising anything.
+// A failing call to the scanning engine still raises.
 
 #include <string>
 
@@ -15,47 +18,40 @@ namespace zscan {
 // Values lo to hi, else 380.
 template <LONG Lo, LONG Hi>
 struct InRange {
-  static void check(CZScanCtrl&, LONG value) {
-    if (value < Lo || value > Hi) CZivraOcx::ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
-  }
+  static LONG refusal(CZScanCtrl&, LONG value) { return value < Lo || value > Hi ? ZGERRVBINVALIDPROPERTYVALUE : 0; }
 };
 
 // A single choice: one bit inside its capability mask (0 is accepted at
 // design time), else 380.
 template <auto Mask>
 struct OneBitOf {
-  static void check(CZScanCtrl& c, LONG value) { c.CheckCapabilityBit(value, c.props.*Mask); }
+  static LONG refusal(CZScanCtrl& c, LONG value) { return c.CapabilityBitRefusal(value, c.props.*Mask); }
 };
 
 // Contrast and density: with bit 0x8000 the low byte is a percentage (at
 // most 100) and only the high byte is checked against the mask.
 template <auto Mask>
 struct PercentOrOneBitOf {
-  static void check(CZScanCtrl& c, LONG argument) {
+  static LONG refusal(CZScanCtrl& c, LONG argument) {
     const LONG value = argument & 0xFFFF;
-    if ((value & 0x8000) == 0) {
-      c.CheckCapabilityBit(value, static_cast<USHORT>(c.props.*Mask));
-      return;
-    }
-    if ((value & 0xFF) > 100) CZivraOcx::ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
-    c.CheckCapabilityBit(value & 0xFF00, static_cast<USHORT>(c.props.*Mask));
+    const LONG mask = static_cast<USHORT>(c.props.*Mask);
+    if ((value & 0x8000) == 0) return c.CapabilityBitRefusal(value, mask);
+    if ((value & 0xFF) > 100) return ZGERRVBINVALIDPROPERTYVALUE;
+    return c.CapabilityBitRefusal(value & 0xFF00, mask);
   }
 };
 
 // A switch: TRUE needs its capability, else 20027; FALSE is always stored.
 template <auto Cap>
 struct SwitchOf {
-  static void check(CZScanCtrl& c, LONG value) {
-    if (value != 0 && !(c.props.*Cap)) CZivraOcx::ThrowErrorId(ZGERRNOTCAPABLE);
-  }
+  static LONG refusal(CZScanCtrl& c, LONG value) { return value != 0 && !(c.props.*Cap) ? ZGERRNOTCAPABLE : 0; }
 };
 
 // Values lo to hi or lo2 to hi2, else 380.
 template <LONG Lo, LONG Hi, LONG Lo2, LONG Hi2>
 struct InRanges {
-  static void check(CZScanCtrl&, LONG value) {
-    if ((value < Lo || value > Hi) && (value < Lo2 || value > Hi2))
-      CZivraOcx::ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
+  static LONG refusal(CZScanCtrl&, LONG value) {
+    return (value < Lo || value > Hi) && (value < Lo2 || value > Hi2) ? ZGERRVBINVALIDPROPERTYVALUE : 0;
   }
 };
 
@@ -63,16 +59,17 @@ struct InRanges {
 // while a device is reserved (20027); before that any value is stored.
 template <auto Cap>
 struct EnableOf {
-  static void check(CZScanCtrl& c, LONG value) {
-    if (value != 0 && !(c.props.*Cap) && c.IsReserved()) CZivraOcx::ThrowErrorId(ZGERRNOTCAPABLE);
+  static LONG refusal(CZScanCtrl& c, LONG value) {
+    return value != 0 && !(c.props.*Cap) && c.IsReserved() ? ZGERRNOTCAPABLE : 0;
   }
 };
 
 // A zoom factor: inside the range Action 11 read, else 380.
 struct ZoomFactor {
-  static void check(CZScanCtrl& c, LONG value) {
-    if (value < c.props.FujitsuIPCZoomFactorMin || value > c.props.FujitsuIPCZoomFactorMax)
-      CZivraOcx::ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
+  static LONG refusal(CZScanCtrl& c, LONG value) {
+    return value < c.props.FujitsuIPCZoomFactorMin || value > c.props.FujitsuIPCZoomFactorMax
+               ? ZGERRVBINVALIDPROPERTYVALUE
+               : 0;
   }
 };
 
@@ -86,10 +83,10 @@ inline DWORD SessionCap(CZScanCtrl& c, DWORD id) {
 // The zoom switch takes TRUE only from a scanner capable of it; otherwise
 // FALSE is stored and TRUE raises 20027.
 struct ZoomSwitch {
-  static void check(CZScanCtrl& c, LONG value) {
-    if (SessionCap(c, 0x100E0A98) != 0) return;  // bFujitZoomEnable
+  static LONG refusal(CZScanCtrl& c, LONG value) {
+    if (SessionCap(c, 0x100E0A98) != 0) return 0;  // bFujitZoomEnable
     c.props.FujitsuIPCZoomEnable = FALSE;
-    if (value != 0) CZivraOcx::ThrowErrorId(ZGERRNOTCAPABLE);
+    return value != 0 ? ZGERRNOTCAPABLE : 0;
   }
 };
 
@@ -97,40 +94,42 @@ struct ZoomSwitch {
 // setting's capability (20027).
 template <KodakCode Code, DWORD Id>
 struct KodakFlag {
-  static void check(CZScanCtrl& c, LONG value) {
+  static LONG refusal(CZScanCtrl& c, LONG value) {
     DWORD flag = 0;
-    if (KodakToSetting(Code, value, &flag) != 0) CZivraOcx::ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
-    if ((SessionCap(c, Id) & flag) == 0) CZivraOcx::ThrowErrorId(ZGERRNOTCAPABLE);
+    if (KodakToSetting(Code, value, &flag) != 0) return ZGERRVBINVALIDPROPERTYVALUE;
+    return (SessionCap(c, Id) & flag) == 0 ? ZGERRNOTCAPABLE : 0;
   }
 };
 
 // The Kodak preset 0 to 17 (380) goes to the scanner as 1 to 18, which
 // must lie inside the setting's live range (20027).
 struct KodakPreset {
-  static void check(CZScanCtrl& c, LONG value) {
+  static LONG refusal(CZScanCtrl& c, LONG value) {
     DWORD engine = 0;
-    if (KodakToSetting(KodakCode::kPreset, value, &engine) != 0) CZivraOcx::ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
+    if (KodakToSetting(KodakCode::kPreset, value, &engine) != 0) return ZGERRVBINVALIDPROPERTYVALUE;
     constexpr DWORD kPresetMode = 0x100E0AF2;  // wKodakPresetMode
     SHORT low = 0;
     SHORT high = 0;
     ZivraOcxServices& api = zctl::Services();
     CZivraOcx::ThrowIfFailed(api.get(c.GetEngineHandle(), kPresetMode, -3, sizeof low, &low));
     CZivraOcx::ThrowIfFailed(api.get(c.GetEngineHandle(), kPresetMode, -4, sizeof high, &high));
-    if (static_cast<LONG>(engine) < low || static_cast<LONG>(engine) > high) CZivraOcx::ThrowErrorId(ZGERRNOTCAPABLE);
+    return static_cast<LONG>(engine) < low || static_cast<LONG>(engine) > high ? ZGERRNOTCAPABLE : 0;
   }
 };
 
 // Reverse polarity: TRUE needs the capability of its setting (20027).
 struct KodakReverse {
-  static void check(CZScanCtrl& c, LONG value) {
-    if (value != 0 && SessionCap(c, 0x100E0AF6) == 0) CZivraOcx::ThrowErrorId(ZGERRNOTCAPABLE);
+  static LONG refusal(CZScanCtrl& c, LONG value) {
+    return value != 0 && SessionCap(c, 0x100E0AF6) == 0 ? ZGERRNOTCAPABLE : 0;
   }
 };
 
 template <auto Field>
 struct PutRule {
   template <class T>
-  static void check(CZScanCtrl&, const T&) {}
+  static LONG refusal(CZScanCtrl&, const T&) {
+    return 0;
+  }
 };
 
 #define ZS_PUT_RULE(name, ...) \
@@ -196,64 +195,71 @@ ZS_PUT_RULE(KodakATPReverse, KodakReverse)
 // else 20027.
 template <>
 struct PutRule<&ScanProperties::ScanDither> {
-  static void check(CZScanCtrl& c, LONG value) {
-    if (value == 0) return;
+  static LONG refusal(CZScanCtrl& c, LONG value) {
+    if (value == 0) return 0;
     const LONG mask = static_cast<USHORT>(c.props.ScanDitherCap);
-    if (!ZCLOneBit(static_cast<DWORD>(value & 0xFFFF)) || (value & mask) != (value & 0xFFFF))
-      CZivraOcx::ThrowErrorId(ZGERRNOTCAPABLE);
+    return !ZCLOneBit(static_cast<DWORD>(value & 0xFFFF)) || (value & mask) != (value & 0xFFFF) ? ZGERRNOTCAPABLE : 0;
   }
 };
 
 // The source cannot change while the device is reserved (20012).
 template <>
 struct PutRule<&ScanProperties::ActiveDevice> {
-  static void check(CZScanCtrl& c, LONG value) {
-    if (c.IsReserved()) CZivraOcx::ThrowErrorId(ZGERRDEVICEALREADYRESERVED);
-    InRange<0, 1>::check(c, value);
+  static LONG refusal(CZScanCtrl& c, LONG value) {
+    return c.IsReserved() ? ZGERRDEVICEALREADYRESERVED : InRange<0, 1>::refusal(c, value);
   }
 };
 
 // The custom command is at most 160 hexadecimal digits (93).
 template <>
 struct PutRule<&ScanProperties::ScanCustomCmd> {
-  static void check(CZScanCtrl&, const std::string& text) {
-    if (text.size() > 160) CZivraOcx::ThrowErrorId(ZGERRVBINVALIDPATTERNSTRING);
-  }
+  static LONG refusal(CZScanCtrl&, const std::string& text) { return text.size() > 160 ? ZGERRVBINVALIDPATTERNSTRING : 0; }
 };
 
 // ScanBack is cleared first; TRUE needs the back side's capability, read
 // from the engine at each put (20027, the value staying FALSE).
 template <>
 struct PutRule<&ScanProperties::ScanBack> {
-  static void check(CZScanCtrl& c, LONG value) {
+  static LONG refusal(CZScanCtrl& c, LONG value) {
     c.props.ScanBack = FALSE;
-    if (value != 0 && !c.BackSideCapable()) CZivraOcx::ThrowErrorId(ZGERRNOTCAPABLE);
+    return value != 0 && !c.BackSideCapable() ? ZGERRNOTCAPABLE : 0;
   }
 };
 
 // Err takes any id and gives Error its text.
 template <>
 struct PutRule<&ScanProperties::Err> {
-  static void check(CZScanCtrl& c, LONG id) { CZivraOcx::LoadErrorText(id, c.props.Error); }
+  static LONG refusal(CZScanCtrl& c, LONG id) {
+    CZivraOcx::LoadErrorText(id, c.props.Error);
+    return 0;
+  }
 };
 
 // The document counter and image address wait while a job runs (20016).
 template <>
 struct PutRule<&ScanProperties::DocumentCount> {
   template <class T>
-  static void check(CZScanCtrl& c, const T&) {
-    if (c.props.DeviceBusy) CZivraOcx::ThrowErrorId(ZGERRDEVICEBUSY);
+  static LONG refusal(CZScanCtrl& c, const T&) {
+    return c.props.DeviceBusy ? ZGERRDEVICEBUSY : 0;
   }
 };
 template <>
 struct PutRule<&ScanProperties::ImageAddress> : PutRule<&ScanProperties::DocumentCount> {};
 
 // A plain entry's put once its access rule has passed: the put rule, then
-// the member. The property list's loads share it with the dispatch put.
+// the member. The put rule's refusal comes back (0 when the member took
+// the value); the property list's loads take it so.
+template <auto Field, class T>
+LONG TryStorePlain(CZScanCtrl& c, T value) {
+  if (const LONG refused = PutRule<Field>::refusal(c, value)) return refused;
+  c.props.*Field = std::move(value);
+  return 0;
+}
+
+// The same for the dispatch put: a refusal is raised.
 template <auto Field, class T>
 void StorePlain(CZScanCtrl& c, T value) {
-  PutRule<Field>::check(c, value);
-  c.props.*Field = std::move(value);
+  CZivraOcx::ThrowErrorId(TryStorePlain<Field>(c, std::move(value)));
 }
 
 }  // namespace zscan

@@ -90,8 +90,9 @@ class CZScanCtrl final : public CZivraOcx {
   void CheckPut(zscan::Access access);
 
   // --- Scan parameters ----------------------------------------------------------
-  // A single choice: 0 at design time, else one bit inside the mask (380).
-  void CheckCapabilityBit(LONG value, LONG mask);
+  // A single choice: 0 at design time, else one bit inside the mask; the
+  // error id of another value (380), else 0.
+  LONG CapabilityBitRefusal(LONG value, LONG mask);
   BOOL BackSideCapable();
   BOOL GetScanBackCap();
   BOOL GetDeviceRotateCap();
@@ -129,9 +130,11 @@ class CZScanCtrl final : public CZivraOcx {
   // --- Storage and lists ------------------------------------------------------------------
   LONG GetIOCompression();
   void SetIOCompression(LONG value);
+  LONG StoreIOCompression(LONG value);
   LONG GetIOCompressionCap();
   std::string GetIOStgFlt();
   void SetIOStgFlt(LPCSTR label);
+  LONG StoreIOStgFlt(LPCSTR label);
   BOOL GetIODocCap();
   std::string GetIOStgFltFilter();
   std::string GetIOStgFltExt();
@@ -154,6 +157,10 @@ class CZScanCtrl final : public CZivraOcx {
   std::string GetScanMake();
   void SetScanModel(LPCSTR description);
   std::string GetScanModel();
+  // The make and model puts as statuses (the error id, 0 when taken); the
+  // Set forms raise it.
+  LONG StoreScanMake(LPCSTR description);
+  LONG StoreScanModel(LPCSTR description);
   void SetDeviceEngineMaster(LPCSTR text);
   std::string GetDeviceEngineMaster();
   void SetDeviceEngineSlave(LPCSTR text);
@@ -167,6 +174,10 @@ class CZScanCtrl final : public CZivraOcx {
   std::string GetDeviceText(DeviceItem item, BOOL default_marked);
   // TILStringToIniEntry; any failure raises 380.
   static std::string StringToIniEntry(LPCSTR section, const std::string& description);
+  // The same as a status: 380 for any failure, else 0 and the name.
+  static LONG IniEntryOf(LPCSTR section, const std::string& description, std::string& name);
+  // The error id of a failing status, 0 for one that raises nothing.
+  static LONG FailedId(ZERR status) { return status != 0 ? MapZerrStatus(status) : 0; }
 
   // --- Actions (actions.cpp) ----------------------------------------------------
   // The put of Action: the value is stored first, then its handler runs;

@@ -46,10 +46,17 @@ LONG CZScanCtrl::GetIOCompression() {
   return static_cast<LONG>(value);
 }
 
-void CZScanCtrl::SetIOCompression(LONG value) {
-  ThrowIfFailed(zctl::Services().set_setting(StorageSession, kCompression, static_cast<DWORD>(value), sizeof(DWORD)));
+// The storage puts come as statuses too (the error id, 0 when taken): the
+// Set forms raise it, the property list's loads drop it without unwinding.
+LONG CZScanCtrl::StoreIOCompression(LONG value) {
+  const ZERR status =
+      zctl::Services().set_setting(StorageSession, kCompression, static_cast<DWORD>(value), sizeof(DWORD));
+  if (status != 0) return MapZerrStatus(status);
   SetModifiedFlag();
+  return 0;
 }
+
+void CZScanCtrl::SetIOCompression(LONG value) { ThrowErrorId(StoreIOCompression(value)); }
 
 LONG CZScanCtrl::GetIOCompressionCap() {
   ThrowIfNoShow();
@@ -69,19 +76,31 @@ std::string CZScanCtrl::GetIOStgFlt() { return StorageText(kLabel, kLabelSize); 
 
 // The first filter that writes image files and whose label is the text
 // (any case) becomes the active one; without one the previous filter stays.
-void CZScanCtrl::SetIOStgFlt(LPCSTR label) {
-  const UINT count = FilterCount();
+// A failing storage call ends the search with its error.
+LONG CZScanCtrl::StoreIOStgFlt(LPCSTR label) {
+  ZivraOcxServices& api = zctl::Services();
+  const auto failed = [](ZERR status) { return status != 0 ? MapZerrStatus(status) : 0; };
+  UINT count = 0;
+  if (const LONG id = failed(api.get_setting(StorageSession, kActiveFilterMax, &count, sizeof count))) return id;
   for (UINT i = 0; i < count; ++i) {
-    SelectFilter(i);
-    if (SelectedIsDiskFilter() && strcasecmp(StorageText(kLabel, kLabelSize).c_str(), label) == 0) {
+    if (const LONG id = failed(api.set_setting(StorageSession, kActiveFilter, i, sizeof(UINT)))) return id;
+    BOOL disk = FALSE;
+    if (const LONG id = failed(api.get_setting(StorageSession, kDiskFilter, &disk, sizeof disk))) return id;
+    if (!disk) continue;
+    char text[256] = {};
+    if (const LONG id = failed(api.get_setting(StorageSession, kLabel, text, kLabelSize))) return id;
+    text[kLabelSize] = '\0';
+    if (strcasecmp(Text(text).c_str(), label) == 0) {
       ActiveFilter = i;
       SetModifiedFlag();
-      return;
+      return 0;
     }
   }
-  SelectFilter(ActiveFilter);
-  ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
+  if (const LONG id = failed(api.set_setting(StorageSession, kActiveFilter, ActiveFilter, sizeof(UINT)))) return id;
+  return ZGERRVBINVALIDPROPERTYVALUE;
 }
+
+void CZScanCtrl::SetIOStgFlt(LPCSTR label) { ThrowErrorId(StoreIOStgFlt(label)); }
 
 BOOL CZScanCtrl::GetIODocCap() {
   ThrowIfNoShow();

@@ -25,9 +25,9 @@ constexpr SHORT kPixels = 2;
 
 }  // namespace
 
-void CZScanCtrl::CheckCapabilityBit(LONG value, LONG mask) {
-  if (value == 0 && !AmbientUserMode()) return;
-  if (!ZCLOneBit(static_cast<DWORD>(value)) || (value & mask) != value) ThrowErrorId(ZGERRVBINVALIDPROPERTYVALUE);
+LONG CZScanCtrl::CapabilityBitRefusal(LONG value, LONG mask) {
+  if (value == 0 && !AmbientUserMode()) return 0;
+  return !ZCLOneBit(static_cast<DWORD>(value)) || (value & mask) != value ? ZGERRVBINVALIDPROPERTYVALUE : 0;
 }
 
 // --- Device sides ------------------------------------------------------------

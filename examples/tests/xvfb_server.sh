@@ -1,7 +1,7 @@
 # Sourced by the scripts that run a program on a private X server. It makes
 # a work folder (the current one, with its own ZIVRA_ROOT) that goes at the
 # end together with the server and a program left running ($program).
-#   start_xvfb              starts Xvfb, sets DISPLAY and xvfb_pid
+#   start_xvfb [WxHxD]      starts Xvfb (1024x768x24), sets DISPLAY and xvfb_pid
 #   find_window TITLE       prints the X window whose WM_NAME is TITLE, waiting for it
 #   photograph WINDOW OUT   writes a PNG of what the window shows
 #   shows WINDOW PNG        photographs the window until it equals the PNG
@@ -25,18 +25,42 @@ mkdir -p "$ZIVRA_ROOT"
 cd "$work"
 
 start_xvfb() {
+  local attempt
+  # A display number can be handed out while a server that had it is still
+  # going away; a server that does not answer is replaced by a new one.
+  for attempt in 1 2 3; do
+    launch_xvfb "${1:-1024x768x24}" && answers && return 0
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+  done
+  echo "Xvfb did not start" >&2
+  return 1
+}
+
+launch_xvfb() {
   local number
   number=$(mktemp)
   # The server writes its display number on descriptor 3. Without key
   # repeat: on a busy machine a key held past the repeat delay between
   # xdotool's press and release would type twice.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -r 3>"$number" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -r 3>"$number" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
-  [ -s "$number" ] || { echo "Xvfb did not start" >&2; rm -f "$number"; return 1; }
+  [ -s "$number" ] || { rm -f "$number"; return 1; }
   export DISPLAY=:$(head -n 1 "$number")
   rm -f "$number"
   unset ZIVRA_DISPLAY
+}
+
+# Whether the server takes connections, waiting up to 5 s.
+answers() {
+  for _ in $(seq 50); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    kill -0 "$xvfb_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
 }
 
 find_window() {

@@ -11,24 +11,12 @@ pgmramp -diagonal 300 200 | pgmtopbm -threshold | pnmtotiff -none >page.tif 2>/d
 pgmramp -diagonal 1200 1400 | pgmtopbm -threshold | pnmtotiff -none >large.tif 2>/dev/null
 
 # The window is 850 x 1100: a screen that holds it whole.
-start_tall_xvfb() {
-  local number
-  number=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1000x1200x24 -nolisten tcp -r 3>"$number" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
-  [ -s "$number" ] || { echo "Xvfb did not start" >&2; return 1; }
-  export DISPLAY=:$(head -n 1 "$number")
-  rm -f "$number"
-  unset ZIVRA_DISPLAY
-}
-
 for case in "page.tif --fit-width" "large.tif --scale 1:1"; do
   set -- $case
   file=$1
   option=$2
   "$zvview" $option ${3:-} "$file" "headless-$file.png" >/dev/null
-  [ -z "$xvfb_pid" ] && start_tall_xvfb
+  [ -z "$xvfb_pid" ] && start_xvfb 1000x1200x24
   "$zvview" --display $option ${3:-} "$file" "shown-$file.png" >out.txt &
   program=$!
   window=$(find_window "zvview: $file")

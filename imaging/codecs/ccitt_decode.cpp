@@ -26,12 +26,16 @@ inline int read_run(const RunTables& t, BitReader& r, int limit) {
     r.refill_if_below(kMaxCodeLength);
     RunEntry e = t.first[r.peek(kFirstBits)];
     if (e.kind == RunKind::longer) e = t.second[r.peek(kMaxCodeLength) & kSecondMask];
+    // The common case first: a terminating code within the bits ready.
+    if (e.kind == RunKind::terminating && e.length <= r.bits()) {
+      r.skip(e.length);
+      return run + e.run;
+    }
     if (e.kind == RunKind::invalid) return r.starved(kMaxCodeLength) ? kOutOfData : kBad;
     // Only the last bits of the data can leave fewer than the longest code's.
-    if (r.bits() < kMaxCodeLength && e.length > r.bits()) return r.final() ? kBad : kOutOfData;
+    if (e.length > r.bits()) return r.final() ? kBad : kOutOfData;
     r.skip(e.length);
     run += e.run;
-    if (e.kind == RunKind::terminating) return run;
     // Make-up codes alone could go on for ever; no run passes the line end.
     if (run > limit) return kBad;
   }

@@ -14,16 +14,19 @@ bool is_stored_dib(DWORD format) { return format == ZGCOMPRAW || format == ZGCOM
 // Whether an in-memory source can give its image's lines, and then the
 // image, asked for in the kind that suits the copy. The reader takes raw and
 // run-transition lines alike, so a page is read in the form it is held in:
-// raw lines (or a device bitmap, which comes back as raw lines) are not
-// turned into runs only to be expanded again.
+// raw lines are not turned into runs only to be expanded again. A page held
+// as a device bitmap is read through the data messages instead, which give
+// its rows as raw lines a band at a time: made into an image it would be
+// held twice over.
 bool memory_source_image(Attrs& src, DWORD bits, DWORD samples, HIPLIMAGE& image) {
   const DWORD offers = src.get(kAttrOffers);
   if (src.status() != ZERR_OK) return true;
   const DWORD held = src.get(IMGATTR_MEMKIND);
   if (src.status() != ZERR_OK) return true;
+  if (held == 0x20) return false;
   const bool bitonal = bits == 1 && samples == 1;
   DWORD kind = 0;
-  if ((offers & 0x2) && (held == 2 || held == 0x20)) {
+  if ((offers & 0x2) && held == 2) {
     kind = 2;
   } else if (offers & 0x4) {
     kind = 4;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -121,6 +122,39 @@ TEST_F(IplCopyMemory, PagesThroughMemoryAndBack) {
   }
 }
 
+// A page held as a device bitmap (black where the page is black) is read
+// row by row into a file, coded or not: the file equals the page, and the
+// bitmap is still what the descriptor holds.
+TEST_F(IplCopyMemory, BitmapPageIntoAFile) {
+  const Picture page = bitonal(301, 150);  // more rows than the filter reads at a time
+  const size_t stride = (page.width + 15) / 16 * 2;
+  std::vector<uint8_t> rows(stride * page.height, 0xFF);
+  for (unsigned y = 0; y < page.height; ++y) {
+    for (size_t i = 0; i < page.row_bytes(); ++i) rows[y * stride + i] = static_cast<uint8_t>(~page.data[y * page.row_bytes() + i]);
+  }
+  for (DWORD format : {DWORD{ZGCOMPG4}, DWORD{ZGCOMPRAW}}) {
+    SCOPED_TRACE(format);
+    ImageDesc mem = memory(ZGCOMPG4);
+    ASSERT_EQ(CreateImage(mem), 0);
+    const HBITMAP bitmap = CreateBitmap(static_cast<int>(page.width), static_cast<int>(page.height), 1, 1, rows.data());
+    ZERR s = 0;
+    SetImageAttr(mem, IMGATTR_MEMIMAGE, static_cast<LPARAM>(bitmap), &s);
+    ASSERT_EQ(s, 0);
+    const std::string out = temp("bitmap_page_" + std::to_string(format) + ".tif");
+    {
+      Desc dst;
+      ASSERT_EQ(dst.create(out, format, ZGFMT_CODED_MSB_FIRST | ZGFMT_REVERSE_LINES), 0);
+      EXPECT_EQ(IPLImageCopy(mem, dst, settings_), 0);
+      EXPECT_EQ(get(IPLS_uLinesDecomped), page.height);
+      EXPECT_EQ(CloseImage(dst), 0);
+    }
+    EXPECT_TRUE(read_tiff(out) == page);
+    EXPECT_EQ(attr(mem, IMGATTR_MEMKIND), 0x20u);
+    EXPECT_EQ(attr(mem, IMGATTR_MEMIMAGE), static_cast<DWORD>(bitmap)) << "the bitmap stays held";
+    DeleteImageDesc(mem);
+  }
+}
+
 Picture gray_ramp(unsigned w, unsigned h) {
   Picture p{w, h, 1, 8, {}};
   p.data.resize(p.row_bytes() * h);
@@ -198,6 +232,83 @@ TEST_F(IplCopyMemory, EveryFormatHoldsThePageOrGivesAStatus) {
       EXPECT_EQ(attr(mem, 223), 0u) << "a failed copy holds nothing";
     }
     DeleteImageDesc(mem);
+  }
+}
+
+// A fresh in-memory destination whose format was never set, perhaps told
+// beforehand which kind of image to keep: every road of a copy into it (from
+// a file or from memory, copied or moved, with the copy options callers use)
+// leaves the page in it, or gives a status and leaves it holding nothing.
+// Never status 0 with an empty descriptor.
+TEST_F(IplCopyMemory, UnsetFormatDestinationHoldsThePageOrGivesAStatus) {
+  constexpr DWORD kOffers = 223;  // what the memory can give: 0 when it holds nothing
+  struct Source {
+    const char* name;
+    Picture page;
+    Coding coding;
+    DWORD memory_format;  // 0: the TIFF file itself is the source
+  };
+  const Source sources[] = {
+      {"unset_bitonal_raw", bitonal(301, 57), Coding::none, 0},
+      {"unset_bitonal_g4", bitonal(301, 57), Coding::g4, 0},
+      {"unset_gray", gray_ramp(77, 13), Coding::none, 0},
+      {"unset_colour", bands(61, 23), Coding::none, 0},
+      {"unset_memory_lines", bitonal(301, 57), Coding::none, ZGCOMPRAW},
+      {"unset_memory_runs", bitonal(301, 57), Coding::none, ZGCOMPREE},
+      {"unset_memory_g4", bitonal(301, 57), Coding::none, ZGCOMPG4},
+  };
+  const DWORD options[] = {0, IPL_COPY_SAME_FORMAT, 4, IPL_COPY_GRAY, IPL_COPY_BITONAL, IPL_COPY_SAME_FLAGS};
+  const DWORD kinds[] = {0, 2, 4, 0x20, 0x40};  // none, lines, runs, device bitmap, DIB
+  for (const Source& src : sources) {
+    const std::string in = temp(std::string(src.name) + ".tif");
+    write_tiff(in, src.page, src.coding);
+    for (const DWORD option : options) {
+      for (const DWORD kind : kinds) {
+        for (const bool move : {false, true}) {
+          SCOPED_TRACE(std::string(src.name) + " options " + std::to_string(option) + " kind " +
+                       std::to_string(kind) + (move ? " move" : " copy"));
+          ImageDesc from =
+              src.memory_format != 0 ? page_in_memory(src.name, src.page, src.coding, src.memory_format) : 0;
+          set(IPLS_dwCopyOptions, option);
+          ImageDesc to = 0;
+          ASSERT_EQ(IPLStorageCreateDescrip(0, 14, &to, IPL_STG_BY_ID), 0);
+          ZERR s = 0;
+          if (kind != 0) SetImageAttr(to, IMGATTR_MEMKIND, kind, &s);
+          EXPECT_EQ(s, 0);
+          ZERR copied = 0;
+          {
+            Desc file;
+            ASSERT_EQ(file.open(in), 0);
+            const ImageDesc source = from != 0 ? from : file.get();
+            copied = move ? IPLImageMove(source, to, settings_) : IPLImageCopy(source, to, settings_);
+          }
+          if (copied == ZERR_OK) {
+            EXPECT_NE(attr(to, kOffers), 0u) << "something is held";
+            EXPECT_EQ(attr(to, IMGATTR_WIDTH), src.page.width);
+            EXPECT_EQ(attr(to, IMGATTR_HEIGHT), src.page.height);
+            const std::string out = temp(std::string(src.name) + "_back.tif");
+            std::remove(out.c_str());
+            set(IPLS_dwCopyOptions, 4);
+            {
+              Desc dst;
+              ASSERT_EQ(dst.create(out, ZGCOMPRAW, ZGFMT_REVERSE_LINES), 0);
+              EXPECT_EQ(IPLImageCopy(to, dst, settings_), 0);
+              EXPECT_EQ(CloseImage(dst), 0);
+            }
+            const Picture back = read_tiff(out);
+            EXPECT_EQ(back.width, src.page.width);
+            EXPECT_EQ(back.height, src.page.height);
+            if (src.page.bits == 1) {
+              EXPECT_TRUE(back == src.page);
+            }
+          } else {
+            EXPECT_EQ(attr(to, kOffers), 0u) << "a failed copy holds nothing";
+          }
+          DeleteImageDesc(to);
+          if (from != 0) DeleteImageDesc(from);
+        }
+      }
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include "image_store.h"
 #include "filterhub.h"
 #include "stgfilter.h"
+#include "win/profile.h"
 #include "zcl/system.h"
 #include "zpm310.h"
 #include "zpm_messages.h"
@@ -203,14 +204,23 @@ ZERR WINAPI process_page(void* context, LONG*) {
 
 namespace {
 
-// The active source's storage-filter options on the caller's descriptor.
-ZERR filter_options(Call& c) {
+// The active source's storage-filter options, into the session. The four
+// read the source's line of the settings file: it is checked against the
+// disk once for all of them.
+void read_filter_options(Call& c) {
   ZVSession& s = *c.s;
   const LONG source = s.activeSourceIndex;
+  zwin::ProfileReadBatch one_look;
   ZRQ_Get(c.token, 0x100F0024, source, 4, &s.bStgFltAlignEnable);
   ZRQ_Get(c.token, 0x100F0025, source, 4, &s.dwfStgFltAlign);
   ZRQ_Get(c.token, 0x100F0026, source, 4, &s.bStgFltCmpQuality);
   ZRQ_Get(c.token, 0x100F0027, source, 2, &s.wStgFltCmpQuality);
+}
+
+// The active source's storage-filter options on the caller's descriptor.
+ZERR filter_options(Call& c) {
+  ZVSession& s = *c.s;
+  read_filter_options(c);
   if (s.bStgFltAlignEnable) {
     DWORD align = 0;
     if (s.dwfStgFltAlign == 1) {

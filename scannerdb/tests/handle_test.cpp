@@ -1,12 +1,17 @@
 // Handles of the scanner database and the checks every call makes: bad and
 // stale handles, a missing database file, null pointers and negative ids.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "tilda_fixture.h"
 #include "tilda_lookups.h"
+#include "win/profile.h"
 #include "zcl/memory.h"
 
 namespace tildatest {
@@ -50,6 +55,40 @@ TEST_F(TildaHandle, EveryLookupReportsAMissingDatabase) {
     EXPECT_EQ(lookup.call(fresh), ZERR_FILE_NOT_FOUND) << lookup.name;
   }
   EXPECT_EQ(TIL_Destroy(fresh), ZERR_OK);
+}
+
+// The database is looked at by each call, or once by the calls of a profile
+// read batch (one action of a control): its coming and going is seen by the
+// next call, or after the batch.
+TEST_F(TildaHandle, TheDatabaseIsLookedAtOncePerBatch) {
+  const std::string native = ztest::native(kDatabase);
+  const auto make_id = [this] {
+    LONG id = 0;
+    return TIL_GetMakeIdFromName(handle_, "Zephyr", &id);
+  };
+  const auto install_old = [&native] {
+    install(fixture_text());
+    const timespec long_ago[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 5}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, native.c_str(), long_ago, 0), 0);
+  };
+  std::filesystem::remove(native);
+  EXPECT_EQ(make_id(), ZERR_FILE_NOT_FOUND);
+  install_old();
+  EXPECT_EQ(make_id(), ZERR_OK) << "installed since";
+  {
+    zwin::ProfileReadBatch batch;
+    EXPECT_EQ(make_id(), ZERR_OK);
+    std::filesystem::remove(native);
+    EXPECT_EQ(make_id(), ZERR_OK) << "removed behind the batch's back";
+  }
+  EXPECT_EQ(make_id(), ZERR_FILE_NOT_FOUND);
+  {
+    zwin::ProfileReadBatch batch;
+    EXPECT_EQ(make_id(), ZERR_FILE_NOT_FOUND);
+    install_old();
+    EXPECT_EQ(make_id(), ZERR_FILE_NOT_FOUND) << "missing for the whole batch";
+  }
+  EXPECT_EQ(make_id(), ZERR_OK);
 }
 
 TEST_F(TildaHandle, ArgumentsAreCheckedBeforeTheHandle) {

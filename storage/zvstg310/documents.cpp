@@ -3,6 +3,7 @@
 
 #include "checks.h"
 #include "filterhub.h"
+#include "win/path.h"
 #include "zcl/files.h"
 
 #include <utility>
@@ -109,6 +110,15 @@ ZERR make_room(DocDesc doc, DWORD page) {
   return DocRemoveImage(doc, old);
 }
 
+// Whether the document is there to open. A name with a folder takes one
+// look at the file system (the filter's own open tells what else is
+// wrong); a bare name is looked for where OpenFile looks.
+bool document_exists(LPCSTR name) {
+  if (!zwin::has_directory(name)) return ZCLFileExists(name);
+  const DWORD attributes = GetFileAttributesA(name);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 }  // namespace
 }  // namespace zstg
 
@@ -121,7 +131,7 @@ STGAPI ZERR WINAPI STG_DocOpen(ZVStorageHandle session, LPCSTR name, DWORD* page
   *document = 0;
   *pages = 1;
   if (!zstg::good_text(name)) return ZERR_BAD_FILE_SPEC;
-  if (!ZCLFileExists(name)) return ZERR_FILE_NOT_FOUND;
+  if (!zstg::document_exists(name)) return ZERR_FILE_NOT_FOUND;
   return zstg::open_with_document_filters(*s, name, pages, document);
 }
 

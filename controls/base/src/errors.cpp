@@ -5,11 +5,22 @@
 
 #include "zctl/ocx_base.h"
 
+namespace {
+
+// The exception of an error id, made before it is thrown: the throw then
+// leaves this file's frames with nothing of theirs to clean up, so the
+// unwinding never stops on the way to the handler.
+COleDispatchException ErrorIdException(LONG id) {
+  std::string text;
+  CZivraOcx::LoadErrorText(id, text);
+  return COleDispatchException::FromScode(static_cast<SCODE>(0x800A0000u | (static_cast<DWORD>(id) & 0xFFFF)), text);
+}
+
+}  // namespace
+
 void CZivraOcx::ThrowErrorId(LONG id) {
   if (id == 0) return;
-  std::string text;
-  LoadErrorText(id, text);
-  throw COleDispatchException::FromScode(static_cast<SCODE>(0x800A0000u | (static_cast<DWORD>(id) & 0xFFFF)), text);
+  throw ErrorIdException(id);
 }
 
 void CZivraOcx::LoadErrorText(LONG id, std::string& out) {

@@ -4,8 +4,8 @@
 #include "zctl/prop_exchange.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "win/profile.h"
@@ -30,9 +30,15 @@ int64_t thousandths(float value) { return static_cast<int64_t>((static_cast<doub
 std::string thousandths_text(int64_t value) {
   const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   char text[40];
-  std::snprintf(text, sizeof text, "%s%llu.%03llu", value < 0 ? "-" : "",
-                static_cast<unsigned long long>(magnitude / 1000), static_cast<unsigned long long>(magnitude % 1000));
-  return text;
+  char* at = text;
+  if (value < 0) *at++ = '-';
+  at = std::to_chars(at, text + sizeof text, magnitude / 1000).ptr;
+  const auto decimals = static_cast<unsigned>(magnitude % 1000);
+  *at++ = '.';
+  *at++ = static_cast<char>('0' + decimals / 100);
+  *at++ = static_cast<char>('0' + decimals / 10 % 10);
+  *at++ = static_cast<char>('0' + decimals % 10);
+  return std::string(text, at);
 }
 
 // Reads blanks, an optional "-" (and blanks), integer digits and up to three
@@ -93,9 +99,17 @@ void CZivraPropExchange::CheckIniTarget() {
     if (mode_ != kReadIni && mode_ != kWriteIni) CZivraOcx::ThrowErrorId(ZGERRBADPARAMETER);
     CZivraOcx::CheckPathName(null_file_ ? nullptr : file_.c_str());
     if (section_.empty()) CZivraOcx::ThrowErrorId(ZGERRBADINISECTIONNAME);
-    if (mode_ == kReadIni && !ZCLFileExists(file_.c_str())) CZivraOcx::ThrowErrorId(ZGERRVBFILENOTFOUND);
+    if (mode_ == kReadIni && !IniFileFound()) CZivraOcx::ThrowErrorId(ZGERRVBFILENOTFOUND);
   }
   validated_ = TRUE;
+}
+
+// The file the profile reads will use is checked first: that look is also
+// their first read. Only when it is missing is the name searched for as a
+// file name, which finds a bare name in other folders too (the reads then
+// see no file and give every default), as the check always has.
+bool CZivraPropExchange::IniFileFound() const {
+  return zwin::ProfileFileReadable(file_.c_str()) || ZCLFileExists(file_.c_str());
 }
 
 void CZivraPropExchange::CheckSectionReadable() {

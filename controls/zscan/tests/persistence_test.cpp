@@ -61,6 +61,11 @@ TEST_F(Persistence, WriteReplacesItsKeysAndKeepsEveryOtherLine) {
 TEST_F(Persistence, TheTargetIsCheckedBeforeAnyProperty) {
   new_control();
   EXPECT_EQ(action(8), 53) << "no file";
+  // A file read once and then removed is not found from its parsed copy.
+  ASSERT_EQ(action(9), 0);
+  ASSERT_EQ(action(8), 0);
+  std::filesystem::remove(ztest::native(kIni));
+  EXPECT_EQ(action(8), 53) << "removed";
   ASSERT_EQ(put("Scan1", u"IniSectionName", text_value("")), 0);
   EXPECT_EQ(action(9), 20121);
   EXPECT_FALSE(ztest::file_exists(kIni));
@@ -103,6 +108,7 @@ TEST_F(Persistence, RefusedValuesOfARead) {
       {"ScanContrast=3\r\nUnit=1\r\n", 380},
       {"ScanDensity=5\r\nUnit=1\r\n", 380},
       {"ScanContrast=0\r\nScanDensity=0\r\nUnit=1\r\n", 0},
+      {"IOStgFlt=NOPE\r\nUnit=1\r\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -112,6 +118,7 @@ TEST_F(Persistence, RefusedValuesOfARead) {
     EXPECT_EQ(number(u"ScanDpi"), 8);
     EXPECT_EQ(number(u"ScanContrast"), 0);
     EXPECT_EQ(number(u"Unit"), 1) << "the list went on";
+    EXPECT_EQ(text_of("Scan1", u"IOStgFlt"), "TIFF");
   }
 }
 
@@ -187,6 +194,32 @@ TEST_F(Persistence, ASourceFixesTheSelection) {
   write_ini("DeviceAlias=(none)\r\nDeviceEngineMaster=" + too_long + "\r\n");
   EXPECT_EQ(action(8), 20087);
   EXPECT_EQ(text_of("Scan1", u"DeviceAlias"), "");
+}
+
+// Each read looks at the scanner database as it is then: one removed or put
+// back between two reads is seen by the next.
+TEST_F(Persistence, EachReadSeesTheScannerDatabaseOfItsTime) {
+  start({}, "Desk");
+  constexpr const char* kDatabase = "C:\\ZIVRA\\DRIVERS\\BPDRIVER.DAT";
+  const std::string database = ztest::read_file(kDatabase);
+  ASSERT_FALSE(database.empty());
+  write_ini("DeviceAlias=(none)\r\nScanMake=Fujitsu\r\n");
+  std::filesystem::remove(ztest::native(kDatabase));
+  EXPECT_EQ(action(8), 0);
+  EXPECT_NE(text_of("Scan1", u"ScanMake"), "Fujitsu") << "no database: the make was dropped";
+  ztest::write_file(kDatabase, database);
+  EXPECT_EQ(action(8), 0);
+  EXPECT_EQ(text_of("Scan1", u"ScanMake"), "Fujitsu");
+  EXPECT_EQ(text_of("Scan1", u"ScanModel"), "M3096G Duplex") << "the make's first model";
+  write_ini("DeviceAlias=(none)\r\nScanMake=Fujitsu\r\nScanModel=CV-20 Desktop\r\nUnit=1\r\n");
+  EXPECT_EQ(action(8), 0);
+  EXPECT_EQ(text_of("Scan1", u"ScanModel"), "M3096G Duplex") << "a model of another make is dropped";
+  EXPECT_EQ(number(u"Unit"), 1) << "the list went on";
+  write_ini("DeviceAlias=(none)\r\nScanMake=Corvid Document Systems\r\n");
+  std::filesystem::remove(ztest::native(kDatabase));
+  EXPECT_EQ(action(8), 0);
+  EXPECT_EQ(text_of("Scan1", u"ScanMake"), "Fujitsu") << "removed again";
+  ztest::write_file(kDatabase, database);
 }
 
 // While reserved, a read leaves the device group alone.

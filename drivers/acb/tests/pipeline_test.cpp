@@ -4,6 +4,9 @@
 // Parameter blocks are written into board memory in the board's byte
 // order, as the host writes them, and page records read back from it.
 
+#include <time.h>
+
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -315,6 +318,39 @@ TEST_F(PipelineTest, DuplexBitonalPagesArriveAsG4Pieces) {
   EXPECT_EQ(release(endorser_at), 0u);
   auto after = os_->allocations();
   EXPECT_EQ(after.size(), before.size() + 3) << "only the three parameter blocks stay";
+}
+
+uint64_t thread_cpu_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec);
+}
+
+// The board's work runs on this thread (inside the doorbells the host
+// rings): metered, it is counted once, its coding apart within it; not
+// metered, nothing is counted.
+TEST_F(PipelineTest, TheBoardsWorkIsMeteredWithItsCodingApart) {
+  start(kSmallBitonal);
+  for (uint32_t n = 0; n < 4; ++n) stack_.add({page(n, kSmallBitonal), std::nullopt});
+  BitonalChain chain(*this, 4, false);
+  const uint32_t scanner = handle(board::kTaskScannerControl);
+  ASSERT_EQ(send(handle(board::kTaskScan), {board::kMsgStart, 0, chain.scan_block(), 0, 0}), 0u);
+  for (bool metered : {true, false}) {
+    SCOPED_TRACE(metered);
+    os_->meter_work(metered);
+    const uint64_t cpu0 = thread_cpu_ns();
+    for (int request = 0; request < 2; ++request) ASSERT_EQ(send(scanner, {board::kMsgStart, 0, 0, 0, 0}), 0u);
+    ASSERT_EQ(take_sides(handle(board::kTaskOutput)).size(), 2u);
+    const uint64_t cpu = thread_cpu_ns() - cpu0;
+    if (metered) {
+      EXPECT_GT(os_->coding_nanoseconds(), 0u);
+      EXPECT_LT(os_->coding_nanoseconds(), os_->work_nanoseconds());
+      EXPECT_LE(os_->work_nanoseconds(), cpu) << "a scope inside another counted twice";
+    } else {
+      EXPECT_EQ(os_->work_nanoseconds(), 0u);
+      EXPECT_EQ(os_->coding_nanoseconds(), 0u);
+    }
+  }
 }
 
 TEST_F(PipelineTest, GrayPagesInWholeLinePieces) {

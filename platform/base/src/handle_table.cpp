@@ -3,7 +3,6 @@
 #include <array>
 #include <atomic>
 #include <deque>
-#include <memory>
 #include <mutex>
 
 #include "win/handles.h"
@@ -13,7 +12,9 @@ namespace {
 constexpr uint32_t kIndexBits = 20;
 constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
 constexpr uint32_t kMaxGeneration = 0xFFE;  // keeps 0xFFFFFFFF unissued
-constexpr uint32_t kChunkBits = 12;
+// Slots come in chunks of 16 KB, made as handles are issued: a process that
+// holds a few handles touches a few pages of the table, not hundreds.
+constexpr uint32_t kChunkBits = 10;
 constexpr uint32_t kChunkSize = 1u << kChunkBits;
 constexpr uint32_t kChunkCount = (1u << kIndexBits) / kChunkSize;
 // Ended slots wait in a queue this long before reuse, so a stale token keeps
@@ -44,8 +45,7 @@ class HandleTable {
       index = next_;
       Chunk* chunk = chunks_[index >> kChunkBits].load(std::memory_order_relaxed);
       if (chunk == nullptr) {
-        owned_[index >> kChunkBits] = std::make_unique<Chunk>();
-        chunk = owned_[index >> kChunkBits].get();
+        chunk = new Chunk;  // lives as long as the table: for the process
         chunks_[index >> kChunkBits].store(chunk, std::memory_order_release);
       }
       ++next_;
@@ -127,7 +127,6 @@ class HandleTable {
 
   mutable std::mutex mutex_;
   std::array<std::atomic<Chunk*>, kChunkCount> chunks_{};
-  std::array<std::unique_ptr<Chunk>, kChunkCount> owned_{};
   std::deque<uint32_t> free_;
   uint32_t next_ = 1;
   std::atomic<uint32_t> limit_{1};

@@ -34,7 +34,7 @@ namespace {
 struct Module {
   void* library = nullptr;     // dlopen handle
   link_map* map = nullptr;     // the object's link map, to tell its own exports
-  std::string path;            // canonical native path
+  std::string path;            // canonical native path, resolved once at load
   uint32_t count = 0;
   bool permanent = false;      // the program, or a library it did not load by name
 };
@@ -146,7 +146,7 @@ HMODULE program_handle() {
   }
   char exe[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  std::string path = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+  std::string path = n > 0 ? canonical(std::string(exe, static_cast<size_t>(n))) : std::string();
   HMODULE handle = add(::dlopen(nullptr, RTLD_NOW), path, true);
   std::lock_guard<std::mutex> lock(list.mutex);
   if (list.program == 0) list.program = handle;

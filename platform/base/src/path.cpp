@@ -311,8 +311,13 @@ bool has_directory(const char* path) {
 }
 
 std::string windows_directory_native() {
-  std::string dir = native_path("C:\\WINDOWS");
+  // When the folder spelt as named exists, the mapping resolves "C:\\WINDOWS"
+  // to it (an exact spelling wins): one look instead of the walk.
+  const std::string r = root();
+  std::string dir = r + (r.back() == '/' ? "c/WINDOWS" : "/c/WINDOWS");
   struct stat st;
+  if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return dir;
+  dir = native_path("C:\\WINDOWS");
   if (::stat(dir.c_str(), &st) != 0) {
     make_directories(dir + "/SYSTEM32");
     dir = native_path("C:\\WINDOWS");

@@ -20,10 +20,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "win/path.h"
 
@@ -77,6 +79,7 @@ class Cache {
 
   void store(std::string_view name, std::shared_ptr<const Snapshot> snapshot) {
     std::lock_guard<std::mutex> lock(mutex_);
+    changes_.fetch_add(1, std::memory_order_release);
     auto it = entries_.find(name);
     if (it == entries_.end()) {
       if (entries_.size() >= kMaxEntries) evict_oldest();
@@ -88,13 +91,19 @@ class Cache {
 
   void erase(std::string_view name) {
     std::lock_guard<std::mutex> lock(mutex_);
+    changes_.fetch_add(1, std::memory_order_release);
     if (auto it = entries_.find(name); it != entries_.end()) entries_.erase(it);
   }
 
   void erase_native(const std::string& native) {
     std::lock_guard<std::mutex> lock(mutex_);
+    changes_.fetch_add(1, std::memory_order_release);
     std::erase_if(entries_, [&](const auto& e) { return e.second.snapshot->native == native; });
   }
+
+  // How many times a copy was stored or dropped: while it stays, every
+  // copy the cache held still is.
+  uint64_t changes() const { return changes_.load(std::memory_order_acquire); }
 
  private:
   void evict_oldest() {
@@ -107,6 +116,7 @@ class Cache {
 
   std::mutex mutex_;
   uint64_t clock_ = 0;
+  std::atomic<uint64_t> changes_{0};
   std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> entries_;
 };
 
@@ -115,11 +125,20 @@ Cache& cache() {
   return instance;
 }
 
-// The thread's read batch: how deep, and the copies it checked (by the
-// caller's name), each trusted while the cache still holds that copy.
+// The thread's read batch: how deep, the copies it checked (by the caller's
+// name), each trusted while the cache still holds that copy, the last of
+// them read (found again without a look-up while the cache is unchanged:
+// a list of reads of one file), and the names
+// it found no file for, missing for the rest of it unless this process
+// writes a profile file. Inside a batch the process's environment (and so
+// the drive root) is taken to stay as it was at each name's first read.
 struct Batch {
   int depth = 0;
   std::unordered_map<std::string, std::shared_ptr<const Snapshot>, NameHash, std::equal_to<>> checked;
+  std::unordered_set<std::string, NameHash, std::equal_to<>> missing;
+  std::string last_name;
+  std::shared_ptr<const Snapshot> last;
+  uint64_t last_changes = 0;
 };
 
 Batch& batch() {
@@ -127,16 +146,48 @@ Batch& batch() {
   return state;
 }
 
-bool checked_in_batch(std::string_view name, const std::shared_ptr<const Snapshot>& copy) {
+void note_last(Batch& b, std::string_view name, const std::shared_ptr<const Snapshot>& copy, uint64_t changes) {
+  b.last_name.assign(name);
+  b.last = copy;
+  b.last_changes = changes;
+}
+
+void forget_last(Batch& b) {
+  b.last_name.clear();
+  b.last.reset();
+}
+
+// The copy the batch read last under this name, while the cache has not
+// changed since (so it still holds that copy), else null.
+const Snapshot* last_in_batch(const char* name) {
   const Batch& b = batch();
+  if (b.depth == 0 || b.last == nullptr || b.last_changes != cache().changes() || b.last_name != name) return nullptr;
+  return b.last.get();
+}
+
+// `changes` is the cache's count read before `copy` was found in it.
+bool checked_in_batch(std::string_view name, const std::shared_ptr<const Snapshot>& copy, uint64_t changes) {
+  Batch& b = batch();
   if (b.depth == 0 || copy == nullptr) return false;
   auto it = b.checked.find(name);
-  return it != b.checked.end() && it->second == copy;
+  if (it == b.checked.end() || it->second != copy) return false;
+  note_last(b, name, copy, changes);
+  return true;
 }
 
 void note_checked(std::string_view name, const std::shared_ptr<const Snapshot>& copy) {
   Batch& b = batch();
   if (b.depth > 0 && copy != nullptr && copy->settled) b.checked.insert_or_assign(std::string(name), copy);
+}
+
+bool missing_in_batch(std::string_view name) {
+  const Batch& b = batch();
+  return b.depth > 0 && b.missing.find(name) != b.missing.end();
+}
+
+void note_missing(std::string_view name) {
+  Batch& b = batch();
+  if (b.depth > 0) b.missing.emplace(name);
 }
 
 // A relative name with a directory depends on the current directory, which
@@ -212,12 +263,15 @@ std::string native_file(const char* file) {
 
 std::shared_ptr<const Document> load(const char* file) {
   if (file == nullptr || *file == '\0') return nullptr;
-  std::string root = zwin::root();
+  if (const Snapshot* last = last_in_batch(file)) return last->document;
   const bool keep = cacheable(file);
+  const uint64_t changes = cache().changes();
   std::shared_ptr<const Snapshot> previous = keep ? cache().find(file) : nullptr;
-  if (previous != nullptr && previous->root != root) previous = nullptr;
+  if (checked_in_batch(file, previous, changes)) return previous->document;
+  if (keep && missing_in_batch(file)) return nullptr;
 
-  if (checked_in_batch(file, previous)) return previous->document;
+  std::string root = zwin::root();
+  if (previous != nullptr && previous->root != root) previous = nullptr;
   if (previous != nullptr && previous->settled) {
     struct stat st;
     if (::stat(previous->native.c_str(), &st) == 0 && Stamp::of(st) == previous->stamp) {
@@ -230,6 +284,7 @@ std::shared_ptr<const Document> load(const char* file) {
   if (!keep) return fresh ? fresh->document : nullptr;
   if (fresh == nullptr) {
     cache().erase(file);
+    note_missing(file);
     return nullptr;
   }
   cache().store(file, fresh);
@@ -239,7 +294,11 @@ std::shared_ptr<const Document> load(const char* file) {
 
 void forget(const std::string& native) {
   cache().erase_native(native);
-  std::erase_if(batch().checked, [&](const auto& e) { return e.second->native == native; });
+  Batch& b = batch();
+  std::erase_if(b.checked, [&](const auto& e) { return e.second->native == native; });
+  forget_last(b);
+  // A write may have made a missing file under any spelling of its name.
+  b.missing.clear();
 }
 
 }  // namespace zwin::profile
@@ -250,7 +309,11 @@ ProfileReadBatch::ProfileReadBatch() { ++profile::batch().depth; }
 
 ProfileReadBatch::~ProfileReadBatch() {
   profile::Batch& b = profile::batch();
-  if (--b.depth == 0) b.checked.clear();
+  if (--b.depth == 0) {
+    b.checked.clear();
+    b.missing.clear();
+    profile::forget_last(b);
+  }
 }
 
 }  // namespace zwin

@@ -174,3 +174,15 @@ UINT WINAPI GetProfileIntA(LPCSTR section, LPCSTR key, INT default_value) {
 }
 
 }  // extern "C"
+
+namespace zwin {
+
+BOOL ProfileFileReadable(LPCSTR file) {
+  try {
+    return profile::load(file != nullptr ? file : profile::kWinIni) != nullptr ? TRUE : FALSE;
+  } catch (...) {
+    return FALSE;
+  }
+}
+
+}  // namespace zwin

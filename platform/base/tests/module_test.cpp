@@ -228,7 +228,23 @@ TEST(ModuleHandle, FileNames) {
   EXPECT_EQ(GetModuleFileNameA(a, buffer, length + 1), length);
   ASSERT_GT(GetModuleFileNameA(0, buffer, sizeof buffer), 0u);
   EXPECT_EQ(std::filesystem::path(buffer).filename(), "platform_base_tests");
+  EXPECT_EQ(buffer, std::filesystem::canonical("/proc/self/exe").string());
   FreeLibrary(a);
+}
+
+// A library loaded through a linked folder is named by its resolved file,
+// and keeps that name after the link is gone (callers compare it as it is).
+TEST(ModuleHandle, FileNameIsResolvedAtLoad) {
+  const std::filesystem::path link = ztest::native("C:\\MODLINK");
+  std::filesystem::remove(link);
+  std::filesystem::create_directory_symlink(ztest::output_dir(), link);
+  HMODULE b = LoadLibraryA((link / "zwtestb.zpm").c_str());
+  ASSERT_NE(b, 0u) << GetLastError();
+  std::filesystem::remove(link);
+  char buffer[4096];
+  ASSERT_GT(GetModuleFileNameA(b, buffer, sizeof buffer), 0u);
+  EXPECT_EQ(buffer, std::filesystem::canonical(ztest::output_dir() + "/zwtestb.zpm").string());
+  FreeLibrary(b);
 }
 
 TEST(ModuleHandle, ErrorModeIsKept) {

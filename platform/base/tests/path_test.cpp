@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -105,6 +106,23 @@ TEST(Path, WindowsDirectory) {
   EXPECT_FALSE(zwin::has_directory("Zivra200.ini"));
   EXPECT_TRUE(zwin::has_directory("C:Zivra200.ini"));
   EXPECT_TRUE(zwin::has_directory("bin\\a.dll"));
+}
+
+// Under a root of its own: a folder spelt otherwise is found without regard
+// to case, a missing one is made with its system folder.
+TEST(Path, WindowsDirectoryOfAnotherRoot) {
+  const std::string saved = root();
+  char scratch[] = "/tmp/zwin-windows-XXXXXX";
+  ASSERT_NE(::mkdtemp(scratch), nullptr);
+  const std::string other = scratch;
+  ::setenv("ZIVRA_ROOT", other.c_str(), 1);
+  EXPECT_EQ(zwin::windows_directory_native(), other + "/c/WINDOWS");
+  struct stat st;
+  EXPECT_EQ(::stat((other + "/c/WINDOWS/SYSTEM32").c_str(), &st), 0) << "made when missing";
+  std::filesystem::rename(other + "/c/WINDOWS", other + "/c/Windows");
+  EXPECT_EQ(zwin::windows_directory_native(), other + "/c/Windows");
+  ::setenv("ZIVRA_ROOT", saved.c_str(), 1);
+  std::filesystem::remove_all(other);
 }
 
 TEST(Path, DefaultRootWhenUnset) {

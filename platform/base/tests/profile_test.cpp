@@ -593,6 +593,42 @@ TEST(ProfileCache, ABatchChecksEachFileOnce) {
   EXPECT_EQ(value("A", "k", "d", "batch.ini"), "333");
 }
 
+// Another thread's write through the profile functions ends a batch's trust
+// in the file at once, also for reads that follow each other on that file.
+TEST(ProfileCache, AnotherThreadsWriteEndsABatchsTrust) {
+  const std::string path = windows_file("threads.ini");
+  ztest::write_file(path, "[A]\nk=1\n");
+  const timespec long_ago[2] = {{::time(nullptr) - 60, 7}, {::time(nullptr) - 60, 7}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), long_ago, 0), 0);
+  zwin::ProfileReadBatch batch;
+  EXPECT_EQ(value("A", "k", "d", "threads.ini"), "1");
+  EXPECT_EQ(value("A", "k", "d", "threads.ini"), "1");
+  std::thread([] { EXPECT_TRUE(WritePrivateProfileStringA("A", "k", "22", "threads.ini")); }).join();
+  EXPECT_EQ(value("A", "k", "d", "threads.ini"), "22");
+  EXPECT_EQ(value("A", "k", "d", "threads.ini"), "22");
+}
+
+// A file missing at its first read stays missing for the batch, unless this
+// process writes a profile file; after the batch it is seen at once.
+TEST(ProfileCache, ABatchKeepsAMissingFileMissing) {
+  const std::string path = windows_file("later.ini");
+  std::filesystem::remove(path);
+  {
+    zwin::ProfileReadBatch batch;
+    EXPECT_FALSE(zwin::ProfileFileReadable("later.ini"));
+    ztest::write_file(path, "[A]\nk=1\n");
+    EXPECT_FALSE(zwin::ProfileFileReadable("later.ini")) << "looked at once in the batch";
+    EXPECT_EQ(value("A", "k", "d", "later.ini"), "d");
+  }
+  EXPECT_EQ(value("A", "k", "d", "later.ini"), "1");
+  std::filesystem::remove(path);
+  zwin::ProfileReadBatch batch;
+  EXPECT_EQ(value("A", "k", "d", "later.ini"), "d");
+  ASSERT_TRUE(WritePrivateProfileStringA("A", "k", "own", "LATER.INI"));
+  EXPECT_EQ(value("A", "k", "d", "later.ini"), "own") << "a write, under any spelling, is seen at once";
+  std::filesystem::remove(windows_file("LATER.INI"));
+}
+
 TEST(ProfileCache, NoticesAFileThatAppearsOrGoes) {
   const std::string path = windows_file("comes.ini");
   EXPECT_EQ(value("A", "k", "d", "comes.ini"), "d");

@@ -144,11 +144,12 @@ std::string object_path(const void* address) {
   return canonical(map->l_name);
 }
 
+// Already resolved: the module list keeps the path resolved at load.
 std::string instance_path(HINSTANCE instance) {
   char buffer[PATH_MAX];
   const DWORD n = GetModuleFileNameA(instance == 0 ? GetModuleHandleA(nullptr) : instance, buffer, sizeof buffer);
   if (n == 0 || n >= sizeof buffer) return {};
-  return canonical(std::string(buffer, n));
+  return std::string(buffer, n);
 }
 
 bool same_name(LPCSTR name, UINT id) {

@@ -80,11 +80,13 @@ std::string object_path(const void* address, bool* is_program) {
   return canonical(map->l_name);
 }
 
+// The module list keeps each module's path resolved when it was loaded (a
+// loaded module does not move), the form object_path gives too.
 std::string instance_path(HINSTANCE instance) {
   char buffer[PATH_MAX];
   DWORD n = GetModuleFileNameA(instance == 0 ? GetModuleHandleA(nullptr) : instance, buffer, sizeof buffer);
   if (n == 0 || n >= sizeof buffer) return {};
-  return canonical(std::string(buffer, n));
+  return std::string(buffer, n);
 }
 
 bool name_matches(LPCSTR wanted, LPCSTR have) {

@@ -8,6 +8,20 @@
 #include <vector>
 
 #include "ui_test_support.h"
+#include "win/ui/device.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZV_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZV_TEST_ASAN 1
+#endif
+#endif
+#ifdef ZV_TEST_ASAN
+extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the address sanitizer's runtime
+#else
+#include <malloc.h>
+#endif
 
 using namespace uitest;
 
@@ -23,6 +37,16 @@ std::vector<COLORREF> snapshot(const Canvas& c) {
     for (int x = 0; x < c.width; ++x) v.push_back(c.at(x, y));
   }
   return v;
+}
+
+// Bytes the process's heap holds now.
+size_t heap_in_use() {
+#ifdef ZV_TEST_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
 }
 
 // Fills a canvas with a busy background so that XOR has something to undo.
@@ -492,6 +516,55 @@ TEST(Drawing, CompatibleBitmapsOfEachDepth) {
   for (HBITMAP b : {colour, from_mem, like}) EXPECT_TRUE(DeleteObject(b));
   DeleteDC(mem);
   ReleaseDC(0, screen);
+}
+
+// A printer DC's page is made when the DC is first drawn on or its raster
+// asked for: a DC only asked about its device (a job printing to file draws
+// into a bitmap of its own) holds no page. Made late, it is the white page
+// of the device's size; a reset gives a new white page, made late too.
+TEST(Drawing, APrinterDcMakesItsPageWhenFirstUsed) {
+  constexpr int kWidth = 4800, kHeight = 6400;  // 3.7 MB at a bit a pixel
+  constexpr size_t kPage = size_t{kWidth} / 8 * kHeight;
+  const ZwinDeviceInfo device{DT_RASPRINTER, kWidth, kHeight, 1, 600, 600};
+  const ZwinPaper paper{kWidth + 200, kHeight + 200, 100, 100};
+  const size_t before = heap_in_use();
+  const HDC printer = zwin_create_printer_dc(&device, &paper, FALSE);
+  ASSERT_NE(printer, 0u);
+  EXPECT_EQ(GetDeviceCaps(printer, HORZRES), kWidth);
+  const HDC memory = CreateCompatibleDC(printer);
+  const HBITMAP band = CreateCompatibleBitmap(printer, 64, 64);
+  BITMAP info{};
+  ASSERT_EQ(GetObjectA(band, sizeof info, &info), static_cast<int>(sizeof info));
+  EXPECT_EQ(info.bmBitsPixel, 1) << "the printer's depth";
+  EXPECT_LT(heap_in_use() - before, kPage / 4) << "no page before one is drawn";
+
+  // The first drawing makes the page: white but for what was drawn.
+  EXPECT_TRUE(PatBlt(printer, 10, 20, 3, 2, BLACKNESS));
+  EXPECT_GE(heap_in_use() - before, kPage);
+  struct Probe {
+    int x, y;
+    COLORREF colour;
+  };
+  const Probe drawn[] = {{10, 20, kBlack}, {12, 21, kBlack}, {13, 21, kWhite}, {0, 0, kWhite},
+                         {kWidth - 1, kHeight - 1, kWhite}};
+  for (const Probe& p : drawn) EXPECT_EQ(GetPixel(printer, p.x, p.y), p.colour) << p.x << "," << p.y;
+
+  // A reset lets the page go; asked for, the new one is white and of the new
+  // size.
+  const ZwinDeviceInfo smaller{DT_RASPRINTER, 300, 200, 1, 600, 600};
+  const size_t drawn_on = heap_in_use();
+  ASSERT_TRUE(zwin_reset_device_dc(printer, &smaller, &paper));
+  EXPECT_LT(heap_in_use() + kPage / 2, drawn_on) << "the old page is gone";
+  const auto raster = static_cast<HBITMAP>(GetCurrentObject(printer, OBJ_BITMAP));
+  ASSERT_EQ(GetObjectA(raster, sizeof info, &info), static_cast<int>(sizeof info));
+  EXPECT_EQ(info.bmWidth, 300);
+  EXPECT_EQ(info.bmHeight, 200);
+  EXPECT_EQ(GetPixel(printer, 10, 20), kWhite);
+  EXPECT_EQ(GetPixel(printer, 299, 199), kWhite);
+
+  EXPECT_TRUE(DeleteObject(band));
+  EXPECT_TRUE(DeleteDC(memory));
+  EXPECT_TRUE(DeleteDC(printer));
 }
 
 TEST(Drawing, DibRowsRoundTrip) {

@@ -4,8 +4,6 @@
 #include "acbboard/board_os.h"
 #include "board_bytes.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -31,20 +29,34 @@ OsAnswer dword_answer(uint32_t value) {
   return answer;
 }
 
-uint64_t thread_cpu_ns() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec);
+// What one read of the thread's CPU clock costs (a system call). Of a
+// scope's two reads, about one read's worth falls outside the time they
+// measure, so each scope adds one: the meter's own cost is the board's work,
+// not the host's.
+uint64_t clock_read_ns() {
+  constexpr int kReads = 256;
+  const uint64_t first = thread_cpu_ns();
+  uint64_t last = first;
+  for (int i = 0; i < kReads; ++i) last = thread_cpu_ns();
+  return (last - first) / kReads;
 }
+
+// Scopes of the OS's work open on this thread: a scope inside another (an
+// answer posted from a command's handler) is already counted.
+thread_local int work_depth = 0;
 
 }  // namespace
 
 // Adds the calling thread's CPU time over its scope to the OS's work.
 class WorkMeter {
  public:
-  explicit WorkMeter(StandInOs& os) : os_(os.metered_.load() ? &os : nullptr), start_(os_ ? thread_cpu_ns() : 0) {}
+  explicit WorkMeter(StandInOs& os)
+      : os_(os.metered_.load() && work_depth == 0 ? &os : nullptr), start_(os_ ? thread_cpu_ns() : 0) {
+    ++work_depth;
+  }
   ~WorkMeter() {
-    if (os_ != nullptr) os_->work_ns_.fetch_add(thread_cpu_ns() - start_);
+    --work_depth;
+    if (os_ != nullptr) os_->work_ns_.fetch_add(thread_cpu_ns() - start_ + os_->clock_read_ns_.load());
   }
   WorkMeter(const WorkMeter&) = delete;
   WorkMeter& operator=(const WorkMeter&) = delete;
@@ -349,8 +361,18 @@ bool StandInOs::pump_locked(Board& board) {
 }
 
 void StandInOs::meter_work(bool on) {
+  if (on) clock_read_ns_ = clock_read_ns();
   work_ns_ = 0;
+  coding_ns_ = 0;
   metered_ = on;
+}
+
+void StandInOs::add_work_time(uint64_t nanoseconds) {
+  if (metered_.load()) work_ns_.fetch_add(nanoseconds);
+}
+
+void StandInOs::add_coding_time(uint64_t nanoseconds) {
+  if (metered_.load()) coding_ns_.fetch_add(nanoseconds);
 }
 
 std::vector<OsCommand> StandInOs::held() {

@@ -304,6 +304,28 @@ uint32_t BoardTasks::follow_links(const std::vector<uint8_t>& block, Work& work,
   return 0;
 }
 
+// The compress task's coding of the page (code: the block's format word).
+uint32_t BoardTasks::compress(uint16_t code, Work& work) {
+  if (code == kFormatRaw) return 0;
+  if (code == kFormatJpeg) {
+    if (!encode_jpeg(work.image, kJpegQuality, &work.coded)) return kStatusBadCombination;
+    work.format = kFormatJpeg;
+    return 0;
+  }
+  FaxCoding coding = FaxCoding::kG4;
+  if (code == kFormatG31D) {
+    coding = FaxCoding::kG3OneD;
+  } else if (code == kFormatG32D) {
+    coding = FaxCoding::kG3TwoD;
+  } else if (code != kFormatG4 && code != kCompressNative) {
+    return kStatusBadCombination;
+  }
+  if (!encode_fax(work.image, coding, &work.coded)) return kStatusBadCombination;
+  reverse_bit_order(&work.coded);
+  work.format = code == kCompressNative ? kFormatG4 : code;
+  return 0;
+}
+
 // What one task does to the page; option words as the host's block holds them.
 uint32_t BoardTasks::step(uint32_t object, const std::vector<uint8_t>& block, Work& work) {
   const bool coded = work.format != kFormatRaw;
@@ -317,25 +339,10 @@ uint32_t BoardTasks::step(uint32_t object, const std::vector<uint8_t>& block, Wo
     }
     case kTaskCompress: {
       if (coded) return kStatusBadCombination;
-      const uint16_t code = be16(block, 48);
-      if (code == kFormatRaw) return 0;
-      if (code == kFormatJpeg) {
-        if (!encode_jpeg(work.image, kJpegQuality, &work.coded)) return kStatusBadCombination;
-        work.format = kFormatJpeg;
-        return 0;
-      }
-      FaxCoding coding = FaxCoding::kG4;
-      if (code == kFormatG31D) {
-        coding = FaxCoding::kG3OneD;
-      } else if (code == kFormatG32D) {
-        coding = FaxCoding::kG3TwoD;
-      } else if (code != kFormatG4 && code != kCompressNative) {
-        return kStatusBadCombination;
-      }
-      if (!encode_fax(work.image, coding, &work.coded)) return kStatusBadCombination;
-      reverse_bit_order(&work.coded);
-      work.format = code == kCompressNative ? kFormatG4 : code;
-      return 0;
+      const uint64_t start = thread_cpu_ns();
+      const uint32_t status = compress(be16(block, 48), work);
+      os_.add_coding_time(thread_cpu_ns() - start);
+      return status;
     }
     case kTaskBarcode:
       work.read_barcodes = true;

@@ -21,18 +21,27 @@
 //                                the firmware of the model it names
 //   ScsiTarget, ScsiInquiry,     a SCSI target behind the SCSI primitive
 //   ScsiData                     (scsi_target.h)
+//   WorkReport                   a file (a native path): the OS meters its
+//                                own work from its making (StandInOs::
+//                                meter_work) and, as the process ends,
+//                                writes "board_work_ns=<n> coding_ns=<n>"
+//                                into it, so a benchmark can tell the
+//                                host's CPU time from the board's
 
 #include <strings.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "acbboard/page_stack.h"
 #include "acbboard/primitives.h"
 #include "acbboard/scanner.h"
 #include "acbboard/scsi_target.h"
 #include "acbboard/tasks.h"
+#include "board_bytes.h"
 
 namespace acbboard {
 namespace {
@@ -67,6 +76,36 @@ void load_feeder(PageStack& stack, const std::map<std::string, std::string>& key
   if (const uint32_t sheet = count_key(keys, "ScannerJamSheet")) stack.jam_at_sheet(sheet - 1, true);
 }
 
+// The OSes whose work is reported at the process's end, with their files.
+// Never freed: the bus keeps its boards to the end, and so must this.
+struct WorkReports {
+  std::mutex mutex;
+  std::map<const StandInOs*, std::string> files;
+};
+
+void write_work_reports();
+
+WorkReports& work_reports() {
+  static WorkReports* reports = [] {
+    auto* made = new WorkReports;
+    std::atexit(write_work_reports);
+    return made;
+  }();
+  return *reports;
+}
+
+void write_work_reports() {
+  WorkReports& reports = work_reports();
+  std::lock_guard<std::mutex> lock(reports.mutex);
+  for (const auto& [os, file] : reports.files) {
+    FILE* f = std::fopen(file.c_str(), "w");
+    if (f == nullptr) continue;
+    std::fprintf(f, "board_work_ns=%llu coding_ns=%llu\n", static_cast<unsigned long long>(os->work_nanoseconds()),
+                 static_cast<unsigned long long>(os->coding_nanoseconds()));
+    std::fclose(f);
+  }
+}
+
 // The board OS with the scanner it serves, the tasks that open its objects
 // and the paper in the feeder; they go with it.
 class ScannedOs : public StandInOs {
@@ -78,10 +117,24 @@ class ScannedOs : public StandInOs {
     tasks_ = std::make_unique<BoardTasks>(board, *this, scanner_.get(), stack_);
     tasks_->set_pace(count_key(keys, "ScannerPace"));
     tasks_->set_stall_at_sheet(count_key(keys, "ScannerStallSheet"));
+    report_work(key(keys, "WorkReport"));
+  }
+  ~ScannedOs() override {
+    WorkReports& reports = work_reports();
+    std::lock_guard<std::mutex> lock(reports.mutex);
+    reports.files.erase(this);
   }
   ScannerStandIn& scanner() { return *scanner_; }
 
  private:
+  void report_work(const std::string& file) {
+    if (file.empty()) return;
+    meter_work(true);
+    WorkReports& reports = work_reports();
+    std::lock_guard<std::mutex> lock(reports.mutex);
+    reports.files[this] = file;
+  }
+
   std::unique_ptr<ScannerStandIn> scanner_;
   PageStack stack_;
   std::unique_ptr<BoardTasks> tasks_;
@@ -130,6 +183,7 @@ ScannerStandIn* slot_scanner(StandInOs& os) {
 }
 
 std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std::string>& keys) {
+  const uint64_t start = thread_cpu_ns();
   const std::string kind = key(keys, "Scanner");
   const bool primitives = key(keys, "Primitives") == "1";
   if (!kind.empty()) {
@@ -154,6 +208,9 @@ std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std
         load_firmware_on_open(*served, *os, database, profile.loader_make);
       }
       serve_scsi_target(board, *os, keys, served);
+      // Reading the database and looking at the feeder's files is the
+      // stand-in's work too.
+      os->add_work_time(thread_cpu_ns() - start);
       return os;
     }
     std::fprintf(stderr, "simulated board: the scanner database \"%s\" holds no scanner \"%s\" \"%s\"; "

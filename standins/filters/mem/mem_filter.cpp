@@ -29,7 +29,10 @@
 // drawing (black where the page is black), which 222 then reads and which a
 // memory device context can select; a bitmap set through 222 is held in its
 // place (and owned like an image). The next request for kind 2 or 4 turns
-// the bitmap back into lines of the page's size and resolutions.
+// the bitmap back into lines of the page's size and resolutions. A held
+// bitmap describes the descriptor as raw bitonal lines of its size, and the
+// data messages read its rows as such lines, a band at a time, leaving it
+// the content: the page is not held twice over to be read.
 //
 // Data messages move the image's lines: raw and packed-bitmap lines of the
 // descriptor's pitch (14; the image's own pitch when 0), run-transition
@@ -43,9 +46,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
+#include "bitmap_rows.h"
 #include "dib_publication.h"
 #include "filter_kit.h"
 #include "filterhub.h"
@@ -127,12 +133,7 @@ class MemFilter final : public ImageFilter {
   }
 
   DWORD retrieve(void* data, uint8_t* buffer, DWORD count, ZERR* status) override {
-    if (bitmap_ != 0) {
-      if (ZERR s = from_bitmap(data)) {
-        *status = s;
-        return 0;
-      }
-    }
+    if (bitmap_ != 0) return retrieve_bitmap_rows(data, buffer, count, status);
     if (image_ == 0) {
       if (!held_) {
         *status = ZERR_NOT_FOUND;
@@ -253,7 +254,7 @@ class MemFilter final : public ImageFilter {
     }
     if (wanted == kKindDib) return to_dib(data);
     drop_dib();
-    if (wanted == kKindBitmap) return to_bitmap();
+    if (wanted == kKindBitmap) return to_bitmap(data);
     if (wanted != kKindCoded && wanted != kKindLines && wanted != kKindRuns) return ZERR_BAD_PARAM;
     if (bitmap_ != 0) {
       if (wanted == kKindCoded) return ZERR_UNSUPPORTED;
@@ -504,6 +505,7 @@ class MemFilter final : public ImageFilter {
     coded_.rewind();
     position_ = 0;
     line_ = 0;
+    rows_.reset();
   }
 
   // The image shown under `name` (null: withdrawn), as raw lines.
@@ -569,6 +571,7 @@ class MemFilter final : public ImageFilter {
   }
 
   void drop_bitmap() {
+    rows_.reset();
     if (bitmap_ != 0) DeleteObject(bitmap_);
     bitmap_ = 0;
   }
@@ -580,7 +583,7 @@ class MemFilter final : public ImageFilter {
 
   // The held bitonal image as a monochrome bitmap, which replaces it. Set
   // bits of the page are black, 0 bits of the bitmap.
-  ZERR to_bitmap() {
+  ZERR to_bitmap(void* data) {
     if (bitmap_ != 0) return 0;
     if (image_ == 0) return ZERR_NOT_FOUND;
     if (!bitonal()) return kBitsUnsupported;
@@ -615,16 +618,20 @@ class MemFilter final : public ImageFilter {
     image_ = 0;
     bitmap_ = bitmap;
     rewind();
-    return 0;
+    return describe_bitmap(data, width, height);
   }
 
-  // Pixels of a row past the width: `white` (0xFF in a bitmap, 0 in a page).
-  static void mark_white_past(uint8_t* row, DWORD width, size_t bytes, uint8_t white) {
-    const size_t full = width / 8;
-    if (full >= bytes) return;
-    const auto kept = static_cast<uint8_t>(0xFF00u >> (width % 8));  // the row's own pixels of its last byte
-    row[full] = static_cast<uint8_t>((row[full] & kept) | (white & ~kept));
-    for (size_t i = full + 1; i < bytes; ++i) row[i] = white;
+  // The descriptor as the data messages give a held bitmap: raw bitonal
+  // lines of its size.
+  static ZERR describe_bitmap(void* data, DWORD width, DWORD height) {
+    const std::pair<DWORD, DWORD> attributes[] = {
+        {IMGATTR_WIDTH, width},   {IMGATTR_HEIGHT, height},    {IMGATTR_SAMPLESPERPIXEL, 1},
+        {IMGATTR_BITSPERSAMPLE, 1}, {IMGATTR_COMPFORMAT, ZGCOMPRAW},
+    };
+    for (auto [attribute, value] : attributes) {
+      if (ZERR status = header_set(data, attribute, value)) return status;
+    }
+    return 0;
   }
 
   // Holds a device bitmap in place of what was held.
@@ -644,22 +651,67 @@ class MemFilter final : public ImageFilter {
     bitmap_ = bitmap;
     held_ = true;
     rewind();
-    return 0;
+    return describe_bitmap(data, static_cast<DWORD>(record.bmWidth), static_cast<DWORD>(record.bmHeight));
+  }
+
+  // The held bitmap's rows one after another as raw bitonal lines of the
+  // descriptor's pitch (the plain one when 0), in the bit order its flags
+  // name; the last byte of the last row ends the image. The bitmap stays
+  // the content.
+  DWORD retrieve_bitmap_rows(void* data, uint8_t* buffer, DWORD count, ZERR* status) {
+    if (!rows_) {
+      auto rows = std::make_unique<BitmapRows>();
+      if (ZERR s = rows->open(bitmap_)) {
+        *status = s;
+        return 0;
+      }
+      rows_ = std::move(rows);
+    }
+    const DWORD pitch = header_get(data, IMGATTR_PITCH);
+    const size_t bytes = pitch != 0 ? pitch : (size_t{rows_->width()} + 7) / 8;
+    const bool reverse = (header_get(data, IMGATTR_FORMATFLAGS) & kFlagLineOrder) == 0;
+    DWORD delivered = 0;
+    while (line_ < rows_->height() && delivered < count) {
+      if (position_ == 0) {
+        try {
+          row_.resize(bytes);
+        } catch (const std::bad_alloc&) {
+          *status = ZERR_NO_MEMORY;
+          return delivered;
+        }
+        if (ZERR s = rows_->row(line_, row_.data(), bytes)) {
+          *status = s;
+          return delivered;
+        }
+        if (reverse) {
+          for (uint8_t& b : row_) b = kReversedBits[b];
+        }
+      }
+      const size_t n = std::min<size_t>(count - delivered, bytes - position_);
+      std::memcpy(buffer + delivered, row_.data() + position_, n);
+      delivered += static_cast<DWORD>(n);
+      position_ += n;
+      if (position_ == bytes) {
+        ++line_;
+        position_ = 0;
+      }
+    }
+    if (line_ >= rows_->height()) *status = STG_END_OF_IMAGE;
+    return delivered;
   }
 
   // The held bitmap back as raw bitonal lines of its size at the page's
   // resolutions; the bitmap goes. Its rows come a band at a time, so the
   // page is never held twice over.
   ZERR from_bitmap(void*) {
-    BITMAP record{};
-    if (GetObjectA(bitmap_, sizeof record, &record) == 0 || record.bmBitsPixel != 1) return kBitsUnsupported;
-    const auto width = static_cast<DWORD>(record.bmWidth);
-    const auto height = static_cast<DWORD>(record.bmHeight);
+    BitmapRows rows;
+    if (ZERR status = rows.open(bitmap_)) return status;
     HIPLIMAGE image = 0;
     if (ZERR status = IPLImageOpen(&image)) return status;
     const std::pair<DWORD, DWORD> properties[] = {
-        {IPLI_uBitsPerSample, 1}, {IPLI_uSamplesPerPixel, 1}, {IPLI_nWidth, width}, {IPLI_nHeight, height},
-        {IPLI_nHDpi, bitmap_hdpi_}, {IPLI_nVDpi, bitmap_vdpi_}, {IPLI_dwCmpFmt, ZGCOMPRAW},
+        {IPLI_uBitsPerSample, 1},          {IPLI_uSamplesPerPixel, 1},         {IPLI_nWidth, rows.width()},
+        {IPLI_nHeight, rows.height()},     {IPLI_nHDpi, bitmap_hdpi_},         {IPLI_nVDpi, bitmap_vdpi_},
+        {IPLI_dwCmpFmt, ZGCOMPRAW},
     };
     ZERR status = 0;
     for (auto [property, value] : properties) {
@@ -669,7 +721,7 @@ class MemFilter final : public ImageFilter {
       }
     }
     if (status == 0) status = IPLImageAllocate(image, 0);
-    if (status == 0) status = store_bitmap_rows(image, width, height);
+    if (status == 0) status = store_bitmap_rows(rows, image);
     if (status != 0) {
       IPLImageClose(image);
       return status;
@@ -680,55 +732,23 @@ class MemFilter final : public ImageFilter {
     return 0;
   }
 
-  // The bitmap's rows as the image's lines, read as a top-down 1-bit DIB a
-  // band at a time; a line's set bit is black, whatever order the DIB's two
-  // colours come in.
-  ZERR store_bitmap_rows(HIPLIMAGE image, DWORD width, DWORD height) {
-    constexpr DWORD kBandRows = 64;
-    struct MonoDib {
-      BITMAPINFOHEADER header;
-      RGBQUAD colours[2];
-    };
+  // The bitmap's rows as the image's lines.
+  static ZERR store_bitmap_rows(BitmapRows& rows, HIPLIMAGE image) {
     const size_t pitch = image_value(image, IPLI_nPitch);
-    const size_t stride = (size_t{width} + 31) / 32 * 4;
-    std::vector<uint8_t> band, line;
+    std::vector<uint8_t> line;
     try {
-      band.resize(stride * std::min(kBandRows, height));
       line.resize(pitch);
     } catch (const std::bad_alloc&) {
       return ZERR_NO_MEMORY;
     }
-    const HDC dc = CreateCompatibleDC(0);
-    if (dc == 0) return ZERR_NO_MEMORY;
     ZERR status = 0;
-    for (DWORD top = 0; top < height && status == 0; top += kBandRows) {
-      const DWORD rows = std::min(kBandRows, height - top);
-      MonoDib info{{sizeof(BITMAPINFOHEADER), static_cast<LONG>(width), -static_cast<LONG>(height), 1, 1, BI_RGB, 0,
-                    0, 0, 0, 0},
-                   {}};
-      if (GetDIBits(dc, bitmap_, top, rows, band.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS) !=
-          static_cast<int>(rows)) {
-        status = ZERR_READ;
-        break;
-      }
-      const RGBQUAD& zero = info.colours[0];
-      const RGBQUAD& one = info.colours[1];
-      const auto flip = static_cast<uint8_t>(zero.rgbRed + zero.rgbGreen + zero.rgbBlue <
-                                                     one.rgbRed + one.rgbGreen + one.rgbBlue
-                                                 ? 0xFF
-                                                 : 0);
-      for (DWORD r = 0; r < rows && status == 0; ++r) {
-        const uint8_t* row = band.data() + stride * r;
-        const size_t bytes = std::min(stride, pitch);
-        for (size_t i = 0; i < bytes; ++i) line[i] = static_cast<uint8_t>(row[i] ^ flip);
-        std::fill(line.begin() + static_cast<ptrdiff_t>(bytes), line.end(), 0);
-        mark_white_past(line.data(), width, pitch, 0);
-        const DWORD y = top + r;
+    for (DWORD y = 0; y < rows.height() && status == 0; ++y) {
+      status = rows.row(y, line.data(), pitch);
+      if (status == 0) {
         status = IPLImageDataStore(image, line.data(), static_cast<DWORD>(pitch), 1,
-                                   y + 1 == height ? DWORD(IPL_STORE_LAST) : DWORD(0));
+                                   y + 1 == rows.height() ? DWORD(IPL_STORE_LAST) : DWORD(0));
       }
     }
-    DeleteDC(dc);
     return status;
   }
 
@@ -754,6 +774,8 @@ class MemFilter final : public ImageFilter {
   DibPublication published_;
   size_t position_ = 0;  // in the current line
   DWORD line_ = 0;
+  std::unique_ptr<BitmapRows> rows_;  // the held bitmap's rows being read
+  std::vector<uint8_t> row_;          // the row being read, as it goes out
 };
 
 }  // namespace

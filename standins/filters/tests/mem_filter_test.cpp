@@ -511,6 +511,61 @@ TEST(MemFilter, ATallBitmapComesBackLineForLine) {
   }
 }
 
+// A held bitmap is read through the data messages as raw bitonal lines,
+// row by row across the bands it is read in, in the descriptor's pitch and
+// bit order; it stays the content, and the descriptor describes it as what
+// the messages give.
+TEST(MemFilter, AHeldBitmapIsReadAsLinesAndStaysHeld) {
+  ftest::Filters filters;
+  constexpr int kWidth = 70, kHeight = 150;
+  constexpr size_t kStride = (kWidth + 15) / 16 * 2, kPlain = (kWidth + 7) / 8;
+  std::vector<uint8_t> rows(kStride * kHeight);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 37 + i / kStride);
+  // The page's lines: a set bit black (a 0 bit of the bitmap), white past the width.
+  std::vector<Bytes> page;
+  for (int y = 0; y < kHeight; ++y) {
+    Bytes line(kPlain, 0);
+    for (int x = 0; x < kWidth; ++x) {
+      if (!((rows[kStride * y + x / 8] >> (7 - x % 8)) & 1)) line[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+    }
+    page.push_back(line);
+  }
+  struct Case {
+    DWORD flags, pitch, chunk;
+  };
+  const Case cases[] = {{ZGFMT_REVERSE_LINES, 0, 4096}, {0, 0, 7}, {ZGFMT_REVERSE_LINES, 12, 1000}, {0, 8, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("flags " + std::to_string(c.flags) + " pitch " + std::to_string(c.pitch));
+    Image desc(filters.storage("MEM"));
+    const HBITMAP bitmap = CreateBitmap(kWidth, kHeight, 1, 1, rows.data());
+    ASSERT_EQ(desc.set(IMGATTR_MEMIMAGE, LPARAM(bitmap)), 0);
+    const std::pair<DWORD, DWORD> described[] = {{IMGATTR_WIDTH, kWidth},         {IMGATTR_HEIGHT, kHeight},
+                                                 {IMGATTR_BITSPERSAMPLE, 1},       {IMGATTR_SAMPLESPERPIXEL, 1},
+                                                 {IMGATTR_COMPFORMAT, ZGCOMPRAW}};
+    for (auto [id, value] : described) EXPECT_EQ(desc.get(id), value) << id;
+    ASSERT_EQ(desc.set(IMGATTR_FORMATFLAGS, c.flags), 0);
+    ASSERT_EQ(desc.set(IMGATTR_PITCH, c.pitch), 0);
+    const size_t bytes = c.pitch != 0 ? c.pitch : kPlain;
+    std::vector<Bytes> lines;
+    for (Bytes line : page) {
+      line.resize(bytes, 0);  // cut, or padded with white
+      lines.push_back(line);
+    }
+    Bytes expected = joined(lines, bytes);
+    if (!(c.flags & ZGFMT_REVERSE_LINES)) expected = bit_reversed(expected);
+    ASSERT_EQ(OpenImage(desc), 0);
+    const ftest::Retrieved out = ftest::retrieve_all(desc, c.chunk);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.bytes, expected);
+    EXPECT_EQ(desc.get(IMGATTR_MEMKIND), 0x20u);
+    EXPECT_EQ(desc.get(IMGATTR_MEMIMAGE), DWORD(bitmap)) << "the bitmap is still the content";
+    LONG first = 0, second = 0;
+    ASSERT_EQ(ImageDataSeek(desc, &first, &second, FALSE, 0), 0);
+    EXPECT_EQ(ftest::retrieve_all(desc, 4096).bytes, expected) << "from the start again";
+    ASSERT_EQ(CloseImage(desc), 0);
+  }
+}
+
 // Kind 0x40: the page as a packed DIB in global memory, bottom row first,
 // handed out by 222 = 0; a DIB of the caller's set through 222 after 221 =
 // 0x40 becomes the page, on a descriptor that held nothing too.

@@ -108,6 +108,53 @@ TEST_F(Files, ImageCreateByLabel) {
   EXPECT_EQ(zwin_handle_count(), handles);
 }
 
+// An in-memory image made through the session, its format never set: a copy
+// into it holds the page (or fails with a status, holding nothing), and the
+// page copied back out of it is the one copied in.
+TEST_F(Files, AnInMemoryImageWithoutAFormatHoldsWhatIsCopiedIn) {
+  const std::string doc_name = temp_path("memory_source.tif");
+  make_document(doc_name, {2});
+  struct Case {
+    const char* what;
+    int seed;
+    bool from_document;
+  } const cases[] = {
+      {"an uncompressed file", 1, false},
+      {"a G4 document page", 2, true},
+  };
+  const ZVStorageHandle s = *session;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImageDesc from = 0;
+    DocDesc doc = 0;
+    DWORD pages = 0;
+    if (c.from_document) {
+      ASSERT_EQ(STG_DocAsImageOpen(s, doc_name.c_str(), 1, &pages, &doc, &from), 0);
+    } else {
+      ASSERT_EQ(STG_ImageOpen(s, source(c.seed).c_str(), &from), 0);
+    }
+    ImageDesc memory = 0;
+    ASSERT_EQ(STG_ImageCreate(s, nullptr, "MEM", FALSE, &memory), 0);
+    const ZERR copied = STG_ImageCopy(s, from, memory);
+    if (c.from_document) {
+      EXPECT_EQ(STG_DocAsImageClose(s, doc, from), 0);
+    } else {
+      EXPECT_EQ(STG_ImageClose(s, from), 0);
+    }
+    EXPECT_EQ(copied, 0);
+    EXPECT_NE(GetImageAttr(memory, IMGATTR_MEMKIND, nullptr), 0u) << "the page is held";
+    EXPECT_EQ(GetImageAttr(memory, IMGATTR_WIDTH, nullptr), kWidth);
+    EXPECT_EQ(GetImageAttr(memory, IMGATTR_HEIGHT, nullptr), kHeight);
+    const std::string out = temp_path(std::string("from_memory_") + std::to_string(c.seed) + ".tif");
+    ImageDesc file = 0;
+    ASSERT_EQ(STG_ImageCreate(s, out.c_str(), "TIFF", TRUE, &file), 0);
+    EXPECT_EQ(STG_ImageCopy(s, memory, file), 0);
+    EXPECT_EQ(STG_ImageClose(s, file), 0);
+    EXPECT_EQ(STG_ImageClose(s, memory), 0);
+    EXPECT_EQ(seeds_in(out), (std::vector<int>{c.seed}));
+  }
+}
+
 TEST_F(Files, DocumentsWrittenThroughTheSessionOpenWithLibtiff) {
   const std::string name = temp_path("three.tif");
   make_document(name, {1, 2, 3});
@@ -203,6 +250,10 @@ TEST_F(Files, DocumentCreateAndItsRefusals) {
   EXPECT_FALSE(std::filesystem::exists(name));
   EXPECT_EQ(zwin_handle_count(), handles);
   EXPECT_EQ(STG_DocOpen(*session, name.c_str(), &pages, &doc), ZERR_FILE_NOT_FOUND);
+  const std::string folder = temp_path("folder.tif");
+  std::filesystem::create_directory(folder);
+  EXPECT_EQ(STG_DocOpen(*session, folder.c_str(), &pages, &doc), ZERR_FILE_NOT_FOUND) << "a folder is no document";
+  EXPECT_EQ(doc, 0u);
   EXPECT_EQ(STG_DocClose(*session, 0), ZERR_BAD_HANDLE);
   EXPECT_EQ(STG_DocPack(*session, 0), ZERR_BAD_HANDLE);
   EXPECT_EQ(STG_DocPageCount(*session, 0, &pages), ZERR_BAD_HANDLE);

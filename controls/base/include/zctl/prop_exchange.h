@@ -62,6 +62,7 @@ class CZivraPropExchange {
 
  private:
   void CheckIniTarget();
+  bool IniFileFound() const;
   void CheckSectionReadable();
   // Reading: a failing status becomes the read error; writing: it raises.
   void Note(ZERR status);

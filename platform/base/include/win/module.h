@@ -45,7 +45,9 @@ WINBASEAPI FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 // handle. 0 with ERROR_MOD_NOT_FOUND when none is loaded.
 WINBASEAPI HMODULE GetModuleHandleA(LPCSTR name);
 
-// The native path of a library's file (the program's for 0). Returns its
+// The native path of a library's file (the program's for 0), absolute and
+// without symbolic links, as resolved when the library was loaded (callers
+// may compare it with other resolved paths as it is). Returns its
 // length; when it does not fit, the path is cut to size - 1 characters and
 // NUL-terminated, `size` is returned and the last error is
 // ERROR_INSUFFICIENT_BUFFER. 0 with ERROR_MOD_NOT_FOUND for a bad module.

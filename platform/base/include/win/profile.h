@@ -112,11 +112,20 @@ namespace zwin {
 WINBASEAPI BOOL WriteProfileStrings(LPCSTR section, std::span<const std::pair<std::string, std::string>> entries,
                                     LPCSTR file);
 
+// Whether the profile reads would find `file`: by their own name rules it
+// is a regular file that can be read. The check is a read of the file: in a
+// ProfileReadBatch it is the batch's one look at the disk for that file, and
+// outside one it leaves the parsed copy for the reads that follow. A null
+// file is "WIN.INI".
+WINBASEAPI BOOL ProfileFileReadable(LPCSTR file);
+
 // While one of these lives on a thread, each profile file that thread reads
 // is checked against the disk once, at its first read: the later reads of
 // the batch see the file as it was then, as reads of one copy of the whole
-// file would. A write through this process to a file ends the batch's trust
-// in it. Batches nest; the outermost one ends the trust.
+// file would; a file missing (or unreadable) then stays missing for the
+// batch. A write through this process to a file ends the batch's trust in
+// it, and in every missing file. Batches nest; the outermost one ends the
+// trust.
 class WINBASEAPI ProfileReadBatch {
  public:
   ProfileReadBatch();

@@ -62,6 +62,8 @@ void keep_target(DeviceContext& dc, const Drawing& d, uint64_t layout) {
   t.shown_top = d.shown_top;
 }
 
+bool device_raster(DeviceContext& dc);
+
 }  // namespace
 
 bool begin_drawing(HDC handle, Drawing& d) {
@@ -70,7 +72,7 @@ bool begin_drawing(HDC handle, Drawing& d) {
   if (!d.dc) return false;
   DeviceContext& dc = *d.dc;
   if (dc.kind == DeviceContext::kMemory || dc.kind == DeviceContext::kDevice) {
-    if (!dc.state.bitmap || !dc.state.bitmap->surface) return false;
+    if (!device_raster(dc) || !dc.state.bitmap || !dc.state.bitmap->surface) return false;
     d.surface = dc.state.bitmap->surface;
     d.origin = POINT{0, 0};
     d.clip = Region(RECT{0, 0, d.surface->width(), d.surface->height()});
@@ -172,19 +174,33 @@ bool valid_device(const ZwinDeviceInfo* device) {
 }
 
 // A raster of white paper.
-std::shared_ptr<Bitmap> white_raster(int width, int height, int bits) {
-  auto bitmap = std::make_shared<Bitmap>();
-  bitmap->surface = Surface::make(width, height, bits, 2);
-  if (!bitmap->surface) return nullptr;
-  for (int y = 0; y < height; ++y) std::memset(bitmap->surface->row(y), 0xFF, bitmap->surface->row_bytes());
-  return bitmap;
+std::shared_ptr<Surface> white_surface(int width, int height, int bits) {
+  auto surface = Surface::make(width, height, bits, 2);
+  if (!surface) return nullptr;
+  for (int y = 0; y < height; ++y) std::memset(surface->row(y), 0xFF, surface->row_bytes());
+  return surface;
+}
+
+// The raster of a device DC, still without pixels: they are made when the
+// DC is first drawn on or its raster asked for (device_raster).
+std::shared_ptr<Bitmap> unmade_raster() { return std::make_shared<Bitmap>(); }
+
+// Makes the white pixels of a device DC's raster that has none yet: a
+// printer DC whose job draws elsewhere (a page printed to file draws into a
+// bitmap of its own) never holds a page. False when they cannot be made.
+bool device_raster(DeviceContext& dc) {
+  if (dc.kind != DeviceContext::kDevice || !dc.state.bitmap || dc.state.bitmap->surface) return true;
+  dc.state.bitmap->surface = white_surface(dc.device.width, dc.device.height, dc.device.bits_per_pixel);
+  return dc.state.bitmap->surface != nullptr;
 }
 
 HDC make_device_dc(const ZwinDeviceInfo* device, const ZwinPaper* paper, bool info_only) {
   if (!valid_device(device)) return zwin::fail(ERROR_INVALID_PARAMETER), 0;
-  auto bitmap = info_only ? white_raster(1, 1, device->bits_per_pixel)
-                          : white_raster(device->width, device->height, device->bits_per_pixel);
-  if (!bitmap) return zwin::fail(ERROR_NOT_ENOUGH_MEMORY), 0;
+  auto bitmap = unmade_raster();
+  // An information context answers over a 1 x 1 raster.
+  if (info_only && !(bitmap->surface = white_surface(1, 1, device->bits_per_pixel))) {
+    return zwin::fail(ERROR_NOT_ENOUGH_MEMORY), 0;
+  }
   if (add_object(bitmap) == 0) return zwin::fail(ERROR_NOT_ENOUGH_MEMORY), 0;
   auto dc = new_dc(DeviceContext::kMemory);
   dc->kind = DeviceContext::kDevice;
@@ -264,8 +280,8 @@ HDC zwin_create_printer_dc(const ZwinDeviceInfo* device, const ZwinPaper* paper,
 BOOL zwin_reset_device_dc(HDC handle, const ZwinDeviceInfo* device, const ZwinPaper* paper) {
   auto dc = get_dc(handle);
   if (!dc || dc->kind != DeviceContext::kDevice || !valid_device(device)) return zwin::fail(ERROR_INVALID_PARAMETER);
-  auto bitmap = white_raster(device->width, device->height, device->bits_per_pixel);
-  if (!bitmap || add_object(bitmap) == 0) return zwin::fail(ERROR_NOT_ENOUGH_MEMORY);
+  auto bitmap = unmade_raster();
+  if (add_object(bitmap) == 0) return zwin::fail(ERROR_NOT_ENOUGH_MEMORY);
   if (dc->state.bitmap) remove_object(dc->state.bitmap->handle);
   dc->state.bitmap = bitmap;
   bitmap->selected_in = handle;
@@ -406,6 +422,7 @@ HGDIOBJ GetCurrentObject(HDC handle, UINT type) {
     case OBJ_FONT:
       return s.font ? s.font->handle : 0;
     case OBJ_BITMAP:
+      if (!device_raster(*dc)) return zwin::fail(ERROR_NOT_ENOUGH_MEMORY), 0;
       return s.bitmap ? s.bitmap->handle : 0;
     case OBJ_PAL:
       return s.palette ? s.palette->handle : 0;

@@ -176,10 +176,17 @@ class StandInOs : public BoardOs {
   // The board's own work runs on the host's threads here (inside the
   // doorbell it rings); once metered, the CPU time of that work is summed:
   // commands taken and served, answers posted, not the host's interrupt
-  // handling that follows on the same thread. Nanoseconds since metering
-  // began.
+  // handling that follows on the same thread, with the meter's own clock
+  // reads. Nanoseconds since metering began.
   void meter_work(bool on);
   uint64_t work_nanoseconds() const { return work_ns_.load(); }
+  // Work done outside the OS's own scopes (setting the board's scanner up),
+  // added while metered.
+  void add_work_time(uint64_t nanoseconds);
+  // The part of that work spent coding pages (the compress task's coders),
+  // which the tasks add while metered.
+  void add_coding_time(uint64_t nanoseconds);
+  uint64_t coding_nanoseconds() const { return coding_ns_.load(); }
 
  private:
   struct Outgoing {
@@ -221,6 +228,8 @@ class StandInOs : public BoardOs {
   bool running_ = false;
   std::atomic<bool> metered_{false};
   std::atomic<uint64_t> work_ns_{0};
+  std::atomic<uint64_t> coding_ns_{0};
+  std::atomic<uint64_t> clock_read_ns_{0};  // what the meter's reads cost, added a scope
   friend class WorkMeter;
 };
 

@@ -246,6 +246,7 @@ class BoardTasks {
   uint32_t run(uint32_t object, uint32_t block, Work& work, int depth);
   uint32_t follow_links(const std::vector<uint8_t>& block, Work& work, int depth);
   uint32_t step(uint32_t object, const std::vector<uint8_t>& block, Work& work);
+  uint32_t compress(uint16_t code, Work& work);
   uint32_t output(const std::vector<uint32_t>& objects, const std::vector<uint8_t>& from_block, Work& work);
   uint32_t write_results(const Work& work, uint32_t* list);
   void release_page(const std::vector<uint32_t>& addresses);

@@ -18,7 +18,9 @@ extern "C" {
 
 // A DC drawing into a raster of its own of the device's size and depth
 // (white at the start); GetDeviceCaps answers the device's values and
-// GetCurrentObject(dc, OBJ_BITMAP) gives the raster. DeleteDC frees both.
+// GetCurrentObject(dc, OBJ_BITMAP) gives the raster. The raster's pixels are
+// made when the DC is first drawn on or the raster asked for, so a DC only
+// asked about its device holds none. DeleteDC frees both.
 // 0 with ERROR_INVALID_PARAMETER for a size or depth it cannot make.
 WINUSERAPI HDC zwin_create_device_dc(const ZwinDeviceInfo* device);
 
@@ -37,8 +39,9 @@ typedef struct ZwinPaper {
 WINUSERAPI HDC zwin_create_printer_dc(const ZwinDeviceInfo* device, const ZwinPaper* paper, BOOL info_only);
 
 // Gives a device or printer DC a new device and paper (null: none) and a
-// new white raster; its objects, colours and clipping stay. FALSE for a DC
-// of another kind or a device it cannot make.
+// new white raster (its pixels made as a new DC's are); its objects, colours
+// and clipping stay. FALSE for a DC of another kind or a device it cannot
+// make.
 WINUSERAPI BOOL zwin_reset_device_dc(HDC dc, const ZwinDeviceInfo* device, const ZwinPaper* paper);
 
 // The printer driver (the print spooler, when loaded): CreateDC and CreateIC
