@@ -339,9 +339,11 @@ uint32_t BoardTasks::step(uint32_t object, const std::vector<uint8_t>& block, Wo
     }
     case kTaskCompress: {
       if (coded) return kStatusBadCombination;
-      const uint64_t start = thread_cpu_ns();
+      // The CPU clock is a system call: read only while metering.
+      const bool metered = os_.metered();
+      const uint64_t start = metered ? thread_cpu_ns() : 0;
       const uint32_t status = compress(be16(block, 48), work);
-      os_.add_coding_time(thread_cpu_ns() - start);
+      if (metered) os_.add_coding_time(thread_cpu_ns() - start);
       return status;
     }
     case kTaskBarcode:

@@ -179,6 +179,7 @@ class StandInOs : public BoardOs {
   // handling that follows on the same thread, with the meter's own clock
   // reads. Nanoseconds since metering began.
   void meter_work(bool on);
+  bool metered() const { return metered_.load(); }
   uint64_t work_nanoseconds() const { return work_ns_.load(); }
   // Work done outside the OS's own scopes (setting the board's scanner up),
   // added while metered.
