@@ -87,17 +87,19 @@ inline bool read_coded_page(TIFF* t, CodedPage* p) {
   TIFFGetField(t, TIFFTAG_YRESOLUTION, &p->yres);
   TIFFGetFieldDefaulted(t, TIFFTAG_ROWSPERSTRIP, &p->rows);
   if (compression != COMPRESSION_CCITTFAX4 || TIFFNumberOfStrips(t) != 1) return false;
-  p->strip.resize(TIFFRawStripSize(t, 0));
+  const tmsize_t size = TIFFRawStripSize(t, 0);
+  if (size <= 0) return false;
+  p->strip.resize(static_cast<size_t>(size));
   return TIFFReadRawStrip(t, 0, p->strip.data(), static_cast<tmsize_t>(p->strip.size())) >= 0;
 }
 
 // The page's lines decoded, equal to the side's page (1 black).
 inline bool same_as_sent(TIFF* t, const CodedPage& p, const acbboard::PageImage& sent) {
+  // The page's size is checked before the lines are made room for.
+  if (p.width == 0 || p.width != sent.width || p.height != sent.height) return false;
   const size_t line = (p.width + 7) / 8;
   std::vector<uint8_t> lines(line * p.height, 0);
-  if (p.width != sent.width || p.height != sent.height ||
-      TIFFReadEncodedStrip(t, 0, lines.data(), static_cast<tmsize_t>(lines.size())) < 0)
-    return false;
+  if (TIFFReadEncodedStrip(t, 0, lines.data(), static_cast<tmsize_t>(lines.size())) < 0) return false;
   const uint8_t black = p.photometric == PHOTOMETRIC_MINISWHITE ? 0x00 : 0xFF;
   const uint8_t last = static_cast<uint8_t>(0xFFu << (7 - (p.width - 1) % 8));  // pixels of the last byte
   bool same = true;
