@@ -20,8 +20,12 @@ std::shared_ptr<FontInstance> dc_font(const DeviceContext& dc) {
 
 namespace {
 
-// Whether a box lies wholly inside one rectangle of a region.
-bool inside_one(const Region& clip, const RECT& box) {
+// Whether a box lies wholly inside the surface and one rectangle of a
+// region.
+bool inside_one(const Region& clip, const RECT& bounds, const RECT& box) {
+  if (box.left < bounds.left || box.top < bounds.top || box.right > bounds.right || box.bottom > bounds.bottom) {
+    return false;
+  }
   for (const RECT& c : clip.rects()) {
     if (box.left >= c.left && box.right <= c.right && box.top >= c.top && box.bottom <= c.bottom) return true;
   }
@@ -61,7 +65,7 @@ int render_run(Surface& s, const Region& clip, FontInstance& font, std::string_v
     int px = x + static_cast<int>(std::lround(pen * cs));
     int py = y - static_cast<int>(std::lround(pen * sn));
     int left = px + g.left, top = py - g.top;
-    if (direct && inside_one(clip, RECT{left, top, left + g.width, top + g.height})) {
+    if (direct && inside_one(clip, bounds, RECT{left, top, left + g.width, top + g.height})) {
       put_glyph_24(s, g, left, top, paint.pixel);
       pen += dx != nullptr ? dx[i] : font.advance(ch);
       continue;
