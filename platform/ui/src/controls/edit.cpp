@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "../message_table.h"
 #include "control_draw.h"
 #include "win/ui/dialog.h"
 
@@ -307,221 +308,323 @@ void typed(HWND w, EditState& s, WPARAM ch) {
   if (!replace_selection(w, s, std::string(1, static_cast<char>(ch)), true)) MessageBeep(0);
 }
 
+// One message to the edit control: the window, its state and the message's
+// values.
+struct EditCall {
+  HWND w;
+  EditState& s;
+  UINT message;
+  WPARAM wparam;
+  LPARAM lparam;
+
+  size_t char_at_point() const { return char_from_point(w, s, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}); }
+  // The text position wparam names, or the caret's for a negative one.
+  size_t position_or_caret() const {
+    long at = static_cast<long>(static_cast<int>(wparam));
+    return at < 0 ? s.caret : std::min(static_cast<size_t>(at), s.text.size());
+  }
+};
+
+LRESULT on_create(EditCall& c) {
+  char text[4096] = {};
+  DefWindowProcA(c.w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  c.s.text = text;
+  if (window_style(c.w) & ES_PASSWORD) c.s.password = '*';
+  return 0;
+}
+
+LRESULT on_get_dlg_code(EditCall& c) {
+  LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+  auto* msg = reinterpret_cast<MSG*>(c.lparam);
+  if (multiline(c.w) && msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN &&
+      (window_style(c.w) & ES_WANTRETURN)) {
+    code |= DLGC_WANTMESSAGE;
+  }
+  return code;
+}
+
+LRESULT on_set_text(EditCall& c) {
+  const char* text = reinterpret_cast<const char*>(c.lparam);
+  EditState& s = c.s;
+  s.text = text != nullptr ? text : "";
+  s.anchor = s.caret = 0;
+  s.scroll_x = 0;
+  s.modified = false;
+  s.can_undo = false;
+  DefWindowProcA(c.w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s.text.c_str()));
+  if (!multiline(c.w)) notify_parent(c.w, EN_UPDATE);
+  repaint(c.w);
+  if (!multiline(c.w) && IsWindow(c.w)) notify_parent(c.w, EN_CHANGE);
+  return TRUE;
+}
+
+LRESULT on_get_text(EditCall& c) {
+  if (c.wparam == 0 || c.lparam == 0) return 0;
+  size_t n = std::min(c.s.text.size(), static_cast<size_t>(c.wparam) - 1);
+  std::memcpy(reinterpret_cast<char*>(c.lparam), c.s.text.data(), n);
+  reinterpret_cast<char*>(c.lparam)[n] = '\0';
+  return static_cast<LRESULT>(n);
+}
+
+LRESULT on_get_text_length(EditCall& c) { return static_cast<LRESULT>(c.s.text.size()); }
+
+LRESULT on_set_focus(EditCall& c) {
+  c.s.focused = true;
+  repaint(c.w);
+  notify_parent(c.w, EN_SETFOCUS);
+  return 0;
+}
+
+LRESULT on_kill_focus(EditCall& c) {
+  c.s.focused = false;
+  c.s.tracking = false;
+  repaint(c.w);
+  notify_parent(c.w, EN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT on_button_down(EditCall& c) {
+  if (GetFocus() != c.w) SetFocus(c.w);
+  if (!IsWindow(c.w)) return 0;
+  bool shift = (c.wparam & MK_SHIFT) != 0;
+  move_caret(c.w, c.s, c.char_at_point(), shift);
+  c.s.tracking = true;
+  SetCapture(c.w);
+  return 0;
+}
+
+LRESULT on_mouse_move(EditCall& c) {
+  if (c.s.tracking) move_caret(c.w, c.s, c.char_at_point(), true);
+  return 0;
+}
+
+LRESULT on_button_up(EditCall& c) {
+  if (c.s.tracking) {
+    c.s.tracking = false;
+    ReleaseCapture();
+  }
+  return 0;
+}
+
+// A double click selects the word under the pointer.
+LRESULT on_double_click(EditCall& c) {
+  const std::string& text = c.s.text;
+  size_t at = c.char_at_point();
+  size_t a = at, b = at;
+  auto word = [&](size_t i) { return i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])); };
+  while (a > 0 && word(a - 1)) --a;
+  while (word(b)) ++b;
+  c.s.anchor = a;
+  move_caret(c.w, c.s, b, true);
+  return 0;
+}
+
+LRESULT on_key_down(EditCall& c) {
+  key_down(c.w, c.s, c.wparam);
+  return 0;
+}
+
+LRESULT on_char(EditCall& c) {
+  typed(c.w, c.s, c.wparam);
+  return 0;
+}
+
+LRESULT on_get_sel(EditCall& c) {
+  size_t a = sel_start(c.s), b = sel_end(c.s);
+  if (c.wparam != 0) *reinterpret_cast<DWORD*>(c.wparam) = static_cast<DWORD>(a);
+  if (c.lparam != 0) *reinterpret_cast<DWORD*>(c.lparam) = static_cast<DWORD>(b);
+  return MAKELRESULT(std::min<size_t>(a, 0xFFFF), std::min<size_t>(b, 0xFFFF));
+}
+
+LRESULT on_set_sel(EditCall& c) {
+  auto a = static_cast<long>(static_cast<int>(c.wparam));
+  auto b = static_cast<long>(static_cast<int>(c.lparam));
+  long len = static_cast<long>(c.s.text.size());
+  if (a == -1) {
+    c.s.anchor = c.s.caret;
+  } else {
+    if (b < 0 || b > len) b = len;
+    if (a > len) a = len;
+    c.s.anchor = static_cast<size_t>(a);
+    c.s.caret = static_cast<size_t>(b);
+  }
+  keep_caret_visible(c.w, c.s);
+  repaint(c.w);
+  return 0;
+}
+
+LRESULT on_replace_sel(EditCall& c) {
+  replace_selection(c.w, c.s, c.lparam != 0 ? reinterpret_cast<const char*>(c.lparam) : "", true);
+  if (!c.wparam) c.s.can_undo = false;
+  return 0;
+}
+
+LRESULT on_get_modify(EditCall& c) { return c.s.modified ? TRUE : FALSE; }
+
+LRESULT on_set_modify(EditCall& c) {
+  c.s.modified = c.wparam != 0;
+  return 0;
+}
+
+LRESULT on_limit_text(EditCall& c) {
+  c.s.limit = c.wparam != 0 ? static_cast<size_t>(c.wparam) : 0x7FFFFFFE;
+  return 0;
+}
+
+LRESULT on_get_limit_text(EditCall& c) { return static_cast<LRESULT>(c.s.limit); }
+
+LRESULT on_get_line_count(EditCall& c) {
+  return multiline(c.w) ? static_cast<LRESULT>(line_starts(c.s.text).size()) : 1;
+}
+
+LRESULT on_line_index(EditCall& c) {
+  auto starts = line_starts(c.s.text);
+  long line = static_cast<long>(static_cast<int>(c.wparam));
+  if (line == -1) line = static_cast<long>(line_of(c.s.text, c.s.caret));
+  if (line < 0 || static_cast<size_t>(line) >= starts.size()) return -1;
+  return static_cast<LRESULT>(starts[static_cast<size_t>(line)]);
+}
+
+LRESULT on_line_length(EditCall& c) {
+  size_t start = line_starts(c.s.text)[line_of(c.s.text, c.position_or_caret())];
+  return static_cast<LRESULT>(line_end(c.s.text, start) - start);
+}
+
+LRESULT on_line_from_char(EditCall& c) { return static_cast<LRESULT>(line_of(c.s.text, c.position_or_caret())); }
+
+// Copies line wparam into the buffer, whose first word gives its room.
+LRESULT on_get_line(EditCall& c) {
+  auto starts = line_starts(c.s.text);
+  if (c.lparam == 0 || c.wparam >= starts.size()) return 0;
+  auto* buffer = reinterpret_cast<char*>(c.lparam);
+  WORD room;
+  std::memcpy(&room, buffer, sizeof room);
+  size_t start = starts[c.wparam], end = line_end(c.s.text, start);
+  size_t n = std::min(end - start, static_cast<size_t>(room));
+  std::memcpy(buffer, c.s.text.data() + start, n);
+  return static_cast<LRESULT>(n);
+}
+
+LRESULT on_get_first_visible_line(EditCall&) { return 0; }
+
+LRESULT on_set_read_only(EditCall& c) {
+  DWORD st = window_style(c.w);
+  SetWindowLongA(c.w, GWL_STYLE, static_cast<LONG>(c.wparam ? (st | ES_READONLY) : (st & ~ES_READONLY)));
+  repaint(c.w);
+  return TRUE;
+}
+
+LRESULT on_set_password_char(EditCall& c) {
+  c.s.password = static_cast<char>(c.wparam);
+  repaint(c.w);
+  return 0;
+}
+
+LRESULT on_get_password_char(EditCall& c) { return static_cast<unsigned char>(c.s.password); }
+
+LRESULT on_set_margins(EditCall& c) {
+  if (c.wparam & EC_LEFTMARGIN) c.s.left_margin = LOWORD(c.lparam);
+  if (c.wparam & EC_RIGHTMARGIN) c.s.right_margin = HIWORD(c.lparam);
+  repaint(c.w);
+  return 0;
+}
+
+LRESULT on_get_margins(EditCall& c) { return MAKELRESULT(c.s.left_margin, c.s.right_margin); }
+
+LRESULT on_can_undo(EditCall& c) { return c.s.can_undo ? TRUE : FALSE; }
+
+LRESULT on_undo(EditCall& c) {
+  if (!c.s.can_undo) return FALSE;
+  std::swap(c.s.text, c.s.undo_text);
+  c.s.anchor = c.s.caret = c.s.text.size();
+  changed(c.w, c.s, true);
+  return TRUE;
+}
+
+LRESULT on_empty_undo_buffer(EditCall& c) {
+  c.s.can_undo = false;
+  return 0;
+}
+
+LRESULT on_scroll_caret(EditCall& c) {
+  keep_caret_visible(c.w, c.s);
+  repaint(c.w);
+  return TRUE;
+}
+
+LRESULT on_pos_from_char(EditCall& c) {
+  const EditState& s = c.s;
+  Measure m(s);
+  size_t pos = std::min(static_cast<size_t>(c.wparam), s.text.size());
+  if (!multiline(c.w)) return MAKELRESULT(s.left_margin - s.scroll_x + m.width(shown(s), pos), 0);
+  size_t line = line_of(s.text, pos);
+  size_t start = line_starts(s.text)[line];
+  return MAKELRESULT(s.left_margin + m.width(s.text.substr(start), pos - start), static_cast<int>(line) * m.height());
+}
+
+LRESULT on_char_from_pos(EditCall& c) {
+  size_t pos = c.char_at_point();
+  return MAKELRESULT(pos, line_of(c.s.text, pos));
+}
+
+LRESULT on_get_rect(EditCall& c) {
+  if (c.lparam == 0) return 0;
+  RECT r = client_rect(c.w);
+  r.left += c.s.left_margin;
+  r.right -= c.s.right_margin;
+  *reinterpret_cast<RECT*>(c.lparam) = r;
+  return 0;
+}
+
+constexpr MessageHandler<EditCall> kEditMessages[] = {
+    {WM_CREATE, on_create},
+    {WM_GETDLGCODE, on_get_dlg_code},
+    {WM_SETTEXT, on_set_text},
+    {WM_GETTEXT, on_get_text},
+    {WM_GETTEXTLENGTH, on_get_text_length},
+    {WM_SETFOCUS, on_set_focus},
+    {WM_KILLFOCUS, on_kill_focus},
+    {WM_LBUTTONDOWN, on_button_down},
+    {WM_MOUSEMOVE, on_mouse_move},
+    {WM_LBUTTONUP, on_button_up},
+    {WM_LBUTTONDBLCLK, on_double_click},
+    {WM_KEYDOWN, on_key_down},
+    {WM_CHAR, on_char},
+    {EM_GETSEL, on_get_sel},
+    {EM_SETSEL, on_set_sel},
+    {EM_REPLACESEL, on_replace_sel},
+    {EM_GETMODIFY, on_get_modify},
+    {EM_SETMODIFY, on_set_modify},
+    {EM_LIMITTEXT, on_limit_text},
+    {EM_GETLIMITTEXT, on_get_limit_text},
+    {EM_GETLINECOUNT, on_get_line_count},
+    {EM_LINEINDEX, on_line_index},
+    {EM_LINELENGTH, on_line_length},
+    {EM_LINEFROMCHAR, on_line_from_char},
+    {EM_GETLINE, on_get_line},
+    {EM_GETFIRSTVISIBLELINE, on_get_first_visible_line},
+    {EM_SETREADONLY, on_set_read_only},
+    {EM_SETPASSWORDCHAR, on_set_password_char},
+    {EM_GETPASSWORDCHAR, on_get_password_char},
+    {EM_SETMARGINS, on_set_margins},
+    {EM_GETMARGINS, on_get_margins},
+    {EM_CANUNDO, on_can_undo},
+    {EM_UNDO, on_undo},
+    {EM_EMPTYUNDOBUFFER, on_empty_undo_buffer},
+    {EM_SCROLLCARET, on_scroll_caret},
+    {EM_POSFROMCHAR, on_pos_from_char},
+    {EM_CHARFROMPOS, on_char_from_pos},
+    {EM_GETRECT, on_get_rect},
+};
+
 LRESULT CALLBACK edit_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   auto s = control_state<EditState>(w);
   if (!s) return DefWindowProcA(w, message, wparam, lparam);
-  switch (message) {
-    case WM_CREATE: {
-      char text[4096] = {};
-      DefWindowProcA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-      s->text = text;
-      if (window_style(w) & ES_PASSWORD) s->password = '*';
-      return 0;
-    }
-    case WM_GETDLGCODE: {
-      LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      auto* msg = reinterpret_cast<MSG*>(lparam);
-      if (multiline(w) && msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN &&
-          (window_style(w) & ES_WANTRETURN)) {
-        code |= DLGC_WANTMESSAGE;
-      }
-      return code;
-    }
-    case WM_SETTEXT: {
-      const char* text = reinterpret_cast<const char*>(lparam);
-      s->text = text != nullptr ? text : "";
-      s->anchor = s->caret = 0;
-      s->scroll_x = 0;
-      s->modified = false;
-      s->can_undo = false;
-      DefWindowProcA(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s->text.c_str()));
-      if (!multiline(w)) notify_parent(w, EN_UPDATE);
-      repaint(w);
-      if (!multiline(w) && IsWindow(w)) notify_parent(w, EN_CHANGE);
-      return TRUE;
-    }
-    case WM_GETTEXT: {
-      if (wparam == 0 || lparam == 0) return 0;
-      size_t n = std::min(s->text.size(), static_cast<size_t>(wparam) - 1);
-      std::memcpy(reinterpret_cast<char*>(lparam), s->text.data(), n);
-      reinterpret_cast<char*>(lparam)[n] = '\0';
-      return static_cast<LRESULT>(n);
-    }
-    case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(s->text.size());
-    case WM_SETFOCUS:
-      s->focused = true;
-      repaint(w);
-      notify_parent(w, EN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      s->focused = false;
-      s->tracking = false;
-      repaint(w);
-      notify_parent(w, EN_KILLFOCUS);
-      return 0;
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != w) SetFocus(w);
-      if (!IsWindow(w)) return 0;
-      bool shift = (wparam & MK_SHIFT) != 0;
-      move_caret(w, *s, char_from_point(w, *s, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}), shift);
-      s->tracking = true;
-      SetCapture(w);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (s->tracking) move_caret(w, *s, char_from_point(w, *s, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}), true);
-      return 0;
-    case WM_LBUTTONUP:
-      if (s->tracking) {
-        s->tracking = false;
-        ReleaseCapture();
-      }
-      return 0;
-    case WM_LBUTTONDBLCLK: {
-      // The word under the pointer.
-      size_t at = char_from_point(w, *s, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-      size_t a = at, b = at;
-      auto word = [&](size_t i) { return i < s->text.size() && !std::isspace(static_cast<unsigned char>(s->text[i])); };
-      while (a > 0 && word(a - 1)) --a;
-      while (word(b)) ++b;
-      s->anchor = a;
-      move_caret(w, *s, b, true);
-      return 0;
-    }
-    case WM_KEYDOWN:
-      key_down(w, *s, wparam);
-      return 0;
-    case WM_CHAR:
-      typed(w, *s, wparam);
-      return 0;
-    case EM_GETSEL: {
-      size_t a = sel_start(*s), b = sel_end(*s);
-      if (wparam != 0) *reinterpret_cast<DWORD*>(wparam) = static_cast<DWORD>(a);
-      if (lparam != 0) *reinterpret_cast<DWORD*>(lparam) = static_cast<DWORD>(b);
-      return MAKELRESULT(std::min<size_t>(a, 0xFFFF), std::min<size_t>(b, 0xFFFF));
-    }
-    case EM_SETSEL: {
-      auto a = static_cast<long>(static_cast<int>(wparam));
-      auto b = static_cast<long>(static_cast<int>(lparam));
-      long len = static_cast<long>(s->text.size());
-      if (a == -1) {
-        s->anchor = s->caret;
-      } else {
-        if (b < 0 || b > len) b = len;
-        if (a > len) a = len;
-        s->anchor = static_cast<size_t>(a);
-        s->caret = static_cast<size_t>(b);
-      }
-      keep_caret_visible(w, *s);
-      repaint(w);
-      return 0;
-    }
-    case EM_REPLACESEL:
-      replace_selection(w, *s, lparam != 0 ? reinterpret_cast<const char*>(lparam) : "", true);
-      if (!wparam) s->can_undo = false;
-      return 0;
-    case EM_GETMODIFY:
-      return s->modified ? TRUE : FALSE;
-    case EM_SETMODIFY:
-      s->modified = wparam != 0;
-      return 0;
-    case EM_LIMITTEXT:
-      s->limit = wparam != 0 ? static_cast<size_t>(wparam) : 0x7FFFFFFE;
-      return 0;
-    case EM_GETLIMITTEXT:
-      return static_cast<LRESULT>(s->limit);
-    case EM_GETLINECOUNT:
-      return multiline(w) ? static_cast<LRESULT>(line_starts(s->text).size()) : 1;
-    case EM_LINEINDEX: {
-      auto starts = line_starts(s->text);
-      long line = static_cast<long>(static_cast<int>(wparam));
-      if (line == -1) line = static_cast<long>(line_of(s->text, s->caret));
-      if (line < 0 || static_cast<size_t>(line) >= starts.size()) return -1;
-      return static_cast<LRESULT>(starts[static_cast<size_t>(line)]);
-    }
-    case EM_LINELENGTH: {
-      long at = static_cast<long>(static_cast<int>(wparam));
-      size_t pos = at < 0 ? s->caret : std::min(static_cast<size_t>(at), s->text.size());
-      size_t start = line_starts(s->text)[line_of(s->text, pos)];
-      return static_cast<LRESULT>(line_end(s->text, start) - start);
-    }
-    case EM_LINEFROMCHAR: {
-      long at = static_cast<long>(static_cast<int>(wparam));
-      size_t pos = at < 0 ? s->caret : std::min(static_cast<size_t>(at), s->text.size());
-      return static_cast<LRESULT>(line_of(s->text, pos));
-    }
-    case EM_GETLINE: {
-      auto starts = line_starts(s->text);
-      if (lparam == 0 || wparam >= starts.size()) return 0;
-      auto* buffer = reinterpret_cast<char*>(lparam);
-      WORD room;
-      std::memcpy(&room, buffer, sizeof room);
-      size_t start = starts[wparam], end = line_end(s->text, start);
-      size_t n = std::min(end - start, static_cast<size_t>(room));
-      std::memcpy(buffer, s->text.data() + start, n);
-      return static_cast<LRESULT>(n);
-    }
-    case EM_GETFIRSTVISIBLELINE:
-      return 0;
-    case EM_SETREADONLY: {
-      DWORD st = window_style(w);
-      SetWindowLongA(w, GWL_STYLE, static_cast<LONG>(wparam ? (st | ES_READONLY) : (st & ~ES_READONLY)));
-      repaint(w);
-      return TRUE;
-    }
-    case EM_SETPASSWORDCHAR:
-      s->password = static_cast<char>(wparam);
-      repaint(w);
-      return 0;
-    case EM_GETPASSWORDCHAR:
-      return static_cast<unsigned char>(s->password);
-    case EM_SETMARGINS:
-      if (wparam & EC_LEFTMARGIN) s->left_margin = LOWORD(lparam);
-      if (wparam & EC_RIGHTMARGIN) s->right_margin = HIWORD(lparam);
-      repaint(w);
-      return 0;
-    case EM_GETMARGINS:
-      return MAKELRESULT(s->left_margin, s->right_margin);
-    case EM_CANUNDO:
-      return s->can_undo ? TRUE : FALSE;
-    case EM_UNDO:
-      if (!s->can_undo) return FALSE;
-      std::swap(s->text, s->undo_text);
-      s->anchor = s->caret = s->text.size();
-      changed(w, *s, true);
-      return TRUE;
-    case EM_EMPTYUNDOBUFFER:
-      s->can_undo = false;
-      return 0;
-    case EM_SCROLLCARET:
-      keep_caret_visible(w, *s);
-      repaint(w);
-      return TRUE;
-    case EM_POSFROMCHAR: {
-      Measure m(*s);
-      size_t pos = std::min(static_cast<size_t>(wparam), s->text.size());
-      if (!multiline(w)) return MAKELRESULT(s->left_margin - s->scroll_x + m.width(shown(*s), pos), 0);
-      size_t line = line_of(s->text, pos);
-      size_t start = line_starts(s->text)[line];
-      return MAKELRESULT(s->left_margin + m.width(s->text.substr(start), pos - start),
-                         static_cast<int>(line) * m.height());
-    }
-    case EM_CHARFROMPOS: {
-      size_t pos = char_from_point(w, *s, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-      return MAKELRESULT(pos, line_of(s->text, pos));
-    }
-    case EM_GETRECT: {
-      if (lparam == 0) return 0;
-      RECT r = client_rect(w);
-      r.left += s->left_margin;
-      r.right -= s->right_margin;
-      *reinterpret_cast<RECT*>(lparam) = r;
-      return 0;
-    }
-    default:
-      return default_control_proc(w, message, wparam, lparam, &s->font, [&](HDC dc) { paint(w, *s, dc); });
+  if (auto handle = handler_for(kEditMessages, message)) {
+    EditCall call{w, *s, message, wparam, lparam};
+    return handle(call);
   }
+  return default_control_proc(w, message, wparam, lparam, &s->font, [&](HDC dc) { paint(w, *s, dc); });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "../message_table.h"
 #include "listbox_state.h"
 #include "win/ui/dialog.h"
 
@@ -242,311 +243,430 @@ void mouse_select(HWND w, ListState& s, int index, WPARAM keys, bool down) {
   choose(w, s, index, true);
 }
 
+// One message to the list: the window, its state and the message's values.
+struct ListCall {
+  HWND w;
+  ListState& s;
+  UINT message;
+  WPARAM wparam;
+  LPARAM lparam;
+
+  int count() const { return static_cast<int>(s.items.size()); }
+  int index() const { return static_cast<int>(wparam); }
+  // wparam names an item.
+  bool valid() const { return index() >= 0 && index() < count(); }
+  const char* text() const { return reinterpret_cast<const char*>(lparam); }
+  int item_at_point() const { return item_at(w, s, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}); }
+  void redraw() const {
+    update_scroll(w, s);
+    repaint(w);
+  }
+};
+
+void set_default_tabs(HWND w, ListState& s) {
+  int du = dialog_units_x(w, 32);
+  for (int i = 1; i <= 16; ++i) s.tabs.push_back(du * i);
+}
+
+LRESULT on_create(ListCall& c) {
+  set_default_tabs(c.w, c.s);
+  // The height holds whole items unless asked otherwise.
+  DWORD style = style_of(c.w);
+  if (!(style & LBS_NOINTEGRALHEIGHT) && !(style & WS_POPUP)) {
+    RECT r = client_rect(c.w);
+    int h = item_height_for(c.s);
+    int extra = static_cast<int>(r.bottom) % h;
+    if (extra > 0 && r.bottom > h) {
+      RECT wr;
+      GetWindowRect(c.w, &wr);
+      SetWindowPos(c.w, 0, 0, 0, wr.right - wr.left, wr.bottom - wr.top - extra,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  update_scroll(c.w, c.s);
+  return 0;
+}
+
+LRESULT on_size(ListCall& c) {
+  update_scroll(c.w, c.s);
+  return 0;
+}
+
+LRESULT on_get_dlg_code(ListCall&) { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+LRESULT on_mouse_activate(ListCall& c) {
+  if (c.s.combo != 0) return MA_NOACTIVATE;
+  return DefWindowProcA(c.w, c.message, c.wparam, c.lparam);
+}
+
+LRESULT on_set_font(ListCall& c) {
+  c.s.font = static_cast<HFONT>(c.wparam);
+  update_scroll(c.w, c.s);
+  if (c.lparam) repaint(c.w);
+  return 0;
+}
+
+LRESULT on_focus(ListCall& c) {
+  c.s.focused = c.message == WM_SETFOCUS;
+  repaint(c.w);
+  notify(c.w, c.s, c.s.focused ? LBN_SETFOCUS : LBN_KILLFOCUS);
+  return 0;
+}
+
+// The drop-down list of a combo box tells its combo what the mouse picked.
+void press_in_combo(ListCall& c, int index) {
+  if (index < 0) {
+    SendMessageA(c.s.combo, kComboListPicked, static_cast<WPARAM>(-1), 0);
+    return;
+  }
+  bool changed = c.s.current != index;
+  choose(c.w, c.s, index, false);
+  if (changed) SendMessageA(c.s.combo, kComboListPicked + 1, static_cast<WPARAM>(index), 0);
+  c.s.tracking = true;
+  SetCapture(c.w);
+}
+
+LRESULT on_button_down(ListCall& c) {
+  if (c.s.combo == 0 && GetFocus() != c.w) SetFocus(c.w);
+  if (!IsWindow(c.w)) return 0;
+  int index = c.item_at_point();
+  if (c.s.combo != 0) {
+    press_in_combo(c, index);
+    return 0;
+  }
+  mouse_select(c.w, c.s, index, c.wparam, true);
+  c.s.tracking = true;
+  SetCapture(c.w);
+  return 0;
+}
+
+LRESULT on_mouse_move(ListCall& c) {
+  if (!c.s.tracking || multi(c.w)) return 0;
+  int index = c.item_at_point();
+  if (index < 0 || index == c.s.current) return 0;
+  if (c.s.combo != 0) {
+    choose(c.w, c.s, index, false);
+    SendMessageA(c.s.combo, kComboListPicked + 1, static_cast<WPARAM>(index), 0);
+  } else {
+    mouse_select(c.w, c.s, index, c.wparam, false);
+  }
+  return 0;
+}
+
+LRESULT on_button_up(ListCall& c) {
+  if (!c.s.tracking) return 0;
+  c.s.tracking = false;
+  ReleaseCapture();
+  if (c.s.combo != 0) {
+    int index = c.item_at_point();
+    SendMessageA(c.s.combo, kComboListPicked, static_cast<WPARAM>(index >= 0 ? c.s.current : -1), 0);
+  }
+  return 0;
+}
+
+LRESULT on_double_click(ListCall& c) {
+  if (c.s.combo != 0) return 0;
+  int index = c.item_at_point();
+  if (index >= 0) {
+    if (!multi(c.w)) choose(c.w, c.s, index, true);
+    notify(c.w, c.s, LBN_DBLCLK);
+  }
+  return 0;
+}
+
+LRESULT on_key_down(ListCall& c) {
+  key(c.w, c.s, c.wparam);
+  return 0;
+}
+
+LRESULT on_char(ListCall& c) {
+  if (c.wparam < 32 || multi(c.w)) return 0;
+  char prefix[2] = {static_cast<char>(c.wparam), 0};
+  int found = find(c.s, c.s.current, prefix, false);
+  if (found >= 0) choose(c.w, c.s, found, true);
+  return 0;
+}
+
+LRESULT on_vscroll(ListCall& c) {
+  int page = visible_count(c.w, c.s);
+  int& top = c.s.top;
+  switch (LOWORD(c.wparam)) {
+    case SB_LINEUP: top -= 1; break;
+    case SB_LINEDOWN: top += 1; break;
+    case SB_PAGEUP: top -= page; break;
+    case SB_PAGEDOWN: top += page; break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = c.count(); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: top = static_cast<SHORT>(HIWORD(c.wparam)); break;
+    default: return 0;
+  }
+  c.redraw();
+  return 0;
+}
+
+LRESULT on_add_string(ListCall& c) { return add(c.w, c.s, c.text(), -2); }
+LRESULT on_insert_string(ListCall& c) { return add(c.w, c.s, c.text(), c.index()); }
+
+LRESULT on_delete_string(ListCall& c) {
+  if (!c.valid()) return LB_ERR;
+  int i = c.index();
+  ListState& s = c.s;
+  s.items.erase(s.items.begin() + i);
+  if (s.current == i) s.current = -1;
+  else if (s.current > i) --s.current;
+  if (s.caret >= c.count()) s.caret = std::max(0, c.count() - 1);
+  c.redraw();
+  return c.count();
+}
+
+LRESULT on_reset_content(ListCall& c) {
+  c.s.items.clear();
+  c.s.current = -1;
+  c.s.caret = c.s.anchor = c.s.top = 0;
+  c.redraw();
+  return 0;
+}
+
+LRESULT on_get_count(ListCall& c) { return c.count(); }
+
+LRESULT on_get_text(ListCall& c) {
+  if (!c.valid() || c.lparam == 0) return LB_ERR;
+  const std::string& text = c.s.items[c.wparam].text;
+  std::strcpy(reinterpret_cast<char*>(c.lparam), text.c_str());
+  return static_cast<LRESULT>(text.size());
+}
+
+LRESULT on_get_text_len(ListCall& c) {
+  if (!c.valid()) return LB_ERR;
+  return static_cast<LRESULT>(c.s.items[c.wparam].text.size());
+}
+
+LRESULT on_set_cur_sel(ListCall& c) {
+  if (multi(c.w)) return LB_ERR;
+  if (!c.valid()) {
+    c.s.current = -1;
+    repaint(c.w);
+    return LB_ERR;
+  }
+  int i = c.index();
+  c.s.current = c.s.caret = c.s.anchor = i;
+  ensure_visible(c.w, c.s, i);
+  repaint(c.w);
+  return i;
+}
+
+LRESULT on_get_cur_sel(ListCall& c) {
+  if (multi(c.w)) return c.count() > 0 ? c.s.caret : LB_ERR;
+  return c.s.current;
+}
+
+LRESULT on_set_sel(ListCall& c) {
+  if (!multi(c.w)) return LB_ERR;
+  int i = static_cast<int>(c.lparam);
+  if (i == -1) {
+    for (auto& item : c.s.items) item.selected = c.wparam != 0;
+  } else if (i >= 0 && i < c.count()) {
+    c.s.items[static_cast<size_t>(i)].selected = c.wparam != 0;
+  } else {
+    return LB_ERR;
+  }
+  repaint(c.w);
+  return 0;
+}
+
+LRESULT on_get_sel(ListCall& c) {
+  if (!c.valid()) return LB_ERR;
+  if (multi(c.w)) return c.s.items[c.wparam].selected ? 1 : 0;
+  return c.index() == c.s.current ? 1 : 0;
+}
+
+LRESULT on_get_sel_count(ListCall& c) {
+  if (!multi(c.w)) return LB_ERR;
+  return std::count_if(c.s.items.begin(), c.s.items.end(), [](const ListItem& i) { return i.selected; });
+}
+
+LRESULT on_get_sel_items(ListCall& c) {
+  if (!multi(c.w) || c.lparam == 0) return LB_ERR;
+  auto* out = reinterpret_cast<INT*>(c.lparam);
+  int n = 0;
+  for (int i = 0; i < c.count() && n < c.index(); ++i) {
+    if (c.s.items[static_cast<size_t>(i)].selected) out[n++] = i;
+  }
+  return n;
+}
+
+// Marks the items from a to b (both included) as selected or not.
+void select_range(ListCall& c, int a, int b, bool select) {
+  if (a > b) std::swap(a, b);
+  for (int i = std::max(a, 0); i <= b && i < c.count(); ++i) c.s.items[static_cast<size_t>(i)].selected = select;
+  repaint(c.w);
+}
+
+LRESULT on_sel_item_range(ListCall& c) {
+  if (!multi(c.w)) return LB_ERR;
+  select_range(c, LOWORD(c.lparam), HIWORD(c.lparam), c.wparam != 0);
+  return 0;
+}
+
+LRESULT on_sel_item_range_ex(ListCall& c) {
+  if (!multi(c.w)) return LB_ERR;
+  int a = c.index(), b = static_cast<int>(c.lparam);
+  select_range(c, a, b, a <= b);
+  return 0;
+}
+
+LRESULT on_set_item_data(ListCall& c) {
+  if (!c.valid()) return LB_ERR;
+  c.s.items[c.wparam].data = static_cast<ULONG_PTR>(c.lparam);
+  return TRUE;
+}
+
+LRESULT on_get_item_data(ListCall& c) {
+  if (!c.valid()) return LB_ERR;
+  return static_cast<LRESULT>(c.s.items[c.wparam].data);
+}
+
+LRESULT on_find_string(ListCall& c) { return find(c.s, c.index(), c.text(), c.message == LB_FINDSTRINGEXACT); }
+
+LRESULT on_select_string(ListCall& c) {
+  if (multi(c.w)) return LB_ERR;
+  int i = find(c.s, c.index(), c.text(), false);
+  if (i < 0) return LB_ERR;
+  choose(c.w, c.s, i, false);
+  return i;
+}
+
+LRESULT on_set_top_index(ListCall& c) {
+  if (!c.valid() && !(c.count() == 0 && c.wparam == 0)) return LB_ERR;
+  c.s.top = c.index();
+  c.redraw();
+  return 0;
+}
+
+LRESULT on_get_top_index(ListCall& c) { return c.s.top; }
+
+LRESULT on_set_tab_stops(ListCall& c) {
+  ListState& s = c.s;
+  s.tabs.clear();
+  auto* stops = reinterpret_cast<const INT*>(c.lparam);
+  if (c.wparam == 0) {
+    set_default_tabs(c.w, s);
+  } else if (stops == nullptr) {
+    return FALSE;
+  } else if (c.wparam == 1) {
+    int each = dialog_units_x(c.w, stops[0]);
+    for (int i = 1; i <= 32 && each > 0; ++i) s.tabs.push_back(each * i);
+  } else {
+    for (WPARAM i = 0; i < c.wparam && i < 64; ++i) s.tabs.push_back(dialog_units_x(c.w, stops[i]));
+  }
+  repaint(c.w);
+  return TRUE;
+}
+
+LRESULT on_get_item_rect(ListCall& c) {
+  if (c.lparam == 0 || (!c.valid() && !(c.wparam == 0 && c.count() == 0))) return LB_ERR;
+  int h = item_height_for(c.s);
+  RECT r = client_rect(c.w);
+  int row = c.index() - c.s.top;
+  *reinterpret_cast<RECT*>(c.lparam) = RECT{0, row * h, r.right, (row + 1) * h};
+  return 1;
+}
+
+LRESULT on_set_item_height(ListCall& c) {
+  if (LOWORD(c.lparam) == 0 || LOWORD(c.lparam) > 255) return LB_ERR;
+  c.s.item_height = LOWORD(c.lparam);
+  c.redraw();
+  return 0;
+}
+
+LRESULT on_get_item_height(ListCall& c) { return item_height_for(c.s); }
+
+LRESULT on_set_caret_index(ListCall& c) {
+  if (!c.valid()) return LB_ERR;
+  c.s.caret = c.index();
+  if (!c.lparam) ensure_visible(c.w, c.s, c.s.caret);
+  repaint(c.w);
+  return 0;
+}
+
+LRESULT on_get_caret_index(ListCall& c) { return c.count() > 0 ? c.s.caret : LB_ERR; }
+
+LRESULT on_set_anchor_index(ListCall& c) {
+  if (!c.valid()) return LB_ERR;
+  c.s.anchor = c.index();
+  return 0;
+}
+
+LRESULT on_get_anchor_index(ListCall& c) { return c.s.anchor; }
+
+LRESULT on_item_from_point(ListCall& c) {
+  int index = c.item_at_point();
+  return index >= 0 ? MAKELRESULT(index, 0) : MAKELRESULT(std::max(c.count() - 1, 0), 1);
+}
+
+LRESULT on_init_storage(ListCall& c) {
+  c.s.items.reserve(c.s.items.size() + c.wparam);
+  return static_cast<LRESULT>(c.s.items.capacity());
+}
+
+constexpr MessageHandler<ListCall> kListMessages[] = {
+    {WM_CREATE, on_create},
+    {WM_SIZE, on_size},
+    {WM_GETDLGCODE, on_get_dlg_code},
+    {WM_MOUSEACTIVATE, on_mouse_activate},
+    {WM_SETFONT, on_set_font},
+    {WM_SETFOCUS, on_focus},
+    {WM_KILLFOCUS, on_focus},
+    {WM_LBUTTONDOWN, on_button_down},
+    {WM_MOUSEMOVE, on_mouse_move},
+    {WM_LBUTTONUP, on_button_up},
+    {WM_LBUTTONDBLCLK, on_double_click},
+    {WM_KEYDOWN, on_key_down},
+    {WM_CHAR, on_char},
+    {WM_VSCROLL, on_vscroll},
+    {LB_ADDSTRING, on_add_string},
+    {LB_INSERTSTRING, on_insert_string},
+    {LB_DELETESTRING, on_delete_string},
+    {LB_RESETCONTENT, on_reset_content},
+    {LB_GETCOUNT, on_get_count},
+    {LB_GETTEXT, on_get_text},
+    {LB_GETTEXTLEN, on_get_text_len},
+    {LB_SETCURSEL, on_set_cur_sel},
+    {LB_GETCURSEL, on_get_cur_sel},
+    {LB_SETSEL, on_set_sel},
+    {LB_GETSEL, on_get_sel},
+    {LB_GETSELCOUNT, on_get_sel_count},
+    {LB_GETSELITEMS, on_get_sel_items},
+    {LB_SELITEMRANGE, on_sel_item_range},
+    {LB_SELITEMRANGEEX, on_sel_item_range_ex},
+    {LB_SETITEMDATA, on_set_item_data},
+    {LB_GETITEMDATA, on_get_item_data},
+    {LB_FINDSTRING, on_find_string},
+    {LB_FINDSTRINGEXACT, on_find_string},
+    {LB_SELECTSTRING, on_select_string},
+    {LB_SETTOPINDEX, on_set_top_index},
+    {LB_GETTOPINDEX, on_get_top_index},
+    {LB_SETTABSTOPS, on_set_tab_stops},
+    {LB_GETITEMRECT, on_get_item_rect},
+    {LB_SETITEMHEIGHT, on_set_item_height},
+    {LB_GETITEMHEIGHT, on_get_item_height},
+    {LB_SETCARETINDEX, on_set_caret_index},
+    {LB_GETCARETINDEX, on_get_caret_index},
+    {LB_SETANCHORINDEX, on_set_anchor_index},
+    {LB_GETANCHORINDEX, on_get_anchor_index},
+    {LB_ITEMFROMPOINT, on_item_from_point},
+    {LB_INITSTORAGE, on_init_storage},
+};
+
 LRESULT CALLBACK list_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   auto s = control_state<ListState>(w);
   if (!s) return DefWindowProcA(w, message, wparam, lparam);
-  int count = static_cast<int>(s->items.size());
-  auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
-  switch (message) {
-    case WM_CREATE: {
-      DWORD style = style_of(w);
-      int du = dialog_units_x(w, 32);
-      for (int i = 1; i <= 16; ++i) s->tabs.push_back(du * i);
-      // The height holds whole items unless asked otherwise.
-      if (!(style & LBS_NOINTEGRALHEIGHT) && !(style & WS_POPUP)) {
-        RECT c = client_rect(w);
-        int h = item_height_for(*s);
-        int extra = static_cast<int>(c.bottom) % h;
-        if (extra > 0 && c.bottom > h) {
-          RECT wr;
-          GetWindowRect(w, &wr);
-          SetWindowPos(w, 0, 0, 0, wr.right - wr.left, wr.bottom - wr.top - extra,
-                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-      }
-      update_scroll(w, *s);
-      return 0;
-    }
-    case WM_SIZE:
-      update_scroll(w, *s);
-      return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_MOUSEACTIVATE:
-      if (s->combo != 0) return MA_NOACTIVATE;
-      return DefWindowProcA(w, message, wparam, lparam);
-    case WM_SETFONT:
-      s->font = static_cast<HFONT>(wparam);
-      update_scroll(w, *s);
-      if (lparam) repaint(w);
-      return 0;
-    case WM_SETFOCUS:
-      s->focused = true;
-      repaint(w);
-      notify(w, *s, LBN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      s->focused = false;
-      repaint(w);
-      notify(w, *s, LBN_KILLFOCUS);
-      return 0;
-    case WM_LBUTTONDOWN: {
-      if (s->combo == 0 && GetFocus() != w) SetFocus(w);
-      if (!IsWindow(w)) return 0;
-      int index = item_at(w, *s, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-      if (s->combo != 0) {
-        if (index < 0) {
-          SendMessageA(s->combo, kComboListPicked, static_cast<WPARAM>(-1), 0);
-          return 0;
-        }
-        bool changed = s->current != index;
-        choose(w, *s, index, false);
-        if (changed) SendMessageA(s->combo, kComboListPicked + 1, static_cast<WPARAM>(index), 0);
-        s->tracking = true;
-        SetCapture(w);
-        return 0;
-      }
-      mouse_select(w, *s, index, wparam, true);
-      s->tracking = true;
-      SetCapture(w);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (s->tracking && !multi(w)) {
-        int index = item_at(w, *s, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-        if (index >= 0 && index != s->current) {
-          if (s->combo != 0) {
-            choose(w, *s, index, false);
-            SendMessageA(s->combo, kComboListPicked + 1, static_cast<WPARAM>(index), 0);
-          } else {
-            mouse_select(w, *s, index, wparam, false);
-          }
-        }
-      }
-      return 0;
-    case WM_LBUTTONUP:
-      if (s->tracking) {
-        s->tracking = false;
-        ReleaseCapture();
-        if (s->combo != 0) {
-          int index = item_at(w, *s, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-          SendMessageA(s->combo, kComboListPicked, static_cast<WPARAM>(index >= 0 ? s->current : -1), 0);
-        }
-      }
-      return 0;
-    case WM_LBUTTONDBLCLK:
-      if (s->combo == 0) {
-        int index = item_at(w, *s, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-        if (index >= 0) {
-          if (!multi(w)) choose(w, *s, index, true);
-          notify(w, *s, LBN_DBLCLK);
-        }
-      }
-      return 0;
-    case WM_KEYDOWN:
-      key(w, *s, wparam);
-      return 0;
-    case WM_CHAR: {
-      if (wparam < 32 || multi(w)) return 0;
-      char prefix[2] = {static_cast<char>(wparam), 0};
-      int found = find(*s, s->current, prefix, false);
-      if (found >= 0) choose(w, *s, found, true);
-      return 0;
-    }
-    case WM_VSCROLL: {
-      int page = visible_count(w, *s);
-      switch (LOWORD(wparam)) {
-        case SB_LINEUP: s->top -= 1; break;
-        case SB_LINEDOWN: s->top += 1; break;
-        case SB_PAGEUP: s->top -= page; break;
-        case SB_PAGEDOWN: s->top += page; break;
-        case SB_TOP: s->top = 0; break;
-        case SB_BOTTOM: s->top = count; break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: s->top = static_cast<SHORT>(HIWORD(wparam)); break;
-        default: return 0;
-      }
-      update_scroll(w, *s);
-      repaint(w);
-      return 0;
-    }
-    case LB_ADDSTRING:
-      return add(w, *s, reinterpret_cast<const char*>(lparam), -2);
-    case LB_INSERTSTRING:
-      return add(w, *s, reinterpret_cast<const char*>(lparam), static_cast<int>(wparam));
-    case LB_DELETESTRING: {
-      if (!valid(wparam)) return LB_ERR;
-      int i = static_cast<int>(wparam);
-      s->items.erase(s->items.begin() + i);
-      if (s->current == i) s->current = -1;
-      else if (s->current > i) --s->current;
-      if (s->caret >= static_cast<int>(s->items.size())) s->caret = std::max(0, static_cast<int>(s->items.size()) - 1);
-      update_scroll(w, *s);
-      repaint(w);
-      return static_cast<LRESULT>(s->items.size());
-    }
-    case LB_RESETCONTENT:
-      s->items.clear();
-      s->current = -1;
-      s->caret = s->anchor = s->top = 0;
-      update_scroll(w, *s);
-      repaint(w);
-      return 0;
-    case LB_GETCOUNT:
-      return count;
-    case LB_GETTEXT:
-      if (!valid(wparam) || lparam == 0) return LB_ERR;
-      std::strcpy(reinterpret_cast<char*>(lparam), s->items[wparam].text.c_str());
-      return static_cast<LRESULT>(s->items[wparam].text.size());
-    case LB_GETTEXTLEN:
-      if (!valid(wparam)) return LB_ERR;
-      return static_cast<LRESULT>(s->items[wparam].text.size());
-    case LB_SETCURSEL: {
-      if (multi(w)) return LB_ERR;
-      int i = static_cast<int>(wparam);
-      if (i < 0 || i >= count) {
-        s->current = -1;
-        repaint(w);
-        return LB_ERR;
-      }
-      s->current = s->caret = s->anchor = i;
-      ensure_visible(w, *s, i);
-      repaint(w);
-      return i;
-    }
-    case LB_GETCURSEL:
-      if (multi(w)) return count > 0 ? s->caret : LB_ERR;
-      return s->current;
-    case LB_SETSEL: {
-      if (!multi(w)) return LB_ERR;
-      int i = static_cast<int>(lparam);
-      if (i == -1) {
-        for (auto& item : s->items) item.selected = wparam != 0;
-      } else if (i >= 0 && i < count) {
-        s->items[static_cast<size_t>(i)].selected = wparam != 0;
-      } else {
-        return LB_ERR;
-      }
-      repaint(w);
-      return 0;
-    }
-    case LB_GETSEL:
-      if (!valid(wparam)) return LB_ERR;
-      if (multi(w)) return s->items[wparam].selected ? 1 : 0;
-      return static_cast<int>(wparam) == s->current ? 1 : 0;
-    case LB_GETSELCOUNT: {
-      if (!multi(w)) return LB_ERR;
-      return std::count_if(s->items.begin(), s->items.end(), [](const ListItem& i) { return i.selected; });
-    }
-    case LB_GETSELITEMS: {
-      if (!multi(w) || lparam == 0) return LB_ERR;
-      auto* out = reinterpret_cast<INT*>(lparam);
-      int n = 0;
-      for (int i = 0; i < count && n < static_cast<int>(wparam); ++i) {
-        if (s->items[static_cast<size_t>(i)].selected) out[n++] = i;
-      }
-      return n;
-    }
-    case LB_SELITEMRANGE: {
-      if (!multi(w)) return LB_ERR;
-      int a = LOWORD(lparam), b = HIWORD(lparam);
-      if (a > b) std::swap(a, b);
-      for (int i = a; i <= b && i < count; ++i) s->items[static_cast<size_t>(i)].selected = wparam != 0;
-      repaint(w);
-      return 0;
-    }
-    case LB_SELITEMRANGEEX: {
-      if (!multi(w)) return LB_ERR;
-      int a = static_cast<int>(wparam), b = static_cast<int>(lparam);
-      bool select = a <= b;
-      if (a > b) std::swap(a, b);
-      for (int i = std::max(a, 0); i <= b && i < count; ++i) s->items[static_cast<size_t>(i)].selected = select;
-      repaint(w);
-      return 0;
-    }
-    case LB_SETITEMDATA:
-      if (!valid(wparam)) return LB_ERR;
-      s->items[wparam].data = static_cast<ULONG_PTR>(lparam);
-      return TRUE;
-    case LB_GETITEMDATA:
-      if (!valid(wparam)) return LB_ERR;
-      return static_cast<LRESULT>(s->items[wparam].data);
-    case LB_FINDSTRING:
-      return find(*s, static_cast<int>(wparam), reinterpret_cast<const char*>(lparam), false);
-    case LB_FINDSTRINGEXACT:
-      return find(*s, static_cast<int>(wparam), reinterpret_cast<const char*>(lparam), true);
-    case LB_SELECTSTRING: {
-      if (multi(w)) return LB_ERR;
-      int i = find(*s, static_cast<int>(wparam), reinterpret_cast<const char*>(lparam), false);
-      if (i < 0) return LB_ERR;
-      choose(w, *s, i, false);
-      return i;
-    }
-    case LB_SETTOPINDEX:
-      if (!valid(wparam) && !(count == 0 && wparam == 0)) return LB_ERR;
-      s->top = static_cast<int>(wparam);
-      update_scroll(w, *s);
-      repaint(w);
-      return 0;
-    case LB_GETTOPINDEX:
-      return s->top;
-    case LB_SETTABSTOPS: {
-      s->tabs.clear();
-      auto* stops = reinterpret_cast<const INT*>(lparam);
-      if (wparam == 0) {
-        int du = dialog_units_x(w, 32);
-        for (int i = 1; i <= 16; ++i) s->tabs.push_back(du * i);
-      } else if (stops == nullptr) {
-        return FALSE;
-      } else if (wparam == 1) {
-        int each = dialog_units_x(w, stops[0]);
-        for (int i = 1; i <= 32 && each > 0; ++i) s->tabs.push_back(each * i);
-      } else {
-        for (WPARAM i = 0; i < wparam && i < 64; ++i) s->tabs.push_back(dialog_units_x(w, stops[i]));
-      }
-      repaint(w);
-      return TRUE;
-    }
-    case LB_GETITEMRECT: {
-      if (lparam == 0 || (!valid(wparam) && !(wparam == 0 && count == 0))) return LB_ERR;
-      int h = item_height_for(*s);
-      RECT r = client_rect(w);
-      *reinterpret_cast<RECT*>(lparam) = RECT{0, (static_cast<int>(wparam) - s->top) * h, r.right,
-                                              (static_cast<int>(wparam) - s->top + 1) * h};
-      return 1;
-    }
-    case LB_SETITEMHEIGHT:
-      if (LOWORD(lparam) == 0 || LOWORD(lparam) > 255) return LB_ERR;
-      s->item_height = LOWORD(lparam);
-      update_scroll(w, *s);
-      repaint(w);
-      return 0;
-    case LB_GETITEMHEIGHT:
-      return item_height_for(*s);
-    case LB_SETCARETINDEX:
-      if (!valid(wparam)) return LB_ERR;
-      s->caret = static_cast<int>(wparam);
-      if (!lparam) ensure_visible(w, *s, s->caret);
-      repaint(w);
-      return 0;
-    case LB_GETCARETINDEX:
-      return count > 0 ? s->caret : LB_ERR;
-    case LB_SETANCHORINDEX:
-      if (!valid(wparam)) return LB_ERR;
-      s->anchor = static_cast<int>(wparam);
-      return 0;
-    case LB_GETANCHORINDEX:
-      return s->anchor;
-    case LB_ITEMFROMPOINT: {
-      int index = item_at(w, *s, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-      return index >= 0 ? MAKELRESULT(index, 0) : MAKELRESULT(std::max(count - 1, 0), 1);
-    }
-    case LB_INITSTORAGE:
-      s->items.reserve(s->items.size() + wparam);
-      return static_cast<LRESULT>(s->items.capacity());
-    default:
-      return default_control_proc(w, message, wparam, lparam, &s->font, [&](HDC dc) { paint(w, *s, dc); });
+  if (auto handle = handler_for(kListMessages, message)) {
+    ListCall call{w, *s, message, wparam, lparam};
+    return handle(call);
   }
+  return default_control_proc(w, message, wparam, lparam, &s->font, [&](HDC dc) { paint(w, *s, dc); });
 }
 
 }  // namespace

@@ -282,7 +282,7 @@ FileDialogAnswer file_dialog_window(const FileDialogRequest& request) {
   const ZwinDialogItem items[] = {
       {"Static", "Folder:", -1, kChild | SS_LEFT, 0, 7, 7, 30, 8},
       {"Static", "", kFolder, kChild | SS_LEFT | SS_NOPREFIX, 0, 40, 7, 200, 8},
-      {"ListBox", "", kFiles, kChild | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP | (multi ? LBS_EXTENDEDSEL : 0), 0, 7, 20, 233, 90},
+      {"ListBox", "", kFiles, static_cast<DWORD>(kChild | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP | (multi ? LBS_EXTENDEDSEL : 0)), 0, 7, 20, 233, 90},
       {"Static", "File &name:", -1, kChild | SS_LEFT, 0, 7, 116, 50, 8},
       {"Edit", "", kName, kChild | WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 0, 60, 114, 125, 12},
       {"Static", "Files of &type:", -1, kChild | SS_LEFT, 0, 7, 132, 50, 8},
