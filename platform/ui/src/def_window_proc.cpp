@@ -8,6 +8,7 @@
 #include "gdi/gdi_object.h"
 #include "nonclient.h"
 #include "display_link.h"
+#include "message_table.h"
 #include "ui_core.h"
 #include "win/ui/controls.h"
 #include "win/ui/paint.h"
@@ -75,6 +76,223 @@ void nc_scroll(HWND window, int hit, POINT screen) {
   SendMessageA(window, msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
 }
 
+// One message to the default procedure.
+struct DefCall {
+  HWND window;
+  UINT message;
+  WPARAM wparam;
+  LPARAM lparam;
+
+  POINT point() const { return POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}; }
+};
+
+LRESULT on_nc_create(DefCall& c) {
+  auto* cs = reinterpret_cast<CREATESTRUCTA*>(c.lparam);
+  UiLock lock(ui_mutex());
+  Window* w = window_of_quiet(c.window);
+  if (w != nullptr && cs != nullptr && cs->lpszName != nullptr && !IS_INTRESOURCE(cs->lpszName)) {
+    w->text = cs->lpszName;
+  }
+  return TRUE;
+}
+
+LRESULT on_nc_calc_size(DefCall& c) {
+  if (c.lparam == 0) return 0;
+  RECT* r = c.wparam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(c.lparam)->rgrc[0] : reinterpret_cast<RECT*>(c.lparam);
+  shrink_by_frame(c.window, r);
+  return 0;
+}
+
+LRESULT on_nc_hit_test(DefCall& c) { return nc_hit_test(c.window, c.point()); }
+
+LRESULT on_nc_paint(DefCall& c) {
+  HDC dc = GetWindowDC(c.window);
+  paint_frame(c.window, dc);
+  ReleaseDC(c.window, dc);
+  return 0;
+}
+
+LRESULT on_nc_activate(DefCall& c) {
+  UiLock lock(ui_mutex());
+  if (Window* w = window_of_quiet(c.window)) invalidate_frame(w);
+  return TRUE;
+}
+
+LRESULT on_paint(DefCall& c) {
+  PAINTSTRUCT ps;
+  BeginPaint(c.window, &ps);
+  EndPaint(c.window, &ps);
+  return 0;
+}
+
+LRESULT on_erase_background(DefCall& c) {
+  HBRUSH brush = 0;
+  {
+    UiLock lock(ui_mutex());
+    Window* w = window_of_quiet(c.window);
+    if (w == nullptr || !w->cls) return 0;
+    brush = w->cls->background;
+  }
+  if (brush == 0) return 0;
+  RECT r = client_rect(c.window);
+  FillRect(static_cast<HDC>(c.wparam), &r, brush);
+  return 1;
+}
+
+LRESULT on_set_text(DefCall& c) {
+  UiLock lock(ui_mutex());
+  Window* w = window_of_quiet(c.window);
+  if (w == nullptr) return FALSE;
+  const char* text = reinterpret_cast<const char*>(c.lparam);
+  w->text = text != nullptr ? text : "";
+  if ((w->style & WS_CAPTION) == WS_CAPTION) invalidate_frame(w);
+  display_note(w);
+  return TRUE;
+}
+
+LRESULT on_get_text(DefCall& c) { return get_text(c.window, c.wparam, c.lparam); }
+
+LRESULT on_get_text_length(DefCall& c) {
+  UiLock lock(ui_mutex());
+  Window* w = window_of_quiet(c.window);
+  return w != nullptr ? static_cast<LRESULT>(w->text.size()) : 0;
+}
+
+LRESULT on_close(DefCall& c) {
+  DestroyWindow(c.window);
+  return 0;
+}
+
+LRESULT on_sys_command(DefCall& c) {
+  if ((c.wparam & 0xFFF0) == SC_CLOSE) SendMessageA(c.window, WM_CLOSE, 0, 0);
+  return 0;
+}
+
+// A moved or sized window tells itself, unless the move said not to.
+LRESULT on_window_pos_changed(DefCall& c) {
+  auto* pos = reinterpret_cast<WINDOWPOS*>(c.lparam);
+  if (pos == nullptr) return 0;
+  RECT client{};
+  POINT origin{};
+  {
+    UiLock lock(ui_mutex());
+    Window* w = window_of_quiet(c.window);
+    if (w == nullptr) return 0;
+    client = w->client;
+    origin = POINT{w->rect.left + client.left, w->rect.top + client.top};
+  }
+  if (!(pos->flags & 0x1000)) SendMessageA(c.window, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+  if (!(pos->flags & 0x0800)) {
+    SendMessageA(c.window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right - client.left, client.bottom - client.top));
+  }
+  return 0;
+}
+
+LRESULT on_activate(DefCall& c) {
+  if (LOWORD(c.wparam) != WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus == 0 || (focus != c.window && !IsChild(c.window, focus))) SetFocus(c.window);
+  }
+  return 0;
+}
+
+// A child asks its parent first.
+LRESULT on_mouse_activate(DefCall& c) {
+  HWND parent = 0;
+  {
+    UiLock lock(ui_mutex());
+    Window* w = window_of_quiet(c.window);
+    if (w != nullptr && (w->style & WS_CHILD) && w->parent != nullptr) parent = w->parent->handle;
+  }
+  if (parent != 0) {
+    LRESULT r = SendMessageA(parent, WM_MOUSEACTIVATE, c.wparam, c.lparam);
+    if (r != 0) return r;
+  }
+  return MA_ACTIVATE;
+}
+
+LRESULT on_cancel_mode(DefCall& c) {
+  if (GetCapture() == c.window) ReleaseCapture();
+  return 0;
+}
+
+LRESULT on_set_redraw(DefCall& c) {
+  UiLock lock(ui_mutex());
+  Window* w = window_of_quiet(c.window);
+  if (w == nullptr) return 0;
+  bool on = c.wparam != 0;
+  if (w->redraw != on) {
+    w->redraw = on;
+    layout_changed();
+  }
+  return 0;
+}
+
+// The colours a control is drawn in: window text on a system background.
+template <int Background>
+LRESULT on_control_colour(DefCall& c) {
+  HDC dc = static_cast<HDC>(c.wparam);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(Background));
+  return static_cast<LRESULT>(GetSysColorBrush(Background));
+}
+
+LRESULT on_nc_button_down(DefCall& c) {
+  if (c.wparam == HTVSCROLL || c.wparam == HTHSCROLL) {
+    nc_scroll(c.window, static_cast<int>(c.wparam), c.point());
+  } else if (c.wparam == HTCLOSE) {
+    SendMessageA(c.window, WM_SYSCOMMAND, SC_CLOSE, c.lparam);
+  } else if (c.wparam == HTCAPTION && c.message == WM_NCLBUTTONDOWN &&
+             !(GetWindowLongA(c.window, GWL_STYLE) & WS_CHILD)) {
+    caption_drag_begin(c.window, c.point());
+  }
+  return 0;
+}
+
+// Every message not named here answers 0.
+constexpr MessageHandler<DefCall> kDefaultMessages[] = {
+    {WM_NCCREATE, on_nc_create},
+    {WM_NCCALCSIZE, on_nc_calc_size},
+    {WM_NCHITTEST, on_nc_hit_test},
+    {WM_NCPAINT, on_nc_paint},
+    {WM_NCACTIVATE, on_nc_activate},
+    {WM_PAINT, on_paint},
+    {WM_ERASEBKGND, on_erase_background},
+    {WM_SETTEXT, on_set_text},
+    {WM_GETTEXT, on_get_text},
+    {WM_GETTEXTLENGTH, on_get_text_length},
+    {WM_CLOSE, on_close},
+    {WM_SYSCOMMAND, on_sys_command},
+    {WM_WINDOWPOSCHANGED, on_window_pos_changed},
+    {WM_ACTIVATE, on_activate},
+    {WM_MOUSEACTIVATE, on_mouse_activate},
+    {WM_CANCELMODE, on_cancel_mode},
+    {WM_SETREDRAW, on_set_redraw},
+    {WM_CTLCOLORMSGBOX, on_control_colour<COLOR_BTNFACE>},
+    {WM_CTLCOLORDLG, on_control_colour<COLOR_BTNFACE>},
+    {WM_CTLCOLORSTATIC, on_control_colour<COLOR_BTNFACE>},
+    {WM_CTLCOLORBTN, on_control_colour<COLOR_BTNFACE>},
+    {WM_CTLCOLOREDIT, on_control_colour<COLOR_WINDOW>},
+    {WM_CTLCOLORLISTBOX, on_control_colour<COLOR_WINDOW>},
+    {WM_CTLCOLORSCROLLBAR, on_control_colour<COLOR_SCROLLBAR>},
+    {WM_NCLBUTTONDOWN, on_nc_button_down},
+    {WM_NCLBUTTONDBLCLK, on_nc_button_down},
+};
+
+// The messages a caption drag in progress takes.
+bool in_caption_drag(HWND window, UINT message, WPARAM wparam) {
+  switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_KEYDOWN:
+    case WM_CAPTURECHANGED:
+    case WM_NCDESTROY:
+      return caption_drag_message(window, message, wparam);
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 }  // namespace zwin::ui
 
@@ -83,179 +301,11 @@ using namespace zwin::ui;
 extern "C" {
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONUP:
-    case WM_KEYDOWN:
-    case WM_CAPTURECHANGED:
-    case WM_NCDESTROY:
-      if (caption_drag_message(window, message, wparam)) return 0;
-      break;
-    default:
-      break;
-  }
-  switch (message) {
-    case WM_NCCREATE: {
-      auto* cs = reinterpret_cast<CREATESTRUCTA*>(lparam);
-      UiLock lock(ui_mutex());
-      Window* w = window_of_quiet(window);
-      if (w != nullptr && cs != nullptr && cs->lpszName != nullptr && !IS_INTRESOURCE(cs->lpszName)) {
-        w->text = cs->lpszName;
-      }
-      return TRUE;
-    }
-    case WM_NCCALCSIZE: {
-      if (lparam == 0) return 0;
-      RECT* r = wparam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0] : reinterpret_cast<RECT*>(lparam);
-      shrink_by_frame(window, r);
-      return 0;
-    }
-    case WM_NCHITTEST:
-      return nc_hit_test(window, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-    case WM_NCPAINT: {
-      HDC dc = GetWindowDC(window);
-      paint_frame(window, dc);
-      ReleaseDC(window, dc);
-      return 0;
-    }
-    case WM_NCACTIVATE: {
-      UiLock lock(ui_mutex());
-      if (Window* w = window_of_quiet(window)) invalidate_frame(w);
-      return TRUE;
-    }
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(window, &ps);
-      EndPaint(window, &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND: {
-      HBRUSH brush = 0;
-      {
-        UiLock lock(ui_mutex());
-        Window* w = window_of_quiet(window);
-        if (w == nullptr || !w->cls) return 0;
-        brush = w->cls->background;
-      }
-      if (brush == 0) return 0;
-      RECT r = client_rect(window);
-      FillRect(static_cast<HDC>(wparam), &r, brush);
-      return 1;
-    }
-    case WM_SETTEXT: {
-      UiLock lock(ui_mutex());
-      Window* w = window_of_quiet(window);
-      if (w == nullptr) return FALSE;
-      const char* text = reinterpret_cast<const char*>(lparam);
-      w->text = text != nullptr ? text : "";
-      if ((w->style & WS_CAPTION) == WS_CAPTION) invalidate_frame(w);
-      display_note(w);
-      return TRUE;
-    }
-    case WM_GETTEXT:
-      return get_text(window, wparam, lparam);
-    case WM_GETTEXTLENGTH: {
-      UiLock lock(ui_mutex());
-      Window* w = window_of_quiet(window);
-      return w != nullptr ? static_cast<LRESULT>(w->text.size()) : 0;
-    }
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 0;
-    case WM_SYSCOMMAND:
-      if ((wparam & 0xFFF0) == SC_CLOSE) SendMessageA(window, WM_CLOSE, 0, 0);
-      return 0;
-    case WM_WINDOWPOSCHANGED: {
-      auto* pos = reinterpret_cast<WINDOWPOS*>(lparam);
-      if (pos == nullptr) return 0;
-      RECT client{};
-      POINT origin{};
-      {
-        UiLock lock(ui_mutex());
-        Window* w = window_of_quiet(window);
-        if (w == nullptr) return 0;
-        client = w->client;
-        origin = POINT{w->rect.left + client.left, w->rect.top + client.top};
-      }
-      if (!(pos->flags & 0x1000)) SendMessageA(window, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
-      if (!(pos->flags & 0x0800)) {
-        SendMessageA(window, WM_SIZE, SIZE_RESTORED,
-                     MAKELPARAM(client.right - client.left, client.bottom - client.top));
-      }
-      return 0;
-    }
-    case WM_ACTIVATE:
-      if (LOWORD(wparam) != WA_INACTIVE) {
-        HWND focus = GetFocus();
-        if (focus == 0 || (focus != window && !IsChild(window, focus))) SetFocus(window);
-      }
-      return 0;
-    case WM_MOUSEACTIVATE: {
-      HWND parent = 0;
-      {
-        UiLock lock(ui_mutex());
-        Window* w = window_of_quiet(window);
-        if (w != nullptr && (w->style & WS_CHILD) && w->parent != nullptr) parent = w->parent->handle;
-      }
-      if (parent != 0) {
-        LRESULT r = SendMessageA(parent, WM_MOUSEACTIVATE, wparam, lparam);
-        if (r != 0) return r;
-      }
-      return MA_ACTIVATE;
-    }
-    case WM_CANCELMODE:
-      if (GetCapture() == window) ReleaseCapture();
-      return 0;
-    case WM_SETREDRAW: {
-      UiLock lock(ui_mutex());
-      Window* w = window_of_quiet(window);
-      if (w == nullptr) return 0;
-      bool on = wparam != 0;
-      if (w->redraw != on) {
-        w->redraw = on;
-        layout_changed();
-      }
-      return 0;
-    }
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN: {
-      HDC dc = static_cast<HDC>(wparam);
-      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      return static_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    }
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX: {
-      HDC dc = static_cast<HDC>(wparam);
-      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-      SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-      return static_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-    }
-    case WM_CTLCOLORSCROLLBAR: {
-      HDC dc = static_cast<HDC>(wparam);
-      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-      SetBkColor(dc, GetSysColor(COLOR_SCROLLBAR));
-      return static_cast<LRESULT>(GetSysColorBrush(COLOR_SCROLLBAR));
-    }
-    case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK:
-      if (wparam == HTVSCROLL || wparam == HTHSCROLL) {
-        nc_scroll(window, static_cast<int>(wparam), POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-      } else if (wparam == HTCLOSE) {
-        SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, lparam);
-      } else if (wparam == HTCAPTION && message == WM_NCLBUTTONDOWN && !(GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) {
-        caption_drag_begin(window, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-      }
-      return 0;
-    case WM_SHOWWINDOW:
-    case WM_GETDLGCODE:
-    case WM_GETFONT:
-    case WM_SETFONT:
-    default:
-      return 0;
-  }
+  if (in_caption_drag(window, message, wparam)) return 0;
+  auto handle = handler_for(kDefaultMessages, message);
+  if (handle == nullptr) return 0;
+  DefCall call{window, message, wparam, lparam};
+  return handle(call);
 }
 
 }  // extern "C"
