@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "../message_table.h"
 #include "../nonclient.h"
 #include "control_draw.h"
 
@@ -51,118 +52,159 @@ void send_scroll(HWND w, int code, int pos) {
   SendMessageA(parent, vertical(w) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, pos), static_cast<LPARAM>(w));
 }
 
+// One message to the scroll-bar control.
+struct BarCall {
+  HWND w;
+  BarState& s;
+  UINT message;
+  WPARAM wparam;
+  LPARAM lparam;
+};
+
+LRESULT on_get_dlg_code(BarCall&) { return DLGC_WANTARROWS; }
+
+// A press on an arrow or the track scrolls at once and repeats while held;
+// a press on the thumb starts tracking it.
+LRESULT on_button_down(BarCall& c) {
+  POINT p{GET_X_LPARAM(c.lparam), GET_Y_LPARAM(c.lparam)};
+  int part = scroll_bar_part(client_rect(c.w), vertical(c.w), c.s.bar, p);
+  if (part < 0) return 0;
+  SetCapture(c.w);
+  c.s.pressed = part;
+  if (part == SB_THUMBTRACK) {
+    c.s.tracking_thumb = true;
+    c.s.bar.track_pos = c.s.bar.pos;
+    return 0;
+  }
+  send_scroll(c.w, part, 0);
+  SetTimer(c.w, kRepeatTimer, 400, nullptr);
+  return 0;
+}
+
+LRESULT on_timer(BarCall& c) {
+  if (c.wparam == kRepeatTimer && c.s.pressed >= 0 && !c.s.tracking_thumb) {
+    SetTimer(c.w, kRepeatTimer, 50, nullptr);
+    send_scroll(c.w, c.s.pressed, 0);
+  }
+  return 0;
+}
+
+LRESULT on_mouse_move(BarCall& c) {
+  if (!c.s.tracking_thumb) return 0;
+  int along = vertical(c.w) ? GET_Y_LPARAM(c.lparam) : GET_X_LPARAM(c.lparam);
+  int pos = scroll_pos_at(client_rect(c.w), vertical(c.w), c.s.bar, along);
+  if (pos != c.s.bar.track_pos) {
+    c.s.bar.track_pos = pos;
+    send_scroll(c.w, SB_THUMBTRACK, pos);
+  }
+  return 0;
+}
+
+// The press ends: a thumb let go (not cancelled) says where it ended.
+LRESULT on_button_up(BarCall& c) {
+  if (c.s.pressed < 0) return 0;
+  KillTimer(c.w, kRepeatTimer);
+  if (GetCapture() == c.w) ReleaseCapture();
+  bool thumb = c.s.tracking_thumb;
+  c.s.pressed = -1;
+  c.s.tracking_thumb = false;
+  if (thumb && c.message == WM_LBUTTONUP) send_scroll(c.w, SB_THUMBPOSITION, c.s.bar.track_pos);
+  send_scroll(c.w, SB_ENDSCROLL, 0);
+  return 0;
+}
+
+LRESULT on_key_down(BarCall& c) {
+  int code = -1;
+  switch (c.wparam) {
+    case VK_UP:
+    case VK_LEFT: code = SB_LINEUP; break;
+    case VK_DOWN:
+    case VK_RIGHT: code = SB_LINEDOWN; break;
+    case VK_PRIOR: code = SB_PAGEUP; break;
+    case VK_NEXT: code = SB_PAGEDOWN; break;
+    case VK_HOME: code = SB_TOP; break;
+    case VK_END: code = SB_BOTTOM; break;
+    default: return 0;
+  }
+  send_scroll(c.w, code, 0);
+  send_scroll(c.w, SB_ENDSCROLL, 0);
+  return 0;
+}
+
+LRESULT on_set_pos(BarCall& c) {
+  int old = c.s.bar.pos;
+  c.s.bar.pos = clamp_pos(c.s.bar, static_cast<int>(c.wparam));
+  if (c.lparam) repaint(c.w);
+  return old;
+}
+
+LRESULT on_get_pos(BarCall& c) { return c.s.bar.pos; }
+
+LRESULT on_set_range(BarCall& c) {
+  int old = c.s.bar.pos;
+  SCROLLINFO info{sizeof info, SIF_RANGE, static_cast<int>(c.wparam), static_cast<int>(c.lparam), 0, 0, 0};
+  apply_info(c.s.bar, info);
+  if (c.message == SBM_SETRANGEREDRAW) repaint(c.w);
+  return old;
+}
+
+LRESULT on_get_range(BarCall& c) {
+  if (c.wparam != 0) *reinterpret_cast<LPINT>(c.wparam) = c.s.bar.min;
+  if (c.lparam != 0) *reinterpret_cast<LPINT>(c.lparam) = c.s.bar.max;
+  return 0;
+}
+
+LRESULT on_set_scroll_info(BarCall& c) {
+  auto* info = reinterpret_cast<const SCROLLINFO*>(c.lparam);
+  if (info == nullptr) return c.s.bar.pos;
+  int pos = apply_info(c.s.bar, *info);
+  if (c.wparam) repaint(c.w);
+  return pos;
+}
+
+LRESULT on_get_scroll_info(BarCall& c) {
+  auto* info = reinterpret_cast<SCROLLINFO*>(c.lparam);
+  if (info == nullptr) return FALSE;
+  fill_info(c.s.bar, info);
+  return TRUE;
+}
+
+LRESULT on_enable_arrows(BarCall& c) {
+  c.s.bar.disabled_arrows = static_cast<UINT>(c.wparam);
+  repaint(c.w);
+  return TRUE;
+}
+
+constexpr MessageHandler<BarCall> kBarMessages[] = {
+    {WM_GETDLGCODE, on_get_dlg_code},
+    {WM_LBUTTONDOWN, on_button_down},
+    {WM_LBUTTONDBLCLK, on_button_down},
+    {WM_TIMER, on_timer},
+    {WM_MOUSEMOVE, on_mouse_move},
+    {WM_LBUTTONUP, on_button_up},
+    {WM_CANCELMODE, on_button_up},
+    {WM_KEYDOWN, on_key_down},
+    {SBM_SETPOS, on_set_pos},
+    {SBM_GETPOS, on_get_pos},
+    {SBM_SETRANGE, on_set_range},
+    {SBM_SETRANGEREDRAW, on_set_range},
+    {SBM_GETRANGE, on_get_range},
+    {SBM_SETSCROLLINFO, on_set_scroll_info},
+    {SBM_GETSCROLLINFO, on_get_scroll_info},
+    {SBM_ENABLE_ARROWS, on_enable_arrows},
+};
+
 LRESULT CALLBACK scrollbar_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   auto s = control_state<BarState>(w);
   if (!s) return DefWindowProcA(w, message, wparam, lparam);
-  switch (message) {
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-      RECT r = client_rect(w);
-      int part = scroll_bar_part(r, vertical(w), s->bar, p);
-      if (part < 0) return 0;
-      SetCapture(w);
-      s->pressed = part;
-      if (part == SB_THUMBTRACK) {
-        s->tracking_thumb = true;
-        s->bar.track_pos = s->bar.pos;
-        return 0;
-      }
-      send_scroll(w, part, 0);
-      SetTimer(w, kRepeatTimer, 400, nullptr);
-      return 0;
-    }
-    case WM_TIMER:
-      if (wparam == kRepeatTimer && s->pressed >= 0 && !s->tracking_thumb) {
-        SetTimer(w, kRepeatTimer, 50, nullptr);
-        send_scroll(w, s->pressed, 0);
-      }
-      return 0;
-    case WM_MOUSEMOVE:
-      if (s->tracking_thumb) {
-        RECT r = client_rect(w);
-        int along = vertical(w) ? GET_Y_LPARAM(lparam) : GET_X_LPARAM(lparam);
-        int pos = scroll_pos_at(r, vertical(w), s->bar, along);
-        if (pos != s->bar.track_pos) {
-          s->bar.track_pos = pos;
-          send_scroll(w, SB_THUMBTRACK, pos);
-        }
-      }
-      return 0;
-    case WM_LBUTTONUP:
-    case WM_CANCELMODE:
-      if (s->pressed >= 0) {
-        KillTimer(w, kRepeatTimer);
-        if (GetCapture() == w) ReleaseCapture();
-        bool thumb = s->tracking_thumb;
-        s->pressed = -1;
-        s->tracking_thumb = false;
-        if (thumb && message == WM_LBUTTONUP) send_scroll(w, SB_THUMBPOSITION, s->bar.track_pos);
-        send_scroll(w, SB_ENDSCROLL, 0);
-      }
-      return 0;
-    case WM_KEYDOWN: {
-      int code = -1;
-      switch (wparam) {
-        case VK_UP:
-        case VK_LEFT: code = SB_LINEUP; break;
-        case VK_DOWN:
-        case VK_RIGHT: code = SB_LINEDOWN; break;
-        case VK_PRIOR: code = SB_PAGEUP; break;
-        case VK_NEXT: code = SB_PAGEDOWN; break;
-        case VK_HOME: code = SB_TOP; break;
-        case VK_END: code = SB_BOTTOM; break;
-        default: return 0;
-      }
-      send_scroll(w, code, 0);
-      send_scroll(w, SB_ENDSCROLL, 0);
-      return 0;
-    }
-    case SBM_SETPOS: {
-      int old = s->bar.pos;
-      s->bar.pos = clamp_pos(s->bar, static_cast<int>(wparam));
-      if (lparam) repaint(w);
-      return old;
-    }
-    case SBM_GETPOS:
-      return s->bar.pos;
-    case SBM_SETRANGE:
-    case SBM_SETRANGEREDRAW: {
-      int old = s->bar.pos;
-      SCROLLINFO info{sizeof info, SIF_RANGE, static_cast<int>(wparam), static_cast<int>(lparam), 0, 0, 0};
-      apply_info(s->bar, info);
-      if (message == SBM_SETRANGEREDRAW) repaint(w);
-      return old;
-    }
-    case SBM_GETRANGE:
-      if (wparam != 0) *reinterpret_cast<LPINT>(wparam) = s->bar.min;
-      if (lparam != 0) *reinterpret_cast<LPINT>(lparam) = s->bar.max;
-      return 0;
-    case SBM_SETSCROLLINFO: {
-      auto* info = reinterpret_cast<const SCROLLINFO*>(lparam);
-      if (info == nullptr) return s->bar.pos;
-      int pos = apply_info(s->bar, *info);
-      if (wparam) repaint(w);
-      return pos;
-    }
-    case SBM_GETSCROLLINFO: {
-      auto* info = reinterpret_cast<SCROLLINFO*>(lparam);
-      if (info == nullptr) return FALSE;
-      fill_info(s->bar, info);
-      return TRUE;
-    }
-    case SBM_ENABLE_ARROWS:
-      s->bar.disabled_arrows = static_cast<UINT>(wparam);
-      repaint(w);
-      return TRUE;
-    default:
-      return default_control_proc(w, message, wparam, lparam, nullptr, [&](HDC dc) {
-        control_colours(w, dc, WM_CTLCOLORSCROLLBAR);
-        draw_scroll_bar(dc, client_rect(w), vertical(w), s->bar, IsWindowEnabled(w) != FALSE);
-      });
+  if (auto handle = handler_for(kBarMessages, message)) {
+    BarCall call{w, *s, message, wparam, lparam};
+    return handle(call);
   }
+  return default_control_proc(w, message, wparam, lparam, nullptr, [&](HDC dc) {
+    control_colours(w, dc, WM_CTLCOLORSCROLLBAR);
+    draw_scroll_bar(dc, client_rect(w), vertical(w), s->bar, IsWindowEnabled(w) != FALSE);
+  });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "../message_table.h"
 #include "dialog_internal.h"
 #include "win/error.h"
 #include "win/system.h"
@@ -193,6 +194,162 @@ bool dialog_key(HWND dialog, MSG* msg) {
 
 bool in_group_start(HWND w) { return (style_of(w) & WS_GROUP) != 0; }
 
+// One message the dialog's own procedure left to the default.
+struct DlgCall {
+  HWND dialog;
+  UINT message;
+  WPARAM wparam;
+  LPARAM lparam;
+};
+
+// Messages whose answer is what the dialog's procedure returned, not the
+// result it set.
+bool answers_directly(UINT message) {
+  switch (message) {
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+    case WM_COMPAREITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_INITDIALOG:
+      return true;
+    default:
+      return false;
+  }
+}
+
+LRESULT on_erase_background(DlgCall& c) {
+  auto brush = static_cast<HBRUSH>(SendMessageA(c.dialog, WM_CTLCOLORDLG, c.wparam, static_cast<LPARAM>(c.dialog)));
+  if (brush == 0) brush = GetSysColorBrush(COLOR_BTNFACE);
+  RECT r;
+  GetClientRect(c.dialog, &r);
+  FillRect(static_cast<HDC>(c.wparam), &r, brush);
+  return 1;
+}
+
+LRESULT on_close(DlgCall& c) {
+  command(c.dialog, IDCANCEL);
+  return 0;
+}
+
+// The focus comes back to the control that had it, or to the first tab stop.
+LRESULT on_set_focus(DlgCall& c) {
+  HWND saved = 0;
+  {
+    UiLock lock(ui_mutex());
+    if (DialogState* s = dialog_state(c.dialog)) saved = s->saved_focus;
+  }
+  HWND focus = GetFocus();
+  if (focus != 0 && focus != c.dialog && IsChild(c.dialog, focus)) return 0;
+  if (saved == 0 || !IsChild(c.dialog, saved) || !usable(saved)) saved = GetNextDlgTabItem(c.dialog, 0, FALSE);
+  if (saved != 0) focus_control(c.dialog, saved);
+  return 0;
+}
+
+// A dialog made inactive keeps its focused control for its return.
+LRESULT on_activate(DlgCall& c) {
+  if (LOWORD(c.wparam) != WA_INACTIVE) return on_set_focus(c);
+  HWND focus = GetFocus();
+  UiLock lock(ui_mutex());
+  if (DialogState* s = dialog_state(c.dialog); s != nullptr && focus != 0 && IsChild(c.dialog, focus)) {
+    s->saved_focus = focus;
+  }
+  return 0;
+}
+
+LRESULT on_next_control(DlgCall& c) {
+  HWND target;
+  if (LOWORD(c.lparam)) {
+    target = static_cast<HWND>(c.wparam);
+  } else {
+    HWND from = direct_child(c.dialog, GetFocus());
+    target = GetNextDlgTabItem(c.dialog, from, c.wparam != 0);
+  }
+  if (target != 0 && IsChild(c.dialog, target)) focus_control(c.dialog, target);
+  return 0;
+}
+
+LRESULT on_get_default_id(DlgCall& c) {
+  int id = 0;
+  {
+    UiLock lock(ui_mutex());
+    if (DialogState* s = dialog_state(c.dialog)) id = s->default_id;
+  }
+  if (id != 0) return MAKELONG(id, DC_HASDEFID);
+  for (HWND child : children_of(c.dialog)) {
+    if ((style_of(child) & BS_TYPEMASK) == BS_DEFPUSHBUTTON && is_push_button(child)) {
+      return MAKELONG(GetDlgCtrlID(child), DC_HASDEFID);
+    }
+  }
+  return 0;
+}
+
+LRESULT on_set_default_id(DlgCall& c) {
+  {
+    UiLock lock(ui_mutex());
+    if (DialogState* s = dialog_state(c.dialog)) s->default_id = static_cast<int>(c.wparam);
+  }
+  HWND focus = GetFocus();
+  show_default(c.dialog, focus != 0 && IsChild(c.dialog, focus) && is_push_button(focus) ? focus : 0);
+  return TRUE;
+}
+
+LRESULT on_get_font(DlgCall& c) {
+  UiLock lock(ui_mutex());
+  DialogState* s = dialog_state(c.dialog);
+  return s != nullptr ? static_cast<LRESULT>(s->font) : 0;
+}
+
+LRESULT on_set_font(DlgCall& c) {
+  UiLock lock(ui_mutex());
+  if (DialogState* s = dialog_state(c.dialog)) {
+    if (s->own_font && s->font != static_cast<HFONT>(c.wparam)) {
+      // A font set from outside replaces the template's own.
+      DeleteObject(s->font);
+      s->own_font = false;
+    }
+    s->font = static_cast<HFONT>(c.wparam);
+  }
+  return 0;
+}
+
+LRESULT on_nc_destroy(DlgCall& c) {
+  HFONT font = 0;
+  {
+    UiLock lock(ui_mutex());
+    if (DialogState* s = dialog_state(c.dialog); s != nullptr && s->own_font) {
+      font = s->font;
+      s->own_font = false;
+    }
+  }
+  if (font != 0) DeleteObject(font);
+  return DefWindowProcA(c.dialog, c.message, c.wparam, c.lparam);
+}
+
+LRESULT answer_nothing(DlgCall&) { return 0; }
+
+constexpr MessageHandler<DlgCall> kDialogMessages[] = {
+    {WM_ERASEBKGND, on_erase_background},
+    {WM_CLOSE, on_close},
+    {WM_ACTIVATE, on_activate},
+    {WM_SETFOCUS, on_set_focus},
+    {WM_NEXTDLGCTL, on_next_control},
+    {DM_GETDEFID, on_get_default_id},
+    {DM_SETDEFID, on_set_default_id},
+    {WM_GETFONT, on_get_font},
+    {WM_SETFONT, on_set_font},
+    {WM_NCDESTROY, on_nc_destroy},
+    {WM_SHOWWINDOW, answer_nothing},
+    {WM_ENTERIDLE, answer_nothing},
+    {WM_COMMAND, answer_nothing},
+    {WM_INITDIALOG, answer_nothing},
+};
+
 }  // namespace
 
 HWND dialog_of(HWND window) {
@@ -217,129 +374,11 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 0);
   INT_PTR handled = proc != nullptr ? proc(dialog, message, wparam, lparam) : 0;
   if (!IsWindow(dialog)) return handled;
-  if (handled != 0) {
-    switch (message) {
-      case WM_CTLCOLORMSGBOX:
-      case WM_CTLCOLOREDIT:
-      case WM_CTLCOLORLISTBOX:
-      case WM_CTLCOLORBTN:
-      case WM_CTLCOLORDLG:
-      case WM_CTLCOLORSCROLLBAR:
-      case WM_CTLCOLORSTATIC:
-      case WM_COMPAREITEM:
-      case WM_VKEYTOITEM:
-      case WM_CHARTOITEM:
-      case WM_INITDIALOG:
-        return handled;
-      default:
-        return GetWindowLongPtrA(dialog, DWLP_MSGRESULT);
-    }
-  }
-  switch (message) {
-    case WM_ERASEBKGND: {
-      auto brush = static_cast<HBRUSH>(SendMessageA(dialog, WM_CTLCOLORDLG, wparam, static_cast<LPARAM>(dialog)));
-      if (brush == 0) brush = GetSysColorBrush(COLOR_BTNFACE);
-      RECT r;
-      GetClientRect(dialog, &r);
-      FillRect(static_cast<HDC>(wparam), &r, brush);
-      return 1;
-    }
-    case WM_CLOSE:
-      command(dialog, IDCANCEL);
-      return 0;
-    case WM_ACTIVATE:
-      if (LOWORD(wparam) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        UiLock lock(ui_mutex());
-        if (DialogState* s = dialog_state(dialog); s != nullptr && focus != 0 && IsChild(dialog, focus)) {
-          s->saved_focus = focus;
-        }
-        return 0;
-      }
-      [[fallthrough]];
-    case WM_SETFOCUS: {
-      HWND saved = 0;
-      {
-        UiLock lock(ui_mutex());
-        if (DialogState* s = dialog_state(dialog)) saved = s->saved_focus;
-      }
-      HWND focus = GetFocus();
-      if (focus != 0 && focus != dialog && IsChild(dialog, focus)) return 0;
-      if (saved == 0 || !IsChild(dialog, saved) || !usable(saved)) saved = GetNextDlgTabItem(dialog, 0, FALSE);
-      if (saved != 0) focus_control(dialog, saved);
-      return 0;
-    }
-    case WM_NEXTDLGCTL: {
-      HWND target;
-      if (LOWORD(lparam)) {
-        target = static_cast<HWND>(wparam);
-      } else {
-        HWND from = direct_child(dialog, GetFocus());
-        target = GetNextDlgTabItem(dialog, from, wparam != 0);
-      }
-      if (target != 0 && (IsChild(dialog, target))) focus_control(dialog, target);
-      return 0;
-    }
-    case DM_GETDEFID: {
-      int id = 0;
-      {
-        UiLock lock(ui_mutex());
-        if (DialogState* s = dialog_state(dialog)) id = s->default_id;
-      }
-      if (id != 0) return MAKELONG(id, DC_HASDEFID);
-      for (HWND c : children_of(dialog)) {
-        if ((style_of(c) & BS_TYPEMASK) == BS_DEFPUSHBUTTON && is_push_button(c)) {
-          return MAKELONG(GetDlgCtrlID(c), DC_HASDEFID);
-        }
-      }
-      return 0;
-    }
-    case DM_SETDEFID: {
-      {
-        UiLock lock(ui_mutex());
-        if (DialogState* s = dialog_state(dialog)) s->default_id = static_cast<int>(wparam);
-      }
-      HWND focus = GetFocus();
-      show_default(dialog, focus != 0 && IsChild(dialog, focus) && is_push_button(focus) ? focus : 0);
-      return TRUE;
-    }
-    case WM_GETFONT: {
-      UiLock lock(ui_mutex());
-      DialogState* s = dialog_state(dialog);
-      return s != nullptr ? static_cast<LRESULT>(s->font) : 0;
-    }
-    case WM_SETFONT: {
-      UiLock lock(ui_mutex());
-      if (DialogState* s = dialog_state(dialog)) {
-        if (s->own_font && s->font != static_cast<HFONT>(wparam)) {
-          // A font set from outside replaces the template's own.
-          DeleteObject(s->font);
-          s->own_font = false;
-        }
-        s->font = static_cast<HFONT>(wparam);
-      }
-      return 0;
-    }
-    case WM_NCDESTROY: {
-      HFONT font = 0;
-      {
-        UiLock lock(ui_mutex());
-        if (DialogState* s = dialog_state(dialog); s != nullptr && s->own_font) {
-          font = s->font;
-          s->own_font = false;
-        }
-      }
-      if (font != 0) DeleteObject(font);
-      return DefWindowProcA(dialog, message, wparam, lparam);
-    }
-    case WM_SHOWWINDOW:
-    case WM_ENTERIDLE:
-    case WM_COMMAND:
-    case WM_INITDIALOG:
-      return 0;
-    default:
-      return DefWindowProcA(dialog, message, wparam, lparam);
-  }
+  if (handled != 0) return answers_directly(message) ? handled : GetWindowLongPtrA(dialog, DWLP_MSGRESULT);
+  auto handle = handler_for(kDialogMessages, message);
+  if (handle == nullptr) return DefWindowProcA(dialog, message, wparam, lparam);
+  DlgCall call{dialog, message, wparam, lparam};
+  return handle(call);
 }
 
 BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
