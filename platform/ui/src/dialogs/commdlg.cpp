@@ -100,26 +100,146 @@ std::string windows_folder() {
   return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string("C:\\WINDOWS");
 }
 
-BOOL file_dialog(LPOPENFILENAMEA ofn, bool save) {
-  t_error = 0;
-  if (ofn == nullptr) return fail(CDERR_INITIALIZATION);
+// The error a request's structure earns before any dialog, or 0.
+DWORD request_error(const OPENFILENAMEA* ofn) {
+  if (ofn == nullptr) return CDERR_INITIALIZATION;
   if (ofn->lStructSize != sizeof(OPENFILENAMEA) && ofn->lStructSize != OPENFILENAME_SIZE_VERSION_400A) {
-    return fail(CDERR_STRUCTSIZE);
+    return CDERR_STRUCTSIZE;
   }
-  if (ofn->lpstrFile == nullptr) return fail(CDERR_INITIALIZATION);
-  if (ofn->nMaxFile == 0) return fail(FNERR_BUFFERTOOSMALL);
-  if ((ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook == nullptr) return fail(CDERR_NOHOOK);
-  if ((ofn->Flags & OFN_ENABLETEMPLATE) && ofn->lpTemplateName == nullptr) return fail(CDERR_NOTEMPLATE);
+  if (ofn->lpstrFile == nullptr) return CDERR_INITIALIZATION;
+  if (ofn->nMaxFile == 0) return FNERR_BUFFERTOOSMALL;
+  if ((ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook == nullptr) return CDERR_NOHOOK;
+  if ((ofn->Flags & OFN_ENABLETEMPLATE) && ofn->lpTemplateName == nullptr) return CDERR_NOTEMPLATE;
+  return 0;
+}
+
+zwin::automation::FileDialogRequest request_of(const OPENFILENAMEA& ofn, bool save) {
   zwin::automation::FileDialogRequest request;
   request.save = save;
-  request.owner = ofn->hwndOwner;
-  request.title = bounded(ofn->lpstrTitle, 256);
-  request.initial_dir = bounded(ofn->lpstrInitialDir, MAX_PATH);
-  request.file = bounded(ofn->lpstrFile, ofn->nMaxFile);
-  request.default_ext = bounded(ofn->lpstrDefExt, 3);
-  request.flags = ofn->Flags;
-  request.filter_index = ofn->nFilterIndex;
-  request.filters = filters_of(ofn->lpstrFilter);
+  request.owner = ofn.hwndOwner;
+  request.title = bounded(ofn.lpstrTitle, 256);
+  request.initial_dir = bounded(ofn.lpstrInitialDir, MAX_PATH);
+  request.file = bounded(ofn.lpstrFile, ofn.nMaxFile);
+  request.default_ext = bounded(ofn.lpstrDefExt, 3);
+  request.flags = ofn.Flags;
+  request.filter_index = ofn.nFilterIndex;
+  request.filters = filters_of(ofn.lpstrFilter);
+  return request;
+}
+
+// What the person chose: a folder and the names in it.
+struct Choice {
+  std::string folder;
+  std::vector<std::string> names;
+  bool multi = false;
+};
+
+Choice choice_of(const zwin::automation::FileDialogAnswer& answer, const OPENFILENAMEA& ofn,
+                 const zwin::automation::FileDialogRequest& request) {
+  Choice c;
+  c.folder = !answer.folder.empty() ? answer.folder : !request.initial_dir.empty() ? request.initial_dir : windows_folder();
+  for (const std::string& f : answer.files) c.names.push_back(with_extension(f, ofn.lpstrDefExt));
+  c.multi = (ofn.Flags & OFN_ALLOWMULTISELECT) && c.names.size() > 1;
+  if (!c.multi && c.names.size() > 1) c.names.resize(1);
+  if (!c.multi && has_folder(c.names[0])) {
+    c.folder = folder_of(c.names[0]);
+    c.names[0] = c.names[0].substr(c.names[0].find_last_of("\\/") + 1);
+  }
+  return c;
+}
+
+// The checks a real dialog makes before it closes, with their boxes; false
+// when the person must choose again.
+bool choice_stands(const Choice& c, const OPENFILENAMEA& ofn, const std::string& title, bool save) {
+  auto box = [&](const std::string& text, UINT type) { return MessageBoxA(ofn.hwndOwner, text.c_str(), title.c_str(), type); };
+  for (const std::string& n : c.names) {
+    std::string full = join(c.folder, n);
+    if ((ofn.Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !exists(c.folder, true)) {
+      box(c.folder + "\nPath does not exist.", MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
+    if ((ofn.Flags & OFN_FILEMUSTEXIST) && !exists(full, false)) {
+      box(n + "\nFile not found.", MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
+    if (save && (ofn.Flags & OFN_OVERWRITEPROMPT) && exists(full, false) &&
+        box(n + " already exists.\nDo you want to replace it?", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+      return false;
+    }
+    if (!save && (ofn.Flags & OFN_CREATEPROMPT) && !exists(full, false) &&
+        box(n + "\nThis file does not exist.\nCreate the file?", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The file buffer's text: the folder and its names (several, separated by a
+// null in the explorer style, else by spaces), or one full path.
+struct Result {
+  std::string text;
+  WORD offset = 0;
+  WORD extension = 0;
+};
+
+Result result_of(const Choice& c, DWORD flags) {
+  Result r;
+  if (c.multi) {
+    bool explorer = (flags & OFN_EXPLORER) != 0;
+    r.text = c.folder;
+    r.offset = static_cast<WORD>(c.folder.size() + 1);
+    for (const std::string& n : c.names) {
+      r.text += explorer ? '\0' : ' ';
+      r.text += n;
+    }
+    if (explorer) r.text += '\0';
+    return r;
+  }
+  r.text = join(c.folder, c.names[0]);
+  r.offset = static_cast<WORD>(r.text.size() - c.names[0].size());
+  size_t dot = c.names[0].find_last_of('.');
+  if (dot != std::string::npos) r.extension = static_cast<WORD>(r.offset + dot + 1);
+  return r;
+}
+
+// Fills the caller's structure with the result; false when its buffer is too
+// small (the size needed then goes into the buffer's first two bytes).
+bool write_result(OPENFILENAMEA* ofn, const Choice& c, const Result& r,
+                  const zwin::automation::FileDialogAnswer& answer) {
+  if (r.text.size() + 1 > ofn->nMaxFile) {
+    if (ofn->nMaxFile >= 2) {
+      WORD needed = static_cast<WORD>(std::min<size_t>(r.text.size() + 1, 0xFFFF));
+      std::memcpy(ofn->lpstrFile, &needed, sizeof needed);
+    }
+    return false;
+  }
+  std::memcpy(ofn->lpstrFile, r.text.data(), r.text.size());
+  ofn->lpstrFile[r.text.size()] = '\0';
+  ofn->nFileOffset = r.offset;
+  ofn->nFileExtension = r.extension;
+  if (ofn->lpstrFileTitle != nullptr && ofn->nMaxFileTitle > 0 && !c.multi) {
+    size_t n = std::min<size_t>(c.names[0].size(), ofn->nMaxFileTitle - 1);
+    std::memcpy(ofn->lpstrFileTitle, c.names[0].data(), n);
+    ofn->lpstrFileTitle[n] = '\0';
+  }
+  if (answer.filter_index != 0) ofn->nFilterIndex = answer.filter_index;
+  if (answer.read_only) {
+    ofn->Flags |= OFN_READONLY;
+  } else {
+    ofn->Flags &= ~OFN_READONLY;
+  }
+  ofn->Flags &= ~OFN_EXTENSIONDIFFERENT;
+  if (!c.multi && ofn->lpstrDefExt != nullptr && r.extension != 0 &&
+      ::strcasecmp(r.text.c_str() + r.extension, bounded(ofn->lpstrDefExt, 3).c_str()) != 0) {
+    ofn->Flags |= OFN_EXTENSIONDIFFERENT;
+  }
+  return true;
+}
+
+BOOL file_dialog(LPOPENFILENAMEA ofn, bool save) {
+  t_error = 0;
+  if (DWORD error = request_error(ofn)) return fail(error);
+  zwin::automation::FileDialogRequest request = request_of(*ofn, save);
   zwin::automation::FileDialogPolicy policy;
   {
     std::lock_guard<std::mutex> lock(policies().mutex);
@@ -130,92 +250,9 @@ BOOL file_dialog(LPOPENFILENAMEA ofn, bool save) {
     zwin::automation::FileDialogAnswer answer = policy(request);
     if (answer.error != 0) return fail(answer.error);
     if (answer.cancel || answer.files.empty()) return fail(0);
-    std::string folder = !answer.folder.empty() ? answer.folder
-                         : !request.initial_dir.empty() ? request.initial_dir
-                                                        : windows_folder();
-    std::vector<std::string> names;
-    for (const std::string& f : answer.files) names.push_back(with_extension(f, ofn->lpstrDefExt));
-    bool multi = (ofn->Flags & OFN_ALLOWMULTISELECT) && names.size() > 1;
-    if (!multi && names.size() > 1) names.resize(1);
-    if (!multi && has_folder(names[0])) {
-      folder = folder_of(names[0]);
-      names[0] = names[0].substr(names[0].find_last_of("\\/") + 1);
-    }
-    // The checks a real dialog makes before it closes.
-    bool again = false;
-    for (const std::string& n : names) {
-      std::string full = join(folder, n);
-      if ((ofn->Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !exists(folder, true)) {
-        MessageBoxA(ofn->hwndOwner, (folder + "\nPath does not exist.").c_str(), request.title.c_str(),
-                    MB_OK | MB_ICONEXCLAMATION);
-        again = true;
-        break;
-      }
-      if ((ofn->Flags & OFN_FILEMUSTEXIST) && !exists(full, false)) {
-        MessageBoxA(ofn->hwndOwner, (n + "\nFile not found.").c_str(), request.title.c_str(),
-                    MB_OK | MB_ICONEXCLAMATION);
-        again = true;
-        break;
-      }
-      if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && exists(full, false) &&
-          MessageBoxA(ofn->hwndOwner, (n + " already exists.\nDo you want to replace it?").c_str(),
-                      request.title.c_str(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
-        again = true;
-        break;
-      }
-      if (!save && (ofn->Flags & OFN_CREATEPROMPT) && !exists(full, false) &&
-          MessageBoxA(ofn->hwndOwner, (n + "\nThis file does not exist.\nCreate the file?").c_str(),
-                      request.title.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        again = true;
-        break;
-      }
-    }
-    if (again) continue;
-    std::string out;
-    WORD offset, extension = 0;
-    if (multi) {
-      bool explorer = (ofn->Flags & OFN_EXPLORER) != 0;
-      out = folder;
-      offset = static_cast<WORD>(folder.size() + 1);
-      for (const std::string& n : names) {
-        out += explorer ? '\0' : ' ';
-        out += n;
-      }
-      if (explorer) out += '\0';
-    } else {
-      out = join(folder, names[0]);
-      offset = static_cast<WORD>(out.size() - names[0].size());
-      size_t dot = names[0].find_last_of('.');
-      if (dot != std::string::npos) extension = static_cast<WORD>(offset + dot + 1);
-    }
-    if (out.size() + 1 > ofn->nMaxFile) {
-      // The size needed goes into the buffer's first two bytes.
-      if (ofn->nMaxFile >= 2) {
-        WORD needed = static_cast<WORD>(std::min<size_t>(out.size() + 1, 0xFFFF));
-        std::memcpy(ofn->lpstrFile, &needed, sizeof needed);
-      }
-      return fail(FNERR_BUFFERTOOSMALL);
-    }
-    std::memcpy(ofn->lpstrFile, out.data(), out.size());
-    ofn->lpstrFile[out.size()] = '\0';
-    ofn->nFileOffset = offset;
-    ofn->nFileExtension = extension;
-    if (ofn->lpstrFileTitle != nullptr && ofn->nMaxFileTitle > 0 && !multi) {
-      size_t n = std::min<size_t>(names[0].size(), ofn->nMaxFileTitle - 1);
-      std::memcpy(ofn->lpstrFileTitle, names[0].data(), n);
-      ofn->lpstrFileTitle[n] = '\0';
-    }
-    if (answer.filter_index != 0) ofn->nFilterIndex = answer.filter_index;
-    if (answer.read_only) {
-      ofn->Flags |= OFN_READONLY;
-    } else {
-      ofn->Flags &= ~OFN_READONLY;
-    }
-    ofn->Flags &= ~OFN_EXTENSIONDIFFERENT;
-    if (!multi && ofn->lpstrDefExt != nullptr && extension != 0 &&
-        ::strcasecmp(out.c_str() + extension, bounded(ofn->lpstrDefExt, 3).c_str()) != 0) {
-      ofn->Flags |= OFN_EXTENSIONDIFFERENT;
-    }
+    Choice choice = choice_of(answer, *ofn, request);
+    if (!choice_stands(choice, *ofn, request.title, save)) continue;
+    if (!write_result(ofn, choice, result_of(choice, ofn->Flags), answer)) return fail(FNERR_BUFFERTOOSMALL);
     return TRUE;
   }
   return fail(0);

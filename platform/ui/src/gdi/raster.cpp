@@ -150,82 +150,86 @@ bool rop_uses_source(uint8_t rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); 
 bool rop_uses_pattern(uint8_t rop) { return ((rop >> 4) & 0x0F) != (rop & 0x0F); }
 bool rop_uses_dest(uint8_t rop) { return ((rop >> 1) & 0x55) != (rop & 0x55); }
 
-void apply_row(Surface& s, int y, int x0, int x1, const uint8_t* source, const Paint* pattern, uint8_t rop) {
-  if (x1 <= x0) return;
+namespace {
+
+// The bytes of a row that pixels [x0, x1) touch, with the masks of the edge
+// bytes of a bitonal row.
+struct RowSpan {
+  size_t b0 = 0, b1 = 0;
+  uint8_t first_mask = 0xFF, last_mask = 0xFF;
+};
+
+RowSpan span_of(int bpp, int x0, int x1) {
+  RowSpan r;
+  if (bpp == 24) {
+    r.b0 = static_cast<size_t>(x0) * 3;
+    r.b1 = static_cast<size_t>(x1) * 3;
+  } else if (bpp == 8) {
+    r.b0 = static_cast<size_t>(x0);
+    r.b1 = static_cast<size_t>(x1);
+  } else {
+    r.b0 = static_cast<size_t>(x0) >> 3;
+    r.b1 = (static_cast<size_t>(x1) + 7) >> 3;
+    r.first_mask = static_cast<uint8_t>(0xFFu >> (x0 & 7));
+    r.last_mask = (x1 & 7) ? static_cast<uint8_t>(0xFFu << (8 - (x1 & 7))) : 0xFF;
+    if (r.b1 - r.b0 == 1) r.first_mask = r.last_mask = static_cast<uint8_t>(r.first_mask & r.last_mask);
+  }
+  return r;
+}
+
+// A copy of bits or a fill of every bit (BLACKNESS, WHITENESS) on whole
+// bytes: the edge bytes keep the pixels outside the span.
+void copy_or_fill_bytes(uint8_t* d, const RowSpan& r, const uint8_t* source, bool bit_copy, uint8_t rop) {
+  const auto fill = static_cast<uint8_t>(rop == 0xFF ? 0xFF : 0x00);
+  const size_t last = r.b1 - 1;
+  const auto at = [&](size_t i) { return bit_copy ? source[i] : fill; };
+  d[r.b0] = static_cast<uint8_t>((at(r.b0) & r.first_mask) | (d[r.b0] & ~r.first_mask));
+  if (last <= r.b0) return;
+  if (bit_copy) {
+    std::memcpy(d + r.b0 + 1, source + r.b0 + 1, last - r.b0 - 1);
+  } else {
+    std::memset(d + r.b0 + 1, fill, last - r.b0 - 1);
+  }
+  d[last] = static_cast<uint8_t>((at(last) & r.last_mask) | (d[last] & ~r.last_mask));
+}
+
+void fill_solid(uint8_t* d, const RowSpan& r, int bpp, uint32_t pixel) {
+  if (bpp == 8) {
+    std::memset(d + r.b0, static_cast<int>(pixel), r.b1 - r.b0);
+    return;
+  }
+  uint8_t c0 = static_cast<uint8_t>(pixel), c1 = static_cast<uint8_t>(pixel >> 8), c2 = static_cast<uint8_t>(pixel >> 16);
+  for (size_t i = r.b0; i < r.b1; i += 3) {
+    d[i] = c0;
+    d[i + 1] = c1;
+    d[i + 2] = c2;
+  }
+}
+
+// The common operations on 8- and 24-bit rows with no mask: a source copy,
+// a solid or a patterned brush copied. False for any other.
+bool deep_row_road(uint8_t* d, const RowSpan& r, int bpp, int y, int x0, int x1, const uint8_t* source,
+                   const Paint* pattern, uint8_t rop, bool use_s, bool use_p) {
+  if (rop == 0xCC && use_s) {
+    std::memcpy(d + r.b0, source + r.b0, r.b1 - r.b0);
+    return true;
+  }
+  if (rop != 0xF0 || !use_p) return false;
+  if (pattern->solid) {
+    fill_solid(d, r, bpp, pattern->pixel);
+  } else {
+    // A pattern copied as it is goes straight into the row.
+    pattern_row(*pattern, bpp, y, x0, x1, d, nullptr);
+  }
+  return true;
+}
+
+// Any raster operation, byte by byte (whole words where nothing is masked),
+// with the pattern's transparent pixels left alone.
+void general_row(Surface& s, int y, int x0, int x1, const RowSpan& r, const uint8_t* source, const Paint* pattern,
+                 uint8_t rop, bool use_s, bool use_p, bool masked) {
   const int bpp = s.bpp();
   uint8_t* d = s.row(y);
-  size_t b0, b1;
-  uint8_t first_mask = 0xFF, last_mask = 0xFF;
-  if (bpp == 24) {
-    b0 = static_cast<size_t>(x0) * 3;
-    b1 = static_cast<size_t>(x1) * 3;
-  } else if (bpp == 8) {
-    b0 = static_cast<size_t>(x0);
-    b1 = static_cast<size_t>(x1);
-  } else {
-    b0 = static_cast<size_t>(x0) >> 3;
-    b1 = (static_cast<size_t>(x1) + 7) >> 3;
-    first_mask = static_cast<uint8_t>(0xFFu >> (x0 & 7));
-    last_mask = (x1 & 7) ? static_cast<uint8_t>(0xFFu << (8 - (x1 & 7))) : 0xFF;
-    if (b1 - b0 == 1) first_mask = last_mask = static_cast<uint8_t>(first_mask & last_mask);
-  }
-  bool use_p = rop_uses_pattern(rop) && pattern != nullptr && !pattern->null;
-  bool use_s = rop_uses_source(rop) && source != nullptr;
-  bool masked = use_p && pattern->transparent;
-
-  // Fast roads for the common operations on whole bytes. A copy of bits or
-  // a fill of every bit (BLACKNESS, WHITENESS): the edge bytes keep the
-  // pixels outside [x0, x1).
-  const bool bit_copy = bpp == 1 && rop == 0xCC && use_s;
-  if (!masked && (bit_copy || rop == 0x00 || rop == 0xFF)) {
-    const auto fill = static_cast<uint8_t>(rop == 0xFF ? 0xFF : 0x00);
-    const size_t last = b1 - 1;
-    const auto at = [&](size_t i) { return bit_copy ? source[i] : fill; };
-    d[b0] = static_cast<uint8_t>((at(b0) & first_mask) | (d[b0] & ~first_mask));
-    if (last > b0) {
-      if (bit_copy) {
-        std::memcpy(d + b0 + 1, source + b0 + 1, last - b0 - 1);
-      } else {
-        std::memset(d + b0 + 1, fill, last - b0 - 1);
-      }
-      d[last] = static_cast<uint8_t>((at(last) & last_mask) | (d[last] & ~last_mask));
-    }
-    return;
-  }
-  // A patterned brush copied on 24-bit rows (hatched fills): each of the
-  // eight pattern columns is written every eighth pixel, only where the
-  // pattern draws.
-  if (rop == 0xF0 && use_p && !pattern->solid && bpp == 24) {
-    pattern_copy_24(s, y, x0, x1, *pattern);
-    return;
-  }
-  // Fast roads for the common operations on deeper rows.
-  if (!masked && bpp != 1) {
-    if (rop == 0xCC && use_s) {
-      std::memcpy(d + b0, source + b0, b1 - b0);
-      return;
-    }
-    if (rop == 0xF0 && use_p && pattern->solid) {
-      if (bpp == 8) {
-        std::memset(d + b0, static_cast<int>(pattern->pixel), b1 - b0);
-      } else {
-        uint8_t c0 = static_cast<uint8_t>(pattern->pixel), c1 = static_cast<uint8_t>(pattern->pixel >> 8),
-                c2 = static_cast<uint8_t>(pattern->pixel >> 16);
-        for (size_t i = b0; i < b1; i += 3) {
-          d[i] = c0;
-          d[i + 1] = c1;
-          d[i + 2] = c2;
-        }
-      }
-      return;
-    }
-    if (rop == 0xF0 && use_p) {
-      // A pattern copied as it is goes straight into the row.
-      pattern_row(*pattern, bpp, y, x0, x1, d, nullptr);
-      return;
-    }
-  }
-
   Buffers& buf = buffers(s.row_bytes() + 8);
   const uint8_t* p = buf.zero.data();
   const uint8_t* src = use_s ? source : buf.zero.data();
@@ -233,19 +237,18 @@ void apply_row(Surface& s, int y, int x0, int x1, const uint8_t* source, const P
   if (use_p) {
     if (masked) {
       mask = buf.mask.data();
-      std::memset(mask + b0, 0, b1 - b0);
+      std::memset(mask + r.b0, 0, r.b1 - r.b0);
     }
     pattern_row(*pattern, bpp, y, x0, x1, buf.pattern.data(), mask);
     p = buf.pattern.data();
   }
-  for (size_t i = b0; i < b1; ++i) {
+  for (size_t i = r.b0; i < r.b1; ++i) {
     uint8_t m = 0xFF;
-    if (i == b0) m &= first_mask;
-    if (i + 1 == b1) m &= last_mask;
+    if (i == r.b0) m &= r.first_mask;
+    if (i + 1 == r.b1) m &= r.last_mask;
     if (mask != nullptr) m &= mask[i];
     if (m == 0) continue;
-    // Whole words where nothing is masked.
-    if (m == 0xFF && mask == nullptr && i + 8 < b1 && i > b0) {
+    if (m == 0xFF && mask == nullptr && i + 8 < r.b1 && i > r.b0) {
       uint64_t pw, sw, dw;
       std::memcpy(&pw, p + i, 8);
       std::memcpy(&sw, src + i, 8);
@@ -255,9 +258,37 @@ void apply_row(Surface& s, int y, int x0, int x1, const uint8_t* source, const P
       i += 7;
       continue;
     }
-    uint8_t r = static_cast<uint8_t>(eval_rop(rop, p[i], src[i], d[i]));
-    d[i] = static_cast<uint8_t>((r & m) | (d[i] & ~m));
+    uint8_t v = static_cast<uint8_t>(eval_rop(rop, p[i], src[i], d[i]));
+    d[i] = static_cast<uint8_t>((v & m) | (d[i] & ~m));
   }
+}
+
+}  // namespace
+
+void apply_row(Surface& s, int y, int x0, int x1, const uint8_t* source, const Paint* pattern, uint8_t rop) {
+  if (x1 <= x0) return;
+  const int bpp = s.bpp();
+  const RowSpan span = span_of(bpp, x0, x1);
+  const bool use_p = rop_uses_pattern(rop) && pattern != nullptr && !pattern->null;
+  const bool use_s = rop_uses_source(rop) && source != nullptr;
+  const bool masked = use_p && pattern->transparent;
+
+  const bool bit_copy = bpp == 1 && rop == 0xCC && use_s;
+  if (!masked && (bit_copy || rop == 0x00 || rop == 0xFF)) {
+    copy_or_fill_bytes(s.row(y), span, source, bit_copy, rop);
+    return;
+  }
+  // A patterned brush copied on 24-bit rows (hatched fills): each of the
+  // eight pattern columns is written every eighth pixel, only where the
+  // pattern draws.
+  if (rop == 0xF0 && use_p && !pattern->solid && bpp == 24) {
+    pattern_copy_24(s, y, x0, x1, *pattern);
+    return;
+  }
+  if (!masked && bpp != 1 && deep_row_road(s.row(y), span, bpp, y, x0, x1, source, pattern, rop, use_s, use_p)) {
+    return;
+  }
+  general_row(s, y, x0, x1, span, source, pattern, rop, use_s, use_p, masked);
 }
 
 void apply_rect(Surface& s, const Region& clip, const RECT& area, RowSource* source, const Paint* pattern,
