@@ -39,10 +39,13 @@ TW_UINT16 DSM_Entry(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG, TW_U
   }
 }
 
-BOOL zwin_twain_add_source(LPCSTR path) {
-  if (path == nullptr || *path == '\0') return FALSE;
-  twain32::TheManager().added_paths.emplace_back(path);
-  return TRUE;
+TW_UINT32 zwin_twain_add_source(LPCSTR path) {
+  if (path == nullptr || *path == '\0') return 0;
+  try {
+    return twain32::TheManager().AddSource(path);
+  } catch (...) {
+    return 0;
+  }
 }
 
 UINT zwin_twain_notifications(ZwinTwainNotification* out, UINT capacity) {

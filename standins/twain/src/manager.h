@@ -46,6 +46,9 @@ class Manager {
   TW_UINT16 Entry(pTW_IDENTITY origin, pTW_IDENTITY dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
                   TW_MEMREF data);
 
+  // Adds a path; the Id of the file it names, 0 when it names none.
+  TW_UINT32 AddSource(const std::string& path);
+
   std::vector<std::string> added_paths;
   std::vector<ZwinTwainNotification> notifications;
 

@@ -77,6 +77,13 @@ TW_UINT32 Manager::IdForPath(const std::string& path) {
   return it->second;
 }
 
+TW_UINT32 Manager::AddSource(const std::string& path) {
+  const std::string real = real_path(path);
+  if (real.empty()) return 0;
+  added_paths.push_back(path);
+  return IdForPath(real);
+}
+
 std::vector<Listed> Manager::ListSources(const TW_IDENTITY& asker) {
   std::vector<Listed> listed;
   std::set<std::string> seen;

@@ -9,12 +9,10 @@ namespace twain32 {
 namespace {
 
 // The listed source the application asked for: by the Id the manager gave
-// it, else by product name, else the default.
+// it, else by product name; the default only when it named neither.
 const Listed* wanted_source(const std::vector<Listed>& listed, const Listed* fallback, const TW_IDENTITY& wanted) {
-  if (wanted.Id != 0) {
-    for (const Listed& l : listed) {
-      if (l.identity.Id == wanted.Id) return &l;
-    }
+  for (const Listed& l : listed) {
+    if (wanted.Id != 0 && l.identity.Id == wanted.Id) return &l;
   }
   if (wanted.ProductName[0] != '\0') {
     for (const Listed& l : listed) {
@@ -22,7 +20,7 @@ const Listed* wanted_source(const std::vector<Listed>& listed, const Listed* fal
     }
     return nullptr;
   }
-  return fallback;
+  return wanted.Id == 0 ? fallback : nullptr;
 }
 
 DSENTRYPROC bind_entry(HMODULE module) {

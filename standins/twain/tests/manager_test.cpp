@@ -61,15 +61,17 @@ TEST_F(ManagerTest, EachSourceIsListedOnceAndWhatIsNoSourceIsNot) {
   ztest::write_file("C:\\WINDOWS\\TWAIN_32\\readme.ds", "not a library\n");
   ztest::write_file("C:\\WINDOWS\\TWAIN_32\\DEEP\\DEEPER\\probe.ds", "two levels down are not looked at\n");
   // The same file by another name is the same source.
-  ASSERT_TRUE(add_source_((ztest::output_dir() + "/probe.ds").c_str()));
-  EXPECT_FALSE(add_source_(""));
+  const TW_UINT32 added = add_source_((ztest::output_dir() + "/probe.ds").c_str());
+  EXPECT_NE(added, 0u);
+  EXPECT_EQ(add_source_(""), 0u);
+  EXPECT_EQ(add_source_("C:\\WINDOWS\\TWAIN_32\\missing.ds"), 0u);
   ASSERT_EQ(open_manager(), TWRC_SUCCESS);
   const std::vector<TW_IDENTITY> sources = list(dsm_, &app_);
   ASSERT_EQ(sources.size(), 2u);
   EXPECT_STREQ(sources[0].ProductName, "Probe Source");
   EXPECT_STREQ(sources[1].ProductName, "Zivra Torrent TWAIN Data Src");
   EXPECT_STREQ(sources[1].Manufacturer, "Zivra Image Products");
-  EXPECT_NE(sources[0].Id, 0u);
+  EXPECT_EQ(sources[0].Id, added) << "the file's Id, whichever name found it";
   EXPECT_NE(sources[0].Id, sources[1].Id);
   EXPECT_NE(sources[0].Id, app_.Id);
   // Listing again keeps the Ids.
@@ -87,12 +89,27 @@ TEST_F(ManagerTest, WithoutSourcesThereIsNothingToOpen) {
   EXPECT_EQ(open_source(&source), TWRC_FAILURE);
   EXPECT_EQ(condition(), TWCC_NODS);
   // A library without DS_Entry, even named by path, cannot be opened.
-  ASSERT_TRUE(add_source_((ztest::output_dir() + "/noentry.ds").c_str()));
+  source.Id = add_source_((ztest::output_dir() + "/noentry.ds").c_str());
+  ASSERT_NE(source.Id, 0u);
   EXPECT_EQ(open_source(&source), TWRC_FAILURE);
   EXPECT_EQ(condition(), TWCC_NODS);
   source = named("Probe Source");
   EXPECT_EQ(open_source(&source), TWRC_FAILURE);
   EXPECT_EQ(condition(), TWCC_NODS);
+}
+
+TEST_F(ManagerTest, ASourceNamedByAnIdItDoesNotListIsNotReplacedByTheDefault) {
+  install("probe.ds", "PROBE\\probe.ds");
+  ASSERT_EQ(open_manager(), TWRC_SUCCESS);
+  TW_IDENTITY source{};
+  source.Id = add_source_((ztest::output_dir() + "/noentry.ds").c_str());
+  EXPECT_EQ(open_source(&source), TWRC_FAILURE);
+  EXPECT_EQ(condition(), TWCC_NODS);
+  source = TW_IDENTITY{};
+  source.Id = add_source_((ztest::output_dir() + "/probe.ds").c_str());
+  EXPECT_EQ(open_source(&source), TWRC_SUCCESS) << "a source added by path opens by its Id";
+  EXPECT_STREQ(source.ProductName, "Probe Source");
+  EXPECT_EQ(close_source(&source), TWRC_SUCCESS);
 }
 
 TEST_F(ManagerTest, TripletsReachTheOpenSourceAndItsAnswersComeBackUnchanged) {

@@ -25,11 +25,12 @@ TWAIN32API TW_UINT16 DSM_Entry(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT
                                TW_MEMREF pData);
 
 // Adds a source by path (Windows or native) to those found in
-// C:\WINDOWS\TWAIN_32 and the folders one level below it. FALSE for a null or
-// empty path. Whether it is a source is judged when the sources are listed:
-// a file that is not a library, or a library without DS_Entry, is never
-// listed.
-TWAIN32API BOOL zwin_twain_add_source(LPCSTR path);
+// C:\WINDOWS\TWAIN_32 and the folders one level below it, and returns the Id
+// the manager gives that file (the Id its identity carries when listed, by
+// which MSG_OPENDS opens it); 0 for a null path or one that names no file.
+// Whether it is a source is judged when the sources are listed: a file that
+// is not a library, or a library without DS_Entry, is never listed.
+TWAIN32API TW_UINT32 zwin_twain_add_source(LPCSTR path);
 
 // A notification a source sent to its application, as the manager
 // delivered it.
@@ -54,5 +55,5 @@ typedef struct ZwinTwainNotification {
 TWAIN32API UINT zwin_twain_notifications(ZwinTwainNotification* out, UINT capacity);
 TWAIN32API void zwin_twain_clear_notifications(void);
 
-typedef BOOL (*ZwinTwainAddSourceProc)(LPCSTR path);
+typedef TW_UINT32 (*ZwinTwainAddSourceProc)(LPCSTR path);
 typedef UINT (*ZwinTwainNotificationsProc)(ZwinTwainNotification* out, UINT capacity);
