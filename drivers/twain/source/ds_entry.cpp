@@ -16,10 +16,15 @@ bool is_disable(const Triplet& t) {
 }
 
 // Step 2: the condition code survives only for DAT_STATUS to read; after a
-// failure an application can always disable the source.
+// failure the application that has the source open can always disable it.
+// Only that application: a caller the origin check refuses must not move
+// the state, and a closed source forced to state 5 could never be opened
+// again.
 void start_condition_code(CSourceApp& app, const Triplet& t) {
   if (is_status_get(t)) return;
-  if (is_disable(t) && app.condition_code != TWCC_SUCCESS) app.source->state = 5;
+  if (is_disable(t) && app.condition_code != TWCC_SUCCESS && app.IsOpen() && app.IsApplication(t.origin)) {
+    app.source->state = 5;
+  }
   app.condition_code = TWCC_SUCCESS;
 }
 

@@ -199,6 +199,14 @@ TEST_F(SourceTest, DisableAfterAFailureIsAcceptedInAnyState) {
   EXPECT_EQ(hooks_->ConditionCode(), TWCC_BUMMER);
   EXPECT_EQ(hooks_->State(), 5) << "the state was forced to 5 before the handler";
 
+  // A caller the origin check refuses does not move the state.
+  open_as_app(6);
+  EXPECT_EQ(from_app(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, &groups), TWRC_FAILURE);
+  TW_IDENTITY other = twaintest::application_identity(6);
+  EXPECT_EQ(entry(&other, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_FAILURE);
+  EXPECT_EQ(hooks_->ConditionCode(), TWCC_MAXCONNECTIONS);
+  EXPECT_EQ(hooks_->State(), 6);
+
   // Without a failure before it, state 6 is the wrong state.
   open_as_app(6);
   EXPECT_EQ(from_app(DG_CONTROL, DAT_XFERGROUP, MSG_GET, &groups), TWRC_SUCCESS);

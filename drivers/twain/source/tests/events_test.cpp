@@ -6,6 +6,7 @@
 
 #include "source_fixture.h"
 #include "test_files.h"
+#include "win/testing.h"
 #include "zdb310.h"
 
 namespace {
@@ -107,6 +108,36 @@ TEST_F(SourceFaultTest, AnUnexpectedExceptionIsReportedAndAnsweredAsAFailure) {
   EXPECT_EQ(hooks_->State(), 4);
   // The fault was planted once: the same triplet answers again.
   EXPECT_EQ(from_app(DG_CONTROL, DAT_XFERGROUP, MSG_GET, &groups), TWRC_SUCCESS);
+}
+
+// A report that asks to break into a debugger (Retry) is taken as Ignore:
+// the call ends with the failure and nothing stops the process.
+TEST_F(SourceFaultTest, ARequestToBreakIntoADebuggerIsTakenAsIgnore) {
+  HMODULE zdb = GetModuleHandleA("ZDB310.dll");
+  auto route = reinterpret_cast<decltype(&ZDBSetDebugRoute)>(
+      reinterpret_cast<void*>(GetProcAddress(zdb, "ZDBSetDebugRoute")));
+  auto get_route = reinterpret_cast<decltype(&ZDBGetDebugRoute)>(
+      reinterpret_cast<void*>(GetProcAddress(zdb, "ZDBGetDebugRoute")));
+  ASSERT_TRUE(route != nullptr && get_route != nullptr);
+  const UINT before = get_route();
+  route(before | ZDB_ROUTE_ASSERT);
+  int boxes = 0;
+  zwin_test_message_box_policy(
+      [](const char*, const char* caption, UINT, void* context) {
+        ++*static_cast<int*>(context);
+        EXPECT_STREQ(caption, "ASSERTION FAILED!");
+        return IDRETRY;
+      },
+      &boxes);
+  open_as_app(5);
+  hooks_->ArmHandlerFault();
+  TW_UINT32 groups = 0;
+  EXPECT_EQ(from_app(DG_CONTROL, DAT_XFERGROUP, MSG_GET, &groups), TWRC_FAILURE);
+  zwin_test_message_box_policy(nullptr, nullptr);
+  route(before);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(status(), TWCC_BUMMER);
+  EXPECT_EQ(hooks_->State(), 5);
 }
 
 }  // namespace

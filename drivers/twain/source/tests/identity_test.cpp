@@ -66,6 +66,19 @@ TEST_F(SourceTest, OpenWithoutAScanningServerLeavesTheSourceClosed) {
   EXPECT_EQ(hooks_->ConditionCode(), TWCC_BUMMER);
 }
 
+// An application that disables after its open failed, as many do after any
+// failure, leaves the closed source in state 3, so it can be opened again.
+TEST_F(SourceTest, DisableAfterAFailedOpenLeavesTheSourceClosed) {
+  TW_IDENTITY source_identity{};
+  EXPECT_EQ(from_app(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source_identity), TWRC_FAILURE);
+  TW_USERINTERFACE ui{};
+  EXPECT_EQ(from_app(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_FAILURE);
+  EXPECT_EQ(hooks_->ConditionCode(), TWCC_MAXCONNECTIONS);
+  EXPECT_EQ(hooks_->State(), 3);
+  EXPECT_EQ(from_app(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source_identity), TWRC_FAILURE);
+  EXPECT_EQ(hooks_->ConditionCode(), TWCC_BUMMER) << "not a sequence error";
+}
+
 TEST_F(SourceTest, OpenNeedsAnOriginAndTheSourcesIdentity) {
   TW_IDENTITY source_identity{};
   EXPECT_EQ(entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source_identity), TWRC_FAILURE);
