@@ -86,6 +86,34 @@ TEST_F(NotificationTest, ARegisteredCallbackIsCalledInstead) {
   EXPECT_EQ(condition(), TWCC_BADVALUE);
 }
 
+// An application that closes the source from its callback, while the
+// source is still inside the call that sent the notification: the library
+// stays loaded until that call has returned (unloaded under it, the return
+// into its code would fault).
+struct Closer {
+  DSMENTRYPROC dsm = nullptr;
+  TW_IDENTITY* app = nullptr;
+  TW_IDENTITY* source = nullptr;
+  TW_UINT16 answer = 0xEEEE;
+} closer;
+
+TW_UINT16 close_from_callback(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, TW_MEMREF) {
+  closer.answer = closer.dsm(closer.app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, closer.source);
+  return TWRC_SUCCESS;
+}
+
+TEST_F(NotificationTest, ASourceClosedDuringItsOwnCallIsUnloadedAfterIt) {
+  closer = {dsm_, &app_, &source_, 0xEEEE};
+  TW_CALLBACK registration{reinterpret_cast<TW_MEMREF>(&close_from_callback), 0, 0};
+  ASSERT_EQ(dsm(&source_, DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &registration), TWRC_SUCCESS);
+  EXPECT_EQ(source_sends(MSG_CLOSEDSREQ), TWRC_SUCCESS);
+  EXPECT_EQ(closer.answer, TWRC_SUCCESS);
+  TW_STATUS status{};
+  EXPECT_EQ(dsm(&source_, DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_FAILURE);
+  EXPECT_EQ(condition(), TWCC_BADDEST);
+  EXPECT_EQ(close_manager(), TWRC_SUCCESS);
+}
+
 TEST_F(NotificationTest, OnlyNotificationsAreTakenFromASource) {
   EXPECT_EQ(source_sends(MSG_GET), TWRC_FAILURE);
   EXPECT_EQ(recorded(notifications_).size(), 0u);
