@@ -1,0 +1,59 @@
+// The data source's construction: its identity from the module's strings.
+
+#include "data_source.h"
+
+#include <cstring>
+
+#include "source_host.h"
+#include "source_strings.h"
+
+namespace {
+
+// Loads string `id` of the module at the end of the text already in the
+// field, within the field's size.
+void append_string(HMODULE module, UINT id, char* field, size_t size) {
+  const size_t used = ::strnlen(field, size);
+  if (used + 1 >= size) return;
+  zivrads::host::load_string(module, id, field + used, static_cast<int>(size - used));
+}
+
+void append_text(const char* text, char* field, size_t size) {
+  const size_t used = ::strnlen(field, size);
+  if (used + 1 >= size) return;
+  std::strncat(field, text, size - used - 1);
+}
+
+}  // namespace
+
+CDataSource::CDataSource(HMODULE module) {
+  identity.Version.MajorNum = 1;
+  identity.Version.MinorNum = 6;
+  identity.Version.Language = TWLG_USA;
+  identity.Version.Country = TWCY_USA;
+  // "Version " "1" "." "6", each piece loaded after the one before.
+  char* info = identity.Version.Info;
+  append_string(module, zivrads::kStringVersionPrefix, info, sizeof identity.Version.Info);
+  append_string(module, zivrads::kStringMajorVersion, info, sizeof identity.Version.Info);
+  append_text(".", info, sizeof identity.Version.Info);
+  append_string(module, zivrads::kStringMinorVersion, info, sizeof identity.Version.Info);
+  identity.ProtocolMajor = 1;
+  identity.ProtocolMinor = 7;
+  identity.SupportedGroups = DG_CONTROL | DG_IMAGE;
+  zivrads::host::load_string(module, zivrads::kStringManufacturer, identity.Manufacturer,
+                             sizeof identity.Manufacturer);
+  zivrads::host::load_string(module, zivrads::kStringProductFamily, identity.ProductFamily,
+                             sizeof identity.ProductFamily);
+  zivrads::host::load_string(module, zivrads::kStringProductName, identity.ProductName, sizeof identity.ProductName);
+  file_setup.Format = TWFF_BMP;
+}
+
+CDataSource::~CDataSource() { EmptyPageQueue(); }
+
+void CDataSource::EmptyPageQueue() {
+  while (queue_head != nullptr) {
+    CZImageInfo* page = queue_head;
+    queue_head = page->next;
+    delete page;  // the queue owns its pages
+  }
+  queue_tail = nullptr;
+}

@@ -1,0 +1,48 @@
+// The test hooks' export, "ZivraDsTestHooks".
+
+#include "test_hooks.h"
+
+#include <stdexcept>
+
+#include "source_app.h"
+#include "test_faults.h"
+
+namespace zivrads {
+
+namespace {
+
+bool fault_armed = false;
+
+class Hooks final : public TestHooks {
+ public:
+  void Reset() override {
+    RebuildSourceApp();
+    fault_armed = false;
+  }
+  void SetState(TW_UINT16 state) override { TheSourceApp().source->state = state; }
+  TW_UINT16 State() override { return TheSourceApp().source->state; }
+  void SetApplication(const TW_IDENTITY* identity) override {
+    CSourceApp& app = TheSourceApp();
+    app.application = identity != nullptr ? *identity : TW_IDENTITY{};
+  }
+  TW_UINT16 ConditionCode() override { return TheSourceApp().condition_code; }
+  void SetPendingEvent(TW_UINT16 message) override { TheSourceApp().source->caps.SetPendingMessage(message); }
+  TW_UINT16 PendingEvent() override { return TheSourceApp().source->caps.GetPendingMessage(); }
+  bool CloseDelivered() override { return TheSourceApp().source->close_delivered != 0; }
+  void ArmHandlerFault() override { fault_armed = true; }
+};
+
+}  // namespace
+
+void RaiseTestFaultIfArmed() {
+  if (!fault_armed) return;
+  fault_armed = false;
+  throw std::runtime_error("fault planted by the tests");
+}
+
+}  // namespace zivrads
+
+ZEXPORT zivrads::TestHooks* ZivraDsTestHooks() {
+  static zivrads::Hooks hooks;
+  return &hooks;
+}

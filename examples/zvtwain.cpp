@@ -1,0 +1,213 @@
+// zvtwain: the TWAIN test program, an application of the source manager.
+//
+//   zvtwain --list                       lists every source the manager finds:
+//                                        product name, manufacturer, family,
+//                                        version, protocol and groups
+//   zvtwain --source NAME|PATH --identity
+//                                        opens the source named by its
+//                                        product name or by the path of its
+//                                        file, prints its identity as the
+//                                        open source answers it, closes it
+//
+// Sources are the "*.ds" files in C:\WINDOWS\TWAIN_32 and the folders one
+// level below it ($ZIVRA_ROOT/c/WINDOWS/TWAIN_32), and a file named by path.
+// Exits with 0, 1 when the manager or the source fails (what failed and its
+// condition code are printed), 2 for a wrong command line.
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "twain/source_manager.h"
+#include "win/path.h"
+#include "windows.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zvtwain --list\n"
+    "       zvtwain --source NAME|PATH --identity\n"
+    "  --list                 list every source: product name, manufacturer, family,\n"
+    "                         version, protocol and groups\n"
+    "  --source NAME|PATH     the source, by its product name or by the path of its file\n"
+    "  --identity             open the source, print its identity and close it\n"
+    "Sources are the *.ds files in C:\\WINDOWS\\TWAIN_32 and one level below it.\n";
+
+// The standard's names of the condition codes, by number.
+constexpr const char* kConditionNames[] = {
+    "TWCC_SUCCESS",       "TWCC_BUMMER",        "TWCC_LOWMEMORY",      "TWCC_NODS",
+    "TWCC_MAXCONNECTIONS", "TWCC_OPERATIONERROR", "TWCC_BADCAP",        "7",
+    "8",                  "TWCC_BADPROTOCOL",   "TWCC_BADVALUE",       "TWCC_SEQERROR",
+    "TWCC_BADDEST",       "TWCC_CAPUNSUPPORTED", "TWCC_CAPBADOPERATION", "TWCC_CAPSEQERROR"};
+static_assert(std::size(kConditionNames) == TWCC_CAPSEQERROR + 1);
+
+std::string condition_name(TW_UINT16 code) {
+  return code < std::size(kConditionNames) ? kConditionNames[code] : std::to_string(code);
+}
+
+// A string field of an identity, which may fill its 34 bytes.
+std::string text(const char (&field)[34]) { return std::string(field, ::strnlen(field, sizeof field)); }
+
+std::string groups(TW_UINT32 groups) {
+  std::string names;
+  if (groups & DG_CONTROL) names += " control";
+  if (groups & DG_IMAGE) names += " image";
+  if (groups & DG_AUDIO) names += " audio";
+  return std::to_string(groups) + (names.empty() ? "" : " (" + names.substr(1) + ")");
+}
+
+class Application {
+ public:
+  ~Application() {
+    if (open_) dsm(nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &window_);
+    if (window_ != 0) DestroyWindow(window_);
+    if (manager_ != 0) FreeLibrary(manager_);
+  }
+
+  // Loads the manager and opens it with a window of the program's own.
+  bool open() {
+    manager_ = LoadLibraryA("TWAIN_32");
+    if (manager_ == 0) {
+      std::fprintf(stderr, "zvtwain: cannot load the source manager TWAIN_32.DLL from %s (error %lu)\n",
+                   zwin::module_directory_native().c_str(), static_cast<unsigned long>(GetLastError()));
+      return false;
+    }
+    entry_ = reinterpret_cast<DSMENTRYPROC>(reinterpret_cast<void*>(GetProcAddress(manager_, "DSM_Entry")));
+    add_source_ = reinterpret_cast<ZwinTwainAddSourceProc>(
+        reinterpret_cast<void*>(GetProcAddress(manager_, "zwin_twain_add_source")));
+    if (entry_ == nullptr || add_source_ == nullptr) {
+      std::fprintf(stderr, "zvtwain: TWAIN_32.DLL has no DSM_Entry\n");
+      return false;
+    }
+    window_ = CreateWindowExA(0, "Static", "zvtwain", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr);
+    identity_.Version.MajorNum = 1;
+    identity_.Version.Language = TWLG_USA;
+    identity_.Version.Country = TWCY_USA;
+    std::strcpy(identity_.Version.Info, "zvtwain");
+    identity_.ProtocolMajor = 1;
+    identity_.ProtocolMinor = 7;
+    identity_.SupportedGroups = DG_CONTROL | DG_IMAGE;
+    std::strcpy(identity_.Manufacturer, "Zivra Image Products");
+    std::strcpy(identity_.ProductFamily, "Examples");
+    std::strcpy(identity_.ProductName, "zvtwain");
+    if (dsm(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &window_) != TWRC_SUCCESS) {
+      return failed("the source manager does not open");
+    }
+    open_ = true;
+    return true;
+  }
+
+  TW_UINT16 dsm(pTW_IDENTITY dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+    return entry_(&identity_, dest, dg, dat, msg, data);
+  }
+
+  // Prints what failed with the manager's condition code.
+  bool failed(const std::string& what) {
+    TW_STATUS status{TWCC_BUMMER, 0};
+    dsm(nullptr, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+    std::fprintf(stderr, "zvtwain: %s: condition code %u (%s)\n", what.c_str(), status.ConditionCode,
+                 condition_name(status.ConditionCode).c_str());
+    return false;
+  }
+
+  TW_UINT32 add_source(const char* path) { return add_source_(path); }
+
+ private:
+  HMODULE manager_ = 0;
+  DSMENTRYPROC entry_ = nullptr;
+  ZwinTwainAddSourceProc add_source_ = nullptr;
+  HWND window_ = 0;
+  TW_IDENTITY identity_{};
+  bool open_ = false;
+};
+
+void print_line(const TW_IDENTITY& s) {
+  std::printf("%s; %s; %s; version %u.%u; protocol %u.%u; groups %u\n", text(s.ProductName).c_str(),
+              text(s.Manufacturer).c_str(), text(s.ProductFamily).c_str(), s.Version.MajorNum, s.Version.MinorNum,
+              s.ProtocolMajor, s.ProtocolMinor, s.SupportedGroups);
+}
+
+int list() {
+  Application app;
+  if (!app.open()) return 1;
+  TW_IDENTITY source{};
+  int count = 0;
+  TW_UINT16 rc = app.dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &source);
+  for (; rc == TWRC_SUCCESS; rc = app.dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETNEXT, &source)) {
+    print_line(source);
+    ++count;
+  }
+  if (rc != TWRC_ENDOFLIST) return app.failed("listing the sources failed"), 1;
+  if (count == 0) {
+    std::printf("no sources: none in C:\\WINDOWS\\TWAIN_32 (%s/TWAIN_32)\n", zwin::windows_directory_native().c_str());
+  } else {
+    std::printf("%d source%s\n", count, count == 1 ? "" : "s");
+  }
+  return 0;
+}
+
+void print_identity(const TW_IDENTITY& s) {
+  std::printf("product:      %s\n", text(s.ProductName).c_str());
+  std::printf("manufacturer: %s\n", text(s.Manufacturer).c_str());
+  std::printf("family:       %s\n", text(s.ProductFamily).c_str());
+  std::printf("version:      %u.%u \"%s\", language %u, country %u\n", s.Version.MajorNum, s.Version.MinorNum,
+              text(s.Version.Info).c_str(), s.Version.Language, s.Version.Country);
+  std::printf("protocol:     %u.%u\n", s.ProtocolMajor, s.ProtocolMinor);
+  std::printf("groups:       %s\n", groups(s.SupportedGroups).c_str());
+  std::printf("id:           %u\n", s.Id);
+}
+
+bool is_path(const std::string& name) {
+  return name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+         (name.size() > 3 && ::strcasecmp(name.c_str() + name.size() - 3, ".ds") == 0);
+}
+
+int identity(const std::string& name) {
+  Application app;
+  if (!app.open()) return 1;
+  TW_IDENTITY source{};
+  if (is_path(name)) {
+    source.Id = app.add_source(name.c_str());
+    if (source.Id == 0) {
+      std::fprintf(stderr, "zvtwain: no file %s\n", name.c_str());
+      return 1;
+    }
+  } else {
+    std::strncpy(source.ProductName, name.c_str(), sizeof source.ProductName - 1);
+  }
+  if (app.dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source) != TWRC_SUCCESS) {
+    return app.failed("the source \"" + name + "\" does not open"), 1;
+  }
+  TW_IDENTITY answered{};
+  answered.Id = source.Id;
+  const bool asked = app.dsm(&source, DG_CONTROL, DAT_IDENTITY, MSG_GET, &answered) == TWRC_SUCCESS;
+  if (asked) print_identity(answered);
+  const bool closed = app.dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source) == TWRC_SUCCESS;
+  if (!asked) return app.failed("the source does not give its identity"), 1;
+  if (!closed) return app.failed("the source does not close"), 1;
+  return 0;
+}
+
+int usage(FILE* to, int status) {
+  std::fputs(kUsage, to);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return usage(stdout, 0);
+  if (argc == 2 && std::strcmp(argv[1], "--list") == 0) return list();
+  if (argc == 4 && std::strcmp(argv[1], "--source") == 0 && std::strcmp(argv[3], "--identity") == 0 &&
+      argv[2][0] != '\0') {
+    return identity(argv[2]);
+  }
+  if (argc == 4 && std::strcmp(argv[2], "--source") == 0 && std::strcmp(argv[1], "--identity") == 0 &&
+      argv[3][0] != '\0') {
+    return identity(argv[3]);
+  }
+  return usage(stderr, 2);
+}
