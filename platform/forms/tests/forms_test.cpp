@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "win/forms.h"
+#include "win/codepage.h"
 #include "win/ocx.h"
 #include "win/testing.h"
 #include "win/ui/automation.h"
@@ -420,4 +421,35 @@ TEST_F(FormsActiveX, AnUnknownProgIdCreatesNothing) {
   EXPECT_FALSE(ctl.created());
   EXPECT_TRUE(FAILED(ctl.creation_result()));
   EXPECT_THROW(ctl.GetLong(1), COleException);
+}
+
+TEST_F(FormsActiveX, AUserControlShowsItsFaceAndFiresFromIt) {
+  HMODULE face_library = LoadLibraryA(ZV_FACE_CONTROL);
+  ASSERT_NE(face_library, 0u);
+  auto reg =
+      reinterpret_cast<LPFNREGISTERSERVER>(reinterpret_cast<void*>(GetProcAddress(face_library, "DllRegisterServer")));
+  ASSERT_EQ(reg(), S_OK);
+  {
+    TestForm form;
+    zf::OleControl ctl(form, "Face1", "ZFACE.ZFaceCtrl.1", 3000, 1500, 2400, 1200);
+    ASSERT_TRUE(ctl.created()) << std::hex << ctl.creation_result();
+    form.Show();
+    const HWND face = static_cast<HWND>(ctl.GetLong(2));
+    ASSERT_NE(face, 0u);
+    EXPECT_EQ(GetParent(face), ctl.control_window()) << "the face fills the control's window";
+    RECT r{};
+    GetClientRect(face, &r);
+    EXPECT_EQ(r.right, 160);
+    ctl.Move(3000, 1500, 3000, 1500);
+    GetClientRect(face, &r);
+    EXPECT_EQ(r.right, 200) << "the face follows the control";
+    ctl.PutString(1, "Hello");
+    std::string pressed;
+    ctl.On("Pressed", [&](const zf::ControlEvent& e) { pressed = zwin::wide_to_ansi(e.args[0].bstrVal); });
+    za::click(za::find_by_text(face, "&Press"));
+    EXPECT_EQ(pressed, "Hello");
+    EXPECT_EQ(za::text(za::find_by_text(face, "Hello")), "Hello") << "the property reached the face's label";
+  }
+  CoFreeUnusedLibraries();
+  FreeLibrary(face_library);
 }

@@ -8,3 +8,4 @@
 #include "win/forms/form.h"
 #include "win/forms/menu.h"
 #include "win/forms/twips.h"
+#include "win/forms/user_control.h"
