@@ -23,11 +23,21 @@ LONG error_of(const COleDispatchException& e) { return CZivraOcx::GetExceptionEr
 }  // namespace
 
 void CZViewCtrl::DisplayImage(BOOL paint) {
-  const BOOL new_page = reload_;
+#ifdef ZVIEWLIB_BUILD
+  if (FileName.empty() && pending_scan_ == 0) {
+    DisplayPublishedPage(paint);
+    return;
+  }
+#endif
   if (FileName.empty() && pending_scan_ == 0) {
     CloseImage();
     return;
   }
+  DisplayLoaded(paint);
+}
+
+void CZViewCtrl::DisplayLoaded(BOOL paint) {
+  const BOOL new_page = reload_;
   BOOL damaged = FALSE;
   try {
     LoadImage();

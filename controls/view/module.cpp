@@ -48,8 +48,13 @@ CZViewApp theApp;
 }  // namespace
 
 ZCTL_CONTROL_IDENTITY(CZViewCtrl, kControl)
+#ifdef ZVIEWLIB_BUILD
+ZOCX_IMPLEMENT_CONTROL(CZViewCtrl, zview::kClassId, "ZViewLib.ZView", kRegistration);
+COleObjectFactory g_zview_page_factory(zview::kPropPageId, "ZViewLib.ZViewPropPage", &zctl::CreateEmptyPropertyPage);
+#else
 ZOCX_IMPLEMENT_CONTROL(CZViewCtrl, zview::kClassId, "ZVIEW.ZViewCtrl.1", kRegistration);
 COleObjectFactory g_zview_page_factory(zview::kPropPageId, "ZVIEW.ZViewPropPage.1", &zctl::CreateEmptyPropertyPage);
+#endif
 
 ZIVRA_OCX_EXPORTS(theApp, kControl.Library(), zview::kLibId, zview::kOlderClassId, zview::kClassId)
 

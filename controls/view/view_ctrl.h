@@ -68,6 +68,15 @@ class CZViewCtrl final : public CZivraOcx {
 
   // --- Display pipeline ----------------------------------------------------
   void DisplayImage(BOOL paint);
+  // DisplayImage once there is a page to show (a file's or a handed-over one).
+  void DisplayLoaded(BOOL paint);
+#ifdef ZVIEWLIB_BUILD
+  // The viewer's build: the page the enhancement hub published, read at a
+  // refresh with no file and no handed-over page; while the hub has
+  // withdrawn it, the page last read stays until a FileName put.
+  void DisplayPublishedPage(BOOL paint);
+  BOOL published_held_ = FALSE;
+#endif
   void LoadImage();
   void CloseImage();
   void ClearWindow();

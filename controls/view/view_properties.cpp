@@ -133,6 +133,9 @@ void CZViewCtrl::SetFileName(LPCSTR value) {
   FileName = value != nullptr ? value : "";
   reload_ = TRUE;
   Page = MultiPageCount = 1;
+#ifdef ZVIEWLIB_BUILD
+  published_held_ = FALSE;
+#endif
 }
 
 void CZViewCtrl::SetRotation(SHORT value) {

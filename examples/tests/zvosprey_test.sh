@@ -26,6 +26,9 @@ has "register OspreyHub.dll"
 "$regsvr32" /s "$bin/OspreyHub.dll" || fail "regsvr32 OspreyHub.dll exits with $?"
 "$regsvr32" /s "$bin/OspreyTraps.dll" || fail "regsvr32 OspreyTraps.dll exits with $?"
 "$plugins" -RegServer || fail "the plug-ins do not register"
+# The real viewer program in place of the test program's viewer class.
+"$bin/OspreyViewer" -RegServer || fail "OspreyViewer does not register"
+"$regsvr32" /s "$bin/ZViewLib.ocx" || fail "regsvr32 ZViewLib.ocx exits with $?"
 printf '[Actions]\r\nTrap-OutOfPaper=2\r\n' >"$windows/Default traps.cts"
 printf '[autoresolve]\r\nReturnCode=0\r\n' >"$windows/ospreyplugins.ini"
 
@@ -41,8 +44,14 @@ for path in "" --worker; do
   has "^menu: Reset\.\.\. enabled$"
 done
 
+# A page not detected is an intervention: the hub's Apply gives the viewer
+# its page, the viewer is shown, the resolver decides (0 goes on), the
+# viewer is hidden.
+out=$("$tool" --stop-mode 1 ok,-297 2>&1) || fail "the intervention run exits with $?"
+has "^page 2: trap 0x2FED7 action 16 code 0 status 0$"
+
 out=$("$tool" --stop-mode 3 --duplex --batch ok,-38,ok 2>&1) || fail "stop mode 3 exits with $?"
 has "^page 2: trap 0x2FFDA action 8 code - status -38$"  # returned without a dialog
 has "^page 4: trap 0x2FFDB action 2 code - status -37$"
 [ "$(grep -c '^page' <<<"$out")" -eq 4 ] || fail "stop mode 3 does not end at paper out"
-echo "zvosprey: refused unregistered; pages trapped, resolved, ignored and returned on both channel paths; the tray menu"
+echo "zvosprey: refused unregistered; pages trapped, resolved, ignored and returned on both channel paths; an intervention with OspreyViewer; the tray menu"

@@ -110,6 +110,7 @@ struct Window : std::enable_shared_from_this<Window> {
   HWND owner = 0;
   std::vector<Window*> children;  // z-order, top first
   RECT rect{};                    // in the parent's client coordinates
+  RECT restore_rect{};            // a maximised window's rectangle before it was
   RECT client{};                  // in window coordinates
   DWORD thread_id = 0;
   std::weak_ptr<ThreadState> thread;

@@ -403,3 +403,31 @@ TEST(Rectangles, Arithmetic) {
 }
 
 }  // namespace
+
+TEST_F(Windows, MinimisedAndMaximisedStatesAndRestoring) {
+  HWND w = make_top("States");
+  SetWindowPos(w, 0, 10, 20, 300, 200, SWP_NOZORDER);
+  EXPECT_FALSE(IsIconic(w));
+  ShowWindow(w, SW_SHOWMAXIMIZED);
+  EXPECT_TRUE(IsZoomed(w));
+  RECT r{};
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXSCREEN));
+  ShowWindow(w, SW_MINIMIZE);
+  EXPECT_TRUE(IsIconic(w));
+  EXPECT_TRUE(IsWindowVisible(w)) << "a minimised window is still shown";
+  ShowWindow(w, SW_RESTORE);
+  EXPECT_FALSE(IsIconic(w));
+  EXPECT_TRUE(IsZoomed(w)) << "restored from minimised to maximised";
+  ShowWindow(w, SW_RESTORE);
+  EXPECT_FALSE(IsZoomed(w));
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.right - r.left, 300) << "its rectangle before maximising";
+  ShowWindow(w, SW_SHOW);
+  EXPECT_FALSE(IsIconic(w));
+  HWND child = make_child(w, 5, 0, 0, 10, 10);
+  ShowWindow(child, SW_MINIMIZE);
+  EXPECT_FALSE(IsIconic(child)) << "children have no such states";
+  DestroyWindow(w);
+}

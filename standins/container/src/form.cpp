@@ -81,9 +81,16 @@ class Form::Container final : public IOleContainer {
 };
 
 Form::Form(int width, int height) : container_(new Container(this)) {
+  make_window(0, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, width, height);
+}
+
+Form::Form(HWND parent, int width, int height) : container_(new Container(this)) {
+  make_window(parent, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, width, height);
+}
+
+void Form::make_window(HWND parent, DWORD style, int width, int height) {
   register_form_class();
-  window_ = CreateWindowExA(0, kFormClass, "Form", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height, 0, 0,
-                            0, nullptr);
+  window_ = CreateWindowExA(0, kFormClass, "Form", style, 0, 0, width, height, parent, 0, 0, nullptr);
   if (window_ != 0) {
     const HANDLE token = zwin_handle_register(kFormKind, this);
     SetWindowLongPtrA(window_, GWLP_USERDATA, static_cast<LONG_PTR>(token));
@@ -178,6 +185,17 @@ BOOL Form::remove(const std::string& name) {
 
 void Form::remove_all() {
   while (!sites_.empty()) remove(sites_.back()->name());
+}
+
+BOOL Form::move(const std::string& name, const RECT& rect) {
+  for (Site* s : sites_) {
+    if (s->name() != name) continue;
+    s->AddRef();
+    s->OnPosRectChange(&rect);
+    s->Release();
+    return TRUE;
+  }
+  return FALSE;
 }
 
 IDispatch* Form::control(const std::string& name) const {

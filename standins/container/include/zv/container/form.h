@@ -61,6 +61,9 @@ class Form {
  public:
   // A form of the given client size, headless until shown on a display.
   Form(int width, int height);
+  // A form that is a child window of `parent`, at its top left corner (a
+  // host program's form places one of these where a control goes).
+  Form(HWND parent, int width, int height);
   ~Form();
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
@@ -80,6 +83,10 @@ class Form {
   // Removes a control; FALSE when the form has none of that name.
   BOOL remove(const std::string& name);
   void remove_all();
+
+  // Moves and resizes a site (the control, when in place, follows); FALSE
+  // when the form has no such site.
+  BOOL move(const std::string& name, const RECT& rect);
 
   // The control of a site (a new reference), or null.
   IDispatch* control(const std::string& name) const;
@@ -116,6 +123,7 @@ class Form {
   class Container;
   void paint(HDC dc);
   void show(Site& site);
+  void make_window(HWND parent, DWORD style, int width, int height);
 
   HWND window_ = 0;
   BOOL user_mode_ = FALSE;

@@ -1,0 +1,70 @@
+#pragma once
+// clsOspreyViewer: the hub's viewer plug-in. It shows the hub's current page
+// in the viewer window while the exception window asks the operator to
+// intervene. The hub calls OnUpdate after its rescan pass, then Show 1
+// before and Show 4 after the exception window.
+
+#include <atomic>
+#include <memory>
+
+#include "osprey/osprey.h"
+#include "viewer_window.h"
+
+namespace osprey {
+
+// The program's identity: class, type library and the caption of its window.
+inline constexpr CLSID CLSID_clsOspreyViewer = {0x0A5B7501, 0x4E21, 0x4B8C, {0x8F, 0x31, 0x6D, 0x05, 0x75, 0x00, 0, 1}};
+inline constexpr GUID LIBID_OspreyViewer = {0x0A5B7500, 0x4E21, 0x4B8C, {0x8F, 0x31, 0x6D, 0x05, 0x75, 0x00, 0, 0}};
+inline constexpr IID IID__clsOspreyViewer = {0x0A5B7502, 0x4E21, 0x4B8C, {0x8F, 0x31, 0x6D, 0x05, 0x75, 0x00, 0, 2}};
+inline constexpr const char* kViewerCaption = "Clearvane Viewer";
+inline constexpr const char* kViewerErrorTitle = "CVN Viewer Error";
+
+class ClsOspreyViewer final : public IOspreyAll {
+ public:
+  ClsOspreyViewer();
+
+  // IUnknown
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+  STDMETHODIMP_(ULONG) Release() override;
+  // IDispatch: the members are reached through the interface's slots.
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override;
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  // ZvrOspreyAll
+  STDMETHODIMP OnUpdate(LONG lHint) override;
+  STDMETHODIMP UpdateAll() override { return S_OK; }
+  STDMETHODIMP Attach(IDispatch*) override { return S_OK; }
+  STDMETHODIMP Detach(IDispatch*) override { return S_OK; }
+  STDMETHODIMP GetSetting(eOsprey_SettingID, LONG, LONG, VARIANT* result) override;
+  STDMETHODIMP SetSetting(eOsprey_SettingID, VARIANT*, LONG, LONG) override { return S_OK; }
+  STDMETHODIMP Apply() override { return S_OK; }
+  STDMETHODIMP Serialize(SHORT) override { return S_OK; }
+  STDMETHODIMP Initialize(IDispatch* pGenerator) override;
+  STDMETHODIMP Show(eOsprey_ShowMode mode, LONG hwnd, VARIANT vHint) override;
+  STDMETHODIMP Terminate() override;
+
+  ViewerWindow* window() const { return window_.get(); }
+  bool image_fitted() const { return fitted_; }
+  // The number of live objects; the program ends when it drops to 0.
+  static std::atomic<long>& objects();
+
+ private:
+  ~ClsOspreyViewer();
+  void NotAvailable(int& step);
+  void ShowImage(int& step);
+  LONG HubLong(eOsprey_SettingID id);
+
+  std::atomic<ULONG> refs_{1};
+  IOspreyAll* hub_ = nullptr;
+  std::unique_ptr<ViewerWindow> window_;
+  bool fitted_ = false;
+};
+
+// The handle of the hub's current page, as the last OnUpdate read it.
+LONG LastImageHandle();
+
+}  // namespace osprey

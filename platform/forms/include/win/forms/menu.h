@@ -1,0 +1,115 @@
+#pragma once
+// The form's menu bar: top-level menus with their items, shown as a strip at
+// the top of the form's client area. A click on a menu's title drops its
+// items down in a window of their own over everything (on an X display an
+// override-redirect window); a click on an enabled item closes it and fires
+// the item's Click; a click elsewhere or Escape closes it with no choice.
+//
+// Items of one name form a control array (`mnuZoomFactor(9)`); hidden items
+// take no room, disabled ones are grayed and cannot be chosen, checked ones
+// show a tick.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "windows.h"
+
+namespace zwin::forms {
+
+class Form;
+class Menu;
+
+class ZWINAPI_EXPORT MenuItem {
+ public:
+  MenuItem(Menu& menu, std::string name, int index, std::string caption);
+  const std::string& Name() const { return name_; }
+  int Index() const { return index_; }
+
+  std::string Caption;
+  bool Checked = false;
+  bool Enabled = true;
+  bool Visible = true;
+  long HelpContextID = 0;
+  std::function<void()> OnClick;
+
+  // What a person's choice of the item does (nothing when disabled).
+  void Click();
+
+ private:
+  Menu& menu_;
+  std::string name_;
+  int index_;
+};
+
+class ZWINAPI_EXPORT Menu {
+ public:
+  Menu(Form& form, std::string name, std::string caption) : form_(form), name_(std::move(name)), Caption(std::move(caption)) {}
+  const std::string& Name() const { return name_; }
+  Form& form() const { return form_; }
+
+  // Adds an item at the end; index -1 for an item outside any array.
+  MenuItem& Add(const std::string& name, int index, const std::string& caption);
+  // The item of a name and index; nullptr when there is none.
+  MenuItem* Item(const std::string& name, int index = -1) const;
+  // The items of a control array, in menu order.
+  std::vector<MenuItem*> Array(const std::string& name) const;
+  const std::vector<std::unique_ptr<MenuItem>>& items() const { return items_; }
+
+ private:
+  Form& form_;
+  std::string name_;
+
+ public:
+  std::string Caption;
+  bool Enabled = true;
+  bool Visible = true;
+
+ private:
+  std::vector<std::unique_ptr<MenuItem>> items_;
+};
+
+class ZWINAPI_EXPORT MenuBar {
+ public:
+  explicit MenuBar(Form& form);
+  ~MenuBar();
+  MenuBar(const MenuBar&) = delete;
+  MenuBar& operator=(const MenuBar&) = delete;
+
+  Menu& add(const std::string& name, const std::string& caption);
+  Menu* menu(const std::string& name) const;
+  HWND hwnd() const { return bar_; }
+  // Height in pixels (0 while no menu is visible).
+  int height() const;
+  void layout();
+
+  // The title's rectangle in the bar; empty for a hidden menu.
+  RECT title_rect(size_t position) const;
+  // Drops a menu down (as a click on its title does); its window, or 0.
+  HWND open(size_t position);
+  // The open drop-down, 0 when none; the rectangle of an item in it.
+  HWND drop_down() const { return drop_; }
+  RECT item_rect(const MenuItem& item) const;
+  void close();
+
+  static LRESULT CALLBACK BarProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK DropProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+ private:
+  LRESULT bar_message(UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT drop_message(UINT message, WPARAM wparam, LPARAM lparam);
+  void paint_bar(HDC dc);
+  void paint_drop(HDC dc);
+  std::vector<MenuItem*> shown_items() const;
+  MenuItem* item_at(POINT client) const;
+
+  Form& form_;
+  HWND bar_ = 0;
+  HWND drop_ = 0;
+  HANDLE token_ = 0;
+  size_t open_ = 0;
+  std::vector<std::unique_ptr<Menu>> menus_;
+};
+
+}  // namespace zwin::forms
