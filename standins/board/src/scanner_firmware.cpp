@@ -172,6 +172,7 @@ void ScannerFirmware::take_packet(std::span<const uint8_t> transfer) {
   if (transfer.size() < 3 || transfer[1] != firmware::kPacketMark || transfer[0] < 3 || transfer[0] > transfer.size())
     return;
   const auto packet = transfer.first(transfer[0]);
+  packets_.emplace_back(packet.begin(), packet.end());
   switch (packet[2]) {
     case firmware::kPacketInquiry:
       reply_ = inquiry_reply(packet.size() == firmware::kShortInquiryPacketBytes || !code_valid());
@@ -311,6 +312,11 @@ std::vector<uint8_t> ScannerFirmware::settings_file() {
 uint32_t ScannerFirmware::blocks_taken() {
   std::lock_guard<std::mutex> lock(mutex_);
   return transfer_.next_block;
+}
+
+std::vector<std::vector<uint8_t>> ScannerFirmware::packets() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return packets_;
 }
 
 void ScannerFirmware::lose_power_after(uint32_t block) {

@@ -90,6 +90,8 @@ class ScannerFirmware {
   std::vector<uint8_t> settings_file();
   // Blocks taken of the transfer in progress or the last one.
   uint32_t blocks_taken();
+  // Every packet the loader was handed, cut to its own length.
+  std::vector<std::vector<uint8_t>> packets();
 
   // Faults, as the slot keys set them.
   void lose_power_after(uint32_t block);
@@ -127,6 +129,7 @@ class ScannerFirmware {
   std::vector<firmware::SettingsRecord> settings_records_;
   Transfer transfer_;
   std::vector<uint8_t> reply_;
+  std::vector<std::vector<uint8_t>> packets_;
   bool power_lost_ = false;
   bool decline_head_ = false;
 };
