@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "firmware/loader_packets.h"
+#include "firmware/store_folder.h"
 
 namespace acbboard {
 namespace {
@@ -28,12 +29,6 @@ std::vector<uint8_t> reply(uint8_t status, uint8_t more) {
 std::vector<uint8_t> rejected() { return reply(firmware::kReplyRejected, 0); }
 std::vector<uint8_t> takes_nothing() {
   return {static_cast<uint8_t>(firmware::kTakesNothingBytes), firmware::kReplyMark, 0};
-}
-
-std::vector<uint8_t> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void put_text(std::vector<uint8_t>& bytes, size_t at, const std::string& text, size_t chars) {
@@ -98,18 +93,11 @@ void ScannerFirmware::load_stores() {
   if (settings_.folder.empty()) return;
   const fs::path folder(settings_.folder);
   for (size_t i = 0; i < firmware::kStoreCount; ++i) {
-    const std::string name = firmware::kStoreNames[i];
-    std::vector<uint8_t> image = read_file(folder / (name + ".img"));
-    firmware::ImageInfo info;
-    if (!image.empty() && firmware::check_image(image, {}, &info) == firmware::ImageCheck::kGood &&
-        store_index(info.store) == i) {
-      stores_[i] = {info.model, info.version, std::move(image), true};
-    }
-    std::error_code error;
-    if (fs::exists(folder / (name + ".invalid"), error)) stores_[i].valid = false;
+    firmware::FolderStore kept = firmware::read_folder_store(folder, static_cast<Store>(i));
+    if (kept.has_image) stores_[i] = {kept.info.model, kept.info.version, std::move(kept.image), true};
+    if (kept.marked_invalid) stores_[i].valid = false;
   }
-  std::vector<uint8_t> settings = read_file(folder / "settings.bin");
-  if (firmware::walk_settings(settings, &settings_records_)) settings_file_ = std::move(settings);
+  firmware::read_folder_settings(folder, &settings_file_, &settings_records_);
 }
 
 void ScannerFirmware::save(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -134,7 +122,7 @@ void ScannerFirmware::remove(const std::string& name) {
 
 void ScannerFirmware::mark_invalid(Store which) {
   stores_[store_index(which)].valid = false;
-  save(std::string(firmware::kStoreNames[store_index(which)]) + ".invalid", {});
+  save(firmware::invalid_marker_name(which), {});
 }
 
 bool ScannerFirmware::code_valid() const {
@@ -267,16 +255,15 @@ void ScannerFirmware::finish(std::vector<uint8_t>* answer) {
     if (!firmware::walk_settings(t.staged, &records)) return;
     settings_records_ = std::move(records);
     settings_file_ = std::move(t.staged);
-    save("settings.bin", settings_file_);
+    save(firmware::kSettingsFileName, settings_file_);
     *answer = reply(firmware::kReplyAccepted, 0);
     return;
   }
   firmware::ImageInfo info;
   if (!t.programming || firmware::check_image(t.staged, settings_.model_text, &info) != firmware::ImageCheck::kGood)
     return;
-  const std::string name = firmware::kStoreNames[store_index(info.store)];
-  save(name + ".img", t.staged);
-  remove(name + ".invalid");
+  save(firmware::image_file_name(info.store), t.staged);
+  remove(firmware::invalid_marker_name(info.store));
   stores_[store_index(info.store)] = {info.model, info.version, std::move(t.staged), true};
   *answer = reply(firmware::kReplyAccepted, 0);
 }

@@ -3,7 +3,8 @@
 # simulated TX3090 whose SCSI target keeps the scanner's firmware in a
 # folder: the inquiry, a firmware image made by mkfwimage flashed and still
 # there in the next process, a flash the power cuts at block 5 (ScannerPowerLoss
-# in kernel.ini) and the recovery through the boot loader in the process after.
+# in kernel.ini) and the recovery through the boot loader in the process after;
+# a settings file uploaded, and the stores shown by zvscanner --firmware.
 set -u
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -45,12 +46,24 @@ said 'cmd 51: 0' 'get 0x408: 0 20' 'cmd 1: 0' 'get 0x409: 0 20' 'cmd 54: 0' 'get
 out=$("$bin/zpmrun" "$bin/FlashLoad.zpm" set 1025 0 cmd 51 get 1030 2>&1) || fail "the next process exits with $?"
 said 'cmd 51: 0' 'get 0x406: 0 "2.05"'
 
+# A binary settings file: section 1, two records, the closing block.
+printf '.ini\x00\x00\x00\x01\x00\x01\x00\x00\x00\x14\x00\x46\x00\x02\x00\x80\x00\x07\x00\x04\xff\xff\xff\xfb\x00\x00\x00\x00\x00\x06' \
+  > "$dir/SETTINGS.BIN"
+out=$("$bin/zpmrun" "$bin/FlashLoad.zpm" set 1025 0 cmd 51 set 1027 'C:\ACB\BIN\SETTINGS.BIN' get 1032 cmd 1 get 1033 2>&1)
+said 'get 0x408: 0 1' 'cmd 1: 0' 'get 0x409: 0 1'
+out=$("$bin/zvscanner" --firmware "$root/scanner" 2>&1) || fail "zvscanner --firmware exits with $?"
+said '  firmware model M4099D, version 2.05, 2516 payload bytes, whole' '  bootcode factory state, whole' \
+     '  settings: 2 records in 34 bytes' '    section 1 key 70 width 2 value 0x80' \
+     '    section 1 key 7 width 4 value 0xFFFFFFFB'
+
 # The power fails after block 5 of the next image.
 { slot; printf 'ScannerPowerLoss=5\n'; } > "$root/c/WINDOWS/kernel.ini"
 out=$("$bin/zpmrun" "$bin/FlashLoad.zpm" set 1025 0 cmd 51 set 1027 'C:\ACB\BIN\fw206.img' cmd 1 get 1033 2>&1)
 said 'cmd 51: 0' 'get 0x409: 0 5'
 grep -q '^cmd 1: 0$' <<<"$out" && fail "a flash cut by the power succeeds"
 [ -f "$root/scanner/firmware.invalid" ] || fail "the scanner knows its firmware is not whole"
+out=$("$bin/zvscanner" --firmware "$root/scanner" 2>&1)
+said '  firmware model M4099D, version 2.05, 2516 payload bytes, not whole: the boot loader runs'
 
 slot > "$root/c/WINDOWS/kernel.ini"
 out=$("$bin/zpmrun" "$bin/FlashLoad.zpm" set 1025 0 cmd 51 set 1027 'C:\ACB\BIN\fw206.img' cmd 1 cmd 54 get 1030 2>&1)
