@@ -200,7 +200,7 @@ inline bool walk_settings(std::span<const uint8_t> bytes, std::vector<SettingsRe
 // Makes an image of a store: header, then the payload.
 inline std::vector<uint8_t> make_image(Store store, std::string_view model, std::string_view version,
                                        std::span<const uint8_t> payload) {
-  std::vector<uint8_t> image(kImageHeaderBytes, 0);
+  std::vector<uint8_t> image(kImageHeaderBytes + payload.size(), 0);
   const bool code = store == Store::kBootLoader || store == Store::kFirmware;
   const char* tag = code ? "Code" : store == Store::kFrontEnd1 ? "Asi1" : store == Store::kFrontEnd2 ? "Asi2" : "Asi3";
   std::memcpy(&image[kTagAt], tag, 4);
@@ -213,7 +213,7 @@ inline std::vector<uint8_t> make_image(Store store, std::string_view model, std:
     image[kLengthAt + i] = static_cast<uint8_t>(length >> (8 * i));
     image[kCrcAt + i] = static_cast<uint8_t>(crc >> (8 * i));
   }
-  image.insert(image.end(), payload.begin(), payload.end());
+  std::copy(payload.begin(), payload.end(), image.begin() + static_cast<std::ptrdiff_t>(kImageHeaderBytes));
   return image;
 }
 
