@@ -5,6 +5,7 @@
 
 #include "instance.h"
 #include "zpm_messages.h"
+#include "zpm_module_entry.h"
 #include "zpm_setting_rows.h"
 
 namespace flashload {
@@ -43,8 +44,7 @@ ZERR build_settings(FlashLoadInstance& self) {
 }
 
 ZERR reset(FlashLoadInstance& self) {
-  if (ZERR status = ZCLSETTableInitialize(self.hTable, &self)) return status;
-  if (ZERR status = ZCLSETRecCnt(self.hTable, &self.uMaxSettings)) return status;
+  if (ZERR status = zpm::initialize_settings(self, self.uMaxSettings)) return status;
   self.lastResult = ZERR_OK;
   return ZERR_OK;
 }
