@@ -51,7 +51,10 @@ SHORT ZvrScan::StartPage() {
   }
   // Rows are cut by bits per sample: only 1, 4 and 8 divide a byte.
   if (tagLong(PARM_COMPRESSION) == kRows && !known_bits(tagLong(PARM_BITSPERSAMPLE))) return PIX_ERR_BAD_SETTINGS;
-  return isis_code(scanPage());
+  const ZERR status = scanPage();
+  // A page that did not start holds nothing: its data is asked for in vain.
+  if (status != ZERR_OK) closeImage();
+  return isis_code(status);
 }
 
 ZERR ZvrScan::scanPage() {
