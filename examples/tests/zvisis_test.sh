@@ -2,9 +2,9 @@
 # zvisis as a person runs it: the ISIS driver over the board module on the
 # simulated board, the scanner stand-in's feeder filled with generated
 # letter pages. Six two-sided sheets in Group 4 give twelve TIFF files, each
-# equal pixel for pixel to its side; two sheets as rows give PBM files and
-# gray pages PGM files equal to theirs; a source that is not configured and
-# a wrong argument are told.
+# equal pixel for pixel to its side; two sheets as rows give PBM files, a
+# gray sheet a PGM file and a colour sheet a PPM file equal to theirs; a
+# source that is not configured and a wrong argument are told.
 set -u
 tool=$1
 sample=$2
@@ -75,6 +75,13 @@ board_slot "$sample" "ScannerPages=$work/gray"
 out=$("$tool" --source Isis --mode gray --compression 1 "$work/gray-out" 2>&1) || fail "a gray scan exits with $?"
 has "page 1: 2550 x 3300, 8 bits x 1,"
 same "$work/gray-out/page-001.pgm" "$work/gray/sheet-001.pgm"
+
+# Colour rows: red, green and blue.
+bash "$here/make_scan_pages.sh" "$work/colour" 1 colour 0 >/dev/null 2>&1
+board_slot "$sample" "ScannerPages=$work/colour"
+out=$("$tool" --source Isis --mode color --compression 1 "$work/colour-out" 2>&1) || fail "a colour scan exits with $?"
+has "page 1: 2550 x 3300, 8 bits x 3,"
+same "$work/colour-out/page-001.ppm" "$work/colour/sheet-001.ppm"
 
 # A source that is not configured: told, nothing written.
 out=$("$tool" --source Nowhere "$work/none" 2>&1) && fail "a missing source succeeds"
