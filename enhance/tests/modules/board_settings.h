@@ -15,6 +15,7 @@ enum class Kind : BYTE {
   kNumber,  // 32 bits
   kWord,    // 16 bits
   kText,    // `size` bytes with the terminator
+  kFlags,   // 32 bits with a capability word (the value's bits unless the script gives one)
 };
 
 struct BoardSetting {
@@ -30,8 +31,19 @@ struct BoardSetting {
 
 inline constexpr BoardSetting kBoardSettings[] = {
     {0x0001, "bDuplex", Kind::kBool},
-    {0x0002, "srGet.modes.dpi", Kind::kNumber, 8},
+    {0x0002, "srGet.modes.dpi", Kind::kFlags, 8},
+    {0x0003, "srGet.modes.size", Kind::kFlags, 128},
+    {0x0004, "srGet.modes.source", Kind::kFlags, 1},
+    {0x0006, "srGet.modes.direction", Kind::kFlags, 1},
+    {0x0009, "uScanTimeout", Kind::kNumber, 10, 0, 60},
+    {0x000A, "uPreScan", Kind::kNumber, 3, 0, 6},
     {0x000C, "bScanBatch", Kind::kBool},
+    {0x000D, "dwScanBitsPerSamp", Kind::kFlags, 1},
+    {0x000E, "dwScanSampPerPixel", Kind::kFlags, 1},
+    {0x0017, "szConfigStr", Kind::kText, 0, 0, 0, 256, ""},
+    {0x0018, "dwScanPaperWidth", Kind::kNumber},
+    {0x0019, "dwScanPaperHeight", Kind::kNumber},
+    {0x0401, "board.szName", Kind::kText, 0, 0, 0, 81, ""},
     {0x0413, "wFujitZoomHorz", Kind::kWord, 100, 25, 800},
     {0x0414, "wFujitZoomVert", Kind::kWord, 100, 25, 800},
     {0x041B, "bFujitZoomEnable", Kind::kBool},

@@ -6,7 +6,8 @@
 //   script: the INI file named by ZVBOARD_SCRIPT (else C:\WINDOWS\zvboard.ini),
 //     read when the module is created:
 //     [Values]        setting name = first value (numbers in C notation, or text)
-//     [Capabilities]  setting name = what a get with argument -1 answers (1)
+//     [Capabilities]  setting name = what a get with argument -1 answers (1 for
+//                     a BOOL, the value's own bits for a flag set)
 //     [Commands]      command number = answers in turn, e.g. "-115,-115,0,-38";
 //                     0 once the list is used up
 //     [Page]          Width, Height, Dpi: a successful command 1 puts a new
@@ -53,6 +54,7 @@ struct Instance {
   DWORD hID;
   DWORD uActiveDialog;
   DWORD dwVersion;
+  DWORD dwZPMType;
   char szDescription[80];
   Board* board;
 };
@@ -62,6 +64,7 @@ const zpm::SettingRow kFrameRows[] = {
     {ZPM_SET_DESCRIPTION, zpm::flags::kReadOnly, ZCLSET_STRING, 80, 1, AT(szDescription), 0, 0, 0,
      "Torrent Hardware ZPM", "szDescription"},
     {ZPM_SET_VERSION, zpm::flags::kReadOnly, ZCLSET_DWORD, 4, 1, AT(dwVersion), 0, 0, 0x10000, nullptr, "dwVersion"},
+    {ZPM_SET_TYPE, zpm::flags::kReadOnly, ZCLSET_DWORD, 4, 1, AT(dwZPMType), 0, 0, 1, nullptr, "dwZPMType"},
     {ZPM_SET_ACTIVE_DIALOG, ZCLSET_F_NORANGE, ZCLSET_UINT, 4, 1, AT(uActiveDialog), 0, 0, 1, nullptr,
      "uActiveDialog"},
     {ZPM_SET_IMAGE, zpm::flags::kNotInIni, ZCLSET_UINT, 4, 1, AT(hID), 0, 0, 0, nullptr, "hID"},
@@ -104,9 +107,10 @@ void read_script(Board& board) {
     } else {
       board.values[s.id] = value.empty() ? s.value : static_cast<DWORD>(std::strtoll(value.c_str(), nullptr, 0));
     }
-    if (s.kind == Kind::kBool) {
+    if (s.kind == Kind::kBool || s.kind == Kind::kFlags) {
       const std::string cap = script_text(file, "Capabilities", s.name);
-      board.capabilities[s.id] = cap.empty() ? 1 : static_cast<DWORD>(std::strtoll(cap.c_str(), nullptr, 0));
+      const DWORD fallback = s.kind == Kind::kBool ? 1 : board.values[s.id];
+      board.capabilities[s.id] = cap.empty() ? fallback : static_cast<DWORD>(std::strtoll(cap.c_str(), nullptr, 0));
     }
   }
   char keys[4096] = "";
@@ -157,7 +161,7 @@ ZERR get(Board& board, const BoardSetting& s, LONG index, DWORD_PTR value, DWORD
   if (!good_width(size)) return ZERR_PARAM_SIZE;
   DWORD v = board.values[s.id];
   if (index == -1) {
-    if (s.kind != Kind::kBool) return ZERR_BAD_INDEX;
+    if (s.kind != Kind::kBool && s.kind != Kind::kFlags) return ZERR_BAD_INDEX;
     v = board.capabilities[s.id];
   }
   std::memcpy(reinterpret_cast<void*>(value), &v, size);  // little-endian: the low bytes first

@@ -1,0 +1,51 @@
+// The string table of the library, registered with the platform's
+// resources for as long as the library is loaded.
+
+#include "string_table.h"
+
+#include <iterator>
+
+#include "win/ui/resource.h"
+
+namespace zvrscan {
+
+namespace {
+
+constexpr ZwinStringEntry kStrings[] = {
+    // The driver's own codes, at id = minus the code.
+    {4400, "ZvrScan:Scanner is not ready, try again."},
+    {4401, "ZvrScan:No page was found in the feeder."},
+    {4403, "ZvrScan:Scanner can't determine whether there are pages in the feeder or not."},
+    {4408, "ZvrScan:Scanner parameters are incorrect."},
+    {4500, "ZvrScan:Not enough memory."},
+    {4501, "ZvrScan:Bad parameter."},
+    {4502, "ZvrScan:Tag not found."},
+    {4522, "ZvrScan:End of zone."},
+    {4526, "ZvrScan:User canceled operation."},
+#include "paper_names.inc"
+// The common library's status texts, at 65536 plus the status.
+#include "status_texts.inc"
+};
+
+constexpr bool ids_unique() {
+  for (size_t i = 0; i < std::size(kStrings); ++i) {
+    for (size_t j = i + 1; j < std::size(kStrings); ++j) {
+      if (kStrings[i].id == kStrings[j].id) return false;
+    }
+  }
+  return true;
+}
+static_assert(std::size(kStrings) == 9 + 26 + 436, "driver texts, paper names, status texts");
+static_assert(ids_unique(), "one string a id");
+
+ZWIN_RESOURCES(nullptr, kStrings);
+
+}  // namespace
+
+int load_text(UINT id, char* buffer, int size) {
+  if (buffer == nullptr || size <= 0) return 0;
+  buffer[0] = '\0';
+  return LoadStringA(zwin_module_of_address(kStrings), id, buffer, size);
+}
+
+}  // namespace zvrscan

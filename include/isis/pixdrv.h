@@ -1,0 +1,202 @@
+#pragma once
+// The scanner driver interface of ISIS hosts as our drivers and hosts speak
+// it: the entry every driver exports, the link records of a driver chain,
+// the message codes, the parameter tags and the driver codes.
+//
+// `PixMain`(instance, message, value, pointer): the message is 32 bits (its
+// low 16 bits are the code), value and pointer are pointer-sized, the result
+// is 32 bits. An instance is a token of the process handle table (kind
+// ZWIN_KIND_ISIS_INSTANCE), carried in a pointer-sized field; a stale or
+// made-up instance resolves to nothing.
+
+#include "win/handles.h"
+#include "win/types.h"
+
+#define ZWIN_KIND_ISIS_INSTANCE (ZWIN_KIND_LIBRARY_FIRST + 0x50)  // a driver instance's block
+#define ZWIN_KIND_ISIS_DRIVER (ZWIN_KIND_LIBRARY_FIRST + 0x51)    // the driver object of an instance
+
+typedef LONG(WINAPI* PixProc)(DWORD_PTR instance, DWORD message, DWORD_PTR value, DWORD_PTR pointer);
+
+// A link of the chain: four pointer-sized fields, in this order.
+typedef struct PixLink {
+  PixProc proc;       // the driver's entry
+  DWORD_PTR spare;    // copied along unchanged
+  DWORD_PTR instance; // given back as the entry's first argument
+  DWORD_PTR user;     // copied along unchanged
+} PixLink;
+
+// Message codes.
+enum PixMessage : DWORD {
+  SCAN_SET_TOOLS = 256,
+  SCAN_DRV_HELPNAME = 257,
+  SCAN_DRV_HELPFUNC = 258,
+  SCAN_DRV_LOAD = 259,
+  SCAN_DRV_PERMS = 260,
+  SCAN_DRV_SETNEXT = 272,
+  SCAN_DRV_SETDUP = 273,
+  SCAN_DRV_GETNEXT = 274,
+  SCAN_DRV_GETDUP = 275,
+  SCAN_DRV_SET_DIALOG = 288,
+  SCAN_DRV_ABOUT = 289,
+  SCAN_DRV_CONFIGURE = 290,
+  SCAN_DRV_SET_MORE = 291,
+  SCAN_DRV_AREA_DIALOG = 292,
+  SCAN_DRV_SET_ERROR = 512,
+  SCAN_DRV_SET_HERROR = 528,
+  SCAN_DRV_GET_STRING = 544,
+  SCAN_DRV_GETINST = 545,
+  SCAN_DRV_SETINST = 546,
+  SCAN_DRV_SETHINST = 547,
+  SCAN_DRV_TOOLS = 548,
+  SCAN_PARM_CREATE = 768,
+  SCAN_PARM_DELETE = 769,
+  SCAN_PARM_GET_LONG = 784,
+  SCAN_PARM_GET_RATIONAL = 785,
+  SCAN_PARM_GET_STRING = 786,
+  SCAN_PARM_GET_LENGTH = 788,
+  SCAN_PARM_SET_STRING = 800,
+  SCAN_PARM_SET_LONG = 801,
+  SCAN_PARM_SET_RATIONAL = 802,
+  SCAN_TAG_SET_LENGTH = 803,
+  SCAN_PARM_GET_LONG_DEF = 816,
+  SCAN_PARM_GET_RATIONAL_DEF = 817,
+  SCAN_PARM_GET_STRING_DEF = 818,
+  SCAN_PARM_GET_LENGTH_DEF = 819,
+  SCAN_PARM_SET_DEFAULT = 832,
+  SCAN_PARM_GET_FLAGS = 833,
+  SCAN_PARM_GET_TYPE = 834,
+  SCAN_PARM_SAVE_VALUE = 835,
+  SCAN_PARM_FLUSH_VALUE = 836,
+  SCAN_PARM_RESTORE_VALUE = 837,
+  SCAN_PARM_SAVE_FILE = 838,
+  SCAN_PARM_RESTORE_FILE = 839,
+  SCAN_PARM_SAVE_FILEEX = 840,
+  SCAN_PARM_RESTORE_FILEEX = 841,
+  SCAN_PARM_CHECK = 848,
+  SCAN_PARM_SET_AFFECTCOUNT = 864,
+  SCAN_PARM_SET_AFFECT = 865,
+  SCAN_PARM_GET_AFFECTCOUNT = 866,
+  SCAN_PARM_GET_AFFECT = 867,
+  SCAN_PARM_SET_LONG_MANY = 880,
+  SCAN_PARM_SET_SHORT_MANY = 881,
+  SCAN_PARM_SET_BYTE_MANY = 882,
+  SCAN_PARM_GET_LONG_MANY = 896,
+  SCAN_CHOICE_CREATE1 = 1024,
+  SCAN_CHOICE_CREATE2 = 1025,
+  SCAN_CHOICE_DELETE = 1026,
+  SCAN_CHOICE_MAXID = 1027,
+  SCAN_CHOICE_GET_COUNT = 1040,
+  SCAN_CHOICE_GET_LONG = 1041,
+  SCAN_CHOICE_GET_RATIONAL = 1042,
+  SCAN_CHOICE_GET_STRING = 1043,
+  SCAN_CHOICE_GET_STRING_LEN = 1044,
+  SCAN_CHOICE_GET_FLAGS = 1045,
+  SCAN_CHOICE_SET_LONG = 1056,
+  SCAN_CHOICE_SET_RATIONAL = 1057,
+  SCAN_CHOICE_SET_ASCII = 1058,
+  SCAN_CHOICE_SET_NEXT = 1059,
+  SCAN_DRV_EXTRADRIVER = 1177,
+  SCAN_DRV_EXTRASTACK = 1280,
+  SCAN_DRV_EXTRAPAGE = 1281,
+  SCAN_DRV_EXTRAZONE = 1282,
+  SCAN_DRV_NDRIVER = 1296,
+  SCAN_DRV_NSTACK = 1297,
+  SCAN_DRV_NPAGE = 1298,
+  SCAN_DRV_NZONE = 1299,
+  SCAN_DRV_INITIALIZE = 1312,
+  SCAN_DRV_SSTACK = 1313,
+  SCAN_DRV_SPAGE = 1314,
+  SCAN_DRV_SZONE = 1315,
+  SCAN_DRV_EDRIVER = 1328,
+  SCAN_DRV_ESTACK = 1329,
+  SCAN_DRV_EPAGE = 1330,
+  SCAN_DRV_EZONE = 1331,
+  SCAN_DRV_GET_TYPE = 1344,
+  SCAN_DRV_NDATA = 1536,
+  SCAN_DRV_SDATA = 1537,
+  SCAN_DRV_DATA = 1538,
+  SCAN_DRV_FORWARD = 1539,
+  SCAN_DRV_STACK = 1540,
+  SCAN_DRV_SCANAHEADCLEAR = 1542,
+  SCAN_DRV_SENDGAMMA = 1543,
+  SCAN_DRV_SENDDITHER = 1544,
+  SCAN_DRV_READGAMMAFILE = 1545,
+  SCAN_DRV_READDITHERFILE = 1546,
+  SCAN_DRV_GETREGIONS = 1547,
+  SCAN_DRV_SENDPARAMS = 1548,
+  SCAN_DRV_READPARAMS = 1549,
+  SCAN_DRV_CREAT = 1552,
+  SCAN_DRV_SEEK = 1553,
+  SCAN_DRV_CLOSE = 1554,
+  SCAN_DRV_READ = 1555,
+  SCAN_DRV_OPEN = 1556,
+  SCAN_DRV_ASPI_ESCAPE = 1568,
+  SCAN_DRV_CALIBRATEDLG = 1569,
+  SCAN_DRV_EJECTPAGE = 1570,
+  SCAN_DRV_READBARDATA = 1584,
+  SCAN_DRV_BARDATAREADY = 1585,
+  SCAN_DRV_UPDATE_STATE = 1586,
+  SCAN_DRV_OCRDATAREADY = 1587,
+  SCAN_DRV_READOCRDATA = 1588,
+  SCAN_DRV_FRONTPANEL_SETSCAN = 1600,
+  SCAN_DRV_FRONTPANEL_SCANPAGE = 1602,
+  SCAN_DRV_FRONTPANEL_SCANBATCH = 1604,
+  SCAN_DRV_REWIND = 1605,
+  SCAN_DRV_EJECTFILM = 1606,
+  SCAN_DRV_SENDSCSI = 1607,
+  SCAN_DRV_USER0 = 1792,
+};
+
+// Parameter tags (TIFF-style numbers).
+enum PixTag : WORD {
+  PARM_IMAGEWIDTH = 256,
+  PARM_IMAGELENGTH = 257,
+  PARM_BITSPERSAMPLE = 258,
+  PARM_COMPRESSION = 259,
+  PARM_PHOTOMETRICINTERPRETATION = 262,
+  PARM_FILLORDER = 266,
+  PARM_ORIENTATION = 274,
+  PARM_SAMPLESPERPIXEL = 277,
+  PARM_XRESOLUTION = 282,
+  PARM_YRESOLUTION = 283,
+  PARM_XPOSITION = 286,
+  PARM_YPOSITION = 287,
+  PARM_DITHER = 1280,
+  PARM_FEEDER = 1283,
+  PARM_MAXPAGES = 1284,
+  PARM_MAXTIME = 1285,
+  PARM_BELL = 1288,
+  PARM_SCANNERID = 1290,
+  PARM_PLATENLENGTH = 1291,
+  PARM_SCANAHEAD = 1293,
+  PARM_PAGESIZE = 1294,
+  PARM_MORE_SETTINGS = 1298,
+  PARM_SCANTYPE = 1300,
+  PARM_SCANAHEAD_PAGES = 1301,
+  PARM_DETECTPAGESIZE = 1403,
+  PARM_SCANAHEAD_MAXPAGES = 1404,
+};
+
+// Driver codes (16 bits; a negative one reaches the host as
+// (code << 16) | the driver's error number).
+enum PixCode : SHORT {
+  PIX_ERR_NOT_READY = -4400,
+  PIX_ERR_NO_PAPER = -4401,
+  PIX_ERR_CANT_TELL_PAPER = -4403,
+  PIX_ERR_BAD_SETTINGS = -4408,
+  PIX_ERR_NO_MEMORY = -4500,
+  PIX_ERR_BAD_PARAM = -4501,
+  PIX_ERR_TAG_NOT_FOUND = -4502,
+  PIX_ERR_END_OF_ZONE = -4522,
+  PIX_ERR_CANCELLED = -4526,
+};
+
+// The value argument of the parameter messages: the tag in the low 16 bits,
+// an index or a size in the high 16.
+inline constexpr DWORD_PTR pix_value(WORD tag, SHORT index = 0) {
+  return static_cast<DWORD_PTR>(static_cast<DWORD>(static_cast<WORD>(index)) << 16 | tag);
+}
+// The 16-bit code of a driver's result (its high half for an error).
+inline constexpr SHORT pix_code(LONG result) {
+  return result < 0 ? static_cast<SHORT>(static_cast<DWORD>(result) >> 16) : static_cast<SHORT>(result);
+}
