@@ -30,6 +30,7 @@
 // groups, tiles, tooltips, check boxes, hot tracking, the header's order and
 // filters, image masks and overlays.
 
+#include "win/ui/queue.h"
 #include "win/ui/types.h"
 
 #define WC_LISTVIEWA "SysListView32"
@@ -243,8 +244,14 @@ WINUSERAPI BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y,
 #define LVM_INSERTCOLUMN LVM_INSERTCOLUMNA
 #define LVM_SETITEMTEXT LVM_SETITEMTEXTA
 #define LVM_GETITEMTEXT LVM_GETITEMTEXTA
-#define ListView_GetHeader(w) (HWND) SendMessageA((w), LVM_GETHEADER, 0, 0)
-#define ListView_GetNextItem(w, i, flags) (int)SendMessageA((w), LVM_GETNEXTITEM, (WPARAM)(i), (LPARAM)(flags))
-#define ListView_GetItemCount(w) (int)SendMessageA((w), LVM_GETITEMCOUNT, 0, 0)
-#define ListView_DeleteAllItems(w) (BOOL) SendMessageA((w), LVM_DELETEALLITEMS, 0, 0)
-#define ListView_DeleteItem(w, i) (BOOL) SendMessageA((w), LVM_DELETEITEM, (WPARAM)(i), 0)
+inline HWND ListView_GetHeader(HWND list) { return static_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0)); }
+inline int ListView_GetNextItem(HWND list, int start, UINT flags) {
+  return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(start), static_cast<LPARAM>(flags)));
+}
+inline int ListView_GetItemCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
+inline BOOL ListView_DeleteAllItems(HWND list) {
+  return static_cast<BOOL>(SendMessageA(list, LVM_DELETEALLITEMS, 0, 0));
+}
+inline BOOL ListView_DeleteItem(HWND list, int item) {
+  return static_cast<BOOL>(SendMessageA(list, LVM_DELETEITEM, static_cast<WPARAM>(item), 0));
+}
