@@ -39,6 +39,12 @@
 #if __has_include("win/registry.h")
 #include "win/registry.h"
 #endif
+#if __has_include("win/service.h")
+#include "win/service.h"
+#endif
+#if __has_include("win/security.h")
+#include "win/security.h"
+#endif
 #if __has_include("win/codepage.h")
 #include "win/codepage.h"
 #endif

@@ -97,6 +97,7 @@ bool closable_kind(uint32_t kind) {
     case ZWIN_KIND_MUTEX:
     case ZWIN_KIND_PROCESS:
     case ZWIN_KIND_DEVICE:
+    case ZWIN_KIND_TOKEN:
       return true;
     default:
       return false;

@@ -82,6 +82,8 @@ pid_t process_id() {
 
 DWORD GetCurrentProcessId(void) { return static_cast<DWORD>(process_id()); }
 
+HANDLE GetCurrentProcess(void) { return INVALID_HANDLE_VALUE; }
+
 DWORD GetCurrentThreadId(void) { return static_cast<DWORD>(::gettid()); }
 
 BOOL GetVersionExA(LPOSVERSIONINFOA info) {

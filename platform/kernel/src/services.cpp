@@ -13,6 +13,8 @@
 #include "win/kernel/rtl.h"
 #include "win/module.h"
 #include "win/profile.h"
+#include "win/registry.h"
+#include "win/service.h"
 
 namespace zwin::kernel {
 namespace {
@@ -26,7 +28,8 @@ struct Service {
   std::unique_ptr<DRIVER_OBJECT> driver;
   std::unique_ptr<DRIVER_EXTENSION> extension;
   std::u16string driver_name;
-  std::map<std::string, ULONG> values;
+  std::map<std::string, ULONG> values;       // set in code (tests)
+  std::map<std::string, ULONG> file_values;  // "kernel.ini"
 };
 
 struct Services {
@@ -64,8 +67,7 @@ void read_file_values(const std::string& name, Service& service) {
   char keys[2048] = {};
   DWORD length = GetPrivateProfileStringA(section.c_str(), nullptr, "", keys, sizeof keys, "kernel.ini");
   for (const char* key = keys; key < keys + length && *key != '\0'; key += std::strlen(key) + 1) {
-    if (service.values.count(key) == 0)
-      service.values[key] = GetPrivateProfileIntA(section.c_str(), key, 0, "kernel.ini");
+    service.file_values[key] = GetPrivateProfileIntA(section.c_str(), key, 0, "kernel.ini");
   }
 }
 
@@ -153,18 +155,52 @@ void set_service_value(const std::string& service, const std::string& name, ULON
   s.by_name[service].values[name] = value;
 }
 
-bool service_value(const std::string& service, const std::string& name, ULONG& value) {
-  Services& s = services();
-  std::lock_guard<std::recursive_mutex> lock(s.mutex);
-  auto it = s.by_name.find(service);
-  if (it == s.by_name.end()) return false;
-  for (auto& [key, v] : it->second.values) {
+namespace {
+
+bool find_folded(const std::map<std::string, ULONG>& values, const std::string& name, ULONG& value) {
+  for (auto& [key, v] : values) {
     if (fold(to_u16(key)) == fold(to_u16(name))) {
       value = v;
       return true;
     }
   }
   return false;
+}
+
+// A REG_DWORD of the service's key ("Parameters\\Engine1\\PortAddress" reads
+// a value of a subkey).
+bool registry_value(const std::string& service, const std::string& name, ULONG& value) {
+  std::string path = "System\\CurrentControlSet\\Services\\" + service;
+  std::string value_name = name;
+  if (size_t slash = name.find_last_of('\\'); slash != std::string::npos) {
+    path += "\\" + name.substr(0, slash);
+    value_name = name.substr(slash + 1);
+  }
+  HKEY key = 0;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  DWORD type = 0;
+  DWORD data = 0;
+  DWORD size = sizeof data;
+  bool found = RegQueryValueExA(key, value_name.c_str(), nullptr, &type, reinterpret_cast<LPBYTE>(&data), &size) ==
+                   ERROR_SUCCESS &&
+               type == REG_DWORD && size == sizeof data;
+  RegCloseKey(key);
+  if (found) value = data;
+  return found;
+}
+
+}  // namespace
+
+// Values set in code first, then the service's registry key, then
+// "kernel.ini".
+bool service_value(const std::string& service, const std::string& name, ULONG& value) {
+  Services& s = services();
+  std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  auto it = s.by_name.find(service);
+  if (it == s.by_name.end()) return false;
+  if (find_folded(it->second.values, name, value)) return true;
+  if (registry_value(service, name, value)) return true;
+  return find_folded(it->second.file_values, name, value);
 }
 
 // The service whose prefix is the longest one that starts the name serves
@@ -185,4 +221,62 @@ void load_service_for(const std::u16string& name) {
   }
 }
 
+DWORD win32_error_of(NTSTATUS status);  // user_device.cpp
+
+namespace {
+
+// The service of a name without regard to case; null when none.
+std::pair<const std::string, Service>* find_service(Services& s, const std::string& name) {
+  for (auto& entry : s.by_name)
+    if (fold(to_u16(entry.first)) == fold(to_u16(name))) return &entry;
+  return nullptr;
+}
+
+// The service control manager's starts and stops. A service the host does
+// not know yet is registered with its image and its name as device prefix.
+DWORD host_load(const char* name, const char* image) {
+  Services& s = services();
+  std::string known;
+  {
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    auto* entry = find_service(s, name);
+    if (entry == nullptr) {
+      Service& service = s.by_name[name];
+      service.image = image;
+      service.prefix = fold(to_u16(name));
+      known = name;
+    } else {
+      known = entry->first;
+    }
+  }
+  NTSTATUS status = load_service(known);
+  return NT_SUCCESS(status) ? 0 : win32_error_of(status);
+}
+
+void host_unload(const char* name) {
+  Services& s = services();
+  std::string known;
+  {
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    auto* entry = find_service(s, name);
+    if (entry == nullptr) return;
+    known = entry->first;
+  }
+  unload_service(known);
+}
+
+// A driver can be stopped when it has an unload routine, or is not loaded
+// in this process at all.
+bool host_can_stop(const char* name) {
+  Services& s = services();
+  std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  auto* entry = find_service(s, name);
+  if (entry == nullptr || !entry->second.loaded) return true;
+  return entry->second.driver->DriverUnload != nullptr;
+}
+
+constexpr DriverHost kDriverHost{host_load, host_unload, host_can_stop};
+[[maybe_unused]] const bool host_installed = (set_driver_host(&kDriverHost), true);
+
+}  // namespace
 }  // namespace zwin::kernel

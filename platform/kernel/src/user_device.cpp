@@ -217,4 +217,6 @@ namespace {
 [[maybe_unused]] const bool installed = (set_device_opener(&open_device), true);
 
 }  // namespace
+
+DWORD win32_error_of(NTSTATUS status) { return error_of(status); }
 }  // namespace zwin::kernel

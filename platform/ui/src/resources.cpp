@@ -387,3 +387,11 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
 BOOL DestroyIcon(HICON icon) { return icon != 0 && zwin_handle_kind(icon) != ZWIN_KIND_NONE; }
 
 }  // extern "C"
+
+extern "C" UINT zwin_icon_resource_id(HICON icon) {
+  Tables& t = tables();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  for (const auto& [resource, made] : t.made_icons)
+    if (made == icon && icon != 0) return resource->id;
+  return 0;
+}

@@ -25,6 +25,8 @@ enum ZwinHandleKind : uint32_t {
   ZWIN_KIND_MUTEX = 9,       // mutex
   ZWIN_KIND_PROCESS = 10,    // process
   ZWIN_KIND_DEVICE = 11,     // open device of the kernel host (\\.\NAME)
+  ZWIN_KIND_SERVICE = 12,    // handle of the service control manager or of a service
+  ZWIN_KIND_TOKEN = 13,      // access token of a process
   ZWIN_KIND_WINDOW = 0x20,   // window
   ZWIN_KIND_GDI = 0x21,      // GDI object
   // 0x22: the spooler's printers (win/spool.h)

@@ -45,7 +45,7 @@ std::shared_ptr<T> kernel_object_as(HANDLE handle, uint32_t kind) {
 WINBASEAPI BOOL close_kernel_handle(HANDLE handle, uint32_t kind);
 
 // The kinds CloseHandle closes: files, mappings, events, threads, mutexes,
-// processes, devices. Objects of these kinds are registered only through
+// processes, devices, access tokens. Objects of these kinds are registered only through
 // open_kernel_handle.
 WINBASEAPI bool closable_kind(uint32_t kind);
 

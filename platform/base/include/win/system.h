@@ -98,6 +98,9 @@ WINBASEAPI UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
 WINBASEAPI UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
 
 WINBASEAPI DWORD GetCurrentProcessId(void);
+// The pseudo-handle of the calling process ((HANDLE)-1), which names it in
+// OpenProcessToken; it needs no closing.
+WINBASEAPI HANDLE GetCurrentProcess(void);
 
 // The kernel's id of the calling thread.
 WINBASEAPI DWORD GetCurrentThreadId(void);

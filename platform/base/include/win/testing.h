@@ -53,3 +53,29 @@ WINBASEAPI void zwin_test_message_box_policy(ZwinMessageBoxPolicy policy, void* 
 WINBASEAPI DWORD zwin_test_message_beeps(UINT* last_type);
 
 }  // extern "C"
+
+extern "C" {
+
+// Service control manager: the next call of the function named (such as
+// "OpenSCManagerA" or "CreateServiceA") fails with `error`; an error of 0
+// removes the failure. Each failure is used once.
+WINBASEAPI void zwin_test_service_fail(const char* function, DWORD error);
+
+// Service control manager: a running service of that name does not accept a
+// stop (its driver cannot be unloaded), or, with FALSE, again does when its
+// driver can. Null clears every refusal.
+WINBASEAPI void zwin_test_service_refuse_stop(const char* name, BOOL refuse);
+
+// System shutdown: the requests made so far (InitiateSystemShutdownA never
+// shuts this machine down), oldest first; the clearing also disables the
+// process token's privileges again.
+typedef struct ZwinShutdownRequest {
+  char message[256];
+  DWORD timeout;
+  BOOL force_apps_closed;
+  BOOL reboot;
+} ZwinShutdownRequest;
+WINBASEAPI DWORD zwin_test_shutdown_requests(ZwinShutdownRequest* requests, DWORD capacity);
+WINBASEAPI void zwin_test_shutdown_clear(void);
+
+}  // extern "C"

@@ -7,6 +7,8 @@
 #include "win/ui/queue.h"
 #include "win/ui/paint.h"
 #include "win/ui/controls.h"
+#include "win/ui/listview.h"
+#include "win/ui/prsht.h"
 #include "win/ui/resource.h"
 #include "win/ui/menu.h"
 #include "win/ui/shell.h"

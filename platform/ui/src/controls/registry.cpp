@@ -15,6 +15,8 @@ void register_updown_class();
 void register_progress_class();
 void register_tab_class();
 void register_status_class();
+void register_header_class();
+void register_listview_class();
 
 namespace {
 
@@ -31,6 +33,8 @@ struct Registration {
     register_progress_class();
     register_tab_class();
     register_status_class();
+    register_header_class();
+    register_listview_class();
   }
 };
 

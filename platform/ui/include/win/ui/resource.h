@@ -179,6 +179,9 @@ WINUSERAPI void zwin_icons_unregister(const ZwinBitmapTable* table);
 // is not an icon. The platform's own icons have no pictures: nothing is
 // drawn for them.
 WINUSERAPI BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+// The resource id of an icon LoadIconA gave from a module's table; 0 for
+// any other handle.
+WINUSERAPI UINT zwin_icon_resource_id(HICON icon);
 WINUSERAPI BOOL DestroyIcon(HICON icon);
 }
 #define LoadBitmap LoadBitmapA
