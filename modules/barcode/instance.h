@@ -2,9 +2,11 @@
 // The barcode module's private instance, its settings and its commands.
 
 #include <cstddef>
+#include <span>
 
 #include "zcl310.h"
 #include "zpm310.h"
+#include "zpm_setting_rows.h"
 
 namespace bar {
 
@@ -77,10 +79,15 @@ enum SettingId : DWORD {
 };
 
 ZERR build_settings(BarInstance& self);
+std::span<const zpm::SettingRow> setting_rows();
 ZERR set_defaults(BarInstance& self);
 
 // The module's own set rules (ids 3, 4 and 22); others go to the frame.
 ZERR set_setting(BarInstance& self, DWORD id, LONG index, DWORD_PTR value, DWORD size);
+
+// Command 5: the reading options from the INI section through set_setting;
+// a refused value is returned and leaves the options as they were.
+ZERR load_settings(BarInstance& self);
 
 // Command 1: the current image read.
 ZERR process_page(BarInstance& self);

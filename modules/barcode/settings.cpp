@@ -22,7 +22,7 @@ constexpr zpm::SettingRow kRows[] = {
      "Barcode Zivra Process Module DLL", "szDescription"},
     {ZPM_SET_VERSION, kReadOnly, ZCLSET_DWORD, 4, 1, AT(dwVersion), 0, 0, 0x3001E, nullptr, "dwVersion"},
     {ZPM_SET_VERSION_TEXT, kReadOnly, ZCLSET_STRING, 80, 1, AT(szVersion), 0, 0, 0, "V3.30.30", "szVersion"},
-    {ZPM_SET_TYPE, kType, ZCLSET_FLAGS, 4, 1, AT(dwZPMType), 0, 2, 2, nullptr, "dwZPMType"},
+    {ZPM_SET_TYPE, zpm::flags::kType, ZCLSET_FLAGS, 4, 1, AT(dwZPMType), 0, 2, 2, nullptr, "dwZPMType"},
     {ZPM_SET_MAX_SETTINGS, kReadOnly, ZCLSET_UINT, 4, 1, AT(uMaxSettings), 0, 0, 0, nullptr, "uMaxSettings"},
     {ZPM_SET_HELP_FILE, kReadOnly, ZCLSET_STRING, 256, 1, AT(szHelpFile), 0, 0, 0, "", "szHelpFile"},
     {ZPM_SET_ACTIVE_DIALOG, ZCLSET_F_READONLY, ZCLSET_UINT, 4, 1, AT(uActiveDialog), 0, 0, 0, nullptr,
@@ -55,6 +55,8 @@ constexpr zpm::SettingRow kRows[] = {
     {kAppend, kAppendFlags, ZCLSET_BINARY, 1, kTextBytes, AT(szBarcodeAppend), 0, 0, 0, nullptr,
      "szBarcodeAppend"},
 };
+
+static_assert(std::size(kRows) == 31);
 
 #undef AT
 
@@ -95,6 +97,8 @@ ZERR build_settings(BarInstance& self) {
   if (ZERR status = ZCLSETTableCreate(&self.hTable)) return status;
   return zpm::add_rows(self.hTable, kRows);
 }
+
+std::span<const zpm::SettingRow> setting_rows() { return kRows; }
 
 ZERR set_defaults(BarInstance& self) {
   if (ZERR status = zpm::initialize_settings(self, self.uMaxSettings)) return status;

@@ -4,6 +4,8 @@
 #include "win/module.h"
 
 #include <array>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <set>
@@ -68,6 +70,78 @@ TEST_F(BarcodeModule, SetRules) {
   EXPECT_EQ(value_of(bar::kType), 0xC7u);
   ASSERT_EQ(set(bar::kWidth, 0), 0);
   EXPECT_EQ(value_of(bar::kWidth), 0u);
+}
+
+// The INI section: every option saved comes back, and a value the set
+// message refuses is refused by the load too, leaving the options as they were.
+class BarcodeIni : public BarcodeModule {
+ protected:
+  void SetUp() override {
+    BarcodeModule::SetUp();
+    ASSERT_EQ(ZPM_CallProcessProc(module_, ZPM_MSG_SET, ZPM_SET_INI_FILE, 0, ptr("bar.ini"), 8), 0);
+    ASSERT_EQ(ZPM_CallProcessProc(module_, ZPM_MSG_SET, ZPM_SET_INI_SECTION, 0, ptr("Bar"), 4), 0);
+    std::remove(ztest::native("C:\\WINDOWS\\bar.ini").c_str());
+  }
+  static void key(const char* name, const char* value) {
+    ASSERT_TRUE(WritePrivateProfileStringA("Bar", name, value, "bar.ini"));
+  }
+};
+
+TEST_F(BarcodeIni, TheModuleTypeReadsAndTheSectionIsSavedWhole) {
+  EXPECT_EQ(value_of(ZPM_SET_TYPE), 2u);
+  ASSERT_EQ(command(ZPM_CMD_SAVE), 0);
+  char keys[4096] = {};
+  const DWORD n = GetPrivateProfileStringA("Bar", nullptr, "", keys, sizeof keys, "bar.ini");
+  std::set<std::string> written;
+  for (const char* k = keys; k < keys + n && *k != 0; k += std::strlen(k) + 1) written.insert(k);
+  EXPECT_EQ(written, (std::set<std::string>{"szDescription", "dwVersion", "szVersion", "dwZPMType", "uMaxSettings",
+                                            "szHelpFile", "uActiveDialog", "bBarReadEnable", "bBarLearnEnable",
+                                            "uBarType", "uBarWidth", "uBarHeight", "uBarLength", "uBarMinNumChar",
+                                            "bBarRatio2To1", "uBarAngle", "uBarPerPageMax", "uBarPerLineMax",
+                                            "uBarQuality", "ufBarQualifiers"}));
+}
+
+TEST_F(BarcodeIni, EveryWidthClassComesBackFromTheFile) {
+  ASSERT_EQ(set(bar::kWidth, 0), 0);
+  ASSERT_EQ(set(bar::kPerLineMax, 5), 0);
+  ASSERT_EQ(command(ZPM_CMD_SAVE), 0);
+  ASSERT_EQ(command(ZPM_CMD_DEFAULTS), 0);
+  ASSERT_EQ(value_of(bar::kWidth), 14u);
+  ASSERT_EQ(command(ZPM_CMD_LOAD), 0);
+  EXPECT_EQ(value_of(bar::kWidth), 0u);
+  EXPECT_EQ(value_of(bar::kPerLineMax), 5u);
+}
+
+TEST_F(BarcodeIni, ALoadRefusesWhatASetRefuses) {
+  struct Case {
+    const char* key;
+    const char* value;
+    ZERR status;
+  };
+  const Case cases[] = {
+      {"uBarType", "24", -251},    // EAN-13 with UPC-A
+      {"uBarType", "48", -251},    // UPC-A with UPC-E
+      {"uBarType", "514", -251},   // the two 2 of 5 forms
+      {"uBarType", "1023", -251},  // POSTNET with others
+      {"uBarType", "1024", ZERR_NOT_CAPABLE},
+      {"uBarWidth", "9", ZERR_BAD_VALUE},
+      {"uBarPerLineMax", "65", ZERR_BAD_VALUE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    std::remove(ztest::native("C:\\WINDOWS\\bar.ini").c_str());
+    key("uBarHeight", "60");  // loaded before the refused key
+    key(c.key, c.value);
+    EXPECT_EQ(command(ZPM_CMD_LOAD), c.status);
+    EXPECT_EQ(value_of(bar::kHeight), 50u) << "a refused load changes nothing";
+    EXPECT_EQ(value_of(bar::kType), 1u);
+    EXPECT_EQ(value_of(bar::kWidth), 14u);
+  }
+  // Accepted masks load as they do by message.
+  std::remove(ztest::native("C:\\WINDOWS\\bar.ini").c_str());
+  key("uBarType", "199");
+  ASSERT_EQ(command(ZPM_CMD_LOAD), 0);
+  EXPECT_EQ(value_of(bar::kType), 0xC7u);
 }
 
 TEST_F(BarcodeModule, AppendedTextsFillTheList) {
