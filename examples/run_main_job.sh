@@ -37,6 +37,23 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "$build/bin" && pwd)
 bad=0
 
+# Every check counts; the job ends with one line that says how it went and
+# where its outputs are, also when a step stops it early.
+checks=0 failures=0
+passed() { checks=$((checks + 1)); }
+failed() { checks=$((checks + 1)); failures=$((failures + 1)); bad=1; }
+summary() {
+  local status=$?
+  if [ "$status" = 0 ]; then
+    echo "main job: passed ($checks checks), root $root"
+  elif [ "$failures" -gt 0 ]; then
+    echo "main job: failed ($failures of $checks checks), root $root"
+  else
+    echo "main job: failed (a step ended with status $status after $checks checks), root $root"
+  fi
+}
+trap summary EXIT
+
 # The scan, on a machine of its own under the job's root: the board sample's
 # INI files, the board's slot naming the folder of paper for the feeder.
 scanned="$root/scanned"
@@ -52,20 +69,19 @@ scan() {  # KIND SHEETS BACKS duplex|simplex OUTPUT [zvscan options]
   board_slot "$here/sample/board" "ScannerPages=$paper/$kind"
   echo "scan: $count $kind sheets, $sides, into $output"
   local log=$paper/$kind.log codes=()
-  "$bin/zvscan" --load "$here/sample/board/START.SCR" "$@" "$output" | tee "$log" || bad=1
+  "$bin/zvscan" --load "$here/sample/board/START.SCR" "$@" "$output" | tee "$log" && passed || failed
   [ "$kind" = bitonal ] && codes=(--codes "$log")
-  bash "$here/check_scan.sh" "${codes[@]}" "$kind" "$output" "$paper/$kind" "$sides" || bad=1
+  bash "$here/check_scan.sh" "${codes[@]}" "$kind" "$output" "$paper/$kind" "$sides" && passed || failed
 }
 scan bitonal "$sheets" 3 duplex "$scanned/letters.tif"
 scan gray 3 2 duplex "$scanned/gray" --gray
 scan colour 2 0 simplex "$scanned/colour" --colour --simplex
 # The same road through the scan control, as a host form drives it.
 echo "scan: through the scan control (examples/forms/scan.zvf)"
-ZIVRA_ROOT=$root/control bash "$here/scan_with_control.sh" "$bin" || bad=1
+ZIVRA_ROOT=$root/control bash "$here/scan_with_control.sh" "$bin" && passed || failed
 
 # The conversion host, on the job's root.
 export ZIVRA_ROOT=$root
-scan_bad=$bad
 bad=0
 mkdir -p "$root/c/WINDOWS"
 ini="$root/c/WINDOWS/Zivra200.ini"
@@ -101,8 +117,8 @@ echo "clean-up: pictures in $cleaned/noisy-letter-before.png and noisy-letter-af
 chained="$root/chained"
 rm -rf "$chained" && mkdir -p "$chained/out"
 bash "$here/make_framed_pages.sh" "$chained/pages" 2550 3300 2>/dev/null
-"$build/bin/zvchain" "$here/sample/border_chain.ini" Chain "$chained/out" "$chained/pages"/*.tif || bad=1
-bash "$here/check_chain.sh" "$chained/out" "$chained/pages" || bad=1
+"$build/bin/zvchain" "$here/sample/border_chain.ini" Chain "$chained/out" "$chained/pages"/*.tif && passed || failed
+bash "$here/check_chain.sh" "$chained/out" "$chained/pages" && passed || failed
 for f in "$chained/pages"/*.tif; do
   n=$(basename "$f" .tif)
   tifftopnm "$f" 2>/dev/null | pamscale 0.25 | pnmtopng > "$chained/$n-before.png" 2>/dev/null || true
@@ -120,8 +136,8 @@ for a in 2 -5; do
   convert "$straight" -background white -rotate "$a" +repage -threshold 50% -units PixelsPerInch -density 300 \
     -compress Group4 "$skewed/turned$a.tif"
 done
-"$build/bin/zvchain" "$here/sample/deskew_chain.ini" Chain "$skewed/out" "$skewed"/turned*.tif | tee "$skewed/log" || bad=1
-if [ "$(grep -c ', corrected' "$skewed/log")" != 2 ]; then echo "check: a turned page was not straightened"; bad=1; fi
+"$build/bin/zvchain" "$here/sample/deskew_chain.ini" Chain "$skewed/out" "$skewed"/turned*.tif | tee "$skewed/log" && passed || failed
+if [ "$(grep -c ', corrected' "$skewed/log")" != 2 ]; then echo "check: a turned page was not straightened"; failed; else passed; fi
 for f in "$skewed"/turned*.tif; do
   n=$(basename "$f" .tif)
   tifftopnm "$f" 2>/dev/null | pamscale 0.25 | pnmtopng > "$skewed/$n-before.png" 2>/dev/null || true
@@ -134,9 +150,11 @@ echo "deskew: pictures in $skewed/*-before.png and *-after.png"
 annotated="$root/annotated"
 rm -rf "$annotated" && mkdir -p "$annotated/out"
 convert "$straight" -units PixelsPerInch -density 300 -compress Group4 "$annotated/letter.tif"
-"$build/bin/zvchain" "$here/sample/annot_chain.ini" Chain "$annotated/out" "$annotated/letter.tif" || bad=1
+"$build/bin/zvchain" "$here/sample/annot_chain.ini" Chain "$annotated/out" "$annotated/letter.tif" && passed || failed
 if [ "$(tifftopnm "$annotated/letter.tif" 2>/dev/null | md5sum)" = "$(tifftopnm "$annotated/out/letter.tif" 2>/dev/null | md5sum)" ]; then
-  echo "check: the annotated page has no banner"; bad=1
+  echo "check: the annotated page has no banner"; failed
+else
+  passed
 fi
 tifftopnm "$annotated/out/letter.tif" 2>/dev/null | pamcut 0 0 2550 400 | pamscale 0.5 | pnmtopng > "$annotated/letter-banner.png" 2>/dev/null || true
 echo "annot: picture in $annotated/letter-banner.png"
@@ -154,9 +172,11 @@ for turn in 0 90 180 270; do
     -compress Group4 "$barcoded/letter-$turn.tif"
 done
 "$build/bin/zvchain" "$here/sample/barcode_chain.ini" Chain "$barcoded/out" "$barcoded"/letter-*.tif \
-  | tee "$barcoded/log" || bad=1
+  | tee "$barcoded/log" && passed || failed
 if [ "$(grep -c '"ZIVRA-39"' "$barcoded/log")" != 4 ] || [ "$(grep -c '"31415"' "$barcoded/log")" != 4 ]; then
-  echo "check: a turned page's barcodes are not all read"; bad=1
+  echo "check: a turned page's barcodes are not all read"; failed
+else
+  passed
 fi
 
 # Forms at 300 dpi: the sample forms drawn by netpbm, their filled, moved,
@@ -167,28 +187,36 @@ rm -rf "$formed" && mkdir -p "$formed/out"
 bash "$here/make_form_pages.sh" "$formed" 2550 3300 2>/dev/null
 cp "$here/sample/form_chain.ini" "$formed/"
 "$build/bin/zvchain" "$formed/form_chain.ini" Chain "$formed/out" "$formed"/*-{filled,moved,noisy,turned}.tif \
-  | tee "$formed/log" || bad=1
+  | tee "$formed/log" && passed || failed
 for pair in invoice:invoice order:twopage:1 survey:twopage:2; do
   page=${pair%%:*} form=${pair#*:}
   if [ "$(grep -Ec "/$page-[a-z]+.tif .*; forms: $form [0-9]+ " "$formed/log")" != 4 ]; then
-    echo "check: a copy of $page is not recognised as its form"; bad=1
+    echo "check: a copy of $page is not recognised as its form"; failed
+  else
+    passed
   fi
 done
 
 # Every output opens with libtiff; bitonal pages keep every pixel.
 for f in "$out"/*.tif; do
   if ! tiffinfo -D "$f" >/dev/null 2>&1; then
-    echo "check: $f does not open with tiffinfo"; bad=1
+    echo "check: $f does not open with tiffinfo"; failed
+  else
+    passed
   fi
 done
 for f in "$pages"/letter-bitonal-*.tif "$pages"/letter-g4-*.tif; do
   o="$out/$(basename "$f")"
   if [ "$(tifftopnm "$f" 2>/dev/null | md5sum)" != "$(tifftopnm "$o" 2>/dev/null | md5sum)" ]; then
-    echo "check: $o differs from its source"; bad=1
+    echo "check: $o differs from its source"; failed
+  else
+    passed
   fi
 done
 if ! tiffinfo -D "$cleaned/noisy-letter.tif" >/dev/null 2>&1; then
-  echo "check: the cleaned page does not open with tiffinfo"; bad=1
+  echo "check: the cleaned page does not open with tiffinfo"; failed
+else
+  passed
 fi
 # The document holds every bitonal page, in order, each equal to its source.
 split="$root/split"
@@ -196,11 +224,13 @@ rm -rf "$split" && mkdir -p "$split"
 tiffsplit "$document" "$split/page-"
 parts=("$split"/page-*.tif)
 if [ "${#parts[@]}" != "${#bitonal[@]}" ]; then
-  echo "check: $document holds ${#parts[@]} pages, not ${#bitonal[@]}"; bad=1
+  echo "check: $document holds ${#parts[@]} pages, not ${#bitonal[@]}"; failed
 else
   for i in "${!bitonal[@]}"; do
     if [ "$(tifftopnm "${bitonal[$i]}" 2>/dev/null | md5sum)" != "$(tifftopnm "${parts[$i]}" 2>/dev/null | md5sum)" ]; then
-      echo "check: page $((i + 1)) of $document differs from ${bitonal[$i]}"; bad=1
+      echo "check: page $((i + 1)) of $document differs from ${bitonal[$i]}"; failed
+    else
+      passed
     fi
   done
 fi
@@ -214,9 +244,9 @@ first() { ls "$pages"/$1 2>/dev/null | head -n 1; }
 for shown in "$(first 'letter-bitonal-*.tif') gray" "$(first 'letter-colour-*.tif')"; do
   set -- $shown
   [ -n "${1:-}" ] || continue
-  "$build/bin/zvshow" "$1" 850 1100 "$pictures/$(basename "${1%.*}").png" ${2:-} || bad=1
+  "$build/bin/zvshow" "$1" 850 1100 "$pictures/$(basename "${1%.*}").png" ${2:-} && passed || failed
   # The same page through the view control, fitted into its 850 x 1100 window.
-  "$build/bin/zvview" --fit-width --fit-height ${2:+--gray} "$1" "$pictures/view-$(basename "${1%.*}").png" || bad=1
+  "$build/bin/zvview" --fit-width --fit-height ${2:+--gray} "$1" "$pictures/view-$(basename "${1%.*}").png" && passed || failed
 done
 
 # What a printer prints: the same two pages on a monochrome letter printer
@@ -227,13 +257,13 @@ for page in "$(first 'letter-bitonal-*.tif')" "$(first 'letter-colour-*.tif')"; 
   [ -n "$page" ] && printed+=("$page")
 done
 if [ "${#printed[@]}" -gt 0 ]; then
-  "$build/bin/zvprint" --install "Zivra Page Printer" "${printed[@]}" || bad=1
+  "$build/bin/zvprint" --install "Zivra Page Printer" "${printed[@]}" && passed || failed
 fi
 # The same two pages through the print control, as a host form drives it
 # (examples/forms/print.zvf): printed, and printed to file into one document,
 # both roads giving the same pictures.
 if [ "${#printed[@]}" = 2 ]; then
   echo "print: through the print control (examples/forms/print.zvf)"
-  ZIVRA_ROOT=$root/print bash "$here/print_with_control.sh" "$bin" 300 "${printed[@]}" || bad=1
+  ZIVRA_ROOT=$root/print bash "$here/print_with_control.sh" "$bin" 300 "${printed[@]}" && passed || failed
 fi
-exit $((bad | scan_bad))
+exit $((failures > 0))

@@ -32,6 +32,7 @@
 #include <string>
 #include <utility>
 
+#include "command_line.h"
 #include "filterhub.h"
 #include "imglib.h"
 #include "stgfilter.h"
@@ -328,14 +329,27 @@ ZERR run_page(ZVStorageHandle session, ZPMHandle scheduler, const std::string& i
   return status;
 }
 
+constexpr zvcli::Usage kUsage{
+    "zvchain",
+    "zvchain INI SECTION OUTPUT_DIR PAGE...\n"
+    "Runs the process-module chain of an INI section over page files, as the\n"
+    "scheduler runs it over scanned pages, and writes each page as G4 TIFF.\n"
+    "  INI         the INI file that holds the chain (a file, or a name in the\n"
+    "              Windows folder of the machine root)\n"
+    "  SECTION     its section naming the modules, in order\n"
+    "  OUTPUT_DIR  folder the processed pages are written to\n"
+    "  PAGE        a TIFF page image\n"
+    "Prints a line per page with what the modules report, and a summary.\n"
+    "Exit status 0 when every page went through, 1 otherwise, 2 for a wrong argument."};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: zvchain INI SECTION OUTPUT_DIR PAGE...\n");
-    return 2;
-  }
+  zvcli::answer_help(argc, argv, kUsage);
+  if (argc > 1 && argv[1][0] == '-') return zvcli::bad_usage(kUsage, std::string("unknown option ") + argv[1]);
+  if (argc < 5) return zvcli::bad_usage(kUsage, "INI, SECTION, OUTPUT_DIR and at least one PAGE are needed");
   const std::string ini = argv[1], section = argv[2], out_dir = argv[3];
+  if (ini.find('/') != std::string::npos && !zvcli::input_found(kUsage, argv[1])) return 1;
   LONG count = 0;
   if (IPLOpen(&count, nullptr) != 0) {
     std::fprintf(stderr, "zvchain: the image library cannot be opened\n");
@@ -376,7 +390,8 @@ int main(int argc, char** argv) {
     const std::string out = out_dir + "/" + base_name(in) + ".tif";
     std::string what = "?";
     const auto t0 = std::chrono::steady_clock::now();
-    const ZERR s = run_page(session, scheduler, in, out, what);
+    const ZERR s = zvcli::input_found(kUsage, in.c_str()) ? run_page(session, scheduler, in, out, what)
+                                                          : ZERR_FILE_NOT_FOUND;
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     ++pages;
     if (s != 0) ++failed;

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
+
 #include "win/ui/automation.h"
 #include "win/ui/display.h"
 #include "win/ui/picture.h"
@@ -197,12 +199,24 @@ INT_PTR CALLBACK dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
   }
 }
 
-bool parse(int argc, char** argv) {
+constexpr zvcli::Usage kUsage{
+    "zvcontrols",
+    "zvcontrols [--display[=NAME]] [--click ID]... [--type TEXT]... [--png OUT.png]\n"
+    "A dialog with every standard control that prints the notifications it gets.\n"
+    "  --display[=NAME]  show it on an X server (NAME, else $DISPLAY) and wait for a person\n"
+    "  --click ID        headless: click the centre of control ID (in order with --type)\n"
+    "  --type TEXT       headless: type TEXT into the control that has the focus\n"
+    "  --png OUT.png     headless: write a picture of the dialog\n"
+    "Prints how the dialog ended; exit status 0, 1 when the display cannot be opened,\n"
+    "2 for a wrong argument."};
+
+// 0, or the status the program ends with.
+int parse(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--display" || a.rfind("--display=", 0) == 0) {
       const std::string name = a.size() > 10 ? a.substr(10) : "";
-      if (!zwin_display_open(name.c_str())) return false;
+      if (!zwin_display_open(name.c_str())) return zvcli::fail(kUsage, "the X display cannot be opened");
       run.display = true;
     } else if (a == "--click" && i + 1 < argc) {
       run.actions.push_back({true, std::atoi(argv[++i]), ""});
@@ -210,18 +224,20 @@ bool parse(int argc, char** argv) {
       run.actions.push_back({false, 0, argv[++i]});
     } else if (a == "--png" && i + 1 < argc) {
       run.png = argv[++i];
+    } else if (a == "--click" || a == "--type" || a == "--png") {
+      return zvcli::bad_usage(kUsage, a + " needs a value");
     } else {
-      std::fprintf(stderr, "usage: zvcontrols [--display[=NAME]] [--click ID]... [--type TEXT]... [--png OUT.png]\n");
-      return false;
+      return zvcli::bad_usage(kUsage, "unknown argument " + a);
     }
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!parse(argc, argv)) return 1;
+  zvcli::answer_help(argc, argv, kUsage);
+  if (int status = parse(argc, argv)) return status;
   if (!run.display) zwin::automation::on_dialog(act_headless);
   const INT_PTR result = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &kDialog, 0, dialog_proc, 0);
   std::printf("ended: %s\n", result == IDOK ? "IDOK" : result == IDCANCEL ? "IDCANCEL" : "error");

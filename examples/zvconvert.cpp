@@ -22,6 +22,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "command_line.h"
 #include "document_output.h"
 #include "filterhub.h"
 #include "imglib.h"
@@ -131,31 +132,52 @@ std::string failure_text(ZERR status) {
   return " FAILED status " + std::to_string(status) + " (" + text + ")";
 }
 
+constexpr zvcli::Usage kUsage{
+    "zvconvert",
+    "zvconvert [--clean INI SECTION] OUTPUT_DIR PAGE...\n"
+    "       zvconvert --document DOCUMENT PAGE...\n"
+    "Converts page images (.tif, .tiff, .bmp) into TIFF files: bitonal pages as G4,\n"
+    "gray and colour pages as JPEG; prints a line per page and a summary.\n"
+    "  OUTPUT_DIR           folder the converted pages are written to, one file each\n"
+    "  PAGE                 a page image to convert\n"
+    "  --clean INI SECTION  clean bitonal pages on the way with the clean-up settings\n"
+    "                       of that section of that INI file\n"
+    "  --document DOCUMENT  append every page to one multi-page G4 TIFF document\n"
+    "                       through a storage session instead\n"
+    "Exit status 0 when every page converted, 1 otherwise, 2 for a wrong argument."};
+
+// True when every page named can be read; says which cannot.
+bool pages_found(char** first, char** last) {
+  bool found = true;
+  for (char** page = first; page != last; ++page) found = zvcli::input_found(kUsage, *page) && found;
+  return found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 4 && std::string(argv[1]) == "--document") return write_document(argv[2], {argv + 3, argv + argc});
+  zvcli::answer_help(argc, argv, kUsage);
+  if (argc > 1 && std::string(argv[1]) == "--document") {
+    if (argc < 4) return zvcli::bad_usage(kUsage, "--document needs a DOCUMENT and at least one PAGE");
+    if (!pages_found(argv + 3, argv + argc)) return 1;
+    return write_document(argv[2], {argv + 3, argv + argc});
+  }
   int first = 1;
   const char* clean_ini = nullptr;
   const char* clean_section = nullptr;
-  if (argc > 3 && std::string(argv[1]) == "--clean") {
+  if (argc > 1 && std::string(argv[1]) == "--clean") {
+    if (argc < 4) return zvcli::bad_usage(kUsage, "--clean needs an INI file and a SECTION");
     clean_ini = argv[2];
     clean_section = argv[3];
     first = 4;
   }
-  if (argc - first < 2) {
-    std::fprintf(stderr,
-                 "usage: zvconvert [--clean INI SECTION] OUTPUT_DIR PAGE...\n       zvconvert --document DOCUMENT "
-                 "PAGE...\n");
-    return 2;
-  }
+  if (argc > first && argv[first][0] == '-') return zvcli::bad_usage(kUsage, std::string("unknown option ") + argv[first]);
+  if (argc - first < 2) return zvcli::bad_usage(kUsage, "an OUTPUT_DIR and at least one PAGE are needed");
+  if (clean_ini != nullptr && !zvcli::input_found(kUsage, clean_ini)) return 1;
   const std::string out_dir = argv[first];
   STORAGEPROC tiff = load_filter("ZTIFF32.FLT");
   STORAGEPROC bmp = load_filter("ZBMP32.FLT");
-  if (tiff == nullptr) {
-    std::fprintf(stderr, "zvconvert: the TIFF filter ZTIFF32.FLT cannot be loaded\n");
-    return 1;
-  }
+  if (tiff == nullptr) return zvcli::fail(kUsage, "the TIFF filter ZTIFF32.FLT cannot be loaded from the program's folder");
   LONG count = 0;
   HIPLSETTINGS settings = 0;
   if (IPLOpen(&count, nullptr) != 0 || IPLSettingsOpen(&settings) != 0) {
@@ -176,7 +198,12 @@ int main(int argc, char** argv) {
     const std::string out = out_dir + "/" + base_name(in) + (ext == "bmp" ? "-bmp" : "") + ".tif";
     std::string what = "?";
     const auto t0 = std::chrono::steady_clock::now();
-    const ZERR s = proc == nullptr ? -136 : convert(proc, tiff, in, out, settings, clean_ini != nullptr, what);
+    ZERR s = -136;  // no filter for the extension
+    if (!zvcli::input_found(kUsage, in.c_str())) {
+      s = ZERR_FILE_NOT_FOUND;
+    } else if (proc != nullptr) {
+      s = convert(proc, tiff, in, out, settings, clean_ini != nullptr, what);
+    }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     ++pages;
     const long long in_size = file_size(in), out_size = s == 0 ? file_size(out) : 0;

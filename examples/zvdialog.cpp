@@ -31,6 +31,7 @@
 #include <win/ui/display.h>
 #include <win/ui/picture.h>
 
+#include "command_line.h"
 #include "present.h"
 #include "snapshot.h"
 #include "zcl310.h"
@@ -59,21 +60,37 @@ struct Options {
   LONG number = 0;
 };
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: zvdialog [--display] [--load SCRIPT] [--source S] [--units U] [--caller N] [--ok] [--png FILE]"
-               " NUMBER\n"
-               "       zvdialog [--display] [--load SCRIPT] [--source S] [--ok] [--png FILE] [--selection D]"
-               " --module FILE.ZPM\n"
-               "       zvdialog [--load SCRIPT] [--source S] --list\n");
-  return 2;
-}
+constexpr zvcli::Usage kUsage{
+    "zvdialog",
+    "zvdialog [--display] [--load SCRIPT] [--source S] [--units U] [--caller N] [--ok] [--png FILE] NUMBER\n"
+    "       zvdialog [--display] [--load SCRIPT] [--source S] [--ok] [--png FILE] [--selection D] --module FILE.ZPM\n"
+    "       zvdialog [--load SCRIPT] [--source S] --list\n"
+    "Presents a dialog of the dialog library on a session, as a control or an applet\n"
+    "does, and prints its result, its status text and every session setting it changed.\n"
+    "  NUMBER            the dialog's number\n"
+    "  --module FILE.ZPM show that process module's own dialog instead\n"
+    "  --list            present every number the library knows, print those that came up\n"
+    "  --display         show the dialog on the X display ($DISPLAY) and wait for a person\n"
+    "  --load SCRIPT     load the board with the board command script SCRIPT (a path of\n"
+    "                    the machine root) first\n"
+    "  --source S        the session's source (else the default source)\n"
+    "  --units U         1 inches, 2 centimetres, 4 pixels (default 1)\n"
+    "  --caller N        the caller value (the Reset dialog's close delay; -1: it waits)\n"
+    "  --selection D     the module dialog its uActiveDialog D selects (default 1)\n"
+    "  --ok              headless: press OK, not Cancel\n"
+    "  --png FILE        the dialog's picture (headless default: dialog-NUMBER.png)\n"
+    "The machine root is $ZIVRA_ROOT (examples/simulated_board.sh makes one).\n"
+    "Exit status 0, 1 on a failure, 2 for a wrong argument."};
 
-bool parse(int argc, char** argv, Options* o) {
+// An empty text, or what is wrong with the arguments.
+std::string parse(int argc, char** argv, Options* o) {
   bool haveNumber = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
+    const bool takesValue = arg == "--load" || arg == "--source" || arg == "--module" || arg == "--png" ||
+                            arg == "--selection" || arg == "--units" || arg == "--caller";
+    if (takesValue && !hasValue) return arg + " needs a value";
     if (arg == "--ok") {
       o->ok = true;
     } else if (arg == "--display") {
@@ -97,13 +114,15 @@ bool parse(int argc, char** argv, Options* o) {
     } else if (!haveNumber && !arg.empty() && (arg[0] != '-' || (arg.size() > 1 && std::isdigit(arg[1])))) {
       char* end = nullptr;
       o->number = static_cast<LONG>(std::strtol(arg.c_str(), &end, 10));
-      if (*end != '\0') return false;
+      if (*end != '\0') return "\"" + arg + "\" is no dialog number";
       haveNumber = true;
     } else {
-      return false;
+      return "unknown argument " + arg;
     }
   }
-  return haveNumber + (o->module != nullptr) + o->list == 1 && !(o->display && o->list);
+  if (haveNumber + (o->module != nullptr) + o->list != 1) return "one of NUMBER, --module and --list is needed";
+  if (o->display && o->list) return "--list cannot be shown on a display";
+  return {};
 }
 
 std::string status_text(ZERR status) {
@@ -273,9 +292,11 @@ int run(HANDLE s, const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zvcli::answer_help(argc, argv, kUsage);
   Options options;
-  if (!parse(argc, argv, &options)) return usage();
-  if (options.display && !zwin_display_open(nullptr)) return 1;
+  if (std::string wrong = parse(argc, argv, &options); !wrong.empty()) return zvcli::bad_usage(kUsage, wrong);
+  if (!zvcli::machine_root_ready(kUsage)) return 1;
+  if (options.display && !zwin_display_open(nullptr)) return zvcli::fail(kUsage, "the X display cannot be opened");
   HANDLE session = 0;
   if (ZERR status = ZVOpen(&session)) return failed("session", status);
   const int result = run(session, options);

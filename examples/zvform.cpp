@@ -45,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "win/ui/display.h"
 #include "windows.h"
 #include "zv/container/form.h"
@@ -456,21 +457,43 @@ class Script {
   std::string bad_;
 };
 
+constexpr zvcli::Usage kUsage{
+    "zvform",
+    "zvform [--display] SCRIPT\n"
+    "Runs a script against a form of the control container, as a program's form code\n"
+    "would, and prints every event with its arguments and every error.\n"
+    "  --display  show the form on the X display ($DISPLAY) while the script runs\n"
+    "  SCRIPT     a file of script lines ('#' starts a comment):\n"
+    "    create NAME PROGID [LEFT TOP WIDTH HEIGHT]  site a new control\n"
+    "    mode design|run                            switch the form's mode\n"
+    "    set NAME.PROP VALUE | get NAME.PROP        put or print a property\n"
+    "    call NAME.METHOD [ARG ...]                 call a method, print its result\n"
+    "    on NAME.EVENT[#FROM-TO] LINE               run LINE when the event fires\n"
+    "    arg N VALUE                                (in a handler) set by-reference argument N\n"
+    "    expect NAME.PROP VALUE                     compare a property's value\n"
+    "    expect-error ID LINE                       run LINE, which must raise ID\n"
+    "    pump MS [NAME.EVENT]                       run the message loop\n"
+    "    picture FILE | save FILE | load FILE       the form as a PNG, or as text\n"
+    "    remove NAME                                remove a control\n"
+    "    board-load \"FILE\"                         load the simulated board with a script\n"
+    "  Values are written as in form files: 12, -3, 2.5, True, False, \"text\".\n"
+    "Exit status 0, 1 when an expect failed or the display cannot be opened, 2 for a\n"
+    "wrong argument or a line the host cannot run."};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  zvcli::answer_help(argc, argv, kUsage);
   const bool display = argc == 3 && std::string(argv[1]) == "--display";
-  if (argc != 2 && !display) {
-    std::fprintf(stderr, "usage: zvform [--display] SCRIPT\n");
-    return 2;
+  if (argc > 1 && argv[1][0] == '-' && std::string(argv[1]) != "--display") {
+    return zvcli::bad_usage(kUsage, std::string("unknown option ") + argv[1]);
   }
+  if (argc != 2 && !display) return zvcli::bad_usage(kUsage, "one SCRIPT is needed");
   const char* path = argv[argc - 1];
+  if (!zvcli::input_found(kUsage, path)) return 1;
   std::ifstream in(path);
-  if (!in) {
-    std::fprintf(stderr, "zvform: cannot read %s\n", path);
-    return 2;
-  }
-  if (display && !zwin_display_open(nullptr)) return 1;
+  if (!in) return zvcli::fail(kUsage, std::string(path) + ": cannot be read");
+  if (display && !zwin_display_open(nullptr)) return zvcli::fail(kUsage, "the X display cannot be opened");
   if (FAILED(CoInitialize(nullptr))) return 2;
   int status = 0;
   {

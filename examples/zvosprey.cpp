@@ -22,8 +22,8 @@
 //
 // Prints a line per page: its trap and action (the trap server's table),
 // the operator's code ("-" when no dialog was shown) and the module's
-// status. Exits with 0, 1 for a wrong command line, 2 when the module cannot
-// be created or opened.
+// status. Exits with 0, 1 when the module cannot be created or opened, 2 for
+// a wrong command line.
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "osprey/osprey.h"
 #include "win/codepage.h"
 #include "win/ui/automation.h"
@@ -62,6 +63,22 @@ bool parse_pages(const char* text, std::vector<long>* pages) {
   }
   return !pages->empty();
 }
+
+constexpr zvcli::Usage kUsage{
+    "zvosprey",
+    "zvosprey [--stop-mode N] [--duplex] [--batch] [--worker] [--menu] PAGES\n"
+    "Pages through the enhancement module Osprey.zpm as the scanning API drives it,\n"
+    "over the scripted board module; prints a line per page with its trap, action,\n"
+    "the operator's code and the module's status.\n"
+    "  PAGES          the board's answers to its command 1, in order: \"ok\" or a\n"
+    "                 negative scan error, e.g. ok,-38,ok,-611; paper out follows them\n"
+    "  --stop-mode N  the operator's stop mode, 0 to 3\n"
+    "  --duplex       the board's bDuplex\n"
+    "  --batch        the board's bScanBatch\n"
+    "  --worker       the hub's worker thread\n"
+    "  --menu         print the tray menu's state after the pages\n"
+    "OspreyHub.dll, OspreyTraps.dll and the plug-in programs must be registered.\n"
+    "Exit status 0, 1 when the module cannot be created or opened, 2 for a wrong argument."};
 
 bool parse(int argc, char** argv, Options* o) {
   int i = 1;
@@ -211,14 +228,13 @@ int run(const Options& o, IOspreySetting* traps) {
   ZPMHandle module = 0;
   const std::string path = zwin::module_directory_native() + "/Osprey.zpm";
   if (ZERR status = ZPM_ProcessCreate(path.c_str(), nullptr, &module)) {
-    std::fprintf(stderr, "zvosprey: Osprey.zpm cannot be created (status %d)\n", static_cast<int>(status));
-    return 2;
+    return zvcli::fail(kUsage, path + " cannot be created (status " + std::to_string(status) + ")");
   }
   if (ZERR status = ZPM_CallProcessProc(module, ZPM_MSG_COMMAND, ZPM_CMD_OPEN_SOURCE, 0, 0, 0)) {
     std::fprintf(stderr, "zvosprey: the source does not open (status %d / 0x%08X); register OspreyHub.dll\n",
                  static_cast<int>(status), static_cast<unsigned>(status));
     ZPM_ProcessDestroy(module);
-    return 2;
+    return 1;
   }
   pages(o, module, traps, log);
   if (o.menu) print_menu();
@@ -230,13 +246,10 @@ int run(const Options& o, IOspreySetting* traps) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zvcli::answer_help(argc, argv, kUsage);
   Options o;
-  if (!parse(argc, argv, &o)) {
-    std::fprintf(stderr, "usage: zvosprey [--stop-mode N] [--duplex] [--batch] [--worker] [--menu] PAGES\n"
-                         "  PAGES: the board's answers, e.g. ok,-38,ok,-611\n");
-    return 1;
-  }
-  if (FAILED(CoInitialize(nullptr))) return 2;
+  if (!parse(argc, argv, &o)) return zvcli::bad_usage(kUsage, "PAGES are needed, with the options as below");
+  if (FAILED(CoInitialize(nullptr))) return zvcli::fail(kUsage, "COM cannot be started");
   prepare(o);
   IOspreySetting* traps = trap_server();
   const int code = run(o, traps);

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string>
 
+#include "command_line.h"
 #include "ipl/formats.h"
 #include "win/path.h"
 #include "win/profile.h"
@@ -66,17 +67,33 @@ bool print_page(HANDLE print, HANDLE storage, const char* name) {
   return ok;
 }
 
+constexpr zvcli::Usage kUsage{
+    "zvprint",
+    "zvprint [--install] PRINTER PAGE...\n"
+    "       zvprint --cups QUEUE [--pictures] PAGE...\n"
+    "Prints page images through a print handle, a page per image fitted to the\n"
+    "printable area; the spooler leaves each printed page as a PNG picture in the\n"
+    "job's folder under the Windows folder's SPOOL/PRINTERS.\n"
+    "  PRINTER     a printer the spooler knows\n"
+    "  --install   first add PRINTER: letter paper, 300 dpi, monochrome\n"
+    "  --cups QUEUE  add the CUPS queue QUEUE as a printer of that name and print on it\n"
+    "  --pictures  with --cups, also leave the PNG pictures of the pages\n"
+    "  PAGE        a TIFF or BMP page image\n"
+    "Exit status 0 when every page was printed, 1 otherwise, 2 for a wrong argument."};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  zvcli::answer_help(argc, argv, kUsage);
   int first = 1;
   const bool install = argc > 1 && std::strcmp(argv[1], "--install") == 0;
   const bool cups = argc > 1 && std::strcmp(argv[1], "--cups") == 0;
   if (install || cups) ++first;
   const bool pictures = cups && argc > first + 1 && std::strcmp(argv[first + 1], "--pictures") == 0;
-  if (argc - first < 2 + (pictures ? 1 : 0)) {
-    std::fprintf(stderr, "usage: zvprint [--install] PRINTER PAGE...\n       zvprint --cups QUEUE [--pictures] PAGE...\n");
-    return 1;
+  if (argc > first && argv[first][0] == '-') return zvcli::bad_usage(kUsage, std::string("unknown option ") + argv[first]);
+  if (argc - first < 2 + (pictures ? 1 : 0)) return zvcli::bad_usage(kUsage, "a PRINTER and at least one PAGE are needed");
+  for (int i = first + 1 + (pictures ? 1 : 0); i < argc; ++i) {
+    if (!zvcli::input_found(kUsage, argv[i])) return 1;
   }
   const char* printer = argv[first];
   if (install || cups) {

@@ -33,6 +33,7 @@
 #include <thread>
 
 #include "board_load.h"
+#include "command_line.h"
 #include "document_output.h"
 #include "ipl/formats.h"
 #include "zcl310.h"
@@ -362,10 +363,30 @@ int run(HANDLE s, const Options& o) {
   return status == ZERR_OK && kept ? 0 : 1;
 }
 
-bool parse(int argc, char** argv, Options* o) {
+constexpr zvcli::Usage kUsage{
+    "zvscan",
+    "zvscan [--load SCRIPT] [--source SOURCE] [--gray | --colour] [--simplex] OUTPUT\n"
+    "Scans the paper in a source's feeder until it is empty, at 300 dpi on letter\n"
+    "paper, both sides of every sheet.\n"
+    "  --load SCRIPT    run the board command script SCRIPT (a path of the machine root,\n"
+    "                   as C:\\BOARD\\START.SCR) through the board loader first\n"
+    "  --source SOURCE  a source of Zivra200.ini's [Sources32_200]; without it\n"
+    "                   [Defaults] DefaultSource32\n"
+    "  --gray           gray pages, each side a JPEG in TIFF file in the folder OUTPUT\n"
+    "  --colour         colour pages, likewise\n"
+    "  --simplex        the front of each sheet only\n"
+    "  OUTPUT           bitonal pages (the default): one multi-page G4 TIFF document;\n"
+    "                   gray and colour: a folder\n"
+    "The machine root is $ZIVRA_ROOT (examples/simulated_board.sh makes one).\n"
+    "Exit status 0 when the feeder was scanned to its end, 1 on a failure, 2 for a\n"
+    "wrong argument."};
+
+// An empty text, or what is wrong with the arguments.
+std::string parse(int argc, char** argv, Options* o) {
   int i = 1;
   for (; i < argc && argv[i][0] == '-'; ++i) {
     const std::string a = argv[i];
+    if ((a == "--load" || a == "--source") && i + 1 == argc) return a + " needs a value";
     if (a == "--load" && i + 1 < argc) {
       o->script = argv[++i];
     } else if (a == "--source" && i + 1 < argc) {
@@ -377,22 +398,21 @@ bool parse(int argc, char** argv, Options* o) {
     } else if (a == "--simplex") {
       o->duplex = false;
     } else {
-      return false;
+      return "unknown option " + a;
     }
   }
-  if (i + 1 != argc) return false;
+  if (i + 1 != argc) return i == argc ? "an OUTPUT is needed" : "one OUTPUT only";
   o->output = argv[i];
-  return true;
+  return {};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  zvcli::answer_help(argc, argv, kUsage);
   Options options;
-  if (!parse(argc, argv, &options)) {
-    std::fprintf(stderr, "usage: zvscan [--load SCRIPT] [--source SOURCE] [--gray | --colour] [--simplex] OUTPUT\n");
-    return 2;
-  }
+  if (std::string wrong = parse(argc, argv, &options); !wrong.empty()) return zvcli::bad_usage(kUsage, wrong);
+  if (!zvcli::machine_root_ready(kUsage)) return 1;
   HANDLE session = 0;
   if (ZERR status = ZVOpen(&session)) {
     print_status("session", status);

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "board_load.h"
+#include "command_line.h"
 #include "firmware/store_folder.h"
 #include "zcl310.h"
 #include "zrq310.h"
@@ -141,6 +142,21 @@ int run(HANDLE s, const char* script, const char* source) {
   return status == ZERR_OK && closed == ZERR_OK ? 0 : 1;
 }
 
+constexpr zvcli::Usage kUsage{
+    "zvscanner",
+    "zvscanner [--load SCRIPT] [SOURCE]\n"
+    "       zvscanner --firmware FOLDER\n"
+    "Opens a scanning session on a source, its board and its scanner, and shows\n"
+    "what they are and what the scanner can do.\n"
+    "  --load SCRIPT  run the board command script SCRIPT (a path of the machine\n"
+    "                 root, as C:\\BOARD\\START.SCR) through the board loader first\n"
+    "  SOURCE         a source of Zivra200.ini's [Sources32_200]; without it the\n"
+    "                 session's default source ([Defaults] DefaultSource32)\n"
+    "  --firmware FOLDER  show instead what a simulated scanner keeps in its firmware\n"
+    "                 folder (the board slot key ScannerFirmware)\n"
+    "The machine root is $ZIVRA_ROOT (examples/simulated_board.sh makes one).\n"
+    "Exit status 0, 1 on a failure, 2 for a wrong argument."};
+
 // What the simulated scanner keeps in its folder.
 int show_firmware(const char* folder) {
   std::error_code error;
@@ -176,17 +192,18 @@ int show_firmware(const char* folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zvcli::answer_help(argc, argv, kUsage);
   if (argc == 3 && std::strcmp(argv[1], "--firmware") == 0) return show_firmware(argv[2]);
   const char* script = nullptr;
   int next = 1;
-  if (argc > 2 && std::strcmp(argv[1], "--load") == 0) {
+  if (argc > 1 && std::strcmp(argv[1], "--load") == 0) {
+    if (argc < 3) return zvcli::bad_usage(kUsage, "--load needs a SCRIPT");
     script = argv[2];
     next = 3;
   }
-  if (argc - next > 1 || (next < argc && argv[next][0] == '-')) {
-    std::fprintf(stderr, "usage: zvscanner [--load SCRIPT] [SOURCE]\n       zvscanner --firmware FOLDER\n");
-    return 2;
-  }
+  if (next < argc && argv[next][0] == '-') return zvcli::bad_usage(kUsage, std::string("unknown option ") + argv[next]);
+  if (argc - next > 1) return zvcli::bad_usage(kUsage, "one SOURCE at most");
+  if (!zvcli::machine_root_ready(kUsage)) return 1;
   HANDLE session = 0;
   if (ZERR status = ZVOpen(&session)) return failed("session", status);
   const int result = run(session, script, next < argc ? argv[next] : nullptr);

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "command_line.h"
+
 #include "filterhub.h"
 #include "imglib.h"
 #include "stgfilter.h"
@@ -55,6 +57,21 @@ LRESULT CALLBACK page_window(HWND window, UINT message, WPARAM wparam, LPARAM lp
   if (message == WM_DESTROY) PostQuitMessage(0);
   return DefWindowProcA(window, message, wparam, lparam);
 }
+
+constexpr zvcli::Usage kUsage{
+    "zvshow",
+    "zvshow [--display[=NAME]] PAGE WIDTH HEIGHT OUT.png [gray] [fit] [N/M]\n"
+    "Shows a page image in a window of WIDTH x HEIGHT pixels as the image library's\n"
+    "display draws it and saves a picture of the window.\n"
+    "  --display[=NAME]  also show it on an X server (NAME, else $DISPLAY) until the\n"
+    "                    window is closed or Escape is pressed\n"
+    "  PAGE              a TIFF or BMP page image\n"
+    "  WIDTH HEIGHT      the window's client size, 1 to 8192 pixels\n"
+    "  OUT.png           the picture of the window written\n"
+    "  gray              a bitonal page as 17 levels of gray\n"
+    "  fit               the page fitted into the window (the default)\n"
+    "  N/M               N page pixels on M window pixels (1 to 255 each)\n"
+    "Exit status 0 when the picture was written, 1 on a failure, 2 for a wrong argument."};
 
 // Opens the display a leading --display[=NAME] asks for and drops it from
 // the arguments; false when it cannot be opened.
@@ -123,17 +140,16 @@ void fail(const char* what, ZERR status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zvcli::answer_help(argc, argv, kUsage);
   bool on_display = false;
-  if (!take_display_switch(argc, argv, &on_display)) return 1;
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: zvshow [--display[=NAME]] PAGE WIDTH HEIGHT OUT.png [gray] [fit] [N/M]\n");
-    return 1;
-  }
+  if (!take_display_switch(argc, argv, &on_display)) return zvcli::fail(kUsage, "the X display cannot be opened");
+  if (argc > 1 && argv[1][0] == '-') return zvcli::bad_usage(kUsage, std::string("unknown option ") + argv[1]);
+  if (argc < 5) return zvcli::bad_usage(kUsage, "PAGE, WIDTH, HEIGHT and OUT.png are needed");
   const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
   if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
-    std::fprintf(stderr, "zvshow: the window is 1 to 8192 pixels a side\n");
-    return 1;
+    return zvcli::bad_usage(kUsage, "the window is 1 to 8192 pixels a side");
   }
+  if (!zvcli::input_found(kUsage, argv[1])) return 1;
   point_filter_path();
   LONG count = 0;
   IPLOpen(&count, nullptr);
@@ -153,8 +169,7 @@ int main(int argc, char** argv) {
       for (DWORD id : {IPLS_nHorzScaleN, IPLS_nVertScaleN}) IPLSettingsSet(shown.settings, id, 0, n, 4);
       for (DWORD id : {IPLS_nHorzScaleM, IPLS_nVertScaleM}) IPLSettingsSet(shown.settings, id, 0, m, 4);
     } else {
-      std::fprintf(stderr, "zvshow: unknown option %s\n", option.c_str());
-      return 1;
+      return zvcli::bad_usage(kUsage, "unknown option " + option);
     }
   }
   if (fit) IPLSettingsSet(shown.settings, IPLS_bFitWindow, 0, 1, 4);

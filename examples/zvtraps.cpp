@@ -10,8 +10,8 @@
 //
 // TRAP is a trap's name as in the list ("PaperJam") or its id ("0x2FFDA").
 // The server OspreyTraps.dll must be registered (regsvr32 OspreyTraps.dll).
-// Exits with 0, 1 for a wrong command line, 2 when the server cannot be
-// created, 3 when the server refuses (its status is printed).
+// Exits with 0, 1 when the server cannot be created, 2 for a wrong command
+// line, 3 when the server refuses (its status is printed).
 
 #include <strings.h>
 
@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string>
 
+#include "command_line.h"
 #include "osprey/osprey_typelib.h"
 #include "win/codepage.h"
 #include "windows.h"
@@ -27,6 +28,21 @@
 namespace {
 
 constexpr const char* kPrefix = "Osprey_SettingID_Trap_";
+
+constexpr zvcli::Usage kUsage{
+    "zvtraps",
+    "zvtraps [set TRAP FIELD VALUE]\n"
+    "Lists the enhancement product's trap table through the trap server, or sets\n"
+    "one trap's action or threshold and saves \"Default traps.cts\".\n"
+    "  (nothing)  list every trap: id, name, action, threshold, capabilities, whether\n"
+    "             it has a threshold, its tab, whether it can be configured, its\n"
+    "             resolve message\n"
+    "  TRAP       a trap's name as in the list (\"PaperJam\") or its id (\"0x2FFDA\")\n"
+    "  FIELD      1 or \"action\", 2 or \"threshold\"\n"
+    "  VALUE      the number to set\n"
+    "The server OspreyTraps.dll must be registered (regsvr32 OspreyTraps.dll).\n"
+    "Exit status 0, 1 when the server cannot be created, 2 for a wrong argument,\n"
+    "3 when the server refuses (its status is printed)."};
 
 bool is_trap(const zwin::com::ConstantInfo& c) { return std::strncmp(c.name, kPrefix, std::strlen(kPrefix)) == 0; }
 const char* short_name(const zwin::com::ConstantInfo& c) { return c.name + std::strlen(kPrefix); }
@@ -87,20 +103,11 @@ bool field_of(const char* name, LONG* field) {
 
 int set(IOspreySetting* traps, const char* trap, const char* field_name, const char* value) {
   LONG id = 0, field = 0;
-  if (!trap_of(trap, &id)) {
-    std::fprintf(stderr, "zvtraps: no trap \"%s\"\n", trap);
-    return 1;
-  }
-  if (!field_of(field_name, &field)) {
-    std::fprintf(stderr, "zvtraps: FIELD is 1 (action) or 2 (threshold)\n");
-    return 1;
-  }
+  if (!trap_of(trap, &id)) return zvcli::bad_usage(kUsage, std::string("no trap \"") + trap + "\"");
+  if (!field_of(field_name, &field)) return zvcli::bad_usage(kUsage, "FIELD is 1 (action) or 2 (threshold)");
   char* end = nullptr;
   std::strtol(value, &end, 0);
-  if (end == value || *end != '\0') {
-    std::fprintf(stderr, "zvtraps: VALUE \"%s\" is no number\n", value);
-    return 1;
-  }
+  if (end == value || *end != '\0') return zvcli::bad_usage(kUsage, std::string("VALUE \"") + value + "\" is no number");
   VARIANT v;
   VariantInit(&v);
   v.vt = VT_BSTR;
@@ -117,17 +124,13 @@ int set(IOspreySetting* traps, const char* trap, const char* field_name, const c
   return 0;
 }
 
-int usage() {
-  std::fprintf(stderr, "usage: zvtraps [set TRAP FIELD VALUE]\n");
-  return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  zvcli::answer_help(argc, argv, kUsage);
   const bool setting = argc == 5 && std::strcmp(argv[1], "set") == 0;
-  if (argc != 1 && !setting) return usage();
-  if (FAILED(CoInitialize(nullptr))) return 2;
+  if (argc != 1 && !setting) return zvcli::bad_usage(kUsage, "nothing, or set TRAP FIELD VALUE");
+  if (FAILED(CoInitialize(nullptr))) return zvcli::fail(kUsage, "COM cannot be started");
   CLSID clsid{};
   IOspreySetting* traps = nullptr;
   HRESULT hr = CLSIDFromProgID(zwin::ansi_to_wide(kRazoDodProgId).c_str(), &clsid);
@@ -138,7 +141,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zvtraps: %s cannot be created (0x%08lX); register %s with regsvr32\n", kRazoDodProgId,
                  static_cast<unsigned long>(hr), kOspreyTrapsFile);
     CoUninitialize();
-    return 2;
+    return 1;
   }
   int result = 0;
   if (setting) {

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <string>
 
+#include "command_line.h"
 #include "win/path.h"
 #include "win/profile.h"
 #include "win/ui/clipboard.h"
@@ -53,12 +54,28 @@ struct Options {
   std::string out;
 };
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: zvview [--display] [--fit-width] [--fit-height] [--gray] [--rotate N] [--scale N:M] "
-               "[--offset X,Y] [--mode N] [--zones FILE] [--copy OUT.png] FILE[:PAGE] [OUT.png]\n");
-  return 1;
-}
+constexpr zvcli::Usage kUsage{
+    "zvview",
+    "zvview [--display] [--fit-width] [--fit-height] [--gray] [--rotate N] [--scale N:M]\n"
+    "              [--offset X,Y] [--mode N] [--zones FILE] [--copy OUT.png] FILE[:PAGE] [OUT.png]\n"
+    "Shows a page of an image file through the view control in an 850 x 1100 window\n"
+    "and saves a picture of the control's window.\n"
+    "  --display        show the form on the X server $DISPLAY names until it is closed\n"
+    "                   or Escape is pressed\n"
+    "  --fit-width      fit the page's width into the window\n"
+    "  --fit-height     fit the page's height into the window\n"
+    "  --gray           a bitonal page in gray\n"
+    "  --rotate N       turn the page by N quarter turns\n"
+    "  --scale N:M      N page pixels on M window pixels\n"
+    "  --offset X,Y     scroll to (X, Y) display pixels\n"
+    "  --mode N         the mouse mode of both buttons: 1 band zoom, 2 click zoom, 3 pan,\n"
+    "                   4 to 6 zone editing\n"
+    "  --zones FILE     show the zones of a zone INI file over the page\n"
+    "  --copy OUT.png   put the whole page on the clipboard and save its bitmap\n"
+    "  FILE[:PAGE]      a TIFF or BMP file and its page (1, the first, by default)\n"
+    "  OUT.png          the picture of the window written\n"
+    "Exit status 0 when the page was shown and the pictures written, 1 otherwise, 2 for\n"
+    "a wrong argument."};
 
 // FILE:PAGE, where a trailing ":digits" is the page (a drive's colon is not).
 void split_page(const std::string& argument, Options& o) {
@@ -72,11 +89,15 @@ void split_page(const std::string& argument, Options& o) {
   }
 }
 
-bool parse(int argc, char** argv, Options& o) {
+// An empty text, or what is wrong with the arguments.
+std::string parse(int argc, char** argv, Options& o) {
   int positional = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;
+    const bool takes_value = a == "--rotate" || a == "--scale" || a == "--offset" || a == "--mode" ||
+                             a == "--zones" || a == "--copy";
+    if (takes_value && !has_value) return a + " needs a value";
     if (a == "--display") {
       o.display = true;
     } else if (a == "--fit-width") {
@@ -88,17 +109,17 @@ bool parse(int argc, char** argv, Options& o) {
     } else if (a == "--rotate" && has_value) {
       o.rotation = std::atoi(argv[++i]);
     } else if (a == "--scale" && has_value) {
-      if (std::sscanf(argv[++i], "%d:%d", &o.scale_n, &o.scale_m) != 2) return false;
+      if (std::sscanf(argv[++i], "%d:%d", &o.scale_n, &o.scale_m) != 2) return "--scale takes N:M";
     } else if (a == "--offset" && has_value) {
-      if (std::sscanf(argv[++i], "%d,%d", &o.x_offset, &o.y_offset) != 2) return false;
+      if (std::sscanf(argv[++i], "%d,%d", &o.x_offset, &o.y_offset) != 2) return "--offset takes X,Y";
     } else if (a == "--mode" && has_value) {
       o.mode = std::atoi(argv[++i]);
     } else if (a == "--zones" && has_value) {
       o.zones = argv[++i];
     } else if (a == "--copy" && has_value) {
       o.copy = argv[++i];
-    } else if (a.rfind("--", 0) == 0) {
-      return false;
+    } else if (a.rfind("-", 0) == 0) {
+      return "unknown option " + a;
     } else if (positional == 0) {
       split_page(a, o);
       ++positional;
@@ -106,10 +127,10 @@ bool parse(int argc, char** argv, Options& o) {
       o.out = a;
       ++positional;
     } else {
-      return false;
+      return "one FILE and one OUT.png at most";
     }
   }
-  return positional >= 1;
+  return positional >= 1 ? std::string() : std::string("a FILE is needed");
 }
 
 // The storage filters load from [Defaults] FilterPath and the lists of
@@ -273,9 +294,11 @@ void run_on_display(HWND form, const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zvcli::answer_help(argc, argv, kUsage);
   Options o;
-  if (!parse(argc, argv, o)) return usage();
-  if (o.display && !zwin_display_open(nullptr)) return 1;
+  if (std::string wrong = parse(argc, argv, o); !wrong.empty()) return zvcli::bad_usage(kUsage, wrong);
+  if (!zvcli::input_found(kUsage, o.file.c_str())) return 1;
+  if (o.display && !zwin_display_open(nullptr)) return zvcli::fail(kUsage, "the X display cannot be opened");
   point_filters();
   CoInitialize(nullptr);
   if (!register_control()) {

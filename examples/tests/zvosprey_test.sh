@@ -17,10 +17,10 @@ mkdir -p "$windows"
 fail() { echo "FAIL: $*"; echo "$out"; exit 1; }
 has() { grep -qE -- "$1" <<<"$out" || fail "the output lacks: $1"; }
 
-out=$("$tool" 2>&1); [ $? -eq 1 ] || fail "no pages is not refused"
-out=$("$tool" --stop-mode 4 ok 2>&1); [ $? -eq 1 ] || fail "stop mode 4 is not refused"
-out=$("$tool" ok,38 2>&1); [ $? -eq 1 ] || fail "a positive page answer is not refused"
-out=$("$tool" ok 2>&1); [ $? -eq 2 ] || fail "an unregistered hub does not exit with 2"
+out=$("$tool" 2>&1); [ $? -eq 2 ] || fail "no pages is not refused"
+out=$("$tool" --stop-mode 4 ok 2>&1); [ $? -eq 2 ] || fail "stop mode 4 is not refused"
+out=$("$tool" ok,38 2>&1); [ $? -eq 2 ] || fail "a positive page answer is not refused"
+out=$("$tool" ok 2>&1); [ $? -eq 1 ] || fail "an unregistered hub does not exit with 1"
 has "register OspreyHub.dll"
 
 "$regsvr32" /s "$bin/OspreyHub.dll" || fail "regsvr32 OspreyHub.dll exits with $?"

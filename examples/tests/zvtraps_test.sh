@@ -13,7 +13,7 @@ export ZIVRA_ROOT=$root
 fail() { echo "FAIL: $*"; echo "$out"; exit 1; }
 has() { grep -qE -- "$1" <<<"$out" || fail "the output lacks: $1"; }
 
-out=$("$tool" 2>&1); [ $? -eq 2 ] || fail "an unregistered server does not exit with 2"
+out=$("$tool" 2>&1); [ $? -eq 1 ] || fail "an unregistered server does not exit with 1"
 has "register OspreyTraps.dll"
 
 out=$("$regsvr32" "$bin/OspreyTraps.dll" 2>&1) || fail "regsvr32 exits with $?"
@@ -37,8 +37,8 @@ has "^0x2FD9D +BlankPage +Blank Page +1 +33 "
 
 out=$("$tool" set PaperTooLong 1 4 2>&1); [ $? -eq 3 ] || fail "a trap without its own entry is not refused"
 has "status -25"
-out=$("$tool" set Nothing 1 4 2>&1); [ $? -eq 1 ] || fail "an unknown trap is not refused"
-out=$("$tool" set PaperJam 3 4 2>&1); [ $? -eq 1 ] || fail "field 3 is not refused"
-out=$("$tool" set PaperJam 1 many 2>&1); [ $? -eq 1 ] || fail "a value that is no number is not refused"
-out=$("$tool" list 2>&1); [ $? -eq 1 ] || fail "a wrong command line is not refused"
+out=$("$tool" set Nothing 1 4 2>&1); [ $? -eq 2 ] || fail "an unknown trap is not refused"
+out=$("$tool" set PaperJam 3 4 2>&1); [ $? -eq 2 ] || fail "field 3 is not refused"
+out=$("$tool" set PaperJam 1 many 2>&1); [ $? -eq 2 ] || fail "a value that is no number is not refused"
+out=$("$tool" list 2>&1); [ $? -eq 2 ] || fail "a wrong command line is not refused"
 echo "zvtraps: listed, set, saved and read back; bad traps, fields and values refused"

@@ -50,7 +50,8 @@ printf '[Box]\r\nZViewZoneInfo=ZViewZoneInfo\r\nZoneBorderStyle=1\r\nZoneBorderW
 "$zvview" --zones "$work/zones.ini" --mode 4 one.tif zoned.png >/dev/null
 [ "$(pngtopnm zoned.png | pnmcut -left 245 -top 155 -width 30 -height 30 | ppmtopgm | pamsumm -max -brief)" = 0 ]
 [ "$(pngtopnm raw.png | pnmcut -left 245 -top 155 -width 30 -height 30 | ppmtopgm | pamsumm -max -brief)" = 255 ]
-# No such file, no such page: status 1 with a reason.
+# No such file, no such page: status 1 with a reason; a wrong option: 2 with
+# the usage.
 status=0; "$zvview" none.tif none.png 2>err.txt >/dev/null || status=$?
 [ "$status" = 1 ] && grep -q 'none.tif' err.txt
 status=0; "$zvview" two.tif:3 three.png 2>err.txt >/dev/null || status=$?
@@ -58,5 +59,5 @@ status=0; "$zvview" two.tif:3 three.png 2>err.txt >/dev/null || status=$?
 status=0; "$zvview" --mode 7 one.tif x.png 2>err.txt >/dev/null || status=$?
 [ "$status" = 1 ] && grep -q 'BandingMode' err.txt
 status=0; "$zvview" --bogus one.tif x.png 2>err.txt >/dev/null || status=$?
-[ "$status" = 1 ] && grep -q '^usage' err.txt
+[ "$status" = 2 ] && grep -q '^usage' err.txt
 echo "zvview: pages, options and failures as expected"

@@ -1,0 +1,67 @@
+// The example programs' shared command-line manners.
+
+#include "command_line.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include <sys/stat.h>
+
+#include "windows.h"
+
+namespace zvcli {
+
+void answer_help(int argc, char** argv, const Usage& usage) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") return;
+    if (arg == "--help" || arg == "-h") {
+      std::printf("usage: %s\n", usage.text);
+      std::fflush(stdout);
+      std::exit(0);
+    }
+  }
+}
+
+int bad_usage(const Usage& usage, const std::string& why) {
+  std::fprintf(stderr, "%s: %s\nusage: %s\n", usage.program, why.c_str(), usage.text);
+  return kBadUsage;
+}
+
+int fail(const Usage& usage, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", usage.program, message.c_str());
+  return 1;
+}
+
+bool input_found(const Usage& usage, const char* path) {
+  struct stat st {};
+  if (::stat(path, &st) != 0) {
+    const int error = errno;
+    fail(usage, std::string(path) + ": " + (error == ENOENT || error == ENOTDIR ? "file not found" : std::strerror(error)));
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    fail(usage, std::string(path) + ": is a folder, not a page file");
+    return false;
+  }
+  return true;
+}
+
+bool machine_root_ready(const Usage& usage) {
+  char windows[MAX_PATH];
+  const UINT n = GetWindowsDirectoryA(windows, sizeof windows);
+  const std::string ini = (n > 0 && n < sizeof windows ? std::string(windows, n) : std::string("C:\\WINDOWS")) +
+                          "\\Zivra200.ini";
+  if (GetFileAttributesA(ini.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  const char* root = std::getenv("ZIVRA_ROOT");
+  std::string where = root != nullptr && *root != '\0' ? std::string("ZIVRA_ROOT=") + root
+                                                        : std::string("ZIVRA_ROOT is not set, so the default root");
+  fail(usage, ini + " not found (" + where + "); make a machine root with examples/simulated_board.sh, "
+                    "or copy examples/sample/Zivra200.ini into its c/WINDOWS folder, and set ZIVRA_ROOT to it");
+  return false;
+}
+
+}  // namespace zvcli

@@ -1,0 +1,39 @@
+#pragma once
+// The manners every example program shares on its command line: --help
+// prints the usage to standard output and ends with 0; a wrong argument
+// prints what was wrong and the usage to standard error and ends with 2; a
+// failure says what failed in words a person can act on and ends with 1.
+
+#include <string>
+
+namespace zvcli {
+
+// A program's name and its usage: the forms it is called in, then a line
+// or more for every argument and option.
+struct Usage {
+  const char* program;
+  const char* text;
+};
+
+// Status of a program called with a wrong argument.
+constexpr int kBadUsage = 2;
+
+// Answers --help (or -h) given anywhere on the line: the usage to standard
+// output, and the process ends with 0. Does nothing otherwise.
+void answer_help(int argc, char** argv, const Usage& usage);
+
+// "PROGRAM: WHY" and the usage to standard error; returns kBadUsage.
+int bad_usage(const Usage& usage, const std::string& why);
+
+// "PROGRAM: MESSAGE" to standard error; returns 1.
+int fail(const Usage& usage, const std::string& message);
+
+// True when PATH names a file that can be read; else says
+// "PROGRAM: PATH: file not found" (or why it cannot be read) and returns false.
+bool input_found(const Usage& usage, const char* path);
+
+// True when the machine root holds the Windows folder's Zivra200.ini; else
+// says where it was looked for and how to make one, and returns false.
+bool machine_root_ready(const Usage& usage);
+
+}  // namespace zvcli
