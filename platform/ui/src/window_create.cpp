@@ -53,6 +53,120 @@ void collect_postorder(Window* w, std::vector<HWND>& out) {
   out.push_back(w->handle);
 }
 
+// What CreateWindowExA was asked for, as the record of the window is made.
+struct CreateRequest {
+  DWORD ex_style;
+  LPCSTR class_name;
+  DWORD style;
+  int x, y, width, height;
+  HWND parent;
+  HMENU menu;
+  HINSTANCE instance;
+};
+
+// The window's parent in the tree and its owner: a child's parent, or the
+// desktop for a top-level window owned by its parent's top-level window.
+// False (with the error set) when the parent does not do.
+bool place_in_tree(const CreateRequest& r, bool message_only, Window** parent_window, HWND* owner) {
+  if (r.style & WS_CHILD) {
+    if (r.parent == 0) return zwin::fail(ERROR_TLW_WITH_WSCHILD), false;
+    *parent_window = window_of(r.parent);
+    return *parent_window != nullptr;
+  }
+  *parent_window = desktop();
+  if (r.parent != 0 && !message_only) {
+    Window* p = window_of(r.parent);
+    if (p == nullptr) return false;
+    *owner = top_level_of(p)->handle;
+  }
+  return true;
+}
+
+// Makes the window's record and links it into the tree, not yet visible;
+// the request's size is the one placed. 0 (with the error set) on failure.
+HWND make_record(const std::shared_ptr<Window>& w, CreateRequest& r, const std::shared_ptr<ThreadState>& thread,
+                 HWND* owner, bool* top_level) {
+  UiLock lock(ui_mutex());
+  Window* parent_window = nullptr;
+  const bool message_only = r.parent == HWND_MESSAGE;
+  if (!place_in_tree(r, message_only, &parent_window, owner)) return 0;
+  auto cls = find_class(r.class_name, r.instance);
+  if (!cls) return zwin::fail(ERROR_CANNOT_FIND_WND_CLASS), 0;
+  if (message_only) r.style &= ~WS_VISIBLE;
+
+  w->cls = cls;
+  w->style = fix_style(r.style) & ~WS_VISIBLE;
+  w->ex_style = r.ex_style;
+  w->id = (r.style & WS_CHILD) ? static_cast<UINT_PTR>(r.menu) : 0;
+  w->instance = r.instance;
+  w->proc = cls->proc;
+  w->extra.assign(static_cast<size_t>(cls->window_extra), 0);
+  w->parent = parent_window;
+  w->owner = *owner;
+  w->thread_id = thread->thread_id;
+  w->thread = thread;
+  w->message_only = message_only;
+  place_default(w.get(), (r.style & WS_CHILD) != 0, r.x, r.y, r.width, r.height);
+  r.width = std::max(r.width, 0);
+  r.height = std::max(r.height, 0);
+  w->rect = RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+  w->client = RECT{0, 0, r.width, r.height};
+  w->handle = zwin_handle_register(ZWIN_KIND_WINDOW, w.get());
+  if (w->handle == 0) return zwin::fail(ERROR_NOT_ENOUGH_MEMORY), 0;
+  if (parent_window == desktop()) {
+    *top_level = !message_only;
+    w->backing = Surface::make(std::max(r.width, 1), std::max(r.height, 1), 24);
+    parent_window->children.insert(parent_window->children.begin(), w.get());
+  } else {
+    parent_window->children.push_back(w.get());
+  }
+  ++cls->windows;
+  register_window(w);
+  layout_changed();
+  display_note(w.get());
+  return w->handle;
+}
+
+// The frame decides the client area (WM_NCCALCSIZE). False when the window
+// went meanwhile.
+bool ask_client_area(HWND handle) {
+  RECT r;
+  {
+    UiLock lock(ui_mutex());
+    Window* cw = window_of_quiet(handle);
+    if (cw == nullptr) return false;
+    r = cw->rect;
+  }
+  NCCALCSIZE_PARAMS calc{};
+  calc.rgrc[0] = r;
+  SendMessageA(handle, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&calc.rgrc[0]));
+  UiLock lock(ui_mutex());
+  Window* cw = window_of_quiet(handle);
+  if (cw == nullptr) return false;
+  RECT c = calc.rgrc[0];
+  cw->client =
+      RECT{c.left - r.left, c.top - r.top, std::max(c.left, c.right) - r.left, std::max(c.top, c.bottom) - r.top};
+  layout_changed();
+  return true;
+}
+
+// A created window is told its size and place. False when it went meanwhile.
+bool announce_created(HWND handle) {
+  RECT client{};
+  POINT origin{};
+  {
+    UiLock lock(ui_mutex());
+    Window* cw = window_of_quiet(handle);
+    if (cw == nullptr) return false;
+    cw->created = true;
+    client = cw->client;
+    origin = POINT{cw->rect.left + client.left, cw->rect.top + client.top};
+  }
+  SendMessageA(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right - client.left, client.bottom - client.top));
+  SendMessageA(handle, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+  return true;
+}
+
 }  // namespace
 
 void detach_from_tree(Window* w) {
@@ -106,70 +220,21 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
   auto w = std::make_shared<Window>();
   HWND owner = 0;
   bool top_level = false;
-  {
-    UiLock lock(ui_mutex());
-    Window* parent_window = nullptr;
-    bool message_only = parent == HWND_MESSAGE;
-    if (style & WS_CHILD) {
-      if (parent == 0) return zwin::fail(ERROR_TLW_WITH_WSCHILD), 0;
-      parent_window = window_of(parent);
-      if (parent_window == nullptr) return 0;
-    } else {
-      parent_window = desktop();
-      if (parent != 0 && !message_only) {
-        Window* p = window_of(parent);
-        if (p == nullptr) return 0;
-        owner = top_level_of(p)->handle;
-      }
-    }
-    auto cls = find_class(class_name, instance);
-    if (!cls) return zwin::fail(ERROR_CANNOT_FIND_WND_CLASS), 0;
-    if (message_only) style &= ~WS_VISIBLE;
-
-    w->cls = cls;
-    w->style = fix_style(style) & ~WS_VISIBLE;
-    w->ex_style = ex_style;
-    w->id = (style & WS_CHILD) ? static_cast<UINT_PTR>(menu) : 0;
-    w->instance = instance;
-    w->proc = cls->proc;
-    w->extra.assign(static_cast<size_t>(cls->window_extra), 0);
-    w->parent = parent_window;
-    w->owner = owner;
-    w->thread_id = thread->thread_id;
-    w->thread = thread;
-    w->message_only = message_only;
-    place_default(w.get(), (style & WS_CHILD) != 0, x, y, width, height);
-    if (width < 0) width = 0;
-    if (height < 0) height = 0;
-    w->rect = RECT{x, y, x + width, y + height};
-    w->client = RECT{0, 0, width, height};
-    w->handle = zwin_handle_register(ZWIN_KIND_WINDOW, w.get());
-    if (w->handle == 0) return zwin::fail(ERROR_NOT_ENOUGH_MEMORY), 0;
-    if (parent_window == desktop()) {
-      top_level = !message_only;
-      w->backing = Surface::make(std::max(width, 1), std::max(height, 1), 24);
-      parent_window->children.insert(parent_window->children.begin(), w.get());
-    } else {
-      parent_window->children.push_back(w.get());
-    }
-    ++cls->windows;
-    register_window(w);
-    layout_changed();
-    display_note(w.get());
-  }
-  HWND handle = w->handle;
+  CreateRequest request{ex_style, class_name, style, x, y, width, height, parent, menu, instance};
+  const HWND handle = make_record(w, request, thread, &owner, &top_level);
+  if (handle == 0) return 0;
   if (top_level) zwin::ui::publish_windows();  // other processes of the user may look for it
 
   CREATESTRUCTA cs{};
   cs.lpCreateParams = param;
   cs.hInstance = instance;
   cs.hMenu = menu;
-  cs.hwndParent = (style & WS_CHILD) ? parent : owner;
-  cs.cx = width;
-  cs.cy = height;
-  cs.x = x;
-  cs.y = y;
-  cs.style = static_cast<LONG>(style);
+  cs.hwndParent = (request.style & WS_CHILD) ? parent : owner;
+  cs.cx = request.width;
+  cs.cy = request.height;
+  cs.x = request.x;
+  cs.y = request.y;
+  cs.style = static_cast<LONG>(request.style);
   cs.lpszName = title;
   cs.lpszClass = class_name;
   cs.dwExStyle = ex_style;
@@ -182,43 +247,13 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
     }
     return 0;
   }
-  {
-    // The frame decides the client area.
-    RECT r;
-    {
-      UiLock lock(ui_mutex());
-      Window* cw = window_of_quiet(handle);
-      if (cw == nullptr) return 0;
-      r = cw->rect;
-    }
-    NCCALCSIZE_PARAMS calc{};
-    calc.rgrc[0] = r;
-    SendMessageA(handle, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&calc.rgrc[0]));
-    UiLock lock(ui_mutex());
-    Window* cw = window_of_quiet(handle);
-    if (cw == nullptr) return 0;
-    RECT c = calc.rgrc[0];
-    cw->client = RECT{c.left - r.left, c.top - r.top, std::max(c.left, c.right) - r.left,
-                      std::max(c.top, c.bottom) - r.top};
-    layout_changed();
-  }
+  if (!ask_client_area(handle)) return 0;
   if (SendMessageA(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(handle);
     return 0;
   }
-  RECT client{};
-  POINT origin{};
-  {
-    UiLock lock(ui_mutex());
-    Window* cw = window_of_quiet(handle);
-    if (cw == nullptr) return 0;
-    cw->created = true;
-    client = cw->client;
-    origin = POINT{cw->rect.left + client.left, cw->rect.top + client.top};
-  }
-  SendMessageA(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right - client.left, client.bottom - client.top));
-  SendMessageA(handle, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
-  if ((style & WS_VISIBLE) && IsWindow(handle)) ShowWindow(handle, SW_SHOW);
+  if (!announce_created(handle)) return 0;
+  if ((request.style & WS_VISIBLE) && IsWindow(handle)) ShowWindow(handle, SW_SHOW);
   return IsWindow(handle) ? handle : 0;
 }
 

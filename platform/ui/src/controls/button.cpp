@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "../message_table.h"
 #include "control_draw.h"
 #include "win/ui/dialog.h"
 
@@ -142,126 +143,194 @@ void paint(HWND w, ButtonState& s, HDC dc) {
   SelectObject(dc, old_font);
 }
 
+// One message to a button: the window, its state, its type and the
+// message's values.
+struct ButtonCall {
+  HWND w;
+  ButtonState& s;
+  UINT type;
+  UINT message;
+  WPARAM wparam;
+  LPARAM lparam;
+
+  LRESULT to_default() const { return DefWindowProcA(w, message, wparam, lparam); }
+  void notify_if_asked(UINT code) const {
+    if (window_style(w) & BS_NOTIFY) notify_parent(w, code);
+  }
+};
+
+LRESULT on_get_dlg_code(ButtonCall& c) {
+  const UINT t = c.type;
+  if (t == BS_GROUPBOX) return DLGC_STATIC;
+  if (is_radio(t)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+  if (t == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+  if (is_push(t)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+  return DLGC_BUTTON;
+}
+
+LRESULT on_nc_hit_test(ButtonCall& c) { return c.type == BS_GROUPBOX ? HTTRANSPARENT : c.to_default(); }
+
+LRESULT on_set_text(ButtonCall& c) {
+  LRESULT r = c.to_default();
+  repaint(c.w);
+  return r;
+}
+
+LRESULT on_set_focus(ButtonCall& c) {
+  c.s.focused = true;
+  repaint(c.w);
+  c.notify_if_asked(BN_SETFOCUS);
+  return 0;
+}
+
+LRESULT on_kill_focus(ButtonCall& c) {
+  c.s.focused = false;
+  if (c.s.key_down) {
+    c.s.key_down = false;
+    set_pushed(c.w, c.s, false);
+  }
+  if (c.s.tracking && GetCapture() == c.w) ReleaseCapture();
+  repaint(c.w);
+  c.notify_if_asked(BN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT on_button_down(ButtonCall& c) {
+  if (c.type == BS_GROUPBOX) return 0;
+  if (GetFocus() != c.w) SetFocus(c.w);
+  if (!IsWindow(c.w)) return 0;
+  SetCapture(c.w);
+  c.s.tracking = true;
+  set_pushed(c.w, c.s, true);
+  return 0;
+}
+
+// Radio buttons, owner-drawn buttons and buttons that notify tell of a double
+// click; others take it as a second press.
+LRESULT on_double_click(ButtonCall& c) {
+  if (is_radio(c.type) || c.type == BS_OWNERDRAW || (window_style(c.w) & BS_NOTIFY)) {
+    notify_parent(c.w, BN_DOUBLECLICKED);
+    return 0;
+  }
+  return on_button_down(c);
+}
+
+LRESULT on_mouse_move(ButtonCall& c) {
+  if (c.s.tracking) {
+    RECT r = client_rect(c.w);
+    set_pushed(c.w, c.s, PtInRect(&r, POINT{GET_X_LPARAM(c.lparam), GET_Y_LPARAM(c.lparam)}) != FALSE);
+  }
+  return 0;
+}
+
+LRESULT on_button_up(ButtonCall& c) {
+  if (!c.s.tracking) return 0;
+  c.s.tracking = false;
+  bool inside = c.s.pushed;
+  ReleaseCapture();
+  set_pushed(c.w, c.s, false);
+  if (inside) clicked(c.w, c.s);
+  return 0;
+}
+
+LRESULT on_capture_changed(ButtonCall& c) {
+  if (c.s.tracking && static_cast<HWND>(c.lparam) != c.w) {
+    c.s.tracking = false;
+    set_pushed(c.w, c.s, false);
+  }
+  return 0;
+}
+
+LRESULT on_key_down(ButtonCall& c) {
+  if (c.wparam == VK_SPACE && !c.s.key_down && c.type != BS_GROUPBOX) {
+    c.s.key_down = true;
+    set_pushed(c.w, c.s, true);
+  }
+  return 0;
+}
+
+LRESULT on_key_up(ButtonCall& c) {
+  if (c.wparam == VK_SPACE && c.s.key_down) {
+    c.s.key_down = false;
+    set_pushed(c.w, c.s, false);
+    clicked(c.w, c.s);
+  }
+  return 0;
+}
+
+LRESULT on_get_check(ButtonCall& c) { return (is_check(c.type) || is_radio(c.type)) ? c.s.check : 0; }
+
+LRESULT on_set_check(ButtonCall& c) {
+  const UINT t = c.type;
+  if (!is_check(t) && !is_radio(t)) return 0;
+  int v = static_cast<int>(c.wparam);
+  if (v == BST_INDETERMINATE && t != BS_3STATE && t != BS_AUTO3STATE) v = BST_CHECKED;
+  v = std::clamp(v, 0, 2);
+  if (c.s.check != v) {
+    c.s.check = v;
+    repaint(c.w);
+  }
+  // A checked radio button is the group's tab stop.
+  if (is_radio(t)) {
+    DWORD st = window_style(c.w);
+    DWORD ns = v ? (st | WS_TABSTOP) : (st & ~WS_TABSTOP);
+    if (ns != st) SetWindowLongA(c.w, GWL_STYLE, static_cast<LONG>(ns));
+  }
+  return 0;
+}
+
+LRESULT on_get_state(ButtonCall& c) {
+  return c.s.check | (c.s.pushed ? BST_PUSHED : 0) | (c.s.focused ? BST_FOCUS : 0);
+}
+
+LRESULT on_set_state(ButtonCall& c) {
+  set_pushed(c.w, c.s, c.wparam != 0);
+  return 0;
+}
+
+LRESULT on_set_style(ButtonCall& c) {
+  DWORD st = window_style(c.w);
+  SetWindowLongA(c.w, GWL_STYLE, static_cast<LONG>((st & 0xFFFF0000u) | (c.wparam & 0xFFFFu)));
+  if (c.lparam) repaint(c.w);
+  return 0;
+}
+
+LRESULT on_click(ButtonCall& c) {
+  if (!IsWindowEnabled(c.w) || !IsWindowVisible(c.w)) return 0;
+  SendMessageA(c.w, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  if (IsWindow(c.w)) SendMessageA(c.w, WM_LBUTTONUP, 0, 0);
+  return 0;
+}
+
+constexpr MessageHandler<ButtonCall> kButtonMessages[] = {
+    {WM_GETDLGCODE, on_get_dlg_code},
+    {WM_NCHITTEST, on_nc_hit_test},
+    {WM_SETTEXT, on_set_text},
+    {WM_SETFOCUS, on_set_focus},
+    {WM_KILLFOCUS, on_kill_focus},
+    {WM_LBUTTONDBLCLK, on_double_click},
+    {WM_LBUTTONDOWN, on_button_down},
+    {WM_MOUSEMOVE, on_mouse_move},
+    {WM_LBUTTONUP, on_button_up},
+    {WM_CAPTURECHANGED, on_capture_changed},
+    {WM_KEYDOWN, on_key_down},
+    {WM_KEYUP, on_key_up},
+    {BM_GETCHECK, on_get_check},
+    {BM_SETCHECK, on_set_check},
+    {BM_GETSTATE, on_get_state},
+    {BM_SETSTATE, on_set_state},
+    {BM_SETSTYLE, on_set_style},
+    {BM_CLICK, on_click},
+};
+
 LRESULT CALLBACK button_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   auto s = control_state<ButtonState>(w);
   if (!s) return DefWindowProcA(w, message, wparam, lparam);
-  UINT t = type_of(window_style(w));
-  switch (message) {
-    case WM_GETDLGCODE:
-      if (t == BS_GROUPBOX) return DLGC_STATIC;
-      if (is_radio(t)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
-      if (t == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-      if (is_push(t)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-      return DLGC_BUTTON;
-    case WM_NCHITTEST:
-      if (t == BS_GROUPBOX) return HTTRANSPARENT;
-      return DefWindowProcA(w, message, wparam, lparam);
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProcA(w, message, wparam, lparam);
-      repaint(w);
-      return r;
-    }
-    case WM_SETFOCUS:
-      s->focused = true;
-      repaint(w);
-      if (window_style(w) & BS_NOTIFY) notify_parent(w, BN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      s->focused = false;
-      if (s->key_down) {
-        s->key_down = false;
-        set_pushed(w, *s, false);
-      }
-      if (s->tracking && GetCapture() == w) ReleaseCapture();
-      repaint(w);
-      if (window_style(w) & BS_NOTIFY) notify_parent(w, BN_KILLFOCUS);
-      return 0;
-    case WM_LBUTTONDBLCLK:
-      if (is_radio(t) || t == BS_OWNERDRAW || (window_style(w) & BS_NOTIFY)) {
-        notify_parent(w, BN_DOUBLECLICKED);
-        return 0;
-      }
-      [[fallthrough]];
-    case WM_LBUTTONDOWN:
-      if (t == BS_GROUPBOX) return 0;
-      if (GetFocus() != w) SetFocus(w);
-      if (!IsWindow(w)) return 0;
-      SetCapture(w);
-      s->tracking = true;
-      set_pushed(w, *s, true);
-      return 0;
-    case WM_MOUSEMOVE:
-      if (s->tracking) {
-        RECT r = client_rect(w);
-        set_pushed(w, *s, PtInRect(&r, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}) != FALSE);
-      }
-      return 0;
-    case WM_LBUTTONUP:
-      if (s->tracking) {
-        s->tracking = false;
-        bool inside = s->pushed;
-        ReleaseCapture();
-        set_pushed(w, *s, false);
-        if (inside) clicked(w, *s);
-      }
-      return 0;
-    case WM_CAPTURECHANGED:
-      if (s->tracking && static_cast<HWND>(lparam) != w) {
-        s->tracking = false;
-        set_pushed(w, *s, false);
-      }
-      return 0;
-    case WM_KEYDOWN:
-      if (wparam == VK_SPACE && !s->key_down && t != BS_GROUPBOX) {
-        s->key_down = true;
-        set_pushed(w, *s, true);
-      }
-      return 0;
-    case WM_KEYUP:
-      if (wparam == VK_SPACE && s->key_down) {
-        s->key_down = false;
-        set_pushed(w, *s, false);
-        clicked(w, *s);
-      }
-      return 0;
-    case BM_GETCHECK:
-      return (is_check(t) || is_radio(t)) ? s->check : 0;
-    case BM_SETCHECK: {
-      if (!is_check(t) && !is_radio(t)) return 0;
-      int v = static_cast<int>(wparam);
-      if (v == BST_INDETERMINATE && t != BS_3STATE && t != BS_AUTO3STATE) v = BST_CHECKED;
-      v = std::clamp(v, 0, 2);
-      if (s->check != v) {
-        s->check = v;
-        repaint(w);
-      }
-      // A checked radio button is the group's tab stop.
-      if (is_radio(t)) {
-        DWORD st = window_style(w);
-        DWORD ns = v ? (st | WS_TABSTOP) : (st & ~WS_TABSTOP);
-        if (ns != st) SetWindowLongA(w, GWL_STYLE, static_cast<LONG>(ns));
-      }
-      return 0;
-    }
-    case BM_GETSTATE:
-      return s->check | (s->pushed ? BST_PUSHED : 0) | (s->focused ? BST_FOCUS : 0);
-    case BM_SETSTATE:
-      set_pushed(w, *s, wparam != 0);
-      return 0;
-    case BM_SETSTYLE: {
-      DWORD st = window_style(w);
-      SetWindowLongA(w, GWL_STYLE, static_cast<LONG>((st & 0xFFFF0000u) | (wparam & 0xFFFFu)));
-      if (lparam) repaint(w);
-      return 0;
-    }
-    case BM_CLICK:
-      if (!IsWindowEnabled(w) || !IsWindowVisible(w)) return 0;
-      SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, 0);
-      if (IsWindow(w)) SendMessageA(w, WM_LBUTTONUP, 0, 0);
-      return 0;
-    default:
-      return default_control_proc(w, message, wparam, lparam, &s->font, [&](HDC dc) { paint(w, *s, dc); });
+  if (auto handle = handler_for(kButtonMessages, message)) {
+    ButtonCall call{w, *s, type_of(window_style(w)), message, wparam, lparam};
+    return handle(call);
   }
+  return default_control_proc(w, message, wparam, lparam, &s->font, [&](HDC dc) { paint(w, *s, dc); });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../message_table.h"
 #include "control_draw.h"
 
 namespace zwin::ui {
@@ -91,136 +92,186 @@ void paint(HWND w, TabState& s, HDC dc) {
   SelectObject(dc, old);
 }
 
+// One message to the tab control.
+struct TabCall {
+  HWND w;
+  TabState& s;
+  UINT message;
+  WPARAM wparam;
+  LPARAM lparam;
+
+  int count() const { return static_cast<int>(s.tabs.size()); }
+  int index() const { return static_cast<int>(wparam); }
+  bool valid() const { return index() >= 0 && index() < count(); }
+};
+
+LRESULT on_get_dlg_code(TabCall&) { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+LRESULT on_set_focus(TabCall& c) {
+  c.s.focused = true;
+  if (c.s.focus < 0) c.s.focus = c.s.current;
+  repaint(c.w);
+  return 0;
+}
+
+LRESULT on_kill_focus(TabCall& c) {
+  c.s.focused = false;
+  repaint(c.w);
+  return 0;
+}
+
+LRESULT on_button_down(TabCall& c) {
+  POINT p{GET_X_LPARAM(c.lparam), GET_Y_LPARAM(c.lparam)};
+  auto rects = tab_rects(c.s);
+  for (int i = 0; i < c.count(); ++i) {
+    if (PtInRect(&rects[static_cast<size_t>(i)], p)) {
+      if (!(window_style(c.w) & TCS_FOCUSNEVER) && GetFocus() != c.w) SetFocus(c.w);
+      if (IsWindow(c.w)) choose(c.w, c.s, i);
+      return 0;
+    }
+  }
+  return 0;
+}
+
+LRESULT on_key_down(TabCall& c) {
+  if (c.wparam == VK_LEFT) choose(c.w, c.s, c.s.current - 1);
+  if (c.wparam == VK_RIGHT) choose(c.w, c.s, c.s.current + 1);
+  return 0;
+}
+
+LRESULT on_get_item_count(TabCall& c) { return c.count(); }
+
+// The fields of an item its mask names, into a tab.
+void take_item(Tab& t, const TCITEMA& item) {
+  if ((item.mask & TCIF_TEXT) && item.pszText != nullptr) t.text = item.pszText;
+  if (item.mask & TCIF_PARAM) t.param = item.lParam;
+  if (item.mask & TCIF_IMAGE) t.image = item.iImage;
+}
+
+LRESULT on_insert_item(TabCall& c) {
+  auto* item = reinterpret_cast<const TCITEMA*>(c.lparam);
+  if (item == nullptr) return -1;
+  const int count = c.count();
+  int at = std::clamp(c.index(), 0, count);
+  Tab t;
+  take_item(t, *item);
+  c.s.tabs.insert(c.s.tabs.begin() + at, t);
+  if (c.s.current < 0) c.s.current = 0;
+  else if (c.s.current >= at && count > 0) ++c.s.current;
+  repaint(c.w);
+  return at;
+}
+
+LRESULT on_set_item(TabCall& c) {
+  auto* item = reinterpret_cast<const TCITEMA*>(c.lparam);
+  if (item == nullptr || !c.valid()) return FALSE;
+  take_item(c.s.tabs[c.wparam], *item);
+  repaint(c.w);
+  return TRUE;
+}
+
+LRESULT on_get_item(TabCall& c) {
+  auto* item = reinterpret_cast<TCITEMA*>(c.lparam);
+  if (item == nullptr || !c.valid()) return FALSE;
+  const Tab& t = c.s.tabs[c.wparam];
+  if ((item->mask & TCIF_TEXT) && item->pszText != nullptr && item->cchTextMax > 0) {
+    size_t n = std::min(t.text.size(), static_cast<size_t>(item->cchTextMax - 1));
+    std::memcpy(item->pszText, t.text.data(), n);
+    item->pszText[n] = '\0';
+  }
+  if (item->mask & TCIF_PARAM) item->lParam = t.param;
+  if (item->mask & TCIF_IMAGE) item->iImage = t.image;
+  return TRUE;
+}
+
+LRESULT on_delete_item(TabCall& c) {
+  if (!c.valid()) return FALSE;
+  const int i = c.index(), count = c.count();
+  c.s.tabs.erase(c.s.tabs.begin() + i);
+  if (c.s.current == i) c.s.current = c.s.tabs.empty() ? -1 : std::min(i, count - 2);
+  else if (c.s.current > i) --c.s.current;
+  repaint(c.w);
+  return TRUE;
+}
+
+LRESULT on_delete_all_items(TabCall& c) {
+  c.s.tabs.clear();
+  c.s.current = c.s.focus = -1;
+  repaint(c.w);
+  return TRUE;
+}
+
+LRESULT on_get_cur_sel(TabCall& c) { return c.s.current; }
+
+LRESULT on_set_cur_sel(TabCall& c) {
+  if (!c.valid()) return -1;
+  int old = c.s.current;
+  c.s.current = c.s.focus = c.index();
+  repaint(c.w);
+  return old;
+}
+
+LRESULT on_get_cur_focus(TabCall& c) { return c.s.focus; }
+
+LRESULT on_set_cur_focus(TabCall& c) {
+  if (c.valid()) {
+    c.s.focus = c.index();
+    repaint(c.w);
+  }
+  return 0;
+}
+
+LRESULT on_get_item_rect(TabCall& c) {
+  if (!c.valid() || c.lparam == 0) return FALSE;
+  *reinterpret_cast<RECT*>(c.lparam) = tab_rects(c.s)[static_cast<size_t>(c.index())];
+  return TRUE;
+}
+
+LRESULT on_get_row_count(TabCall&) { return 1; }
+
+// The body's display area: inside the frame below the tabs (or the window
+// around such an area, with wparam).
+LRESULT on_adjust_rect(TabCall& c) {
+  auto* r = reinterpret_cast<RECT*>(c.lparam);
+  if (r == nullptr) return 0;
+  const int h = tab_height(c.s) + 2;
+  const int sign = c.wparam ? -1 : 1;
+  r->left += sign * 4;
+  r->right -= sign * 4;
+  r->top += sign * (h + 4);
+  r->bottom -= sign * 4;
+  return 0;
+}
+
+constexpr MessageHandler<TabCall> kTabMessages[] = {
+    {WM_GETDLGCODE, on_get_dlg_code},
+    {WM_SETFOCUS, on_set_focus},
+    {WM_KILLFOCUS, on_kill_focus},
+    {WM_LBUTTONDOWN, on_button_down},
+    {WM_KEYDOWN, on_key_down},
+    {TCM_GETITEMCOUNT, on_get_item_count},
+    {TCM_INSERTITEMA, on_insert_item},
+    {TCM_SETITEMA, on_set_item},
+    {TCM_GETITEMA, on_get_item},
+    {TCM_DELETEITEM, on_delete_item},
+    {TCM_DELETEALLITEMS, on_delete_all_items},
+    {TCM_GETCURSEL, on_get_cur_sel},
+    {TCM_SETCURSEL, on_set_cur_sel},
+    {TCM_GETCURFOCUS, on_get_cur_focus},
+    {TCM_SETCURFOCUS, on_set_cur_focus},
+    {TCM_GETITEMRECT, on_get_item_rect},
+    {TCM_GETROWCOUNT, on_get_row_count},
+    {TCM_ADJUSTRECT, on_adjust_rect},
+};
+
 LRESULT CALLBACK tab_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   auto s = control_state<TabState>(w);
   if (!s) return DefWindowProcA(w, message, wparam, lparam);
-  int count = static_cast<int>(s->tabs.size());
-  switch (message) {
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS:
-      s->focused = true;
-      if (s->focus < 0) s->focus = s->current;
-      repaint(w);
-      return 0;
-    case WM_KILLFOCUS:
-      s->focused = false;
-      repaint(w);
-      return 0;
-    case WM_LBUTTONDOWN: {
-      POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-      auto rects = tab_rects(*s);
-      for (int i = 0; i < count; ++i) {
-        if (PtInRect(&rects[static_cast<size_t>(i)], p)) {
-          if (!(window_style(w) & TCS_FOCUSNEVER) && GetFocus() != w) SetFocus(w);
-          if (IsWindow(w)) choose(w, *s, i);
-          return 0;
-        }
-      }
-      return 0;
-    }
-    case WM_KEYDOWN:
-      if (wparam == VK_LEFT) choose(w, *s, s->current - 1);
-      if (wparam == VK_RIGHT) choose(w, *s, s->current + 1);
-      return 0;
-    case TCM_GETITEMCOUNT:
-      return count;
-    case TCM_INSERTITEMA: {
-      auto* item = reinterpret_cast<const TCITEMA*>(lparam);
-      if (item == nullptr) return -1;
-      int at = std::clamp(static_cast<int>(wparam), 0, count);
-      Tab t;
-      if ((item->mask & TCIF_TEXT) && item->pszText != nullptr) t.text = item->pszText;
-      if (item->mask & TCIF_PARAM) t.param = item->lParam;
-      if (item->mask & TCIF_IMAGE) t.image = item->iImage;
-      s->tabs.insert(s->tabs.begin() + at, t);
-      if (s->current < 0) s->current = 0;
-      else if (s->current >= at && count > 0) ++s->current;
-      repaint(w);
-      return at;
-    }
-    case TCM_SETITEMA:
-    case TCM_GETITEMA: {
-      auto* item = reinterpret_cast<TCITEMA*>(lparam);
-      if (item == nullptr || static_cast<int>(wparam) < 0 || static_cast<int>(wparam) >= count) return FALSE;
-      Tab& t = s->tabs[wparam];
-      if (message == TCM_SETITEMA) {
-        if ((item->mask & TCIF_TEXT) && item->pszText != nullptr) t.text = item->pszText;
-        if (item->mask & TCIF_PARAM) t.param = item->lParam;
-        if (item->mask & TCIF_IMAGE) t.image = item->iImage;
-        repaint(w);
-        return TRUE;
-      }
-      if ((item->mask & TCIF_TEXT) && item->pszText != nullptr && item->cchTextMax > 0) {
-        size_t n = std::min(t.text.size(), static_cast<size_t>(item->cchTextMax - 1));
-        std::memcpy(item->pszText, t.text.data(), n);
-        item->pszText[n] = '\0';
-      }
-      if (item->mask & TCIF_PARAM) item->lParam = t.param;
-      if (item->mask & TCIF_IMAGE) item->iImage = t.image;
-      return TRUE;
-    }
-    case TCM_DELETEITEM: {
-      int i = static_cast<int>(wparam);
-      if (i < 0 || i >= count) return FALSE;
-      s->tabs.erase(s->tabs.begin() + i);
-      if (s->current == i) s->current = s->tabs.empty() ? -1 : std::min(i, count - 2);
-      else if (s->current > i) --s->current;
-      repaint(w);
-      return TRUE;
-    }
-    case TCM_DELETEALLITEMS:
-      s->tabs.clear();
-      s->current = s->focus = -1;
-      repaint(w);
-      return TRUE;
-    case TCM_GETCURSEL:
-      return s->current;
-    case TCM_SETCURSEL: {
-      int i = static_cast<int>(wparam);
-      if (i < 0 || i >= count) return -1;
-      int old = s->current;
-      s->current = s->focus = i;
-      repaint(w);
-      return old;
-    }
-    case TCM_GETCURFOCUS:
-      return s->focus;
-    case TCM_SETCURFOCUS:
-      if (static_cast<int>(wparam) >= 0 && static_cast<int>(wparam) < count) {
-        s->focus = static_cast<int>(wparam);
-        repaint(w);
-      }
-      return 0;
-    case TCM_GETITEMRECT: {
-      int i = static_cast<int>(wparam);
-      if (i < 0 || i >= count || lparam == 0) return FALSE;
-      *reinterpret_cast<RECT*>(lparam) = tab_rects(*s)[static_cast<size_t>(i)];
-      return TRUE;
-    }
-    case TCM_GETROWCOUNT:
-      return 1;
-    case TCM_ADJUSTRECT: {
-      auto* r = reinterpret_cast<RECT*>(lparam);
-      if (r == nullptr) return 0;
-      int h = tab_height(*s) + 2;
-      // The body's display area: inside the frame below the tabs.
-      if (wparam) {
-        r->left -= 4;
-        r->right += 4;
-        r->top -= h + 4;
-        r->bottom += 4;
-      } else {
-        r->left += 4;
-        r->right -= 4;
-        r->top += h + 4;
-        r->bottom -= 4;
-      }
-      return 0;
-    }
-    default:
-      return default_control_proc(w, message, wparam, lparam, &s->font, [&](HDC dc) { paint(w, *s, dc); });
+  if (auto handle = handler_for(kTabMessages, message)) {
+    TabCall call{w, *s, message, wparam, lparam};
+    return handle(call);
   }
+  return default_control_proc(w, message, wparam, lparam, &s->font, [&](HDC dc) { paint(w, *s, dc); });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../message_table.h"
 #include "control_draw.h"
 
 namespace zwin::ui {
@@ -169,130 +170,182 @@ void paint(HWND w, UpDownState& s, HDC dc) {
   draw_arrow(dc, b, horizontal(w) ? 2 : 3, enabled);
 }
 
+// One message to the up-down control.
+struct UpDownCall {
+  HWND w;
+  UpDownState& s;
+  UINT message;
+  WPARAM wparam;
+  LPARAM lparam;
+};
+
+LRESULT on_create(UpDownCall& c) {
+  if (window_style(c.w) & UDS_AUTOBUDDY) attach(c.w, c.s, GetWindow(c.w, GW_HWNDPREV));
+  return 0;
+}
+
+// The buddy gets its own procedure back.
+LRESULT on_destroy(UpDownCall& c) {
+  HWND buddy = c.s.buddy;
+  if (buddy != 0 && IsWindow(buddy) && GetPropA(buddy, kBuddyOwner) == c.w) {
+    RemovePropA(buddy, kBuddyOwner);
+    if (c.s.buddy_old != nullptr) SetWindowLongPtrA(buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(c.s.buddy_old));
+  }
+  return 0;
+}
+
+// A press steps once and repeats while held; the left arrow of a horizontal
+// control steps down, the top one up.
+LRESULT on_button_down(UpDownCall& c) {
+  RECT r = client_rect(c.w);
+  POINT p{GET_X_LPARAM(c.lparam), GET_Y_LPARAM(c.lparam)};
+  bool first = horizontal(c.w) ? p.x < (r.left + r.right) / 2 : p.y < (r.top + r.bottom) / 2;
+  bool up = horizontal(c.w) ? !first : first;
+  c.s.pressed = first ? 1 : 2;
+  SetCapture(c.w);
+  repaint(c.w);
+  step(c.w, c.s, up);
+  if (IsWindow(c.w)) SetTimer(c.w, kRepeatTimer, 500, nullptr);
+  return 0;
+}
+
+LRESULT on_timer(UpDownCall& c) {
+  if (c.wparam == kRepeatTimer && c.s.pressed) {
+    SetTimer(c.w, kRepeatTimer, 100, nullptr);
+    step(c.w, c.s, horizontal(c.w) ? c.s.pressed == 2 : c.s.pressed == 1);
+  }
+  return 0;
+}
+
+LRESULT on_button_up(UpDownCall& c) {
+  if (!c.s.pressed) return 0;
+  c.s.pressed = 0;
+  KillTimer(c.w, kRepeatTimer);
+  if (GetCapture() == c.w) ReleaseCapture();
+  repaint(c.w);
+  HWND parent = GetParent(c.w);
+  if (parent != 0) {
+    SendMessageA(parent, horizontal(c.w) ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, c.s.pos),
+                 static_cast<LPARAM>(c.w));
+  }
+  return 0;
+}
+
+LRESULT on_set_range(UpDownCall& c) {
+  c.s.upper = static_cast<SHORT>(LOWORD(c.lparam));
+  c.s.lower = static_cast<SHORT>(HIWORD(c.lparam));
+  c.s.pos = clamp_to_range(c.s, c.s.pos);
+  return 0;
+}
+
+LRESULT on_get_range(UpDownCall& c) { return MAKELONG(c.s.upper, c.s.lower); }
+
+LRESULT on_set_range32(UpDownCall& c) {
+  c.s.lower = static_cast<int>(c.wparam);
+  c.s.upper = static_cast<int>(c.lparam);
+  c.s.pos = clamp_to_range(c.s, c.s.pos);
+  return 0;
+}
+
+LRESULT on_get_range32(UpDownCall& c) {
+  if (c.wparam != 0) *reinterpret_cast<LPINT>(c.wparam) = c.s.lower;
+  if (c.lparam != 0) *reinterpret_cast<LPINT>(c.lparam) = c.s.upper;
+  return 0;
+}
+
+LRESULT on_set_pos(UpDownCall& c) {
+  int old = c.s.pos;
+  int v = c.message == UDM_SETPOS ? static_cast<SHORT>(LOWORD(c.lparam)) : static_cast<int>(c.lparam);
+  c.s.pos = clamp_to_range(c.s, v);
+  show_in_buddy(c.w, c.s);
+  return old;
+}
+
+// With an integer buddy the position is what the buddy holds; false when
+// its text is no number in range.
+bool take_buddy_position(UpDownCall& c) {
+  if (!(window_style(c.w) & UDS_SETBUDDYINT)) return true;
+  int typed;
+  if (!read_buddy(c.s, &typed)) return false;
+  c.s.pos = clamp_to_range(c.s, typed);
+  return true;
+}
+
+LRESULT on_get_pos(UpDownCall& c) {
+  if (!take_buddy_position(c)) return MAKELONG(c.s.pos, 1);
+  return MAKELONG(c.s.pos, 0);
+}
+
+LRESULT on_get_pos32(UpDownCall& c) {
+  BOOL error = take_buddy_position(c) ? FALSE : TRUE;
+  if (c.lparam != 0) *reinterpret_cast<BOOL*>(c.lparam) = error;
+  return c.s.pos;
+}
+
+LRESULT on_set_buddy(UpDownCall& c) {
+  HWND old = c.s.buddy;
+  attach(c.w, c.s, static_cast<HWND>(c.wparam));
+  return static_cast<LRESULT>(old);
+}
+
+LRESULT on_get_buddy(UpDownCall& c) { return static_cast<LRESULT>(c.s.buddy); }
+
+LRESULT on_set_accel(UpDownCall& c) {
+  auto* a = reinterpret_cast<const UDACCEL*>(c.lparam);
+  if (a == nullptr || c.wparam == 0) return FALSE;
+  c.s.accel.assign(a, a + std::min<WPARAM>(c.wparam, 16));
+  return TRUE;
+}
+
+LRESULT on_get_accel(UpDownCall& c) {
+  auto* out = reinterpret_cast<UDACCEL*>(c.lparam);
+  size_t n = std::min<size_t>(c.wparam, c.s.accel.size());
+  for (size_t i = 0; out != nullptr && i < n; ++i) out[i] = c.s.accel[i];
+  return static_cast<LRESULT>(c.s.accel.size());
+}
+
+LRESULT on_set_base(UpDownCall& c) {
+  if (c.wparam != 10 && c.wparam != 16) return 0;
+  int old = c.s.base;
+  c.s.base = static_cast<int>(c.wparam);
+  show_in_buddy(c.w, c.s);
+  return old;
+}
+
+LRESULT on_get_base(UpDownCall& c) { return c.s.base; }
+
+constexpr MessageHandler<UpDownCall> kUpDownMessages[] = {
+    {WM_CREATE, on_create},
+    {WM_DESTROY, on_destroy},
+    {WM_LBUTTONDOWN, on_button_down},
+    {WM_LBUTTONDBLCLK, on_button_down},
+    {WM_TIMER, on_timer},
+    {WM_LBUTTONUP, on_button_up},
+    {WM_CANCELMODE, on_button_up},
+    {UDM_SETRANGE, on_set_range},
+    {UDM_GETRANGE, on_get_range},
+    {UDM_SETRANGE32, on_set_range32},
+    {UDM_GETRANGE32, on_get_range32},
+    {UDM_SETPOS, on_set_pos},
+    {UDM_SETPOS32, on_set_pos},
+    {UDM_GETPOS, on_get_pos},
+    {UDM_GETPOS32, on_get_pos32},
+    {UDM_SETBUDDY, on_set_buddy},
+    {UDM_GETBUDDY, on_get_buddy},
+    {UDM_SETACCEL, on_set_accel},
+    {UDM_GETACCEL, on_get_accel},
+    {UDM_SETBASE, on_set_base},
+    {UDM_GETBASE, on_get_base},
+};
+
 LRESULT CALLBACK updown_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   auto s = control_state<UpDownState>(w);
   if (!s) return DefWindowProcA(w, message, wparam, lparam);
-  switch (message) {
-    case WM_CREATE:
-      if (window_style(w) & UDS_AUTOBUDDY) attach(w, *s, GetWindow(w, GW_HWNDPREV));
-      return 0;
-    case WM_DESTROY:
-      // The buddy gets its own procedure back.
-      if (s->buddy != 0 && IsWindow(s->buddy) && GetPropA(s->buddy, kBuddyOwner) == w) {
-        RemovePropA(s->buddy, kBuddyOwner);
-        if (s->buddy_old != nullptr) SetWindowLongPtrA(s->buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s->buddy_old));
-      }
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      RECT r = client_rect(w);
-      POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-      bool first = horizontal(w) ? p.x < (r.left + r.right) / 2 : p.y < (r.top + r.bottom) / 2;
-      // The left arrow of a horizontal control steps down, the top one up.
-      bool up = horizontal(w) ? !first : first;
-      s->pressed = first ? 1 : 2;
-      SetCapture(w);
-      repaint(w);
-      step(w, *s, up);
-      if (IsWindow(w)) SetTimer(w, kRepeatTimer, 500, nullptr);
-      return 0;
-    }
-    case WM_TIMER:
-      if (wparam == kRepeatTimer && s->pressed) {
-        SetTimer(w, kRepeatTimer, 100, nullptr);
-        step(w, *s, horizontal(w) ? s->pressed == 2 : s->pressed == 1);
-      }
-      return 0;
-    case WM_LBUTTONUP:
-    case WM_CANCELMODE:
-      if (s->pressed) {
-        s->pressed = 0;
-        KillTimer(w, kRepeatTimer);
-        if (GetCapture() == w) ReleaseCapture();
-        repaint(w);
-        HWND parent = GetParent(w);
-        if (parent != 0) {
-          SendMessageA(parent, horizontal(w) ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, s->pos),
-                       static_cast<LPARAM>(w));
-        }
-      }
-      return 0;
-    case UDM_SETRANGE:
-      s->upper = static_cast<SHORT>(LOWORD(lparam));
-      s->lower = static_cast<SHORT>(HIWORD(lparam));
-      s->pos = clamp_to_range(*s, s->pos);
-      return 0;
-    case UDM_GETRANGE:
-      return MAKELONG(s->upper, s->lower);
-    case UDM_SETRANGE32:
-      s->lower = static_cast<int>(wparam);
-      s->upper = static_cast<int>(lparam);
-      s->pos = clamp_to_range(*s, s->pos);
-      return 0;
-    case UDM_GETRANGE32:
-      if (wparam != 0) *reinterpret_cast<LPINT>(wparam) = s->lower;
-      if (lparam != 0) *reinterpret_cast<LPINT>(lparam) = s->upper;
-      return 0;
-    case UDM_SETPOS:
-    case UDM_SETPOS32: {
-      int old = s->pos;
-      int v = message == UDM_SETPOS ? static_cast<SHORT>(LOWORD(lparam)) : static_cast<int>(lparam);
-      s->pos = clamp_to_range(*s, v);
-      show_in_buddy(w, *s);
-      return old;
-    }
-    case UDM_GETPOS: {
-      if (window_style(w) & UDS_SETBUDDYINT) {
-        int typed;
-        if (!read_buddy(*s, &typed)) return MAKELONG(s->pos, 1);
-        s->pos = clamp_to_range(*s, typed);
-      }
-      return MAKELONG(s->pos, 0);
-    }
-    case UDM_GETPOS32: {
-      BOOL error = FALSE;
-      if (window_style(w) & UDS_SETBUDDYINT) {
-        int typed;
-        if (read_buddy(*s, &typed)) {
-          s->pos = clamp_to_range(*s, typed);
-        } else {
-          error = TRUE;
-        }
-      }
-      if (lparam != 0) *reinterpret_cast<BOOL*>(lparam) = error;
-      return s->pos;
-    }
-    case UDM_SETBUDDY: {
-      HWND old = s->buddy;
-      attach(w, *s, static_cast<HWND>(wparam));
-      return static_cast<LRESULT>(old);
-    }
-    case UDM_GETBUDDY:
-      return static_cast<LRESULT>(s->buddy);
-    case UDM_SETACCEL: {
-      auto* a = reinterpret_cast<const UDACCEL*>(lparam);
-      if (a == nullptr || wparam == 0) return FALSE;
-      s->accel.assign(a, a + std::min<WPARAM>(wparam, 16));
-      return TRUE;
-    }
-    case UDM_GETACCEL: {
-      auto* out = reinterpret_cast<UDACCEL*>(lparam);
-      size_t n = std::min<size_t>(wparam, s->accel.size());
-      for (size_t i = 0; out != nullptr && i < n; ++i) out[i] = s->accel[i];
-      return static_cast<LRESULT>(s->accel.size());
-    }
-    case UDM_SETBASE: {
-      if (wparam != 10 && wparam != 16) return 0;
-      int old = s->base;
-      s->base = static_cast<int>(wparam);
-      show_in_buddy(w, *s);
-      return old;
-    }
-    case UDM_GETBASE:
-      return s->base;
-    default:
-      return default_control_proc(w, message, wparam, lparam, nullptr, [&](HDC dc) { paint(w, *s, dc); });
+  if (auto handle = handler_for(kUpDownMessages, message)) {
+    UpDownCall call{w, *s, message, wparam, lparam};
+    return handle(call);
   }
+  return default_control_proc(w, message, wparam, lparam, nullptr, [&](HDC dc) { paint(w, *s, dc); });
 }
 
 }  // namespace
