@@ -30,6 +30,12 @@ TEST(IsisValues, ChoiceListsAndSingleValues) {
   EXPECT_EQ(single.at(1), nullptr);
   EXPECT_EQ(single.flags(), 0x40000u);
   EXPECT_EQ(one.flags(), 0x40000u);
+  std::unique_ptr<ZValue> made[] = {std::make_unique<ZLongValue>(1), std::make_unique<ZLongValue>(4)};
+  ZChoiceArray two(made, 2);
+  ASSERT_EQ(two.count(), 2);
+  EXPECT_EQ(static_cast<ZLongValue*>(two.at(-2))->get(), 4);
+  two.remove(0);
+  EXPECT_EQ(static_cast<ZLongValue*>(two.at(-1))->get(), 4);
 }
 
 TEST(IsisValues, Strings) {

@@ -42,6 +42,10 @@ class ZValue : public ZChoice {
 class ZChoiceArray : public ZChoice {
  public:
   ZChoiceArray() = default;
+  // The values in order (the list takes them).
+  ZChoiceArray(std::unique_ptr<ZValue>* values, int count) {
+    for (int i = 0; i < count; ++i) add(std::move(values[i]));
+  }
   int count() const override { return static_cast<int>(values_.size()); }
   ZValue* at(int index) const override;
   void add(std::unique_ptr<ZValue> value);
