@@ -308,6 +308,21 @@ TEST_F(FirmwareTest, StoresOutliveTheProcessInTheirFolder) {
     EXPECT_NE(entry.path().extension(), ".new") << "no half-written file left";
 }
 
+// A reply's texts and codes never come from past the reply's own length.
+TEST(LoaderReply, TextsStopAtTheReplysEnd) {
+  firmware::ScannerLoaderReply r;
+  r.bytes.fill('A');
+  r.bytes[0] = 20;  // a reply of 20 bytes: 4 characters of the model field
+  EXPECT_EQ(r.model_text(), "AAAA");
+  EXPECT_EQ(r.version_text(), "");
+  EXPECT_EQ(r.maker_code(), 0);
+  r.bytes[0] = 64;
+  EXPECT_EQ(r.model_text(), std::string(16, 'A')) << "never past the field";
+  EXPECT_EQ(r.maker_code(), 'A');
+  r.bytes[0] = 200;
+  EXPECT_EQ(r.version_text(), std::string(10, 'A')) << "a length past the buffer reads the buffer only";
+}
+
 TEST(ScannerFirmwareKeys, FromTheSlot) {
   const auto s = acbboard::scanner_firmware_from({{"scannerfirmware", "/tmp/x"},
                                                   {"ScannerMakerCode", "2"},
