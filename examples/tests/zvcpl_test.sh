@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# zvcpl, the Control Panel, as a person runs it: it lists the applets of
+# ZCM310.cpl, opens the engine wizard headless (a picture of its first page,
+# then Cancel), refuses wrong arguments and missing libraries, and on a
+# private X server shows the wizard, which takes Alt+N and Escape from the
+# keyboard; its screenshot goes to PICTURES.
+#   zvcpl_test.sh ZVCPL PICTURES
+set -euo pipefail
+zvcpl=$1
+pictures=$2
+source "$(dirname "$0")/xvfb_server.sh"
+mkdir -p "$pictures"
+
+"$zvcpl" ZCM310.cpl >list.txt
+grep -qx '0: ZCM (32-bit) | Configures Zivra engines | icon 605' list.txt
+grep -qx '1 applet' list.txt
+
+"$zvcpl" --png "$pictures/zvcpl_zcm_headless.png" --open ZCM310.cpl >open.txt
+grep -qx 'ZCM (32-bit): opened, answer 0' open.txt
+test -s "$pictures/zvcpl_zcm_headless.png"
+# Loading the applet installed and started the board driver's service.
+grep -q '^K System\\CurrentControlSet\\Services\\Acb$' "$ZIVRA_ROOT/c/WINDOWS/SYSTEM32/CONFIG/HKEY_LOCAL_MACHINE.reg"
+
+status=0
+"$zvcpl" --open 2>usage.txt || status=$?
+[ "$status" -eq 2 ] && grep -q '^usage: zvcpl' usage.txt
+status=0
+"$zvcpl" NOSUCH.cpl 2>missing.txt || status=$?
+[ "$status" -eq 1 ] && grep -q 'cannot load NOSUCH.cpl' missing.txt
+status=0
+"$zvcpl" --open 3 ZCM310.cpl 2>index.txt || status=$?
+[ "$status" -eq 1 ] && grep -q 'there is no applet 3' index.txt
+
+start_xvfb
+"$zvcpl" --display --open ZCM310.cpl >shown.txt &
+program=$!
+window=$(find_window "Zivra Configuration Manager")
+photograph "$window" "$pictures/zvcpl_zcm_on_x.png"
+xdotool key --window "$window" alt+n
+sleep 1
+photograph "$window" "$pictures/zvcpl_zcm_engines_on_x.png"
+xdotool key --window "$window" Escape
+wait "$program"
+program=
+grep -qx 'ZCM (32-bit): opened, answer 0' shown.txt
+echo "zvcpl: the applet listed, opened headless and on the X server"
