@@ -3,6 +3,7 @@
 #include "reader.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,25 @@ struct Results {
   uint32_t minHeight;
 };
 
+// The start of a find lies within a box round another's start as long and
+// as tall as that symbol each way: a symbol found again on another line of a
+// skewed symbol starts a little before or above the first find, not only after
+// and below it.
+bool inside(const BarGeometry& box, const BarGeometry& point) {
+  return std::abs(point.column - box.column) <= box.along && std::abs(point.line - box.line) <= box.across;
+}
+
+// Two finds are one symbol when the shorter text lies inside the longer and
+// the start of either lies inside the other's box.
+bool same_symbol(const BarReadResult* results, const BarGeometry* geometry, uint32_t i, uint32_t j) {
+  const bool iShorter = geometry[i].textLength <= geometry[j].textLength;
+  const uint32_t shorter = iShorter ? i : j, longer = iShorter ? j : i;
+  const std::string_view inner(results[shorter].text, geometry[shorter].textLength);
+  const std::string_view outer(results[longer].text, geometry[longer].textLength);
+  if (outer.find(inner) == std::string_view::npos) return false;
+  return inside(geometry[i], geometry[j]) || inside(geometry[j], geometry[i]);
+}
+
 // Records a find at the page position the offsets give; one outside the
 // page is passed over.
 void record(Results& r, const Pass& p, uint32_t limit) {
@@ -87,6 +107,19 @@ void record(Results& r, const Pass& p, uint32_t limit) {
                                  static_cast<int32_t>(f.extentAcross),
                                  static_cast<int32_t>(length),
                                  0};
+  // A symbol found again (on a later pass, or by the search of the lines
+  // below it) is not counted against the page's limit: the one the duplicate
+  // rule keeps (the longer text, the later find when equal) takes the earlier
+  // slot.
+  const uint32_t at = r.request.count;
+  for (uint32_t i = 0; i < at; ++i) {
+    if (!same_symbol(r.request.results, r.geometry.data(), i, at)) continue;
+    if (r.geometry[at].textLength >= r.geometry[i].textLength) {
+      r.request.results[i] = r.request.results[at];
+      r.geometry[i] = r.geometry[at];
+    }
+    return;
+  }
   ++r.request.count;
 }
 
@@ -123,11 +156,6 @@ void run_pass(Pass& p, Results& r, uint32_t limit, bool byColumns, uint32_t spac
       if (p.columnOffset >= p.width) return;
     }
   }
-}
-
-bool inside(const BarGeometry& box, const BarGeometry& point) {
-  return point.column >= box.column && point.column <= box.column + box.along && point.line >= box.line &&
-         point.line <= box.line + box.across;
 }
 
 enum class LearnOutcome { learned, nothing, refused };
@@ -235,15 +263,9 @@ ZERR BarCopyPage(HIPLIMAGE image, uint8_t* page, uint32_t width, uint32_t height
 void BarDropDuplicates(BarReadResult* results, BarGeometry* geometry, uint32_t& count) {
   for (uint32_t i = 0; i < count; ++i) {
     for (uint32_t j = i + 1; j < count; ++j) {
-      BarGeometry& gi = geometry[i];
-      BarGeometry& gj = geometry[j];
-      // The shorter (i when equal) is the candidate to drop.
-      const bool iShorter = gi.textLength <= gj.textLength;
-      const uint32_t shorter = iShorter ? i : j, longer = iShorter ? j : i;
-      const std::string_view inner(results[shorter].text, geometry[shorter].textLength);
-      const std::string_view outer(results[longer].text, geometry[longer].textLength);
-      if (outer.find(inner) == std::string_view::npos) continue;
-      if (inside(gi, gj) || inside(gj, gi)) geometry[shorter].dropped = 1;
+      // The shorter (i when equal) is the one dropped.
+      if (!same_symbol(results, geometry, i, j)) continue;
+      geometry[geometry[i].textLength <= geometry[j].textLength ? i : j].dropped = 1;
     }
   }
   uint32_t kept = 0;

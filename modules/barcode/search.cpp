@@ -4,6 +4,7 @@
 #include "search.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace bar {
@@ -139,45 +140,40 @@ int BarSearchLines(ScanContext& c) {
 
 namespace {
 
-// The stretches of a band's middle line that hold something other than
-// white, each searched in a window of its own.
-struct Walk {
-  int gap;     // a white run this long separates stretches
-  int least;   // shortest stretch searched
-  int before;  // the window starts this far before the stretch
-  int after;   // and ends this far after it
+// A stretch of the band's lines along the scan, [from, to).
+struct Stretch {
+  int from, to;
 };
 
-bool overlaps(int a0, int a1, int b0, int b1) { return a0 < b1 && b0 < a1; }
+// The shortest stretch searched: a symbol's start and its quiet zone.
+constexpr int kLeastStretch = 64;
 
-void store_further(ScanContext& band, const Walk& walk, int middle) {
+// Further symbols of the band: the stretch each found symbol covers along the
+// scan is taken out of the lines, and what is left on either side of it is
+// searched again, so that every symbology's symbols beside one another are
+// found by the same search that found the first, whatever its bars and
+// spaces look like. At most 8 symbols are kept.
+void store_further(ScanContext& band, const FoundSymbol& first, int firstAt) {
   EngineState& st = engine();
-  int u = band.uBegin;
-  while (u < band.uEnd && st.storedCount < 8) {
-    while (u < band.uEnd && !band.axis.black(band.page, u, middle)) ++u;
-    const int from = u;
-    int white = 0;
-    while (u < band.uEnd && white < walk.gap) {
-      white = band.axis.black(band.page, u, middle) ? 0 : white + 1;
-      ++u;
-    }
-    const int to = u - white;
-    if (to - from < walk.least) continue;
-    bool known = false;
-    for (int i = 0; i < st.storedCount && !known; ++i) {
-      const FoundSymbol& s = st.stored[i];
-      const int at = band.axis.columns ? s.line : s.column;
-      known = overlaps(from, to, at, at + std::max<int>(s.extentAlong, 1));
-    }
-    if (known) continue;
+  std::array<Stretch, 2 * 8 + 2> left{};
+  int count = 0;
+  const auto take_out = [&](Stretch s, int at, int extent) {
+    const int end = at + std::max(extent, 1);
+    if (at - s.from >= kLeastStretch) left[count++] = {s.from, at};
+    if (s.to - end >= kLeastStretch) left[count++] = {end, s.to};
+  };
+  take_out({band.uBegin, band.uEnd}, firstAt, first.extentAlong);
+  while (count > 0 && st.storedCount < 8) {
+    const Stretch s = left[--count];
     ScanContext window = band;
-    window.uBegin = std::max(band.uBegin, from - walk.before);
-    window.uEnd = std::min(band.uEnd, to + walk.after);
+    window.uBegin = s.from;
+    window.uEnd = s.to;
     window.linesTried = 0;
     if (BarSearchLines(window) != 0) continue;
-    FoundSymbol s = found_symbol(window);
-    measure_advance(window, s);
-    st.stored[st.storedCount++] = s;
+    FoundSymbol found = found_symbol(window);
+    measure_advance(window, found);
+    st.stored[st.storedCount++] = found;
+    take_out(s, window.position, window.extentAlong);
   }
 }
 
@@ -206,13 +202,7 @@ int BarSearchLinesMulti(ScanContext& c) {
   band.flags &= ~kFromTop;
   band.startLine = band.startColumn = 0;
   band.lineLimit = 0;
-  Walk walk{16, 64, 64, 48};
-  if (c.axis.columns) {
-    walk = {20, 81, 64, 86};
-  } else if (c.classes != nullptr && (c.classes->space[1].min + c.classes->space[1].max) / 2 >= 16) {
-    walk.gap = 32;
-  }
-  store_further(band, walk, (band.vBegin + band.vEnd) / 2);
+  store_further(band, first, c.position);
   // Reading order along the line, backwards for a backward read; the first
   // symbol is handed out first.
   const bool backwards = c.orientation == kRightToLeft || c.orientation == kBottomToTop;

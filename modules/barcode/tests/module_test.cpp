@@ -221,6 +221,30 @@ TEST_F(BarcodeModule, PerLineLimit) {
   }
 }
 
+// Five Code 128 symbols in one row: as many as the per-line limit allows,
+// in reading order along the line.
+TEST_F(BarcodeModule, FiveInARowUpToThePerLineLimit) {
+  ASSERT_EQ(set(bar::kReadEnable, 1), 0);
+  ASSERT_EQ(set(bar::kType, 0x004), 0);
+  const std::vector<std::string> texts = {"Row-1", "Row-2", "Row-3", "Row-4", "Row-5"};
+  Page page(2550, 400);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const std::wstring text(texts[i].begin(), texts[i].end());
+    paste(page, bartest::module_page(bartest::module_runs(BarcodeFormat::Code128, text), 4, 150), 60 + 500 * int(i),
+          120);
+  }
+  for (const auto& [perLine, found] : {std::pair{5u, 5u}, std::pair{2u, 2u}}) {
+    SCOPED_TRACE(perLine);
+    ASSERT_EQ(set(bar::kPerLineMax, perLine), 0);
+    ASSERT_EQ(read(page), 0);
+    ASSERT_EQ(value_of(bar::kNumFound), found);
+    for (DWORD i = 0; i < found; ++i) {
+      EXPECT_EQ(result_text(LONG(i)), texts[i]);
+      EXPECT_NEAR(double(value_of(bar::kX, LONG(i))), 60 + 500 * i, 8);
+    }
+  }
+}
+
 // The learn step: a symbol the set width does not read is read with the
 // learned one, which the settings then keep for pages read without learning.
 TEST_F(BarcodeModule, LearnedWidthAndHeightStay) {
