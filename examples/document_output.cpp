@@ -1,7 +1,8 @@
 // Pages into one G4 document through the storage API: the session loads the
 // filters of "Zivra200.ini", each page opens with whichever file filter
 // reads it and goes after the last page of the document (STG_CreateDoc in
-// append mode), copied by the session's image copy.
+// append mode), copied by the session's image copy, which writes a page's
+// coded data unchanged when the document stores that form.
 
 #include "document_output.h"
 
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 
 #include "filterhub.h"
+#include "ipl/context.h"
+#include "ipl/copy.h"
 #include "ipl/formats.h"
 #include "zvstg310.h"
 
@@ -40,22 +43,39 @@ ZERR activate(ZVStorageHandle s, const char* label) {
   return ZERR_UNKNOWN_FORMAT;
 }
 
-// The new page takes the session's compression and format flags, then the
-// source's lines.
-ZERR fill_page(ZVStorageHandle s, ImageDesc from, ImageDesc page) {
+// The new page takes the session's compression and format flags.
+ZERR describe_page(ZVStorageHandle s, ImageDesc page) {
   DWORD code = 0, flags = 0;
   STG_GetSetting(s, STG_SET_dwfCompression, 0, sizeof code, &code);
   STG_GetSetting(s, STG_SET_dwfCompFormat, 0, sizeof flags, &flags);
   ZERR status = 0;
   SetImageAttr(page, IMGATTR_COMPFORMAT, code, &status);
   if (status == 0) SetImageAttr(page, IMGATTR_FORMATFLAGS, flags, &status);
-  return status != 0 ? status : STG_ImageCopy(s, from, page);
+  return status;
+}
+
+bool holds_lines(ImageDesc image) {
+  ZERR status = 0;
+  const DWORD code = GetImageAttr(image, IMGATTR_COMPFORMAT, &status);
+  return status == 0 && (code == ZGCOMPRAW || code == ZGCOMPREE || code == ZGCOMPPACKDIB);
 }
 
 }  // namespace
 
 DocumentOutput::~DocumentOutput() {
+  if (settings_ != 0) IPLSettingsClose(settings_);
+  if (library_open_) IPLClose(nullptr, nullptr);
   if (session_ != 0) STG_Close(session_);
+}
+
+ZERR DocumentOutput::copy(ImageDesc from, ImageDesc to, bool* coded) {
+  *coded = false;
+  const ZERR status = IPLImageCopy(from, to, settings_);
+  // A copy that moved the coded data made no lines.
+  DWORD lines = 0;
+  IPLSettingsGet(settings_, IPLS_uLinesDecomped, 0, &lines, sizeof lines);
+  *coded = status == 0 && lines > 0 && !holds_lines(to);
+  return status;
 }
 
 ZERR DocumentOutput::open() {
@@ -68,12 +88,12 @@ ZERR DocumentOutput::open() {
   if (status == 0) status = activate(s, kDocumentLabel);
   if (status == 0) status = STG_SetSetting(s, STG_SET_dwfCompression, 0, 4, ZGCOMPG4);
   if (status == 0) status = STG_SetSetting(s, STG_SET_dwfCompFormat, 0, 4, ZGFMT_CODED_MSB_FIRST);
-  if (status != 0) {
-    STG_Close(s);
-    return status;
-  }
   session_ = s;
-  return 0;
+  LONG users = 0;
+  if (status == 0) status = IPLOpen(&users, nullptr);
+  library_open_ = status == 0;
+  if (status == 0) status = IPLSettingsOpen(&settings_);
+  return status;
 }
 
 ZERR DocumentOutput::append(const std::string& document, ImageDesc image, DWORD* pages) {
@@ -82,13 +102,16 @@ ZERR DocumentOutput::append(const std::string& document, ImageDesc image, DWORD*
   DWORD count = 0;
   ZERR status = STG_CreateDoc(session_, document.c_str(), 0, STG_WRITE_APPEND, &doc, &page, &count);
   if (status != 0) return status;
-  status = fill_page(session_, image, page);
+  bool coded = false;
+  status = describe_page(session_, page);
+  if (status == 0) status = copy(image, page, &coded);
   if (status != 0) {
     if (STG_DocRemoveImage(session_, doc, page) == 0 && doc != 0) STG_DocClose(session_, doc);
     return status;
   }
   status = STG_DocAsImageClose(session_, doc, page);
   if (status == 0) *pages = count;
+  if (status == 0 && coded) ++pages_coded_;
   return status;
 }
 

@@ -17,7 +17,11 @@
 // a source that is a process module the module loads the board with its own
 // script instead, and the job's settings are the module's.
 //
-// One line per page side and a summary. A side on which the session's
+// One line per page side and a summary, each with the coding passes the
+// sides took: the board's G4 coding of a bitonal side, and a coding on the
+// host when the side's lines had to be coded for where it went (a JPEG
+// page; a G4 page whose coded data could not go into the document
+// unchanged). A side on which the session's
 // process modules read barcodes gets a second line with their texts,
 // "sheet 1 front codes: \"...\" \"...\"" (bytes outside printable ASCII,
 // quotes and backslashes as \xNN). Paper out ends the job; any other
@@ -150,11 +154,12 @@ class Output {
   ZVStorageHandle storage() const { return document_.session(); }
   // Stores one side; `written` says how many bytes it took where it went
   // (0 when that is not known apart, as for a page of the document).
-  ZERR store(ImageDesc side, int sheet, bool back, long long* written);
+  // *passes the coding passes the side took, the board's and the host's.
+  ZERR store(ImageDesc side, int sheet, bool back, long long* written, int* passes);
   DWORD document_pages() const { return pages_; }
 
  private:
-  ZERR store_jpeg(ImageDesc side, const std::string& file);
+  ZERR store_jpeg(ImageDesc side, const std::string& file, bool* coded);
 
   const Options& options_;
   // The document is written beside OUTPUT and replaces it at the end, so a
@@ -184,13 +189,22 @@ bool Output::finish() {
   return !error;
 }
 
-ZERR Output::store(ImageDesc side, int sheet, bool back, long long* written) {
+ZERR Output::store(ImageDesc side, int sheet, bool back, long long* written, int* passes) {
   *written = 0;
-  if (options_.mode == Mode::kBitonal) return document_.append(working_, side, &pages_);
+  *passes = 0;
+  if (options_.mode == Mode::kBitonal) {
+    // The board codes bitonal sides G4 (the format setting).
+    const DWORD coded_before = document_.pages_coded();
+    const ZERR status = document_.append(working_, side, &pages_);
+    *passes = 1 + static_cast<int>(document_.pages_coded() - coded_before);
+    return status;
+  }
   char name[64];
   std::snprintf(name, sizeof name, "/sheet-%03d-%s.tif", sheet, back ? "back" : "front");
   const std::string file = options_.output + name;
-  const ZERR status = store_jpeg(side, file);
+  bool coded = false;
+  const ZERR status = store_jpeg(side, file, &coded);
+  *passes = coded ? 1 : 0;
   if (status == ZERR_OK) {
     if (FILE* f = std::fopen(file.c_str(), "rb")) {
       std::fseek(f, 0, SEEK_END);
@@ -203,12 +217,12 @@ ZERR Output::store(ImageDesc side, int sheet, bool back, long long* written) {
 
 // A JPEG in TIFF file of the side (the image copy's own quality); removed
 // again when the copy fails.
-ZERR Output::store_jpeg(ImageDesc side, const std::string& file) {
+ZERR Output::store_jpeg(ImageDesc side, const std::string& file, bool* coded) {
   ImageDesc page = 0;
   if (ZERR status = STG_ImageCreate(storage(), file.c_str(), "TIFF", TRUE, &page)) return status;
   ZERR status = ZERR_OK;
   SetImageAttr(page, IMGATTR_COMPFORMAT, ZGCOMPJPEG, &status);
-  if (status == ZERR_OK) status = STG_ImageCopy(storage(), side, page);
+  if (status == ZERR_OK) status = document_.copy(side, page, coded);
   if (status != ZERR_OK) {
     STG_ImageRemove(storage(), page);
     return status;
@@ -252,6 +266,7 @@ void print_codes(HANDLE s, const char* what) {
 struct Totals {
   int sheets = 0;
   int sides = 0;
+  int coding_passes = 0;
 };
 
 // One page side: started on the board, polled into an in-memory image,
@@ -274,17 +289,19 @@ ZERR scan_side(HANDLE s, Output& out, int sheet, bool back, Totals* totals) {
   if (status != ZERR_OK && status != kPaperOut) print_status(what, status);
   if (status == ZERR_OK) {
     const DWORD coded = attribute(side, kStoredBytes);
-    status = out.store(side, sheet, back, &written);
+    int passes = 0;
+    status = out.store(side, sheet, back, &written, &passes);
     if (status != ZERR_OK) print_status((std::string(what) + " not stored").c_str(), status);
     if (status == ZERR_OK) {
       ++totals->sides;
+      totals->coding_passes += passes;
       std::printf("sheet %d %s: %u x %u, %u bit%s, %u bytes from the board", sheet, back ? "back " : "front",
                   attribute(side, IMGATTR_WIDTH), attribute(side, IMGATTR_HEIGHT),
                   attribute(side, IMGATTR_BITSPERSAMPLE) * attribute(side, IMGATTR_SAMPLESPERPIXEL),
                   attribute(side, IMGATTR_BITSPERSAMPLE) * attribute(side, IMGATTR_SAMPLESPERPIXEL) == 1 ? "" : "s",
                   coded);
       if (written > 0) std::printf(", %lld bytes JPEG", written);
-      std::printf(", %.1f ms\n", ms_since(start));
+      std::printf(", coding passes %d, %.1f ms\n", passes, ms_since(start));
       print_codes(s, what);
     }
   }
@@ -358,6 +375,8 @@ int run(HANDLE s, const Options& o) {
   std::printf("summary: sheets=%d sides=%d seconds=%.3f pages_per_minute=%.1f sides_per_minute=%.1f", totals.sheets,
               totals.sides, seconds, seconds > 0 ? totals.sheets * 60 / seconds : 0.0,
               seconds > 0 ? totals.sides * 60 / seconds : 0.0);
+  std::printf(" coding_passes=%d coding_passes_per_side=%.2f", totals.coding_passes,
+              totals.sides > 0 ? static_cast<double>(totals.coding_passes) / totals.sides : 0.0);
   if (o.mode == Mode::kBitonal) std::printf(" document_pages=%u", out.document_pages());
   std::printf(" output=%s\n", o.output.c_str());
   return status == ZERR_OK && kept ? 0 : 1;

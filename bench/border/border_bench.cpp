@@ -13,6 +13,18 @@
 // the page (peak resident bytes over the page's run-transition bytes) and
 // its page faults, and the run's peak RSS. `border_bench --memory FIGURE
 // QUALITY PAGE` (page 0 framed, 1 unframed) measures one figure alone.
+//
+// Run one after the other in one process, each side finds the heap and the
+// caches as the other left them: Leptonica's call takes a few ms after our
+// run and several times that alone. So every figure also runs cold and warm,
+// each side in a child process of its own, ours and the peer's in turn
+// (5 rounds): cold is the first call in a process that has just made its
+// page, warm the fastest of the 5 calls after it. Prints, medians of the
+// rounds,
+//   <figure>/<page> cold ours_ms=<x> peer_ms=<y> ratio=<x/y>
+//   <figure>/<page> warm ours_ms=<x> peer_ms=<y> ratio=<x/y>
+// `border_bench --once ours|peer QUALITY PAGE` runs one side so and prints
+// "cold_ms=<x> warm_ms=<y>".
 
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
@@ -21,12 +33,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "../runs/letter_images.h"
 #include "filterhub.h"
@@ -202,6 +217,91 @@ void measure_memory(const char* figure, DWORD quality, int which) {
   waitpid(child, &ws, 0);
 }
 
+// ---- Cold and warm, each side alone -------------------------------------------
+
+constexpr int kWarmCalls = 5;
+constexpr int kRounds = 5;
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One side's first call and the fastest of the calls after it, on a page
+// made before each call and not timed.
+int once(const char* side, DWORD quality, int which) {
+  const letter_page::Page& page = page_for(which);
+  double cold = 0, warm = 1e30;
+  if (std::strcmp(side, "peer") == 0) {
+    for (int call = 0; call <= kWarmCalls; ++call) {
+      PIX* pix = lept_page(page);
+      const auto start = std::chrono::steady_clock::now();
+      PIX* out = pixRemoveBorderConnComps(pix, 8);
+      const double ms = ms_since(start);
+      pixDestroy(&out);
+      pixDestroy(&pix);
+      if (call == 0) {
+        cold = ms;
+      } else {
+        warm = std::min(warm, ms);
+      }
+    }
+  } else {
+    const ZPMHandle m = module(quality);
+    if (m == 0) return 1;
+    for (int call = 0; call <= kWarmCalls; ++call) {
+      const ImageDesc desc = descriptor(ree_image(page));
+      const auto start = std::chrono::steady_clock::now();
+      const ZERR status = command(m, desc);
+      const double ms = ms_since(start);
+      DeleteImageDesc(desc);
+      if (status != 0) return 1;
+      if (call == 0) {
+        cold = ms;
+      } else {
+        warm = std::min(warm, ms);
+      }
+    }
+    ZPM_ProcessDestroy(m);
+  }
+  std::printf("cold_ms=%.3f warm_ms=%.3f\n", cold, warm);
+  return 0;
+}
+
+// Runs this program again for one side, once; false when it failed.
+bool run_once(const char* side, DWORD quality, int which, double* cold, double* warm) {
+  const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --once " + side + " " +
+                              std::to_string(quality) + " " + std::to_string(which);
+  FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return false;
+  const int got = std::fscanf(child, "cold_ms=%lf warm_ms=%lf", cold, warm);
+  return pclose(child) == 0 && got == 2;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void cold_and_warm(const char* figure, DWORD quality, int which) {
+  std::vector<double> cold[2], warm[2];
+  for (int round = 0; round < kRounds; ++round) {
+    for (int side = 0; side < 2; ++side) {
+      double c = 0, w = 0;
+      if (!run_once(side == 0 ? "ours" : "peer", quality, which, &c, &w)) {
+        std::printf("%s/%s cold and warm: a run failed\n", figure, which == 0 ? "framed" : "unframed");
+        return;
+      }
+      cold[side].push_back(c);
+      warm[side].push_back(w);
+    }
+  }
+  const char* page = which == 0 ? "framed" : "unframed";
+  for (auto [kind, times] : {std::pair{"cold", cold}, std::pair{"warm", warm}}) {
+    const double o = median(times[0]), p = median(times[1]);
+    std::printf("%s/%s %s ours_ms=%.3f peer_ms=%.3f ratio=%.2f\n", figure, page, kind, o, p, o / p);
+  }
+}
+
 void pages(benchmark::internal::Benchmark* b) { b->ArgName("unframed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond); }
 void framed(benchmark::internal::Benchmark* b) { b->ArgName("unframed")->Arg(0)->Unit(benchmark::kMillisecond); }
 
@@ -220,11 +320,19 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--memory") == 0) {
     return memory(argv[2], DWORD(std::atoi(argv[3])), std::atoi(argv[4]));
   }
+  if (argc == 5 && std::strcmp(argv[1], "--once") == 0) {
+    return once(argv[2], DWORD(std::atoi(argv[3])), std::atoi(argv[4]));
+  }
   const int result = zbench::run_with_ratios(argc, argv, "peer");
   for (auto [figure, quality] : {std::pair{"q0", 0u}, std::pair{"q1", 1u}, std::pair{"q2", 2u}}) {
     for (int which : {0, 1}) measure_memory(figure, quality, which);
   }
   measure_memory("q21", 21, 0);
+  std::fflush(stdout);
+  for (auto [figure, quality] : {std::pair{"q0", 0u}, std::pair{"q1", 1u}, std::pair{"q2", 2u}}) {
+    for (int which : {0, 1}) cold_and_warm(figure, quality, which);
+  }
+  cold_and_warm("q21", 21, 0);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak_rss_kb=%ld\n", usage.ru_maxrss);

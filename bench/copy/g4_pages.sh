@@ -5,13 +5,17 @@
 #   gray -> JPEG, colour -> JPEG
 # then what a page to G4 costs in a folder that already holds 100,000 files
 # against an empty folder, and the peak memory of 2 pages against all.
-# The moves are also set beside a peer that reads its pages instead of
-# mapping them (on some machines unmapping costs more than the move).
+# The peer of every figure reads its pages as ours does (libtiff's "m":
+# no mapping); the moves are also set beside libtiff's default road, which
+# maps each page and, where unmapping is dear, pays more for that than for
+# the move itself, so that figure flatters us and is only shown. Ours and
+# the peer run in turn, three rounds, so a change of the machine's load
+# falls on both.
 # Prints
 #   <name> ours_s=<x> peer_s=<y> ratio=<x/y>
 #   copy_g4_full_folder per_page_empty_ms=<x> per_page_full_ms=<y> ratio=<y/x>
 #   copy_g4_memory peak_kb_2=<a> peak_kb_200=<b>
-# Each figure is the best of three runs.
+# Each figure is the best of three runs of each side.
 # Usage: g4_pages.sh BUILD_FOLDER (a Release build for honest times) [PAGES]
 set -euo pipefail
 build=${1:?build folder}
@@ -36,19 +40,22 @@ seconds() {
   rm -rf "$root/out" && mkdir -p "$root/out"
   "$run" "$1" "$2" "$root/out" "${@:3}" | sed -n 's/^seconds=\([0-9.]*\).*/\1/p'
 }
-best() { for _ in 1 2 3; do seconds "$@"; done | sort -g | head -1; }
 compare() {
-  local name=$1 mode=$2 kind=$3 who=${4:-peer}
-  local ours peer
-  ours=$(best ours "$mode" "$root"/pages/"$kind"-*.tif)
-  peer=$(best "$who" "$mode" "$root"/pages/"$kind"-*.tif)
+  local name=$1 mode=$2 kind=$3 who=${4:-peer_unmapped}
+  local ours="" peer=""
+  for _ in 1 2 3; do
+    ours+="$(seconds ours "$mode" "$root"/pages/"$kind"-*.tif)"$'\n'
+    peer+="$(seconds "$who" "$mode" "$root"/pages/"$kind"-*.tif)"$'\n'
+  done
+  ours=$(printf '%s' "$ours" | sort -g | head -1)
+  peer=$(printf '%s' "$peer" | sort -g | head -1)
   awk -v n="$name" -v o="$ours" -v p="$peer" 'BEGIN { printf "%s ours_s=%.4f peer_s=%.4f ratio=%.3f\n", n, o, p, o / p }'
 }
 compare copy_raw_to_g4 g4 bitonal
 compare copy_g4_moved move g4
 compare copy_g4_dithered_moved move dithered
-compare copy_g4_moved_unmapped_peer move g4 peer_unmapped
-compare copy_g4_dithered_moved_unmapped_peer move dithered peer_unmapped
+compare copy_g4_moved_mapped_peer move g4 peer
+compare copy_g4_dithered_moved_mapped_peer move dithered peer
 compare copy_gray_to_jpeg jpeg gray
 compare copy_colour_to_jpeg jpeg colour
 

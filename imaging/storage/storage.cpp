@@ -318,8 +318,10 @@ ZEXPORT ZERR WINAPI IPLStoragePutImage(ImageDesc memory, HIPLIMAGE image) {
 namespace imglib::storage {
 namespace {
 
-constexpr DWORD kAttrHoldImage = 175;  // holds the image given and describes the descriptor by it
 constexpr DWORD kOffersCodedOnly = 0x1;
+// Of the in-memory filter: holds the image decoded from the coded data it
+// holds, and keeps the data beside it while the image's lines stay as made.
+constexpr DWORD kAttrHoldDecoded = 231;
 
 // A new in-memory descriptor holding a copy of `descriptor` (as lines when
 // `lines`: the filter keeps lines as an image, coded data as it comes),
@@ -354,10 +356,11 @@ bool holds_coded_only(ImageDesc memory) {
 }
 
 // Lines of a page an in-memory descriptor holds coded: the page is decoded
-// by a copy into lines, and the descriptor holds the copy's image in place
-// of the coded data (as it holds any image it converts for a kind asked
-// for). A page that does not decode whole is left coded, and the copy's
-// status (-22 for broken coded data) is returned.
+// by a copy into lines, and the descriptor holds the copy's image, keeping
+// the coded data beside it: a reader that leaves the lines as they are
+// leaves a page whose coded form is still there to be written unchanged.
+// A page that does not decode whole is left coded, and the copy's status
+// (-22 for broken coded data) is returned.
 ZERR decode_in_place(ImageDesc memory) {
   ImageDesc lines = 0;
   if (ZERR s = copy_to_memory(memory, true, &lines); s != ZERR_OK) return s;
@@ -367,7 +370,7 @@ ZERR decode_in_place(ImageDesc memory) {
   ZERR s = l.status() != ZERR_OK ? l.status() : image == 0 ? ZERR_NOT_FOUND : ZERR_OK;
   DeleteImageDesc(lines);
   if (s != ZERR_OK) return s;
-  SetImageAttr(memory, kAttrHoldImage, static_cast<LPARAM>(image), &s);
+  SetImageAttr(memory, kAttrHoldDecoded, static_cast<LPARAM>(image), &s);
   if (s == ZERR_OK) return ZERR_OK;
   // Not held: the image is nobody's but ours.
   ZERR t = ZERR_OK;

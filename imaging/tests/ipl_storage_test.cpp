@@ -378,6 +378,85 @@ TEST_F(IplStorageCoded, GetImageDecodesAPageHeldCoded) {
   }
 }
 
+// A page decoded for a reader keeps its coded data beside the lines: a copy
+// into the same coded form then moves the data unchanged (no line is made,
+// nothing is coded again), as long as no one changed the page. A page whose
+// lines changed, in place or by another image held, is coded from its
+// lines, and the copy holds the changed page.
+TEST_F(IplStorageCoded, ADecodedPageKeepsItsCodedDataUntilItChanges) {
+  struct Case {
+    const char* name;
+    void (*change)(ImageDesc memory, HIPLIMAGE image);
+    bool moved;
+  };
+  const Case cases[] = {
+      {"only read", [](ImageDesc, HIPLIMAGE) {}, true},
+      {"read as raw lines too", [](ImageDesc memory, HIPLIMAGE) {
+         ZERR s = 0;
+         SetImageAttr(memory, IMGATTR_MEMKIND, 2, &s);
+         ASSERT_EQ(s, 0);
+       }, true},
+      {"a record changed in place", [](ImageDesc, HIPLIMAGE image) {
+         uint16_t* record = nullptr;
+         ASSERT_EQ(IPLImageGet(image, IPLI_LineAddress, 7, &record, sizeof record), 0);
+         ASSERT_GE(record[0], 12);
+         record[1] = static_cast<uint16_t>(record[1] + 1);  // the first black run starts a pixel later
+         ASSERT_LT(record[1], record[2]);
+       }, false},
+      {"another image held", [](ImageDesc memory, HIPLIMAGE image) {
+         HIPLIMAGE copy = 0;
+         ASSERT_EQ(IPLImageCopyToFMT(image, &copy, ZGCOMPRAW), 0);
+         ASSERT_EQ(IPLStoragePutImage(memory, copy), 0);
+       }, false},
+      {"drawn on as a bitmap", [](ImageDesc memory, HIPLIMAGE) {
+         ZERR s = 0;
+         SetImageAttr(memory, IMGATTR_MEMKIND, 0x20, &s);
+         ASSERT_EQ(s, 0);
+       }, false},
+  };
+  const std::vector<uint8_t> g4 = libtiff_g4();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageDesc memory = coded_page(page_, ZGCOMPG4, g4_flags_, g4);
+    ImageDesc out = 0;
+    HIPLIMAGE image = 0;
+    ASSERT_EQ(IPLStorageGetImage(memory, &out, &image, ZGCOMPREE, IPL_STG_BITONAL), 0);
+    ZERR s = 0;
+    EXPECT_EQ(GetImageAttr(memory, 223, &s) & 0x1, 0x1u) << "the coded form is still offered";
+    c.change(memory, image);
+    copytest::Picture changed;
+    if (!c.moved) {
+      ImageDesc lines = 0;
+      HIPLIMAGE held = 0;
+      ASSERT_EQ(IPLStorageGetImage(memory, &lines, &held, ZGCOMPRAW, IPL_STG_BITONAL), 0);
+      changed = copytest::memory_picture(memory);
+      EXPECT_EQ(GetImageAttr(memory, 223, &s) & 0x1, 0u) << "a changed page offers no coded data";
+      if (std::string(c.name) == "a record changed in place") EXPECT_FALSE(changed == page_);
+    }
+
+    ImageDesc copy = 0;
+    ASSERT_EQ(IPLStorageCreateDescrip(0, 14, &copy, IPL_STG_BY_ID), 0);
+    SetImageAttr(copy, IMGATTR_COMPFORMAT, ZGCOMPG4, &s);
+    SetImageAttr(copy, IMGATTR_FORMATFLAGS, g4_flags_, &s);
+    ASSERT_EQ(IPLImageCopy(memory, copy, settings_), 0);
+    DWORD lines = 0;
+    IPLSettingsGet(settings_, IPLS_uLinesDecomped, 0, &lines, sizeof lines);
+    if (c.moved) {
+      EXPECT_EQ(lines, 0u) << "no line made";
+      EXPECT_EQ(held_bytes(copy), g4) << "the coded data as they came";
+      EXPECT_EQ(GetImageAttr(memory, IMGATTR_COMPFORMAT, &s), DWORD{ZGCOMPG4}) << "the source gave its coded form";
+    } else {
+      EXPECT_EQ(lines, page_.height) << "coded from its lines";
+      ImageDesc decoded = 0;
+      HIPLIMAGE again = 0;
+      ASSERT_EQ(IPLStorageGetImage(copy, &decoded, &again, ZGCOMPRAW, IPL_STG_BITONAL), 0);
+      EXPECT_TRUE(copytest::memory_picture(copy) == changed) << "the page as it is now";
+    }
+    EXPECT_EQ(DeleteImageDesc(copy), 0);
+    EXPECT_EQ(DeleteImageDesc(memory), 0);
+  }
+}
+
 // Coded data that does not decode into the whole page gives -22 and
 // leaves the descriptor as it was: coded, its bytes unchanged, nothing
 // handed out, nothing left behind.

@@ -3,6 +3,9 @@
 #include "acbboard/board.h"
 #include "board_bytes.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +34,30 @@ uint64_t window_size(const BoardSettings& s) {
   return size;
 }
 
+// The memory window's bytes: anonymous pages, which the system gives zeroed
+// when first touched, so a board's memory takes room on the host only
+// where it was written or read.
+uint8_t* map_window(uint64_t bytes) {
+  void* at = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (at == MAP_FAILED) std::abort();
+  return static_cast<uint8_t*>(at);
+}
+
+// Zeroes `bytes` at `at` (inside a window from map_window): whole pages are
+// given back, to come again zeroed when touched; the rest is cleared.
+void zero_window_bytes(uint8_t* window, uint64_t at, uint64_t bytes) {
+  const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  const uint64_t first = (at + page - 1) / page * page;
+  const uint64_t last = (at + bytes) / page * page;
+  if (first >= last) {
+    std::memset(window + at, 0, bytes);
+    return;
+  }
+  std::memset(window + at, 0, first - at);
+  if (madvise(window + first, last - first, MADV_DONTNEED) != 0) std::memset(window + first, 0, last - first);
+  std::memset(window + last, 0, at + bytes - last);
+}
+
 }  // namespace
 
 // What an access set off, done once the board's lock is let go.
@@ -44,14 +71,13 @@ struct Board::Effects {
 
 Board::Board(zwin::kernel::pci::Slot& slot, const BoardSettings& settings)
     : slot_(slot), settings_(settings), window_bytes_(window_size(settings)) {
-  memory_ = static_cast<uint8_t*>(std::calloc(window_bytes_, 1));
-  if (memory_ == nullptr) std::abort();
+  memory_ = map_window(window_bytes_);
   registers_[kMailbox0 / 4] = settings_.still_heartbeat ? 0 : 1;
   registers_[kMailbox1 / 4] = settings_.dma ? kDmaList : 0;
   init_prom_locked();
 }
 
-Board::~Board() { std::free(memory_); }
+Board::~Board() { munmap(memory_, window_bytes_); }
 
 std::vector<zwin::kernel::pci::Bar> Board::bars() const { return {{kRegisterWindowBytes, true}, {window_bytes_, true}}; }
 
@@ -217,7 +243,7 @@ void Board::run_prom_command_locked(Effects& effects) {
       effects.entry = args[0];
       break;
     case 2:  // clear board memory
-      std::memset(cell(settings_.memory_start), 0, settings_.memory_size);
+      zero_window_bytes(memory_, settings_.memory_start, settings_.memory_size);
       break;
     case 3:  // start the onboard diagnostics
     case 4:  // processor test

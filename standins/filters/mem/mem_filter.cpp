@@ -6,6 +6,15 @@
 // stored. Turning lines into coded data, or coded data into lines, is the
 // image library's copy pipeline's work, not the filter's.
 //
+// A page held coded and decoded for a reader keeps its coded data beside the
+// lines (231 holds the decoded image): while the lines are those the coded
+// data gave (their digest, checked whenever coded data are asked for or the
+// lines change form), the descriptor still offers the coded form, and asking
+// for it (221 = 1) lets the image go and gives back the data as they were
+// stored, so a page that no one changed is never coded again. Any other
+// image held, any bitmap made of the page and any lines stored drop the
+// coded data.
+//
 // Attributes of the filter: 221 the kind of lines held (1 coded, 2 raw or
 // packed bitmap, 4 run-transition, 0x20 a device bitmap; a set converts),
 // 222 the image handle (a set makes the descriptor hold that image, 0 takes
@@ -48,6 +57,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -56,6 +66,7 @@
 #include "filter_kit.h"
 #include "filterhub.h"
 #include "ipl/formats.h"
+#include "line_digest.h"
 #include "ipl/image.h"
 #include "strip_bytes.h"
 #include "win/memory.h"
@@ -71,6 +82,7 @@ constexpr DWORD kAttrStoredBytes = 133;
 constexpr DWORD kAttrHoldImage = 175;
 constexpr DWORD kAttrOffers = 223;
 constexpr DWORD kAttrPublish = 227;
+constexpr DWORD kAttrHoldDecoded = 231;
 
 // Kinds of lines (221) and what the held content offers (223).
 constexpr DWORD kKindCoded = 1;
@@ -152,6 +164,7 @@ class MemFilter final : public ImageFilter {
     if (is_line_format(format)) {
       taken = store_lines(data, format, buffer, count, end, status);
     } else {
+      if (decoded_) forget_coded();  // the kept data of the page before: new data start afresh
       close_image();
       coded_.store(buffer, count, end);
       taken = count;
@@ -210,6 +223,10 @@ class MemFilter final : public ImageFilter {
         if (status == 0 && id == kAttrHoldImage && image_ != 0) status = describe(data);
         return Reply{old, status};
       }
+      case kAttrHoldDecoded: {
+        const DWORD old = bitmap_ != 0 ? bitmap_ : image_;
+        return Reply{old, hold_decoded(data, number)};
+      }
       case kAttrStoredBytes: {
         const DWORD old = stored_bytes_;
         stored_bytes_ = number;
@@ -240,8 +257,61 @@ class MemFilter final : public ImageFilter {
 
   DWORD offers() const {
     if (bitmap_ != 0) return kOffersLines | kOffersRuns;
-    if (image_ != 0) return kOffersLines | (bitonal() ? kOffersRuns : 0);
+    if (image_ != 0) return kOffersLines | (bitonal() ? kOffersRuns : 0) | (coded_stands() ? kOffersCoded : 0);
     return coded_.empty() ? 0 : kOffersCoded;
+  }
+
+  // Whether the kept coded data are still the held image's page.
+  bool coded_stands() const { return decoded_ && image_ != 0 && line_digest(image_) == decoded_->digest; }
+
+  void forget_coded() {
+    coded_.clear();
+    decoded_.reset();
+  }
+
+  // Holds `image`, decoded from the coded data held, and keeps the data.
+  ZERR hold_decoded(void* data, DWORD image) {
+    if (image == 0 || image_ != 0 || bitmap_ != 0 || coded_.empty()) return ZERR_BAD_PARAM;
+    const Decoded decoded{header_get(data, IMGATTR_COMPFORMAT), header_get(data, IMGATTR_PITCH), 0};
+    StripBytes coded = std::move(coded_);
+    ZERR status = hold(image);
+    coded_ = std::move(coded);
+    coded_.rewind();
+    if (status == 0) status = describe(data);
+    if (status != 0) {
+      coded_.clear();
+      return status;
+    }
+    decoded_ = decoded;
+    decoded_->digest = line_digest(image_);
+    return 0;
+  }
+
+  // The kept coded data in place of the image, when they still stand.
+  ZERR back_to_coded(void* data) {
+    if (!coded_stands()) return ZERR_UNSUPPORTED;  // coding lines is the copy pipeline's work
+    const Decoded decoded = *decoded_;
+    IPLImageClose(image_);
+    image_ = 0;
+    drop_dib();
+    decoded_.reset();
+    rewind();
+    ZERR status = header_set(data, IMGATTR_COMPFORMAT, decoded.format);
+    if (status == 0) status = header_set(data, IMGATTR_PITCH, decoded.pitch);
+    return status;
+  }
+
+  // Converts the held image's lines to `format`; kept coded data follow
+  // the lines when they still stand, and go otherwise.
+  ZERR convert_lines(DWORD format) {
+    if (image_value(image_, IPLI_dwCmpFmt) == format) return 0;
+    if (decoded_ && !coded_stands()) forget_coded();
+    if (ZERR status = IPLImageConvert(image_, format)) {
+      forget_coded();
+      return status;
+    }
+    if (decoded_) decoded_->digest = line_digest(image_);
+    return 0;
   }
 
   // Brings the held content into the kind asked for, and the descriptor's
@@ -268,7 +338,7 @@ class MemFilter final : public ImageFilter {
       pending_kind_ = wanted;
       return 0;
     }
-    if (wanted == kKindCoded) return ZERR_UNSUPPORTED;  // coding lines is the copy pipeline's work
+    if (wanted == kKindCoded) return back_to_coded(data);
     DWORD format = image_value(image_, IPLI_dwCmpFmt);
     if (wanted == kKindRuns) {
       if (!bitonal()) return kBitsUnsupported;
@@ -276,7 +346,7 @@ class MemFilter final : public ImageFilter {
     } else if (format == ZGCOMPREE) {
       format = ZGCOMPRAW;
     }
-    if (ZERR status = IPLImageConvert(image_, format)) return status;
+    if (ZERR status = convert_lines(format)) return status;
     rewind();
     return header_set(data, IMGATTR_COMPFORMAT, format);
   }
@@ -298,7 +368,7 @@ class MemFilter final : public ImageFilter {
     image_ = image;
     if (image != 0) pending_kind_ = 0;
     if (image != 0) {
-      coded_.clear();
+      forget_coded();
       held_ = true;
     }
     rewind();
@@ -365,7 +435,7 @@ class MemFilter final : public ImageFilter {
       return status;
     }
     close_image();
-    coded_.clear();
+    forget_coded();
     image_ = image;
     return 0;
   }
@@ -545,7 +615,7 @@ class MemFilter final : public ImageFilter {
     }
     if (image_ == 0) return coded_.empty() ? ZERR_NOT_FOUND : ZERR_UNSUPPORTED;  // decoding is the pipeline's work
     if (image_value(image_, IPLI_dwCmpFmt) != ZGCOMPRAW) {
-      if (ZERR status = IPLImageConvert(image_, ZGCOMPRAW)) return status;
+      if (ZERR status = convert_lines(ZGCOMPRAW)) return status;
       rewind();
       if (ZERR status = header_set(data, IMGATTR_COMPFORMAT, ZGCOMPRAW)) return status;
     }
@@ -587,6 +657,7 @@ class MemFilter final : public ImageFilter {
     if (bitmap_ != 0) return 0;
     if (image_ == 0) return ZERR_NOT_FOUND;
     if (!bitonal()) return kBitsUnsupported;
+    forget_coded();  // a bitmap is drawn on
     const DWORD width = image_value(image_, IPLI_nWidth);
     const DWORD height = image_value(image_, IPLI_nHeight);
     if (width == 0 || height == 0 || width > 0x7FFF'FFFF / 8 || height > 0x7FFF'FFFF) return ZERR_BAD_PARAM;
@@ -647,7 +718,7 @@ class MemFilter final : public ImageFilter {
       bitmap_vdpi_ = header_get(data, IMGATTR_YRES);
     }
     close_image();
-    coded_.clear();
+    forget_coded();
     bitmap_ = bitmap;
     held_ = true;
     rewind();
@@ -754,7 +825,7 @@ class MemFilter final : public ImageFilter {
 
   void drop() {
     close_image();
-    coded_.clear();
+    forget_coded();
     pending_.clear();
     held_ = false;
     stored_bytes_ = 0;
@@ -767,6 +838,14 @@ class MemFilter final : public ImageFilter {
   DWORD bitmap_vdpi_ = 0;
   bool held_ = false;
   StripBytes coded_;
+  // Of coded data kept beside the image decoded from them: the format and
+  // pitch they were stored with and the digest of the lines they gave.
+  struct Decoded {
+    DWORD format;
+    DWORD pitch;
+    uint64_t digest;
+  };
+  std::optional<Decoded> decoded_;
   DWORD pending_kind_ = 0;  // 221 set while nothing was held
   std::vector<uint8_t> pending_;  // bytes of a line not yet whole
   DWORD stored_bytes_ = 0;

@@ -382,6 +382,68 @@ TEST(MemFilter, KeepsCodedData) {
   ASSERT_EQ(CloseImage(desc), 0);
 }
 
+// An image decoded from the coded data held (231) is held beside them: the
+// coded form stays on offer while the lines are unchanged, goes with the
+// descriptor on a move, comes back as it was stored when asked for, and
+// gives way to new data stored; without coded data 231 is refused.
+TEST(MemFilter, KeepsCodedDataBesideTheLinesDecodedFromThem) {
+  ftest::Filters filters;
+  Image from(filters.storage("MEM"));
+  ASSERT_EQ(CreateImage(from), 0);
+  ftest::set_layout(from, {20, 3, 1, 1, ZGCOMPG4, 0});
+  const Bytes coded = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  ASSERT_EQ(ftest::store_all(from, coded, {}, 4), 0);
+  const HIPLIMAGE stand_in = bitonal_image(20, kLines, ZGCOMPREE);  // what a decode would make
+  ASSERT_EQ(from.set(231, LPARAM(stand_in)), 0);
+  EXPECT_EQ(from.get(IMGATTR_MEMIMAGE), stand_in);
+  EXPECT_EQ(from.get(IMGATTR_COMPFORMAT), DWORD{ZGCOMPREE}) << "described by its lines";
+  EXPECT_EQ(from.get(kOffers), 0x1u | 0x2u | 0x4u | 0x20u);
+  EXPECT_EQ(from.set(IMGATTR_MEMKIND, 2), 0) << "raw lines: the same page";
+  EXPECT_EQ(from.get(kOffers) & 0x1, 0x1u);
+
+  Image to(filters.storage("MEM"));
+  ASSERT_EQ(MoveImageDesc(from, to), 0);
+  EXPECT_EQ(to.set(IMGATTR_MEMKIND, 1), 0);
+  EXPECT_FALSE(alive(stand_in)) << "the lines went for the coded data";
+  EXPECT_EQ(to.get(IMGATTR_COMPFORMAT), DWORD{ZGCOMPG4});
+  EXPECT_EQ(to.get(kOffers), 0x1u);
+  ASSERT_EQ(CloseImage(to), 0);
+  ASSERT_EQ(OpenImage(to), 0);
+  EXPECT_EQ(ftest::retrieve_all(to, 512).bytes, coded);
+
+  // Held again and changed in place: the coded data no longer stand.
+  const HIPLIMAGE changed = bitonal_image(20, kLines, ZGCOMPRAW);
+  ASSERT_EQ(to.set(231, LPARAM(changed)), 0);
+  uint8_t* line = nullptr;
+  ASSERT_EQ(IPLImageGet(changed, IPLI_LineAddress, 1, &line, sizeof line), 0);
+  line[0] ^= 0x80;
+  EXPECT_EQ(to.get(kOffers) & 0x1, 0u);
+  EXPECT_EQ(to.set(IMGATTR_MEMKIND, 1), ZERR_UNSUPPORTED) << "coding lines is the copy pipeline's work";
+  EXPECT_TRUE(alive(changed));
+
+  // New coded data stored start afresh.
+  ASSERT_EQ(CloseImage(to), 0);
+  ASSERT_EQ(CreateImage(to), 0);
+  ftest::set_layout(to, {20, 3, 1, 1, ZGCOMPG4, 0});
+  ASSERT_EQ(ftest::store_all(to, coded, {}, 4), 0);
+  ASSERT_EQ(to.set(231, LPARAM(bitonal_image(20, kLines, ZGCOMPREE))), 0);
+  const Bytes other = {9, 9, 9};
+  ftest::set_layout(to, {20, 3, 1, 1, ZGCOMPG4, 0});
+  ASSERT_EQ(ftest::store_all(to, other, {}, 4), 0);
+  EXPECT_EQ(to.get(IMGATTR_MEMIMAGE), 0u);
+  ASSERT_EQ(CloseImage(to), 0);
+  ASSERT_EQ(OpenImage(to), 0);
+  EXPECT_EQ(ftest::retrieve_all(to, 512).bytes, other);
+
+  Image empty(filters.storage("MEM"));
+  ASSERT_EQ(CreateImage(empty), 0);
+  const HIPLIMAGE lone = bitonal_image(20, kLines, ZGCOMPREE);
+  EXPECT_EQ(empty.set(231, LPARAM(lone)), ZERR_BAD_PARAM) << "no coded data to keep";
+  EXPECT_TRUE(alive(lone));
+  IPLImageClose(lone);
+  ASSERT_EQ(CloseImage(to), 0);
+}
+
 // A move hands the image to the other descriptor; the source holds nothing.
 TEST(MemFilter, MoveHandsTheImageOver) {
   ftest::Filters filters;
