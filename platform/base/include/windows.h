@@ -39,6 +39,9 @@
 #if __has_include("win/registry.h")
 #include "win/registry.h"
 #endif
+#if __has_include("win/locale.h")
+#include "win/locale.h"
+#endif
 #if __has_include("win/codepage.h")
 #include "win/codepage.h"
 #endif
