@@ -45,6 +45,9 @@
 #if __has_include("win/security.h")
 #include "win/security.h"
 #endif
+#if __has_include("win/locale.h")
+#include "win/locale.h"
+#endif
 #if __has_include("win/codepage.h")
 #include "win/codepage.h"
 #endif
