@@ -213,7 +213,7 @@ void ErrorTrapList::Remove(const VARIANT& key) {
 void ErrorTrapList::Refresh() {
   check(server_->Serialize(-1));
   for (const Entry& e : items_) RefreshTrap(*e.trap);
-  if (TrapRef folded = Find(text_of_key(kFoldedCorner))) folded->Units = "%";
+  if (TrapRef folded = Find(text_of_key(kFoldedCorner))) folded->Units.assign(1, '%');
 }
 
 // The fields in the server's order; each is kept as soon as it is read, so

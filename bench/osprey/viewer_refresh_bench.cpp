@@ -1,0 +1,178 @@
+// The viewer's refresh: a 300-dpi letter page (2550 x 3300, bitonal)
+// published under "OspreyTempDibMapFile" as the hub publishes it, shown by
+// ZViewLib.ZView gray and fitted into 850 x 1100 up to the end of its paint
+// (the mapping read and checked, the page loaded, drawn); beside
+// IPLImageDisplay drawing the same page (made in memory before the clock
+// runs) at the same 3:1 gray into the same window, as bench/view does.
+// Prints viewer_refresh ours_ms=<x> peer_ms=<y> ratio=<x/y>.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../runs/letter_page.h"
+#include "dibmap.h"
+#include "imglib.h"
+#include "ratio_report.h"
+#include "temp_root.h"
+#include "win/path.h"
+#include "win/profile.h"
+#include "windows.h"
+#include "zrq310.h"
+#include "zv/container/form.h"
+
+namespace {
+
+constexpr int kWidth = 850;
+constexpr int kHeight = 1100;
+
+// The page as a packed DIB: white index 0, black index 1, rows bottom-up.
+std::vector<uint8_t> letter_dib() {
+  letter_page::Page page = letter_page::text_page();
+  const size_t pitch = letter_page::kPitch;
+  std::vector<uint8_t> dib(sizeof(BITMAPINFOHEADER) + 8 + pitch * letter_page::kHeight);
+  BITMAPINFOHEADER h{};
+  h.biSize = sizeof h;
+  h.biWidth = letter_page::kWidth;
+  h.biHeight = letter_page::kHeight;
+  h.biPlanes = 1;
+  h.biBitCount = 1;
+  h.biClrUsed = 2;
+  h.biXPelsPerMeter = h.biYPelsPerMeter = 11811;
+  std::memcpy(dib.data(), &h, sizeof h);
+  const uint8_t table[8] = {255, 255, 255, 0, 0, 0, 0, 0};
+  std::memcpy(dib.data() + sizeof h, table, sizeof table);
+  uint8_t* rows = dib.data() + sizeof h + sizeof table;
+  for (uint32_t y = 0; y < letter_page::kHeight; ++y) {
+    std::memcpy(rows + pitch * (letter_page::kHeight - 1 - y), page.line(y), pitch);
+  }
+  return dib;
+}
+
+struct Bench {
+  std::unique_ptr<zv::container::Form> form;
+  IDispatch* view = nullptr;
+  HWND window = 0;
+  HANDLE mapping = 0;
+  ZVStorageHandle storage = 0;
+  std::string page_file;
+
+  Bench() {
+    const std::string root = zbench::temp_root();
+    WritePrivateProfileStringA("Defaults", "FilterPath", zwin::module_directory_native().c_str(), "Zivra200.ini");
+    const std::vector<uint8_t> dib = letter_dib();
+    publish(dib);
+    write_bmp(root + "/letter.bmp", dib);
+    CoInitialize(nullptr);
+    HMODULE library = LoadLibraryA(ZV_ZVIEWLIB);
+    auto reg = reinterpret_cast<LPFNREGISTERSERVER>(reinterpret_cast<void*>(GetProcAddress(library, "DllRegisterServer")));
+    if (reg == nullptr || reg() != S_OK) std::abort();
+    form = std::make_unique<zv::container::Form>(kWidth, kHeight);
+    form->set_user_mode(TRUE);
+    if (form->create("ZView1", "ZViewLib.ZView", RECT{0, 0, kWidth, kHeight}) != S_OK) std::abort();
+    view = form->control("ZView1");
+    window = GetWindow(form->window(), GW_CHILD);
+    ZVStorageOpen(&storage);
+  }
+
+  void publish(const std::vector<uint8_t>& dib) {
+    const DWORD total = static_cast<DWORD>(sizeof(DibMapHeader) + dib.size());
+    mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, total, "OspreyTempDibMapFile");
+    auto* base = static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+    const DibMapHeader header{20, 0, static_cast<DWORD>(dib.size()), letter_page::kWidth, letter_page::kHeight, 32, 32};
+    std::memcpy(base, &header, sizeof header);
+    std::memcpy(base + sizeof header, dib.data(), dib.size());
+    UnmapViewOfFile(base);
+  }
+
+  void write_bmp(const std::string& path, const std::vector<uint8_t>& dib) {
+    page_file = path;
+    const uint32_t offset = 14 + sizeof(BITMAPINFOHEADER) + 8;
+    const uint32_t total = static_cast<uint32_t>(14 + dib.size());
+    std::ofstream out(path, std::ios::binary);
+    out.write("BM", 2);
+    out.write(reinterpret_cast<const char*>(&total), 4);
+    out.write("\0\0\0\0", 4);
+    out.write(reinterpret_cast<const char*>(&offset), 4);
+    out.write(reinterpret_cast<const char*>(dib.data()), static_cast<std::streamsize>(dib.size()));
+  }
+
+  // The same page in memory as lines, for the peer.
+  ImageDesc memory_page() {
+    DWORD pages = 0;
+    DocDesc doc = 0;
+    ImageDesc file = 0;
+    ZVStorageDocImageOpen(storage, page_file.c_str(), 1, &pages, &doc, &file);
+    ImageDesc memory = 0;
+    ZVStorageImageCreate(storage, nullptr, "MEM", FALSE, &memory);
+    ZERR s = 0;
+    SetImageAttr(memory, IMGATTR_COMPFORMAT, ZGCOMPRAW, &s);
+    ZVStorageImageCopy(storage, file, memory);
+    ZVCloseDoc(storage, &doc, &file);
+    return memory;
+  }
+
+  HRESULT invoke(DISPID id, WORD flags, VARIANT* arg) {
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{arg, flags == DISPATCH_PROPERTYPUT ? &named : nullptr, arg != nullptr ? 1u : 0u,
+                      flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
+    return view->Invoke(id, IID_NULL, 0, flags, &params, nullptr, nullptr, nullptr);
+  }
+  HRESULT put_bool(DISPID id, bool value) {
+    VARIANT v{};
+    v.vt = VT_BOOL;
+    v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    return invoke(id, DISPATCH_PROPERTYPUT, &v);
+  }
+};
+
+Bench& bench() {
+  static Bench b;
+  return b;
+}
+
+void BM_refresh_ours(benchmark::State& state) {
+  Bench& b = bench();
+  b.put_bool(34, true);  // Gray
+  b.put_bool(33, true);  // FitWidth
+  b.put_bool(32, true);  // FitHeight
+  for (auto _ : state) {
+    if (b.invoke(DISPID_REFRESH, DISPATCH_METHOD, nullptr) != S_OK) state.SkipWithError("refresh failed");
+    UpdateWindow(b.window);
+  }
+}
+
+void BM_refresh_peer(benchmark::State& state) {
+  Bench& b = bench();
+  HIPLSETTINGS settings = 0;
+  IPLSettingsOpen(&settings);
+  IPLSettingsSet(settings, IPLS_bScaleToGray, 0, 1, 4);
+  for (DWORD id : {IPLS_nHorzScaleN, IPLS_nVertScaleN}) IPLSettingsSet(settings, id, 0, 3, 4);
+  for (DWORD id : {IPLS_nHorzScaleM, IPLS_nVertScaleM}) IPLSettingsSet(settings, id, 0, 1, 4);
+  RECT client{};
+  GetClientRect(b.window, &client);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const ImageDesc page = b.memory_page();
+    state.ResumeTiming();
+    HDC dc = GetDC(b.window);
+    const ZERR s = IPLImageDisplay(page, settings, nullptr, dc, b.window, 0, &client, nullptr, 0, 0, 0);
+    ReleaseDC(b.window, dc);
+    if (s != 0) state.SkipWithError("display failed");
+    state.PauseTiming();
+    ZVStorageImageClose(b.storage, page);
+    state.ResumeTiming();
+  }
+  IPLSettingsClose(settings);
+}
+
+BENCHMARK(BM_refresh_ours)->Name("viewer_refresh/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_refresh_peer)->Name("viewer_refresh/peer")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return zbench::run_with_ratios(argc, argv, "peer"); }
