@@ -431,7 +431,9 @@ TEST_F(IplStorageCoded, ADecodedPageKeepsItsCodedDataUntilItChanges) {
       ASSERT_EQ(IPLStorageGetImage(memory, &lines, &held, ZGCOMPRAW, IPL_STG_BITONAL), 0);
       changed = copytest::memory_picture(memory);
       EXPECT_EQ(GetImageAttr(memory, 223, &s) & 0x1, 0u) << "a changed page offers no coded data";
-      if (std::string(c.name) == "a record changed in place") EXPECT_FALSE(changed == page_);
+      if (std::string(c.name) == "a record changed in place") {
+        EXPECT_FALSE(changed == page_);
+      }
     }
 
     ImageDesc copy = 0;
