@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -19,7 +20,9 @@ int main(int argc, char** argv) {
   const unsigned seed = argc == 3 ? unsigned(std::strtoul(argv[2], nullptr, 10)) : 1;
   const auto pages = barpages::make_pages(seed);
   if (pages.empty()) return 1;
-  if (!barpages::write_folder(pages, folder)) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error || !barpages::write_folder(pages, folder)) {
     std::fprintf(stderr, "barcode_pages: cannot write the pages into %s\n", folder.c_str());
     return 1;
   }

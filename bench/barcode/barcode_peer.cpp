@@ -2,7 +2,8 @@
 // try rotated, the page's one format) over the pages a folder's pages.tsv
 // lists ("file<TAB>format" a line), each page as 8-bit grey. From page FIRST
 // on, a line a page, flushed at once:
-//   page<TAB>index<TAB>milliseconds<TAB>count<TAB>text...
+//   page<TAB>index<TAB>milliseconds<TAB>stopped<TAB>count<TAB>text...
+// (stopped 1 when the page needed the reads one symbol at a time below).
 // Debian's zxing-cpp 1.4 is built with its assertions, and one of them ends
 // the process when try harder finds a linear symbol on several lines of a
 // page of several symbols; each read so runs in a child process, and a page
@@ -149,8 +150,9 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < grey.size(); ++i) grey[i] = page.pixels[i] ? 0 : 255;
     const ZXing::BarcodeFormats formats = ZXing::BarcodeFormatsFromString(format);
     Read read = read_apart(grey, page, formats, true, 0);
-    if (read.stopped) read = one_at_a_time(grey, page, formats);
-    std::printf("page\t%d\t%.3f\t%zu", index, read.ms, read.texts.size());
+    const bool stopped = read.stopped;
+    if (stopped) read = one_at_a_time(grey, page, formats);
+    std::printf("page\t%d\t%.3f\t%d\t%zu", index, read.ms, stopped ? 1 : 0, read.texts.size());
     for (const std::string& t : read.texts) std::printf("\t%s", t.c_str());
     std::printf("\n");
     std::fflush(stdout);

@@ -9,6 +9,9 @@
 //   barcode_read ours=<n> peer=<n> ratio=<ours/peer>
 //   barcode_wrong ours=<n> peer=<n>
 //   barcode_time ours_ms=<x> peer_ms=<y> ratio=<x/y>
+//   barcode_time_whole_reads ours_ms=<x> peer_ms=<y> ratio=<x/y> pages=<n>
+// the last over the pages the peer read in one call (on the others it reads
+// one symbol at a time, see barcode_peer.cpp, and its time says little).
 // Usage: barcode_pages_bench [SEED [FOLDER [ours]]]  (a temporary folder by
 // default; "ours" leaves the peer out, for a quick look at the module alone)
 
@@ -39,6 +42,7 @@ struct Read {
   double ms = 0;
   std::vector<std::string> texts;
   bool failed = false;  // the reader stopped on the page
+  bool piecemeal = false;  // the peer read the page one symbol at a time
 };
 
 HIPLIMAGE ree_image(const barpages::Bitmap& bits) {
@@ -116,7 +120,9 @@ std::vector<Read> peer(const std::string& folder, size_t count) {
       size_t n = 0;
       in >> word >> index;
       if (word != "page" || index >= count) continue;
-      in >> reads[index].ms >> n;
+      int piecemeal = 0;
+      in >> reads[index].ms >> piecemeal >> n;
+      reads[index].piecemeal = piecemeal != 0;
       in.get();
       while (std::getline(in, text, '\t')) {
         if (!text.empty() && text.back() == '\n') text.pop_back();
@@ -202,7 +208,8 @@ int main(int argc, char** argv) {
   const bool oursOnly = argc > 3 && std::string(argv[3]) == "ours";
   const std::vector<Read> theirs = oursOnly ? std::vector<Read>(pages.size()) : peer(folder, pages.size());
   std::array<Score, 8> oursByForm{}, peerByForm{};
-  double oursMs = 0, peerMs = 0;
+  double oursMs = 0, peerMs = 0, oursWholeMs = 0, peerWholeMs = 0;
+  int wholePages = 0;
   for (size_t i = 0; i < pages.size(); ++i) {
     const Page& p = pages[i];
     const Score o = score(p, mine[i], false), q = score(p, theirs[i], true);
@@ -215,6 +222,11 @@ int main(int argc, char** argv) {
     peerByForm[p.form].wrong += q.wrong;
     oursMs += mine[i].ms;
     peerMs += theirs[i].ms;
+    if (!theirs[i].piecemeal && !theirs[i].failed) {
+      oursWholeMs += mine[i].ms;
+      peerWholeMs += theirs[i].ms;
+      ++wholePages;
+    }
   }
   Score oursAll, peerAll;
   for (int f = 0; f < 8; ++f) {
@@ -229,6 +241,8 @@ int main(int argc, char** argv) {
               peerAll.read ? double(oursAll.read) / peerAll.read : 0.0);
   std::printf("barcode_wrong ours=%d peer=%d\n", oursAll.wrong, peerAll.wrong);
   std::printf("barcode_time ours_ms=%.1f peer_ms=%.1f ratio=%.3f\n", oursMs, peerMs, peerMs ? oursMs / peerMs : 0.0);
+  std::printf("barcode_time_whole_reads ours_ms=%.1f peer_ms=%.1f ratio=%.3f pages=%d\n", oursWholeMs, peerWholeMs,
+              peerWholeMs ? oursWholeMs / peerWholeMs : 0.0, wholePages);
   if (argc <= 2) std::filesystem::remove_all(folder);
   return 0;
 }
