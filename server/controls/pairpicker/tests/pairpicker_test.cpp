@@ -153,6 +153,23 @@ TEST_F(Picker, PressDragAndReleaseOnThePicture) {
   EXPECT_EQ(picker_->GetLong(kX), on_edge);
 }
 
+TEST_F(Picker, APressInASlidersEndZoneKeepsXWithinItsLimits) {
+  const HWND slider_x = za::find_by_class(picker_->control_window(), TRACKBAR_CLASSA, 0);
+  ASSERT_NE(slider_x, 0u);
+  events_.clear();
+  // Within 9 pixels of the left end: a value below the limits, which the
+  // put refuses; the trackbar then pages towards the press as its own
+  // click does, and X follows the thumb through its scroll notice.
+  za::click_at(slider_x, {2, 10});
+  EXPECT_GE(picker_->GetLong(kX), 0);
+  EXPECT_LT(picker_->GetLong(kX), 60);
+  EXPECT_EQ(za::position(slider_x), picker_->GetLong(kX));
+  ASSERT_GE(events_.size(), 2u);
+  EXPECT_EQ(events_.front(), "MouseDownLeftButton(1)");
+  EXPECT_EQ(events_.back(), "MouseUpLeftButton(1)");
+  EXPECT_EQ(std::count(events_.begin(), events_.end(), "XAndOrYExtChanged"), 0) << "the button is held";
+}
+
 TEST_F(Picker, PropertyBagWritesOnlyWhatDiffersFromItsDefault) {
   IPersistPropertyBag* bag = nullptr;
   ASSERT_EQ(picker_->object()->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&bag)), S_OK);
