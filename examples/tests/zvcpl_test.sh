@@ -15,6 +15,16 @@ mkdir -p "$pictures"
 grep -qx '0: ZCM (32-bit) | Configures Zivra engines | icon 605' list.txt
 grep -qx '1 applet' list.txt
 
+# The source applet, on a machine with one source and one engine.
+mkdir -p "$ZIVRA_ROOT/c/WINDOWS"
+printf '[Defaults]\r\nDirectory=C:\\ZIVRA\\DRIVERS\r\n[Sources32_200]\r\nDesk=disk1|ENGINE0\r\n[Engines32_200]\r\nENGINE0=Accelerator board\r\n[disk1]\r\nType=Source-Disk\r\nImageSource=ACBDISK\r\n' \
+  >"$ZIVRA_ROOT/c/WINDOWS/Zivra200.ini"
+"$zvcpl" ZSM310.cpl >zsm.txt
+grep -qx '0: ZSM (32-bit) | Configures Zivra Sources | icon 139' zsm.txt
+"$zvcpl" --png "$pictures/zvcpl_zsm_headless.png" --open ZSM310.cpl >zsm_open.txt
+grep -qx 'ZSM (32-bit): opened, answer 0' zsm_open.txt
+grep -q '^Desk=' "$ZIVRA_ROOT/c/WINDOWS/Zivra200.ini"
+
 "$zvcpl" --png "$pictures/zvcpl_zcm_headless.png" --open ZCM310.cpl >open.txt
 grep -qx 'ZCM (32-bit): opened, answer 0' open.txt
 test -s "$pictures/zvcpl_zcm_headless.png"
@@ -35,11 +45,15 @@ start_xvfb
 "$zvcpl" --display --open ZCM310.cpl >shown.txt &
 program=$!
 window=$(find_window "Zivra Configuration Manager")
-photograph "$window" "$pictures/zvcpl_zcm_on_x.png"
-xdotool key --window "$window" alt+n
 sleep 1
+window=$(find_window "Zivra Configuration Manager")
+photograph "$window" "$pictures/zvcpl_zcm_on_x.png"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key alt+n
+sleep 1
+window=$(find_window "Zivra Configuration Manager")
 photograph "$window" "$pictures/zvcpl_zcm_engines_on_x.png"
-xdotool key --window "$window" Escape
+xdotool key Escape
 wait "$program"
 program=
 grep -qx 'ZCM (32-bit): opened, answer 0' shown.txt

@@ -173,7 +173,8 @@ bool registry_value(const std::string& service, const std::string& name, ULONG& 
   std::string path = "System\\CurrentControlSet\\Services\\" + service;
   std::string value_name = name;
   if (size_t slash = name.find_last_of('\\'); slash != std::string::npos) {
-    path += "\\" + name.substr(0, slash);
+    path += '\\';
+    path.append(name, 0, slash);
     value_name = name.substr(slash + 1);
   }
   HKEY key = 0;

@@ -2,6 +2,7 @@
 // CZcmListCtrl, the list control that refuses divider drags, answers its
 // header in ANSI and tells the page which buttons a click allows.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -104,7 +105,8 @@ void set_up_list(HWND page, HWND list) {
 // "Engine" and the position (at most 4 engines, so the name fits).
 void set_engine_name(ZcmEngineRecord& record, int number) {
   std::string name = "Engine" + std::to_string(number % 100);
-  std::snprintf(record.name, sizeof record.name, "%s", name.c_str());
+  name.resize(std::min(name.size(), sizeof record.name - 1));
+  std::memcpy(record.name, name.c_str(), name.size() + 1);
 }
 
 void set_cell(HWND list, int item, int column, const std::string& text, LRESULT* ok = nullptr) {
