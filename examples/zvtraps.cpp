@@ -11,7 +11,8 @@
 // TRAP is a trap's name as in the list ("PaperJam") or its id ("0x2FFDA").
 // The server OspreyTraps.dll must be registered (regsvr32 OspreyTraps.dll).
 // Exits with 0, 1 when the server cannot be created, 2 for a wrong command
-// line, 3 when the server refuses (its status is printed).
+// line, 3 when the server refuses a set or its save fails (the status and its
+// text are printed; the profile stays as it was).
 
 #include <strings.h>
 
@@ -24,6 +25,7 @@
 #include "osprey/osprey_typelib.h"
 #include "win/codepage.h"
 #include "windows.h"
+#include "zcl/status.h"
 
 namespace {
 
@@ -101,6 +103,14 @@ bool field_of(const char* name, LONG* field) {
   return true;
 }
 
+// The status table's text of a server's status (a ZERR in the HRESULT).
+std::string status_text(HRESULT status) {
+  char text[256] = "";
+  ZERR outcome = 0;
+  ZCLGetZERRStatusText(static_cast<ZERR>(status), text, sizeof text, &outcome);
+  return text[0] != '\0' ? text : "unknown status";
+}
+
 int set(IOspreySetting* traps, const char* trap, const char* field_name, const char* value) {
   LONG id = 0, field = 0;
   if (!trap_of(trap, &id)) return zvcli::bad_usage(kUsage, std::string("no trap \"") + trap + "\"");
@@ -116,7 +126,7 @@ int set(IOspreySetting* traps, const char* trap, const char* field_name, const c
   VariantClear(&v);
   if (status == 0) status = traps->Apply();
   if (status != 0) {
-    std::printf("set: status %ld\n", static_cast<long>(status));
+    std::printf("set: status %ld: %s\n", static_cast<long>(status), status_text(status).c_str());
     return 3;
   }
   std::printf("set: 0x%05lX field %ld = %ld, saved in \"Default traps.cts\"\n", static_cast<unsigned long>(id),

@@ -144,7 +144,10 @@ void CALLBACK CZPrntCtrl::PrintTimerProc(HWND window, UINT, UINT_PTR, DWORD) {
   CZivraTimerWnd* timer = CZivraTimerWnd::FromHandle(window);
   void* slot = nullptr;
   if (timer == nullptr || !timer->GetSlot(0, &slot) || slot == nullptr) return;
-  static_cast<CZPrntCtrl*>(slot)->RunStep();
+  CZPrntCtrl& control = *static_cast<CZPrntCtrl*>(slot);
+  // The step fires the job's events: the control stays whole through them.
+  EventGuard guard(control);
+  control.RunStep();
 }
 
 void CZPrntCtrl::RunStep() {

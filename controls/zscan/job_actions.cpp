@@ -70,8 +70,16 @@ void CZScanCtrl::ResetEngine() {
 
 // --- The starts ------------------------------------------------------------------------------
 
+// A start while a job runs (from one of its own events too) is refused
+// at once: the running job, and the events that belong to it, stay as they
+// are.
+void CZScanCtrl::RefuseStartWhileRunning() {
+  if (Job != nullptr || props.DeviceBusy || JobStarting) ThrowErrorId(ZGERRDEVICEBUSY);
+}
+
 // Runs the job inside the action; its errors come as events.
 void CZScanCtrl::StartDevice() {
+  RefuseStartWhileRunning();
   SyncStart = TRUE;
   try {
     StartJob();
@@ -99,6 +107,7 @@ void CZScanCtrl::StartDevice() {
 
 // Starts the job and polls it on timer 57; start errors are raised.
 void CZScanCtrl::StartDeviceAsync() {
+  RefuseStartWhileRunning();
   SyncStart = FALSE;
   try {
     StartJob();
@@ -149,6 +158,13 @@ void CZScanCtrl::AbortRunningJob() {
   AbortRequested = TRUE;
   TimerWnd.SetSlot(0, this);
   PollJob(TimerWnd.GetSafeHwnd(), 0, 0, 0);
+}
+
+// A control taken off its form while its job runs (by the job's own
+// event too): the job ends at its next pass, reported as aborted.
+void CZScanCtrl::OnSetClientSite() {
+  CZivraOcx::OnSetClientSite();
+  if (GetClientSite() == nullptr && props.DeviceBusy) AbortRequested = TRUE;
 }
 
 void CZScanCtrl::DiscardJob() {

@@ -195,6 +195,7 @@ class CZScanCtrl final : public CZivraOcx {
   void StopDevice(BOOL immediate);
   void OpenDialog();
   void AbortRunningJob();
+  void OnSetClientSite() override;
   // The control's INI file (ini_actions.cpp).
   void ReadIni();
   void WriteIni();
@@ -356,6 +357,7 @@ class CZScanCtrl final : public CZivraOcx {
   std::string SoftwareSourceText(DeviceItem item);
   std::string BoardText(DeviceItem item);
   void RunAction(SHORT value);
+  void RefuseStartWhileRunning();
   void OpenScanner();
   void OpenDisk();
   void CheckIdleReserve();

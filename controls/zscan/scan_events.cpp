@@ -73,11 +73,13 @@ class Firing {
 #define ZS_FIRE(...) RunGuarded(kFireSource, kFireLine, [&] { __VA_ARGS__; })
 
 void CZScanCtrl::FireBatchStart() {
+  EventGuard guard(*this);
   Firing firing(BatchStartFiring);
   ZS_FIRE(FireEvent(kBatchStart));
 }
 
 void CZScanCtrl::FireBatchEnd() {
+  EventGuard guard(*this);
   if (TimerId != 0) TimerWnd.StopTimer(TimerId);
   TimerId = 0;
   ZS_FIRE(FireEvent(kBatchEnd));
@@ -87,8 +89,9 @@ void CZScanCtrl::FirePageStart(BOOL front, char* fileName, zscan::PageAnnotation
   fileName[0] = '\0';
   annotation = zscan::PageAnnotationRecord{};
   props.PSFront = front;
-  IUnknown* imgp = Companion(slots_[zscan::kImageProc]);
-  IUnknown* form = Companion(slots_[zscan::kFormProc]);
+  EventGuard guard(*this);
+  IUnknown* imgp = guard.Hold(slots_[zscan::kImageProc]);
+  IUnknown* form = guard.Hold(slots_[zscan::kFormProc]);
   put_on_both(imgp, form, "PrivatePageStartFiring", TRUE);
   {
     Firing firing(PageStartFiring);
@@ -100,6 +103,9 @@ void CZScanCtrl::FirePageStart(BOOL front, char* fileName, zscan::PageAnnotation
       SetPropertyByName(imgp, "PSAnnotate", VT_BOOL, &annotate);
     }
     ZS_FIRE(FireEvent(kPageStart));
+    // Only what the handler left bound is called again.
+    imgp = guard.Hold(slots_[zscan::kImageProc]);
+    form = guard.Hold(slots_[zscan::kFormProc]);
     if (imgp != nullptr) {
       BOOL annotate = FALSE;
       GetPropertyByName(imgp, "PSAnnotate", VT_BOOL, &annotate);
@@ -141,13 +147,16 @@ void CZScanCtrl::FirePageEnd(char* fileName, BOOL front, DWORD imageSize, DWORD 
                            imageSize < static_cast<DWORD>(SideSettings.del[side])
                        ? TRUE
                        : FALSE;
-  IUnknown* imgp = Companion(slots_[zscan::kImageProc]);
-  IUnknown* form = Companion(slots_[zscan::kFormProc]);
-  put_on_both(imgp, form, "PrivatePageEndFiring", TRUE);
+  EventGuard guard(*this);
+  put_on_both(guard.Hold(slots_[zscan::kImageProc]), guard.Hold(slots_[zscan::kFormProc]), "PrivatePageEndFiring",
+              TRUE);
   {
     Firing firing(PageEndFiring);
     ZS_FIRE(FireEvent(kPageEnd));
   }
+  // Only what the handler left bound is called again.
+  IUnknown* imgp = guard.Hold(slots_[zscan::kImageProc]);
+  IUnknown* form = guard.Hold(slots_[zscan::kFormProc]);
   put_on_both(imgp, form, "PrivatePageEndFiring", FALSE);
   std::strncpy(fileName, PEFileName.c_str(), zscan::kFileNameSize - 1);
   fileName[zscan::kFileNameSize - 1] = '\0';
@@ -158,6 +167,7 @@ void CZScanCtrl::FirePageEnd(char* fileName, BOOL front, DWORD imageSize, DWORD 
 // lines, so a page held coded (the board's G4) is first decoded in place
 // into the lines the page is then held as.
 void CZScanCtrl::FirePageAnnotate(zscan::ScanJob& job) {
+  EventGuard guard(*this);
   const ImageDesc page = job.pageImage;
   ImageDesc held = 0;
   HIPLIMAGE lines = 0;
@@ -187,6 +197,7 @@ void CZScanCtrl::FirePageAnnotate(zscan::ScanJob& job) {
 }
 
 void CZScanCtrl::FirePageDone(LONG status) {
+  EventGuard guard(*this);
   std::string text;
   if (status != 0) LoadErrorText(status, text);
   SHORT number = static_cast<SHORT>(status);
@@ -197,6 +208,7 @@ void CZScanCtrl::FirePageDone(LONG status) {
 }
 
 void CZScanCtrl::FireError(LONG errorId) {
+  EventGuard guard(*this);
   std::string text;
   LoadErrorText(errorId, text);
   SHORT number = static_cast<SHORT>(errorId);
@@ -206,4 +218,7 @@ void CZScanCtrl::FireError(LONG errorId) {
   SysFreeString(message);
 }
 
-void CZScanCtrl::FireIdle() { ZS_FIRE(FireEvent(kIdle)); }
+void CZScanCtrl::FireIdle() {
+  EventGuard guard(*this);
+  ZS_FIRE(FireEvent(kIdle));
+}

@@ -30,6 +30,8 @@ void CALLBACK CZScanCtrl::PollJob(HWND window, UINT, UINT_PTR, DWORD) {
   void* slot = nullptr;
   if (timer == nullptr || !timer->GetSlot(0, &slot) || slot == nullptr) return;
   CZScanCtrl& control = *static_cast<CZScanCtrl*>(slot);
+  // The pass fires the job's events: the control stays whole through them.
+  EventGuard guard(control);
   ScanJob* job = control.Job;
   if (job == nullptr) return;
   if (job->passDepth++ != 0) {

@@ -1,8 +1,13 @@
 #include "settings_map.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "win/file.h"
 #include "win/profile.h"
+#include "windows.h"
 
 void ZSetting::copy(const std::unique_ptr<ZValue>& from, std::unique_ptr<ZValue>& to) {
   if (from == nullptr) return;
@@ -14,11 +19,23 @@ ZERR ZSetting::Serialize(const char* section, const char* file, const char* key,
   if (read) {
     char text[128] = "";
     GetPrivateProfileStringA(section, key, "", text, sizeof text, file);
-    if (text[0] != '\0') value_->FromText(text);
-  } else {
-    WritePrivateProfileStringA(section, key, value_->ToText().c_str(), file);
+    if (text[0] != '\0') {
+      value_->FromText(text);
+      saved_text_ = text;
+    } else {
+      saved_text_.reset();
+    }
+    return ZERR_OK;
   }
+  if (!WritePrivateProfileStringA(section, key, value_->ToText().c_str(), file)) return ZERR_WRITE;
+  NoteSaved();
   return ZERR_OK;
+}
+
+bool ZSetting::PendingText(std::string& text, bool all) const {
+  if (value_ == nullptr || !value_->HasValue() || !value_->IsPersistent()) return false;
+  text = value_->ToText();
+  return all || !saved_text_ || *saved_text_ != text;
 }
 
 ZSetting* ZSettingsMap::Find(DWORD id) const {
@@ -77,13 +94,56 @@ ZERR ZSettingsMap::RestoreDefaultAll(DWORD id) {
   return each(id, false, [](ZSetting& s) { return s.RestoreDefault(), ZERR_OK; });
 }
 
+namespace {
+
+// A profile that is there but is no regular file, or is too large to be a
+// profile, is refused before any read (a FIFO or a device would be read
+// for ever).
+bool refused_profile(const char* file, DWORD limit) {
+  char folder[MAX_PATH] = "";
+  std::string path = file;
+  if (path.find_first_of("\\/:") == std::string::npos) {
+    const UINT length = GetWindowsDirectoryA(folder, sizeof folder);
+    if (length == 0 || length >= sizeof folder) return false;
+    path = std::string(folder) + "\\" + file;
+  }
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;  // missing: the defaults stay
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return true;
+  FindClose(search);
+  if (found.nFileSizeHigh != 0 || found.nFileSizeLow > limit) return true;
+  return !zwin::ProfileFileReadable(file);
+}
+
+}  // namespace
+
 ZERR ZSettingsMap::Serialize(const char* section, const char* file, bool read) {
   if (section == nullptr || file == nullptr) return ZERR_BAD_POINTER;
+  if (read && refused_profile(file, kMaxProfileBytes)) return ZERR_BAD_FILE_SPEC;
+  std::vector<std::pair<std::string, std::string>> changed;
+  std::vector<ZSetting*> written;
+  const std::string profile = std::string(section) + '\n' + file;
+  const bool other_profile = profile != known_profile_;
   for (auto& [id, setting] : settings_) {
     const char* key = nullptr;
     if (name_(id, &key) != ZERR_OK) return ZERR_BAD_ID;
-    if (ZERR status = setting->Serialize(section, file, key, read)) return status;
+    if (read) {
+      if (ZERR status = setting->Serialize(section, file, key, true)) return status;
+      continue;
+    }
+    std::string text;
+    if (!setting->PendingText(text, other_profile)) continue;
+    changed.emplace_back(key, std::move(text));
+    written.push_back(setting.get());
   }
+  if (read) {
+    known_profile_ = profile;
+    return ZERR_OK;
+  }
+  if (!changed.empty() && !zwin::WriteProfileStrings(section, changed, file)) return ZERR_WRITE;
+  for (ZSetting* setting : written) setting->NoteSaved();
+  known_profile_ = profile;
   return ZERR_OK;
 }
 

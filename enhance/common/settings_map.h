@@ -5,6 +5,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "values.h"
 
@@ -31,7 +33,16 @@ class ZSetting {
   virtual void RestoreDefault() { copy(default_, value_); }
   // A persistent value with a value is read from or written to the profile
   // under `key`; reading leaves the value when the key is missing or empty.
+  // A failed write answers -13 and leaves the file as it was.
   virtual ZERR Serialize(const char* section, const char* file, const char* key, bool read);
+  // The text a save writes under the setting's key: TRUE when the value is
+  // persistent and differs from what the profile held when this object last
+  // read or wrote it (a key the profile did not hold is written too).
+  // `all`: every persistent value is pending (a profile this object has not
+  // read or written).
+  bool PendingText(std::string& text, bool all) const;
+  // The profile now holds the value (after a save that wrote it).
+  void NoteSaved() { saved_text_ = value_ != nullptr ? value_->ToText() : std::string(); }
 
  private:
   // Into the existing target, or a clone when there is none; a missing
@@ -42,6 +53,9 @@ class ZSetting {
   std::unique_ptr<ZValue> default_;
   std::unique_ptr<ZValue> backup_;
   std::unique_ptr<ZChoice> choice_;
+  // What the profile held under the key at the last read or write; none
+  // while unknown (never read, or missing from the file).
+  std::optional<std::string> saved_text_;
 };
 
 // The profile key of an id: 0 and the key, or -25 and "keyUnknown".
@@ -68,8 +82,14 @@ class ZSettingsMap {
   ZERR SaveDefaultAll(DWORD id);
   ZERR RestoreDefaultAll(DWORD id);
   // Every setting under its key, in id order; -108 for a null section or
-  // file, -25 when an id has no key.
+  // file, -25 when an id has no key. A save is merged: only the values this
+  // map changed since it last read or wrote the profile are written, in one
+  // replacement of the file under the folder's lock, so values another
+  // process saved meanwhile stay; a failed write answers -13 and leaves the
+  // file whole. A read refuses (-134) a profile that is no regular file or
+  // is larger than kMaxProfileBytes, without reading it.
   ZERR Serialize(const char* section, const char* file, bool read);
+  static constexpr DWORD kMaxProfileBytes = 1u << 20;
 
   // A long value; a live one is read from its module first. Index other
   // than 0: -25; unknown id -25; not a long -32508; null out -108.
@@ -98,6 +118,9 @@ class ZSettingsMap {
 
   ZSettingName name_;
   std::map<DWORD, std::unique_ptr<ZSetting>> settings_;
+  // The section and file the values were last read from or written to:
+  // the merge of a save applies to that profile only.
+  std::string known_profile_;
 };
 
 // A text value copied as the map's GetText does.

@@ -2,6 +2,8 @@
 // called through IOspreySetting: fields, texts, sets, the trap profile, and
 // the library's unloading.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "osprey/osprey.h"
@@ -9,6 +11,7 @@
 #include "test_files.h"
 #include "win/codepage.h"
 #include "windows.h"
+#include "zerr.h"
 
 namespace {
 
@@ -128,11 +131,9 @@ TEST_F(RazoDod, TheFirstObjectWritesTheProfileAndApplyIsSeenByAnother) {
   ASSERT_EQ(second->GetSetting(Osprey_SettingID_Trap_PaperJam, 0, Osprey_SettingField_TrapAction, &out), 0);
   EXPECT_EQ(out.uintVal, 8u);
   ASSERT_EQ(first->Apply(), 0);
-  ASSERT_EQ(second->Serialize(0x10000), 0);  // the low word 0: a save, which writes its own 8 back
-  ASSERT_EQ(second->Serialize(1), 0);
-  ASSERT_EQ(second->GetSetting(Osprey_SettingID_Trap_PaperJam, 0, Osprey_SettingField_TrapAction, &out), 0);
-  EXPECT_EQ(out.uintVal, 8u);
-  ASSERT_EQ(first->Apply(), 0);
+  // The low word 0: a save. It writes only what the second object changed
+  // (nothing), so its stale 8 does not undo the first object's 2.
+  ASSERT_EQ(second->Serialize(0x10000), 0);
   ASSERT_EQ(second->Serialize(1), 0);
   ASSERT_EQ(second->GetSetting(Osprey_SettingID_Trap_PaperJam, 0, Osprey_SettingField_TrapAction, &out), 0);
   EXPECT_EQ(out.uintVal, 2u);
@@ -141,6 +142,39 @@ TEST_F(RazoDod, TheFirstObjectWritesTheProfileAndApplyIsSeenByAnother) {
   EXPECT_EQ(can_unload(), S_FALSE);
   second->Release();
   EXPECT_EQ(can_unload(), S_OK);
+}
+
+// Two objects, each changing a trap of its own and saving: each save
+// merges its change into the file as it is then, so both values stay. A
+// save that cannot be written answers a failing status and leaves the file.
+TEST_F(RazoDod, SavesMergeWhatEachObjectChangedAndAFailedSaveFails) {
+  IOspreySetting* first = create();
+  IOspreySetting* second = create();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_I4;
+  value.lVal = 2;
+  ASSERT_EQ(first->SetSetting(Osprey_SettingID_Trap_PaperJam, &value, 0, Osprey_SettingField_TrapAction), 0);
+  value.lVal = 44;
+  ASSERT_EQ(second->SetSetting(Osprey_SettingID_Trap_BlankPage, &value, 0, Osprey_SettingField_TrapThreshold), 0);
+  ASSERT_EQ(first->Apply(), 0);
+  ASSERT_EQ(second->Apply(), 0);
+  const std::string cts = windows_file("Default traps.cts");
+  const std::string saved = ztest::read_file(cts);
+  EXPECT_NE(saved.find("Trap-PaperJam=2\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Trap-BlankPage=44\r\n"), std::string::npos) << saved;
+
+  ASSERT_EQ(::chmod(cts.c_str(), 0444), 0);
+  value.lVal = 5;
+  ASSERT_EQ(first->SetSetting(Osprey_SettingID_Trap_PaperJam, &value, 0, Osprey_SettingField_TrapAction), 0);
+  EXPECT_TRUE(FAILED(first->Apply()));
+  EXPECT_EQ(first->Apply(), ZERR_WRITE);
+  EXPECT_EQ(ztest::read_file(cts), saved);
+  ::chmod(cts.c_str(), 0644);
+  first->Release();
+  second->Release();
 }
 
 TEST_F(RazoDod, ItsTypeLibraryIsRegistered) {

@@ -41,4 +41,37 @@ out=$("$tool" set Nothing 1 4 2>&1); [ $? -eq 2 ] || fail "an unknown trap is no
 out=$("$tool" set PaperJam 3 4 2>&1); [ $? -eq 2 ] || fail "field 3 is not refused"
 out=$("$tool" set PaperJam 1 many 2>&1); [ $? -eq 2 ] || fail "a value that is no number is not refused"
 out=$("$tool" list 2>&1); [ $? -eq 2 ] || fail "a wrong command line is not refused"
-echo "zvtraps: listed, set, saved and read back; bad traps, fields and values refused"
+# Two operators at once, 50 sets each: a save merges what its run changed
+# into the file as it is then, so neither run's values are lost.
+for i in $(seq 1 50); do "$tool" set PaperJam action $((i % 16 + 1)) > /dev/null || echo "jam $i" >> "$root/failed"; done &
+jam=$!
+for i in $(seq 1 50); do "$tool" set BlankPage threshold "$i" > /dev/null || echo "blank $i" >> "$root/failed"; done
+wait "$jam"
+[ ! -f "$root/failed" ] || { out=$(cat "$root/failed"); fail "sets failed while another run saved"; }
+grep -q "^Trap-PaperJam=$((50 % 16 + 1))"$'\r'"\?\$" "$cts" || { out=$(cat "$cts"); fail "the last PaperJam action is lost"; }
+grep -q "^Trap-BlankPage=50"$'\r'"\?\$" "$cts" || { out=$(cat "$cts"); fail "the last BlankPage threshold is lost"; }
+
+# A save that cannot be written fails with its status and leaves what is
+# there as it was: a read-only profile, a folder and /dev/zero in its place.
+before=$(sha256sum < "$cts")
+chmod a-w "$cts"
+out=$("$tool" set PaperJam action 5 2>&1); [ $? -eq 3 ] || fail "a save onto a read-only profile does not fail"
+has "status -13: "
+[ "$(sha256sum < "$cts")" = "$before" ] || fail "the read-only profile changed"
+chmod u+w "$cts"
+mv "$cts" "$root/kept.cts"
+mkdir "$cts"
+out=$("$tool" set PaperJam action 5 2>&1); [ $? -eq 3 ] || fail "a save onto a folder does not fail"
+has "status -13: "
+[ -d "$cts" ] && [ -z "$(ls -A "$cts")" ] || fail "the folder in the profile's place changed"
+rmdir "$cts"
+ln -s /dev/zero "$cts"
+out=$(timeout 20 "$tool" set PaperJam action 5 2>&1); [ $? -eq 3 ] || fail "a save onto /dev/zero does not fail at once"
+has "status -13: "
+[ -L "$cts" ] || fail "the link to /dev/zero was replaced"
+rm "$cts"
+mkfifo "$cts"
+out=$(timeout 20 "$tool" 2>&1) || fail "a FIFO in the profile's place stops the list"
+rm "$cts"
+mv "$root/kept.cts" "$cts"
+echo "zvtraps: listed, set, saved and read back; bad traps, fields and values refused; saves merged and failures reported"

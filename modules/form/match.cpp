@@ -17,6 +17,27 @@ constexpr uint32_t kFormPairs = 10;    // form segments paired with the next 10
 constexpr uint32_t kPagePairs = 20;    // page segments with the next 20
 constexpr int64_t kShiftReach = 112;   // columns left of a row's first black where its shift is looked for
 
+// A form is told from other pages by the marks its sample columns cross.
+// One whose columns cross fewer than kMinMarks marks that can place it (at
+// least kMinMarkLines lines long, and not the whole column: an all-black
+// page, a dot, a one-line rule, speckle) has a total so small that any page
+// with a line near those marks fills it: such a form never scores above a
+// page that matches nothing (0), so it can neither tie nor beat a real one.
+constexpr uint32_t kMinMarks = 3;
+constexpr uint32_t kMinMarkLines = 2;
+
+bool tells_pages_apart(const FrmProfile& form) {
+  uint32_t marks = 0;
+  for (const FrmColumn& column : form.columns) {
+    for (uint32_t i = 0; i < column.count && i < column.entries.size(); ++i) {
+      const uint32_t length = column.entries[i].length;
+      // A mark of nine tenths of the column or more is its background.
+      if (length >= kMinMarkLines && uint64_t{length} * 10 < uint64_t{column.lineCount} * 9) ++marks;
+    }
+  }
+  return marks >= kMinMarks;
+}
+
 uint32_t quality_code(DWORD quality) {
   switch (quality) {
     case kQualityLow:
@@ -112,6 +133,7 @@ ZERR FrmMatchPage(FrmFormSet& set, const RunLines& page, FrmInstance& self) {
     const uint64_t t = a.total() != 0 ? a.total() : 100;
     entry.offset = static_cast<int32_t>(peak.index) - kPeakBase;
     entry.confidence = static_cast<uint32_t>(std::min<uint64_t>(peak.mass * 100 / t, UINT32_MAX));
+    if (!tells_pages_apart(form)) entry.confidence = 0;
     entry.halfWidth = peak.width / 2;
     entry.done = true;
   }

@@ -122,7 +122,8 @@ AcbStatus load_lcas(DeviceRun& run) {
   for (DWORD i = 0; i < run.device.lca_count; ++i) {
     const DWORD id = run.device.lca_ids[i];
     say("\n   Loading LCA %s", run.device.lca_files[i].c_str());
-    const std::string file = full_name(run.l, run.device.lca_files[i]);
+    std::string file;
+    if (AcbStatus status = file_of_line(run.l, run.device.lca_files[i], &file)) return status;
     const AcbStatus status = echoed_load(run.l, [&](DWORD keep) { return AcbLoadLCA(board, file.c_str(), id, keep); });
     if (status == 0 || status == kMemoryFileExists) continue;
     unload_object(board, id);

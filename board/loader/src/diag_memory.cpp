@@ -205,8 +205,9 @@ bool start_linked_program(DiagRun& run) {
     say("\n%s", LoadAcbError(status));
     return false;
   }
-  const std::string file = full_name(*run.loader, entry.file);
-  status = AcbLinkLoad(file.c_str(), 0, 0, run.board);
+  std::string file;
+  status = file_of_line(*run.loader, entry.file, &file);
+  if (status == 0) status = AcbLinkLoad(file.c_str(), 0, 0, run.board);
   echo_loader_text();
   if (status == kCannotOpenFile) say("\nCannot open file %s for DIAG command\n", file.c_str());
   if (!run.call(status)) return false;

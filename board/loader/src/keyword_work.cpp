@@ -2,6 +2,8 @@
 
 #include "keyword_work.h"
 
+#include "win/path.h"
+
 #include "acb/acb_loads.h"
 #include "board_command.h"
 #include "engine_bits.h"
@@ -15,6 +17,12 @@ std::string full_name(const Loader& l, const std::string& name) {
   const bool drive = name.size() >= 2 && name[1] == ':';
   if (drive || name.starts_with("\\") || name.starts_with(".")) return name;
   return l.directory + "\\" + name;
+}
+
+AcbStatus file_of_line(const Loader& l, const std::string& name, std::string* file) {
+  *file = full_name(l, name);
+  if (zwin::native_path_inside_root(file->c_str()).empty()) return said_if_unopened(kCannotOpenFile, *file);
+  return 0;
 }
 
 Database database(const Loader& l) { return Database(l.directory + "\\" + l.database); }

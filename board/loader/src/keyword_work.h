@@ -23,6 +23,11 @@ DWORD current_board(Loader& l);
 // A name that starts with "\", "." or a drive stays as it is; any other is
 // in the file directory.
 std::string full_name(const Loader& l, const std::string& name);
+// full_name of a file a line names, when it lies inside the machine root
+// (after its links are followed): 0. A name that leads outside gives
+// kCannotOpenFile, said as for a file that does not open, and nothing is
+// loaded from it.
+AcbStatus file_of_line(const Loader& l, const std::string& name, std::string* file);
 Database database(const Loader& l);
 // The engine bits of the current board (a TX3080 probes its I/O modules).
 WORD board_engine_bits(Loader& l);

@@ -34,7 +34,8 @@ AcbStatus load_data(Loader& l, Arguments& args, DataLoad load) {
   DWORD id = 0;
   std::string name;
   if (!args.hex(id) || !args.word(name)) return LOADACB_ERR_ARGUMENT;
-  const std::string file = full_name(l, name);
+  std::string file;
+  if (AcbStatus status = file_of_line(l, name, &file)) return status;
   const DWORD board = current_board(l);
   if (AcbStatus status = echoed_load(l, [&](DWORD keep) { return load(board, file.c_str(), id, keep); }))
     return status;
@@ -46,10 +47,11 @@ AcbStatus load_data(Loader& l, Arguments& args, DataLoad load) {
 AcbStatus do_loados(Loader& l, Arguments&) {
   PrimitiveEntry os;
   if (AcbStatus status = database(l).primitive(kOsFamily, l.engine_id, &os)) return status;
+  std::string file;
+  if (AcbStatus status = file_of_line(l, os.file, &file)) return status;
   const DWORD board = current_board(l);
   if (AcbStatus status = AcbResetACBOS(board)) return status;
   current(l).state = kHalted;
-  const std::string file = full_name(l, os.file);
   const AcbStatus loaded = echoed_load(l, [&](DWORD keep) { return AcbLoadACBOS(board, file.c_str(), keep); });
   if (loaded) return said_if_unopened(loaded, file);
   current(l).state = kOsLoaded;
@@ -63,7 +65,8 @@ AcbStatus do_loadtask(Loader& l, Arguments& args) {
   args.word(option);
   say("\n\tId is: %lx\n", static_cast<unsigned long>(id));
   const LogLevel level = log_level_of(option);
-  std::string file = full_name(l, name);
+  std::string file;
+  if (AcbStatus status = file_of_line(l, name, &file)) return status;
   if (AcbStatus status = prepare_logging(l, level, file)) return status;
   if (level != LogLevel::kNone) say("\n Load log driver for application \n");
   const DWORD board = current_board(l);

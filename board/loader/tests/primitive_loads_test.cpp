@@ -3,6 +3,8 @@
 // primitive answers and the log driver.
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,29 @@ TEST_F(LoadKeywordsTest, LoadFailures) {
       {"ACTIVE 3\n", 0x70001008},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.script), c.status) << c.script;
+}
+
+// A line's file must lie inside the machine root: a name that climbs out
+// of it, a host path and a link that points out each fail as a file that
+// does not open, and nothing is loaded from them.
+TEST_F(LoadKeywordsTest, FilesOutsideTheMachineRootAreNotLoaded) {
+  open();
+  ASSERT_EQ(run(kBringUp), 0u);
+  const fs::path outside = fs::path(std::getenv("ZIVRA_ROOT")).parent_path() /
+                           ("outside-" + fs::path(std::getenv("ZIVRA_ROOT")).filename().string() + ".dat");
+  {
+    std::ofstream(outside) << std::string(300, 'x');
+  }
+  std::string climb;
+  for (int i = 0; i < 10; ++i) climb += "..\\";  // to the host's "/" from the folder the tests run in
+  fs::create_symlink(outside, host_path("ACB/BIN/LINKED.DAT"));
+  const std::string names[] = {climb + outside.relative_path().string(), outside.string(), "LINKED.DAT"};
+  for (const std::string& name : names) {
+    EXPECT_EQ(run("LOADFILE 73 " + name + "\n"), 0x40001010u) << name;
+    EXPECT_FALSE(holds(0x73)) << name;
+  }
+  EXPECT_EQ(run("LOADFILE 73 TABLE.DAT\n"), 0u);  // a file of the root loads
+  fs::remove(outside);
 }
 
 TEST_F(LoadKeywordsTest, TheOsMustBeInTheDatabaseAndItsFileMustOpen) {

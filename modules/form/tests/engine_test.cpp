@@ -337,6 +337,48 @@ TEST_F(FormEngine, EachPageRanksItsOwnFormFirst) {
   }
 }
 
+// Forms that cannot be told from other pages (an all-black page, a dot, a
+// one-line rule, speckle) beside three real forms: each filled form is
+// recognised as itself, above every other form, and the featureless form
+// never scores above 0.
+TEST_F(FormEngine, AFeaturelessFormNeverOutscoresARealOne) {
+  const Page a = ledger({60, 120, 200, 260, 400, 520, 700});
+  const Page b = ledger({80, 150, 230, 330, 450, 600});
+  const Page c = ledger({40, 100, 140, 180, 220, 260, 300, 340, 380});
+  Page speckle(600, 800);
+  uint32_t seed = 12345;
+  for (int i = 0; i < 4000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    speckle.fill({long(seed >> 8) % 600, long(seed >> 4) % 800, 1, 1});
+  }
+  const struct {
+    const char* what;
+    Page page;
+    bool nothing;  // too few marks to place it: it scores 0
+  } featureless[] = {
+      {"all black", Page(600, 800, {{0, 0, 600, 800}}), true},
+      {"a dot", Page(600, 800, {{98, 30, 4, 4}}), true},
+      {"a one-line rule", Page(600, 800, {{0, 40, 600, 1}}), true},
+      {"speckle", speckle, false},
+  };
+  for (const auto& f : featureless) {
+    Forms forms{f.page, a, b, c};
+    const Page* pages[] = {&a, &b, &c};
+    for (DWORD i = 0; i < 3; ++i) {
+      // The form filled in: writing between its rules, moved as a scan is.
+      Page filled = pages[i]->moved(3, 8);
+      for (long y = 20; y < 760; y += 37) filled.fill({40 + (y % 90), y, 120, 2});
+      ASSERT_EQ(forms.match(filled), 0) << f.what;
+      EXPECT_EQ(forms.self->uResultIndeces[0], i + 1) << f.what << ", page " << i;
+      if (f.nothing) EXPECT_EQ(forms.confidence(0), 0u) << f.what << ", page " << i;
+      for (DWORD other = 0; other <= 3; ++other) {
+        if (other == i + 1) continue;
+        EXPECT_GT(forms.confidence(i + 1), forms.confidence(other)) << f.what << ", page " << i;
+      }
+    }
+  }
+}
+
 // The page's lines scaled by a factor about line 0.
 Page ledger_scaled(std::initializer_list<long> rows, double factor) {
   Page p(600, 900);

@@ -104,7 +104,8 @@ bool rewrite_locked(const std::string& native, const Edit& edit) {
 
   std::string text;
   int mode = -1;
-  Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without blocking: a FIFO in the file's place would wait for a writer.
+  Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (in.ok()) {
     if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || !profile::read_to_end(in.get(), text)) return false;
     // A read-only file stays as it is, as on Windows (where the read-only

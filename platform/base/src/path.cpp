@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
@@ -300,6 +301,38 @@ std::string native_path(const char* path) {
   const std::string drive = drive_folder_of(base);
   if (drive.empty()) return resolve_from(base, p);
   return resolve_from(drive, base.substr(drive.size()) + '/' + std::string(p), drive.size());
+}
+
+namespace {
+
+// The real path of the longest existing head of `native`, with the rest
+// appended as given (names that do not exist yet hold no links).
+std::string real_head(const std::string& native) {
+  std::string head = native;
+  std::string tail;
+  char resolved[PATH_MAX];
+  while (!head.empty()) {
+    if (::realpath(head.c_str(), resolved) != nullptr) return std::string(resolved) + tail;
+    const size_t slash = head.rfind('/');
+    if (slash == std::string::npos) return {};
+    tail = head.substr(slash) + tail;
+    head.resize(slash);
+  }
+  return tail;
+}
+
+}  // namespace
+
+std::string native_path_inside_root(const char* path) {
+  if (path == nullptr || *path == '\0') return {};
+  const std::string native = native_path(path);
+  std::string top = real_head(root());
+  const std::string real = real_head(native);
+  if (top.empty() || real.empty()) return {};
+  if (top.back() != '/') top += '/';
+  // A remaining ".." of a native name is the file system's.
+  if (real.find("/../") != std::string::npos || real.ends_with("/..")) return {};
+  return real.starts_with(top) ? native : std::string();
 }
 
 bool has_directory(const char* path) {

@@ -215,7 +215,8 @@ bool settled(int64_t mtime_ns) {
 // Reads the file behind a native path; reuses the previous document when the
 // bytes are unchanged.
 std::shared_ptr<const Snapshot> read_snapshot(std::string root, std::string native, const Snapshot* previous) {
-  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO in the file's place would wait for a writer.
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat st;
   std::string text;

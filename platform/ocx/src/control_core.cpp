@@ -115,7 +115,12 @@ STDMETHODIMP_(ULONG) COleControl::AddRef() { return ++refs_; }
 
 STDMETHODIMP_(ULONG) COleControl::Release() {
   const ULONG left = --refs_;
-  if (left == 0) delete this;
+  // A reference taken and let go while the control is being destroyed (an
+  // event fired by its clean-up) does not destroy it a second time.
+  if (left == 0 && !destroying_) {
+    destroying_ = TRUE;
+    delete this;
+  }
   return left;
 }
 

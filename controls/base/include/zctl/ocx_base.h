@@ -209,6 +209,28 @@ class CZivraOcx : public COleControl {
   // The library's instance handle (recorded by every constructor).
   static HINSTANCE LibraryInstance();
 
+  // --- Events -----------------------------------------------------------------
+  // Held across the firing of an event and the steps of the control around
+  // it: the control, and every control taken through Hold, stay alive until
+  // the guard ends, whatever the host's handler does meanwhile (remove a
+  // control, load the form again). A companion is taken afresh through its
+  // number after each firing, so one that was removed or unbound meanwhile
+  // answers null and gets no more calls.
+  class EventGuard {
+   public:
+    explicit EventGuard(CZivraOcx& control);
+    ~EventGuard();
+    EventGuard(const EventGuard&) = delete;
+    EventGuard& operator=(const EventGuard&) = delete;
+    // The live control `number` names now, held until the guard ends; null
+    // for 0 or a number that names no live control.
+    IUnknown* Hold(DWORD number);
+
+   private:
+    CZivraOcx& control_;
+    std::vector<IUnknown*> held_;
+  };
+
   // --- Members ------------------------------------------------------------------
   UINT m_nBitmapId = 0;        // the bitmap OnDraw paints
   DWORD m_pScanControl = 0;    // the number of the scan control bound to (no reference)

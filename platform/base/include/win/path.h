@@ -29,6 +29,14 @@ WINBASEAPI std::string root();
 // The native path for a Windows or native path (see above).
 WINBASEAPI std::string native_path(const char* path);
 
+// The native path for a Windows or native path, as native_path gives it,
+// when what it names lies inside the root folder once every symbolic link
+// of its existing part is followed; "" for a path that leads outside (a
+// native path elsewhere, a relative name from a folder outside the root,
+// a link that points out). The one check for names that come from scripts
+// and configuration files, which must not reach the host's own files.
+WINBASEAPI std::string native_path_inside_root(const char* path);
+
 // True when a Windows path names a folder: it has a drive, a separator, or
 // is rooted. A bare file name ("Zivra200.ini") has none.
 WINBASEAPI bool has_directory(const char* path);

@@ -313,6 +313,7 @@ class ZWINAPI_EXPORT COleControl : public IDispatch,
   void ReleaseSite();
 
   std::atomic<ULONG> refs_{1};
+  BOOL destroying_ = FALSE;
   DWORD token_ = 0;
   HINSTANCE instance_ = 0;
   COleControlModule* module_ = nullptr;
