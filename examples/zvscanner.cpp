@@ -2,19 +2,25 @@
 // scanner, and shows what they are and what the scanner can do.
 //
 //   zvscanner [--load SCRIPT] [SOURCE]
+//   zvscanner --firmware FOLDER
 //
 // SOURCE is a source of "Zivra200.ini" [Sources32_200]; without it the
 // session's default source ([Defaults] DefaultSource32). With --load the
 // board command script SCRIPT (a file of this machine) is run through the
 // board loader first, as a board that is switched on needs. The board and
-// the scanner are closed again before the program ends.
+// the scanner are closed again before the program ends. With --firmware it
+// shows instead what the simulated scanner keeps in FOLDER (its slot's
+// ScannerFirmware key): each store's model, version and state, and the
+// records of the last settings file it accepted.
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 
 #include "board_load.h"
+#include "firmware/store_folder.h"
 #include "zcl310.h"
 #include "zrq310.h"
 
@@ -135,9 +141,42 @@ int run(HANDLE s, const char* script, const char* source) {
   return status == ZERR_OK && closed == ZERR_OK ? 0 : 1;
 }
 
+// What the simulated scanner keeps in its folder.
+int show_firmware(const char* folder) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) {
+    std::printf("firmware: \"%s\" is no folder of the scanner's stores\n", folder);
+    return 1;
+  }
+  std::printf("scanner stores in %s:\n", folder);
+  for (size_t i = 0; i < firmware::kStoreCount; ++i) {
+    const auto kept = firmware::read_folder_store(folder, static_cast<firmware::Store>(i));
+    const char* state = kept.marked_invalid ? "not whole: the boot loader runs" : "whole";
+    if (kept.has_image) {
+      std::printf("  %-8s model %s, version %s, %u payload bytes, %s\n", firmware::kStoreNames[i],
+                  kept.info.model.c_str(), kept.info.version.c_str(), kept.info.payload_length, state);
+    } else {
+      std::printf("  %-8s factory state, %s\n", firmware::kStoreNames[i], state);
+    }
+  }
+  std::vector<uint8_t> file;
+  std::vector<firmware::SettingsRecord> records;
+  if (!firmware::read_folder_settings(folder, &file, &records)) {
+    std::printf("  settings: none accepted\n");
+    return 0;
+  }
+  std::printf("  settings: %zu records in %zu bytes\n", records.size(), file.size());
+  for (const firmware::SettingsRecord& r : records) {
+    std::printf("    section %u key %u width %u value 0x%llX\n", r.section, r.key, r.width,
+                static_cast<unsigned long long>(r.value));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--firmware") == 0) return show_firmware(argv[2]);
   const char* script = nullptr;
   int next = 1;
   if (argc > 2 && std::strcmp(argv[1], "--load") == 0) {
@@ -145,7 +184,7 @@ int main(int argc, char** argv) {
     next = 3;
   }
   if (argc - next > 1 || (next < argc && argv[next][0] == '-')) {
-    std::fprintf(stderr, "usage: zvscanner [--load SCRIPT] [SOURCE]\n");
+    std::fprintf(stderr, "usage: zvscanner [--load SCRIPT] [SOURCE]\n       zvscanner --firmware FOLDER\n");
     return 2;
   }
   HANDLE session = 0;

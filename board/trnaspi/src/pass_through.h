@@ -5,10 +5,23 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "scsi_request.h"
 
 namespace trnaspi {
+
+// The host's record of one command.
+struct WorkRecord {
+  uint8_t cdbLength = 0;
+  uint8_t cdb[TRNASPI_MOST_CDB] = {};
+  uint16_t direction = 0;  // 0 none, 1 to the device, 2 to the host
+  uint16_t senseLength = 0;
+  uint8_t sense[TRNASPI_SENSE_ROOM] = {};
+  uint16_t dataLength = 0;
+  std::vector<uint8_t> data;  // the larger of the data length and 2048 bytes
+};
+inline constexpr uint16_t kNoData = 0, kToDevice = 1, kToHost = 2;
 
 struct PassThrough {
   std::mutex mutex;      // one caller at a time

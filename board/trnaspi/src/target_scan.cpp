@@ -1,25 +1,9 @@
-// The host adapter inquiry and the search for the target on ids 0 to 7.
+// The pass-through's state and its search for the target, through the
+// shared board SCSI routines.
 
 #include "pass_through.h"
 
 namespace trnaspi {
-namespace {
-
-constexpr uint8_t kInquiry = 0x12, kInquiryBytes = 36, kMostTargetId = 7;
-
-// A standard INQUIRY with 36 bytes of data to the host.
-WorkRecord inquiry_record() {
-  WorkRecord work;
-  work.cdbLength = 6;
-  work.cdb[0] = kInquiry;
-  work.cdb[4] = kInquiryBytes;
-  work.direction = kToHost;
-  work.dataLength = kInquiryBytes;
-  work.data.assign(2048, 0);
-  return work;
-}
-
-}  // namespace
 
 PassThrough& pass_through() {
   static PassThrough state;
@@ -27,19 +11,12 @@ PassThrough& pass_through() {
 }
 
 LONG find_target(DWORD board) {
-  AcbScsiRequest adapter{};
-  adapter.kind = kKindAdapterInquiry;
-  WorkRecord none;
-  if (run_request(board, adapter, &none) != 0) return TRNASPI_ERR_NO_ADAPTER;
-  for (uint8_t id = 0; id <= kMostTargetId; ++id) {
-    WorkRecord work = inquiry_record();
-    if (carry(board, &work, id) == 0) {
-      pass_through().target = id;
-      pass_through().scan_due = false;
-      return 0;
-    }
-  }
-  return TRNASPI_ERR_NO_TARGET;
+  uint8_t id = 0;
+  const LONG status = find_target(board, kPassThroughParameterBytes, &id);
+  if (status != 0) return status;
+  pass_through().target = id;
+  pass_through().scan_due = false;
+  return 0;
 }
 
 }  // namespace trnaspi

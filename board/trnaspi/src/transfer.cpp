@@ -42,7 +42,8 @@ AcbStatus transfer(DWORD board, WorkRecord* work, const uint8_t* cdb, uint8_t ta
   request.cdbLength = work->cdbLength;
   std::memcpy(request.cdbAndSense, cdb, work->cdbLength);
   request.transferKind = kind;
-  AcbStatus status = run_request(board, request, work);
+  AcbStatus status =
+      run_request(board, request, SenseArea{work->sense, work->senseLength}, kPassThroughParameterBytes);
   if (status == 0 && work->direction == kToHost && length != 0) {
     status = AcbReadNByte(board, buffers.board_address, buffers.bounce, length);
     if (status == 0) std::memcpy(work->data.data() + offset, buffers.bounce, length);

@@ -2,6 +2,8 @@
 
 #include "acbboard/scanner.h"
 
+#include "acbboard/scanner_firmware.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -304,6 +306,7 @@ std::optional<OsAnswer> ScannerStandIn::serve(const OsCommand& command) {
     if (busy_ > 0) --busy_;
     return status(kScannerBusy);
   }
+  if (firmware_ && !firmware_->valid()) return status(kScannerNotReady);
   switch (command.code) {
     case kCmdScannerStatus: {
       OsAnswer answer;
@@ -472,6 +475,10 @@ void ScannerStandIn::set_paper_out(bool on) {
 void ScannerStandIn::set_jam(bool on) {
   std::lock_guard<std::mutex> lock(mutex_);
   jam_ = on;
+}
+void ScannerStandIn::follow_firmware(std::shared_ptr<ScannerFirmware> firmware) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  firmware_ = std::move(firmware);
 }
 void ScannerStandIn::set_needs_reopen(bool on) {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -21,6 +21,11 @@
 //                                the firmware of the model it names
 //   ScsiTarget, ScsiInquiry,     a SCSI target behind the SCSI primitive
 //   ScsiData                     (scsi_target.h)
+//   ScannerFirmware, ScannerMakerCode, ScannerModelCode, ScannerModelText,
+//   ScannerFirmwareVersion, ScannerPowerLoss, ScannerLoaderReject
+//                                the scanner's firmware and loader behind
+//                                that target (scanner_firmware.h), which
+//                                the scanner follows
 //   WorkReport                   a file (a native path): the OS meters its
 //                                own work from its making (StandInOs::
 //                                meter_work) and, as the process ends,
@@ -39,6 +44,7 @@
 #include "acbboard/page_stack.h"
 #include "acbboard/primitives.h"
 #include "acbboard/scanner.h"
+#include "acbboard/scanner_firmware.h"
 #include "acbboard/scsi_target.h"
 #include "acbboard/tasks.h"
 #include "board_bytes.h"
@@ -159,20 +165,25 @@ std::shared_ptr<PrimitiveStandIn> serve_primitives(StandInOs& os, std::vector<Pr
 }
 
 // The SCSI target the keys name, served while the SCSI primitive is open
-// (at once when the OS serves no primitives).
-void serve_scsi_target(Board& board, StandInOs& os, const std::map<std::string, std::string>& keys,
-                       std::shared_ptr<PrimitiveStandIn> primitives) {
-  if (key(keys, "ScsiTarget").empty()) return;
+// (at once when the OS serves no primitives), with the scanner's firmware
+// behind it, which is returned (null without a target).
+std::shared_ptr<ScannerFirmware> serve_scsi_target(Board& board, StandInOs& os,
+                                                   const std::map<std::string, std::string>& keys,
+                                                   std::shared_ptr<PrimitiveStandIn> primitives) {
+  if (key(keys, "ScsiTarget").empty()) return nullptr;
   const std::optional<ScsiTargetProfile> profile = scsi_target_from(keys);
   if (!profile) {
     std::fprintf(stderr, "simulated board: ScsiTarget \"%s\" is no id from 0 to 7; the board has no SCSI target\n",
                  key(keys, "ScsiTarget").c_str());
-    return;
+    return nullptr;
   }
   std::function<bool()> open;
   if (primitives) open = [primitives] { return primitives->is_open(kScsiPrimitive); };
   auto target = std::make_shared<ScsiTargetStandIn>(*profile);
   target->attach(board, os, std::move(open), target);
+  auto firmware = std::make_shared<ScannerFirmware>(scanner_firmware_from(keys));
+  target->set_firmware(firmware);
+  return firmware;
 }
 
 }  // namespace
@@ -207,7 +218,7 @@ std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std
         served = serve_primitives(*os, standard_primitives());
         load_firmware_on_open(*served, *os, database, profile.loader_make);
       }
-      serve_scsi_target(board, *os, keys, served);
+      if (auto firmware = serve_scsi_target(board, *os, keys, served)) os->scanner().follow_firmware(firmware);
       // Reading the database and looking at the feeder's files is the
       // stand-in's work too.
       os->add_work_time(thread_cpu_ns() - start);

@@ -157,6 +157,9 @@ uint8_t ScsiTargetStandIn::check_condition(uint8_t key, uint8_t code, std::vecto
 // the target as the command and the direction say.
 uint8_t ScsiTargetStandIn::run_locked(const std::vector<uint8_t>& cdb, uint8_t direction, uint32_t length,
                                       uint32_t address, std::vector<uint8_t>* sense) {
+  if (firmware_) {
+    if (std::optional<uint8_t> status = run_firmware_locked(cdb, direction, length, address, sense)) return *status;
+  }
   const bool to_host = direction == kToHost, to_device = direction == kToDevice;
   auto deliver = [&](const std::vector<uint8_t>& bytes, size_t most) {
     const size_t n = std::min<size_t>({bytes.size(), most, length});

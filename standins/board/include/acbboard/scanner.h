@@ -46,6 +46,7 @@ inline constexpr uint32_t kScannerStale = 0x2103;           // status & 0xF000 =
 inline constexpr uint32_t kScannerNoAttribute = 0x30031003; // an item or class it does not have
 inline constexpr uint32_t kScannerNotOpen = 0x30031004;     // a handle it did not give out
 inline constexpr uint32_t kNoScanner = 0x30031024;          // nothing on the board's scanner cable
+inline constexpr uint32_t kScannerNotReady = 0x30031023;    // the scanner runs its boot loader
 
 inline constexpr size_t kScannerBlockBytes = 136;
 inline constexpr size_t kScannerStatusBytes = 96;
@@ -139,6 +140,7 @@ bool make_of_model(const std::string& file, uint16_t model, uint16_t preferred, 
 std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std::string>& keys);
 
 class ScannerStandIn;
+class ScannerFirmware;
 // The scanner behind the OS of a slot (slot_os), null when it has none.
 ScannerStandIn* slot_scanner(StandInOs& os);
 
@@ -175,6 +177,9 @@ class ScannerStandIn {
   // The connection is stale until the scanner is reset (151) or its
   // handles are closed and opened again.
   void set_needs_reopen(bool on);
+  // While that firmware is not whole (scanner_firmware.h) every scanner
+  // command answers "not ready" (0x30031023) and does nothing.
+  void follow_firmware(std::shared_ptr<ScannerFirmware> firmware);
 
   // The items as the scanner keeps them; tests may change them.
   ScannerItem item(uint16_t number);
@@ -223,6 +228,7 @@ class ScannerStandIn {
   uint16_t firmware_model_ = 0;
   uint32_t open_handles_ = 0;  // bit 1 master, bit 2 back side
   int commits_ = 0;
+  std::shared_ptr<ScannerFirmware> firmware_;
 };
 
 }  // namespace acbboard

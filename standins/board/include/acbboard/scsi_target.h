@@ -18,6 +18,12 @@
 // WRITE BUFFER and READ BUFFER (one buffer it keeps); any other command is
 // recorded and answered good. A data buffer that is not board memory handed
 // out to the host fails the command with 0x30001002.
+//
+// With the scanner's firmware set (set_firmware), WRITE(10) 0x2A,0,0x80 and
+// READ(10) 0x28,0,0x70 carry its loader's packets and replies; TEST UNIT
+// READY answers a check condition (not ready, 0x04) while the firmware is
+// not whole, and the first command after a power loss (but INQUIRY) a check
+// condition (unit attention, 0x29).
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +46,8 @@ inline constexpr size_t kScsiRequestBytes = 100;
 inline constexpr uint8_t kScsiGood = 0;
 inline constexpr uint8_t kScsiCheckCondition = 2;
 inline constexpr uint8_t kScsiBusy = 8;
+
+class ScannerFirmware;
 
 struct ScsiTargetProfile {
   uint8_t id = 0;
@@ -79,6 +87,9 @@ class ScsiTargetStandIn {
   // the CDB in the request, and to REQUEST SENSE).
   void fail_next(uint8_t status, int times, std::vector<uint8_t> sense = {});
 
+  // The scanner's firmware and loader behind the target (scanner_firmware.h).
+  void set_firmware(std::shared_ptr<ScannerFirmware> firmware);
+
   std::vector<ScsiRequestSeen> requests();
   std::vector<uint8_t> buffer();  // what WRITE BUFFER left
   size_t data_position();         // bytes of data READ(10) delivered
@@ -87,6 +98,8 @@ class ScsiTargetStandIn {
   std::optional<OsAnswer> serve(const OsCommand& command);
   uint8_t run_locked(const std::vector<uint8_t>& cdb, uint8_t direction, uint32_t length, uint32_t address,
                      std::vector<uint8_t>* sense);
+  std::optional<uint8_t> run_firmware_locked(const std::vector<uint8_t>& cdb, uint8_t direction, uint32_t length,
+                                             uint32_t address, std::vector<uint8_t>* sense);
   std::vector<uint8_t> inquiry() const;
   std::vector<uint8_t> next_data(uint32_t bytes);
   uint8_t check_condition(uint8_t key, uint8_t code, std::vector<uint8_t>* sense);
@@ -104,6 +117,7 @@ class ScsiTargetStandIn {
   uint8_t fault_status_ = 0;
   int fault_times_ = 0;
   std::vector<uint8_t> fault_sense_;
+  std::shared_ptr<ScannerFirmware> firmware_;
 };
 
 // The target a bus slot's keys name: ScsiTarget (its id, 0 to 7),

@@ -1,7 +1,11 @@
 #pragma once
-// The board side of a SCSI command: the 100-byte request that board
-// command 564 of the SCSI primitive takes, board memory for it and for the
-// data, and the run of one request with its busy retries.
+// The board SCSI request routines, one source for the SCSI pass-through
+// (TrnAspi.Dll) and the ISIS driver, which both carry them (the static
+// library trnaspi_scsi): the 100-byte request that board command 564 of the
+// SCSI primitive takes, board memory for it and for the data, the run of
+// one request with its busy retries, and the search for the target. The one
+// difference between the two carriers is the parameter count the command
+// block of 564 declares: 16 bytes in TrnAspi, 14 in the driver.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +13,7 @@
 
 #include "acb/acbwin32.h"
 #include "acb/trnaspi.h"
+#include "win/types.h"
 
 namespace trnaspi {
 
@@ -53,25 +58,33 @@ static_assert(sizeof(AcbScsiRequest) == 100 && offsetof(AcbScsiRequest, dataLeng
               offsetof(AcbScsiRequest, scsiStatus) == 30 && offsetof(AcbScsiRequest, cdbAndSense) == 70 &&
               offsetof(AcbScsiRequest, transferKind) == 96);
 
-// The host's record of one command.
-struct WorkRecord {
-  uint8_t cdbLength = 0;
-  uint8_t cdb[TRNASPI_MOST_CDB] = {};
-  uint16_t direction = 0;  // 0 none, 1 to the device, 2 to the host
-  uint16_t senseLength = 0;
-  uint8_t sense[TRNASPI_SENSE_ROOM] = {};
-  uint16_t dataLength = 0;
-  std::vector<uint8_t> data;  // the larger of the data length and 2048 bytes
+// Where a check condition's sense goes: at most `wanted` bytes, never more
+// than the 18 the target brings back.
+struct SenseArea {
+  uint8_t* bytes = nullptr;
+  size_t wanted = 0;
 };
-inline constexpr uint16_t kNoData = 0, kToDevice = 1, kToHost = 2;
+
+// The parameter bytes command 564's block declares, by carrier.
+inline constexpr WORD kPassThroughParameterBytes = 16;
+inline constexpr WORD kDriverParameterBytes = 14;
 
 // Board memory through the board OS (command 4, released with 2).
 AcbStatus allocate(DWORD board, DWORD bytes, DWORD* address);
 AcbStatus release(DWORD board, DWORD address);
 
-// Runs a request with command 564, retrying a busy target; a check
-// condition's sense goes into the work record. The status of the run, with
-// a target still busy as 0x30031023 and no target as 0x30031024.
-AcbStatus run_request(DWORD board, const AcbScsiRequest& request, WorkRecord* work);
+// Runs a request with command 564 (its block declaring `parameter_bytes`),
+// retrying a busy target after 5 ms up to 40 more times with the request as
+// it was; a check condition's sense goes into `sense`. The status of the run:
+// 0x300A1009 after a check condition, 0x30031005 for a reservation conflict
+// or a full queue, 0x3003100A for a terminated command, a target still busy
+// as 0x30031023 and no target as 0x30031024.
+AcbStatus run_request(DWORD board, const AcbScsiRequest& request, SenseArea sense, WORD parameter_bytes);
+
+// The host adapter inquiry, then a 36-byte INQUIRY to ids 0 to 7 (host
+// adapter 0, logical unit 0) until one answers: 0 and its id in `target`;
+// -32494 when the adapter does not answer, -198 when no target does
+// (`target` then untouched).
+LONG find_target(DWORD board, WORD parameter_bytes, uint8_t* target);
 
 }  // namespace trnaspi

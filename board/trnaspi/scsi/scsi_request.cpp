@@ -14,7 +14,6 @@ namespace {
 
 constexpr WORD kCmdAllocate = 4, kCmdRelease = 2, kCmdScsiRequest = 564;
 constexpr DWORD kMemorySeconds = 1, kRequestSeconds = 100;
-constexpr WORD kRequestParameterBytes = 16;
 constexpr int kBusyRetries = 40;
 constexpr DWORD kBusyWaitMs = 5;
 
@@ -34,12 +33,12 @@ const char* format_of(uint8_t kind) {
 }
 
 // What the target's SCSI status means for the transfer.
-AcbStatus judge(const AcbScsiRequest& answer, WorkRecord* work) {
+AcbStatus judge(const AcbScsiRequest& answer, SenseArea sense) {
   switch (answer.scsiStatus) {
     case kScsiCheckCondition: {
       const size_t at = std::min<size_t>(answer.cdbLength, sizeof answer.cdbAndSense);
-      const size_t n = std::min({kTargetSense, size_t{work->senseLength}, sizeof answer.cdbAndSense - at});
-      std::memcpy(work->sense, answer.cdbAndSense + at, n);
+      const size_t n = std::min({kTargetSense, sense.wanted, sizeof answer.cdbAndSense - at});
+      if (sense.bytes != nullptr) std::memcpy(sense.bytes, answer.cdbAndSense + at, n);
       return kCheckCondition;
     }
     case kScsiBusy: return kTargetBusy;
@@ -51,16 +50,16 @@ AcbStatus judge(const AcbScsiRequest& answer, WorkRecord* work) {
 }
 
 // One try: the request to the board, command 564, the answer back.
-AcbStatus try_once(DWORD board, DWORD address, AcbScsiRequest request, WorkRecord* work) {
+AcbStatus try_once(DWORD board, DWORD address, AcbScsiRequest request, SenseArea sense, WORD parameter_bytes) {
   auto* bytes = reinterpret_cast<BYTE*>(&request);
   if (const char* format = format_of(request.kind)) AcbSwap(bytes, format);
   if (AcbStatus status = AcbWriteNByte(board, bytes, address, sizeof request)) return status;
-  acbloader::BoardCommand command(kCmdScsiRequest, kRequestParameterBytes, kRequestSeconds);
+  acbloader::BoardCommand command(kCmdScsiRequest, parameter_bytes, kRequestSeconds);
   command.put(0, address);
   if (AcbStatus status = command.execute(board)) return status;
   if (AcbStatus status = AcbReadNByte(board, address, bytes, sizeof request)) return status;
   AcbSwap(bytes, kExecuteFormat);
-  return judge(request, work);
+  return judge(request, sense);
 }
 
 }  // namespace
@@ -77,13 +76,13 @@ AcbStatus release(DWORD board, DWORD address) {
   return acbloader::send(board, kCmdRelease, {address}, kMemorySeconds);
 }
 
-AcbStatus run_request(DWORD board, const AcbScsiRequest& request, WorkRecord* work) {
+AcbStatus run_request(DWORD board, const AcbScsiRequest& request, SenseArea sense, WORD parameter_bytes) {
   DWORD address = 0;
   if (AcbStatus status = allocate(board, sizeof request, &address)) return status;
-  AcbStatus status = try_once(board, address, request, work);
+  AcbStatus status = try_once(board, address, request, sense, parameter_bytes);
   for (int retry = 0; status == kTargetBusy && retry < kBusyRetries; ++retry) {
     Sleep(kBusyWaitMs);
-    status = try_once(board, address, request, work);
+    status = try_once(board, address, request, sense, parameter_bytes);
   }
   release(board, address);
   if (status == kTargetBusy) return kScannerNotReady;
