@@ -9,6 +9,7 @@
 #include "instance.h"
 #include "param_messages.h"
 #include "results.h"
+#include "scsi_pass_through.h"
 #include "string_table.h"
 #include "zcl/files.h"
 
@@ -189,6 +190,11 @@ Outcome on_send_params(Call& c) {
   return code(0);
 }
 
+Outcome on_user0(Call& c) {
+  auto open = [&c](DWORD* board) { return c.driver->OpenBoard(board); };
+  return code(scsi_pass_through(reinterpret_cast<BYTE*>(c.value), open));
+}
+
 Outcome answer_zero(Call&) { return code(0); }
 
 constexpr BYTE kDriverSession = kDriver | kSession;
@@ -244,6 +250,7 @@ constexpr Handler kHandlers[] = {
     {SCAN_DRV_STACK, kSession, on_stack},
     {SCAN_DRV_SCANAHEADCLEAR, kDriverSession, on_scan_ahead_clear},
     {SCAN_DRV_SENDPARAMS, kDriver, on_send_params},
+    {SCAN_DRV_USER0, kDriver, on_user0},
 };
 
 }  // namespace
