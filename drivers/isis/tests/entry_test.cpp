@@ -228,3 +228,25 @@ TEST_F(EntryTest, AFailedSessionOpenIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// SCAN_DRV_ABOUT and SCAN_DRV_SET_MORE choose the module's dialog 4 or 2
+// (setting 0x800A) and have the module show it (message 0x100A).
+TEST_F(EntryTest, AboutAndMoreAreTheModulesOwnDialogs) {
+  isishost::DriverInstance& d = opened();
+  struct Case {
+    DWORD message;
+    const char* chosen;
+  } cases[] = {{SCAN_DRV_ABOUT, "set 800a 0 4 "}, {SCAN_DRV_SET_MORE, "set 800a 0 2 "}};
+  for (const Case& c : cases) {
+    EntryTest::clear_log();
+    EXPECT_EQ(d.send(c.message), 0) << c.message;
+    const auto set = EntryTest::log_of("set 800a");
+    ASSERT_EQ(set.size(), 1u) << c.message;
+    EXPECT_EQ(set[0].rfind(c.chosen, 0), 0u) << set[0];
+    EXPECT_EQ(EntryTest::log_of("dialog").size(), 1u) << c.message;
+  }
+}
+
+}  // namespace
