@@ -8,7 +8,10 @@
 #include "entry_point.h"
 #include "instance.h"
 #include "param_messages.h"
+#include "module_dialog.h"
+#include "notice.h"
 #include "results.h"
+#include "scsi_pass_through.h"
 #include "string_table.h"
 #include "zcl/files.h"
 
@@ -189,6 +192,21 @@ Outcome on_send_params(Call& c) {
   return code(0);
 }
 
+Outcome on_user0(Call& c) {
+  auto open = [&c](DWORD* board) { return c.driver->OpenBoard(board); };
+  return code(scsi_pass_through(reinterpret_cast<BYTE*>(c.value), open));
+}
+
+HWND parent_of(const Call& c) { return static_cast<HWND>(c.value); }
+
+Outcome on_about(Call& c) { return code(isis_code(show_module_dialog(kModuleAboutDialog, parent_of(c)))); }
+
+Outcome on_set_more(Call& c) {
+  const ZERR status = show_module_dialog(kModuleMoreDialog, parent_of(c));
+  if (status != ZERR_OK && status != -52) show_notice(parent_of(c), status);
+  return code(isis_code(status));
+}
+
 Outcome answer_zero(Call&) { return code(0); }
 
 constexpr BYTE kDriverSession = kDriver | kSession;
@@ -244,6 +262,9 @@ constexpr Handler kHandlers[] = {
     {SCAN_DRV_STACK, kSession, on_stack},
     {SCAN_DRV_SCANAHEADCLEAR, kDriverSession, on_scan_ahead_clear},
     {SCAN_DRV_SENDPARAMS, kDriver, on_send_params},
+    {SCAN_DRV_USER0, kDriver, on_user0},
+    {SCAN_DRV_ABOUT, kDriver, on_about},
+    {SCAN_DRV_SET_MORE, kAny, on_set_more},
 };
 
 }  // namespace

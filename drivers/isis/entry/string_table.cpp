@@ -22,6 +22,13 @@ constexpr ZwinStringEntry kStrings[] = {
     {4502, "ZvrScan:Tag not found."},
     {4522, "ZvrScan:End of zone."},
     {4526, "ZvrScan:User canceled operation."},
+    // The dialogs: the settings dialog's version text, the notice's caption
+    // (80 characters) and the mode names.
+    {128, "Clearvane Scanner driver version 1.0"},
+    {129, "Clearvane Scanner                                                               "},
+    {201, "Black/White"},
+    {202, "Grayscale"},
+    {204, "24 bit color"},
 #include "paper_names.inc"
 // The common library's status texts, at 65536 plus the status.
 #include "status_texts.inc"
@@ -35,7 +42,7 @@ constexpr bool ids_unique() {
   }
   return true;
 }
-static_assert(std::size(kStrings) == 9 + 26 + 436, "driver texts, paper names, status texts");
+static_assert(std::size(kStrings) == 9 + 5 + 26 + 436, "driver texts, dialog texts, paper names, status texts");
 static_assert(ids_unique(), "one string a id");
 
 ZWIN_RESOURCES(nullptr, kStrings);

@@ -2,6 +2,9 @@
 // encoding, error texts, the diagnostic registry values, the exception
 // notice and messages out of order.
 
+#include <cstring>
+#include <vector>
+
 #include "entry_fixture.h"
 
 namespace {
@@ -225,6 +228,50 @@ TEST_F(EntryTest, AFailedSessionOpenIsKept) {
   EXPECT_EQ(registry_text("Last ZERR"), "-41 (0xffffffd7)");
   // The module was destroyed again.
   EXPECT_EQ(log_of("destroy").size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// SCAN_DRV_ABOUT and SCAN_DRV_SET_MORE choose the module's dialog 4 or 2
+// (setting 0x800A) and have the module show it (message 0x100A).
+TEST_F(EntryTest, AboutAndMoreAreTheModulesOwnDialogs) {
+  isishost::DriverInstance& d = opened();
+  struct Case {
+    DWORD message;
+    const char* chosen;
+  } cases[] = {{SCAN_DRV_ABOUT, "set 800a 0 4 "}, {SCAN_DRV_SET_MORE, "set 800a 0 2 "}};
+  for (const Case& c : cases) {
+    EntryTest::clear_log();
+    EXPECT_EQ(d.send(c.message), 0) << c.message;
+    const auto set = EntryTest::log_of("set 800a");
+    ASSERT_EQ(set.size(), 1u) << c.message;
+    EXPECT_EQ(set[0].rfind(c.chosen, 0), 0u) << set[0];
+    EXPECT_EQ(EntryTest::log_of("dialog").size(), 1u) << c.message;
+  }
+}
+
+// SCAN_DRV_USER0 refuses a bad request record before the board is opened,
+// and a good record reaches the opening of the board the module names,
+// which fails on this machine.
+TEST_F(EntryTest, PassThroughChecksTheRecordFirst) {
+  isishost::DriverInstance& d = opened();
+  std::vector<BYTE> record(54, 0);
+  const SHORT direction = 3, length = 6;
+  std::memcpy(&record[0], &length, 2);
+  std::memcpy(&record[12], &direction, 2);
+  clear_log();
+  EXPECT_EQ(d.send(SCAN_DRV_USER0, reinterpret_cast<DWORD_PTR>(record.data())), static_cast<LONG>(0xEE6B0000u));
+  EXPECT_TRUE(log_of("get 0401").empty()) << "the board's name was not asked for";
+  EXPECT_EQ(d.send(SCAN_DRV_USER0, 0), static_cast<LONG>(0xEE6B0000u));
+  const SHORT none = 0;
+  std::memcpy(&record[12], &none, 2);
+  // No board of that name: the opening's status less 1000, cut to 16 bits
+  // (a board status comes out positive), and the scanner is not reached.
+  const LONG unopened = d.send(SCAN_DRV_USER0, reinterpret_cast<DWORD_PTR>(record.data()));
+  EXPECT_NE(unopened, 0);
+  EXPECT_NE(unopened, static_cast<LONG>(0xEED00000u)) << "not the scanner's -4400";
 }
 
 }  // namespace

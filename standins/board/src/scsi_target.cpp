@@ -104,6 +104,7 @@ std::optional<OsAnswer> ScsiTargetStandIn::serve(const OsCommand& command) {
   board_->read_bytes(address, request.data(), request.size());
 
   ScsiRequestSeen seen;
+  seen.block = request;
   seen.kind = request[kKind];
   seen.direction = request[kDirection];
   seen.target = request[kTarget];

@@ -65,7 +65,8 @@ struct ScsiRequestSeen {
   uint32_t data_length = 0;
   uint16_t transfer_kind = 0;
   std::vector<uint8_t> cdb;
-  uint8_t status = 0;  // the SCSI status answered
+  uint8_t status = 0;          // the SCSI status answered
+  std::vector<uint8_t> block;  // the 100 request bytes as the board held them
 };
 
 class ScsiTargetStandIn {
