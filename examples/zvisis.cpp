@@ -222,9 +222,16 @@ class Scan {
     if (LONG r = d_.send(SCAN_DRV_NSTACK, 0, &stack); r < 0) return failed("the stack", r), 1;
     int pages = 0;
     bool ok = true;
+    // A source that cannot tell whether the feeder holds paper is not asked
+    // again: its empty feeder ends the stack at the page start.
+    bool ask_feeder = true;
     while (o_.pages < 0 || pages < o_.pages) {
       DWORD paper = 0;
-      if (d_.send(SCAN_DRV_STACK, 1, &paper) == 0 && paper == 1) break;
+      if (ask_feeder) {
+        const LONG r = d_.send(SCAN_DRV_STACK, 1, &paper);
+        if (r == 0 && paper == 1) break;
+        ask_feeder = pix_code(r) != PIX_ERR_CANT_TELL_PAPER;
+      }
       const LONG started = d_.send(SCAN_DRV_NPAGE, 0, &link);
       if (pix_code(started) == PIX_ERR_NO_PAPER) break;
       if (started < 0) {
