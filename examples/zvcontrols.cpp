@@ -216,7 +216,7 @@ int parse(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--display" || a.rfind("--display=", 0) == 0) {
       const std::string name = a.size() > 10 ? a.substr(10) : "";
-      if (!zwin_display_open(name.c_str())) return zvcli::fail(kUsage, "the X display cannot be opened");
+      if (!zwin_display_open(name.c_str())) return 1;  // the display layer has said why, in one line
       run.display = true;
     } else if (a == "--click" && i + 1 < argc) {
       run.actions.push_back({true, std::atoi(argv[++i]), ""});

@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
   Options options;
   if (std::string wrong = parse(argc, argv, &options); !wrong.empty()) return zvcli::bad_usage(kUsage, wrong);
   if (!zvcli::machine_root_ready(kUsage)) return 1;
-  if (options.display && !zwin_display_open(nullptr)) return zvcli::fail(kUsage, "the X display cannot be opened");
+  if (options.display && !zwin_display_open(nullptr)) return 1;  // the display layer has said why, in one line
   HANDLE session = 0;
   if (ZERR status = ZVOpen(&session)) return failed("session", status);
   const int result = run(session, options);

@@ -493,7 +493,7 @@ int main(int argc, char** argv) {
   if (!zvcli::input_found(kUsage, path)) return 1;
   std::ifstream in(path);
   if (!in) return zvcli::fail(kUsage, std::string(path) + ": cannot be read");
-  if (display && !zwin_display_open(nullptr)) return zvcli::fail(kUsage, "the X display cannot be opened");
+  if (display && !zwin_display_open(nullptr)) return 1;  // the display layer has said why, in one line
   if (FAILED(CoInitialize(nullptr))) return 2;
   int status = 0;
   {

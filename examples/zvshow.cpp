@@ -142,7 +142,7 @@ void fail(const char* what, ZERR status) {
 int main(int argc, char** argv) {
   zvcli::answer_help(argc, argv, kUsage);
   bool on_display = false;
-  if (!take_display_switch(argc, argv, &on_display)) return zvcli::fail(kUsage, "the X display cannot be opened");
+  if (!take_display_switch(argc, argv, &on_display)) return 1;  // the display layer has said why, in one line
   if (argc > 1 && argv[1][0] == '-') return zvcli::bad_usage(kUsage, std::string("unknown option ") + argv[1]);
   if (argc < 5) return zvcli::bad_usage(kUsage, "PAGE, WIDTH, HEIGHT and OUT.png are needed");
   const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);

@@ -298,7 +298,7 @@ int main(int argc, char** argv) {
   Options o;
   if (std::string wrong = parse(argc, argv, o); !wrong.empty()) return zvcli::bad_usage(kUsage, wrong);
   if (!zvcli::input_found(kUsage, o.file.c_str())) return 1;
-  if (o.display && !zwin_display_open(nullptr)) return zvcli::fail(kUsage, "the X display cannot be opened");
+  if (o.display && !zwin_display_open(nullptr)) return 1;  // the display layer has said why, in one line
   point_filters();
   CoInitialize(nullptr);
   if (!register_control()) {
