@@ -4,10 +4,10 @@
 // while a store is not whole, and the last accepted settings file. Read by
 // the stand-in itself and by the programs that show what the scanner holds.
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,10 +22,24 @@ inline std::string invalid_marker_name(Store store) {
   return std::string(kStoreNames[static_cast<size_t>(store)]) + ".invalid";
 }
 
+// The largest file the folder can hold for a store or the settings: a
+// bigger one, or one that is no regular file (a FIFO, /dev/zero behind a
+// link), is taken as absent rather than read.
+inline constexpr size_t kMostFolderFileBytes =
+    std::max<size_t>(kImageHeaderBytes + *std::max_element(kStoreCapacity.begin(), kStoreCapacity.end()),
+                     kMostSettingsBytes);
+
 inline std::vector<uint8_t> read_whole_file(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return {};
+  const auto size = std::filesystem::file_size(path, error);
+  if (error || size > kMostFolderFileBytes) return {};
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<uint8_t> bytes(size);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
 }
 
 // One store as its folder holds it.

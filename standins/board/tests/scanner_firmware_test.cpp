@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <numeric>
 
 #include "firmware/image.h"
+#include "firmware/store_folder.h"
 #include "firmware/loader_packets.h"
 
 namespace {
@@ -306,6 +309,27 @@ TEST_F(FirmwareTest, StoresOutliveTheProcessInTheirFolder) {
   EXPECT_TRUE(ScannerFirmware(s).valid());
   for (const auto& entry : fs::directory_iterator(folder()))
     EXPECT_NE(entry.path().extension(), ".new") << "no half-written file left";
+}
+
+// What a folder holds in a store's or the settings' place is read only when
+// it is a regular file of a size a store can hold: a link to /dev/zero, a
+// FIFO or an oversized file reads as no store, at once.
+TEST_F(FirmwareTest, AFolderFileThatIsNoBoundedRegularFileIsNoStore) {
+  const fs::path f = folder();
+  fs::create_directories(f);
+  fs::create_symlink("/dev/zero", f / firmware::image_file_name(Store::kFirmware));
+  ASSERT_EQ(::mkfifo((f / firmware::kSettingsFileName).c_str(), 0600), 0);
+  std::filesystem::resize_file(
+      [&] {
+        std::ofstream(f / firmware::image_file_name(Store::kBootLoader), std::ios::binary) << 'C';
+        return f / firmware::image_file_name(Store::kBootLoader);
+      }(),
+      firmware::kMostFolderFileBytes + 1);
+  EXPECT_FALSE(firmware::read_folder_store(f, Store::kFirmware).has_image);
+  EXPECT_FALSE(firmware::read_folder_store(f, Store::kBootLoader).has_image);
+  std::vector<uint8_t> file;
+  std::vector<firmware::SettingsRecord> records;
+  EXPECT_FALSE(firmware::read_folder_settings(f, &file, &records));
 }
 
 // A reply's texts and codes never come from past the reply's own length.
