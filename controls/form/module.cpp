@@ -70,6 +70,7 @@ ZWIN_VERSION_INFO(kVersion);
 
 const zctl::ControlLibrary kControl({zform::kClassId, zform::kLibId, zform::kPropPageId, zform::kMiscStatus,
                                       "ZForm", "ZForm Control", "ZFormLib", "ZForm OLE Custom Control module 3.0",
+                                      "zform.hlp",
                                       &zform::kDispatchType, &zform::kEventType, zform::OwnEnumerations()});
 
 const ZocxControlRegistration kRegistration = {"ZForm Control", kToolboxBitmap, zform::kMiscStatus, true, true,

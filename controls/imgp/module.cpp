@@ -70,6 +70,7 @@ ZWIN_VERSION_INFO(kVersion);
 
 const zctl::ControlLibrary kControl({zimgp::kClassId, zimgp::kLibId, zimgp::kPropPageId, zimgp::kMiscStatus,
                                       "ZImgp", "Zimgp Control", "ZimgpLib", "ZImgp OLE Custom Control module 3.0",
+                                      "zimgp.hlp",
                                       &zimgp::kLibraryDispatchType, &zimgp::kEventType, zimgp::OwnEnumerations()});
 
 const ZocxControlRegistration kRegistration = {"Zimgp Control", kToolboxBitmap, zimgp::kMiscStatus, true, true,

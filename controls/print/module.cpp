@@ -69,6 +69,7 @@ ZWIN_VERSION_INFO(kVersion);
 
 const zctl::ControlLibrary kControl({zprint::kClassId, zprint::kLibId, zprint::kPropPageId, zprint::kMiscStatus,
                                       "ZPrnt", "Zprnt Control", "ZprintLib", "ZPrnt OLE Custom Control module 3.0",
+                                      "zprnt.hlp",
                                       &zprint::kDispatchType, &zprint::kEventType, zprint::OwnEnumerations()});
 
 const ZocxControlRegistration kRegistration = {"Zprnt Control", kToolboxBitmap, zprint::kMiscStatus, true, true,

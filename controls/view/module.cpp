@@ -37,6 +37,7 @@ ZWIN_VERSION_INFO(kVersion);
 
 const zctl::ControlLibrary kControl({zview::kClassId, zview::kLibId, zview::kPropPageId, zview::kMiscStatus,
                                       "ZView", "ZView Control", "ZViewLib", "ZView OLE Custom Control module 3.0",
+                                      "zview.HLP",
                                       &zview::kLibraryDispatchType, &zview::kEventType, zview::OwnEnumerations()});
 
 const ZocxControlRegistration kRegistration = {"ZView Control", kToolboxBitmap, zview::kMiscStatus, true, true,

@@ -69,6 +69,7 @@ ZWIN_VERSION_INFO(kVersion);
 
 const zctl::ControlLibrary kControl({zscan::kClassId, zscan::kLibId, zscan::kPropPageId, zscan::kMiscStatus,
                                       "ZScan", "ZScan Control", "ZScanLib", "ZScan OLE Custom Control module 3.0",
+                                      "zscan.HLP",
                                       &zscan::kDispatchType, &zscan::kEventType, zscan::OwnEnumerations()});
 
 const ZocxControlRegistration kRegistration = {"ZScan Control", kToolboxBitmap, zscan::kMiscStatus, true, true,

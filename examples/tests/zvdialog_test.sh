@@ -140,6 +140,8 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   [ $status -eq 0 ] || fail "zvdialog --display exits with $status"
   has "result: 0 OK"
   has "changed: bSkewDetection 0 -> 1"
+elif [ -n "${ZV_CI:-}" ]; then
+  fail "no Xvfb or xdotool here: the display check cannot run"
 else
   echo "zvdialog: no Xvfb or xdotool here, the display check is left out"
 fi

@@ -16,6 +16,11 @@ mkdir -p "$ZIVRA_ROOT/c/WINDOWS" "$TMPDIR"
 sed "s|^FilterPath=.*|FilterPath=$(dirname "$tool")|" "$here/sample/Zivra200.ini" >"$ZIVRA_ROOT/c/WINDOWS/Zivra200.ini"
 
 if ! why=$(bash "$server" start "$work/cups" 2>&1); then
+  # In continuous integration (ZV_CI) a test that cannot run fails.
+  if [ -n "${ZV_CI:-}" ]; then
+    echo "FAIL: no CUPS server of our own can start here ($why)"
+    exit 1
+  fi
   echo "SKIPPED: no CUPS server of our own can start here ($why)"
   exit 0
 fi

@@ -35,8 +35,17 @@ ZERR cfg_file_open(HFILE* file, std::string* path) {
 }
 
 ZERR cfg_file_create() {
+  // A bare name is made in the Windows folder, where the search finds it
+  // again, never in whatever folder the caller happens to stand in.
+  std::string name = file_name();
+  if (name.find_first_of("\\/:") == std::string::npos) {
+    char folder[MAX_PATH] = {};
+    const UINT length = GetWindowsDirectoryA(folder, sizeof folder);
+    if (length == 0 || length >= sizeof folder) return ZERR_WRITE;
+    name = std::string(folder) + "\\" + name;
+  }
   OFSTRUCT made{};
-  HFILE file = ZCLOpenFile(file_name().c_str(), &made, OF_CREATE | OF_WRITE);
+  HFILE file = ZCLOpenFile(name.c_str(), &made, OF_CREATE | OF_WRITE);
   if (file == HFILE_ERROR) return ZERR_WRITE;
   ZCLClose(file);
   return ZERR_OK;

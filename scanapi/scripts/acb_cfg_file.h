@@ -1,7 +1,7 @@
 #pragma once
 // The configuration file of engine lines: its name is the environment
 // variable ACBCFG, else "ACB.CFG" (a bare name is searched as OpenFile
-// searches; a created one lands in the current folder).
+// searches; a bare name is created in the Windows folder).
 
 #include <string>
 

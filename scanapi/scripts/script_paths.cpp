@@ -21,6 +21,12 @@ ZERR log_directory(LPSTR out, DWORD size) {
     status = ZCLGetProfileString("Defaults", "Directory", "", folder, sizeof folder, "Zivra200.ini");
   }
   if (status != ZERR_OK) return status;
+  // Without either key the files go to the Windows folder of the machine,
+  // never into whatever folder the program happens to stand in.
+  if (folder[0] == '\0') {
+    const UINT length = GetWindowsDirectoryA(folder, sizeof folder);
+    if (length == 0 || length >= sizeof folder) return ZERR_BUFFER_SMALL;
+  }
   std::string text = folder;
   if (!text.empty() && text.back() != '\\' && text.back() != ':') text += '\\';
   if (text.size() >= size) return ZERR_BUFFER_SMALL;

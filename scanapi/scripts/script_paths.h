@@ -12,8 +12,8 @@ inline constexpr char kScannerScript[] = "LOADSCAN.SCR";
 inline constexpr char kScannerLog[] = "LOADSCAN.LOG";
 
 // "Zivra200.ini" [Defaults] LogDirectory, else Directory, with a closing
-// "\" unless it ends in "\" or ":"; empty for the current folder. -27 when
-// it does not fit.
+// "\" unless it ends in "\" or ":"; the Windows folder when neither key is
+// set. -27 when it does not fit.
 ZERR log_directory(LPSTR out, DWORD size);
 // The log directory (or `directory` when not null) followed by the name;
 // -27 when it does not fit.

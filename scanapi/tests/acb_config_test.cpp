@@ -183,5 +183,22 @@ TEST_F(AcbConfigWriteTest, TheDefaultNameIsFoundInTheWindowsFolder) {
   EXPECT_EQ(ztest::read_file(windows), kThree + "ENGINE7 TX450\r\n");
 }
 
+// Created under its default name, the file goes to the Windows folder of
+// the machine root, not into the folder the program runs in.
+TEST_F(AcbConfigWriteTest, ACreatedDefaultFileGoesToTheWindowsFolder) {
+  ::unsetenv("ACBCFG");
+  const std::string windows = ztest::native("C:\\WINDOWS\\ACB.CFG");
+  std::filesystem::remove(windows);
+  const std::filesystem::path here = std::filesystem::path(ztest::native("C:\\WORK"));
+  std::filesystem::create_directories(here);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(here);
+  const AcbCfgRecord tx450 = record_of("ENGINE7", 0x1001, 0, 0);
+  EXPECT_EQ(ZRQ_WriteAcbCFGRecord(0, &tx450, 0x1008), ZERR_OK);
+  std::filesystem::current_path(before);
+  EXPECT_FALSE(std::filesystem::exists(here / "ACB.CFG"));
+  EXPECT_EQ(ztest::read_file(windows), "ENGINE7 TX450\r\n");
+}
+
 }  // namespace
 }  // namespace zrqtest

@@ -3,6 +3,7 @@
 // (which traces each line it is given and fails the lines the test names).
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "acb_stub_fixture.h"
@@ -168,6 +169,18 @@ TEST_F(ScriptTest, ABufferThatRunsOut) {
   EXPECT_EQ(text, kLevel0.substr(0, text.size()));
   EXPECT_LT(text.size(), 100u);
   EXPECT_GT(text.size() + 2 + lines_of(kLevel0)[lines_of(text).size()].size(), 99u);
+}
+
+// Without a log or board folder in the main INI file the loader's files go
+// to the Windows folder of the machine root, not into the current folder.
+TEST_F(ScriptTest, WithoutAFolderTheScriptGoesToTheWindowsFolder) {
+  ASSERT_TRUE(WritePrivateProfileStringA("Defaults", "LogDirectory", nullptr, "Zivra200.ini"));
+  ASSERT_TRUE(WritePrivateProfileStringA("Defaults", "Directory", nullptr, "Zivra200.ini"));
+  const std::string text = "OPEN ENGINE0\r\n";
+  EXPECT_EQ(ZVScriptSave(nullptr, text.c_str(), static_cast<DWORD>(text.size() + 1)), ZERR_OK);
+  EXPECT_FALSE(std::filesystem::exists("LOADER.SCR"));
+  const std::string saved = ztest::read_file(ztest::native("C:\\WINDOWS\\LOADER.SCR"));
+  EXPECT_EQ(saved.substr(saved.find("\r\n") + 2), text);
 }
 
 TEST_F(ScriptTest, SaveLoadAndTheDefaultScript) {

@@ -14,7 +14,7 @@ ControlLibrary::ControlLibrary(const ControlLibraryInfo& info)
   types_ = {info.dispatch, info.events, &class_};
   for (const auto* t : info.own_enumerations) types_.push_back(t);
   for (const auto* t : SharedTypes()) types_.push_back(t);
-  library_ = {info.lib_id, info.library_name, info.library_help, 3, 0, types_};
+  library_ = {info.lib_id, info.library_name, info.library_help, 3, 0, types_, info.help_file};
 }
 
 HRESULT ControlLibrary::ClassId(LPCLSID clsid) const {

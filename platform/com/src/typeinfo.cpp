@@ -188,7 +188,7 @@ class TypeInfo final : public RefCounted<ITypeInfo> {
     if (name != nullptr) *name = text(n);
     if (doc != nullptr) *doc = text(h);
     if (help_context != nullptr) *help_context = 0;
-    if (help_file != nullptr) *help_file = nullptr;
+    if (help_file != nullptr) *help_file = library_.help_file != nullptr ? text(library_.help_file) : nullptr;
     return S_OK;
   }
 
@@ -278,7 +278,7 @@ class TypeLib final : public RefCounted<ITypeLib> {
     if (name != nullptr) *name = text(n);
     if (doc != nullptr) *doc = text(h);
     if (help_context != nullptr) *help_context = 0;
-    if (help_file != nullptr) *help_file = nullptr;
+    if (help_file != nullptr) *help_file = library_.help_file != nullptr ? text(library_.help_file) : nullptr;
     return S_OK;
   }
   STDMETHODIMP GetTypeComp(ITypeComp**) override { return E_NOTIMPL; }

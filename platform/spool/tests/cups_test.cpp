@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "test_servers.h"
 #include "../src/cups_backend.h"
 #include "png_pages.h"
 #include "processes.h"
@@ -68,7 +69,7 @@ class CupsSpool : public ::testing::Test {
     fs::remove_all(folder_);
     std::string why;
     if (ztest::run_program({"/bin/bash", kServerScript, "start", folder_.string()}, &why) != 0) {
-      GTEST_SKIP() << "no CUPS server of our own can start here; the CUPS printer tests are skipped";
+      ZV_SERVER_MISSING("no CUPS server of our own can start here (" + why + "); the CUPS printer tests cannot run");
     }
     started_ = true;
     saved_env_.emplace_back("CUPS_SERVER");

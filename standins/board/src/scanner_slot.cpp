@@ -172,11 +172,7 @@ std::shared_ptr<ScannerFirmware> serve_scsi_target(Board& board, StandInOs& os,
                                                    std::shared_ptr<PrimitiveStandIn> primitives) {
   if (key(keys, "ScsiTarget").empty()) return nullptr;
   const std::optional<ScsiTargetProfile> profile = scsi_target_from(keys);
-  if (!profile) {
-    std::fprintf(stderr, "simulated board: ScsiTarget \"%s\" is no id from 0 to 7; the board has no SCSI target\n",
-                 key(keys, "ScsiTarget").c_str());
-    return nullptr;
-  }
+  if (!profile) return nullptr;  // its reader said why
   std::function<bool()> open;
   if (primitives) open = [primitives] { return primitives->is_open(kScsiPrimitive); };
   auto target = std::make_shared<ScsiTargetStandIn>(*profile);

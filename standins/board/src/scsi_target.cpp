@@ -6,7 +6,9 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -26,6 +28,8 @@ constexpr uint8_t kToHost = 0x08, kToDevice = 0x10;
 
 constexpr uint8_t kTestUnitReady = 0x00, kRequestSense = 0x03, kInquiry = 0x12, kRead10 = 0x28,
                   kWriteBuffer = 0x3B, kReadBuffer = 0x3C;
+// The most a target's data file may hold (a small disk's worth).
+constexpr size_t kMaxScsiDataBytes = size_t{64} << 20;
 constexpr size_t kInquiryBytes = 36, kSenseBytes = 18, kBufferRoom = 0x10000;
 constexpr uint8_t kScannerDevice = 6, kAdapterId = 7;
 constexpr uint8_t kIllegalRequest = 5, kInvalidField = 0x24;
@@ -236,7 +240,12 @@ std::optional<ScsiTargetProfile> scsi_target_from(const std::map<std::string, st
   const std::string id = key(keys, "ScsiTarget");
   char* end = nullptr;
   const unsigned long number = std::strtoul(id.c_str(), &end, 0);
-  if (id.empty() || *end != '\0' || number > 7) return std::nullopt;
+  if (id.empty()) return std::nullopt;
+  if (*end != '\0' || number > 7) {
+    std::fprintf(stderr, "simulated board: ScsiTarget \"%s\" is no id from 0 to 7; the board has no SCSI target\n",
+                 id.c_str());
+    return std::nullopt;
+  }
   ScsiTargetProfile profile;
   profile.id = static_cast<uint8_t>(number);
   const std::string inquiry = key(keys, "ScsiInquiry");
@@ -248,8 +257,19 @@ std::optional<ScsiTargetProfile> scsi_target_from(const std::map<std::string, st
   }
   const std::string data = key(keys, "ScsiData");
   if (!data.empty()) {
+    // Only a regular file of a disk's bounded size is read: a folder, a
+    // device or a FIFO would fail the read or never end it.
+    std::error_code error;
+    const auto status = std::filesystem::status(data, error);
+    const auto size = std::filesystem::is_regular_file(status) ? std::filesystem::file_size(data, error) : 0;
+    if (error || !std::filesystem::is_regular_file(status) || size > kMaxScsiDataBytes) {
+      std::fprintf(stderr, "simulated board: ScsiData \"%s\" is no regular file of at most %zu bytes; "
+                   "the board has no SCSI target\n", data.c_str(), kMaxScsiDataBytes);
+      return std::nullopt;
+    }
     std::ifstream in(data, std::ios::binary);
     profile.data.assign(std::istreambuf_iterator<char>(in), {});
+    if (!in.eof() && in.fail()) return std::nullopt;
   }
   return profile;
 }

@@ -42,6 +42,7 @@ class DriverBoard : public VxdBoard {
   std::string cfg_string(int n) override {
     bool attached_here = file_ == nullptr && attach();
     std::string text;
+    if (device_ == nullptr) return text;  // the driver has no such board
     const std::string wanted = "engine" + std::to_string(k_);
     for (DWORD index = 0; index < ACB_CFG_TABLE_ENTRIES && text.empty(); ++index) {
       char entry[ACB_CFG_STRING_CHARS + 1] = {};
@@ -75,6 +76,7 @@ class DriverBoard : public VxdBoard {
   // request itself.
   template <typename Block>
   bool call(DWORD code, Block& block, KPROCESSOR_MODE mode) {
+    if (device_ == nullptr) return false;
     PIRP irp = IoAllocateIrp(device_->StackSize, FALSE);
     if (irp == nullptr) return false;
     KEVENT done;

@@ -85,8 +85,11 @@ void make_cfg(Device& d) {
   }
 }
 
+// Without a single string (no board there, and no Cfg<n>) there is no board
+// to ask: "Board does not exist", as the driver's own road answers.
 DWORD get_cfg(Device& d, const AcbVxdCfgBlock& b) {
   make_cfg(d);
+  if (d.cfg[0].empty()) return kNoBoard;
   const std::string empty;
   const std::string& text = b.index < d.cfg.size() ? d.cfg[b.index] : empty;
   return write_caller(b.text, text.c_str(), text.size() + 1) ? 0 : kBadParameter;

@@ -63,4 +63,19 @@ printf '[Vxd95]\nBoard0=ACB1\n' >> "$root/c/WINDOWS/kernel.ini"
 out=$("$bin/aspicmd" tur 2>&1) || fail "tur on 98 exits with $?"
 grep -qF 'tur: status 0x00000000 (success)' <<<"$out" || fail "tur on 98"
 grep -qF 'OPEN ENGINE0' "$dir/TrnAspi.scr" || fail "the script on 98 opens ENGINE0"
+# A board the driver does not have, named in the virtual device's section:
+# "Board does not exist", as on NT, and no call into a missing device.
+sed -i 's/^Board0=ACB1$/Board0=ACB9/' "$root/c/WINDOWS/kernel.ini"
+out=$("$bin/aspicmd" inquiry 2>&1) && fail "inquiry through a board that does not exist succeeds"
+grep -qF 'Host Error: Board does not exist (0x4000300e)' "$dir/TrnAspi.log" || fail "no 'Board does not exist' for a board that does not exist"
+unset ZIVRA_WINDOWS
+
+# The target's data must be a regular file of a bounded size: a folder or
+# /dev/zero is refused with a clear error when the board is set up.
+for data in "$root" /dev/zero; do
+  sed -i "s|^ScsiData=.*|ScsiData=$data|" "$root/c/WINDOWS/kernel.ini"
+  out=$(timeout 120 "$bin/aspicmd" tur 2>&1)
+  [ $? -ne 124 ] || fail "ScsiData=$data reads for ever"
+  grep -qF "ScsiData \"$data\" is no regular file" <<<"$out" || fail "no clear error for ScsiData=$data"
+done
 echo "aspicmd: all checks passed"

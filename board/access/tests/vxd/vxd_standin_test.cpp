@@ -354,6 +354,26 @@ TEST_F(VxdStandIn, FourStringsWithOverridesAndReplacements) {
   EXPECT_EQ(record.boardType, 4u);
 }
 
+// A driver board the driver does not have (no such device, or one whose
+// board failed its static mark) is no board: the same status as the NT
+// road, and no request reaches a device that is not there.
+TEST_F(VxdStandIn, ADriverBoardThatIsNotThereIsNoBoard) {
+  for (const char* section : {"Board0=ACB9\n", "Board0=ACB1\n"}) {
+    SCOPED_TRACE(section);
+    machine(section, 1);
+    if (std::string(section) == "Board0=ACB1\n") {
+      std::vector<zwin::kernel::pci::SlotConfig> bus(1);
+      bus[0].vector = 59;
+      bus[0].properties["BadStaticMark"] = "1";
+      zwin::kernel::configure_bus(bus);
+    }
+    EXPECT_EQ(cfg(0), "");
+    DWORD board = 99;
+    EXPECT_EQ(AcbOpen("engine0", &board), 0x4000300Eu);
+    EXPECT_EQ(board, 99u);
+  }
+}
+
 // A board of the driver behind the device keeps its board OS: the library
 // starts it through the device and runs a command block on it.
 TEST_F(VxdStandIn, ABoardOfTheDriverBehindTheDevice) {

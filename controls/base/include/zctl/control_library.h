@@ -27,6 +27,7 @@ struct ControlLibraryInfo {
   const char* class_help;                      // "ZScan Control"
   const char* library_name;                    // "ZScanLib"
   const char* library_help;                    // "ZScan OLE Custom Control module 3.0"
+  const char* help_file;                       // "zscan.HLP"
   const zwin::com::TypeDescription* dispatch;  // the library's dispatch interface
   const zwin::com::TypeDescription* events;
   std::span<const zwin::com::TypeDescription* const> own_enumerations;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "processes.h"
+#include "test_servers.h"
 #include "ui_test_support.h"
 #include "win/ui/automation.h"
 #include "win/ui/display.h"
@@ -22,7 +23,7 @@ namespace {
 class OnXServer : public testing::Test {
  protected:
   void SetUp() override {
-    if (!server_.ok()) GTEST_SKIP() << "Xvfb could not start";
+    if (!server_.ok()) ZV_SERVER_MISSING("Xvfb could not start");
     ASSERT_TRUE(zwin_display_open(server_.display().c_str()));
     viewer_ = std::make_unique<Viewer>(server_.display());
   }

@@ -13,6 +13,7 @@
 #include "ui_test_support.h"
 #include "win/ui/automation.h"
 #include "win/ui/display.h"
+#include "test_servers.h"
 #include "xvfb.h"
 
 using namespace uitest;
@@ -163,7 +164,7 @@ const Row kRows[] = {
 class XMouseButtons : public testing::Test {
  protected:
   void SetUp() override {
-    if (!server_.ok()) GTEST_SKIP() << "Xvfb could not start";
+    if (!server_.ok()) ZV_SERVER_MISSING("Xvfb could not start");
     ASSERT_TRUE(zwin_display_open(server_.display().c_str()));
     viewer_ = std::make_unique<Viewer>(server_.display());
     WNDCLASSA c{};

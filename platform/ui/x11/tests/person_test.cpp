@@ -14,6 +14,7 @@
 #include "win/testing.h"
 #include "win/ui/automation.h"
 #include "win/ui/display.h"
+#include "test_servers.h"
 #include "xvfb.h"
 
 using namespace uitest;
@@ -25,7 +26,7 @@ namespace {
 class PersonAnswers : public testing::Test {
  protected:
   void SetUp() override {
-    if (!server_.ok()) GTEST_SKIP() << "Xvfb could not start";
+    if (!server_.ok()) ZV_SERVER_MISSING("Xvfb could not start");
     ASSERT_TRUE(zwin_display_open(server_.display().c_str()));
     viewer_ = std::make_unique<Viewer>(server_.display());
   }

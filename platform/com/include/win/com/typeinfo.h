@@ -233,6 +233,7 @@ struct LibraryDescription {
   WORD major;
   WORD minor;
   std::span<const TypeDescription* const> types;
+  const char* help_file = nullptr;  // the library's help file, for every type in it
 };
 
 // What a handler throws to raise an automation error.
