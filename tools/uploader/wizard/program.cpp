@@ -173,7 +173,6 @@ void Program::Cancel() {
 void Program::Finish() {
   if (ended()) return;
   if (module_) module_->Destroy();
-  module_.reset();
   End(ExitPath::kFinished);
 }
 
