@@ -119,7 +119,9 @@ TEST_F(WizardTest, NavigationShowsOnePageWithItsTimer) {
   EXPECT_EQ(automation::text(scale.edit), "50");
   for (size_t p = 5; p > 0; --p) {
     click(page(p), "< Back");
-    if (p == 3) EXPECT_TRUE(automation::visible(page(2)));
+    if (p == 3) {
+      EXPECT_TRUE(automation::visible(page(2)));
+    }
   }
   EXPECT_TRUE(automation::visible(page(0)));
   const auto& hidden = row(5, "SPP_INI_GSL_SCALEY_BACK");

@@ -183,7 +183,9 @@ TEST_F(UploadTest, FailedStepsOfTheUpload) {
     ASSERT_GE(lines.size(), c.tail.size()) << c.name;
     EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(c.tail.size()), lines.end()), c.tail) << c.name;
     EXPECT_TRUE(automation::enabled(program().loader().finish_button())) << c.name;
-    if (std::string(c.name) == "nothing to send") EXPECT_FALSE(module().called("cmd 1"));
+    if (std::string(c.name) == "nothing to send") {
+      EXPECT_FALSE(module().called("cmd 1"));
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "form.h"
 
+#include <vector>
+
 namespace uploader {
 
 namespace {
@@ -28,6 +30,12 @@ int TwipsToPixels(int twips) {
   const int dpi = screen != 0 ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
   if (screen != 0) ReleaseDC(0, screen);
   return (twips * (dpi > 0 ? dpi : 96) + kTwipsPerInch / 2) / kTwipsPerInch;
+}
+
+std::string WindowText(HWND window) {
+  std::vector<char> text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1);
+  GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
+  return text.data();
 }
 
 Form::~Form() {
@@ -69,6 +77,10 @@ LRESULT Form::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 LRESULT CALLBACK Form::Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* form = reinterpret_cast<Form*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   if (form == nullptr) return DefWindowProcA(window, message, wparam, lparam);
+  if (message == WM_CLOSE) {
+    form->OnClose();
+    return 0;
+  }
   return form->OnMessage(message, wparam, lparam);
 }
 

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace uploader {
 
 // Control ids the forms share.
@@ -27,6 +29,9 @@ enum ControlId : int {
 
 int TwipsToPixels(int twips);
 
+// A window's text.
+std::string WindowText(HWND window);
+
 class Form {
  public:
   Form() = default;
@@ -44,6 +49,8 @@ class Form {
   HWND Child(const char* window_class, const char* text, DWORD style, int x, int y, int w, int h, int id);
   int ClientHeight() const;
   virtual LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  // The title bar's close box (WM_CLOSE); every wizard window cancels the run.
+  virtual void OnClose() = 0;
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

@@ -1,7 +1,6 @@
 #include "intro_form.h"
 
 #include <string>
-#include <vector>
 
 #include "program.h"
 
@@ -17,12 +16,6 @@ constexpr int kBoxEnabledColour = 9;
 constexpr int kBoxDisabledColour = 0;
 constexpr char kFilter[] = "All Files (*.*)\0*.*\0Initialization Files (*.ini)\0*.ini\0";
 constexpr DWORD kIniFilter = 2;
-
-std::string window_text(HWND window) {
-  std::vector<char> text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1);
-  GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
-  return text.data();
-}
 
 }  // namespace
 
@@ -41,6 +34,8 @@ IntroForm::IntroForm(Program& program) : program_(program) {
   ChooseFileOption(false);
 }
 
+void IntroForm::OnClose() { program_.Cancel(); }
+
 LRESULT IntroForm::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
@@ -50,9 +45,6 @@ LRESULT IntroForm::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CTLCOLORSTATIC:
       if (static_cast<HWND>(lparam) == file_box_) return BoxColour(static_cast<HDC>(wparam), file_box_);
       break;
-    case WM_CLOSE:
-      program_.Cancel();
-      return 0;
     default:
       break;
   }
@@ -100,7 +92,7 @@ void IntroForm::Browse() {
 
 void IntroForm::Next() {
   if (SendMessageA(file_option_, BM_GETCHECK, 0, 0) == BST_CHECKED) {
-    program_.StartFromFile(window_text(file_box_));
+    program_.StartFromFile(WindowText(file_box_));
   } else {
     program_.StartWizard();
   }

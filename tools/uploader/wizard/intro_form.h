@@ -15,6 +15,7 @@ class IntroForm : public Form {
 
  private:
   LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+  void OnClose() override;
   void OnCommand(int id);
   void ChooseFileOption(bool file);
   void Browse();

@@ -1,6 +1,5 @@
 #include "loader_page.h"
 
-#include <vector>
 
 #include "program.h"
 
@@ -27,11 +26,7 @@ LoaderPage::LoaderPage(Program& program) : program_(program) {
   EnableWindow(finish_, FALSE);
 }
 
-std::string LoaderPage::StatusText() const {
-  std::vector<char> text(static_cast<size_t>(GetWindowTextLengthA(status_box_)) + 1);
-  GetWindowTextA(status_box_, text.data(), static_cast<int>(text.size()));
-  return text.data();
-}
+std::string LoaderPage::StatusText() const { return WindowText(status_box_); }
 
 void LoaderPage::SetStatusText(const std::string& text) {
   SetWindowTextA(status_box_, text.c_str());
@@ -48,6 +43,8 @@ void LoaderPage::AddStatusLine(const std::string& line) {
 void LoaderPage::StartStatusTimer() { SetTimer(window(), kStatusTimer, kStatusTimerMs, nullptr); }
 void LoaderPage::StopStatusTimer() { KillTimer(window(), kStatusTimer); }
 
+void LoaderPage::OnClose() { program_.Cancel(); }
+
 LRESULT LoaderPage::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
@@ -57,9 +54,6 @@ LRESULT LoaderPage::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_TIMER:
       if (wparam == kStatusTimer) program_.StatusTick();
-      return 0;
-    case WM_CLOSE:
-      program_.Cancel();
       return 0;
     default:
       break;

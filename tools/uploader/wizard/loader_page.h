@@ -30,6 +30,7 @@ class LoaderPage : public Form {
 
  private:
   LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+  void OnClose() override;
 
   Program& program_;
   HWND progress_ = 0;

@@ -1,6 +1,5 @@
 #include "program.h"
 
-#include <vector>
 
 #include "settings_file.h"
 #include "translate.h"
@@ -10,12 +9,6 @@ namespace uploader {
 namespace {
 
 constexpr char kModuleFile[] = "FlashLoad.zpm";
-
-std::string window_text(HWND window) {
-  std::vector<char> text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1);
-  GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
-  return text.data();
-}
 
 }  // namespace
 
@@ -141,7 +134,7 @@ void Program::CollectPageValues() {
       if (key == nullptr) continue;
       if (row.edit != 0) {
         key->kind = ValueKind::kText;
-        key->text = window_text(row.edit);
+        key->text = WindowText(row.edit);
       } else {
         key->kind = ValueKind::kNumber;
         if (row.check != 0) key->number = SendMessageA(row.check, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;

@@ -1,6 +1,5 @@
 #include "settings_page.h"
 
-#include <vector>
 
 #include "number_box.h"
 #include "program.h"
@@ -17,16 +16,10 @@ constexpr int kFrameLeft = 8, kFrameWidth = 625, kFrameTop = 4, kFrameHead = 16,
 constexpr int kCaptionX = 18, kCaptionWidth = 200;
 constexpr int kControlX = 222, kEditWidth = 62, kSliderX = 290, kSliderWidth = 232, kRangeX = 526;
 
-std::string window_text(HWND window) {
-  std::vector<char> text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1);
-  GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
-  return text.data();
-}
-
 // Sets a text box's text, the caret after it, only when it changes (a
 // text set again to itself would run its change handler for nothing).
 void put_text(HWND edit, const std::string& text) {
-  if (window_text(edit) == text) return;
+  if (WindowText(edit) == text) return;
   SetWindowTextA(edit, text.c_str());
   const auto end = static_cast<WPARAM>(text.size());
   SendMessageA(edit, EM_SETSEL, end, static_cast<LPARAM>(end));
@@ -158,7 +151,7 @@ void SettingsPage::SliderChanged(const RowControls& row) {
 
 void SettingsPage::TextChanged(const RowControls& row) {
   if (row.def->kind == RowKind::kTripled) return TripleTextToScroll(row);
-  const std::string text = window_text(row.edit);
+  const std::string text = WindowText(row.edit);
   if (text.empty()) return;
   set_slider(row.slider, LeadingNumber(SanitizeNumberText(text, row.def->min, row.text_max)));
 }
@@ -166,13 +159,13 @@ void SettingsPage::TextChanged(const RowControls& row) {
 // A length slider stands for a third of its text's number; the text's
 // remainder by 3 is kept while the slider agrees.
 void SettingsPage::TripleScrollToText(const RowControls& row) {
-  const long text = LeadingNumber(window_text(row.edit));
+  const long text = LeadingNumber(WindowText(row.edit));
   const long slider = slider_value(row.slider);
   if (3 * slider + text % 3 != text) put_text(row.edit, std::to_string(3 * slider));
 }
 
 void SettingsPage::TripleTextToScroll(const RowControls& row) {
-  const std::string text = SanitizeNumberText(window_text(row.edit), row.def->min, row.text_max);
+  const std::string text = SanitizeNumberText(WindowText(row.edit), row.def->min, row.text_max);
   put_text(row.edit, text);
   if (text.empty()) return;
   const long n = LeadingNumber(text);
@@ -182,9 +175,11 @@ void SettingsPage::TripleTextToScroll(const RowControls& row) {
 void SettingsPage::TimerTick() {
   for (const RowControls& row : rows_) {
     if (row.edit == 0) continue;
-    put_text(row.edit, SanitizeNumberText(window_text(row.edit), row.def->min, row.text_max));
+    put_text(row.edit, SanitizeNumberText(WindowText(row.edit), row.def->min, row.text_max));
   }
 }
+
+void SettingsPage::OnClose() { program_.Cancel(); }
 
 LRESULT SettingsPage::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
@@ -201,9 +196,6 @@ LRESULT SettingsPage::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_TIMER:
       if (wparam == kPageTimer) TimerTick();
-      return 0;
-    case WM_CLOSE:
-      program_.Cancel();
       return 0;
     default:
       break;

@@ -47,6 +47,7 @@ class SettingsPage : public Form {
 
  private:
   LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+  void OnClose() override;
   void OnButton(int id);
   void OnControl(HWND control, UINT code);
   void BuildRows();
