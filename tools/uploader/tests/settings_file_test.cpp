@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sstream>
 
 #include "settings_file.h"
@@ -116,6 +118,10 @@ TEST_F(SettingsPlaces, FileCanBeOpenedOnlyForAReadableFile) {
   EXPECT_FALSE(uploader::FileCanBeOpened("C:\\DATA\\missing.ini"));
   EXPECT_FALSE(uploader::FileCanBeOpened("C:\\DATA"));
   EXPECT_FALSE(uploader::FileCanBeOpened(""));
+  // Only a regular file: opening a FIFO or a device must not wait or read forever.
+  ASSERT_EQ(::mkfifo(root_path("fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(uploader::FileCanBeOpened(root_path("fifo").string()));
+  EXPECT_FALSE(uploader::FileCanBeOpened("/dev/zero"));
 }
 
 // With every page at its defaults: section 1's header, 73 key lines, an
