@@ -1,0 +1,44 @@
+#pragma once
+// The translation of a settings file into the binary settings file that the
+// firmware load module sends: ".ini", the number 1, then one block per
+// recognised section in the file's order (section id, block length,
+// records).
+
+#include <optional>
+#include <string>
+
+#include "encode.h"
+#include "key_table.h"
+#include "section_reader.h"
+#include "zerr.h"
+
+namespace uploader {
+
+inline constexpr char kBinaryFileName[] = "fuj409xini.bin";
+inline constexpr uint32_t kMostBlockLength = 32767;
+
+// The path up to and including its last backslash; empty when it has none.
+std::string getCurrentDirectory(const std::string& path);
+
+// One section block: the section id (2 bytes), the block's length (4: 6 and,
+// for each record, 4 and its width) and the records of the lines that give
+// one (a block of section 0 has none). None when the block would pass 32767
+// bytes.
+std::optional<Bytes> TranslateSection(const SettingsText& text, const SettingsSection& section);
+
+// The whole binary file for a settings file's text; none when a block is
+// too long.
+std::optional<Bytes> TranslateText(const SettingsKeyTable& table, const SettingsText& text);
+
+// Translates the settings file into "fuj409xini.bin" beside it and sets
+// `binary_path`. ZERR_OK; ZERR_BAD_FILE_SPEC when the settings file cannot
+// be read, ZERR_BAD_VALUE when a section's block would pass 32767 bytes,
+// ZERR_WRITE when the binary file cannot be written. On a failure no
+// binary file is left, so no old one can be sent.
+ZERR Translate(const SettingsKeyTable& table, const std::string& settings_path, std::string* binary_path);
+
+// Replaces the binary file with the bytes; ZERR_WRITE when it cannot be
+// created or written whole (nothing is left then).
+ZERR WriteBinFile(const std::string& binary_path, const Bytes& bytes);
+
+}  // namespace uploader

@@ -1,0 +1,47 @@
+// The binary file made from a settings file's text, with no file system
+// involved (the translation's readers and the fuzz target share it).
+
+#include "translate.h"
+
+namespace uploader {
+
+namespace {
+
+constexpr uint8_t kHeader[] = {'.', 'i', 'n', 'i', 0, 0, 0, 1};
+constexpr uint32_t kBlockHeaderBytes = 6;
+
+void append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
+
+}  // namespace
+
+std::optional<Bytes> TranslateSection(const SettingsText& text, const SettingsSection& section) {
+  Bytes records;
+  if (section.id != kClosingSection) {
+    for (const SectionLine& line : ReadSection(text, section)) {
+      if (line.row == nullptr || line.row->id == 0) continue;
+      if (auto record = EncodeRecord(line.row->id, line.row->width, line.value)) append(records, *record);
+      if (records.size() + kBlockHeaderBytes > kMostBlockLength) return std::nullopt;
+    }
+  }
+  // The length is the block's own size, so a reader can step from block to
+  // block by it.
+  const auto length = static_cast<uint32_t>(records.size() + kBlockHeaderBytes);
+  Bytes block = EncodeSmallNumber(static_cast<uint8_t>(section.id), 2);
+  append(block, *EncodeValue(std::to_string(length), 4));
+  append(block, records);
+  return block;
+}
+
+std::optional<Bytes> TranslateText(const SettingsKeyTable& table, const SettingsText& text) {
+  Bytes out(std::begin(kHeader), std::end(kHeader));
+  for (const std::string& name : text.SectionNames()) {
+    const SettingsSection* section = FindSection(table, name);
+    if (section == nullptr) continue;
+    auto block = TranslateSection(text, *section);
+    if (!block) return std::nullopt;
+    append(out, *block);
+  }
+  return out;
+}
+
+}  // namespace uploader
