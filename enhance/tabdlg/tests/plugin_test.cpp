@@ -1,0 +1,206 @@
+// The plug-in class with the hub: Initialize, the status and buttons of a
+// showing, the show modes, OnUpdate's fitting, and the class's members as
+// a late-bound caller reaches them.
+
+#include <cstring>
+
+#include "dibmap.h"
+#include "tabdlg_fixture.h"
+
+using namespace tabdlgtest;
+using osprey::TabDlgWindow;
+
+namespace {
+
+// A white bitonal page published under the hub's mapping name; the caller
+// closes it.
+HANDLE publish_page(int width, int height) {
+  const size_t pitch = ((static_cast<size_t>(width) + 31) / 32) * 4;
+  std::vector<uint8_t> dib(sizeof(BITMAPINFOHEADER) + 8 + pitch * height, 0xFF);
+  BITMAPINFOHEADER h{};
+  h.biSize = sizeof h;
+  h.biWidth = width;
+  h.biHeight = height;
+  h.biPlanes = 1;
+  h.biBitCount = 1;
+  h.biClrUsed = 2;
+  std::memcpy(dib.data(), &h, sizeof h);
+  const DWORD total = static_cast<DWORD>(sizeof(DibMapHeader) + dib.size());
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, total, "OspreyTempDibMapFile");
+  auto* base = static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+  const DibMapHeader header{20, 0, static_cast<DWORD>(dib.size()), static_cast<WORD>(width), static_cast<WORD>(height),
+                            300, 300};
+  std::memcpy(base, &header, sizeof header);
+  std::memcpy(base + sizeof header, dib.data(), dib.size());
+  UnmapViewOfFile(base);
+  return mapping;
+}
+
+}  // namespace
+
+TEST_F(TabDlgTest, InitializeWithoutAHubTellsAndStaysEmpty) {
+  EXPECT_EQ(plugin_->Initialize(nullptr), S_OK);
+  EXPECT_EQ(boxes_, std::vector<std::string>{"Clearvane: Invalid CVN pointer"});
+  EXPECT_EQ(plugin_->dialog(), nullptr);
+  EXPECT_EQ(plugin_->viewer(), nullptr);
+  EXPECT_TRUE(FAILED(plugin_->Show(Osprey_ShowMode_Normal, 2, long_variant(0))));
+}
+
+TEST_F(TabDlgTest, InitializeLoadsTheDialogAndItsAboutLabels) {
+  hub_.texts[Osprey_SettingID_WrenVersionStr] = "v1.2";
+  hub_.texts[Osprey_SettingID_WrenSerialStr] = "SN1";
+  TabDlgWindow& d = initialized();
+  EXPECT_TRUE(d.Loaded());
+  EXPECT_FALSE(d.Visible());
+  EXPECT_FALSE(d.Timer2.Enabled());
+  EXPECT_NE(GetWindowLongA(d.hwnd(), GWL_STYLE) & WS_POPUP, 0);
+  EXPECT_EQ(plugin_->viewer()->Caption(), "Clearvane Viewer");
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(d.lblVersion(i).Caption(),
+              "Software version: V1.03.74      Firmware version: V1.2\r\n   Serial Number: SN1");
+  }
+  EXPECT_EQ(d.cboEnhancementFilters.ListCount(), 4);
+  EXPECT_EQ(d.cboEnhancementFilters.List(3), "Image cleanup");
+  EXPECT_EQ(d.ctrBrightnessContrast.GetLong(0x68030074), 80) << "XBaseLine";
+  EXPECT_EQ(zwin::forms::App::HelpFile, "CVNHelp.hlp");
+  EXPECT_FALSE(plugin_->dialog_active());
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+TEST_F(TabDlgTest, ShowWithoutATrapOffersApplyBatch) {
+  TabDlgWindow& d = initialized();
+  std::string status;
+  bool ok_enabled = true, stop_enabled = true, retry_enabled = true, batch_default = false, visible = false;
+  ASSERT_EQ(show_normal(0,
+                        [&] {
+                          status = d.StatusBar.PanelText(1);
+                          ok_enabled = d.cmdOK.Enabled();
+                          stop_enabled = d.cmdStop.Enabled();
+                          retry_enabled = d.cmdRetry.Enabled();
+                          batch_default = d.cmdApply.Default && !d.cmdOK.Default;
+                          visible = d.Visible() && plugin_->viewer()->Visible();
+                          d.cmdApply.press();
+                        }),
+            S_OK);
+  EXPECT_EQ(status, "Status: OK");
+  EXPECT_FALSE(ok_enabled);
+  EXPECT_FALSE(stop_enabled);
+  EXPECT_FALSE(retry_enabled);
+  EXPECT_TRUE(batch_default);
+  EXPECT_TRUE(visible);
+  EXPECT_EQ(hub_.writes_of(Osprey_SettingID_DialogReturnCode), (std::vector<Written>{{Osprey_SettingID_DialogReturnCode, VT_I2, 2, ""}}));
+  EXPECT_FALSE(d.Visible());
+  EXPECT_FALSE(plugin_->viewer()->Visible());
+}
+
+TEST_F(TabDlgTest, ShowWithATrapSelectsItsTab) {
+  TabDlgWindow& d = initialized();
+  d.tabdlgProperties.SetSelectedItem(4);
+  // A trap whose correction tab has no page of its own selects none.
+  plugin_->trap_list()->Item(Osprey_SettingID_Trap_FoldedCorner)->CorrectionTab = Osprey_Tab_Device;
+  struct Case {
+    LONG trap;
+    int tab;
+    const char* status;
+  } cases[] = {
+      {Osprey_SettingID_Trap_FoldedCorner, 4, "Status: Missing Corner"},
+      {Osprey_SettingID_Trap_ContrastTooLow, 1, "Status: Contrast Out of Range"},
+      {Osprey_SettingID_Trap_PageNotDetected, 3, "Status: Auto Crop Failure"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(plugin_->Show(Osprey_ShowMode_Minimized, 2, long_variant(c.trap)), S_OK);
+    EXPECT_EQ(d.tabdlgProperties.SelectedItem(), c.tab) << c.trap;
+    EXPECT_EQ(d.StatusBar.PanelText(1), c.status);
+    EXPECT_TRUE(d.cmdOK.Enabled() && d.cmdOK.Default && !d.cmdApply.Default);
+    EXPECT_TRUE(d.cmdStop.Enabled());
+    EXPECT_FALSE(d.cmdRetry.Enabled());
+    plugin_->Show(Osprey_ShowMode_Hide, 2, long_variant(0));
+  }
+}
+
+TEST_F(TabDlgTest, ShowModes) {
+  TabDlgWindow& d = initialized();
+  ASSERT_EQ(plugin_->Show(Osprey_ShowMode_Minimized, 2, long_variant(0)), S_OK);
+  EXPECT_EQ(plugin_->viewer()->WindowState(), zwin::forms::vbMinimized);
+  EXPECT_EQ(d.WindowState(), zwin::forms::vbMinimized);
+  EXPECT_TRUE(plugin_->dialog_active());
+  ASSERT_EQ(plugin_->Show(Osprey_ShowMode_Hide, 2, long_variant(0)), S_OK);
+  EXPECT_FALSE(d.Visible());
+  EXPECT_FALSE(plugin_->viewer()->Visible());
+  EXPECT_FALSE(plugin_->image_fitted());
+  VARIANT name = plugin_->viewer()->ZView1.Get(osprey::kViewFileName);
+  EXPECT_EQ(name.vt, VT_BSTR);
+  EXPECT_EQ(zwin::com::ansi_from_bstr(name.bstrVal), "") << "the view is cleared";
+  VariantClear(&name);
+  boxes_.clear();
+  ASSERT_EQ(plugin_->Show(static_cast<eOsprey_ShowMode>(7), 2, long_variant(0)), S_OK);
+  EXPECT_EQ(boxes_, std::vector<std::string>{"Clearvane: Invalid window style!"});
+}
+
+TEST_F(TabDlgTest, OnUpdateFitsOncePerShowing) {
+  initialized();
+  osprey::ViewerWindow& v = *plugin_->viewer();
+  hub_.set(Osprey_SettingID_ImageHandle, 4321);
+  hub_.set(Osprey_SettingID_RescanScaleFactor, 100);
+  mapping_ = publish_page(850, 1100);
+  v.Show();
+  ASSERT_EQ(plugin_->OnUpdate(0), S_OK);
+  EXPECT_TRUE(plugin_->image_fitted());
+  EXPECT_EQ(plugin_->g_hID, 4321);
+  EXPECT_TRUE(v.ZView1.Visible());
+  EXPECT_EQ(v.StatusBar.PanelText(1),
+            "Left mouse button: Click and drag to zoom, double-click to fit window.  Right button: Click and drag to pan.");
+  v.mnuZoomFactor(2).Click();
+  ASSERT_EQ(plugin_->OnUpdate(0), S_OK);
+  EXPECT_EQ(v.ZView1.GetLong(osprey::kViewScaleM), 2) << "not fitted twice in one showing";
+  ASSERT_EQ(plugin_->Show(Osprey_ShowMode_Hide, 2, long_variant(0)), S_OK);
+  v.Show();
+  ASSERT_EQ(plugin_->OnUpdate(0), S_OK);
+  EXPECT_TRUE(v.mnuZoomFactor(2).Checked == false || v.ZView1.GetLong(osprey::kViewScaleM) != 2) << "fitted again";
+  EXPECT_TRUE(plugin_->image_fitted());
+  ASSERT_EQ(plugin_->OnUpdate(0x2FFDA), S_OK);
+  EXPECT_EQ(v.StatusBar.PanelText(1), "CVN Image Not Available!");
+  EXPECT_EQ(v.lblErrorText.Caption(), "CVN Image Not Available");
+  EXPECT_FALSE(v.ZView1.Visible());
+  hub_.failing[Osprey_SettingID_ImageHandle] = E_FAIL;
+  ASSERT_EQ(plugin_->OnUpdate(0), S_OK);
+  EXPECT_EQ(v.StatusBar.PanelText(1), "CVN Error Displaying Image!");
+}
+
+TEST_F(TabDlgTest, MembersByDispatchId) {
+  hub_.set(Osprey_SettingID_CropCapable, 1);
+  hub_.set(Osprey_SettingID_AutoContrastEnable, 1, Osprey_SettingField_Cap);
+  hub_.set(Osprey_SettingID_AutoContrastEnable, 1);
+  hub_.set(Osprey_SettingID_AutoBrightnessEnable, 1, Osprey_SettingField_Cap);
+  initialized();
+  shown_minimized();
+  IDispatch* object = plugin_;
+  auto invoke = [&](DISPID id, WORD flags, std::vector<VARIANT> args = {}) {
+    std::reverse(args.begin(), args.end());
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{args.data(), flags == DISPATCH_PROPERTYPUT ? &named : nullptr, static_cast<UINT>(args.size()),
+                      flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(object->Invoke(id, IID_NULL, 0, flags, &params, &result, nullptr, nullptr), S_OK) << std::hex << id;
+    return result;
+  };
+  EXPECT_EQ(invoke(osprey::kDispIsCropCapable, DISPATCH_METHOD).boolVal, VARIANT_TRUE);
+  EXPECT_EQ(invoke(osprey::kDispIsAutoContrastCapable, DISPATCH_METHOD).boolVal, VARIANT_TRUE);
+  EXPECT_EQ(invoke(osprey::kDispIsAutoDensityCapable, DISPATCH_METHOD).boolVal, VARIANT_FALSE)
+      << "the enable value, not the capability";
+  invoke(osprey::kDispHID, DISPATCH_PROPERTYPUT, {long_variant(77)});
+  EXPECT_EQ(invoke(osprey::kDispHID, DISPATCH_PROPERTYGET).lVal, 77);
+  EXPECT_EQ(invoke(osprey::kDispForceFocus, DISPATCH_PROPERTYGET).boolVal, VARIANT_TRUE);
+  hub_.written.clear();
+  SHORT tab = -5;
+  VARIANT by_ref;
+  VariantInit(&by_ref);
+  by_ref.vt = VT_I2 | VT_BYREF;
+  by_ref.piVal = &tab;
+  invoke(osprey::kDispApplyDialogSetting, DISPATCH_METHOD, {by_ref});
+  EXPECT_EQ(hub_.written, (std::vector<Written>{{Osprey_SettingID_DialogReturnCode, VT_I2, 3, ""}}));
+  IOspreyAll* all = nullptr;
+  ASSERT_EQ(plugin_->QueryInterface(osprey::IID__clsOspreyTabDlg, reinterpret_cast<void**>(&all)), S_OK);
+  all->Release();
+}
