@@ -1,10 +1,56 @@
 // The base of controls, and the surfaces they sit on.
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 #include "win/forms/form.h"
 
 namespace zwin::forms {
+namespace {
+
+// Every windowed control's window is subclassed so that its keys reach the
+// control's KeyDown and KeyPress first.
+struct KeyedWindow {
+  Control* control;
+  WNDPROC base;
+};
+
+std::mutex& keyed_mutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+
+std::map<HWND, KeyedWindow>& keyed_windows() {
+  static auto* windows = new std::map<HWND, KeyedWindow>;
+  return *windows;
+}
+
+LRESULT CALLBACK keyed_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  KeyedWindow entry{};
+  {
+    std::lock_guard lock(keyed_mutex());
+    auto it = keyed_windows().find(window);
+    if (it == keyed_windows().end()) return DefWindowProcA(window, message, wparam, lparam);
+    entry = it->second;
+  }
+  if (message == WM_KEYDOWN || message == WM_CHAR) {
+    int key = static_cast<int>(wparam);
+    if (!entry.control->fire_key(message, key)) return 0;
+    wparam = static_cast<WPARAM>(key);
+  }
+  return CallWindowProcA(entry.base, window, message, wparam, lparam);
+}
+
+int key_shift_state() {
+  int shift = 0;
+  if (GetKeyState(VK_SHIFT) < 0) shift |= vbShiftMask;
+  if (GetKeyState(VK_CONTROL) < 0) shift |= vbCtrlMask;
+  if (GetKeyState(VK_MENU) < 0) shift |= vbAltMask;
+  return shift;
+}
+
+}  // namespace
 
 Control::Control(Surface& surface, std::string name, int index)
     : surface_(&surface), name_(std::move(name)), index_(index) {
@@ -13,7 +59,17 @@ Control::Control(Surface& surface, std::string name, int index)
 
 Control::~Control() {
   if (surface_ != nullptr) surface_->forget(this);
-  if (window_ != 0) DestroyWindow(window_);
+  if (window_ != 0) {
+    {
+      std::lock_guard lock(keyed_mutex());
+      auto it = keyed_windows().find(window_);
+      if (it != keyed_windows().end()) {
+        SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.base));
+        keyed_windows().erase(it);
+      }
+    }
+    DestroyWindow(window_);
+  }
   else invalidate_surface();
 }
 
@@ -31,8 +87,29 @@ void Control::create_window(const char* window_class, DWORD style, const char* t
   const int id = Parent().next_control_id();
   window_ = CreateWindowExA(ex_style, window_class, text, style, r.left, r.top, r.right - r.left, r.bottom - r.top,
                             surface_->surface_window(), static_cast<HMENU>(id), 0, nullptr);
-  if (window_ != 0) SendMessageA(window_, WM_SETFONT, static_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
-  if (window_ != 0 && !enabled_) EnableWindow(window_, FALSE);
+  if (window_ == 0) return;
+  SendMessageA(window_, WM_SETFONT, static_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+  if (!enabled_) EnableWindow(window_, FALSE);
+  const auto base = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window_, GWLP_WNDPROC));
+  {
+    std::lock_guard lock(keyed_mutex());
+    keyed_windows()[window_] = KeyedWindow{this, base};
+  }
+  SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&keyed_proc));
+}
+
+bool Control::fire_key(UINT message, int& key) {
+  if (message == WM_KEYDOWN && OnKeyDown) OnKeyDown(key, key_shift_state());
+  if (message == WM_CHAR && OnKeyPress) OnKeyPress(key);
+  return key != 0;
+}
+
+bool Control::TabStop() const { return window_ != 0 && (GetWindowLongA(window_, GWL_STYLE) & WS_TABSTOP) != 0; }
+
+void Control::SetTabStop(bool stop) {
+  if (window_ == 0) return;
+  const LONG style = GetWindowLongA(window_, GWL_STYLE);
+  SetWindowLongA(window_, GWL_STYLE, stop ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
 }
 
 void Control::Move(int left, int top, int width, int height) {

@@ -30,6 +30,28 @@ HFONT make_font(const FontSpec& font) {
                      ANSI_CHARSET, 0, 0, 0, 0, font.name.c_str());
 }
 
+namespace {
+
+SIZE text_extent(const FontSpec& spec, const std::string& text) {
+  HDC dc = GetDC(0);
+  const HFONT font = make_font(spec);
+  const HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  const bool blank = text.empty();
+  GetTextExtentPoint32A(dc, blank ? " " : text.c_str(), blank ? 1 : static_cast<int>(text.size()), &size);
+  if (blank) size.cx = 0;
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(0, dc);
+  return size;
+}
+
+}  // namespace
+
+int TextWidthIn(const FontSpec& font, const std::string& text) { return to_twips_x(text_extent(font, text).cx); }
+
+int TextHeightIn(const FontSpec& font, const std::string& text) { return to_twips_y(text_extent(font, text).cy); }
+
 // --- Label -------------------------------------------------------------------
 
 Label::Label(Surface& surface, std::string name, std::string caption, int index)
@@ -139,6 +161,27 @@ std::string TextBox::Text() const {
 
 void TextBox::SetText(const std::string& text) {
   if (window_ != 0) SetWindowTextA(window_, text.c_str());
+}
+
+int TextBox::SelStart() const {
+  DWORD start = 0, end = 0;
+  if (window_ != 0) SendMessageA(window_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return static_cast<int>(start);
+}
+
+void TextBox::SetSelStart(int start) {
+  if (window_ != 0) SendMessageA(window_, EM_SETSEL, static_cast<WPARAM>(start), start);
+}
+
+int TextBox::SelLength() const {
+  DWORD start = 0, end = 0;
+  if (window_ != 0) SendMessageA(window_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return static_cast<int>(end - start);
+}
+
+void TextBox::SetSelLength(int length) {
+  const int start = SelStart();
+  if (window_ != 0) SendMessageA(window_, EM_SETSEL, static_cast<WPARAM>(start), start + length);
 }
 
 void TextBox::SetLocked(bool locked) {

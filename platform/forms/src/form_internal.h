@@ -12,6 +12,7 @@ namespace zwin::forms {
 constexpr uint32_t kFormKind = ZWIN_KIND_LIBRARY_FIRST + 0x70;
 constexpr uint32_t kSurfaceKind = ZWIN_KIND_LIBRARY_FIRST + 0x71;
 constexpr uint32_t kMenuKind = ZWIN_KIND_LIBRARY_FIRST + 0x72;
+constexpr uint32_t kGridKind = ZWIN_KIND_LIBRARY_FIRST + 0x73;
 
 // The thread's keyboard hook of forms (key preview, F1, Enter, Escape and
 // access keys), installed once per thread.

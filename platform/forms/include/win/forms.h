@@ -5,6 +5,7 @@
 #include "win/forms/activex.h"
 #include "win/forms/control.h"
 #include "win/forms/controls.h"
+#include "win/forms/flexgrid.h"
 #include "win/forms/form.h"
 #include "win/forms/menu.h"
 #include "win/forms/twips.h"

@@ -2,6 +2,11 @@
 //
 //   window_peer serve CLASS TITLE   a hidden top-level window; exits with
 //                                   wParam + lParam of the first WM_USER + 5
+//   window_peer count CLASS TITLE MESSAGE
+//                                   the same window; exits at the first
+//                                   WM_USER + 5 with the number of MESSAGEs
+//                                   that came with wParam 0 and lParam 0,
+//                                   plus 100 for each that came otherwise
 //   window_peer post CLASS TITLE MESSAGE [FILE TEXT]
 //                                   writes TEXT to FILE (a Windows path) when
 //                                   given, then posts MESSAGE to the window
@@ -17,7 +22,7 @@
 
 namespace {
 
-int serve(const char* class_name, const char* title) {
+int serve(const char* class_name, const char* title, UINT counted = 0) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;
   wc.lpszClassName = class_name;
@@ -26,8 +31,11 @@ int serve(const char* class_name, const char* title) {
   std::printf("ready\n");
   std::fflush(stdout);
   MSG msg;
+  int count = 0;
   while (GetMessageA(&msg, 0, 0, 0) > 0) {
+    if (counted != 0 && msg.message == WM_USER + 5) return count;
     if (msg.message == WM_USER + 5) return static_cast<int>(msg.wParam + static_cast<WPARAM>(msg.lParam));
+    if (counted != 0 && msg.message == counted) count += msg.wParam == 0 && msg.lParam == 0 ? 1 : 100;
     DispatchMessageA(&msg);
   }
   return 92;
@@ -49,9 +57,12 @@ int post(const char* class_name, const char* title, const char* message, const c
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "serve") == 0) return serve(argv[2], argv[3]);
+  if (argc == 5 && std::strcmp(argv[1], "count") == 0) {
+    return serve(argv[2], argv[3], static_cast<UINT>(std::strtoul(argv[4], nullptr, 0)));
+  }
   if ((argc == 5 || argc == 7) && std::strcmp(argv[1], "post") == 0) {
     return post(argv[2], argv[3], argv[4], argc == 7 ? argv[5] : nullptr, argc == 7 ? argv[6] : nullptr);
   }
-  std::fprintf(stderr, "usage: window_peer serve CLASS TITLE | post CLASS TITLE MESSAGE [FILE TEXT]\n");
+  std::fprintf(stderr, "usage: window_peer serve CLASS TITLE | count CLASS TITLE MESSAGE | post CLASS TITLE MESSAGE [FILE TEXT]\n");
   return 64;
 }

@@ -65,6 +65,18 @@ class ZWINAPI_EXPORT Control {
   // container's).
   long HelpContextID = 0;
   std::string Tag;
+  // Whether Tab stops at the control.
+  bool TabStop() const;
+  void SetTabStop(bool stop);
+
+  // Keys while the control has the focus, after the form's KeyPreview:
+  // KeyDown with the virtual key and shift state, KeyPress with the
+  // character. A handler that sets the key to 0 swallows it.
+  std::function<void(int& key, int shift)> OnKeyDown;
+  std::function<void(int& ascii)> OnKeyPress;
+  // Called by the control's window procedure for a WM_KEYDOWN or WM_CHAR:
+  // false when a handler swallowed the key; `key` may have been changed.
+  bool fire_key(UINT message, int& key);
 
   // Called by the surface: a message the control's window sent its parent
   // (WM_COMMAND, WM_NOTIFY, WM_HSCROLL, WM_VSCROLL). True when handled, with

@@ -23,6 +23,10 @@ struct FontSpec {
   bool underline = false;
 };
 
+// The width and height in twips of a text drawn in a font on the screen.
+ZWINAPI_EXPORT int TextWidthIn(const FontSpec& font, const std::string& text);
+ZWINAPI_EXPORT int TextHeightIn(const FontSpec& font, const std::string& text);
+
 class ZWINAPI_EXPORT Label : public Control {
  public:
   Label(Surface& surface, std::string name, std::string caption, int index = -1);
@@ -58,6 +62,11 @@ class ZWINAPI_EXPORT TextBox : public Control {
   void SetText(const std::string& text);
   bool Locked() const { return locked_; }
   void SetLocked(bool locked);
+  // The selection: its first character and its length.
+  int SelStart() const;
+  void SetSelStart(int start);
+  int SelLength() const;
+  void SetSelLength(int length);
   std::function<void()> OnChange;
   bool on_parent_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
 
