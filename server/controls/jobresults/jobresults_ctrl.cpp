@@ -234,7 +234,7 @@ void CJobResultColCtrl::UpdateDisplay() {
       last.lVal = count;
       filename_caption_ = results().Item(last)->record().file_name;
     } else {
-      filename_caption_ = "-";
+      filename_caption_.assign(1, '-');  // (a literal here trips a false -Wrestrict of g++ 12)
     }
     if (auto* face = static_cast<StatusFace*>(Face())) {
       face->lblCount.SetCaption(count_caption_);
