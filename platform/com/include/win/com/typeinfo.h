@@ -236,11 +236,13 @@ struct LibraryDescription {
   const char* help_file = nullptr;  // the library's help file, for every type in it
 };
 
-// What a handler throws to raise an automation error.
+// What a handler throws to raise an automation error: scode 0x800A0000 |
+// id, or `scode` when one is given (an object error, 0x80040000 + n).
 struct AutomationError {
   WORD id;
   std::string text;
   std::string source;
+  SCODE scode = 0;
 };
 
 // One call of a member, with its arguments converted to their types.
