@@ -83,6 +83,10 @@ std::string describe_value(const VARIANT& v);
 class RecordingHost final : public relay::ControlHost {
  public:
   explicit RecordingHost(Log& log) : log_(log) {}
+  ~RecordingHost() override {
+    if (on_destroy) on_destroy(this);
+  }
+  std::function<void(RecordingHost*)> on_destroy;
   IDispatch* Create(zwin::forms::Surface& surface, const std::string& name, const std::string& progid, int left,
                     int top, int width, int height, bool visible) override;
   RecordingControl* Find(const std::string& name) const;

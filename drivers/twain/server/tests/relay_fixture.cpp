@@ -55,6 +55,7 @@ void RelayTest::SetUp() {
   slot_ = std::make_unique<relay::WindowSlot>([this] {
     auto host = std::make_unique<RecordingHost>(log_);
     host->prepare = prepare_;
+    host->on_destroy = [this](RecordingHost* gone) { std::erase(hosts_, gone); };
     hosts_.push_back(host.get());
     return host;
   });
@@ -85,8 +86,10 @@ relay::RelayServer& RelayTest::server() {
 
 RecordingControl& RelayTest::control(const std::string& name) {
   window();
-  // The window's host is the first; a dialog's goes with the dialog.
-  if (RecordingControl* c = hosts_.front()->Find(name)) return *c;
+  // The newest host that has it: the window's, or an open dialog's.
+  for (auto it = hosts_.rbegin(); it != hosts_.rend(); ++it) {
+    if (RecordingControl* c = (*it)->Find(name)) return *c;
+  }
   throw std::runtime_error("no control " + name);
 }
 

@@ -37,7 +37,8 @@ TEST_F(ServerObjectTest, StartUpNeedsAScannerSourceCalledTwainSource) {
         plain(c);
         source(c);
       };
-      hosts_ = {host.get()};
+      host->on_destroy = [this](RecordingHost* gone) { std::erase(hosts_, gone); };
+      hosts_.push_back(host.get());
       return host;
     });
     server_.reset();
@@ -77,7 +78,8 @@ TEST_F(ServerObjectTest, ReservationRetriesOnceAfterAReset) {
     slot_ = std::make_unique<relay::WindowSlot>([this] {
       auto host = std::make_unique<RecordingHost>(log_);
       host->prepare = prepare_;
-      hosts_ = {host.get()};
+      host->on_destroy = [this](RecordingHost* gone) { std::erase(hosts_, gone); };
+      hosts_.push_back(host.get());
       return host;
     });
     Initialize();
