@@ -43,11 +43,15 @@ class RelayServerObject final : public zwin::com::Dispatchable<RelayServerObject
     return S_OK;
   }
   STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+  // The last release ends the server, unless the object still holds a
+  // client's callback (no Cleanup_COM_Server: the client died, and its
+  // references went with its connection). The object then stays with its
+  // window, whose poll finds the client gone and ends the process.
   STDMETHODIMP_(ULONG) Release() override {
     const ULONG left = --refs_;
-    if (left == 0) {
+    if (left == 0 && !core_.HasCallBack()) {
       delete this;
-      if (--g_objects == 0) PostQuitMessage(0);  // the last object ends the server
+      if (--g_objects == 0) PostQuitMessage(0);
     }
     return left;
   }
