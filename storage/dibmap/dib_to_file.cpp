@@ -28,6 +28,15 @@ class LockedDib {
   const uint8_t* bytes_;
 };
 
+// A header whose size field is 0 counts a DIB of no bytes: nothing to hand
+// over, which is the caller's mistake rather than a mapping failure.
+bool counts_nothing(const LockedDib& dib) {
+  uint32_t header_size = 0;
+  if (dib.size() < sizeof header_size) return false;
+  std::memcpy(&header_size, dib.bytes(), sizeof header_size);
+  return header_size == 0;
+}
+
 // Writes the header and the DIB into the mapping; false when it cannot.
 bool fill(HANDLE mapping, const DibMapHeader& header, const uint8_t* dib) {
   const SIZE_T total = sizeof header + header.dib_size;
@@ -40,15 +49,15 @@ bool fill(HANDLE mapping, const DibMapHeader& header, const uint8_t* dib) {
 
 }  // namespace
 
-ZEXPORT LONG WINAPI ZDibMapDIBToFile(HGLOBAL dib, LPCSTR name, LONG width, LONG height, LONG x_resolution,
+ZEXPORT LONG WINAPI ZDibMapDIBToFile(HGLOBAL dib, LPCSTR name, SHORT width, SHORT height, LONG x_resolution,
                                      LONG y_resolution, HANDLE* mapping, DWORD* dib_size) {
   if (dib == 0) return DIBMAP_ERR_NO_DIB;
   if (name == nullptr) return DIBMAP_ERR_BAD_PARAM;
   if (mapping == nullptr) return DIBMAP_ERR_POINTER;
   if (dib_size == nullptr) return DIBMAP_ERR_BAD_PARAM;
-  *mapping = 0;
   LockedDib locked(dib);
   if (locked.bytes() == nullptr) return DIBMAP_ERR_LOCK;
+  if (counts_nothing(locked)) return DIBMAP_ERR_BAD_PARAM;
   const std::optional<uint64_t> size = dibmap::packed_dib_size(locked.bytes(), locked.size());
   if (!size || *size > 0xFFFFFFFFull - sizeof(DibMapHeader)) return DIBMAP_ERR_MAPPING;
 

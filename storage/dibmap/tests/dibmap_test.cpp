@@ -70,10 +70,13 @@ DibMapHeader header_of(const std::string& content) {
   return header;
 }
 
+// Each check in its turn; a failure leaves both outs as they were.
 TEST(DibMapArguments, ChecksInOrder) {
   HGLOBAL dib = global_copy(make_dib({}, 208));
+  HGLOBAL empty_header = global_copy(make_dib({0, 100, 10, 1, 0, 0, 0}, 208));
+  HGLOBAL too_short = global_copy(make_dib({}, 100));
   HANDLE handle = 0x77;
-  DWORD size = 0;
+  DWORD size = 0x66;
   struct Case {
     const char* what;
     HGLOBAL dib;
@@ -87,13 +90,55 @@ TEST(DibMapArguments, ChecksInOrder) {
       {"no handle pointer", dib, "ZIVRAXXX", nullptr, nullptr, -108},
       {"no size pointer", dib, "ZIVRAXXX", &handle, nullptr, 20023},
       {"a DIB handle that is not live", 0x00ABCDEF, "ZIVRAXXX", &handle, &size, -9},
+      {"a header that counts no bytes", empty_header, "ZIVRAXXX", &handle, &size, 20023},
+      {"rows beyond the block", too_short, "ZIVRAXXX", &handle, &size, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ZDibMapDIBToFile(c.dib, c.name, 1, 1, 1, 1, c.handle, c.size), c.result);
+    EXPECT_EQ(handle, 0x77u);
+    EXPECT_EQ(size, 0x66u);
   }
-  EXPECT_EQ(GlobalFlags(dib) & GMEM_LOCKCOUNT, 0u) << "the DIB is left unlocked";
-  GlobalFree(dib);
+  for (HGLOBAL block : {dib, empty_header, too_short}) {
+    EXPECT_EQ(GlobalFlags(block) & GMEM_LOCKCOUNT, 0u) << "the DIB is left unlocked";
+    GlobalFree(block);
+  }
+}
+
+// Pages of 1, 8 and 24 bits: the header and every DIB byte arrive.
+TEST(DibMapHandOff, PagesOfEachDepth) {
+  struct Case {
+    const char* what;
+    DibSpec spec;
+    size_t size;
+  } cases[] = {
+      {"bitonal", {40, 2550, 4, 1, 0, 0, 2}, 40 + 8 + 4 * 320},
+      {"grey", {40, 33, 5, 8, 0, 0, 256}, 40 + 1024 + 5 * 36},
+      {"colour", {40, 7, 3, 24, 0, 0, 0}, 40 + 3 * 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> bytes = make_dib(c.spec, c.size);
+    HGLOBAL dib = global_copy(bytes);
+    HANDLE handle = 0;
+    DWORD size = 0;
+    ASSERT_EQ(ZDibMapDIBToFile(dib, "ZIVRAXXX", static_cast<SHORT>(c.spec.width), static_cast<SHORT>(c.spec.height),
+                               32, 4, &handle, &size),
+              0);
+    EXPECT_EQ(size, c.size);
+    const std::string content = mapped("ZIVRAXXX", 20 + c.size);
+    ASSERT_EQ(content.size(), 20 + c.size);
+    const DibMapHeader header = header_of(content);
+    EXPECT_EQ(header.header_size, 20);
+    EXPECT_EQ(header.dib_size, c.size);
+    EXPECT_EQ(header.width, c.spec.width);
+    EXPECT_EQ(header.height, c.spec.height);
+    EXPECT_EQ(header.x_resolution, 32u);
+    EXPECT_EQ(header.y_resolution, 4u);
+    EXPECT_EQ(content.substr(20), std::string(bytes.begin(), bytes.end()));
+    CloseHandle(handle);
+    GlobalFree(dib);
+  }
 }
 
 TEST(DibMapSize, StandardRule) {
@@ -154,7 +199,8 @@ TEST(DibMapSize, LyingHeadersAreRefused) {
     HANDLE handle = 0x55;
     DWORD size = 77;
     EXPECT_EQ(ZDibMapDIBToFile(dib, "ZIVRAXXX", 1, 1, 1, 1, &handle, &size), 7);
-    EXPECT_EQ(handle, 0u);
+    EXPECT_EQ(handle, 0x55u) << "left as it was";
+    EXPECT_EQ(size, 77u);
     EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, "ZIVRAXXX"), 0u) << "no mapping is left behind";
     GlobalFree(dib);
   }
