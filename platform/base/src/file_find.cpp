@@ -63,6 +63,8 @@ class FindObject final : public KernelObject {
       if (::stat((folder_ + "/" + name).c_str(), &st) != 0) continue;
       std::memset(data, 0, sizeof *data);
       data->dwFileAttributes = attributes_of(st);
+      // A name that starts with a dot is what a listing hides here.
+      if (name[0] == '.' && name != "." && name != "..") data->dwFileAttributes |= FILE_ATTRIBUTE_HIDDEN;
       data->ftCreationTime = filetime_of(st.st_mtim);
       data->ftLastAccessTime = filetime_of(st.st_atim);
       data->ftLastWriteTime = filetime_of(st.st_mtim);

@@ -266,6 +266,12 @@ TEST_F(FileFind, FindDataAndHandleLifetime) {
   h = FindFirstFileA("C:\\SCANS\\S*", &data);
   EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
   FindClose(h);
+  // A dot name is hidden, as listings hide it.
+  ztest::write_file("C:\\SCANS\\.hidden", "x");
+  h = FindFirstFileA("C:\\SCANS\\.hidden", &data);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_HIDDEN);
+  FindClose(h);
   EXPECT_EQ(FindFirstFileA("C:\\SCANS\\*", nullptr), INVALID_HANDLE_VALUE);
 }
 

@@ -71,7 +71,7 @@ HRESULT convert_arg(const ParamInfo& p, VARIANT& given, VARIANT& out) {
 void fill_exception(EXCEPINFO* e, const AutomationError& error, const TypeDescription& type) {
   if (e == nullptr) return;
   *e = EXCEPINFO{};
-  e->scode = kAutomationErrorBase | error.id;
+  e->scode = error.scode != 0 ? error.scode : static_cast<SCODE>(kAutomationErrorBase | error.id);
   e->bstrDescription = bstr_from_ansi(error.text);
   e->bstrSource = bstr_from_ansi(error.source.empty() ? std::string(type.name) : error.source);
 }

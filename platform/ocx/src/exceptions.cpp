@@ -15,6 +15,8 @@ COleDispatchException COleDispatchException::FromScode(SCODE sc, const std::stri
   COleDispatchException e(description, 0, 0);
   e.m_scError = sc;
   e.id = static_cast<WORD>(sc & 0xFFFF);
+  // An error that is not a control's run-time error keeps its own scode.
+  if ((static_cast<DWORD>(sc) & 0xFFFF0000u) != 0x800A0000u) e.scode = sc;
   return e;
 }
 

@@ -190,3 +190,129 @@ TEST(ImageLists, HoldIconsByIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+// The icon view with large icons, as the presets list shows its presets.
+struct IconViews : testing::Test {
+  void SetUp() override {
+    clear_handlers();
+    top = make_top("Presets", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 260, 200);
+    list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_ICON | LVS_EDITLABELS | LVS_SINGLESEL,
+                           0, 0, 240, 150, top, static_cast<HMENU>(1011), GetModuleHandleA(nullptr), nullptr);
+    images = ImageList_Create(32, 32, ILC_COLOR4 | ILC_MASK, 1, 1);
+    ImageList_AddIcon(images, LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(130)));
+    SendMessageA(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+    for (const char* name : {"Default", "Letters", "Photos", "Night", "Grey", "Duplex", "Cards", "Receipts"})
+      insert(list, name, static_cast<LPARAM>(std::string(name).size()), "");
+  }
+  void TearDown() override {
+    DestroyWindow(top);
+    ImageList_Destroy(images);
+    clear_handlers();
+  }
+  RECT rect_of(int index, int code = LVIR_BOUNDS) {
+    RECT r{code, 0, 0, 0};
+    SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    return r;
+  }
+  HWND top = 0, list = 0;
+  HIMAGELIST images = nullptr;
+};
+
+TEST_F(IconViews, ItemsStandInRowsFromTheTopWithoutAHeader) {
+  EXPECT_EQ(ListView_GetHeader(list), 0u);
+  RECT first = rect_of(0), second = rect_of(1), fourth = rect_of(3);
+  EXPECT_EQ(first.top, second.top);
+  EXPECT_EQ(second.left, first.right);
+  EXPECT_EQ(fourth.left, first.left) << "three 76-pixel cells fit in 240 pixels";
+  EXPECT_EQ(fourth.top, first.bottom);
+  RECT label = rect_of(0, LVIR_LABEL);
+  EXPECT_GE(label.top, first.top + 32);
+  zwin::ui::save_window_png(top, ztest::picture_dir() + "/listview_icons.png");
+}
+
+TEST_F(IconViews, ClicksOnAnItemOrBesideTheItems) {
+  std::vector<std::pair<UINT, int>> clicks;
+  on(WM_NOTIFY, [&](HWND, UINT, WPARAM, LPARAM lparam) -> LRESULT {
+    auto* nm = reinterpret_cast<NMITEMACTIVATE*>(lparam);
+    if (nm->hdr.code == NM_CLICK || nm->hdr.code == NM_RCLICK) clicks.emplace_back(nm->hdr.code, nm->iItem);
+    return 0;
+  });
+  RECT label = rect_of(4, LVIR_LABEL);
+  automation::click_at(list, POINT{(label.left + label.right) / 2, label.top + 2}, automation::MouseButton::kRight);
+  EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), 4);
+  RECT icon = rect_of(1);
+  automation::click_at(list, POINT{icon.left + 38, icon.top + 10});
+  automation::click_at(list, POINT{230, 140}, automation::MouseButton::kRight);
+  EXPECT_EQ(clicks, (std::vector<std::pair<UINT, int>>{{NM_RCLICK, 4}, {NM_CLICK, 1}, {NM_RCLICK, -1}}));
+}
+
+TEST_F(IconViews, EnsureVisibleScrollsAndSortOrdersByTheCallersComparison) {
+  RECT last = rect_of(7);
+  ASSERT_GT(last.bottom, 150);
+  EXPECT_TRUE(SendMessageA(list, LVM_ENSUREVISIBLE, 7, FALSE));
+  last = rect_of(7);
+  EXPECT_LE(last.bottom, 150);
+  EXPECT_GE(last.top, 0);
+  EXPECT_TRUE(SendMessageA(list, LVM_ENSUREVISIBLE, 0, FALSE));
+  EXPECT_EQ(rect_of(0).top, 2);
+  EXPECT_FALSE(SendMessageA(list, LVM_ENSUREVISIBLE, 8, FALSE));
+  // lParam holds the length of the name: shortest first, ties kept in order.
+  auto by_length = [](LPARAM a, LPARAM b, LPARAM) -> int { return static_cast<int>(a - b); };
+  EXPECT_TRUE(SendMessageA(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(+by_length)));
+  EXPECT_EQ(column0(list), (std::vector<std::string>{"Grey", "Night", "Cards", "Photos", "Duplex", "Default",
+                                                      "Letters", "Receipts"}));
+  EXPECT_TRUE(SendMessageA(list, LVM_ARRANGE, LVA_ALIGNTOP, 0));
+}
+
+// Label editing: what the parent answers to the end decides.
+TEST_F(IconViews, LabelEditsEndByEnterEscapeOrFocusAndTheParentDecides) {
+  std::vector<std::string> ends;
+  LRESULT refuse_begin = 0, keep = TRUE;
+  on(WM_NOTIFY, [&](HWND, UINT, WPARAM, LPARAM lparam) -> LRESULT {
+    auto* info = reinterpret_cast<NMLVDISPINFOA*>(lparam);
+    if (info->hdr.code == LVN_BEGINLABELEDITA) return refuse_begin;
+    if (info->hdr.code != LVN_ENDLABELEDITA) return 0;
+    ends.push_back(info->item.pszText != nullptr ? info->item.pszText : "<cancelled>");
+    return keep;
+  });
+  SetFocus(list);
+  HWND edit = static_cast<HWND>(SendMessageA(list, LVM_EDITLABELA, 3, 0));
+  ASSERT_NE(edit, 0u);
+  EXPECT_EQ(static_cast<HWND>(SendMessageA(list, LVM_GETEDITCONTROL, 0, 0)), edit);
+  EXPECT_EQ(automation::text(edit), "Night");
+  EXPECT_EQ(GetFocus(), edit);
+  zwin::ui::save_window_png(top, ztest::picture_dir() + "/listview_label_edit.png");
+  automation::type(edit, "Night shift");
+  automation::press_key(VK_RETURN);
+  EXPECT_FALSE(IsWindow(edit));
+  EXPECT_EQ(column0(list)[3], "Night shift");
+
+  edit = static_cast<HWND>(SendMessageA(list, LVM_EDITLABELA, 2, 0));
+  automation::type(edit, "Gone");
+  automation::press_key(VK_ESCAPE);
+  EXPECT_EQ(column0(list)[2], "Photos");
+
+  keep = FALSE;  // the parent refuses the new text
+  edit = static_cast<HWND>(SendMessageA(list, LVM_EDITLABELA, 1, 0));
+  automation::type(edit, "Refused");
+  SetFocus(top);  // the loss of the focus ends it, with the text
+  EXPECT_EQ(column0(list)[1], "Letters");
+  EXPECT_EQ(ends, (std::vector<std::string>{"Night shift", "<cancelled>", "Refused"}));
+
+  refuse_begin = TRUE;
+  EXPECT_EQ(SendMessageA(list, LVM_EDITLABELA, 0, 0), 0);
+  EXPECT_EQ(SendMessageA(list, LVM_EDITLABELA, 99, 0), 0);
+  // F2 starts it on the focused item; deleting the item drops the edit.
+  refuse_begin = FALSE;
+  automation::click_at(list, POINT{rect_of(0).left + 38, rect_of(0).top + 10});
+  automation::press_key(VK_F2);
+  edit = static_cast<HWND>(SendMessageA(list, LVM_GETEDITCONTROL, 0, 0));
+  ASSERT_NE(edit, 0u);
+  EXPECT_TRUE(ListView_DeleteItem(list, 0));
+  EXPECT_FALSE(IsWindow(edit));
+  EXPECT_EQ(ends.back(), "<cancelled>");
+}
+
+}  // namespace

@@ -232,7 +232,8 @@ WINBASEAPI DWORD GetFileAttributesA(LPCSTR name);
 // regard to case; a trailing ".*" also matches names without a dot) and
 // gives the first match. INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND when
 // nothing matches, ERROR_PATH_NOT_FOUND when the folder is missing. The names
-// are taken when the search starts and given in name order.
+// are taken when the search starts and given in name order. A name that
+// starts with a dot (other than "." and "..") carries FILE_ATTRIBUTE_HIDDEN.
 WINBASEAPI HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
 
 // The next match; FALSE with ERROR_NO_MORE_FILES at the end.

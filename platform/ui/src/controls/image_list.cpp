@@ -65,6 +65,13 @@ int ImageList_AddIcon(HIMAGELIST list, HICON icon) {
 
 int ImageList_GetImageCount(HIMAGELIST list) { return live(list) ? static_cast<int>(list->icons.size()) : 0; }
 
+BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy) {
+  if (!live(list) || cx == nullptr || cy == nullptr) return FALSE;
+  *cx = list->cx;
+  *cy = list->cy;
+  return TRUE;
+}
+
 BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT) {
   if (!live(list) || index < 0 || index >= static_cast<int>(list->icons.size())) return FALSE;
   return DrawIcon(dc, x, y, list->icons[static_cast<size_t>(index)]);

@@ -1,4 +1,5 @@
-// The list view in report view: rows of items under a header.
+// The list view: its items and messages, and the report view (rows of items
+// under a header); the icon view and label editing have files of their own.
 
 #include <algorithm>
 #include <cstring>
@@ -6,28 +7,9 @@
 #include <strings.h>
 #include <vector>
 
-#include "control_draw.h"
-#include "win/ui/listview.h"
+#include "listview_state.h"
 
-namespace zwin::ui {
-namespace {
-
-struct Item {
-  std::vector<std::string> texts{std::string()};  // [0] the item, then the sub-items
-  int image = -1;
-  LPARAM param = 0;
-  UINT state = 0;
-};
-
-struct ListState {
-  std::vector<Item> items;
-  std::vector<int> formats;  // per column
-  HIMAGELIST small_images = nullptr;
-  HIMAGELIST normal_images = nullptr;
-  HWND header = 0;
-  HFONT font = 0;
-  bool focused = false;
-};
+namespace zwin::ui::listview {
 
 int text_height(HFONT font) {
   HDC dc = CreateCompatibleDC(0);
@@ -39,30 +21,9 @@ int text_height(HFONT font) {
   return tm.tmHeight;
 }
 
-int row_height(const ListState& s) { return std::max(text_height(s.font) + 2, 18); }
-int header_height(const ListState& s) { return s.header != 0 ? text_height(s.font) + 8 : 0; }
-
-int column_width(const ListState& s, int column) {
-  HDITEMA hd{};
-  hd.mask = HDI_WIDTH;
-  if (s.header == 0 || !SendMessageA(s.header, HDM_GETITEMA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&hd)))
-    return 0;
-  return hd.cxy;
-}
-
-RECT row_rect(HWND w, const ListState& s, int index) {
-  int top = header_height(s) + index * row_height(s);
-  return RECT{0, top, client_rect(w).right, top + row_height(s)};
-}
-
-int item_at(HWND w, const ListState& s, POINT p) {
-  if (p.y < header_height(s)) return -1;
-  int index = (p.y - header_height(s)) / row_height(s);
-  (void)w;
-  return index < static_cast<int>(s.items.size()) ? index : -1;
-}
-
 bool in_range(const ListState& s, int index) { return index >= 0 && index < static_cast<int>(s.items.size()); }
+
+bool icon_view(HWND w) { return (window_style(w) & LVS_TYPEMASK) == LVS_ICON; }
 
 // Sets an item's state bits under `mask` and tells the parent of a change.
 void change_state(HWND w, ListState& s, int index, UINT state, UINT mask) {
@@ -87,6 +48,31 @@ void choose(HWND w, ListState& s, int index) {
   if (in_range(s, index) && IsWindow(w))
     change_state(w, s, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   repaint(w);
+}
+
+namespace {
+
+int row_height(const ListState& s) { return std::max(text_height(s.font) + 2, 18); }
+int header_height(const ListState& s) { return s.header != 0 ? text_height(s.font) + 8 : 0; }
+
+int column_width(const ListState& s, int column) {
+  HDITEMA hd{};
+  hd.mask = HDI_WIDTH;
+  if (s.header == 0 || !SendMessageA(s.header, HDM_GETITEMA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&hd)))
+    return 0;
+  return hd.cxy;
+}
+
+RECT row_rect(HWND w, const ListState& s, int index) {
+  int top = header_height(s) + index * row_height(s);
+  return RECT{0, top, client_rect(w).right, top + row_height(s)};
+}
+
+int item_at(HWND w, const ListState& s, POINT p) {
+  if (icon_view(w)) return icon_item_at(w, s, p);
+  if (p.y < header_height(s)) return -1;
+  int index = (p.y - header_height(s)) / row_height(s);
+  return index < static_cast<int>(s.items.size()) ? index : -1;
 }
 
 int sorted_position(HWND w, const ListState& s, const std::string& text) {
@@ -133,7 +119,11 @@ void paint(HWND w, ListState& s, HDC dc) {
   fill_sys(dc, r, COLOR_WINDOW);
   HGDIOBJ old = SelectObject(dc, control_font(s.font));
   SetBkMode(dc, TRANSPARENT);
-  for (int i = 0; i < static_cast<int>(s.items.size()); ++i) paint_row(w, s, dc, i);
+  if (icon_view(w)) {
+    paint_icons(w, s, dc);
+  } else {
+    for (int i = 0; i < static_cast<int>(s.items.size()); ++i) paint_row(w, s, dc, i);
+  }
   SelectObject(dc, old);
   DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
 }
@@ -198,6 +188,7 @@ BOOL get_item(const ListState& s, LVITEMA* lv) {
 
 BOOL delete_item(HWND w, ListState& s, int index) {
   if (!in_range(s, index)) return FALSE;
+  end_label_edit(w, s, false);
   NMLISTVIEW nm{};
   nm.iItem = index;
   nm.lParam = s.items[static_cast<size_t>(index)].param;
@@ -254,11 +245,23 @@ BOOL column_item(ListState& s, int index, LVCOLUMNA* column, bool set) {
 }
 
 void make_header(HWND w, ListState& s) {
-  if (window_style(w) & LVS_NOCOLUMNHEADER) return;
+  if ((window_style(w) & LVS_NOCOLUMNHEADER) || icon_view(w)) return;
   RECT r = client_rect(w);
   DWORD style = WS_CHILD | WS_VISIBLE | HDS_HORZ | ((window_style(w) & LVS_NOSORTHEADER) ? 0 : HDS_BUTTONS);
   s.header = CreateWindowExA(0, WC_HEADERA, "", style, 0, 0, r.right, text_height(s.font) + 8, w, 0,
                              static_cast<HINSTANCE>(GetWindowLongPtrA(w, GWLP_HINSTANCE)), nullptr);
+}
+
+BOOL sort_items(HWND w, ListState& s, PFNLVCOMPARE compare, LPARAM sort) {
+  if (compare == nullptr) return FALSE;
+  end_label_edit(w, s, false);
+  std::vector<Item> items = s.items;
+  std::stable_sort(items.begin(), items.end(),
+                   [&](const Item& a, const Item& b) { return compare(a.param, b.param, sort) < 0; });
+  if (!IsWindow(w)) return FALSE;
+  s.items = std::move(items);
+  repaint(w);
+  return TRUE;
 }
 
 void send_click(HWND w, UINT code, int index, POINT p) {
@@ -270,6 +273,10 @@ void send_click(HWND w, UINT code, int index, POINT p) {
 
 LRESULT on_key(HWND w, ListState& s, WPARAM key) {
   int focus = next_item(s, -1, LVNI_FOCUSED);
+  if (key == VK_F2 && (window_style(w) & LVS_EDITLABELS) && focus >= 0) {
+    begin_label_edit(w, s, focus);
+    return 0;
+  }
   int count = static_cast<int>(s.items.size());
   if (count == 0) return 0;
   int target = key == VK_DOWN ? std::min(focus + 1, count - 1)
@@ -302,10 +309,21 @@ LRESULT list_messages(HWND w, ListState& s, UINT message, WPARAM wparam, LPARAM 
     case LVM_GETNEXTITEM: return next_item(s, static_cast<int>(wparam), static_cast<UINT>(lparam));
     case LVM_GETITEMRECT: {
       auto* r = reinterpret_cast<RECT*>(lparam);
-      if (r == nullptr || !in_range(s, static_cast<int>(wparam))) return FALSE;
-      *r = row_rect(w, s, static_cast<int>(wparam));
+      const int index = static_cast<int>(wparam);
+      if (r == nullptr || !in_range(s, index)) return FALSE;
+      if (icon_view(w)) *r = r->left == LVIR_LABEL ? icon_label(w, s, index) : icon_cell(w, s, index);
+      else *r = row_rect(w, s, index);
       return TRUE;
     }
+    case LVM_ENSUREVISIBLE:
+      return icon_view(w) ? icon_ensure_visible(w, s, static_cast<int>(wparam)) : in_range(s, static_cast<int>(wparam));
+    case LVM_ARRANGE:  // the icon view always stands arranged from the top
+      repaint(w);
+      return TRUE;
+    case LVM_SORTITEMS: return sort_items(w, s, reinterpret_cast<PFNLVCOMPARE>(lparam), static_cast<LPARAM>(wparam));
+    case LVM_EDITLABELA: return static_cast<LRESULT>(begin_label_edit(w, s, static_cast<int>(wparam)));
+    case LVM_GETEDITCONTROL: return static_cast<LRESULT>(s.edit);
+    case LVM_GETIMAGELIST: return reinterpret_cast<LRESULT>(wparam == LVSIL_SMALL ? s.small_images : s.normal_images);
     case LVM_INSERTCOLUMNA:
       return insert_column(w, s, static_cast<int>(wparam), reinterpret_cast<const LVCOLUMNA*>(lparam));
     case LVM_GETCOLUMNA:
@@ -381,6 +399,17 @@ LRESULT CALLBACK listview_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpara
       if (IsWindow(w)) send_click(w, message == WM_LBUTTONDOWN ? NM_CLICK : NM_DBLCLK, index, p);
       return 0;
     }
+    case WM_RBUTTONDOWN: {
+      POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      if (GetFocus() != w) SetFocus(w);
+      int index = item_at(w, *s, p);
+      if (index >= 0) choose(w, *s, index);
+      if (IsWindow(w)) send_click(w, NM_RCLICK, index, p);
+      return 0;
+    }
+    case WM_SIZE:
+      repaint(w);
+      break;
     case WM_KEYDOWN:
       return on_key(w, *s, wparam);
     case WM_NOTIFYFORMAT: {
@@ -403,9 +432,10 @@ LRESULT CALLBACK listview_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpara
 }
 
 }  // namespace
+}  // namespace zwin::ui::listview
 
+namespace zwin::ui {
 void register_listview_class() {
-  register_control_class(WC_LISTVIEWA, listview_proc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
+  register_control_class(WC_LISTVIEWA, listview::listview_proc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
 }
-
 }  // namespace zwin::ui

@@ -235,11 +235,13 @@ struct LibraryDescription {
   std::span<const TypeDescription* const> types;
 };
 
-// What a handler throws to raise an automation error.
+// What a handler throws to raise an automation error: scode 0x800A0000 |
+// id, or `scode` when one is given (an object error, 0x80040000 + n).
 struct AutomationError {
   WORD id;
   std::string text;
   std::string source;
+  SCODE scode = 0;
 };
 
 // One call of a member, with its arguments converted to their types.

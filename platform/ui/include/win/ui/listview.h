@@ -24,9 +24,19 @@
 // NF_REQUERY. The list view answers a query by asking its own parent; a
 // window procedure that does not answer it gives NFR_UNICODE, as Unicode
 // windows do.
+// Icon view (LVS_ICON): the LVSIL_NORMAL images in rows of 76-pixel cells
+// from the top, each label centred under its icon; items keep their order
+// (LVM_ARRANGE repaints, LVM_SORTITEMS orders them by the caller's
+// comparison of their lParams), LVM_ENSUREVISIBLE scrolls an item into
+// view, LVM_GETITEMRECT gives the cell or (rect.left LVIR_LABEL) the label.
+// A right click selects the item under the pointer and sends NM_RCLICK.
+// Label editing: LVM_EDITLABEL (or F2 with LVS_EDITLABELS) sends
+// LVN_BEGINLABELEDIT (non-zero refuses) and puts an edit control over the
+// label; Enter or the loss of the focus ends it with the text, Escape with a
+// null pszText, in LVN_ENDLABELEDIT, and a non-zero answer keeps the text.
 // Image lists: pictures of one size, added from icons and drawn by index.
-// Left out: icon, small-icon and list views (report view is drawn for them
-// all), editing labels, virtual lists, callbacks for texts and images,
+// Left out: small-icon and list views (report view is drawn for them),
+// moving icons, virtual lists, callbacks for texts and images,
 // groups, tiles, tooltips, check boxes, hot tracking, the header's order and
 // filters, image masks and overlays.
 
@@ -118,6 +128,8 @@ typedef struct tagNMHEADERA {
 #define LVS_SHOWSELALWAYS 0x0008
 #define LVS_SORTASCENDING 0x0010
 #define LVS_SORTDESCENDING 0x0020
+#define LVS_AUTOARRANGE 0x0100
+#define LVS_EDITLABELS 0x0200
 #define LVS_NOCOLUMNHEADER 0x4000
 #define LVS_NOSORTHEADER 0x8000
 
@@ -166,6 +178,16 @@ typedef struct tagNMHEADERA {
 #define LVM_GETITEMTEXTA (LVM_FIRST + 45)
 #define LVM_SETITEMTEXTA (LVM_FIRST + 46)
 #define LVM_GETSELECTEDCOUNT (LVM_FIRST + 50)
+#define LVM_GETIMAGELIST (LVM_FIRST + 2)
+#define LVM_ENSUREVISIBLE (LVM_FIRST + 19)
+#define LVM_ARRANGE (LVM_FIRST + 22)
+#define LVM_EDITLABELA (LVM_FIRST + 23)
+#define LVM_GETEDITCONTROL (LVM_FIRST + 24)
+#define LVM_SORTITEMS (LVM_FIRST + 48)
+
+#define LVA_DEFAULT 0x0000
+#define LVA_ALIGNLEFT 0x0001
+#define LVA_ALIGNTOP 0x0002
 
 #define LVN_FIRST ((UINT)-100)
 #define LVN_ITEMCHANGING (LVN_FIRST - 0)
@@ -173,9 +195,14 @@ typedef struct tagNMHEADERA {
 #define LVN_INSERTITEM (LVN_FIRST - 2)
 #define LVN_DELETEITEM (LVN_FIRST - 3)
 #define LVN_DELETEALLITEMS (LVN_FIRST - 4)
+#define LVN_BEGINLABELEDITA (LVN_FIRST - 5)
+#define LVN_ENDLABELEDITA (LVN_FIRST - 6)
 
 #ifndef NM_DBLCLK
 #define NM_DBLCLK ((UINT)-3)
+#endif
+#ifndef NM_RCLICK
+#define NM_RCLICK ((UINT)-5)
 #endif
 
 #define LVIR_BOUNDS 0
@@ -192,6 +219,13 @@ typedef struct tagLVITEMA {
   int iImage;
   LPARAM lParam;
 } LVITEMA, *LPLVITEMA;
+
+typedef struct tagLVDISPINFOA {
+  NMHDR hdr;
+  LVITEMA item;
+} NMLVDISPINFOA, *LPNMLVDISPINFOA;
+
+typedef int(CALLBACK* PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
 
 typedef struct tagLVCOLUMNA {
   UINT mask;
@@ -234,6 +268,8 @@ WINUSERAPI BOOL ImageList_Destroy(HIMAGELIST list);
 // Adds the icon's picture; its index, or -1.
 WINUSERAPI int ImageList_AddIcon(HIMAGELIST list, HICON icon);
 WINUSERAPI int ImageList_GetImageCount(HIMAGELIST list);
+// The size of the list's pictures; FALSE for a list that is not live.
+WINUSERAPI BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
 WINUSERAPI BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
 
 }  // extern "C"
@@ -248,6 +284,9 @@ inline HWND ListView_GetHeader(HWND list) { return static_cast<HWND>(SendMessage
 inline int ListView_GetNextItem(HWND list, int start, UINT flags) {
   return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(start), static_cast<LPARAM>(flags)));
 }
+#define LVM_EDITLABEL LVM_EDITLABELA
+#define LVN_BEGINLABELEDIT LVN_BEGINLABELEDITA
+#define LVN_ENDLABELEDIT LVN_ENDLABELEDITA
 inline int ListView_GetItemCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
 inline BOOL ListView_DeleteAllItems(HWND list) {
   return static_cast<BOOL>(SendMessageA(list, LVM_DELETEALLITEMS, 0, 0));
