@@ -270,4 +270,6 @@ void stop_serving_class(DWORD cookie) {
   remote::stop_listening(served.fd);
 }
 
+bool local_server_folder(std::string& folder) { return socket_folder(folder); }
+
 }  // namespace zwin::com

@@ -269,4 +269,53 @@ bool CheckBox::on_parent_message(UINT message, WPARAM wparam, LPARAM, LRESULT*) 
   return false;
 }
 
+OptionButton::OptionButton(Surface& surface, std::string name, std::string caption, int index)
+    : Control(surface, std::move(name), index) {
+  width_ = 1215;
+  height_ = 255;
+  create_window("Button", BS_RADIOBUTTON | WS_TABSTOP, caption.c_str());
+}
+
+bool OptionButton::Value() const { return window_ != 0 && SendMessageA(window_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void OptionButton::SetValue(bool value) {
+  if (window_ == 0) return;
+  if (!value) {
+    SendMessageA(window_, BM_SETCHECK, BST_UNCHECKED, 0);
+    return;
+  }
+  const bool was = Value();
+  for (Control* c : Container().controls()) {
+    if (auto* other = dynamic_cast<OptionButton*>(c); other != nullptr && other != this && other->hwnd() != 0)
+      SendMessageA(other->hwnd(), BM_SETCHECK, BST_UNCHECKED, 0);
+  }
+  SendMessageA(window_, BM_SETCHECK, BST_CHECKED, 0);
+  if (!was && OnClick) OnClick();
+}
+
+std::string OptionButton::Caption() const {
+  char text[256] = "";
+  if (window_ != 0) GetWindowTextA(window_, text, sizeof text);
+  return text;
+}
+
+char OptionButton::access_key() const { return access_key_of(Caption()); }
+
+void OptionButton::press() {
+  if (!enabled_ || !visible_) return;
+  if (Value()) {
+    if (OnClick) OnClick();
+    return;
+  }
+  SetValue(true);
+}
+
+bool OptionButton::on_parent_message(UINT message, WPARAM wparam, LPARAM, LRESULT*) {
+  if (message == WM_COMMAND && HIWORD(wparam) == BN_CLICKED) {
+    press();
+    return true;
+  }
+  return false;
+}
+
 }  // namespace zwin::forms

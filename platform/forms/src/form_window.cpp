@@ -114,6 +114,8 @@ bool Form::preview_key(UINT message, int& key) {
     if (key == 0) return true;
   }
   if (message != WM_KEYDOWN) return false;
+  // A menu item's shortcut comes before the form's own keys (F1 too).
+  if (menu_bar_ != nullptr && menu_bar_->run_shortcut(key, shift_state())) return true;
   if (key == VK_F1) {
     fire_help();
     return true;

@@ -63,6 +63,18 @@ void draw_tick(HDC dc, int x, int y) {
 MenuItem::MenuItem(Menu& menu, std::string name, int index, std::string caption)
     : Caption(std::move(caption)), menu_(menu), name_(std::move(name)), index_(index) {}
 
+std::string MenuItem::ShortcutText() const {
+  if (ShortcutKey == 0) return "";
+  std::string text;
+  if (ShortcutShift & vbCtrlMask) text += "Ctrl+";
+  if (ShortcutShift & vbShiftMask) text += "Shift+";
+  if (ShortcutShift & vbAltMask) text += "Alt+";
+  if (ShortcutKey >= VK_F1 && ShortcutKey <= VK_F1 + 23) return text + "F" + std::to_string(ShortcutKey - VK_F1 + 1);
+  if (ShortcutKey == VK_DELETE) return text + "Del";
+  if (ShortcutKey == VK_INSERT) return text + "Ins";
+  return text + static_cast<char>(ShortcutKey);
+}
+
 void MenuItem::Click() {
   if (!Enabled || !Visible || !menu_.Enabled) return;
   if (OnClick) OnClick();
@@ -159,13 +171,40 @@ std::vector<MenuItem*> MenuBar::shown_items() const {
 }
 
 HWND MenuBar::open(size_t position) {
-  close();
-  if (position >= menus_.size() || !menus_[position]->Visible || !menus_[position]->Enabled) return 0;
-  open_ = position;
-  const size_t count = shown_items().size();
+  if (position >= menus_.size() || !menus_[position]->Visible || !menus_[position]->Enabled) {
+    close();
+    return 0;
+  }
   const RECT title = title_rect(position);
   POINT corner{title.left, title.bottom};
   ClientToScreen(bar_, &corner);
+  return open_at(position, corner);
+}
+
+int MenuBar::position_of(const Menu& menu) const {
+  for (size_t i = 0; i < menus_.size(); ++i) {
+    if (menus_[i].get() == &menu) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool MenuBar::run_shortcut(int key, int shift) {
+  for (const auto& menu : menus_) {
+    for (const auto& item : menu->items()) {
+      if (item->ShortcutKey == 0 || item->ShortcutKey != key || item->ShortcutShift != shift) continue;
+      close();
+      item->Click();  // a disabled or hidden item, or one of a disabled menu, runs nothing
+      return true;
+    }
+  }
+  return false;
+}
+
+HWND MenuBar::open_at(size_t position, POINT corner) {
+  close();
+  if (position >= menus_.size() || !menus_[position]->Enabled) return 0;
+  open_ = position;
+  const size_t count = shown_items().size();
   drop_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kDropClass, "", WS_POPUP | WS_BORDER, corner.x, corner.y,
                           kDropWidth, static_cast<int>(count) * kItemHeight + 2, form_.hwnd(), 0, 0, nullptr);
   if (drop_ == 0) return 0;
@@ -232,6 +271,11 @@ void MenuBar::paint_drop(HDC dc) {
     r.left += kCheckColumn;
     SetTextColor(dc, GetSysColor(item->Enabled ? COLOR_MENUTEXT : COLOR_GRAYTEXT));
     DrawTextA(dc, item->Caption.c_str(), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    const std::string shortcut = item->ShortcutText();
+    if (!shortcut.empty()) {
+      r.right -= kCheckColumn / 2;
+      DrawTextA(dc, shortcut.c_str(), -1, &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    }
   }
 }
 

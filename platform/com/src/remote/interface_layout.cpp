@@ -21,6 +21,7 @@ ffi_type* variant_elements[] = {&ffi_type_uint16, &ffi_type_uint16, &ffi_type_ui
 ffi_type variant_type = {sizeof(VARIANT), alignof(VARIANT), FFI_TYPE_STRUCT, variant_elements};
 
 ffi_type* ffi_type_of(VARTYPE vt) {
+  if (is_scalar_byref(vt)) return &ffi_type_pointer;
   switch (vt) {
     case VT_VARIANT: return &variant_type;
     case VT_VARIANT | VT_BYREF: return &ffi_type_pointer;
@@ -94,6 +95,15 @@ const TypeDescription* registered_table(REFIID iid) {
 }
 
 }  // namespace
+
+bool is_scalar_byref(VARTYPE vt) {
+  if ((vt & VT_BYREF) == 0) return false;
+  switch (vt & ~VT_BYREF) {
+    case VT_I1: case VT_UI1: case VT_I2: case VT_BOOL: case VT_UI2: case VT_I4: case VT_INT: case VT_UI4: case VT_UINT:
+    case VT_R4: case VT_R8: case VT_DATE: return true;
+    default: return false;
+  }
+}
 
 size_t slot_type_size(VARTYPE vt) {
   if (vt == VT_VARIANT) return sizeof(VARIANT);

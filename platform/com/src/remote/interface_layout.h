@@ -7,7 +7,8 @@
 // a result adds a last pointer where the result goes. Every slot answers
 // an HRESULT. A VARIANT crosses by value (VT_VARIANT), by reference
 // (VT_VARIANT | VT_BYREF: sent, and its new value brought back) and as a
-// result.
+// result; a number or Boolean by reference (VT_I4 | VT_BYREF and its kin,
+// an out-parameter such as `long* answer`) is sent and brought back alike.
 
 #include <ffi.h>
 
@@ -38,6 +39,9 @@ struct InterfaceLayout {
 const InterfaceLayout* interface_layout(REFIID iid);
 
 inline constexpr VARTYPE kVariantByRef = VT_VARIANT | VT_BYREF;
+
+// A number or Boolean passed by reference (its value crosses both ways).
+bool is_scalar_byref(VARTYPE vt);
 
 // The bytes a value of a slot type takes in an argument (0: not carried).
 size_t slot_type_size(VARTYPE vt);

@@ -102,6 +102,12 @@ VARIANT borrowed(VARTYPE vt, const void* arg) {
 const VARIANT* slot_argument(VARTYPE vt, void* arg, VARIANT& scratch) {
   if (vt == VT_VARIANT) return static_cast<const VARIANT*>(arg);
   if (vt == kVariantByRef) return *static_cast<VARIANT**>(arg);
+  if (is_scalar_byref(vt)) {
+    const void* target = *static_cast<void**>(arg);
+    if (target == nullptr) return nullptr;
+    scratch = borrowed(static_cast<VARTYPE>(vt & ~VT_BYREF), target);
+    return &scratch;
+  }
   scratch = borrowed(vt, arg);
   return &scratch;
 }
@@ -151,13 +157,23 @@ HRESULT Proxy::call_slot(REFIID iid, const Slot& slot, void** args) {
       std::memcpy(result, &value.llVal, slot_type_size(slot.out));  // the caller owns it now
     }
   }
-  // By-reference VARIANTs come back after the result, whatever the answer.
+  // By-reference arguments come back after the result, whatever the answer.
   for (size_t i = 0; i < slot.in.size(); ++i) {
-    if (slot.in[i] != kVariantByRef) continue;
+    const VARTYPE vt = slot.in[i];
+    if (vt != kVariantByRef && !is_scalar_byref(vt)) continue;
     VARIANT value;
     VariantInit(&value);
     if (!read_variant(channel_, r, value)) return FAILED(hr) ? hr : RPC_E_DISCONNECTED;
-    take_variant(*static_cast<VARIANT**>(args[i]), value);
+    if (vt == kVariantByRef) {
+      take_variant(*static_cast<VARIANT**>(args[i]), value);
+      continue;
+    }
+    const auto base = static_cast<VARTYPE>(vt & ~VT_BYREF);
+    if (value.vt != base && FAILED(VariantChangeType(&value, &value, 0, base))) {
+      VariantClear(&value);
+      return FAILED(hr) ? hr : RPC_E_INVALID_DATA;
+    }
+    std::memcpy(*static_cast<void**>(args[i]), &value.llVal, slot_type_size(base));
   }
   return hr;
 }

@@ -137,6 +137,7 @@ void vtable_call(const ChannelPtr& c, IUnknown* object, REFIID iid, Reader& in, 
   // as a pointer to it; every other one as its value.
   std::vector<VARIANT> values(slot.in.size());
   std::vector<VARIANT*> references(slot.in.size());
+  std::vector<void*> scalar_references(slot.in.size());
   std::vector<void*> args{&face};
   bool ok = true;
   for (size_t i = 0; i < values.size(); ++i) {
@@ -149,6 +150,11 @@ void vtable_call(const ChannelPtr& c, IUnknown* object, REFIID iid, Reader& in, 
     } else if (want == kVariantByRef) {
       references[i] = &v;
       args.push_back(&references[i]);
+    } else if (is_scalar_byref(want)) {
+      const auto base = static_cast<VARTYPE>(want & ~VT_BYREF);
+      ok = ok && (v.vt == base || SUCCEEDED(VariantChangeType(&v, &v, 0, base)));
+      scalar_references[i] = &v.llVal;
+      args.push_back(&scalar_references[i]);
     } else {
       ok = ok && (v.vt == want || SUCCEEDED(VariantChangeType(&v, &v, 0, want)));
       args.push_back(&v.llVal);
@@ -173,7 +179,7 @@ void vtable_call(const ChannelPtr& c, IUnknown* object, REFIID iid, Reader& in, 
   }
   VariantClear(&result);
   for (size_t i = 0; i < values.size(); ++i) {
-    if (slot.in[i] == kVariantByRef) write_variant(*c, out, values[i]);
+    if (slot.in[i] == kVariantByRef || is_scalar_byref(slot.in[i])) write_variant(*c, out, values[i]);
   }
   for (VARIANT& v : values) VariantClear(&v);
   face->Release();

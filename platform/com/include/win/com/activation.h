@@ -120,5 +120,10 @@ ZWINAPI_EXPORT HRESULT unregister_class(const ClassRegistration& reg);
 // the registration of a server's own file.
 ZWINAPI_EXPORT std::string module_path_of(const void* address);
 
+// The folder of this user's local-server sockets for this ZIVRA_ROOT (made
+// when missing); false when it cannot be used. Programs keep their own
+// locks there too (a program's single-instance lock).
+ZWINAPI_EXPORT bool local_server_folder(std::string& folder);
+
 }  // namespace zwin::com
 #endif

@@ -105,6 +105,23 @@ class ZWINAPI_EXPORT CheckBox : public Control {
   bool on_parent_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
 };
 
+// An option button: the option buttons of one surface (form, frame or
+// picture box) are one group, of which one at most is selected. Selecting
+// one (by the program or a person's click) clears the others of its group
+// and fires its Click; a person's click on the selected one fires Click
+// again, as in the model.
+class ZWINAPI_EXPORT OptionButton : public Control {
+ public:
+  OptionButton(Surface& surface, std::string name, std::string caption, int index = -1);
+  bool Value() const;
+  void SetValue(bool value);
+  std::string Caption() const;
+  std::function<void()> OnClick;
+  char access_key() const override;
+  void press() override;
+  bool on_parent_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
+};
+
 // A frame: a captioned border that holds controls of its own.
 class ZWINAPI_EXPORT Frame : public Control, public Surface {
  public:

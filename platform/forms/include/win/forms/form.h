@@ -63,7 +63,20 @@ struct ZWINAPI_EXPORT App {
   static std::string HelpFile;
   // The program's title (message boxes).
   static std::string Title;
+  // True when another running program of this name and of this ZIVRA_ROOT
+  // came first. The first call takes the program's instance lock (a flock
+  // of "<name>.instance" in the folder of the COM sockets, held until the
+  // process ends) and answers False when it got it.
+  static bool PrevInstance(const std::string& name);
+  // Ends the process at once with status 0 (nothing more is cleaned up).
+  [[noreturn]] static void End();
 };
+
+// An input box: the prompt, a text box holding `default_text` and the
+// buttons OK and Cancel, titled `title` (the program's title when empty).
+// Answers the text on OK or Enter, "" on Cancel or Escape.
+ZWINAPI_EXPORT std::string InputBox(const std::string& prompt, const std::string& title = "",
+                                    const std::string& default_text = "");
 
 // The screen-wide mouse pointer (vbHourglass while a long step runs);
 // vbDefault gives each window its own again.
@@ -115,6 +128,10 @@ class ZWINAPI_EXPORT Form : public Surface {
   // A top-level menu of the menu bar (the bar appears with the first one).
   Menu& AddMenu(const std::string& name, const std::string& caption);
   MenuBar* menu_bar() const { return menu_bar_.get(); }
+  // Shows a menu of the form's bar as a pop-up at the mouse and returns
+  // once it is closed (an item chosen, Escape, or a click elsewhere); the
+  // chosen item's Click has run by then.
+  void PopupMenu(Menu& menu);
 
   // Events.
   std::function<void()> OnLoad;

@@ -8,6 +8,12 @@
 // Items of one name form a control array (`mnuZoomFactor(9)`); hidden items
 // take no room, disabled ones are grayed and cannot be chosen, checked ones
 // show a tick.
+//
+// An item may carry a shortcut key (Ctrl+S, F1 ...): pressed anywhere on
+// the form it runs the item's Click as the choice of the item would, and
+// runs nothing while the item or its menu is disabled or hidden; the
+// drop-down shows the key's name at the right. A menu can also be shown as
+// a pop-up at the mouse (Form::PopupMenu).
 
 #include <functional>
 #include <memory>
@@ -32,6 +38,16 @@ class ZWINAPI_EXPORT MenuItem {
   bool Enabled = true;
   bool Visible = true;
   long HelpContextID = 0;
+  // The shortcut: a virtual-key code (0: none) and the shift keys with it
+  // (vbCtrlMask, vbShiftMask, vbAltMask).
+  int ShortcutKey = 0;
+  int ShortcutShift = 0;
+  void SetShortcut(int key, int shift = 0) {
+    ShortcutKey = key;
+    ShortcutShift = shift;
+  }
+  // The shortcut's name as menus show it ("Ctrl+S", "F1"); "" for none.
+  std::string ShortcutText() const;
   std::function<void()> OnClick;
 
   // What a person's choice of the item does (nothing when disabled).
@@ -88,6 +104,14 @@ class ZWINAPI_EXPORT MenuBar {
   RECT title_rect(size_t position) const;
   // Drops a menu down (as a click on its title does); its window, or 0.
   HWND open(size_t position);
+  // Shows a menu's items at a point of the screen (a pop-up menu), hidden
+  // or not in the bar; its window, or 0.
+  HWND open_at(size_t position, POINT screen);
+  // The item whose shortcut a key is (the key's shift state with it);
+  // runs its Click when it may be chosen. True when the key is a shortcut.
+  bool run_shortcut(int key, int shift);
+  // The position of a menu in the bar, or -1.
+  int position_of(const Menu& menu) const;
   // The open drop-down, 0 when none; the rectangle of an item in it.
   HWND drop_down() const { return drop_; }
   RECT item_rect(const MenuItem& item) const;

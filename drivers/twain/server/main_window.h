@@ -1,0 +1,120 @@
+#pragma once
+// frmMainGUI, the scanning window: the hosted scan, image-processing,
+// presets, dual-display and page-result controls, the scan buttons, the
+// menus, start-up, the scanner reservation, the client poll and the
+// property, help and about commands.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control_host.h"
+#include "control_ref.h"
+#include "vb_error.h"
+#include "win/forms.h"
+
+namespace relay {
+
+class RelayServer;
+
+class MainWindow : public zwin::forms::Form {
+ public:
+  using HostFactory = std::function<std::unique_ptr<ControlHost>()>;
+  // `make_host` gives the window, and each image-processing dialog, its
+  // hosted controls.
+  explicit MainWindow(HostFactory make_host);
+  ~MainWindow() override;
+
+  // --- Called by the server object --------------------------------------------
+  void InitializeWindow();
+  void SetPageLimit(LONG count);
+  void ReserveScanner();
+  bool IsScannerReserved() const { return m_Reserved; }
+  void SetNoClientPoll(bool flag) { m_NoClientPoll = flag; }
+  void StartClientPoll();
+  void StopClientPoll();
+  // The scans (filled by the scan flow); each call is recorded.
+  void ScanBatch();
+  void ScanSingle();
+  void ZSetPromptSave();
+  void UpdateSideControls(bool front);
+  void ShowLastFilesScanned();
+  void NotePresetChange();
+  // Brings the window to the foreground around a message box.
+  int ShowMessage(const std::string& prompt, UINT buttons, const std::string& title);
+  void ShowErrorBox(const std::string& title, const VbError& error);
+  void ReadViewVersion();
+
+  // --- Commands ---------------------------------------------------------------
+  void ShowScannerProperties();
+  void ColorModeViolation();
+  void ShowImageProcessing();
+  void ShowAbout();
+  void ShowAboutHardware();
+  void ShowHelp();
+  void ClearPickingRect();
+  // True while a scan runs: the guarded commands do nothing then.
+  bool Busy();
+
+  // --- Members ----------------------------------------------------------------
+  RelayServer* m_InterfaceBackRef = nullptr;
+  std::string m_FileName;
+  bool m_BatchMode = false, m_Preview = false, m_PreviewFrontNext = false;
+  LONG m_ScanError = 0;
+  bool m_PageDelivered = false;
+  bool m_SavedPickFront = false, m_SavedPickBack = false;
+  std::string m_ViewVersion;
+  bool m_Reserved = false;
+  bool m_StopDialogShown = false;
+  SHORT m_SavedPointer = 0;
+  bool m_NoClientPoll = false;
+  LONG m_PageLimit = 0, m_PagesStarted = 0;
+  // The scan entries and preset notes called so far ("ScanBatch" ...).
+  std::vector<std::string> m_Requests;
+
+  // --- Controls ---------------------------------------------------------------
+  zwin::forms::Frame fraPresets{*this, "fraPresets", "Presets"};
+  zwin::forms::CommandButton cmdSaveGroup{fraPresets, "cmdSaveGroup", "Sa&ve Current Preset"};
+  zwin::forms::Timer tmrPollClient{fraPresets, "tmrPollClient"};
+  zwin::forms::Frame fraScan{*this, "fraScan", ""};
+  zwin::forms::CommandButton cmdScanBatch{fraScan, "cmdScanBatch", "Scan &Batch"};
+  zwin::forms::CommandButton cmdOK{fraScan, "cmdOK", "&Scan Single"};
+  zwin::forms::CommandButton cmdClose{fraScan, "cmdClose", "Close"};
+  zwin::forms::CommandButton cmdPrescan{fraScan, "cmdPrescan", "Previe&w"};
+  zwin::forms::Frame fraViewer{*this, "fraViewer", "Document Viewer"};
+  zwin::forms::OptionButton optFrontSide{fraViewer, "optFrontSide", "Front Side"};
+  zwin::forms::OptionButton optBackSide{fraViewer, "optBackSide", "Back Side"};
+  zwin::forms::LineShape Line1{*this, "Line1"};
+  ControlRef ZScan1, ZImgp1, ZSettings1, ZDualDisplay1, ZJobResultCol1;
+  ControlHost& host() { return *host_; }
+
+  zwin::forms::MenuItem* mnuRemoveGroup = nullptr;
+  zwin::forms::MenuItem* mnuSaveGroup = nullptr;
+  zwin::forms::MenuItem* mnuFrontSide = nullptr;
+  zwin::forms::MenuItem* mnuBackSide = nullptr;
+
+ private:
+  void PlaceControls();
+  void HostControls();
+  void BuildMenus();
+  void LocateIniFile();
+  void TrySetToDefaultSource();
+  void InitializeGUI();
+  void ReserveScannerCore();
+  void ResetAndReserveScanner();
+  void PollTick();
+  void ActivateWindow();
+  void KeyDown(int& key, int shift);
+  void UnloadWindow();
+  // Runs a command unless a scan is running.
+  std::function<void()> Guarded(std::function<void()> command);
+
+  HostFactory make_host_;
+  std::unique_ptr<ControlHost> host_;  // after the frames: its controls go first
+};
+
+// The version the About box shows.
+inline constexpr const char* kRelayVersion = "V1.62.05";
+
+}  // namespace relay

@@ -1,0 +1,276 @@
+#include "server_object.h"
+
+#include "dialogs.h"
+#include "hosted_ids.h"
+#include "ini_file.h"
+#include "module_state.h"
+#include "utilities.h"
+#include "wiring.h"
+
+namespace relay {
+
+using namespace zwin::forms;
+
+MainWindow& WindowSlot::Get() {
+  if (window_ == nullptr) window_ = std::make_unique<MainWindow>(make_host_);
+  if (!window_->Loaded()) window_->Load();
+  return *window_;
+}
+
+void WindowSlot::Drop() {
+  if (window_ != nullptr) dropped_.push_back(std::move(window_));
+}
+
+RelayServer::RelayServer(WindowSlot& windows) : windows_(windows) { Window().m_InterfaceBackRef = this; }
+
+RelayServer::~RelayServer() {
+  ReleaseCallBack();
+  if (MainWindow* w = windows_.Current(); w != nullptr && w->m_InterfaceBackRef == this) w->m_InterfaceBackRef = nullptr;
+}
+
+void RelayServer::ReleaseCallBack() {
+  if (m_CallBack == nullptr) return;
+  IRelayCallBk* held = m_CallBack;
+  m_CallBack = nullptr;
+  held->Release();
+}
+
+IDispatch* RelayServer::m_zscanobject() { return Window().ZScan1.object(); }
+IDispatch* RelayServer::m_ZJobResultsCol() { return Window().ZJobResultCol1.object(); }
+bool RelayServer::UIisShowing() { return Window().Visible(); }
+LONG RelayServer::GetHWND() { return static_cast<LONG>(Window().hwnd()); }
+void RelayServer::SetPageCount(LONG HowMany) { Window().SetPageLimit(HowMany); }
+
+void RelayServer::Set_Up_COM_Server(IDispatch* IDisp) {
+  IRelayCallBk* callback = nullptr;
+  if (IDisp == nullptr || FAILED(IDisp->QueryInterface(IID_IRelayCallBk, reinterpret_cast<void**>(&callback))) ||
+      callback == nullptr)
+    Raise(13, "Type mismatch");
+  ReleaseCallBack();
+  m_CallBack = callback;
+}
+
+bool RelayServer::InitializeForm() {
+  if (App::PrevInstance(kProgramTitle)) return false;
+  try {
+    Window().InitializeWindow();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool RelayServer::ReserveTheScanner() {
+  MainWindow& w = Window();
+  try {
+    w.StopClientPoll();
+    w.ReserveScanner();
+    const bool reserved = w.IsScannerReserved();
+    if (reserved) {
+      w.ZScan1.PutShort(ids::zscan::Action, ids::zscan::kGetSettings);
+      LoadScannerSettings(w.ZScan1.object(), w.ZImgp1.object());
+      const bool enhancement = UpperCase(Module().PresetsFilePath).find("CVN") != std::string::npos;
+      w.SetNoClientPoll(enhancement);
+      if (enhancement) {
+        w.StopClientPoll();
+      } else {
+        w.StartClientPoll();
+      }
+    }
+    return reserved;
+  } catch (...) {
+    const VbError e = CurrentError();
+    MsgBox("Error = " + std::to_string(e.Number) + kCrLf + e.Description, MB_ICONINFORMATION, "ReserveTheScanner");
+    return false;
+  }
+}
+
+void RelayServer::LoadPresetsFrom(int& step, int& retries) {
+  MainWindow& w = Window();
+  for (; step <= 8; ++step) {
+    switch (step) {
+      case 2:
+        SetupZSettingsControls(w);
+        retries = 0;
+        break;
+      case 3: w.ZSettings1.PutString(ids::zsettings::INIFile, Module().PresetsFilePath); break;
+      case 4:
+        SetupZDualDisplayControl(w);
+        SetupZJobResultColControl(w);
+        break;
+      case 5: w.UpdateSideControls(true); break;
+      case 6:
+        w.mnuRemoveGroup->Enabled = w.ZSettings1.GetLong(ids::zsettings::GroupSelected) != 0;
+        Module().PresetsLoading = false;
+        break;
+      case 7:
+        if (w.ZScan1.GetBool(ids::zscan::ScanBackCap)) w.ZScan1.PutBool(ids::zscan::ScanBack, true);
+        break;
+      case 8: w.ShowLastFilesScanned(); break;
+    }
+  }
+}
+
+void RelayServer::RegeneratePresetsFile() {
+  MainWindow& w = Window();
+  const std::string path = Module().PresetsFilePath;
+  const std::string stem = path.substr(0, path.size() >= 3 ? path.size() - 3 : 0);
+  std::string backup;
+  for (int n = 1;; ++n) {
+    backup = stem + std::to_string(n);
+    if (!ZFileExists(backup, 0)) break;
+  }
+  CopyFileA(path.c_str(), backup.c_str(), TRUE);
+  DeleteFileQuietly(path);
+  CreatePresetsFile(path, w.ZScan1.object(), w.ZImgp1.object());
+  MsgBox(std::string("There has been a problem reading the file") + kCrLf + "\"" + path + "\"." + kCrLf +
+             "It has been regenerated with new data." + kCrLf + "This file has been backed up as" + kCrLf + "\"" +
+             backup + "\".",
+         MB_OK | MB_ICONSTOP, "Error reading presets configuration file");
+}
+
+bool RelayServer::SetZSettingsINIFile() {
+  Module().PresetsLoading = true;
+  int step = 2, retries = 0;
+  for (;;) {
+    try {
+      LoadPresetsFrom(step, retries);
+      return true;
+    } catch (...) {
+      if (CurrentError().Number != kZsReadIniError) return false;
+    }
+    try {
+      RegeneratePresetsFile();
+    } catch (...) {
+      return false;
+    }
+    if (++retries == 3) {
+      Window().ShowMessage(std::string("Severe property error encountered") + kCrLf +
+                               "Please contact Zivra technical support.",
+                           MB_ICONSTOP, kErrorTitle);
+      return false;
+    }
+  }
+}
+
+void RelayServer::ShowUI(const std::string& TempFileName) {
+  MainWindow& w = Window();
+  try {
+    w.m_FileName = TempFileName;
+    CentreOnScreen(w);
+    w.Move(w.Left(), w.Top(), -1, w.fraViewer.Top() + w.fraViewer.Height() + 680);
+    const std::string scanner = w.ZScan1.GetString(ids::zscan::ScanMake) + " " + w.ZScan1.GetString(ids::zscan::ScanModel);
+    const bool single = IsSingleScanAllowed(scanner);
+    w.cmdPrescan.SetEnabled(single);
+    w.cmdOK.SetEnabled(single);
+    w.Show(vbModeless);
+    w.ZSettings1.Call(ids::zsettings::AutoArrange);
+  } catch (...) {
+    MsgBox(CurrentError().Description, MB_OK, kProgramTitle);
+  }
+}
+
+void RelayServer::HideUI() {
+  MainWindow& w = Window();
+  if (w.ZSettings1.GetBool(ids::zsettings::SettingsChanged)) w.ZSetPromptSave();
+  w.Hide();
+}
+
+LONG RelayServer::ScanWithoutUI(const std::string& TempFileName, bool) {
+  MainWindow& w = Window();
+  const std::string& ini = Module().IniFilePath;
+  w.m_FileName = TempFileName;
+  std::string show = ReadIniKey("General", "ShowNonUI", ini);
+  std::string batch;
+  if (IsMissing(show)) {
+    WriteRelayIni("ShowNonUI", "True");
+    WriteRelayIni("AlwaysBatch", "True");
+    show = batch = "True";
+  } else {
+    batch = ReadIniKey("General", "AlwaysBatch", ini);
+    if (IsMissing(batch)) {
+      WriteRelayIni("AlwaysBatch", "True");
+      show = batch = "True";
+    }
+  }
+  bool scan_batch = batch == "True";
+  if (show == "True") {
+    frmNonUI prompt;
+    prompt.Load();
+    prompt.chkDontShow.SetValue(0);
+    (batch == "True" ? prompt.optAlwaysBatch : prompt.optAlwaysSingle).SetValue(true);
+    prompt.optAlwaysBatch.SetEnabled(false);
+    prompt.optAlwaysSingle.SetEnabled(false);
+    ShowModal(prompt);
+    scan_batch = prompt.BatchChosen();
+    prompt.Unload();
+  }
+  if (scan_batch) {
+    w.ScanBatch();
+  } else {
+    w.ScanSingle();
+  }
+  return 0;
+}
+
+void RelayServer::BadTriplet(LONG Input_DG, SHORT Input_DAT, SHORT Input_MSG, SHORT Input_Cap) {
+  if (!Module().ShowBadTriplets) return;
+  try {
+    frmBadTriplet notice;
+    notice.Load();
+    notice.chkDontShow.SetValue(0);
+    notice.lblBadTripletMessage.SetCaption("DG = " + std::to_string(Input_DG) + kCrLf + "DAT = " +
+                                           std::to_string(Input_DAT) + kCrLf + "MSG = " + std::to_string(Input_MSG) +
+                                           kCrLf + "Cap = " + std::to_string(Input_Cap));
+    ShowModal(notice);
+    notice.Unload();
+  } catch (...) {
+    const VbError e = CurrentError();
+    MsgBox("Error # " + std::to_string(e.Number) + kCrLf + e.Description, MB_OK, "Error in Relay_Server::BadTriplet()");
+  }
+}
+
+void RelayServer::Cleanup_COM_Server() {
+  try {
+    ReleaseCallBack();
+    if (MainWindow* w = windows_.Current()) {
+      w->m_InterfaceBackRef = nullptr;
+      const std::pair<const ControlRef*, DISPID> bindings[] = {
+          {&w->ZDualDisplay1, ids::zdualdisplay::ZscanCtl}, {&w->ZJobResultCol1, ids::zjobresultcol::ZformCtl},
+          {&w->ZJobResultCol1, ids::zjobresultcol::ZimgpCtl}, {&w->ZJobResultCol1, ids::zjobresultcol::ZscanCtl},
+          {&w->ZSettings1, ids::zsettings::ZFormCtl},         {&w->ZSettings1, ids::zsettings::ZImgpCtl},
+          {&w->ZSettings1, ids::zsettings::ZScanCtl}};
+      for (const auto& [control, id] : bindings) control->PutRef(id, nullptr);
+      w->Unload();
+      windows_.Drop();
+    }
+    ReleaseCallBack();
+  } catch (...) {
+    const VbError e = CurrentError();
+    MsgBox("Error # " + std::to_string(e.Number) + kCrLf + e.Description, MB_OK,
+           "Error in Relay_Server::Cleanup_COM_Server()");
+  }
+}
+
+LONG RelayServer::NotifyScanCompleted(const std::string& text) {
+  if (m_CallBack == nullptr) return 0;
+  LONG answer = 0;
+  BSTR in = zwin::com::bstr_from_ansi(text);
+  const HRESULT hr = m_CallBack->ScanCompleted(&answer, in);
+  SysFreeString(in);
+  if (FAILED(hr)) Raise(hr, "Automation error");
+  return answer;
+}
+
+void RelayServer::NotifyScanCancelled() {
+  if (m_CallBack == nullptr) return;
+  if (const HRESULT hr = m_CallBack->ScanCancelled(); FAILED(hr)) Raise(hr, "Automation error");
+}
+
+bool RelayServer::PingClient() {
+  if (m_CallBack != nullptr && SUCCEEDED(m_CallBack->Ping())) return true;
+  Cleanup_COM_Server();
+  return false;
+}
+
+}  // namespace relay

@@ -1,0 +1,77 @@
+#pragma once
+// The scanning server object IRelayServer: what the TWAIN data source calls
+// (the members of _IRelayServer) and what the window calls back
+// (NotifyScanCompleted, NotifyScanCancelled, PingClient). It forwards to the
+// window, the settings code and the dialogs, and owns the one reference to
+// the data source's callback object.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "main_window.h"
+#include "relay/callback.h"
+
+namespace relay {
+
+// The one scanning window of the process: loaded on first use, dropped by
+// Cleanup_COM_Server (kept until the process ends, since the window's own
+// handler may still be running when it is dropped).
+class WindowSlot {
+ public:
+  explicit WindowSlot(MainWindow::HostFactory make_host) : make_host_(std::move(make_host)) {}
+  // The window, made and loaded when there is none.
+  MainWindow& Get();
+  MainWindow* Current() const { return window_.get(); }
+  void Drop();
+
+ private:
+  MainWindow::HostFactory make_host_;
+  std::unique_ptr<MainWindow> window_;
+  std::vector<std::unique_ptr<MainWindow>> dropped_;
+};
+
+class RelayServer {
+ public:
+  // Creation sets the window's m_InterfaceBackRef (loading the window).
+  explicit RelayServer(WindowSlot& windows);
+  ~RelayServer();
+  RelayServer(const RelayServer&) = delete;
+  RelayServer& operator=(const RelayServer&) = delete;
+
+  // _IRelayServer. Methods that do not catch raise VbError.
+  IDispatch* m_zscanobject();
+  IDispatch* m_ZJobResultsCol();
+  void ShowUI(const std::string& TempFileName);
+  void HideUI();
+  bool UIisShowing();
+  LONG GetHWND();
+  bool ReserveTheScanner();
+  LONG ScanWithoutUI(const std::string& TempFileName, bool BatchMode);
+  void Set_Up_COM_Server(IDispatch* IDisp);
+  void Cleanup_COM_Server();
+  bool SetZSettingsINIFile();
+  void BadTriplet(LONG Input_DG, SHORT Input_DAT, SHORT Input_MSG, SHORT Input_Cap);
+  bool InitializeForm();
+  void SetPageCount(LONG HowMany);
+
+  // What the window calls.
+  LONG NotifyScanCompleted(const std::string& text);
+  void NotifyScanCancelled();
+  bool PingClient();
+
+  bool HasCallBack() const { return m_CallBack != nullptr; }
+
+ private:
+  MainWindow& Window() { return windows_.Get(); }
+  void ReleaseCallBack();
+  // The steps of SetZSettingsINIFile from `step` on.
+  void LoadPresetsFrom(int& step, int& retries);
+  // Backs up the unreadable presets file and writes a fresh one.
+  void RegeneratePresetsFile();
+
+  WindowSlot& windows_;
+  IRelayCallBk* m_CallBack = nullptr;
+};
+
+}  // namespace relay
