@@ -62,6 +62,12 @@ inline VARIANT short_value(SHORT v) {
   a.iVal = v;
   return a;
 }
+inline VARIANT bool_value(bool v) {
+  VARIANT a{};
+  a.vt = VT_BOOL;
+  a.boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
+  return a;
+}
 inline VARIANT text_value(const char* text) {
   VARIANT a{};
   a.vt = VT_BSTR;

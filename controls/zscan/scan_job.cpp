@@ -34,8 +34,8 @@ constexpr DWORD kKindDib = 64;
 // The text of a record, at most `size` - 1 characters and its NUL.
 template <size_t N>
 void copy_text(char (&to)[N], const char* from) {
-  std::strncpy(to, from, N - 1);
-  to[N - 1] = '\0';
+  std::memset(to, 0, N);
+  std::memcpy(to, from, strnlen(from, N - 1));
 }
 
 }  // namespace

@@ -343,9 +343,10 @@ ZERR write_changes(const Block& b) {
     }
   }
   LONG deleted[kRows];
-  std::copy(b.deleted, b.deleted + b.deletedCount, deleted);
-  std::sort(deleted, deleted + b.deletedCount, std::greater<>());
-  for (LONG i = 0; i < b.deletedCount; ++i) {
+  const LONG count = std::clamp<LONG>(b.deletedCount, 0, kRows);
+  std::copy(b.deleted, b.deleted + count, deleted);
+  std::sort(deleted, deleted + count, std::greater<>());
+  for (LONG i = 0; i < count; ++i) {
     const ZERR status = ZRQ_WriteAcbCFGRecord(deleted[i], nullptr, kInsertOrCreate | ZRQ_CFG_DELETE);
     if (status != ZERR_OK && status != ZERR_END_OF_FILE) return status;
   }

@@ -163,7 +163,9 @@ const char* setting_text(const Chosen& c) {
 
 ZERR choose(HWND dialog, bool save, const char* proposal, const char* extension, Chosen& c) {
   GetWindowsDirectoryA(c.folder, sizeof c.folder);
-  std::strncpy(c.path, proposal, sizeof c.path - 1);
+  const size_t length = strnlen(proposal, sizeof c.path - 1);
+  std::memcpy(c.path, proposal, length);
+  c.path[length] = '\0';
   if (save) {
     return ZDSaveFileDialog(dialog, c.path, sizeof c.path, c.title, sizeof c.title, c.folder, "\0", extension,
                             kSaveDialogFlags);

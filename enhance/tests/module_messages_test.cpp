@@ -142,7 +142,9 @@ TEST_F(ModuleMessages, TheSchedulerIsLoadedFromTheModulePath) {
                                                                    "\r\nFilterPath=" + ztest::output_dir() + "\r\n");
     ZPMHandle m = 0;
     EXPECT_EQ(ZPM_ProcessCreate((ztest::output_dir() + "/Osprey.zpm").c_str(), nullptr, &m), c.status);
-    if (m != 0) EXPECT_EQ(ZPM_ProcessDestroy(m), 0);
+    if (m != 0) {
+      EXPECT_EQ(ZPM_ProcessDestroy(m), 0);
+    }
   }
 }
 

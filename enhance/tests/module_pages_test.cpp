@@ -79,7 +79,9 @@ TEST_P(ModulePages, ScenariosAsATable) {
     EXPECT_EQ(shows, s.shows);
     EXPECT_EQ(sets_of("0819"), s.trap_modes);
     EXPECT_EQ(sets_of("800b").size(), s.images_cleared);
-    if (!s.sides.empty()) EXPECT_EQ(sets_of("081b"), s.sides);
+    if (!s.sides.empty()) {
+      EXPECT_EQ(sets_of("081b"), s.sides);
+    }
     EXPECT_EQ(command(ZPM_CMD_CLOSE_SOURCE), 0);
     EXPECT_EQ(ZPM_ProcessDestroy(module_), 0);
     module_ = 0;

@@ -45,8 +45,8 @@ DWORD board_of(const TrnInstance& self) { return static_cast<DWORD>(self.board.n
 
 template <size_t N>
 void put_text(char (&field)[N], const char* text) {
-  std::strncpy(field, text, N - 1);
-  field[N - 1] = '\0';
+  std::memset(field, 0, N);
+  std::memcpy(field, text, strnlen(text, N - 1));
 }
 
 // The scanner open's failures a board load may cure.

@@ -286,7 +286,10 @@ std::string megabytes(DWORD words) {
   const unsigned long long bytes = static_cast<unsigned long long>(words) * 2;
   const unsigned long long whole = bytes >> 20, rest = bytes & ((1ull << 20) - 1);
   std::string text = whole ? std::to_string(whole) : "";
-  if (rest) text += "." + std::to_string(rest * 10 >> 20);
+  if (rest) {
+    text += '.';
+    text += std::to_string(rest * 10 >> 20);
+  }
   return text + "Mb";
 }
 

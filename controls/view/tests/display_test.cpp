@@ -120,14 +120,18 @@ TEST_F(Display, TheWindowShowsThePageAsTheDisplayDrawsItWithMargins) {
       // A pan moves the pixels shown and paints only the strips it uncovers.
       ASSERT_EQ(k.pan ? action(8) : call(u"Refresh"), 0);
       // What the pan moved is the same pixels, from further right and down.
-      if (k.pan) EXPECT_EQ(picture().pixel(0, 0), before.pixel(k.x_offset, k.y_offset));
+      if (k.pan) {
+        EXPECT_EQ(picture().pixel(0, 0), before.pixel(k.x_offset, k.y_offset));
+      }
     }
     const zwin::ui::Picture shown = picture();
     const zwin::ui::Picture expected = reference(object().image_, client(), k, back);
     EXPECT_EQ(differing(shown, expected), 0u);
     zwin::ui::save_png(shown, ztest::picture_dir() + "/display_" + std::string(k.what) + ".png");
     // The margin right of a narrow page is the background.
-    if (std::string(k.what) == "one to one") EXPECT_EQ(shown.pixel(client().cx - 1, 5), back);
+    if (std::string(k.what) == "one to one") {
+      EXPECT_EQ(shown.pixel(client().cx - 1, 5), back);
+    }
   }
 }
 

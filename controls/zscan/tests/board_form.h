@@ -14,12 +14,6 @@
 
 namespace zscantest {
 
-inline VARIANT bool_value(bool v) {
-  VARIANT a{};
-  a.vt = VT_BOOL;
-  a.boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
-  return a;
-}
 
 class BoardForm : public ZScanForm {
  protected:

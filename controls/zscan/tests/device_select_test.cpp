@@ -223,7 +223,7 @@ TEST_F(DeviceSelect, ValuesReadFromAReservedScanner) {
   ASSERT_EQ(put("Scan1", u"ScanDirection", short_value(1)), 0);
   EXPECT_NE(long_of("Scan1", u"DeviceRotateCap"), 0);
   EXPECT_NE(long_of("Scan1", u"ScanBackCap"), 0);
-  EXPECT_EQ(put("Scan1", u"ScanBack", VARIANT{.vt = VT_BOOL, .boolVal = VARIANT_TRUE}), 0);
+  EXPECT_EQ(put("Scan1", u"ScanBack", bool_value(true)), 0);
   EXPECT_EQ(text(u"ScanCustomRes"), "00");
   // The paper's size as the scanner gives it, in hundredths of an inch,
   // of a centimetre, or in pixels.
@@ -239,7 +239,7 @@ TEST_F(DeviceSelect, ValuesReadFromAReservedScanner) {
   ASSERT_EQ(put("Scan1", u"Unit", short_value(1)), 0);
   EXPECT_NEAR(size(u"ScanSizeWidth"), width * 2.54f, 0.02f);
   EXPECT_NEAR(size(u"ScanSizeLength"), length * 2.54f, 0.02f);
-  ASSERT_EQ(put("Scan1", u"ScanSizePixels", VARIANT{.vt = VT_BOOL, .boolVal = VARIANT_TRUE}), 0);
+  ASSERT_EQ(put("Scan1", u"ScanSizePixels", bool_value(true)), 0);
   const float pixels = size(u"ScanSizeWidth");
   EXPECT_EQ(pixels, std::floor(pixels)) << "whole pixels";
   EXPECT_NEAR(pixels, width * 200.0f, 2.0f) << "at ScanDpi 8, 200 dots per inch";

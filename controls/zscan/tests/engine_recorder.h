@@ -43,7 +43,7 @@ class EngineRecorder {
       return status;
     };
     table_.set_setting = [](HANDLE h, DWORD id, DWORD_PTR value, DWORD size) -> ZERR {
-      EngineCall call{"set", id, 0, size};
+      EngineCall call{.entry = "set", .id = id, .width = size};
       const BYTE* data = reinterpret_cast<const BYTE*>(value);
       if (size == 0 && value != 0) {
         // A text by address, without a byte count: up to its NUL.
@@ -64,17 +64,17 @@ class EngineRecorder {
     table_.tasks_open = [](HANDLE h) { return current()->device("tasks_open", current()->real_.tasks_open, h); };
     table_.special = [](HANDLE h) { return current()->device("special", current()->real_.special, h); };
     table_.task_set_default_links = [](HANDLE h, BOOL disk, BOOL scaled) -> ZERR {
-      current()->calls.push_back({"links", 0, disk, 0, static_cast<DWORD>(scaled)});
+      current()->calls.push_back({.entry = "links", .index = disk, .value = static_cast<DWORD>(scaled)});
       return current()->real_.task_set_default_links(h, disk, scaled);
     };
     table_.scanner_set_settings = [](HANDLE h, ZERR* paper) -> ZERR {
       const ZERR status = current()->real_.scanner_set_settings(h, paper);
-      current()->calls.push_back({"scanner_set", 0, 0, 0, static_cast<DWORD>(paper != nullptr ? *paper : 0)});
+      current()->calls.push_back({.entry = "scanner_set", .value = static_cast<DWORD>(paper != nullptr ? *paper : 0)});
       return status;
     };
     table_.scanner_get_settings = [](HANDLE h, ZERR* paper) -> ZERR {
       const ZERR status = current()->real_.scanner_get_settings(h, paper);
-      current()->calls.push_back({"scanner_get", 0, 0, 0, static_cast<DWORD>(paper != nullptr ? *paper : 0)});
+      current()->calls.push_back({.entry = "scanner_get", .value = static_cast<DWORD>(paper != nullptr ? *paper : 0)});
       return status;
     };
   }
@@ -122,7 +122,7 @@ class EngineRecorder {
     return recorder;
   }
   void log_read(const char* entry, DWORD id, LONG index, DWORD size, const void* buffer, ZERR status) {
-    EngineCall call{entry, id, index, size};
+    EngineCall call{.entry = entry, .id = id, .index = index, .width = size};
     call.status = status;
     if (status == 0 && buffer != nullptr) {
       if (size <= 4) {
@@ -135,7 +135,7 @@ class EngineRecorder {
     calls.push_back(call);
   }
   ZERR device(const char* entry, ZERR(WINAPI* real)(HANDLE), HANDLE h) {
-    EngineCall call{entry};
+    EngineCall call{.entry = entry};
     call.status = real(h);
     calls.push_back(call);
     return call.status;

@@ -74,7 +74,7 @@ TEST_F(PageProps, PageEndValues) {
     deleted.push_back(get_long(u"PEDelete"));
     // The next page (the same sheet again) against a limit of this size,
     // then one above it.
-    EXPECT_EQ(set(u"DeviceDeleteChecked", VARIANT{.vt = VT_BOOL, .boolVal = VARIANT_TRUE}), 0);
+    EXPECT_EQ(set(u"DeviceDeleteChecked", bool_value(true)), 0);
     EXPECT_EQ(set(u"DeviceDelete", long_value(deleted.size() == 1 ? size : size + 1)), 0);
   };
   handlers_["BatchEnd"] = [&](const Event&) { EXPECT_EQ(read(u"PEImageWidth"), 70); };
@@ -108,7 +108,9 @@ TEST_F(DiskPages, ADiskJobReadsTheScannedDocumentBack) {
   ASSERT_EQ(set(u"IOWriteMode", short_value(0)), 0);
   SHORT next = 1;
   handlers_["PageStart"] = [&](const Event&) {
-    if (next == 1) EXPECT_EQ(read(u"PSPageCount"), 64) << "no file named yet";
+    if (next == 1) {
+      EXPECT_EQ(read(u"PSPageCount"), 64) << "no file named yet";
+    }
     if (next > 3) {
       // The name would stay: an empty one ends the job.
       EXPECT_EQ(set(u"PSFileName", text_value("")), 0);

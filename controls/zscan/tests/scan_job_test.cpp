@@ -85,7 +85,7 @@ TEST_F(ScanJob, PagesStartedAhead) {
     log().clear();
     ASSERT_EQ(set(u"DeviceMethod", short_value(c.method)), 0);
     ASSERT_EQ(set(u"DeviceCache", short_value(c.cache)), 0);
-    ASSERT_EQ(set(u"ScanDuplex", VARIANT{.vt = VT_BOOL, .boolVal = c.duplex ? VARIANT_TRUE : VARIANT_FALSE}), 0);
+    ASSERT_EQ(set(u"ScanDuplex", bool_value(c.duplex)), 0);
     ASSERT_EQ(action(4), 0);
     const auto first_poll = std::find(log().begin(), log().end(), "ZRQ_ImageStore");
     EXPECT_EQ(static_cast<size_t>(std::count(log().begin(), first_poll, "ZVScanStart")), c.started);
@@ -164,15 +164,15 @@ TEST_F(ScanJob, TheAnnotationOfTheImageProcessingControl) {
   services.set_setting = &record_set_setting;
   create("Imgp1", "ZIMGP.ZimgpCtrl.1");
   ASSERT_EQ(set(u"ImageProcCtl", long_value(number_of("Imgp1"))), 0);
-  ASSERT_EQ(set(u"ScanDuplex", VARIANT{.vt = VT_BOOL, .boolVal = VARIANT_TRUE}), 0);
+  ASSERT_EQ(set(u"ScanDuplex", bool_value(true)), 0);
   const std::string hundred(100, 'x');
   handlers_["PageStart"] = [&](const Event&) {
     EXPECT_EQ(put("Imgp1", u"PSAnnotateText", text_value(hundred.c_str())), 0);
     EXPECT_EQ(put("Imgp1", u"PSEndorseText", text_value("endorsed")), 0);
     EXPECT_EQ(put("Imgp1", u"PSAnnotateLeft", short_value(-2)), 0);
     EXPECT_EQ(put("Imgp1", u"PSAnnotateTop", short_value(40)), 0);
-    EXPECT_EQ(put("Imgp1", u"PSAnnotate", VARIANT{.vt = VT_BOOL, .boolVal = VARIANT_TRUE}), 0);
-    EXPECT_EQ(put("Imgp1", u"PSEndorse", VARIANT{.vt = VT_BOOL, .boolVal = VARIANT_TRUE}), 0);
+    EXPECT_EQ(put("Imgp1", u"PSAnnotate", bool_value(true)), 0);
+    EXPECT_EQ(put("Imgp1", u"PSEndorse", bool_value(true)), 0);
   };
   struct Seen {
     std::string annotation, endorsement;
@@ -235,7 +235,7 @@ TEST_F(ScanJob, TheHostDrawsOnThePage) {
   reserve();
   ASSERT_EQ(set(u"IOStgFlt", text_value("TIFF")), 0);
   ASSERT_EQ(set(u"DeviceMethod", short_value(1)), 0);
-  ASSERT_EQ(set(u"hDCCreate", VARIANT{.vt = VT_BOOL, .boolVal = VARIANT_TRUE}), 0);
+  ASSERT_EQ(set(u"hDCCreate", bool_value(true)), 0);
   LONG width = 0, height = 0;
   handlers_["PageEnd"] = [&](const Event&) {
     const size_t n = count("PageEnd");
@@ -247,7 +247,9 @@ TEST_F(ScanJob, TheHostDrawsOnThePage) {
   handlers_["PageAnnotate"] = [&](const Event&) {
     const auto dc = static_cast<HDC>(get_long(u"PAhDC"));
     ASSERT_NE(dc, 0u);
-    if (count("PageAnnotate") == 1) EXPECT_TRUE(PatBlt(dc, 0, 0, width / 2, height / 2, BLACKNESS));
+    if (count("PageAnnotate") == 1) {
+      EXPECT_TRUE(PatBlt(dc, 0, 0, width / 2, height / 2, BLACKNESS));
+    }
   };
   ASSERT_EQ(action(4), 0);
   ASSERT_EQ(count("PageDone(0)"), 2u) << joined();
@@ -381,7 +383,9 @@ TEST_F(AsyncJob, UnreserveFromAHandlerAbortsTheJob) {
   reserve();
   ASSERT_EQ(set(u"DeviceMethod", short_value(1)), 0);
   handlers_["PageDone"] = [&](const Event&) {
-    if (count("PageDone(0)") == 1) EXPECT_EQ(action(2), 0);
+    if (count("PageDone(0)") == 1) {
+      EXPECT_EQ(action(2), 0);
+    }
   };
   ASSERT_EQ(action(5), 0);
   pump_until_idle();
@@ -487,7 +491,9 @@ TEST_F(StoppedJob, StopLetsTheStartedPagesIn) {
   batch_into("C:\\ZIVRA\\stopped.tif");
   ASSERT_EQ(set(u"IOWriteMode", short_value(2)), 0);
   handlers_["PageDone"] = [this](const Event&) {
-    if (count("PageDone(0)") == 1) EXPECT_EQ(action(6), 0);
+    if (count("PageDone(0)") == 1) {
+      EXPECT_EQ(action(6), 0);
+    }
   };
   ASSERT_EQ(action(4), 0);
   EXPECT_EQ(count("PageEnd"), 2u);
@@ -556,7 +562,9 @@ TEST_P(WrittenJob, WriteModesGiveTheirPageCounts) {
   };
   ASSERT_EQ(action(4), 0);
   EXPECT_EQ(pages_of(file), GetParam().pages);
-  if (GetParam().mode == 2) EXPECT_EQ(pages, (std::vector<LONG>{1, 2, 3}));
+  if (GetParam().mode == 2) {
+    EXPECT_EQ(pages, (std::vector<LONG>{1, 2, 3}));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, WrittenJob, testing::Values(WriteMode{0, 1}, WriteMode{1, 3}, WriteMode{2, 3}));

@@ -20,6 +20,7 @@
 namespace zscantest {
 
 using zctltest::Answer;
+using zctltest::bool_value;
 using zctltest::call_export;
 using zctltest::id_of;
 using zctltest::invoke;

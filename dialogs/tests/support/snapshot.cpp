@@ -25,7 +25,9 @@ bool value_text(HANDLE session, DWORD id, std::string* out) {
   if (type == kTextType) {
     char text[257] = "";
     if (ZRQ_Get(session, id, 0, sizeof text - 1, text) != ZERR_OK) return false;
-    *out = "\"" + std::string(text) + "\"";
+    *out = '"';
+    *out += text;
+    *out += '"';
     return true;
   }
   DWORD value = 0;

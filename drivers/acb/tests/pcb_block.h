@@ -37,10 +37,11 @@ struct Pcb {
 
 // Host-order dwords as parameter bytes.
 inline std::vector<uint8_t> dwords(std::initializer_list<uint32_t> values) {
-  std::vector<uint8_t> out;
+  std::vector<uint8_t> out(values.size() * 4);
+  uint8_t* at = out.data();
   for (uint32_t v : values) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&v);
-    out.insert(out.end(), p, p + 4);
+    std::memcpy(at, &v, 4);
+    at += 4;
   }
   return out;
 }

@@ -66,7 +66,11 @@ std::string script(const char* section, const char* key) {
 
 std::string describe(const VARIANT& v) {
   char text[64];
-  if (v.vt == VT_BSTR) return "\"" + zwin::wide_to_ansi(v.bstrVal != nullptr ? v.bstrVal : u"") + "\"";
+  if (v.vt == VT_BSTR) {
+    std::string quoted = "\"";
+    quoted += zwin::wide_to_ansi(v.bstrVal != nullptr ? v.bstrVal : u"");
+    return quoted + '"';
+  }
   std::snprintf(text, sizeof text, "%u:%ld", static_cast<unsigned>(v.vt), static_cast<long>(v.lVal));
   return text;
 }

@@ -85,7 +85,9 @@ TEST(SideBySide, ADamagedCharacterReadsNothingWrong) {
     // No text but the two symbols'; where check characters guard every
     // character, the damaged one is not read at all.
     for (const std::string& t : texts) EXPECT_TRUE(t == s.leftText || t == s.rightText) << t;
-    if (s.fourWidth) EXPECT_EQ(texts, std::vector<std::string>{s.leftText});
+    if (s.fourWidth) {
+      EXPECT_EQ(texts, std::vector<std::string>{s.leftText});
+    }
   }
 }
 

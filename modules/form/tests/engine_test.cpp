@@ -370,7 +370,9 @@ TEST_F(FormEngine, AFeaturelessFormNeverOutscoresARealOne) {
       for (long y = 20; y < 760; y += 37) filled.fill({40 + (y % 90), y, 120, 2});
       ASSERT_EQ(forms.match(filled), 0) << f.what;
       EXPECT_EQ(forms.self->uResultIndeces[0], i + 1) << f.what << ", page " << i;
-      if (f.nothing) EXPECT_EQ(forms.confidence(0), 0u) << f.what << ", page " << i;
+      if (f.nothing) {
+        EXPECT_EQ(forms.confidence(0), 0u) << f.what << ", page " << i;
+      }
       for (DWORD other = 0; other <= 3; ++other) {
         if (other == i + 1) continue;
         EXPECT_GT(forms.confidence(i + 1), forms.confidence(other)) << f.what << ", page " << i;

@@ -197,7 +197,9 @@ TEST_P(TrnLookAhead, RequestsAheadOfTheDeliveredPage) {
   std::strcpy(m_->szModelToken, "4097D_CVN");
   m_->bScanBatch = TRUE;
   m_->uPreScan = 3;
-  if (two) ASSERT_EQ(m_.set(trn::kDuplex, 1), ZERR_OK);
+  if (two) {
+    ASSERT_EQ(m_.set(trn::kDuplex, 1), ZERR_OK);
+  }
   ASSERT_EQ(command(m_, trn::kCmdJobStart), ZERR_OK);
   const size_t before = os().taken().size();
   ASSERT_EQ(page(), ZERR_OK);
@@ -351,8 +353,12 @@ TEST_F(TrnPipelineTest, GrayPagesBufferByFreeMemory) {
     m_->srGet.capFeed = c.twoSided ? 0x100000 : 0;
     m_->nScanMode = 0;
     EXPECT_EQ(trn::route_page(*m_), c.status) << c.free[0] << " " << c.free[1] << " " << c.free[2];
-    if (c.status == ZERR_OK) EXPECT_EQ(m_->nScanMode, c.mode);
-    if (c.mode == 0x0302) EXPECT_EQ(m_->dwScanPiece, 60000u);
+    if (c.status == ZERR_OK) {
+      EXPECT_EQ(m_->nScanMode, c.mode);
+    }
+    if (c.mode == 0x0302) {
+      EXPECT_EQ(m_->dwScanPiece, 60000u);
+    }
     EXPECT_EQ(link(trn::kTypeScan), m_->board.slots[trn::kTypeOutput].handle);
   }
 }

@@ -34,7 +34,9 @@ class TrnWhelkChainTest : public TrnBoardTest {
     ASSERT_EQ(IPLOpen(&count, nullptr), 0);
   }
   void TearDown() override {
-    if (scheduler_ != 0) EXPECT_EQ(ZPM_ProcessDestroy(scheduler_), ZERR_OK);
+    if (scheduler_ != 0) {
+      EXPECT_EQ(ZPM_ProcessDestroy(scheduler_), ZERR_OK);
+    }
     TrnBoardTest::TearDown();
     IPLClose(nullptr, nullptr);
   }

@@ -77,7 +77,9 @@ TEST(OlderBoard, RangesOfAnyLength) {
     diag.write_word(kDiagCommand, kDiagMemoryTest);
     EXPECT_EQ(diag.read_word(kDiagResult), 1) << c.start;
     EXPECT_EQ(diag.read_word(kDiagAnswer), c.failed) << c.start;
-    if (c.failed) EXPECT_EQ(diag.read_dword(kDiagAnswer + 0x10), c.address) << c.start;
+    if (c.failed) {
+      EXPECT_EQ(diag.read_dword(kDiagAnswer + 0x10), c.address) << c.start;
+    }
   }
   // A clear from 0 to the end of the address space, over the gaps.
   diag.write_dword(kDiagParameters, 0);
