@@ -68,7 +68,12 @@ std::string script(const char* section, const char* key) {
 
 std::string describe(const VARIANT& v) {
   char text[64];
-  if (v.vt == VT_BSTR) return "\"" + zwin::wide_to_ansi(v.bstrVal != nullptr ? v.bstrVal : u"") + "\"";
+  if (v.vt == VT_BSTR) {
+    std::string quoted = "\"";
+    quoted += zwin::wide_to_ansi(v.bstrVal != nullptr ? v.bstrVal : u"");
+    quoted += '"';
+    return quoted;
+  }
   std::snprintf(text, sizeof text, "%u:%ld", static_cast<unsigned>(v.vt), static_cast<long>(v.lVal));
   return text;
 }
@@ -201,7 +206,8 @@ class Plugin final : public IOspreyAll {
     for (int i = 0; i < 600 && access(path.c_str(), F_OK) != 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    log("waited " + std::string(access(path.c_str(), F_OK) == 0 ? "" : "in vain ") + "for " + path);
+    const bool there = access(path.c_str(), F_OK) == 0;
+    log((there ? "waited for " : "waited in vain for ") + path);
   }
   void run_steps(const std::string& steps) {
     std::stringstream in(steps);
