@@ -61,9 +61,11 @@ export ZIVRA_DISPLAY=x11 ZVVIEWER_PICTURE=$work/shown.png
 # Page 2 is not detected; the hub's rescan of it gets a 300-dpi letter page.
 "$zvosprey" --stop-mode 1 --page 2550,3300,300 ok,-297,ok,ok >out.txt 2>&1 &
 program=$!
-window=$(find_window "Clearvane Viewer") || { cat out.txt; exit 1; }
-for _ in $(seq 100); do [ -s shown.png ] && break; sleep 0.1; done
+# The hub starts the viewer program when the source opens and shows it at
+# page 2: on a loaded machine that can take a while.
+for _ in $(seq 600); do [ -s shown.png ] && break; sleep 0.1; done
 [ -s shown.png ] || { echo "the viewer wrote no picture of its window"; cat out.txt; exit 1; }
+window=$(find_window "Clearvane Viewer") || { cat out.txt; exit 1; }
 shows_as "$window" shown.png
 
 # Zoom > 50 %: the menu is a window of its own under the menu bar.
