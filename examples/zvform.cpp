@@ -366,7 +366,11 @@ class Script {
     // A timer of our own wakes the loop when nothing else comes.
     const UINT_PTR timer = SetTimer(form_.window(), 0x5A, ms > 0 ? std::min<DWORD>(ms, 50) : 1, nullptr);
     MSG msg;
-    while (GetTickCount() - start < ms && !done() && GetMessageA(&msg, 0, 0, 0) > 0) DispatchMessageA(&msg);
+    // As a program's loop: keys typed become characters for the controls.
+    while (GetTickCount() - start < ms && !done() && GetMessageA(&msg, 0, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
     KillTimer(form_.window(), timer);
   }
 

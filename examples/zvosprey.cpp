@@ -2,13 +2,15 @@
 // API drives it (create, open, command 1 until paper out, close, destroy),
 // over WHELK100 and the scripted board module.
 //
-//   zvosprey [--stop-mode N] [--duplex] [--batch] [--worker] [--menu] PAGES
+//   zvosprey [--stop-mode N] [--duplex] [--batch] [--worker] [--menu] [--page W,H,DPI] PAGES
 //
 // PAGES are the board's answers to its command 1, in order: "ok" or a scan
-// error ("ok,-38,ok,-611"); paper out (-37) follows them. The run ends when
-// a page answers -37, or after twice as many pages as were given (the trap
-// table decides what paper out does: with its action Return, 2, the run ends
-// there). --stop-mode writes the operator's stop mode (HKCU StopMode),
+// error ("ok,-38,ok,-611"); paper out (-37) follows them. The hub's rescan
+// of a page (an intervention, the operator's "apply") asks command 1 too and
+// takes the next answer. The run ends when a page answers -37, or after
+// twice as many pages as were given (the trap table decides what paper out
+// does: with its action Return, 2, the run ends there). --page gives the
+// board's white page (850,1100,100). --stop-mode writes the operator's stop mode (HKCU StopMode),
 // --duplex and --batch the board's bDuplex and bScanBatch, --worker chooses
 // the hub's worker thread (HKLM ComThread UseComThread), --menu prints the
 // tray menu's state after the pages.
@@ -46,6 +48,7 @@ namespace {
 struct Options {
   int stopMode = -1;  // -1: leave the user's
   bool duplex = false, batch = false, worker = false, menu = false;
+  std::string page = "Width=850\r\nHeight=1100\r\nDpi=100";
   std::vector<long> pages;
 };
 
@@ -64,19 +67,35 @@ bool parse_pages(const char* text, std::vector<long>* pages) {
   return !pages->empty();
 }
 
+// "W,H,DPI" as the board script's [Page] keys; each a number from 1 to 30000.
+bool parse_page(const char* text, std::string* page) {
+  long v[3] = {};
+  char* end = const_cast<char*>(text);
+  for (int i = 0; i < 3; ++i) {
+    v[i] = std::strtol(end, &end, 10);
+    if (v[i] < 1 || v[i] > 30000 || *end != (i < 2 ? ',' : '\0')) return false;
+    if (i < 2) ++end;
+  }
+  *page = "Width=" + std::to_string(v[0]) + "\r\nHeight=" + std::to_string(v[1]) + "\r\nDpi=" + std::to_string(v[2]);
+  return true;
+}
+
 constexpr zvcli::Usage kUsage{
     "zvosprey",
-    "zvosprey [--stop-mode N] [--duplex] [--batch] [--worker] [--menu] PAGES\n"
+    "zvosprey [--stop-mode N] [--duplex] [--batch] [--worker] [--menu] [--page W,H,DPI] PAGES\n"
     "Pages through the enhancement module Osprey.zpm as the scanning API drives it,\n"
     "over the scripted board module; prints a line per page with its trap, action,\n"
     "the operator's code and the module's status.\n"
     "  PAGES          the board's answers to its command 1, in order: \"ok\" or a\n"
-    "                 negative scan error, e.g. ok,-38,ok,-611; paper out follows them\n"
+    "                 negative scan error, e.g. ok,-38,ok,-611; paper out follows them;\n"
+    "                 the hub's rescan of a page takes the next answer\n"
     "  --stop-mode N  the operator's stop mode, 0 to 3\n"
     "  --duplex       the board's bDuplex\n"
     "  --batch        the board's bScanBatch\n"
     "  --worker       the hub's worker thread\n"
     "  --menu         print the tray menu's state after the pages\n"
+    "  --page W,H,DPI the board's white page: width and height in pixels, resolution\n"
+    "                 (850,1100,100)\n"
     "OspreyHub.dll, OspreyTraps.dll and the plug-in programs must be registered.\n"
     "Exit status 0, 1 when the module cannot be created or opened, 2 for a wrong argument."};
 
@@ -96,6 +115,8 @@ bool parse(int argc, char** argv, Options* o) {
       o->worker = true;
     } else if (a == "--menu") {
       o->menu = true;
+    } else if (a == "--page" && i + 1 < argc) {
+      if (!parse_page(argv[++i], &o->page)) return false;
     } else {
       return false;
     }
@@ -124,7 +145,7 @@ void prepare(const Options& o) {
   for (long p : o.pages) answers += std::to_string(p) + ",";
   write_windows_file("zvboard.ini", "[Values]\r\nbDuplex=" + std::to_string(o.duplex) + "\r\nbScanBatch=" +
                                         std::to_string(o.batch) + "\r\n[Commands]\r\n1=" + answers +
-                                        "-37\r\n[Page]\r\nWidth=850\r\nHeight=1100\r\nDpi=100\r\n");
+                                        "-37\r\n[Page]\r\n" + o.page + "\r\n");
   if (o.stopMode >= 0) {
     set_dword(HKEY_CURRENT_USER, "Software\\Zivra\\Osprey\\1.0\\Settings", "StopMode", static_cast<DWORD>(o.stopMode));
   }

@@ -75,6 +75,8 @@ class CZViewCtrl final : public CZivraOcx {
   // refresh with no file and no handed-over page; while the hub has
   // withdrawn it, the page last read stays until a FileName put.
   void DisplayPublishedPage(BOOL paint);
+  ImageDesc HoldPublishedDib(HGLOBAL dib);
+  std::string WritePublishedFile(HGLOBAL dib);
   BOOL published_held_ = FALSE;
 #endif
   void LoadImage();

@@ -2,6 +2,7 @@
 // ids and optional parameters, the two enumerations and the class DuvizurEZ.
 
 #include "duvizurez.h"
+#include "osprey/osprey_all_members.h"
 #include "osprey/osprey_typelib.h"
 
 using namespace zwin::com;
@@ -34,30 +35,9 @@ void initialize(void* o, Invocation& c) { check(hub(o).Initialize(c.arg(0).pdisp
 void show(void* o, Invocation& c) { check(hub(o).Show(static_cast<eOsprey_ShowMode>(c.i4(0)), c.i4(1), c.arg(2))); }
 void terminate(void* o, Invocation&) { check(hub(o).Terminate()); }
 
-constexpr VARTYPE kVariantRef = VT_VARIANT | VT_BYREF;
-constexpr ParamInfo kHint[] = {{"lHint", VT_I4}};
-constexpr ParamInfo kHandler[] = {{"pHandler", VT_DISPATCH}};
-constexpr ParamInfo kGet[] = {{"dwIdent", VT_I4}, {"dwIndex", VT_I4, true}, {"dwField", VT_I4, true}};
-constexpr ParamInfo kSet[] = {
-    {"dwIdent", VT_I4}, {"vValue", kVariantRef}, {"dwIndex", VT_I4, true}, {"dwField", VT_I4, true}};
-constexpr ParamInfo kSerialize[] = {{"bRead", VT_I2}};
-constexpr ParamInfo kInitialize[] = {{"pGenerator", VT_DISPATCH}};
-constexpr ParamInfo kShow[] = {{"mode", VT_I4}, {"hwnd", VT_I4, true}, {"vHint", VT_VARIANT, true}};
-
 // In vtable order after IDispatch's seven slots.
-constexpr MemberInfo kMembers[] = {
-    {kOspreyDispOnUpdate, "OnUpdate", DISPATCH_METHOD, VT_EMPTY, kHint, on_update},
-    {kOspreyDispUpdateAll, "UpdateAll", DISPATCH_METHOD, VT_EMPTY, {}, update_all},
-    {kOspreyDispAttach, "Attach", DISPATCH_METHOD, VT_EMPTY, kHandler, attach},
-    {kOspreyDispDetach, "Detach", DISPATCH_METHOD, VT_EMPTY, kHandler, detach},
-    {kOspreyDispGetSetting, "GetSetting", DISPATCH_METHOD, VT_VARIANT, kGet, get_setting},
-    {kOspreyDispSetSetting, "SetSetting", DISPATCH_METHOD, VT_EMPTY, kSet, set_setting},
-    {kOspreyDispApply, "Apply", DISPATCH_METHOD, VT_EMPTY, {}, apply},
-    {kOspreyDispSerialize, "Serialize", DISPATCH_METHOD, VT_EMPTY, kSerialize, serialize},
-    {kOspreyDispInitialize, "Initialize", DISPATCH_METHOD, VT_EMPTY, kInitialize, initialize},
-    {kOspreyDispShow, "Show", DISPATCH_METHOD, VT_EMPTY, kShow, show},
-    {kOspreyDispTerminate, "Terminate", DISPATCH_METHOD, VT_EMPTY, {}, terminate},
-};
+constexpr auto kMembers = osprey_members::members({on_update, update_all, attach, detach, get_setting, set_setting,
+                                                   apply, serialize, initialize, show, terminate});
 
 constexpr TypeDescription kAll{TKIND_INTERFACE, IID_IOspreyAll, "IOspreyAll", "IOspreyAll Interface",
                                TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE, kMembers};

@@ -1,7 +1,7 @@
 // OspreyViewer: the hub's viewer plug-in as a local COM server. The program
 // does nothing of its own: "-Embedding" serves the class until its last
 // object goes, "-RegServer" and "-UnregServer" write and remove its
-// registration.
+// registration and its type library's (OspreyViewerTypes.dll beside it).
 
 #include <strings.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "viewer_plugin.h"
+#include "win/codepage.h"
 #include "win/com/activation.h"
 #include "windows.h"
 
@@ -40,7 +41,26 @@ zwin::com::ClassRegistration registration() {
                                  "", {}};
   r.server = zwin::com::module_path_of(reinterpret_cast<const void*>(&registration));
   r.local_server = true;
+  r.typelib = &osprey::LIBID_OspreyViewer;
   return r;
+}
+
+// The class, then its type library from the file beside the program.
+HRESULT register_server() {
+  if (HRESULT hr = zwin::com::register_class(registration()); FAILED(hr)) return hr;
+  std::string path = registration().server;
+  path = path.substr(0, path.rfind('/') + 1) + osprey::kViewerTypesFile;
+  const std::u16string wide = zwin::ansi_to_wide(path);
+  ITypeLib* lib = nullptr;
+  if (HRESULT hr = LoadTypeLib(wide.c_str(), &lib); FAILED(hr)) return hr;
+  const HRESULT hr = RegisterTypeLib(lib, wide.c_str(), nullptr);
+  lib->Release();
+  return hr;
+}
+
+HRESULT unregister_server() {
+  UnRegisterTypeLib(osprey::LIBID_OspreyViewer, 1, 0, 0, SYS_WIN32);
+  return zwin::com::unregister_class(registration());
 }
 
 int serve() {
@@ -78,8 +98,7 @@ int main(int argc, char** argv) {
   auto is = [&](const char* name) { return mode.size() > 1 && strcasecmp(mode.c_str() + 1, name) == 0 && (mode[0] == '-' || mode[0] == '/'); };
   if (is("Embedding")) return serve();
   if (is("RegServer") || is("UnregServer")) {
-    const HRESULT hr = is("RegServer") ? zwin::com::register_class(registration())
-                                       : zwin::com::unregister_class(registration());
+    const HRESULT hr = is("RegServer") ? register_server() : unregister_server();
     if (FAILED(hr)) {
       std::fprintf(stderr, "OspreyViewer: the registry could not be changed (0x%08X)\n", static_cast<unsigned>(hr));
       return 1;

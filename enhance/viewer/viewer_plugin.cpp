@@ -3,7 +3,10 @@
 
 #include "viewer_plugin.h"
 
+#include <cstdlib>
 #include <string>
+
+#include "win/ui/picture.h"
 
 namespace osprey {
 namespace {
@@ -57,13 +60,17 @@ STDMETHODIMP_(ULONG) ClsOspreyViewer::Release() {
 
 STDMETHODIMP ClsOspreyViewer::GetTypeInfoCount(UINT* count) {
   if (count == nullptr) return E_POINTER;
-  *count = 0;
+  *count = 1;
   return S_OK;
 }
 
-STDMETHODIMP ClsOspreyViewer::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-  if (info != nullptr) *info = nullptr;
-  return TYPE_E_ELEMENTNOTFOUND;
+// The default interface _clsOspreyViewer, which has no members.
+STDMETHODIMP ClsOspreyViewer::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
+  if (info == nullptr) return E_POINTER;
+  *info = nullptr;
+  if (index != 0) return DISP_E_BADINDEX;
+  *info = zwin::com::type_info(viewer_library(), viewer_class_interface());
+  return *info != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
 STDMETHODIMP ClsOspreyViewer::GetSetting(eOsprey_SettingID, LONG, LONG, VARIANT* result) {
@@ -113,12 +120,20 @@ STDMETHODIMP ClsOspreyViewer::Show(eOsprey_ShowMode mode, LONG, VARIANT) {
                                                             : zwin::forms::vbMaximized;
       window_->SetWindowState(state);
       window_->Show(zwin::forms::vbModeless);
+      SavePicture();
       return S_OK;
     }
     default:
       MessageBoxA(window_->hwnd(), "Invalid window style!", zwin::forms::App::Title.c_str(), MB_OK);
       return S_OK;
   }
+}
+
+// With ZVVIEWER_PICTURE naming a file, the shown window's picture is written
+// there, as it paints itself: what a test compares with the screen.
+void ClsOspreyViewer::SavePicture() const {
+  const char* path = std::getenv("ZVVIEWER_PICTURE");
+  if (path != nullptr && *path != '\0') zwin::ui::save_window_png(window_->hwnd(), path);
 }
 
 LONG ClsOspreyViewer::HubLong(eOsprey_SettingID id) {

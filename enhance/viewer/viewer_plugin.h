@@ -8,14 +8,12 @@
 #include <memory>
 
 #include "osprey/osprey.h"
+#include "viewer_types.h"
 #include "viewer_window.h"
 
 namespace osprey {
 
-// The program's identity: class, type library and the caption of its window.
-inline constexpr CLSID CLSID_clsOspreyViewer = {0x0A5B7501, 0x4E21, 0x4B8C, {0x8F, 0x31, 0x6D, 0x05, 0x75, 0x00, 0, 1}};
-inline constexpr GUID LIBID_OspreyViewer = {0x0A5B7500, 0x4E21, 0x4B8C, {0x8F, 0x31, 0x6D, 0x05, 0x75, 0x00, 0, 0}};
-inline constexpr IID IID__clsOspreyViewer = {0x0A5B7502, 0x4E21, 0x4B8C, {0x8F, 0x31, 0x6D, 0x05, 0x75, 0x00, 0, 2}};
+// The caption of its window and the title of its boxes.
 inline constexpr const char* kViewerCaption = "Clearvane Viewer";
 inline constexpr const char* kViewerErrorTitle = "CVN Viewer Error";
 
@@ -57,6 +55,7 @@ class ClsOspreyViewer final : public IOspreyAll {
   void NotAvailable(int& step);
   void ShowImage(int& step);
   LONG HubLong(eOsprey_SettingID id);
+  void SavePicture() const;
 
   std::atomic<ULONG> refs_{1};
   IOspreyAll* hub_ = nullptr;

@@ -20,6 +20,8 @@ has() { grep -qE -- "$1" <<<"$out" || fail "the output lacks: $1"; }
 out=$("$tool" 2>&1); [ $? -eq 2 ] || fail "no pages is not refused"
 out=$("$tool" --stop-mode 4 ok 2>&1); [ $? -eq 2 ] || fail "stop mode 4 is not refused"
 out=$("$tool" ok,38 2>&1); [ $? -eq 2 ] || fail "a positive page answer is not refused"
+out=$("$tool" --page 850,0,100 ok 2>&1); [ $? -eq 2 ] || fail "a page of height 0 is not refused"
+out=$("$tool" --page 850,1100 ok 2>&1); [ $? -eq 2 ] || fail "a page without its resolution is not refused"
 out=$("$tool" ok 2>&1); [ $? -eq 1 ] || fail "an unregistered hub does not exit with 1"
 has "register OspreyHub.dll"
 
@@ -44,10 +46,10 @@ for path in "" --worker; do
   has "^menu: Reset\.\.\. enabled$"
 done
 
-# A page not detected is an intervention: the hub's Apply gives the viewer
-# its page, the viewer is shown, the resolver decides (0 goes on), the
-# viewer is hidden.
-out=$("$tool" --stop-mode 1 ok,-297 2>&1) || fail "the intervention run exits with $?"
+# A page not detected is an intervention: the hub's Apply rescans it (the
+# board's next answer) and gives the viewer its page, the viewer is shown,
+# the resolver decides (0 goes on: a rescan again), the viewer is hidden.
+out=$("$tool" --stop-mode 1 ok,-297,ok,ok 2>&1) || fail "the intervention run exits with $?"
 has "^page 2: trap 0x2FED7 action 16 code 0 status 0$"
 
 out=$("$tool" --stop-mode 3 --duplex --batch ok,-38,ok 2>&1) || fail "stop mode 3 exits with $?"

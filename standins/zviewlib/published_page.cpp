@@ -1,12 +1,11 @@
-// The hub's published page, checked and written as a BMP file for the view
-// to load as any page of a file.
+// The hub's published page, checked and copied out of the mapping for the
+// view to hold as its page.
 
 #include "published_page.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "dibmap.h"
 
@@ -66,22 +65,24 @@ uint64_t needed_bytes(const BITMAPINFOHEADER& h) {
   return h.biSize + 4 * colours + pitch * rows;
 }
 
-bool write_bmp(const std::string& path, const uint8_t* dib, DWORD size, uint64_t header_and_table) {
-  uint8_t file_header[kFileHeaderBytes] = {'B', 'M'};
-  const uint32_t total = static_cast<uint32_t>(kFileHeaderBytes + size);
-  const uint32_t bits = static_cast<uint32_t>(kFileHeaderBytes + header_and_table);
-  std::memcpy(file_header + 2, &total, 4);
-  std::memcpy(file_header + 10, &bits, 4);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(file_header, 1, sizeof file_header, f) == sizeof file_header &&
-                  std::fwrite(dib, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
+// A new global block holding `bytes` of the DIB; 0 when there is no memory.
+HGLOBAL copy_dib(const uint8_t* dib, uint64_t bytes) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(bytes));
+  if (block == 0) return 0;
+  void* to = GlobalLock(block);
+  if (to == nullptr) {
+    GlobalFree(block);
+    return 0;
+  }
+  std::memcpy(to, dib, static_cast<size_t>(bytes));
+  GlobalUnlock(block);
+  return block;
 }
 
 }  // namespace
 
-Published WritePublishedPage(const char* mapping_name, const std::string& path, std::string* why) {
+Published ReadPublishedPage(const char* mapping_name, HGLOBAL* dib_block, std::string* why) {
+  *dib_block = 0;
   Mapping mapping(mapping_name);
   if (mapping.handle() == 0) return Published::kNone;
   DibMapHeader header{};
@@ -102,11 +103,41 @@ Published WritePublishedPage(const char* mapping_name, const std::string& path, 
   const uint64_t needed = needed_bytes(info);
   if (needed == 0) return *why = "the bitmap header describes no 1-, 8- or 24-bit bitmap", Published::kBad;
   if (needed > header.dib_size) return *why = "the bitmap needs more than the DIB size", Published::kBad;
-  const uint64_t pitch = ((static_cast<uint64_t>(info.biWidth) * info.biBitCount + 31) / 32) * 4;
-  const uint64_t rows = static_cast<uint64_t>(info.biHeight < 0 ? -static_cast<int64_t>(info.biHeight) : info.biHeight);
-  if (!write_bmp(path, dib, static_cast<DWORD>(needed), needed - pitch * rows))
-    return *why = "the page cannot be written to " + path, Published::kBad;
-  return Published::kWritten;
+  *dib_block = copy_dib(dib, needed);
+  if (*dib_block == 0) return *why = "no memory for the page", Published::kBad;
+  return Published::kRead;
+}
+
+// Reads the locked block's header.
+BITMAPINFOHEADER block_header(HGLOBAL dib) {
+  BITMAPINFOHEADER h{};
+  if (const void* p = GlobalLock(dib)) {
+    std::memcpy(&h, p, sizeof h);
+    GlobalUnlock(dib);
+  }
+  return h;
+}
+
+WORD PublishedBitCount(HGLOBAL dib) { return block_header(dib).biBitCount; }
+
+bool WritePublishedBmp(HGLOBAL dib, const std::string& path) {
+  const BITMAPINFOHEADER h = block_header(dib);
+  const uint64_t size = needed_bytes(h);
+  if (size == 0 || size > GlobalSize(dib)) return false;
+  const uint64_t pitch = ((static_cast<uint64_t>(h.biWidth) * h.biBitCount + 31) / 32) * 4;
+  const uint64_t rows = static_cast<uint64_t>(h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight);
+  uint8_t file_header[kFileHeaderBytes] = {'B', 'M'};
+  const auto total = static_cast<uint32_t>(kFileHeaderBytes + size);
+  const auto bits = static_cast<uint32_t>(kFileHeaderBytes + size - pitch * rows);
+  std::memcpy(file_header + 2, &total, 4);
+  std::memcpy(file_header + 10, &bits, 4);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const void* data = GlobalLock(dib);
+  const bool ok = data != nullptr && std::fwrite(file_header, 1, sizeof file_header, f) == sizeof file_header &&
+                  std::fwrite(data, 1, static_cast<size_t>(size), f) == size;
+  if (data != nullptr) GlobalUnlock(dib);
+  return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace zviewlib

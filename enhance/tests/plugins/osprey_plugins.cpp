@@ -7,7 +7,9 @@
 // its section of C:\WINDOWS\ospreyplugins.ini ([viewer], [tabdlg],
 // [autoresolve]):
 //   Steps=get:0x18003;set:0x10001:70;text:0x1016001:Night;apply;sleep:300
-//     calls the hub back, logging each answer;
+//     calls the hub back, logging each answer; "wait:PATH" holds the window
+//     until the native file PATH exists (at most 60 s), for a test that
+//     drives the other plug-ins meanwhile;
 //   ReturnCode=n   sets DialogReturnCode to n before Show returns;
 //   ShowResult=0x80004005   what Show answers.
 // OnUpdate opens the mapping "OspreyTempDibMapFile" and logs the page in it.
@@ -69,7 +71,8 @@ std::string describe(const VARIANT& v) {
   if (v.vt == VT_BSTR) {
     std::string quoted = "\"";
     quoted += zwin::wide_to_ansi(v.bstrVal != nullptr ? v.bstrVal : u"");
-    return quoted + '"';
+    quoted += '"';
+    return quoted;
   }
   std::snprintf(text, sizeof text, "%u:%ld", static_cast<unsigned>(v.vt), static_cast<long>(v.lVal));
   return text;
@@ -185,7 +188,7 @@ class Plugin final : public IOspreyAll {
     log("apply -> " + hex(hr));
   }
 
-  // One step: "get:ID[:FIELD]", "set:ID:VALUE", "text:ID:TEXT", "apply", "sleep:MS".
+  // One step: "get:ID[:FIELD]", "set:ID:VALUE", "text:ID:TEXT", "apply", "sleep:MS", "wait:PATH".
   void run_step(const std::string& step) {
     std::vector<std::string> parts;
     std::stringstream in(step);
@@ -197,6 +200,14 @@ class Plugin final : public IOspreyAll {
     if (parts[0] == "text" && parts.size() > 2) set_text(number(1), parts[2]);
     if (parts[0] == "apply") apply();
     if (parts[0] == "sleep") std::this_thread::sleep_for(std::chrono::milliseconds(number(1)));
+    if (parts[0] == "wait" && parts.size() > 1) wait_for(step.substr(5));
+  }
+  void wait_for(const std::string& path) {
+    for (int i = 0; i < 600 && access(path.c_str(), F_OK) != 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const bool there = access(path.c_str(), F_OK) == 0;
+    log((there ? "waited for " : "waited in vain for ") + path);
   }
   void run_steps(const std::string& steps) {
     std::stringstream in(steps);

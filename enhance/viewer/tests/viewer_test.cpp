@@ -1,6 +1,6 @@
-// The viewer window and the viewer plug-in in this process, the window's
-// view control being ZViewLib.ocx showing a page published as the hub does;
-// the hub a small stand-in that answers the two settings the plug-in reads.
+// The viewer window in this process, its view control being ZViewLib.ocx
+// showing a page published as the hub does. The plug-in class is tested
+// with the real hub (viewer_hub_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dibmap.h"
+#include "published_page.h"
 #include "test_files.h"
 #include "viewer_plugin.h"
 #include "win/testing.h"
@@ -17,80 +17,9 @@
 #include "windows.h"
 
 namespace za = zwin::automation;
-using osprey::ClsOspreyViewer;
 using osprey::ViewerWindow;
 
 namespace {
-
-// A bitonal page published under the hub's name; the caller closes it.
-HANDLE publish_page(int width, int height) {
-  const size_t pitch = ((static_cast<size_t>(width) + 31) / 32) * 4;
-  std::vector<uint8_t> dib(sizeof(BITMAPINFOHEADER) + 8 + pitch * height, 0xFF);
-  BITMAPINFOHEADER h{};
-  h.biSize = sizeof h;
-  h.biWidth = width;
-  h.biHeight = height;
-  h.biPlanes = 1;
-  h.biBitCount = 1;
-  h.biClrUsed = 2;
-  std::memcpy(dib.data(), &h, sizeof h);
-  const uint8_t table[8] = {0, 0, 0, 0, 255, 255, 255, 0};
-  std::memcpy(dib.data() + sizeof h, table, 8);
-  uint8_t* rows = dib.data() + sizeof h + 8;
-  for (int y = 0; y < height; y += 7) std::memset(rows + pitch * y, 0, pitch);  // black lines
-  const DWORD total = static_cast<DWORD>(sizeof(DibMapHeader) + dib.size());
-  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, total, "OspreyTempDibMapFile");
-  auto* base = static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
-  const DibMapHeader header{20, 0, static_cast<DWORD>(dib.size()), static_cast<WORD>(width), static_cast<WORD>(height),
-                            300, 300};
-  std::memcpy(base, &header, sizeof header);
-  std::memcpy(base + sizeof header, dib.data(), dib.size());
-  UnmapViewOfFile(base);
-  return mapping;
-}
-
-// The hub as far as the viewer asks it: the image handle and the rescan
-// scale factor (or a failure of that read).
-class StandInHub final : public IOspreyAll {
- public:
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    *out = iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IOspreyAll ? this : nullptr;
-    if (*out == nullptr) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-  STDMETHODIMP_(ULONG) Release() override { return --refs; }
-  STDMETHODIMP GetTypeInfoCount(UINT* c) override { return *c = 0, S_OK; }
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP OnUpdate(LONG) override { return S_OK; }
-  STDMETHODIMP UpdateAll() override { return S_OK; }
-  STDMETHODIMP Attach(IDispatch*) override { return S_OK; }
-  STDMETHODIMP Detach(IDispatch*) override { return S_OK; }
-  STDMETHODIMP GetSetting(eOsprey_SettingID id, LONG, LONG, VARIANT* result) override {
-    reads.push_back(id);
-    VariantInit(result);
-    if (id == Osprey_SettingID_RescanScaleFactor && fail_scale) return static_cast<HRESULT>(0x80010108);
-    result->vt = VT_I4;
-    result->lVal = id == Osprey_SettingID_RescanScaleFactor ? scale : 1234;
-    return S_OK;
-  }
-  STDMETHODIMP SetSetting(eOsprey_SettingID, VARIANT*, LONG, LONG) override { return S_OK; }
-  STDMETHODIMP Apply() override { return S_OK; }
-  STDMETHODIMP Serialize(SHORT) override { return S_OK; }
-  STDMETHODIMP Initialize(IDispatch*) override { return S_OK; }
-  STDMETHODIMP Show(eOsprey_ShowMode, LONG, VARIANT) override { return S_OK; }
-  STDMETHODIMP Terminate() override { return S_OK; }
-
-  ULONG refs = 1;
-  LONG scale = 100;
-  bool fail_scale = false;
-  std::vector<LONG> reads;
-};
 
 std::vector<std::string>* g_boxes = nullptr;
 int record_box(const char* text, const char* caption, UINT, void*) {
@@ -198,73 +127,4 @@ TEST_F(Viewer, TheCloseBoxMinimisesAndTheProgramCloses) {
   EXPECT_TRUE(w->Loaded());
   EXPECT_TRUE(w->Unload(zwin::forms::vbFormCode));
   EXPECT_FALSE(w->Loaded());
-}
-
-TEST_F(Viewer, PluginShowsNotAvailableThenThePage) {
-  StandInHub hub;
-  auto* viewer = new ClsOspreyViewer();
-  ASSERT_EQ(viewer->Initialize(&hub), S_OK);
-  ViewerWindow& w = *viewer->window();
-  EXPECT_EQ(w.Caption(), "Clearvane Viewer");
-  VARIANT none;
-  VariantInit(&none);
-  ASSERT_EQ(viewer->Show(Osprey_ShowMode_Normal, 2, none), S_OK);
-  ASSERT_EQ(viewer->OnUpdate(0x2FFDA), S_OK);
-  EXPECT_EQ(w.StatusBar.PanelText(1), "CVN Image Not Available!");
-  EXPECT_EQ(w.lblErrorText.Caption(), "CVN Image Not Available");
-  EXPECT_FALSE(w.ZView1.Visible());
-  EXPECT_EQ(w.lblErrorText.Left(), (w.Width() - w.lblErrorText.Width()) / 2);
-  EXPECT_EQ(w.lblErrorText.Top(), (w.Height() - w.lblErrorText.Height()) / 2);
-  mapping_ = publish_page(850, 1100);
-  ASSERT_EQ(viewer->OnUpdate(0), S_OK);
-  EXPECT_TRUE(w.ZView1.Visible());
-  EXPECT_EQ(w.StatusBar.PanelText(1),
-            "Left mouse button: Click and drag to zoom, double-click to fit window.  Right button: click and drag to pan.");
-  EXPECT_EQ(osprey::LastImageHandle(), 1234);
-  EXPECT_TRUE(viewer->image_fitted());
-  EXPECT_EQ(w.ZView1.GetLong(80), 850) << "the published page is shown";
-  ASSERT_EQ(viewer->Terminate(), S_OK);
-  EXPECT_EQ(hub.refs, 1u);
-  viewer->Release();
-}
-
-TEST_F(Viewer, PluginErrorsFitsAndShowModes) {
-  StandInHub hub;
-  auto* viewer = new ClsOspreyViewer();
-  EXPECT_TRUE(FAILED(viewer->Terminate())) << "before Initialize";
-  ASSERT_EQ(viewer->Initialize(&hub), S_OK);
-  ViewerWindow& w = *viewer->window();
-  VARIANT none;
-  VariantInit(&none);
-  mapping_ = publish_page(850, 1100);
-  // Two pages between Show 1 and Show 4 are fitted once.
-  ASSERT_EQ(viewer->Show(Osprey_ShowMode_Normal, 2, none), S_OK);
-  ASSERT_EQ(viewer->OnUpdate(0), S_OK);
-  w.mnuZoomFactor(2).Click();
-  ASSERT_EQ(viewer->OnUpdate(0), S_OK);
-  EXPECT_EQ(w.ZView1.GetLong(osprey::kViewScaleM), 2) << "not fitted again";
-  ASSERT_EQ(viewer->Show(Osprey_ShowMode_Hide, 2, none), S_OK);
-  EXPECT_FALSE(w.Visible());
-  EXPECT_FALSE(viewer->image_fitted());
-  // Minimised: the scale factor is not adjusted.
-  hub.reads.clear();
-  hub.scale = 50;
-  ASSERT_EQ(viewer->Show(Osprey_ShowMode_Minimized, 2, none), S_OK);
-  EXPECT_EQ(w.WindowState(), zwin::forms::vbMinimized);
-  const SHORT before = w.nLastRefreshFactor;
-  ASSERT_EQ(viewer->OnUpdate(0), S_OK);
-  EXPECT_EQ(w.nLastRefreshFactor, before);
-  EXPECT_EQ(hub.reads, std::vector<LONG>{Osprey_SettingID_ImageHandle});
-  // A failing scale read is step 10.
-  ASSERT_EQ(viewer->Show(Osprey_ShowMode_Normal, 2, none), S_OK);
-  hub.fail_scale = true;
-  ASSERT_EQ(viewer->OnUpdate(0), S_OK);
-  EXPECT_EQ(w.StatusBar.PanelText(1), "CVN Error 10 Displaying Image!");
-  // Another mode is refused in a message box.
-  boxes_.clear();
-  ASSERT_EQ(viewer->Show(static_cast<eOsprey_ShowMode>(7), 2, none), S_OK);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0], "OspreyViewer: Invalid window style!");
-  ASSERT_EQ(viewer->Terminate(), S_OK);
-  viewer->Release();
 }

@@ -5,6 +5,9 @@
 
 class CPairPickerCtrl::PickerFace final : public zwin::forms::Form {
  public:
+  // Twips: the slider's thumb and ticks fit, and the labels stay clear.
+  static constexpr int kSliderXHeight = 465;
+  static constexpr int kSliderYWidth = 300;
   PickerFace(HWND parent, int width, int height)
       : Form(parent, width, height),
         picMain(*this, "picMain"),
@@ -30,6 +33,12 @@ class CPairPickerCtrl::PickerFace final : public zwin::forms::Form {
       slider->SetRange(0, 100);
       slider->SetSmallChange(1);
     }
+    // Thin enough to leave the axes' labels in sight: SliderX ends above the
+    // X labels' line, SliderY (without tick marks) left of the Y labels.
+    SliderX.Move(SliderX.Left(), SliderX.Top(), SliderX.Width(), kSliderXHeight);
+    SetWindowLongPtrA(SliderY.hwnd(), GWL_STYLE,
+                      (GetWindowLongPtrA(SliderY.hwnd(), GWL_STYLE) & ~static_cast<LONG_PTR>(TBS_AUTOTICKS)) | TBS_NOTICKS);
+    SliderY.Move(SliderY.Left(), SliderY.Top(), kSliderYWidth, SliderY.Height());
   }
   zwin::forms::PictureBox picMain;
   zwin::forms::Slider SliderX;

@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+#include <sstream>
+
 #include "ordered_bag.h"
+#include "test_files.h"
 #include "win/forms.h"
+#include "win/ui/picture.h"
 #include "win/ocx.h"
 #include "win/testing.h"
 #include "win/ui/automation.h"
@@ -61,6 +66,22 @@ class Picker : public testing::Test {
     CoUninitialize();
   }
   HWND picture() { return za::find_by_class(picker_->control_window(), "ZwinFormSurface"); }
+  // The picker's drawing surface and one of its line shapes, as the face
+  // form holds them.
+  zf::PictureBox& surface() {
+    zf::Form* face = zf::Form::of(picture());
+    for (zf::Control* c : face->controls()) {
+      if (c->Name() == "picMain") return dynamic_cast<zf::PictureBox&>(*c);
+    }
+    throw std::runtime_error("no picMain");
+  }
+  zf::LineShape& shape(const std::string& name) {
+    for (zf::Control* c : surface().controls()) {
+      if (c->Name() == name) return dynamic_cast<zf::LineShape&>(*c);
+    }
+    throw std::runtime_error("no " + name);
+  }
+  static std::vector<int> points(const zf::LineShape& l) { return {l.X1(), l.Y1(), l.X2(), l.Y2()}; }
   LONG normalized(LONG v) {
     VARIANT arg;
     VariantInit(&arg);
@@ -139,18 +160,20 @@ TEST_F(Picker, PressDragAndReleaseOnThePicture) {
   EXPECT_EQ(events_.back(), "MouseUpLeftButton(3)");
   for (size_t i = 1; i + 1 < events_.size(); ++i) EXPECT_EQ(events_[i], "XAndOrYDragged(3)");
   picker_->On("XAndOrYDragged", nullptr);
-  // Left of the Y axis and below the X axis: the lower limits; on the
-  // left edge the same X as just inside.
-  za::mouse_down(pic, {10, 195});
-  za::mouse_up(pic, {10, 195});
+  // Left of the Y axis and below the X axis: the lower limits. On the Y
+  // axis (pixel 40, twip 600) the same X as left of it; one pixel inside
+  // (twip 615), the value of that point.
+  za::mouse_down(pic, {25, 195});
+  za::mouse_up(pic, {25, 195});
   EXPECT_EQ(picker_->GetLong(kX), 0);
   EXPECT_EQ(picker_->GetLong(kY), 0);
+  picker_->PutLong(kX, 50);
   za::mouse_down(pic, {40, 60});
   za::mouse_up(pic, {40, 60});
-  const LONG on_edge = picker_->GetLong(kX);
+  EXPECT_EQ(picker_->GetLong(kX), 0);
   za::mouse_down(pic, {41, 60});
   za::mouse_up(pic, {41, 60});
-  EXPECT_EQ(picker_->GetLong(kX), on_edge);
+  EXPECT_EQ(picker_->GetLong(kX), 1) << "15 of 2425 twips";
 }
 
 TEST_F(Picker, APressInASlidersEndZoneKeepsXWithinItsLimits) {
@@ -168,6 +191,90 @@ TEST_F(Picker, APressInASlidersEndZoneKeepsXWithinItsLimits) {
   EXPECT_EQ(events_.front(), "MouseDownLeftButton(1)");
   EXPECT_EQ(events_.back(), "MouseUpLeftButton(1)");
   EXPECT_EQ(std::count(events_.begin(), events_.end(), "XAndOrYExtChanged"), 0) << "the button is held";
+}
+
+TEST_F(Picker, ASliderDragRaisesADragStepForEachNoticeButTheFirst) {
+  const HWND slider_x = za::find_by_class(picker_->control_window(), TRACKBAR_CLASSA, 0);
+  ASSERT_NE(slider_x, 0u);
+  picker_->Call(kRefresh);  // as the host does: the sliders in step with X and Y
+  RECT thumb{};
+  SendMessageA(slider_x, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  const POINT at{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+  events_.clear();
+  // Three moves of the thumb (three track notices), the release (the
+  // thumb's position): the first notice is the press's own and silent.
+  za::mouse_down(slider_x, at);
+  for (int step = 1; step <= 3; ++step) za::mouse_move(slider_x, {at.x + 10 * step, at.y}, MK_LBUTTON);
+  za::mouse_up(slider_x, {at.x + 30, at.y});
+  EXPECT_EQ(events_, (std::vector<std::string>{"MouseDownLeftButton(1)", "XAndOrYDragged(1)", "XAndOrYDragged(1)",
+                                               "XAndOrYDragged(1)", "MouseUpLeftButton(1)"}));
+  EXPECT_EQ(picker_->GetLong(kX), za::position(slider_x));
+  EXPECT_GT(picker_->GetLong(kX), 60);
+  // The first notice after the release is silent, the next one a step.
+  events_.clear();
+  SendMessageA(slider_x, WM_KEYDOWN, VK_RIGHT, 0);
+  EXPECT_TRUE(events_.empty());
+  SendMessageA(slider_x, WM_KEYDOWN, VK_RIGHT, 0);
+  EXPECT_EQ(events_, std::vector<std::string>{"XAndOrYDragged(1)"});
+}
+
+// The correction dialog's picker is 3528 x 3036 twips: its plot 2428 wide
+// and 2086 high from (600, 200).
+TEST_F(Picker, DrawingAtTheHostsSize) {
+  surface().Move(0, 0, 3528, 3036);
+  picker_->Call(kRefresh);
+  // The axes, ticks and labels (0, 50 and 100 on both axes, placed by their
+  // length) as the reference picture made once holds them.
+  zwin::ui::Picture drawn;
+  ASSERT_TRUE(zwin::ui::render_window(picker_->control_window(), &drawn));
+  const std::string made = ztest::native("C:\\host_size.png");
+  ASSERT_TRUE(zwin::ui::save_png(drawn, made));
+  std::ostringstream reference, now;
+  reference << std::ifstream(ZV_PICKER_REFERENCE, std::ios::binary).rdbuf();
+  now << std::ifstream(made, std::ios::binary).rdbuf();
+  EXPECT_TRUE(reference.str() == now.str()) << "the drawing differs from " << ZV_PICKER_REFERENCE << " (see " << made << ")";
+
+  struct Corner {
+    LONG x, y;
+    std::vector<int> vertical, horizontal;
+  };
+  const Corner corners[] = {
+      {50, 50, {1814, 1243, 1814, 2286}, {1814, 1243, 600, 1243}},
+      {0, 0, {600, 2286, 600, 2286}, {600, 2286, 600, 2286}},
+      {100, 100, {3028, 200, 3028, 2286}, {3028, 200, 600, 200}},
+  };
+  for (const Corner& c : corners) {
+    picker_->PutLong(kX, c.x);
+    picker_->PutLong(kY, c.y);
+    EXPECT_EQ(points(shape("linCrossVert")), c.vertical) << c.x << "/" << c.y;
+    EXPECT_EQ(points(shape("linCrossHorz")), c.horizontal) << c.x << "/" << c.y;
+  }
+  EXPECT_EQ(shape("linCrossVert").DrawMode, zf::vbXorPen);
+  EXPECT_EQ(shape("linCrossVert").BorderStyle, zf::vbBSDot);
+
+  // No X deviation: no box, the baseline marker stays.
+  picker_->PutLong(kXBase, 50);
+  picker_->PutLong(kYBase, 50);
+  picker_->PutLong(kXDev, 0);
+  UpdateWindow(picture());  // the box is placed when the surface paints
+  for (const char* line : {"linBoxTop", "linboxBottom", "linBoxLeft", "linBoxRight"}) {
+    EXPECT_FALSE(shape(line).Visible()) << line;
+  }
+  EXPECT_TRUE(shape("linBaseHorz").Visible());
+  EXPECT_EQ(points(shape("linBaseHorz")), (std::vector<int>{1814, 1243, 1814, 2286}));
+  EXPECT_EQ(points(shape("linBaseVert")), (std::vector<int>{600, 1243, 1814, 1243}));
+  // Baseline 90 with a deviation of 20: the box runs from 70 to 100, not 110.
+  picker_->PutLong(kXBase, 90);
+  picker_->PutLong(kXDev, 20);
+  UpdateWindow(picture());
+  EXPECT_TRUE(shape("linBoxTop").Visible());
+  const int x70 = static_cast<int>(600 + 2428.0f * 70 / 100), x100 = 3028;
+  const int y65 = static_cast<int>(200 + 2086.0f * (100 - 65) / 100), y35 = static_cast<int>(200 + 2086.0f * 65 / 100);
+  EXPECT_EQ(points(shape("linBoxTop")), (std::vector<int>{x70, y65, x100, y65}));
+  EXPECT_EQ(points(shape("linboxBottom")), (std::vector<int>{x70, y35, x100, y35}));
+  EXPECT_EQ(shape("linBoxLeft").X1(), x70);
+  EXPECT_EQ(shape("linBoxRight").X1(), x100);
+  EXPECT_EQ(shape("linBoxTop").BorderWidth, 3);
 }
 
 TEST_F(Picker, PropertyBagWritesOnlyWhatDiffersFromItsDefault) {

@@ -1,0 +1,29 @@
+// The viewer program's type library.
+
+#include "viewer_types.h"
+
+#include "osprey/osprey_all_members.h"
+
+using namespace zwin::com;
+
+namespace osprey {
+namespace {
+
+// Declared only: the hub reaches the members through the vtable.
+constexpr auto kAllMembers = osprey_members::members({});
+constexpr TypeDescription kAll{TKIND_INTERFACE, IID_IOspreyAll, "ZvrOspreyAll", nullptr,
+                               TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE, kAllMembers};
+constexpr TypeDescription kDefault{TKIND_DISPATCH, IID__clsOspreyViewer, "_clsOspreyViewer", nullptr,
+                                   TYPEFLAG_FHIDDEN | TYPEFLAG_FDISPATCHABLE};
+constexpr ImplementedInfo kImplemented[] = {{&kDefault, IMPLTYPEFLAG_FDEFAULT}, {&kAll, 0}};
+constexpr TypeDescription kClass{TKIND_COCLASS, CLSID_clsOspreyViewer, "clsOspreyViewer", nullptr,
+                                 TYPEFLAG_FCANCREATE, {}, {}, kImplemented};
+constexpr const TypeDescription* kTypes[] = {&kAll, &kDefault, &kClass};
+constexpr LibraryDescription kLibrary{LIBID_OspreyViewer, "OspreyViewer", "Osprey Viewer", 1, 0, kTypes};
+
+}  // namespace
+
+const LibraryDescription& viewer_library() { return kLibrary; }
+const TypeDescription& viewer_class_interface() { return kDefault; }
+
+}  // namespace osprey
