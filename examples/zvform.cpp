@@ -29,6 +29,8 @@
 //   type "TEXT"                                  type the characters into the
 //                                                window with the focus ("\n"
 //                                                presses Enter)
+//   where NAME                                   print the control's place on
+//                                                the screen: "NAME at X Y W H"
 //   picture FILE                                 save the form as a PNG
 //   save FILE | load FILE                        the form as text
 //   remove NAME                                  remove a control
@@ -152,6 +154,7 @@ class Script {
     if (verb == "pump") return pump(w);
     if (verb == "picture") return picture(w);
     if (verb == "type") return type_text(w);
+    if (verb == "where") return where(w);
     if (verb == "save") return save(w);
     if (verb == "load") return load(w);
     if (verb == "remove") return remove(w);
@@ -389,7 +392,11 @@ class Script {
     // A timer of our own wakes the loop when nothing else comes.
     const UINT_PTR timer = SetTimer(form_.window(), 0x5A, ms > 0 ? std::min<DWORD>(ms, 50) : 1, nullptr);
     MSG msg;
-    while (GetTickCount() - start < ms && !done() && GetMessageA(&msg, 0, 0, 0) > 0) DispatchMessageA(&msg);
+    // Keys become characters here, as in a program's own message loop.
+    while (GetTickCount() - start < ms && !done() && GetMessageA(&msg, 0, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
     KillTimer(form_.window(), timer);
   }
 
@@ -400,6 +407,17 @@ class Script {
     HWND focus = GetFocus();
     if (focus == 0) throw Failure{"error: no window has the focus"};
     zwin::automation::type(focus, std::get<std::string>(text));
+  }
+
+  void where(const std::vector<std::string>& w) {
+    need(w, 2, "where NAME");
+    RECT r{};
+    if (!form_.rect_of(w[1], &r)) throw Failure{"error: no control " + w[1]};
+    POINT corner{r.left, r.top};
+    ClientToScreen(form_.window(), &corner);
+    std::printf("%s at %ld %ld %ld %ld\n", w[1].c_str(), static_cast<long>(corner.x), static_cast<long>(corner.y),
+                static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top));
+    std::fflush(stdout);
   }
 
   void picture(const std::vector<std::string>& w) {
@@ -461,6 +479,7 @@ class Script {
     std::string args;
     for (const VARIANT& a : e.args) args += (args.empty() ? "" : ", ") + text_of(a);
     std::printf("event %s.%s(%s)\n", e.control.c_str(), e.name.c_str(), args.c_str());
+    std::fflush(stdout);  // seen at once by whoever watches a pumping script
     const int n = ++fired_[e.control + "." + e.name];
     const zv::container::Event* outer = current_;
     current_ = &e;
@@ -507,6 +526,7 @@ constexpr zvcli::Usage kUsage{
     "    expect-error ID LINE                       run LINE, which must raise ID\n"
     "    pump MS [NAME.EVENT]                       run the message loop\n"
     "    type \"TEXT\"                                type into the window with the focus\n"
+    "    where NAME                                 print the control's place on the screen\n"
     "    picture FILE | save FILE | load FILE       the form as a PNG, or as text\n"
     "    remove NAME                                remove a control\n"
     "    board-load \"FILE\"                         load the simulated board with a script\n"
