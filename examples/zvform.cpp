@@ -11,6 +11,8 @@
 //   create NAME PROGID [LEFT TOP WIDTH HEIGHT]   site a new control
 //   mode design|run                              switch the form's mode
 //   set NAME.PROP VALUE                          put a property
+//   setref NAME.PROP CONTROL|Nothing             put a control (or none) into an
+//                                                object property, by reference
 //   get NAME.PROP                                print a property
 //   call NAME.METHOD [ARG ...]                   call a method, print its result
 //   on NAME.EVENT[#FROM-TO] LINE                 run LINE at each (or the
@@ -24,6 +26,11 @@
 //   pump MS [NAME.EVENT]                         run the message loop, at
 //                                                most MS (until the event
 //                                                fires, when named)
+//   type "TEXT"                                  type the characters into the
+//                                                window with the focus ("\n"
+//                                                presses Enter)
+//   where NAME                                   print the control's place on
+//                                                the screen: "NAME at X Y W H"
 //   picture FILE                                 save the form as a PNG
 //   save FILE | load FILE                        the form as text
 //   remove NAME                                  remove a control
@@ -46,6 +53,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "win/ui/automation.h"
 #include "win/ui/display.h"
 #include "windows.h"
 #include "zv/container/form.h"
@@ -136,6 +144,7 @@ class Script {
     if (verb == "create") return create(w);
     if (verb == "mode") return mode(w);
     if (verb == "set") return set(w);
+    if (verb == "setref") return setref(w);
     if (verb == "get") return get(w);
     if (verb == "call") return call(w);
     if (verb == "on") return on(w, line);
@@ -144,6 +153,8 @@ class Script {
     if (verb == "expect-error") return expect_error(w, line, depth);
     if (verb == "pump") return pump(w);
     if (verb == "picture") return picture(w);
+    if (verb == "type") return type_text(w);
+    if (verb == "where") return where(w);
     if (verb == "save") return save(w);
     if (verb == "load") return load(w);
     if (verb == "remove") return remove(w);
@@ -190,7 +201,7 @@ class Script {
     HRESULT hr = d->GetIDsOfNames(IID_NULL, names, 1, 0x0800, &id);
     std::reverse(args.begin(), args.end());
     DISPID put = DISPID_PROPERTYPUT;
-    const bool is_put = flags == DISPATCH_PROPERTYPUT;
+    const bool is_put = flags == DISPATCH_PROPERTYPUT || flags == DISPATCH_PROPERTYPUTREF;
     DISPPARAMS params{args.empty() ? nullptr : args.data(), is_put ? &put : nullptr, static_cast<UINT>(args.size()),
                       is_put ? 1u : 0u};
     VARIANT result;
@@ -204,7 +215,9 @@ class Script {
       SysFreeString(error.bstrDescription);
       SysFreeString(error.bstrSource);
       SysFreeString(error.bstrHelpFile);
-      last_error_ = static_cast<LONG>(error.scode & 0xFFFF);
+      // A control's run-time error by its number, any other by its scode.
+      last_error_ = (static_cast<DWORD>(error.scode) & 0xFFFF0000u) == 0x800A0000u ? static_cast<LONG>(error.scode & 0xFFFF)
+                                                                                  : static_cast<LONG>(error.scode);
       throw Failure{"error " + std::to_string(last_error_) + ": " + text};
     }
     if (FAILED(hr)) {
@@ -248,6 +261,19 @@ class Script {
     need(w, 3, "set NAME.PROP VALUE");
     auto [control, prop] = member(w[1]);
     invoke(control, prop, DISPATCH_PROPERTYPUT, {zv::container::variant_of(value(w[2]))});
+  }
+
+  void setref(const std::vector<std::string>& w) {
+    need(w, 3, "setref NAME.PROP CONTROL|Nothing");
+    auto [control, prop] = member(w[1]);
+    VARIANT object;
+    object.vt = VT_DISPATCH;
+    object.pdispVal = nullptr;
+    if (w[2] != "Nothing") {
+      object.pdispVal = form_.control(w[2]);
+      if (object.pdispVal == nullptr) throw Failure{"error: no control " + w[2]};
+    }
+    invoke(control, prop, DISPATCH_PROPERTYPUTREF, {object});
   }
 
   std::string read(const std::string& word) {
@@ -374,6 +400,26 @@ class Script {
     KillTimer(form_.window(), timer);
   }
 
+  void type_text(const std::vector<std::string>& w) {
+    need(w, 2, "type \"TEXT\"");
+    const Value text = value(w[1]);
+    if (!std::holds_alternative<std::string>(text)) throw BadLine{"type takes a quoted text"};
+    HWND focus = GetFocus();
+    if (focus == 0) throw Failure{"error: no window has the focus"};
+    zwin::automation::type(focus, std::get<std::string>(text));
+  }
+
+  void where(const std::vector<std::string>& w) {
+    need(w, 2, "where NAME");
+    RECT r{};
+    if (!form_.rect_of(w[1], &r)) throw Failure{"error: no control " + w[1]};
+    POINT corner{r.left, r.top};
+    ClientToScreen(form_.window(), &corner);
+    std::printf("%s at %ld %ld %ld %ld\n", w[1].c_str(), static_cast<long>(corner.x), static_cast<long>(corner.y),
+                static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top));
+    std::fflush(stdout);
+  }
+
   void picture(const std::vector<std::string>& w) {
     need(w, 2, "picture FILE");
     if (!form_.save_png(w[1])) throw Failure{"error: cannot write " + w[1]};
@@ -433,6 +479,7 @@ class Script {
     std::string args;
     for (const VARIANT& a : e.args) args += (args.empty() ? "" : ", ") + text_of(a);
     std::printf("event %s.%s(%s)\n", e.control.c_str(), e.name.c_str(), args.c_str());
+    std::fflush(stdout);  // seen at once by whoever watches a pumping script
     const int n = ++fired_[e.control + "." + e.name];
     const zv::container::Event* outer = current_;
     current_ = &e;
@@ -471,12 +518,15 @@ constexpr zvcli::Usage kUsage{
     "    create NAME PROGID [LEFT TOP WIDTH HEIGHT]  site a new control\n"
     "    mode design|run                            switch the form's mode\n"
     "    set NAME.PROP VALUE | get NAME.PROP        put or print a property\n"
+    "    setref NAME.PROP CONTROL|Nothing           put a control into an object property\n"
     "    call NAME.METHOD [ARG ...]                 call a method, print its result\n"
     "    on NAME.EVENT[#FROM-TO] LINE               run LINE when the event fires\n"
     "    arg N VALUE                                (in a handler) set by-reference argument N\n"
     "    expect NAME.PROP VALUE                     compare a property's value\n"
     "    expect-error ID LINE                       run LINE, which must raise ID\n"
     "    pump MS [NAME.EVENT]                       run the message loop\n"
+    "    type \"TEXT\"                                type into the window with the focus\n"
+    "    where NAME                                 print the control's place on the screen\n"
     "    picture FILE | save FILE | load FILE       the form as a PNG, or as text\n"
     "    remove NAME                                remove a control\n"
     "    board-load \"FILE\"                         load the simulated board with a script\n"

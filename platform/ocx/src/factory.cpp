@@ -16,9 +16,11 @@ struct Factories {
   std::vector<COleObjectFactory*> all;
 };
 
+// Made by the first factory, gone with this library: a factory registers
+// after it, so at exit or unload every factory leaves the list first.
 Factories& factories() {
-  static Factories* f = new Factories;
-  return *f;
+  static Factories f;
+  return f;
 }
 
 thread_local COleControlModule* t_current = nullptr;

@@ -40,6 +40,15 @@ struct EngineError {
   std::string description;
 };
 
+// The text of the "Error # " boxes: the number, a line break, the description.
+inline std::string error_box_text(LONG number, const std::string& description) {
+  std::string text("Error # ");
+  text.append(std::to_string(number));
+  text.append("\r\n");
+  text.append(description);
+  return text;
+}
+
 [[noreturn]] inline void raise(LONG number, std::string description) {
   throw EngineError{number, std::move(description)};
 }

@@ -21,4 +21,14 @@ bool IsValidPresetName(const std::string& name, const PresetGroups& engine, SHOR
   return !IsAllBlank(name, static_cast<SHORT>(std::min<size_t>(name.size(), SHRT_MAX)));
 }
 
+std::string length_warning(const std::string& cut, const char* action) {
+  std::string text = "The maximum length of the preset description is 50\r\n";
+  text.append("characters.  This preset name will be truncated to\r\n");
+  text.append(cut);
+  text.append("\r\n\r\nDo you still want to ");
+  text.append(action);
+  text.append("?");
+  return text;
+}
+
 }  // namespace zsettings

@@ -28,4 +28,8 @@ constexpr SHORT kNameRename = 1;
 // a description it is compared with, or one of blanks and tabs only.
 bool IsValidPresetName(const std::string& name, const PresetGroups& engine, SHORT mode);
 
+// The question asked of a description over 50 characters: `cut` is its
+// first 50, `action` what the operator is doing ("add the preset").
+std::string length_warning(const std::string& cut, const char* action);
+
 }  // namespace zsettings

@@ -109,11 +109,20 @@ void ZSettingsClass::bind_companion(DISPID slot, IDispatch* companion) {
     late_put(scan_.get(), slot, short_value(0));
     return;
   }
-  // An object put into the integer slot hands over its default value.
-  VARIANT object;
-  object.vt = VT_DISPATCH;
-  object.pdispVal = companion;
-  late_put(scan_.get(), slot, object);
+  // The slot takes the companion's default value, its Dispatch number; it
+  // is asked for by name, as not every companion answers it as DISPID_VALUE.
+  std::u16string name = zwin::ansi_to_wide("Dispatch");
+  LPOLESTR names[1] = {name.data()};
+  DISPID dispatch = DISPID_UNKNOWN;
+  if (FAILED(companion->GetIDsOfNames(IID_NULL, names, 1, 0, &dispatch))) dispatch = DISPID_VALUE;
+  VARIANT value = late_get(companion, dispatch);
+  try {
+    late_put(scan_.get(), slot, value);
+  } catch (...) {
+    VariantClear(&value);
+    throw;
+  }
+  VariantClear(&value);
 }
 
 void ZSettingsClass::SetZImgpCtl(IDispatch* control) {

@@ -13,8 +13,14 @@ constexpr SHORT kIconPreset = 1;
 constexpr SHORT kIconSelected = 2;
 constexpr size_t kMaxDescription = 50;
 
-std::string group_key(SHORT n) { return "Group " + std::to_string(n); }
-std::string item_key(SHORT n) { return "A" + std::to_string(n); }
+std::string group_key(SHORT n) { return std::string("Group ").append(std::to_string(n)); }
+std::string item_key(SHORT n) { return std::string("A").append(std::to_string(n)); }
+
+// Both controls' sections of a group, deleted whole (results ignored).
+void delete_sections(const std::string& file, SHORT n) {
+  for (const char* control : {" ZScan", " ZImgp"})
+    WritePrivateProfileStringA(group_key(n).append(control).c_str(), nullptr, nullptr, file.c_str());
+}
 
 VARIANT missing() {
   VARIANT v;
@@ -24,7 +30,7 @@ VARIANT missing() {
 }
 
 void show_error_box(const EngineError& e, const char* title) {
-  const std::string text = "Error # " + std::to_string(e.number) + "\r\n" + e.description;
+  const std::string text = zsettings::error_box_text(e.number, e.description);
   MessageBoxA(0, text.c_str(), title, MB_OK);
 }
 
@@ -201,8 +207,7 @@ void ZSettingsClass::SetGroupSelected(SHORT index) {
 bool ZSettingsClass::GroupAdd(std::string description) {
   if (description.size() > kMaxDescription) {
     const std::string cut = description.substr(0, kMaxDescription);
-    const std::string text = "The maximum length of the preset description is 50\r\ncharacters.  This preset name "
-                             "will be truncated to\r\n" + cut + "\r\n\r\nDo you still want to add the preset?";
+    const std::string text = length_warning(cut, "add the preset");
     if (MessageBoxA(0, text.c_str(), "Preset Description Warning", MB_YESNO) != IDYES) return false;
     description = cut;
   }
@@ -230,15 +235,13 @@ void ZSettingsClass::GroupRemove(SHORT index) {
   if (index < 1 || index > count_) return;
   const SHORT last = count_;
   if (index == last) {
-    WritePrivateProfileStringA((group_key(last) + " ZScan").c_str(), nullptr, nullptr, ini_file_.c_str());
-    WritePrivateProfileStringA((group_key(last) + " ZImgp").c_str(), nullptr, nullptr, ini_file_.c_str());
+    delete_sections(ini_file_, last);
     write(group_key(last), "");
     remove_group_item(last);
   } else {
     load_group(last);
     save_group_into_ini_file(index, GroupDescription(last));
-    WritePrivateProfileStringA((group_key(last) + " ZScan").c_str(), nullptr, nullptr, ini_file_.c_str());
-    WritePrivateProfileStringA((group_key(last) + " ZImgp").c_str(), nullptr, nullptr, ini_file_.c_str());
+    delete_sections(ini_file_, last);
     if (!write(group_key(last), "")) raise(kErrorRelayIni, "Problem writing to Relay.INI");
     remove_group_item(index);
     move_last_group(index);

@@ -17,7 +17,7 @@ constexpr int kTimerInterval = 250;
 constexpr size_t kMaxDescription = 50;
 
 void show_error(const EngineError& e, const char* title, UINT icon) {
-  const std::string text = "Error # " + std::to_string(e.number) + "\r\n" + e.description;
+  const std::string text = zsettings::error_box_text(e.number, e.description);
   MessageBoxA(0, text.c_str(), title, MB_OK | icon);
 }
 
@@ -41,7 +41,7 @@ void CZSettingsCtrl::arm_timer() {
 
 void CZSettingsCtrl::refresh_selected_tip() {
   zsettings::ZSettingsClass& e = engine();
-  zsettings::late_put_text(list_view(), comctl::kLvToolTipText, e.GroupDescription(e.GroupSelected()) + " Selected");
+  zsettings::late_put_text(list_view(), comctl::kLvToolTipText, e.GroupDescription(e.GroupSelected()).append(" Selected"));
 }
 
 void CZSettingsCtrl::reveal_selected_item() {
@@ -49,7 +49,7 @@ void CZSettingsCtrl::reveal_selected_item() {
   VARIANT items = zsettings::late_get(list, comctl::kLvListItems);
   zsettings::DispatchRef hold(items.pdispVal);
   VariantClear(&items);
-  VARIANT key = zsettings::text_value("A" + std::to_string(engine().GroupSelected()));
+  VARIANT key = zsettings::text_value(std::string("A").append(std::to_string(engine().GroupSelected())));
   VARIANT item;
   try {
     item = zsettings::late_call(hold.get(), comctl::kItemsItem, {key});
@@ -219,9 +219,7 @@ void CZSettingsCtrl::on_after_label_edit(SHORT& cancel, BSTR& text) {
     std::string name = zwin::com::ansi_from_bstr(text);
     if (name.size() > kMaxDescription) {
       const std::string cut = name.substr(0, kMaxDescription);
-      const std::string warning = "The maximum length of the preset description is 50\r\ncharacters.  This preset "
-                                  "name will be truncated to\r\n" + cut +
-                                  "\r\n\r\nDo you still want to change the preset description?";
+      const std::string warning = zsettings::length_warning(cut, "change the preset description");
       if (MessageBoxA(0, warning.c_str(), "Preset Description Warning", MB_YESNO) != IDYES) {
         cancel = VARIANT_TRUE;
         return;
