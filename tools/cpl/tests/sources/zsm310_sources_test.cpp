@@ -1,0 +1,343 @@
+// The scan source applet creating, configuring and removing sources of each
+// kind: board sources through the engine and scanner dialogs over the small
+// board access library of the scanning API's tests, process-module sources
+// through the module's own settings, and the limits and failures a person
+// meets in the wizard.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cplhost.h"
+#include "pictures.h"
+#include "test_files.h"
+#include "win/testing.h"
+#include "win/ui/automation.h"
+#include "win/ui/picture.h"
+#include "windows.h"
+
+namespace {
+
+namespace automation = zwin::automation;
+namespace fs = std::filesystem;
+
+constexpr int kCreate = 1001, kRemove = 1002, kProperties = 1003, kName = 1004, kSourceList = 1012, kType = 1014;
+constexpr int kHidden = 1020, kAdvanced = 1021;
+
+// The engines a person chooses from; "blank" has no description, so the
+// type list leaves it out.
+constexpr char kEngines[] =
+    "[Engines32_200]\r\nblank=\r\nDISK0=Disk engine\r\nSCAN0=Scanner engine\r\nsoft1=Software source\r\n"
+    "gone1=Missing module\r\n"
+    "[blank]\r\nType=Source-Scan\r\nImageSource=ACBSCAN\r\n"
+    "[DISK0]\r\nType=Source-Disk\r\nImageSource=ACBDISK\r\n"
+    "[SCAN0]\r\nType=Source-Scan\r\nImageSource=ACBSCAN\r\n"
+    "[soft1]\r\nImageSource=SWSOURCE.ZPM\r\n"
+    "[gone1]\r\nImageSource=NOSUCH.ZPM\r\n";
+
+std::string main_ini(const std::string& sources, const std::string& defaults = "",
+                     const std::string& engines = kEngines) {
+  return "[Defaults]\r\nDirectory=C:\\ZIVRA\\DRIVERS\r\nZPMPath=C:\\ZIVRA\\ZPM\r\n" + defaults +
+         "[Sources32_200]\r\n" + sources + engines;
+}
+
+// `count` disk sources named S1...
+std::string many_sources(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "S" + std::to_string(i) + "=DISK0|ENGINE1\r\n";
+  return text;
+}
+
+struct Boxes {
+  std::vector<std::string> texts;
+  std::vector<int> answers;  // IDOK when none is queued
+};
+Boxes g_boxes;
+
+int answer_box(const char* text, const char* caption, UINT, void*) {
+  g_boxes.texts.push_back(std::string(caption != nullptr ? caption : "") + "|" + text);
+  if (g_boxes.answers.empty()) return IDOK;
+  int answer = g_boxes.answers.front();
+  g_boxes.answers.erase(g_boxes.answers.begin());
+  return answer;
+}
+
+std::string profile(const char* section, const char* key, const char* file = "Zivra200.ini") {
+  char text[256] = {};
+  GetPrivateProfileStringA(section, key, "", text, sizeof text, file);
+  return text;
+}
+
+// The source names of [Sources32_200] in order, and the default.
+std::vector<std::string> sources_section() {
+  char keys[2048] = {};
+  DWORD length = GetPrivateProfileStringA("Sources32_200", nullptr, "", keys, sizeof keys, "Zivra200.ini");
+  std::vector<std::string> out;
+  for (const char* key = keys; key < keys + length && *key != '\0'; key += std::strlen(key) + 1) out.emplace_back(key);
+  out.push_back("default " + profile("Defaults", "DefaultSource32"));
+  return out;
+}
+
+class ZsmSources : public testing::Test {
+ protected:
+  void SetUp() override {
+    g_boxes = Boxes{};
+    zwin_test_message_box_policy(answer_box, nullptr);
+    automation::clear_scripts();
+    bin_ = ztest::output_dir();
+    ztest::write_file("C:\\ZIVRA\\DRIVERS\\BPDRIVER.DAT",
+                      ztest::read_file(std::string(TILDA_TEST_FIXTURES) + "/BPDRIVER.DAT"));
+    ztest::write_file("C:\\ZIVRA\\ZPM\\SWSOURCE.ZPM", ztest::read_file(bin_ + "/SWSOURCE.ZPM"));
+  }
+  void TearDown() override {
+    automation::clear_scripts();
+    library_.reset();
+    for (const std::string& name : variables_) ::unsetenv(name.c_str());
+    zwin_test_message_box_policy(nullptr, nullptr);
+  }
+  // Writes the main settings file and loads the applet, which reads the
+  // sources then.
+  void load(const std::string& ini) {
+    ztest::write_file("C:\\WINDOWS\\Zivra200.ini", ini);
+    std::string error;
+    library_ = cplhost::AppletLibrary::Load("ZSM310.cpl", &error);
+    ASSERT_NE(library_, nullptr) << error;
+    ASSERT_TRUE(library_->Init());
+  }
+  // After the load (the library search then looks in the stubs' folder):
+  // a board with a disk engine and a scanner engine, and its configuration
+  // file; without the file the engine dialogs refuse to open.
+  void board(bool config_file) {
+    const fs::path stubs = ztest::native("C:\\STUBS");
+    fs::create_directories(stubs);
+    fs::copy_file(fs::path(bin_) / "ACBSTUB.DLL", stubs / "AcbWin32.Dll", fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(bin_) / "LDRSTUB.DLL", stubs / "AcbLdr32.Dll", fs::copy_options::overwrite_existing);
+    set("ZIVRA_MODULE_PATH", stubs.string());
+    set("ACB_STUB_BOARDS", "ENGINE1,6,300,10;ENGINE3,1,310,11");
+    set("ACB_STUB_PCB_ANSWER_56", "48:00001000;56:00000100");
+    if (config_file) ztest::write_file("C:\\WINDOWS\\ACB.CFG", "ENGINE1 TX3080 300 10\r\nENGINE3 TX3000 310 11\r\n");
+  }
+  void set(const std::string& name, const std::string& value) {
+    ::setenv(name.c_str(), value.c_str(), 1);
+    variables_.push_back(name);
+  }
+  // Opens the wizard, goes to the source list and runs `steps` on it, then
+  // ends the wizard with `end` (IDCANCEL, or ID_WIZFINISH after Next).
+  void wizard(const std::function<void(HWND page)>& steps, int end) {
+    automation::on_dialog([&](HWND sheet) {
+      automation::click(GetDlgItem(sheet, ID_WIZNEXT));
+      steps(PropSheet_GetCurrentPageHwnd(sheet));
+      if (end == ID_WIZFINISH) automation::click(GetDlgItem(sheet, ID_WIZNEXT));
+      automation::click(GetDlgItem(sheet, end));
+    });
+    library_->Open(0, 0, 0);
+    EXPECT_EQ(automation::pending_scripts(), 0u);
+  }
+  std::string bin_;
+  std::unique_ptr<cplhost::AppletLibrary> library_;
+
+ private:
+  std::vector<std::string> variables_;
+};
+
+// Create... with the name typed and the type chosen in Source Properties;
+// `device` answers the dialog the source's kind opens, if any.
+void create(HWND page, const std::string& name, const std::string& type,
+            const automation::DialogScript& device = nullptr) {
+  automation::on_dialog([name, type](HWND dialog) {
+    automation::type(automation::find_control(dialog, kName), name);
+    automation::select(automation::find_control(dialog, kType), type);
+    automation::click(automation::find_control(dialog, IDOK));
+  });
+  if (device) automation::on_dialog(device);
+  automation::click(automation::find_control(page, kCreate));
+}
+
+bool create_enabled(HWND page) { return automation::enabled(automation::find_control(page, kCreate)); }
+
+std::vector<std::string> listed(HWND page) { return automation::items(automation::find_control(page, kSourceList)); }
+
+void click_dialog(HWND dialog, int id) { automation::click(automation::find_control(dialog, id)); }
+
+void pick(HWND page, int position) { automation::select_index(automation::find_control(page, kSourceList), position); }
+
+void press(HWND page, int id) { automation::click(automation::find_control(page, id)); }
+
+}  // namespace
+
+
+// A disk source and a scanner source made through their dialogs: the first
+// becomes the default, the type list keeps each engine's own index past the
+// engine without a description, a disk source has no slave engine, make or
+// model, a scanner source whose model has no scheduler settings gets both
+// scheduler keys cleared, and a source whose dialog is cancelled goes again.
+TEST_F(ZsmSources, BoardSourcesAreMadeThroughTheirDialogs) {
+  load(main_ini(""));
+  board(true);
+  const std::string pictures = ztest::picture_dir();
+  std::vector<std::string> types;
+  wizard(
+      [&](HWND page) {
+        automation::on_dialog([&](HWND dialog) {
+          types = automation::items(automation::find_control(dialog, kType));
+          zwin::ui::save_window_png(dialog, pictures + "/zsm_source_properties.png");
+          click_dialog(dialog, IDCANCEL);
+        });
+        press(page, kCreate);
+        create(page, "Only", "Disk engine", [&](HWND d) {
+          zwin::ui::save_window_png(d, pictures + "/zsm_select_engine.png");
+          click_dialog(d, IDOK);
+        });
+        create(page, "Desk", "Scanner engine", [&](HWND d) {
+          zwin::ui::save_window_png(d, pictures + "/zsm_select_scanner.png");
+          click_dialog(d, IDOK);
+        });
+        create(page, "Dropped", "Disk engine", [](HWND d) { click_dialog(d, IDCANCEL); });
+        EXPECT_EQ(listed(page), (std::vector<std::string>{"Only <default>", "Desk"}));
+      },
+      ID_WIZFINISH);
+  EXPECT_EQ(types, (std::vector<std::string>{"Disk engine", "Scanner engine", "Software source", "Missing module"}));
+  EXPECT_EQ(g_boxes.texts, std::vector<std::string>{});
+  EXPECT_EQ(sources_section(), (std::vector<std::string>{"Only", "Desk", "default Only"}));
+  EXPECT_EQ(profile("Sources32_200", "Only"), "DISK0|ENGINE1|||");
+  EXPECT_EQ(profile("Sources32_200", "Desk"), "SCAN0|ENGINE1||Corvid|CV-20");
+  EXPECT_NE(ztest::read_file("C:\\WINDOWS\\Zivra200.ini").find("[|SOURCE|Desk]\r\nSchedulerIni=\r\nSchedulerIniSection=\r\n"),
+            std::string::npos);
+}
+
+// Without the board's configuration file the device dialog refuses with -61:
+// the applet explains with its string 113, then the error box, and the new
+// source goes again.
+TEST_F(ZsmSources, WithoutTheBoardFileTheEngineConfigurationIsAskedFor) {
+  load(main_ini(""));
+  board(false);
+  wizard([](HWND page) { create(page, "Only", "Disk engine"); }, IDCANCEL);
+  ASSERT_EQ(g_boxes.texts.size(), 2u);
+  EXPECT_NE(g_boxes.texts[0].find("|Engine Configuration file (ACB.CFG) not found... Please run the\nZivra "
+                                  "Configuration Manager prior to creating a Zivra hardware source."),
+            std::string::npos)
+      << g_boxes.texts[0];
+  EXPECT_EQ(g_boxes.texts[1].rfind("Error|Error [-61]: ", 0), 0u) << g_boxes.texts[1];
+  EXPECT_EQ(sources_section(), (std::vector<std::string>{"default "}));
+}
+
+// Fifteen sources are the most: Create is disabled at fifteen and enabled
+// again below. Cancel after creates and removes puts the sources of the load
+// back in their order, with their default.
+TEST_F(ZsmSources, FifteenSourcesAreTheMostAndCancelRestoresTheLoad) {
+  load(main_ini(many_sources(14), "DefaultSource32=S3\r\n"));
+  board(true);
+  const std::vector<std::string> before = sources_section();
+  std::vector<bool> enabled;
+  wizard(
+      [&](HWND page) {
+        enabled.push_back(create_enabled(page));
+        create(page, "Fifteenth", "Disk engine", [](HWND d) { click_dialog(d, IDOK); });
+        enabled.push_back(create_enabled(page));
+        EXPECT_EQ(listed(page).size(), 15u);
+        pick(page, 0);
+        press(page, kRemove);
+        enabled.push_back(create_enabled(page));
+      },
+      IDCANCEL);
+  EXPECT_EQ(enabled, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(before.back(), "default S3");
+  EXPECT_EQ(sources_section(), before);
+  EXPECT_EQ(profile("Sources32_200", "S1"), "DISK0|ENGINE1|||");
+}
+
+// More sources than a restore can re-create: Cancel removes nothing and
+// says the operation is not complete.
+TEST_F(ZsmSources, CancelWithoutACompleteSnapshotRemovesNothing) {
+  load(main_ini(many_sources(16)));
+  wizard(
+      [](HWND page) {
+        pick(page, 15);
+        press(page, kRemove);
+      },
+      IDCANCEL);
+  ASSERT_FALSE(g_boxes.texts.empty());
+  EXPECT_EQ(g_boxes.texts.back(), "Error|Error [-155]: Operation not complete");
+  std::vector<std::string> kept = sources_section();
+  EXPECT_EQ(kept.size(), 16u);
+  EXPECT_EQ(kept.front(), "S1");
+  EXPECT_EQ(kept[14], "S15");
+}
+
+TEST_F(ZsmSources, WithoutEnginesCreateSaysSo) {
+  load(main_ini("", "", "[Engines32_200]\r\n"));
+  wizard([](HWND page) { press(page, kCreate); }, IDCANCEL);
+  ASSERT_FALSE(g_boxes.texts.empty());
+  EXPECT_EQ(g_boxes.texts.back(), "ZSM|Zivra200.ini\" does not contain valid engines.");
+  EXPECT_EQ(automation::pending_scripts(), 0u);
+}
+
+// Properties of a process-module source: the scheduler file named for a
+// source without a module image, the module's configuration text (setting
+// 23) handed in and its dialog asked for with uActiveDialog 0.
+TEST_F(ZsmSources, ModuleSourcesAreConfiguredThroughTheModule) {
+  load(main_ini("Soft=soft1|||\r\n"));
+  const std::string trace = ztest::native("C:\\TRACE.TXT");
+  set("ZVTEST_TRACE", trace);
+  wizard(
+      [](HWND page) {
+        pick(page, 0);
+        press(page, kProperties);
+      },
+      ID_WIZFINISH);
+  EXPECT_EQ(profile("Clearvane", "CVNSheduler"), "ZpmWhelk.ini");
+  EXPECT_EQ(profile("Clearvane", "ActualSource"), "");
+  const std::string seen = ztest::read_file(trace);
+  const size_t config = seen.find("source set 17 ");
+  EXPECT_NE(config, std::string::npos) << seen;
+  EXPECT_NE(seen.find("source set 800a 0\n", config), std::string::npos) << seen;
+  EXPECT_EQ(profile("Sources32_200", "Soft"), "soft1|||") << "a module source keeps its stored fields";
+}
+
+// A source whose scanner the database does not know: Properties says so and
+// offers to remove it; Yes removes it.
+TEST_F(ZsmSources, AnUnknownScannerIsOfferedForRemoval) {
+  load(main_ini("Broken=SCAN0|ENGINE1||Nomake|NM-1\r\nDesk=SCAN0|ENGINE1||Corvid|CV-20\r\n"));
+  board(true);
+  g_boxes.answers = {IDOK, IDYES};
+  wizard(
+      [](HWND page) {
+        pick(page, 0);
+        press(page, kProperties);
+      },
+      ID_WIZFINISH);
+  ASSERT_EQ(g_boxes.texts.size(), 2u);
+  EXPECT_EQ(g_boxes.texts[0], "Error|Error [-26]: Bad value parameter supplied");
+  EXPECT_EQ(g_boxes.texts[1], "ZSM|The selected source is invalid.\nWould you like to remove the source?");
+  EXPECT_EQ(sources_section(), (std::vector<std::string>{"Desk", "default Desk"}));
+}
+
+// Advanced... opens the source's advanced properties (dialog 38) for the
+// selected source.
+TEST_F(ZsmSources, AdvancedOpensTheSourceDialog) {
+  load(main_ini("Desk=SCAN0|ENGINE1||Corvid|CV-20\r\n"));
+  board(true);
+  std::vector<std::string> shown;
+  auto note = [&](HWND d) {
+    char caption[128] = {};
+    GetWindowTextA(d, caption, sizeof caption);
+    shown.emplace_back(caption);
+    // The board's reset dialog closes by itself.
+    if (shown.back() != "Reset") click_dialog(d, IDCANCEL);
+  };
+  wizard(
+      [&](HWND page) {
+        automation::on_dialog(note);
+        automation::on_dialog(note);
+        press(page, kAdvanced);
+        automation::clear_scripts();
+      },
+      ID_WIZFINISH);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "Advanced Source Properties");
+}
