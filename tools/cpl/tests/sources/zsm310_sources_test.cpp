@@ -37,7 +37,8 @@ constexpr char kEngines[] =
     "[blank]\r\nType=Source-Scan\r\nImageSource=ACBSCAN\r\n"
     "[DISK0]\r\nType=Source-Disk\r\nImageSource=ACBDISK\r\n"
     "[SCAN0]\r\nType=Source-Scan\r\nImageSource=ACBSCAN\r\n"
-    "[soft1]\r\nImageSource=SWSOURCE.ZPM\r\n"
+    "[soft1]\r\nImageSource=ZSMTEST.ZPM\r\nImageSourceEx=ZSMTESTX.ZPM\r\n"
+    "[soft2]\r\nImageSource=ZSMTEST.ZPM\r\n"
     "[gone1]\r\nImageSource=NOSUCH.ZPM\r\n";
 
 std::string main_ini(const std::string& sources, const std::string& defaults = "",
@@ -92,12 +93,11 @@ class ZsmSources : public testing::Test {
     bin_ = ztest::output_dir();
     ztest::write_file("C:\\ZIVRA\\DRIVERS\\BPDRIVER.DAT",
                       ztest::read_file(std::string(TILDA_TEST_FIXTURES) + "/BPDRIVER.DAT"));
-    ztest::write_file("C:\\ZIVRA\\ZPM\\SWSOURCE.ZPM", ztest::read_file(bin_ + "/SWSOURCE.ZPM"));
+    ztest::write_file("C:\\ZIVRA\\ZPM\\ZSMTEST.ZPM", ztest::read_file(bin_ + "/ZSMTEST.ZPM"));
   }
   void TearDown() override {
     automation::clear_scripts();
-    library_.reset();
-    for (const std::string& name : variables_) ::unsetenv(name.c_str());
+    unload();
     zwin_test_message_box_policy(nullptr, nullptr);
   }
   // Writes the main settings file and loads the applet, which reads the
@@ -121,6 +121,11 @@ class ZsmSources : public testing::Test {
     set("ACB_STUB_BOARDS", "ENGINE1,6,300,10;ENGINE3,1,310,11");
     set("ACB_STUB_PCB_ANSWER_56", "48:00001000;56:00000100");
     if (config_file) ztest::write_file("C:\\WINDOWS\\ACB.CFG", "ENGINE1 TX3080 300 10\r\nENGINE3 TX3000 310 11\r\n");
+  }
+  void unload() {
+    library_.reset();
+    for (const std::string& name : variables_) ::unsetenv(name.c_str());
+    variables_.clear();
   }
   void set(const std::string& name, const std::string& value) {
     ::setenv(name.c_str(), value.c_str(), 1);
@@ -277,44 +282,105 @@ TEST_F(ZsmSources, WithoutEnginesCreateSaysSo) {
   EXPECT_EQ(automation::pending_scripts(), 0u);
 }
 
-// Properties of a process-module source: the scheduler file named for a
-// source without a module image, the module's configuration text (setting
-// 23) handed in and its dialog asked for with uActiveDialog 0.
+// Properties of a process-module source: the scheduler file named for the
+// source's module image (another without one), the module's configuration
+// text (setting 23) handed in, its dialog asked for with uActiveDialog 0
+// and the text read back into the source; a module whose creation answers
+// -134 is no failure and shows nothing, nor does a cancelled dialog.
 TEST_F(ZsmSources, ModuleSourcesAreConfiguredThroughTheModule) {
-  load(main_ini("Soft=soft1|||\r\n"));
+  struct Case {
+    const char* source;
+    const char* create;  // the module's answer to its creation
+    const char* dialog;  // and to its dialog
+    const char* scheduler;
+    const char* actual;
+    std::vector<std::string> trace;
+    const char* stored;  // the source's line afterwards
+  };
+  const Case cases[] = {
+      {"soft1", "0", "0", "ZpmSwhelk.ini", "ZSMTESTX.ZPM",
+       {"set config CFG1", "set active dialog 0", "dialog", "get config CFG1 edited"},
+       "soft1|ZSMTEST.ZPM|CFG1 edited||"},
+      {"soft2", "0", "0", "ZpmWhelk.ini", "",
+       {"set config CFG1", "set active dialog 0", "dialog", "get config CFG1 edited"},
+       "soft2|ZSMTEST.ZPM|CFG1 edited||"},
+      {"soft1", "-134", "0", "ZpmSwhelk.ini", "ZSMTESTX.ZPM", {}, "soft1||CFG1||"},
+      {"soft1", "0", "-52", "ZpmSwhelk.ini", "ZSMTESTX.ZPM", {"set config CFG1", "set active dialog 0", "dialog"},
+       "soft1||CFG1||"},
+  };
   const std::string trace = ztest::native("C:\\TRACE.TXT");
-  set("ZVTEST_TRACE", trace);
-  wizard(
-      [](HWND page) {
-        pick(page, 0);
-        press(page, kProperties);
-      },
-      ID_WIZFINISH);
-  EXPECT_EQ(profile("Clearvane", "CVNSheduler"), "ZpmWhelk.ini");
-  EXPECT_EQ(profile("Clearvane", "ActualSource"), "");
-  const std::string seen = ztest::read_file(trace);
-  const size_t config = seen.find("source set 17 ");
-  EXPECT_NE(config, std::string::npos) << seen;
-  EXPECT_NE(seen.find("source set 800a 0\n", config), std::string::npos) << seen;
-  EXPECT_EQ(profile("Sources32_200", "Soft"), "soft1|||") << "a module source keeps its stored fields";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " " + c.create + " " + c.dialog);
+    g_boxes = Boxes{};
+    std::remove(trace.c_str());
+    load(main_ini(std::string("Soft=") + c.source + "||CFG1||\r\n"));
+    set("ZSMTEST_TRACE", trace);
+    set("ZSMTEST_CREATE", c.create);
+    set("ZSMTEST_DIALOG", c.dialog);
+    wizard(
+        [](HWND page) {
+          pick(page, 0);
+          press(page, kProperties);
+        },
+        ID_WIZFINISH);
+    unload();
+    EXPECT_EQ(g_boxes.texts, std::vector<std::string>{});
+    EXPECT_EQ(profile("Clearvane", "CVNSheduler"), c.scheduler);
+    EXPECT_EQ(profile("Clearvane", "ActualSource"), c.actual);
+    std::vector<std::string> seen;
+    const std::string lines = ztest::read_file(trace);
+    for (size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1)
+      seen.push_back(lines.substr(at, end - at));
+    EXPECT_EQ(seen, c.trace);
+    EXPECT_EQ(profile("Sources32_200", "Soft"), c.stored);
+  }
 }
 
-// A source whose scanner the database does not know: Properties says so and
-// offers to remove it; Yes removes it.
+// A source whose scanner the database does not know: Properties says so
+// (string 115 for a model or make the database lacks, 114 for any other
+// failure) and offers to remove it; Yes removes it.
 TEST_F(ZsmSources, AnUnknownScannerIsOfferedForRemoval) {
-  load(main_ini("Broken=SCAN0|ENGINE1||Nomake|NM-1\r\nDesk=SCAN0|ENGINE1||Corvid|CV-20\r\n"));
-  board(true);
-  g_boxes.answers = {IDOK, IDYES};
+  struct Case {
+    const char* scanner;
+    const char* error;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Corvid|XX-1", "Error|Error [-187]: Unknown Peripheral Model", "The selected source has an invalid scanner."},
+      {"Nomake|NM-1", "Error|Error [-26]: Bad value parameter supplied", "The selected source is invalid."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scanner);
+    g_boxes = Boxes{};
+    g_boxes.answers = {IDOK, IDYES};
+    load(main_ini(std::string("Broken=SCAN0|ENGINE1||") + c.scanner + "\r\nDesk=SCAN0|ENGINE1||Corvid|CV-20\r\n"));
+    board(true);
+    wizard(
+        [](HWND page) {
+          pick(page, 0);
+          press(page, kProperties);
+        },
+        ID_WIZFINISH);
+    unload();
+    ASSERT_EQ(g_boxes.texts.size(), 2u);
+    EXPECT_EQ(g_boxes.texts[0], c.error);
+    EXPECT_EQ(g_boxes.texts[1], std::string("ZSM|") + c.text + "\nWould you like to remove the source?");
+    EXPECT_EQ(sources_section(), (std::vector<std::string>{"Desk", "default Desk"}));
+  }
+}
+
+// Remove takes the selected source away even while no default source can
+// be read (a fax source first cannot be made the default).
+TEST_F(ZsmSources, RemoveNeedsNoReadableDefault) {
+  load(main_ini("Fax=FAX0|ENGINE1\r\nArchive=DISK0|ENGINE1\r\n", "DefaultSource32=Nobody\r\n",
+                std::string(kEngines) + "[FAX0]\r\nType=Source-Fax\r\nImageSource=ACBSCAN\r\n"));
   wizard(
       [](HWND page) {
-        pick(page, 0);
-        press(page, kProperties);
+        pick(page, 1);
+        press(page, kRemove);
       },
       ID_WIZFINISH);
-  ASSERT_EQ(g_boxes.texts.size(), 2u);
-  EXPECT_EQ(g_boxes.texts[0], "Error|Error [-26]: Bad value parameter supplied");
-  EXPECT_EQ(g_boxes.texts[1], "ZSM|The selected source is invalid.\nWould you like to remove the source?");
-  EXPECT_EQ(sources_section(), (std::vector<std::string>{"Desk", "default Desk"}));
+  EXPECT_EQ(sources_section(), (std::vector<std::string>{"Fax", "default Nobody"}));
 }
 
 // Advanced... opens the source's advanced properties (dialog 38) for the
