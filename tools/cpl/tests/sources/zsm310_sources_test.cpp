@@ -27,7 +27,7 @@ namespace automation = zwin::automation;
 namespace fs = std::filesystem;
 
 constexpr int kCreate = 1001, kRemove = 1002, kProperties = 1003, kName = 1004, kSourceList = 1012, kType = 1014;
-constexpr int kHidden = 1020, kAdvanced = 1021;
+constexpr int kAdvanced = 1021;
 
 // The engines a person chooses from; "blank" has no description, so the
 // type list leaves it out.
