@@ -286,37 +286,45 @@ TEST_F(ZsmSources, WithoutEnginesCreateSaysSo) {
 // source's module image (another without one), the module's configuration
 // text (setting 23) handed in, its dialog asked for with uActiveDialog 0
 // and the text read back into the source; a module whose creation answers
-// -134 is no failure and shows nothing, nor does a cancelled dialog.
+// -134 is no failure and shows nothing, nor does a cancelled dialog. The
+// first failing status is the one reported: the procedure's own before the
+// module destruction's.
 TEST_F(ZsmSources, ModuleSourcesAreConfiguredThroughTheModule) {
   struct Case {
     const char* source;
-    const char* create;  // the module's answer to its creation
-    const char* dialog;  // and to its dialog
+    const char* create;   // the module's answer to its creation,
+    const char* dialog;   // to its dialog
+    const char* destroy;  // and to its destruction
     const char* scheduler;
     const char* actual;
     std::vector<std::string> trace;
     const char* stored;  // the source's line afterwards
+    std::vector<std::string> boxes;
   };
+  const std::vector<std::string> configured{"set config CFG1", "set active dialog 0", "dialog",
+                                            "get config CFG1 edited"};
+  const std::vector<std::string> cancelled{"set config CFG1", "set active dialog 0", "dialog"};
+  const std::vector<std::string> refused{"Error|Error [-26]: Bad value parameter supplied",
+                                         "ZSM|The selected source is invalid.\nWould you like to remove the source?"};
   const Case cases[] = {
-      {"soft1", "0", "0", "ZpmSwhelk.ini", "ZSMTESTX.ZPM",
-       {"set config CFG1", "set active dialog 0", "dialog", "get config CFG1 edited"},
-       "soft1|ZSMTEST.ZPM|CFG1 edited||"},
-      {"soft2", "0", "0", "ZpmWhelk.ini", "",
-       {"set config CFG1", "set active dialog 0", "dialog", "get config CFG1 edited"},
-       "soft2|ZSMTEST.ZPM|CFG1 edited||"},
-      {"soft1", "-134", "0", "ZpmSwhelk.ini", "ZSMTESTX.ZPM", {}, "soft1||CFG1||"},
-      {"soft1", "0", "-52", "ZpmSwhelk.ini", "ZSMTESTX.ZPM", {"set config CFG1", "set active dialog 0", "dialog"},
-       "soft1||CFG1||"},
+      {"soft1", "0", "0", "0", "ZpmSwhelk.ini", "ZSMTESTX.ZPM", configured, "soft1|ZSMTEST.ZPM|CFG1 edited||", {}},
+      {"soft2", "0", "0", "0", "ZpmWhelk.ini", "", configured, "soft2|ZSMTEST.ZPM|CFG1 edited||", {}},
+      {"soft1", "-134", "0", "0", "ZpmSwhelk.ini", "ZSMTESTX.ZPM", {}, "soft1||CFG1||", {}},
+      {"soft1", "0", "-52", "0", "ZpmSwhelk.ini", "ZSMTESTX.ZPM", cancelled, "soft1||CFG1||", {}},
+      {"soft1", "0", "-52", "-26", "ZpmSwhelk.ini", "ZSMTESTX.ZPM", cancelled, "soft1||CFG1||", {}},
+      {"soft1", "0", "0", "-26", "ZpmSwhelk.ini", "ZSMTESTX.ZPM", configured, "soft1|ZSMTEST.ZPM|CFG1 edited||",
+       refused},
   };
   const std::string trace = ztest::native("C:\\TRACE.TXT");
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.source) + " " + c.create + " " + c.dialog);
+    SCOPED_TRACE(std::string(c.source) + " " + c.create + " " + c.dialog + " " + c.destroy);
     g_boxes = Boxes{};
     std::remove(trace.c_str());
     load(main_ini(std::string("Soft=") + c.source + "||CFG1||\r\n"));
     set("ZSMTEST_TRACE", trace);
     set("ZSMTEST_CREATE", c.create);
     set("ZSMTEST_DIALOG", c.dialog);
+    set("ZSMTEST_DESTROY", c.destroy);
     wizard(
         [](HWND page) {
           pick(page, 0);
@@ -324,7 +332,7 @@ TEST_F(ZsmSources, ModuleSourcesAreConfiguredThroughTheModule) {
         },
         ID_WIZFINISH);
     unload();
-    EXPECT_EQ(g_boxes.texts, std::vector<std::string>{});
+    EXPECT_EQ(g_boxes.texts, c.boxes);
     EXPECT_EQ(profile("Clearvane", "CVNSheduler"), c.scheduler);
     EXPECT_EQ(profile("Clearvane", "ActualSource"), c.actual);
     std::vector<std::string> seen;
