@@ -73,8 +73,13 @@ xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key alt+n
 sleep 1
 photograph "$window" "$pictures/zvcpl_zsm_sources_on_x.png"
-xdotool mousemove --window "$window" 370 172 click 1
-sleep 1
+# A loaded machine may show the list late: the click is given again until
+# the source goes (on the first page the spot holds only text).
+for _ in $(seq 10); do
+  xdotool mousemove --window "$window" 370 172 click 1
+  sleep 1
+  grep -q '^Desk=' "$ini" || break
+done
 photograph "$window" "$pictures/zvcpl_zsm_removed_on_x.png"
 if grep -q '^Desk=' "$ini"; then
   echo "a click on Remove on the X server did not remove the source" >&2
