@@ -2,8 +2,9 @@
 # zvcpl, the Control Panel, as a person runs it: it lists the applets of
 # ZCM310.cpl, opens the engine wizard headless (a picture of its first page,
 # then Cancel), refuses wrong arguments and missing libraries, and on a
-# private X server shows the wizard, which takes Alt+N and Escape from the
-# keyboard; its screenshot goes to PICTURES.
+# private X server shows both wizards, which take Alt+N and Escape from the
+# keyboard and a click on the source applet's Remove; their screenshots go
+# to PICTURES.
 #   zvcpl_test.sh ZVCPL PICTURES
 set -euo pipefail
 zvcpl=$1
@@ -57,4 +58,36 @@ xdotool key Escape
 wait "$program"
 program=
 grep -qx 'ZCM (32-bit): opened, answer 0' shown.txt
-echo "zvcpl: the applet listed, opened headless and on the X server"
+
+# The source applet on the X server: Alt+N shows the source list with the
+# first source chosen, a click on Remove removes it, and Escape (Cancel)
+# puts it back.
+ini="$ZIVRA_ROOT/c/WINDOWS/Zivra200.ini"
+"$zvcpl" --display --open ZSM310.cpl >zsm_shown.txt &
+program=$!
+window=$(find_window "ZSM")
+sleep 1
+window=$(find_window "ZSM")
+photograph "$window" "$pictures/zvcpl_zsm_on_x.png"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key alt+n
+sleep 1
+photograph "$window" "$pictures/zvcpl_zsm_sources_on_x.png"
+# A loaded machine may show the list late: the click is given again until
+# the source goes (on the first page the spot holds only text).
+for _ in $(seq 10); do
+  xdotool mousemove --window "$window" 370 172 click 1
+  sleep 1
+  grep -q '^Desk=' "$ini" || break
+done
+photograph "$window" "$pictures/zvcpl_zsm_removed_on_x.png"
+if grep -q '^Desk=' "$ini"; then
+  echo "a click on Remove on the X server did not remove the source" >&2
+  exit 1
+fi
+xdotool key Escape
+wait "$program"
+program=
+grep -qx 'ZSM (32-bit): opened, answer 0' zsm_shown.txt
+grep -q '^Desk=disk1|ENGINE0' "$ini"
+echo "zvcpl: the applets listed, opened headless and on the X server"

@@ -536,3 +536,43 @@ TEST(ZcmBinding, AMissingOrWrongBoardLibraryRefusesTheApplet) {
 }
 
 }  // namespace
+
+// An engine whose model the type list does not offer keeps it when its
+// properties are edited: the model is added to the list for this engine,
+// chosen, and still the engine's after OK.
+TEST_F(Zcm, AModelNotOfferedIsKeptInEditMode) {
+  boards(1);
+  load();
+  put_cfg_string(0, "engine1 TX6000 2d0 11");
+  std::vector<std::string> types, models_after;
+  std::string chosen;
+  automation::on_dialog([&](HWND sheet) {
+    automation::click(GetDlgItem(sheet, ID_WIZNEXT));
+    HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+    HWND list = automation::find_control(page, 1010);
+    RECT row{};
+    SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    automation::click_at(list, POINT{30, (row.top + row.bottom) / 2});
+    automation::on_dialog([&](HWND accel) {
+      HWND type = automation::find_control(accel, 1023);
+      types = automation::items(type);
+      int at = automation::selection(type);
+      chosen = at < 0 ? "" : types[static_cast<size_t>(at)];
+      automation::click(automation::find_control(accel, IDOK));
+    });
+    automation::click(automation::find_control(page, 1008));
+    char model[32] = {};
+    LVITEMA item{};
+    item.iSubItem = 1;
+    item.pszText = model;
+    item.cchTextMax = sizeof model;
+    SendMessageA(list, LVM_GETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&item));
+    models_after.emplace_back(model);
+    automation::click(GetDlgItem(sheet, IDCANCEL));
+  });
+  library_->Open(0, 0, 0);
+  EXPECT_EQ(types, (std::vector<std::string>{"TX1200", "TX1600", "TX2000", "TX2050", "TX3000", "TX3010", "TX3060",
+                                             "TX3080", "TX6000"}));
+  EXPECT_EQ(chosen, "TX6000");
+  EXPECT_EQ(models_after, std::vector<std::string>{"TX6000"});
+}

@@ -145,23 +145,31 @@ ZERR SetSchedulerSettings(const char* make, const char* model, int source) {
   return second;
 }
 
+// Removes the source just added at index n, so a failed creation leaves
+// nothing half-written behind; the first status is reported.
+ZERR drop_new_source(HWND window, int n, ZERR status) {
+  char removed[80] = {};
+  get_setting(ZRQ_SET_szSOURCEMOD, n + 1, sizeof removed, removed);
+  return report(window, status);
+}
+
 ZERR CreateSource(const char* name, int engine, BOOL module, HWND window) {
   WORD count = 0;
   if (ZERR s = source_count(&count)) return report(window, s);
   int n = count;
   if (ZERR s = set_text(ZRQ_SET_szSOURCEMOD, n + 1, 80, name)) return report(window, s);
   DWORD type = 0;
-  if (ZERR s = get_setting(ZRQ_SET_dwfENGINETYPE, engine, sizeof type, &type)) return report(window, s);
-  if (ZERR s = set_value(ZRQ_SET_dwfSOURCETYPE, n, type)) return report(window, s);
+  if (ZERR s = get_setting(ZRQ_SET_dwfENGINETYPE, engine, sizeof type, &type)) return drop_new_source(window, n, s);
+  if (ZERR s = set_value(ZRQ_SET_dwfSOURCETYPE, n, type)) return drop_new_source(window, n, s);
   char token[255] = {};
-  if (ZERR s = get_setting(ZRQ_SET_szENGINETOKEN, engine, sizeof token, token)) return report(window, s);
+  if (ZERR s = get_setting(ZRQ_SET_szENGINETOKEN, engine, sizeof token, token)) return drop_new_source(window, n, s);
   token[79] = '\0';
-  if (ZERR s = set_text(ZRQ_SET_szSOURCEENGINETOKEN, n, 80, token)) return report(window, s);
+  if (ZERR s = set_text(ZRQ_SET_szSOURCEENGINETOKEN, n, 80, token)) return drop_new_source(window, n, s);
   if (module) {
     char zpm[255] = {};
-    if (ZERR s = get_setting(ZRQ_SET_szENGINEZPMNAME, engine, sizeof zpm, zpm)) return report(window, s);
+    if (ZERR s = get_setting(ZRQ_SET_szENGINEZPMNAME, engine, sizeof zpm, zpm)) return drop_new_source(window, n, s);
     zpm[79] = '\0';
-    if (ZERR s = set_text(ZRQ_SET_szSOURCEENGINEMASTER, n, 80, zpm)) return report(window, s);
+    if (ZERR s = set_text(ZRQ_SET_szSOURCEENGINEMASTER, n, 80, zpm)) return drop_new_source(window, n, s);
   }
   if (ConfigureSource(n, module, window) != ZERR_OK) {
     char removed[80] = {};
@@ -196,17 +204,23 @@ void RestoreSources() {
     if (!s) s = get_setting(ZRQ_SET_szSOURCEMOD, i + 1, sizeof name, name);
     if (s) return ReportZerr(0, s);
   }
+  // Every source is put back with every field that can be written: a field
+  // the scanning API refuses (a module source's type) must not cost the
+  // sources after it. The first refusal is reported.
+  ZERR first = ZERR_OK;
   for (int i = 0; i < 15 && g_snapshot.entries[i].name[0] != '\0'; ++i) {
     const SourceSnapshot::Entry& e = g_snapshot.entries[i];
-    ZERR s = set_text(ZRQ_SET_szSOURCEMOD, i + 1, 80, e.name);
-    if (!s) s = set_value(ZRQ_SET_dwfSOURCETYPE, i, e.type);
-    if (!s) s = set_text(ZRQ_SET_szSOURCESCANNERMAKE, i, 40, e.make);
-    if (!s) s = set_text(ZRQ_SET_szSOURCESCANNERMODEL, i, 40, e.model);
-    if (!s) s = set_text(ZRQ_SET_szSOURCEENGINEMASTER, i, 80, e.master);
-    if (!s) s = set_text(ZRQ_SET_szSOURCEENGINESLAVE, i, 80, e.slave);
-    if (!s) s = set_text(ZRQ_SET_szSOURCEENGINETOKEN, i, 80, e.token);
-    if (s) return ReportZerr(0, s);
+    if (ZERR s = set_text(ZRQ_SET_szSOURCEMOD, i + 1, 80, e.name)) return ReportZerr(0, first ? first : s);
+    const ZERR fields[] = {set_value(ZRQ_SET_dwfSOURCETYPE, i, e.type),
+                           set_text(ZRQ_SET_szSOURCESCANNERMAKE, i, 40, e.make),
+                           set_text(ZRQ_SET_szSOURCESCANNERMODEL, i, 40, e.model),
+                           set_text(ZRQ_SET_szSOURCEENGINEMASTER, i, 80, e.master),
+                           set_text(ZRQ_SET_szSOURCEENGINESLAVE, i, 80, e.slave),
+                           set_text(ZRQ_SET_szSOURCEENGINETOKEN, i, 80, e.token)};
+    for (ZERR s : fields)
+      if (first == ZERR_OK) first = s;
   }
+  ReportZerr(0, first);
   if (source_count(&count) == ZERR_OK && count != 0)
     if (ZERR s = set_value(ZRQ_SET_wSOURCEDEFAULT, 0, g_snapshot.default_index, 2)) ReportZerr(0, s);
 }
