@@ -8,6 +8,7 @@
 
 #include "module_routines.h"
 #include "pending_call_notice.h"
+#include "vendor.h"
 
 namespace osprey {
 namespace {
@@ -344,7 +345,7 @@ void TabDlgWindow::PlaceSpinners() {
 
 void TabDlgWindow::Form_Activate() {
   DrawSkewBar();
-  SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+  SetTopMost(hwnd(), true);
   if (!bParented && m_Owner != nullptr) {
     if (zwin::forms::Form* viewer = m_Owner->ViewerForm()) {
       SetParent(hwnd(), viewer->hwnd());

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dibmap.h"
+#include "published_page.h"
 #include "test_files.h"
 #include "viewer_plugin.h"
 #include "win/testing.h"
@@ -17,37 +17,12 @@
 #include "windows.h"
 
 namespace za = zwin::automation;
+using ospreytest::publish_page;
 using osprey::ClsOspreyViewer;
 using osprey::ViewerWindow;
 
 namespace {
 
-// A bitonal page published under the hub's name; the caller closes it.
-HANDLE publish_page(int width, int height) {
-  const size_t pitch = ((static_cast<size_t>(width) + 31) / 32) * 4;
-  std::vector<uint8_t> dib(sizeof(BITMAPINFOHEADER) + 8 + pitch * height, 0xFF);
-  BITMAPINFOHEADER h{};
-  h.biSize = sizeof h;
-  h.biWidth = width;
-  h.biHeight = height;
-  h.biPlanes = 1;
-  h.biBitCount = 1;
-  h.biClrUsed = 2;
-  std::memcpy(dib.data(), &h, sizeof h);
-  const uint8_t table[8] = {0, 0, 0, 0, 255, 255, 255, 0};
-  std::memcpy(dib.data() + sizeof h, table, 8);
-  uint8_t* rows = dib.data() + sizeof h + 8;
-  for (int y = 0; y < height; y += 7) std::memset(rows + pitch * y, 0, pitch);  // black lines
-  const DWORD total = static_cast<DWORD>(sizeof(DibMapHeader) + dib.size());
-  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, total, "OspreyTempDibMapFile");
-  auto* base = static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
-  const DibMapHeader header{20, 0, static_cast<DWORD>(dib.size()), static_cast<WORD>(width), static_cast<WORD>(height),
-                            300, 300};
-  std::memcpy(base, &header, sizeof header);
-  std::memcpy(base + sizeof header, dib.data(), dib.size());
-  UnmapViewOfFile(base);
-  return mapping;
-}
 
 // The hub as far as the viewer asks it: the image handle and the rescan
 // scale factor (or a failure of that read).
