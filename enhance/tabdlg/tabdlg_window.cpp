@@ -177,6 +177,10 @@ TabDlgWindow::TabDlgWindow()
     bFastRefresh = chkEnableFastRefresh.Value() == 1;
     nRescanScale = bFastRefresh ? 50 : 100;
   };
+  // The window has no close box of its own: only a decision ends a showing.
+  OnQueryUnload = [](int& cancel, int mode) {
+    if (mode == zwin::forms::vbFormControlMenu) cancel = 1;
+  };
   OnLoad = [this] { Form_Load(); };
   OnActivate = [this] { Form_Activate(); };
   OnPaint = [this](HDC) { DrawSkewBar(); };
