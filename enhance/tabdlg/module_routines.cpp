@@ -77,11 +77,8 @@ bool hub_text(IOspreyAll* hub, LONG id, std::string& out) {
 
 void InitDecimalSeparator() {
   char buffer[8] = {};
-  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, sizeof buffer) > 1) {
-    g_sDecimalSep = std::string(1, buffer[0]);
-  } else {
-    g_sDecimalSep = ".";
-  }
+  const bool read = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, sizeof buffer) > 1;
+  g_sDecimalSep.assign(1, read ? buffer[0] : '.');
 }
 
 std::string NormalizeDecimal(const std::string& text, float& value) {

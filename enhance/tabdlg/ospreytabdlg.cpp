@@ -3,37 +3,12 @@
 // and "-UnregServer" write and remove its registration, and the command
 // line "\test" opens the dialog alone, without a hub, for trying it out.
 
-#include <strings.h>
-
-#include <cstdio>
 #include <string>
 
+#include "local_server.h"
 #include "tabdlg_plugin.h"
-#include "win/com/activation.h"
-#include "windows.h"
 
 namespace {
-
-class Factory final : public IClassFactory {
- public:
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = iid == IID_IUnknown || iid == IID_IClassFactory ? this : nullptr;
-    return *out != nullptr ? S_OK : E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
-  STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-    auto* dialog = new osprey::ClsOspreyTabDlg();
-    const HRESULT hr = dialog->QueryInterface(iid, out);
-    dialog->Release();
-    return hr;
-  }
-  STDMETHODIMP LockServer(BOOL) override { return S_OK; }
-};
 
 zwin::com::ClassRegistration registration() {
   zwin::com::ClassRegistration r{osprey::CLSID_clsOspreyTabDlg, "OspreyTabDlg.clsOspreyTabDlg", kOspreyTabDlgProgId,
@@ -42,26 +17,6 @@ zwin::com::ClassRegistration registration() {
   r.local_server = true;
   r.typelib = &osprey::LIBID_OspreyTabDlg;
   return r;
-}
-
-int serve() {
-  if (FAILED(CoInitialize(nullptr))) return 1;
-  Factory factory;
-  DWORD cookie = 0;
-  if (FAILED(CoRegisterClassObject(osprey::CLSID_clsOspreyTabDlg, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
-                                   &cookie))) {
-    std::fprintf(stderr, "OspreyTabDlg: the class could not be offered to its clients\n");
-    CoUninitialize();
-    return 1;
-  }
-  MSG msg;
-  while (GetMessageA(&msg, 0, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-  CoRevokeClassObject(cookie);
-  CoUninitialize();
-  return 0;
 }
 
 // The dialog alone: no class is attached, so its buttons only hide it,
@@ -77,37 +32,17 @@ int try_out() {
   return 0;
 }
 
-void usage(FILE* to) {
-  std::fprintf(to,
-               "usage: OspreyTabDlg -RegServer | -UnregServer | -Embedding | \\test\n"
-               "  -RegServer    register the class OspreyTabDlg.clsOspreyTabDlg (this program as its local server)\n"
-               "  -UnregServer  remove that registration\n"
-               "  -Embedding    serve the class to the enhancement hub (COM starts the program so)\n"
-               "  \\test         open the correction dialog alone, without a hub\n");
-}
+constexpr const char* kUsage =
+    "usage: OspreyTabDlg -RegServer | -UnregServer | -Embedding | \\test\n"
+    "  -RegServer    register the class OspreyTabDlg.clsOspreyTabDlg (this program as its local server)\n"
+    "  -UnregServer  remove that registration\n"
+    "  -Embedding    serve the class to the enhancement hub (COM starts the program so)\n"
+    "  \\test         open the correction dialog alone, without a hub\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  auto is = [&](const char* name) {
-    return mode.size() > 1 && strcasecmp(mode.c_str() + 1, name) == 0 && (mode[0] == '-' || mode[0] == '/');
-  };
   if (argc == 2 && mode == "\\test") return try_out();
-  if (is("Embedding")) return serve();
-  if (is("RegServer") || is("UnregServer")) {
-    const HRESULT hr = is("RegServer") ? zwin::com::register_class(registration())
-                                       : zwin::com::unregister_class(registration());
-    if (FAILED(hr)) {
-      std::fprintf(stderr, "OspreyTabDlg: the registry could not be changed (0x%08X)\n", static_cast<unsigned>(hr));
-      return 1;
-    }
-    return 0;
-  }
-  if (mode == "--help" || mode == "-h") {
-    usage(stdout);
-    return 0;
-  }
-  usage(stderr);
-  return 2;
+  return osprey::local_server_main<osprey::ClsOspreyTabDlg>(mode, registration(), "OspreyTabDlg", kUsage);
 }

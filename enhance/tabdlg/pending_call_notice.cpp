@@ -56,14 +56,12 @@ STDMETHODIMP_(DWORD) PendingCallFilter::MessagePending(DWORD, DWORD elapsed, DWO
 }
 
 bool RegisterPendingCallNotice() {
-  static thread_local bool registered = false;
-  if (registered) return true;
   auto* filter = new PendingCallFilter();
   filter->AddRef();
+  // The apartment keeps its own reference; the one it had goes.
   const HRESULT hr = CoRegisterMessageFilter(filter, nullptr);
   filter->Release();
-  registered = SUCCEEDED(hr);
-  return registered;
+  return SUCCEEDED(hr);
 }
 
 }  // namespace osprey

@@ -16,8 +16,8 @@ inline constexpr const char* kPendingCallText =
     "Please wait for the update to complete before\r\n"
     "changing any more settings.";
 
-// Registers the filter for the calling thread (once; later calls do
-// nothing). False when the registration failed.
+// Registers the filter for the calling thread's apartment, in place of the
+// one it had. False when the registration failed.
 bool RegisterPendingCallNotice();
 
 // The filter itself, for tests.

@@ -151,7 +151,7 @@ void ClsOspreyTabDlg::ApplyClarity(const VARIANT* scale) {
   WriteBool(Osprey_SettingID_AutoContrastOverride, g_bContrastOverride);
 }
 
-void ClsOspreyTabDlg::ApplyNoise(const VARIANT* scale) {
+void ClsOspreyTabDlg::WriteNoise() {
   TabDlgWindow& d = *dialog_;
   SettingsMirror& s = settings_;
   s.filter_algorithm = d.cboEnhancementFilters.ListIndex();
@@ -165,6 +165,10 @@ void ClsOspreyTabDlg::ApplyNoise(const VARIANT* scale) {
   WriteLong(Osprey_SettingID_Despec, s.despeckle);
   WriteBool(Osprey_SettingID_DilateEnable, true);
   WriteLong(Osprey_SettingID_Dilate, s.dilation);
+}
+
+void ClsOspreyTabDlg::ApplyNoise(const VARIANT* scale) {
+  WriteNoise();
   WriteScale(scale);
 }
 

@@ -320,17 +320,7 @@ HRESULT ClsOspreyTabDlg::ApplyAllSettings() {
   WriteLong(Osprey_SettingID_Brightness, s.brightness);
   WriteLong(Osprey_SettingID_Contrast, s.contrast);
   WriteLong(Osprey_SettingID_Sensitivity, s.gamma);
-  s.filter_algorithm = d.cboEnhancementFilters.ListIndex();
-  s.filter_enable = s.filter_algorithm != 0;
-  s.despeckle = round_even(d.sliderSpeckleRemoval.Value() * kDespeckleStep);
-  s.despeckle_enable = s.despeckle > 0;
-  s.dilation = d.sliderErosionDialation.Value();
-  WriteBool(Osprey_SettingID_HdwrIPConvEnable, s.filter_enable);
-  WriteLong(Osprey_SettingID_HdwrIPConvAlgo, s.filter_algorithm);
-  WriteBool(Osprey_SettingID_DespecEnable, s.despeckle_enable);
-  WriteLong(Osprey_SettingID_Despec, s.despeckle);
-  WriteBool(Osprey_SettingID_DilateEnable, true);
-  WriteLong(Osprey_SettingID_Dilate, s.dilation);
+  WriteNoise();
   float angle = 0;
   NormalizeDecimal(d.lblLargeAngleDeskew.Caption(), angle);
   s.skew_angle = round_even(static_cast<double>(angle) * 100);

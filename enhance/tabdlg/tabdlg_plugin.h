@@ -131,6 +131,8 @@ class ClsOspreyTabDlg final : public zwin::com::Dispatchable<ClsOspreyTabDlg, IO
   // The setting mapping (setting_mapping.cpp), one group each.
   void ApplyClarity(const VARIANT* scale);
   void ApplyNoise(const VARIANT* scale);
+  // The Noise page's controls into the mirror and the hub (no scale).
+  void WriteNoise();
   void ApplySkew(const VARIANT* scale);
   void ApplyProfile(const VARIANT* name, SHORT nAction);
   bool ApplyOptions();  // false: ended early, no Apply

@@ -8,6 +8,7 @@
 
 #include "module_routines.h"
 #include "pending_call_notice.h"
+#include "vendor.h"
 
 namespace osprey {
 namespace {
@@ -175,6 +176,10 @@ TabDlgWindow::TabDlgWindow()
   chkEnableFastRefresh.OnClick = [this] {
     bFastRefresh = chkEnableFastRefresh.Value() == 1;
     nRescanScale = bFastRefresh ? 50 : 100;
+  };
+  // The window has no close box of its own: only a decision ends a showing.
+  OnQueryUnload = [](int& cancel, int mode) {
+    if (mode == zwin::forms::vbFormControlMenu) cancel = 1;
   };
   OnLoad = [this] { Form_Load(); };
   OnActivate = [this] { Form_Activate(); };
@@ -344,7 +349,7 @@ void TabDlgWindow::PlaceSpinners() {
 
 void TabDlgWindow::Form_Activate() {
   DrawSkewBar();
-  SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+  SetTopMost(hwnd(), true);
   if (!bParented && m_Owner != nullptr) {
     if (zwin::forms::Form* viewer = m_Owner->ViewerForm()) {
       SetParent(hwnd(), viewer->hwnd());

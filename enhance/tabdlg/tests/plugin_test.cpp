@@ -2,41 +2,16 @@
 // showing, the show modes, OnUpdate's fitting, and the class's members as
 // a late-bound caller reaches them.
 
+#include <cstdlib>
 #include <cstring>
 
-#include "dibmap.h"
+#include "published_page.h"
 #include "tabdlg_fixture.h"
+#include "win/ui/picture.h"
 
 using namespace tabdlgtest;
 using osprey::TabDlgWindow;
-
-namespace {
-
-// A white bitonal page published under the hub's mapping name; the caller
-// closes it.
-HANDLE publish_page(int width, int height) {
-  const size_t pitch = ((static_cast<size_t>(width) + 31) / 32) * 4;
-  std::vector<uint8_t> dib(sizeof(BITMAPINFOHEADER) + 8 + pitch * height, 0xFF);
-  BITMAPINFOHEADER h{};
-  h.biSize = sizeof h;
-  h.biWidth = width;
-  h.biHeight = height;
-  h.biPlanes = 1;
-  h.biBitCount = 1;
-  h.biClrUsed = 2;
-  std::memcpy(dib.data(), &h, sizeof h);
-  const DWORD total = static_cast<DWORD>(sizeof(DibMapHeader) + dib.size());
-  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, total, "OspreyTempDibMapFile");
-  auto* base = static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
-  const DibMapHeader header{20, 0, static_cast<DWORD>(dib.size()), static_cast<WORD>(width), static_cast<WORD>(height),
-                            300, 300};
-  std::memcpy(base, &header, sizeof header);
-  std::memcpy(base + sizeof header, dib.data(), dib.size());
-  UnmapViewOfFile(base);
-  return mapping;
-}
-
-}  // namespace
+using ospreytest::publish_page;
 
 TEST_F(TabDlgTest, InitializeWithoutAHubTellsAndStaysEmpty) {
   EXPECT_EQ(plugin_->Initialize(nullptr), S_OK);
@@ -203,4 +178,26 @@ TEST_F(TabDlgTest, MembersByDispatchId) {
   IOspreyAll* all = nullptr;
   ASSERT_EQ(plugin_->QueryInterface(osprey::IID__clsOspreyTabDlg, reinterpret_cast<void**>(&all)), S_OK);
   all->Release();
+}
+
+// The dialog alone, as "OspreyTabDlg \test" shows it; its picture goes to
+// ZV_TABDLG_PICTURE when that is set (the display test compares the X
+// server's picture with it).
+TEST_F(TabDlgTest, TheTryOutDialogsPicture) {
+  osprey::g_sProductTitle = "Clearvane";
+  osprey::g_sStopCaption = "&Abort";
+  osprey::g_sSupportURL.clear();
+  osprey::g_sEmailCaption.clear();
+  osprey::g_nAboutFrame = 100;
+  TabDlgWindow d;
+  d.Show();
+  zwin::ui::Picture picture;
+  ASSERT_TRUE(zwin::ui::render_window(d.hwnd(), &picture));
+  EXPECT_EQ(picture.width, zwin::forms::to_pixels_x(5810));
+  EXPECT_TRUE(d.txtBrightness.created() && d.ctrBrightnessContrast.created());
+  const char* path = std::getenv("ZV_TABDLG_PICTURE");
+  if (path != nullptr) {
+    EXPECT_TRUE(zwin::ui::save_png(picture, path));
+  }
+  d.Hide();
 }

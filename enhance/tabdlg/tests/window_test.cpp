@@ -154,6 +154,13 @@ TEST_F(Window, DecisionButtonsSendTheirCallsAndHide) {
     EXPECT_EQ(owner_.calls, c.calls) << c.what;
     EXPECT_FALSE(d.Visible()) << c.what;
   }
+  // The title bar's close does not end a showing: only a decision does.
+  d.Show();
+  owner_.calls.clear();
+  SendMessageA(d.hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(d.Visible());
+  EXPECT_TRUE(d.Loaded());
+  EXPECT_TRUE(owner_.calls.empty());
   // Escape presses Ignore.
   d.Show();
   owner_.calls.clear();

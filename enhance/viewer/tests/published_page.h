@@ -1,11 +1,15 @@
 #pragma once
-// A page published as the hub publishes it, for the viewer's tests.
+// A page published as the hub publishes its rescanned image: a bitonal DIB
+// with black lines every 7 rows under the mapping "OspreyTempDibMapFile",
+// for the tests of the programs whose view shows it.
 
 #include <cstring>
 #include <vector>
 
 #include "dibmap.h"
 #include "windows.h"
+
+namespace ospreytest {
 
 // A bitonal page published under the hub's name; the caller closes it.
 inline HANDLE publish_page(int width, int height) {
@@ -33,3 +37,5 @@ inline HANDLE publish_page(int width, int height) {
   UnmapViewOfFile(base);
   return mapping;
 }
+
+}  // namespace ospreytest

@@ -17,6 +17,8 @@
 using osprey::ClsOspreyViewer;
 using osprey::ViewerWindow;
 
+using ospreytest::publish_page;
+
 namespace {
 
 constexpr const char* kInstructions =

@@ -19,6 +19,8 @@
 namespace za = zwin::automation;
 using osprey::ViewerWindow;
 
+using ospreytest::publish_page;
+
 namespace {
 
 std::vector<std::string>* g_boxes = nullptr;

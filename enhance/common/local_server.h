@@ -1,0 +1,89 @@
+#pragma once
+// What the product's plug-in programs share as local COM servers: a class
+// object that makes their one class, and the start of the program:
+// "-Embedding" serves the class until its last object goes (the object
+// posts the quit), "-RegServer" and "-UnregServer" write and remove its
+// registration, "--help" prints the usage.
+
+#include <strings.h>
+
+#include <cstdio>
+#include <string>
+
+#include "win/com/activation.h"
+#include "windows.h"
+
+namespace osprey {
+
+template <class Object>
+class LocalFactory final : public IClassFactory {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    *out = iid == IID_IUnknown || iid == IID_IClassFactory ? this : nullptr;
+    return *out != nullptr ? S_OK : E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+    auto* object = new Object();
+    const HRESULT hr = object->QueryInterface(iid, out);
+    object->Release();
+    return hr;
+  }
+  STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+};
+
+// Serves the class until the thread's loop ends; 1 when it cannot be offered.
+template <class Object>
+int serve_class(const CLSID& clsid, const char* program) {
+  if (FAILED(CoInitialize(nullptr))) return 1;
+  LocalFactory<Object> factory;
+  DWORD cookie = 0;
+  if (FAILED(CoRegisterClassObject(clsid, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie))) {
+    std::fprintf(stderr, "%s: the class could not be offered to its clients\n", program);
+    CoUninitialize();
+    return 1;
+  }
+  MSG msg;
+  while (GetMessageA(&msg, 0, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  CoRevokeClassObject(cookie);
+  CoUninitialize();
+  return 0;
+}
+
+// Whether a command-line word is the switch `name` ("-" or "/", any case).
+inline bool is_switch(const std::string& word, const char* name) {
+  return word.size() > 1 && (word[0] == '-' || word[0] == '/') && strcasecmp(word.c_str() + 1, name) == 0;
+}
+
+// The program's start for the switches above; 2 with the usage on stderr
+// for anything else.
+template <class Object>
+int local_server_main(const std::string& mode, const zwin::com::ClassRegistration& registration, const char* program,
+                      const char* usage) {
+  if (is_switch(mode, "Embedding")) return serve_class<Object>(registration.clsid, program);
+  if (is_switch(mode, "RegServer") || is_switch(mode, "UnregServer")) {
+    const HRESULT hr = is_switch(mode, "RegServer") ? zwin::com::register_class(registration)
+                                                    : zwin::com::unregister_class(registration);
+    if (FAILED(hr)) {
+      std::fprintf(stderr, "%s: the registry could not be changed (0x%08X)\n", program, static_cast<unsigned>(hr));
+      return 1;
+    }
+    return 0;
+  }
+  if (mode == "--help" || mode == "-h") {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  std::fputs(usage, stderr);
+  return 2;
+}
+
+}  // namespace osprey
