@@ -34,6 +34,12 @@
 //   picture FILE                                 save the form as a PNG
 //   save FILE | load FILE                        the form as text
 //   remove NAME                                  remove a control
+//   bind NAME.PROP OTHER                         put control OTHER into an
+//                                                object property ("Set")
+//   run PROGRAM [ARG ...]                        run a program and wait for
+//                                                it (a bare name is looked for
+//                                                beside zvform); a failure is
+//                                                an error of the line
 //   board-load "FILE"                            load the simulated board with
 //                                                the board command script FILE
 //                                                (a file of this machine), as
@@ -42,7 +48,12 @@
 // Values are written as in form files: 12, -3, 2.5, True, False, "text".
 // Exit status: 0, 1 when an expect failed, 2 for a line the host cannot run.
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -158,6 +169,8 @@ class Script {
     if (verb == "save") return save(w);
     if (verb == "load") return load(w);
     if (verb == "remove") return remove(w);
+    if (verb == "bind") return bind(w);
+    if (verb == "run") return run_program(w);
     if (verb == "board-load") return board_load(w);
     throw BadLine{"unknown command " + verb};
   }
@@ -287,6 +300,52 @@ class Script {
   void get(const std::vector<std::string>& w) {
     need(w, 2, "get NAME.PROP");
     std::printf("%s = %s\n", w[1].c_str(), read(w[1]).c_str());
+  }
+
+  // An object property by reference, as "Set NAME.PROP = OTHER" does.
+  void bind(const std::vector<std::string>& w) {
+    need(w, 3, "bind NAME.PROP OTHER");
+    auto [control, prop] = member(w[1]);
+    IDispatch* other = form_.control(w[2]);
+    if (other == nullptr) throw Failure{"error: no control " + w[2]};
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_DISPATCH;
+    v.pdispVal = other;
+    VARIANT r = invoke(control, prop, DISPATCH_PROPERTYPUTREF, {v});
+    VariantClear(&r);
+  }
+
+  // Runs a program with its arguments (no shell) and waits for it.
+  void run_program(const std::vector<std::string>& w) {
+    if (w.size() < 2) throw BadLine{"usage: run PROGRAM [ARG ...]"};
+    std::vector<std::string> words;
+    for (size_t i = 1; i < w.size(); ++i) {
+      // A quoted word is a text value, as in form files.
+      std::optional<Value> v = w[i].front() == '"' ? zv::container::value_from_text(w[i]) : std::nullopt;
+      words.push_back(v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : w[i]);
+    }
+    if (words[0].find('/') == std::string::npos) words[0] = program_folder() + "/" + words[0];
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+      throw Failure{"error: cannot run " + words[0]};
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      throw Failure{"error: " + words[0] + " ended with status " + std::to_string(WEXITSTATUS(status))};
+  }
+
+  static std::string program_folder() {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return ".";
+    std::string self(path, static_cast<size_t>(n));
+    return self.substr(0, self.rfind('/'));
   }
 
   void call(const std::vector<std::string>& w) {
@@ -529,6 +588,8 @@ constexpr zvcli::Usage kUsage{
     "    where NAME                                 print the control's place on the screen\n"
     "    picture FILE | save FILE | load FILE       the form as a PNG, or as text\n"
     "    remove NAME                                remove a control\n"
+    "    bind NAME.PROP OTHER                       put control OTHER into an object property\n"
+    "    run PROGRAM [ARG ...]                      run a program beside zvform and wait for it\n"
     "    board-load \"FILE\"                         load the simulated board with a script\n"
     "  Values are written as in form files: 12, -3, 2.5, True, False, \"text\".\n"
     "Exit status 0, 1 when an expect failed or the display cannot be opened, 2 for a\n"

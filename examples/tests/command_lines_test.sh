@@ -30,6 +30,7 @@ cases=(
   "zvdialog|1"
   "zvosprey|-"
   "zvtraps|-"
+  "zvtakepage|ZIVRAXXX $work/out.tif"
 )
 
 for row in "${cases[@]}"; do

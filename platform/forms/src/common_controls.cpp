@@ -75,6 +75,27 @@ void TabStrip::AddTab(const std::string& caption) {
   SendMessageA(window_, TCM_INSERTITEMA, static_cast<WPARAM>(TabCount()), reinterpret_cast<LPARAM>(&item));
 }
 
+bool TabStrip::InsertTab(int tab, const std::string& caption) {
+  if (window_ == 0 || tab < 1 || tab > TabCount() + 1) return false;
+  TCITEMA item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = const_cast<char*>(caption.c_str());
+  return SendMessageA(window_, TCM_INSERTITEMA, static_cast<WPARAM>(tab - 1), reinterpret_cast<LPARAM>(&item)) >= 0;
+}
+
+bool TabStrip::RemoveTab(int tab) {
+  if (window_ == 0 || tab < 1 || tab > TabCount()) return false;
+  return SendMessageA(window_, TCM_DELETEITEM, static_cast<WPARAM>(tab - 1), 0) != 0;
+}
+
+void TabStrip::SetTabCaption(int tab, const std::string& caption) {
+  if (window_ == 0 || tab < 1 || tab > TabCount()) return;
+  TCITEMA item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = const_cast<char*>(caption.c_str());
+  SendMessageA(window_, TCM_SETITEMA, static_cast<WPARAM>(tab - 1), reinterpret_cast<LPARAM>(&item));
+}
+
 int TabStrip::TabCount() const {
   return window_ != 0 ? static_cast<int>(SendMessageA(window_, TCM_GETITEMCOUNT, 0, 0)) : 0;
 }

@@ -2,6 +2,7 @@
 // ZDualDisplay and its enumerations ZD_SIDESHOWING and ZDualDisplay_Errors.
 
 #include "dualdisplay_ctrl.h"
+#include "registration.h"
 #include "win/ocx.h"
 
 namespace {
@@ -94,11 +95,11 @@ ZEXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
 ZEXPORT HRESULT DllCanUnloadNow() { return theApp.CanUnloadNow(); }
 ZEXPORT HRESULT DllRegisterServer() {
   AFX_MANAGE_STATE(theApp);
-  return COleObjectFactory::UpdateRegistryAll(TRUE) ? S_OK : SELFREG_E_CLASS;
+  return zsrvctl::register_server(AfxGetInstanceHandle());
 }
 ZEXPORT HRESULT DllUnregisterServer() {
   AFX_MANAGE_STATE(theApp);
-  return COleObjectFactory::UpdateRegistryAll(FALSE) ? S_OK : SELFREG_E_CLASS;
+  return zsrvctl::unregister_server(kLibrary);
 }
 // The view of a side (0 front, 1 back) of a dual display, for tests that
 // read the views' zones; a new reference, or null.

@@ -7,6 +7,7 @@
 #include "job_results.h"
 #include "jobresults_ctrl.h"
 #include "jobresults_types.h"
+#include "registration.h"
 #include "win/ocx.h"
 
 namespace {
@@ -260,11 +261,11 @@ ZEXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
 ZEXPORT HRESULT DllCanUnloadNow() { return theApp.CanUnloadNow(); }
 ZEXPORT HRESULT DllRegisterServer() {
   AFX_MANAGE_STATE(theApp);
-  return COleObjectFactory::UpdateRegistryAll(TRUE) ? S_OK : SELFREG_E_CLASS;
+  return zsrvctl::register_server(AfxGetInstanceHandle());
 }
 ZEXPORT HRESULT DllUnregisterServer() {
   AFX_MANAGE_STATE(theApp);
-  return COleObjectFactory::UpdateRegistryAll(FALSE) ? S_OK : SELFREG_E_CLASS;
+  return zsrvctl::unregister_server(kLibrary);
 }
 // The library-wide page counter and record serial counter, for tests that
 // reach their ends.

@@ -281,8 +281,15 @@ TEST_F(DualDisplay, ScanEvents) {
   handlers_["Scan1.PageEnd"] = [&] {
     seen.push_back(std::string(view_enabled(0) ? "on" : "off") + (view_enabled(1) ? "on" : "off"));
   };
+  // The feeder's end comes as the Error event before BatchEnd; the form's
+  // handler of BatchEnd runs before the display's, so what it sees is what
+  // the Error left.
+  handlers_["Scan1.Error"] = [&] { seen.push_back("error"); };
+  handlers_["Scan1.BatchEnd"] = [&] {
+    seen.push_back(std::string(view_enabled(0) ? "on" : "off") + (view_enabled(1) ? "on" : "off"));
+  };
   scan();
-  EXPECT_EQ(seen, (std::vector<std::string>{"offoff"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"offoff", "error", "onon"}));
   EXPECT_TRUE(view_enabled(0));
   EXPECT_TRUE(view_enabled(1));
   EXPECT_LE(view_number(0, u"ActualWidth"), 0.0f) << "not bound as a display: no page";

@@ -50,6 +50,7 @@ void ScanForm::SetUp() {
   options.slot["ScannerPages"] = ztest::native("C:\\PAGES");
   options.open = false;
   options.reserve = false;
+  options.chain = chain_;
   session_ = std::make_unique<zdtest::SimulatedSession>(options);
   ASSERT_EQ(session_->open(), 0) << session_->failed_step();
   ztest::write_file("C:\\WINDOWS\\Zivra200.ini",

@@ -25,6 +25,8 @@ class ScanForm : public testing::Test {
 
   // Writes `count` sheets into the feeder (before SetUp's board opens).
   int sheets_ = 1;
+  // Module files of the session's chain (before SetUp).
+  std::vector<std::string> chain_;
   // A member put on a control: 0 or the error number.
   LONG put(const std::string& control, const char16_t* name, VARIANT value);
   // An object put by reference ("Set"): 0 or the error number.

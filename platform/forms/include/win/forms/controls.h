@@ -311,6 +311,12 @@ class ZWINAPI_EXPORT TabStrip : public Control {
  public:
   TabStrip(Surface& surface, std::string name, int index = -1);
   void AddTab(const std::string& caption);
+  // Inserts a tab before tab `tab` (1-based; TabCount() + 1 appends); false
+  // for a position that does not exist.
+  bool InsertTab(int tab, const std::string& caption);
+  // Removes tab `tab`; false when there is none.
+  bool RemoveTab(int tab);
+  void SetTabCaption(int tab, const std::string& caption);
   int TabCount() const;
   std::string TabCaption(int tab) const;
   // The selected tab (1-based; 0 for none); setting one fires Click.
