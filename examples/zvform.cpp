@@ -34,8 +34,6 @@
 //   picture FILE                                 save the form as a PNG
 //   save FILE | load FILE                        the form as text
 //   remove NAME                                  remove a control
-//   bind NAME.PROP OTHER                         put control OTHER into an
-//                                                object property ("Set")
 //   run PROGRAM [ARG ...]                        run a program and wait for
 //                                                it (a bare name is looked for
 //                                                beside zvform); a failure is
@@ -169,7 +167,6 @@ class Script {
     if (verb == "save") return save(w);
     if (verb == "load") return load(w);
     if (verb == "remove") return remove(w);
-    if (verb == "bind") return bind(w);
     if (verb == "run") return run_program(w);
     if (verb == "board-load") return board_load(w);
     throw BadLine{"unknown command " + verb};
@@ -303,19 +300,6 @@ class Script {
   }
 
   // An object property by reference, as "Set NAME.PROP = OTHER" does.
-  void bind(const std::vector<std::string>& w) {
-    need(w, 3, "bind NAME.PROP OTHER");
-    auto [control, prop] = member(w[1]);
-    IDispatch* other = form_.control(w[2]);
-    if (other == nullptr) throw Failure{"error: no control " + w[2]};
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_DISPATCH;
-    v.pdispVal = other;
-    VARIANT r = invoke(control, prop, DISPATCH_PROPERTYPUTREF, {v});
-    VariantClear(&r);
-  }
-
   // Runs a program with its arguments (no shell) and waits for it.
   void run_program(const std::vector<std::string>& w) {
     if (w.size() < 2) throw BadLine{"usage: run PROGRAM [ARG ...]"};
@@ -588,7 +572,6 @@ constexpr zvcli::Usage kUsage{
     "    where NAME                                 print the control's place on the screen\n"
     "    picture FILE | save FILE | load FILE       the form as a PNG, or as text\n"
     "    remove NAME                                remove a control\n"
-    "    bind NAME.PROP OTHER                       put control OTHER into an object property\n"
     "    run PROGRAM [ARG ...]                      run a program beside zvform and wait for it\n"
     "    board-load \"FILE\"                         load the simulated board with a script\n"
     "  Values are written as in form files: 12, -3, 2.5, True, False, \"text\".\n"

@@ -26,7 +26,7 @@ create Dual1 ZDualDisplayProject.ZDualDisplay 0 272 250 28
 create Jobs1 ZJobResultColComponent.ZJobResultCol 255 272 145 28
 create Scan1 ZSCAN.ZscanCtrl.1 372 0 28 28
 mode run
-bind Dual1.ZscanCtl Scan1
+setref Dual1.ZscanCtl Scan1
 set Dual1.FilenameFront "C:\\PAGES\\front.bmp"
 picture form.png
 save ready.zvf
