@@ -7,6 +7,7 @@
 
 #include "auto_resolve_class.h"
 #include "hub_fixture.h"
+#include "later.h"
 #include "win/testing.h"
 #include "win/ui/automation.h"
 
@@ -32,21 +33,6 @@ class Factory final : public IClassFactory {
   STDMETHODIMP LockServer(BOOL) override { return S_OK; }
   AutoResolveClass* last = nullptr;
 };
-
-std::function<void()>& pending_step() {
-  static std::function<void()> step;
-  return step;
-}
-// Runs a step from the modal loop, `ms` later on the platform clock.
-void later(UINT ms, std::function<void()> step) {
-  pending_step() = std::move(step);
-  SetTimer(0, 0, ms, [](HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(0, id);
-    auto step = std::move(pending_step());
-    pending_step() = nullptr;
-    if (step) step();
-  });
-}
 
 class ResolveWithHub : public ospreytest::HubTest {
  protected:
@@ -88,7 +74,7 @@ TEST_F(ResolveWithHub, AnErrorTheScannerStillReportsKeepsTheWindowUntilAbort) {
   script("[Page]\r\nWidth=64\r\nHeight=32\r\n[Values]\r\nnScannerStatus=-38\r\n");
   ASSERT_NE(hub(), nullptr);
   ASSERT_NE(factory.last, nullptr);
-  later(6000, [&] {
+  resolvetest::later(6000, [&] {
     auto& w = *factory.last->window();
     EXPECT_TRUE(w.Visible()) << "still open after the settle time";
     EXPECT_EQ(w.chkAuto.Value(), 1);
