@@ -286,6 +286,7 @@ TEST_F(AutoResolve, VendorRules) {
       {"TANAGER", nullptr, nullptr, "&Eject", "Fairway Clearvane Auto Resolve Manager", "", "&Eject"},
       {"tanager", "OEM.hlp", nullptr, nullptr, "Clearvane Auto Resolve Manager", "OEM.hlp", "&Abort"},
       {nullptr, "OEM.hlp", nullptr, nullptr, "Clearvane Auto Resolve Manager", "CVNHelp.hlp", "&Abort"},
+      {"", "OEM.hlp", nullptr, nullptr, "Clearvane Auto Resolve Manager", "OEM.hlp", "&Abort"},
   };
   for (const Row& row : rows) {
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Zivra\\Osprey\\Vendor");
