@@ -3,9 +3,11 @@
 // the trap reload that message 1025 asks for.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <thread>
@@ -211,6 +213,42 @@ TEST_F(ModuleTray, ResetReloadsTheSourceAndUpdatesTheHub) {
   open();
   pop_up(kReset);
   EXPECT_EQ(commands(), (std::vector<int>{452}));
+}
+
+// The real TrapConfig.exe started by "Configure...", shown on the X server
+// that trayconfig_display_test.sh runs and drives with the mouse and keys:
+// Missing Corner's threshold 25 typed and saved. Its 1025 makes the module
+// read the traps again and the next page goes on with the new value. Runs
+// only under that script.
+TEST_F(ModuleTray, ConfigureStartsTrapConfigWhoseSaveReachesTheNextPage) {
+  if (std::getenv("ZV_TRAYCONFIG_ON_X") == nullptr) GTEST_SKIP() << "run by trayconfig_display_test.sh";
+  const std::string program = ztest::native("C:\\Trap Apps\\TrapConfig.exe");
+  ztest::write_file(program, "");  // makes the folder; the program is a link to the one built
+  ::remove(program.c_str());
+  ASSERT_EQ(::symlink((ztest::output_dir() + "/TrapConfig.exe").c_str(), program.c_str()), 0);
+  std::string output;
+  ASSERT_EQ(ztest::run_program({ZV_REGSVR32, "/s", ztest::output_dir() + "/OspreyTraps.dll"}, &output), 0) << output;
+  script("[Page]\r\nWidth=64\r\nHeight=32\r\n");
+  module();
+  open();
+  HKEY k = 0;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Zivra\\Osprey\\1.0\\ErrorAppPath", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
+  const char folder[] = "C:\\Trap Apps";
+  RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder), sizeof folder);
+  RegCloseKey(k);
+  clear_log();
+  ::setenv("ZIVRA_DISPLAY", "x11", 1);  // for the program started; this process keeps its display
+  pop_up(kConfigure);
+  ::unsetenv("ZIVRA_DISPLAY");
+  for (int i = 0; i < 6000 && sets_of("0806").empty(); ++i) {
+    zwin::automation::settle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(sets_of("0806"), (std::vector<long>{25}));
+  clear_log();
+  EXPECT_EQ(command(ZPM_CMD_PROCESS), 0);
 }
 
 // The trap configuration program saves the traps and posts 1025 to the

@@ -137,8 +137,8 @@ void TrapConfigWindow::EndWithReport(LONG number, const std::string& description
   const std::string text = "Run-time error '" + error_number_text(number) + "':\n\n" + description;
   MessageBoxA(hwnd(), text.c_str(), zf::App::Title.c_str(), MB_OK | MB_ICONSTOP);
   mTrapList.reset();
+  // Hiding ends the program's wait; its status then says it failed.
   Hide();
-  PostQuitMessage(1);
 }
 
 // --- Load --------------------------------------------------------------------

@@ -56,4 +56,15 @@ out=$("$tool" --stop-mode 3 --duplex --batch ok,-38,ok 2>&1) || fail "stop mode 
 has "^page 2: trap 0x2FFDA action 8 code - status -38$"  # returned without a dialog
 has "^page 4: trap 0x2FFDB action 2 code - status -37$"
 [ "$(grep -c '^page' <<<"$out")" -eq 4 ] || fail "stop mode 3 does not end at paper out"
-echo "zvosprey: refused unregistered; pages trapped, resolved, ignored and returned on both channel paths; an intervention with OspreyViewer; the tray menu"
+# The real resolution program in place of the test program's class: the
+# paper jam resolves itself (the scanner reports no error, so Rescan after
+# the 4-second settle) and the run goes on, where an Abort would end it with
+# -38, until the paper-out page the profile returns; the code column is
+# empty since only the test program logs.
+"$bin/Resolve" -RegServer || fail "Resolve does not register"
+printf '[autoresolve]\r\nReturnCode=3\r\n' >"$windows/ospreyplugins.ini"
+out=$("$tool" --stop-mode 1 ok,-38,ok 2>&1) || fail "the run with Resolve exits with $?"
+has "^page 2: trap 0x2FFDA action 8 code - status 0$"
+has "^page 3: trap - action - code - status -37$"
+
+echo "zvosprey: refused unregistered; pages trapped, resolved, ignored and returned on both channel paths; an intervention with OspreyViewer; the tray menu; a paper jam resolved by Resolve itself"

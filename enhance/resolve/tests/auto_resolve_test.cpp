@@ -15,6 +15,8 @@
 
 #include "auto_resolve_class.h"
 #include "error_trap.h"
+#include "later.h"
+#include "table_server.h"
 #include "test_files.h"
 #include "win/codepage.h"
 #include "win/testing.h"
@@ -79,60 +81,15 @@ class ScriptedHub final : public IOspreyAll {
   std::vector<Write> written;
 };
 
-// A trap server answering from a table of (action, capabilities).
-class TableServer final : public IOspreySetting {
- public:
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    *out = iid == IID_IUnknown || iid == IID_IOspreySetting ? this : nullptr;
-    return *out != nullptr ? S_OK : E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-  STDMETHODIMP_(ULONG) Release() override { return --refs; }
-  STDMETHODIMP GetSetting(eOsprey_SettingID id, LONG, LONG field, VARIANT* value) override {
-    VariantClear(value);
-    if (field == Osprey_SettingField_ErrorName || field == Osprey_SettingField_ErrorResolveMsg) {
-      value->vt = VT_BSTR;
-      const std::string text = (field == 3 ? "Name " : "Message ") + std::to_string(id);
-      value->bstrVal = SysAllocString(zwin::ansi_to_wide(text).c_str());
-      return S_OK;
-    }
-    auto it = traps.find(id);
-    const std::pair<LONG, LONG> trap = it != traps.end() ? it->second : std::pair<LONG, LONG>{2, 2};
-    value->vt = VT_UINT;
-    value->uintVal = static_cast<UINT>(field == 1 ? trap.first : field == 5 ? trap.second : 0);
-    return S_OK;
-  }
-  STDMETHODIMP SetSetting(eOsprey_SettingID, VARIANT*, LONG, LONG) override { return S_OK; }
-  STDMETHODIMP Apply() override { return S_OK; }
-  STDMETHODIMP Serialize(LONG) override { return S_OK; }
-  ULONG refs = 1;
-  std::map<LONG, std::pair<LONG, LONG>> traps;
-};
-
-// Runs a step from the message loop, `ms` later on the platform clock.
-std::function<void()>& pending_step() {
-  static std::function<void()> step;
-  return step;
-}
-void later(UINT ms, std::function<void()> step) {
-  pending_step() = std::move(step);
-  SetTimer(0, 0, ms, [](HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(0, id);
-    auto step = std::move(pending_step());
-    pending_step() = nullptr;
-    if (step) step();
-  });
-}
-
 class AutoResolve : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     zwin_test_clock_set(5'000'000);
     zwin_test_message_box_policy(&AutoResolve::record_box, this);
-    traps.traps[Osprey_SettingID_Trap_PaperJam] = {8, 0x18};
-    traps.traps[Osprey_SettingID_Trap_OutOfPaper] = {16, 0x1F};
-    traps.traps[Osprey_SettingID_Trap_CoverOpen] = {2, 0x1A};
+    trap(Osprey_SettingID_Trap_PaperJam, 8, 0x18);
+    trap(Osprey_SettingID_Trap_OutOfPaper, 16, 0x1F);
+    trap(Osprey_SettingID_Trap_CoverOpen, 2, 0x1A);
   }
   void TearDown() override {
     if (plugin != nullptr) {
@@ -153,6 +110,11 @@ class AutoResolve : public testing::Test {
     return IDOK;
   }
 
+  // A trap named "Name <id>" with the message "Message <id>".
+  void trap(LONG id, LONG action, LONG capabilities) {
+    const std::string n = std::to_string(id);
+    traps.traps[id] = trapstest::TableTrap{action, 0, "Name " + n, capabilities, 0, 1, "Message " + n};
+  }
   void initialize() {
     plugin = new AutoResolveClass(
         [this] { return std::make_unique<osprey::ErrorTrapList>(static_cast<IOspreySetting*>(&traps)); });
@@ -184,7 +146,7 @@ class AutoResolve : public testing::Test {
   }
 
   ScriptedHub hub;
-  TableServer traps;
+  trapstest::TableServer traps;
   AutoResolveClass* plugin = nullptr;
   std::vector<std::string> boxes;
 };
@@ -236,7 +198,7 @@ TEST_F(AutoResolve, AnUnchangedErrorKeepsTheWindowUntilAbort) {
 
 TEST_F(AutoResolve, UncheckingAutoResolveSwitchesToInterventionAndTheButtonsGiveTheirCodes) {
   initialize();
-  traps.traps[Osprey_SettingID_Trap_PaperJam] = {8, 0x1D};  // all but Return
+  trap(Osprey_SettingID_Trap_PaperJam, 8, 0x1D);  // all but Return
   // Button 0 is Ignore, 1 is CVN...
   for (auto [button, code] : {std::pair<int, LONG>{0, 2}, std::pair<int, LONG>{1, 5}}) {
     hub.written.clear();
@@ -259,8 +221,8 @@ TEST_F(AutoResolve, UncheckingAutoResolveSwitchesToInterventionAndTheButtonsGive
 
 TEST_F(AutoResolve, InterventionFollowsTheCapabilities) {
   initialize();
-  traps.traps[Osprey_SettingID_Trap_OutOfPaper] = {16, 0x12};  // Intervention and Return only
-  later(50, [&] {
+  trap(Osprey_SettingID_Trap_OutOfPaper, 16, 0x12);  // Intervention and Return only
+  resolvetest::later(50, [&] {
     EXPECT_EQ(w().chkAuto.Value(), 0);
     EXPECT_FALSE(w().chkAuto.Enabled());
     EXPECT_FALSE(w().cmdAccept.Enabled());
@@ -324,6 +286,7 @@ TEST_F(AutoResolve, VendorRules) {
       {"TANAGER", nullptr, nullptr, "&Eject", "Fairway Clearvane Auto Resolve Manager", "", "&Eject"},
       {"tanager", "OEM.hlp", nullptr, nullptr, "Clearvane Auto Resolve Manager", "OEM.hlp", "&Abort"},
       {nullptr, "OEM.hlp", nullptr, nullptr, "Clearvane Auto Resolve Manager", "CVNHelp.hlp", "&Abort"},
+      {"", "OEM.hlp", nullptr, nullptr, "Clearvane Auto Resolve Manager", "OEM.hlp", "&Abort"},
   };
   for (const Row& row : rows) {
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Zivra\\Osprey\\Vendor");
@@ -342,7 +305,7 @@ TEST_F(AutoResolve, VendorRules) {
     EXPECT_STREQ(plugin->Title.c_str(), row.title);
     EXPECT_STREQ(zf::App::HelpFile.c_str(), row.help_file);
     hub.written.clear();
-    later(50, [&] {
+    resolvetest::later(50, [&] {
       EXPECT_EQ(w().Caption(), std::string(row.title));
       EXPECT_EQ(w().cmdCancel.Caption(), row.abort);
       za::click(w().cmdCancel.hwnd());

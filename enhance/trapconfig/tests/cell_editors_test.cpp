@@ -102,6 +102,17 @@ TEST_F(CellEditors, TypingKeepsBoxCellAndSpinnerTogether) {
   EXPECT_EQ(grid().TextMatrix(folded, 1), "100%");
 }
 
+// A number beyond the maximum of a trap with a unit reads as the maximum
+// with its unit, in the box and in the cell.
+TEST_F(CellEditors, TypingBeyondTheMaximumKeepsTheUnit) {
+  window->trap_list()->Item(Osprey_SettingID_Trap_BlankPage)->Units = "%";
+  type_threshold(blank, "15");
+  EXPECT_EQ(spin().Max(), 10);
+  EXPECT_EQ(spin().Value(), 10);
+  EXPECT_EQ(box().Text(), "10%");
+  EXPECT_EQ(grid().TextMatrix(blank, 1), "10%");
+}
+
 TEST_F(CellEditors, TheSpinnersArrowWritesBoxAndCell) {
   type_threshold(folded, "5");
   click_up_arrow();

@@ -46,6 +46,7 @@ TEST_F(TrapConfigTest, EditionCaptionAndHelpFile) {
       {"tanager", "OEM.hlp", "Clearvane Administration Utility", "OEM.hlp"},
       {"TANAGER ", nullptr, "Clearvane Administration Utility", ""},
       {"", nullptr, "Clearvane Administration Utility", ""},
+      {"", "OEM.hlp", "Clearvane Administration Utility", "OEM.hlp"},
       {nullptr, "OEM.hlp", "Clearvane Administration Utility", "CVNHelp.hlp"},
       {nullptr, nullptr, "Clearvane Administration Utility", "CVNHelp.hlp"},
   };

@@ -32,9 +32,9 @@ HFONT make_font(const FontSpec& font) {
 
 namespace {
 
-SIZE text_extent(const FontSpec& spec, const std::string& text) {
+SIZE text_extent(const FontSpec& font_of_text, const std::string& text) {
   HDC dc = GetDC(0);
-  const HFONT font = make_font(spec);
+  const HFONT font = make_font(font_of_text);
   const HGDIOBJ old = SelectObject(dc, font);
   SIZE size{};
   const bool blank = text.empty();
