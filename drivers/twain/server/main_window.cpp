@@ -204,7 +204,9 @@ void MainWindow::ActivateWindow() {
     tmrPollClient.SetInterval(kPollInterval);
     if (ZScan1.GetLong(ids::zscan::DeviceMethod) == 1 && ZScan1.GetBool(ids::zscan::DeviceBusy) && m_StopDialogShown) {
       StopClientPoll();
-      m_Requests.push_back("ShowStopDialog");
+      if (StopDialog == nullptr) StopDialog = std::make_unique<frmStopScan>();
+      StopDialog->SetZScanRef(ZScan1.object());
+      StopDialog->Show(vbModeless);
     } else {
       StartClientPoll();
     }

@@ -17,6 +17,7 @@
 namespace relay {
 
 class RelayServer;
+class frmStopScan;
 
 class MainWindow : public zwin::forms::Form {
  public:
@@ -112,6 +113,11 @@ class MainWindow : public zwin::forms::Form {
 
   HostFactory make_host_;
   std::unique_ptr<ControlHost> host_;  // after the frames: its controls go first
+
+ public:
+  // The batch's stop dialog (made by the scan flow; shown again when the
+  // window is activated during a batch).
+  std::unique_ptr<frmStopScan> StopDialog;
 };
 
 // The version the About box shows.
