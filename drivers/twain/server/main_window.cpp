@@ -34,7 +34,10 @@ MainWindow::MainWindow(HostFactory make_host)
     SetBusyNoticeTexts({"OleRequestPending", "Request pending in Relay_Server"},
                        {"Ole Server Busy", "Ole Server Busy in Relay_Server"});
   };
-  OnActivate = [this] { ActivateWindow(); };
+  OnActivate = [this] {
+    ++activations_;
+    ActivateWindow();
+  };
   OnKeyDown = [this](int& key, int shift) { KeyDown(key, shift); };
   OnUnload = [this](int&) { UnloadWindow(); };
 }
@@ -147,6 +150,12 @@ bool MainWindow::Busy() {
   } catch (...) {
     return false;
   }
+}
+
+void MainWindow::ShowActivated() {
+  const int before = activations_;
+  Show(vbModeless);
+  if (activations_ == before && Visible()) OnActivate();
 }
 
 // --- Start-up -----------------------------------------------------------------

@@ -62,7 +62,6 @@ std::string Sample(const std::string& name) { return std::string(ZV_SAMPLE_DIR) 
 // The installation: the board sample's main INI file with the TWAIN scan
 // source, its scanner database, "Relay.INI", and the controls and the
 // server registered.
-constexpr const char* kScanControls[] = {"ZScan.ocx", "ZImgp.ocx"};
 constexpr const char* kAllControls[] = {"ZScan.ocx",    "ZImgp.ocx",        "ComctlLib.ocx",    "ZSettings.ocx",
                                         "ZViewLib.ocx", "ZDualDisplay.ocx", "ZJobResultCol.ocx"};
 void Install(std::span<const char* const> controls) {
@@ -131,12 +130,7 @@ VARIANT_BOOL CallBool(IDispatch* d, DISPID id) {
 class RelayProcessTest : public testing::Test {
  protected:
   void SetUp() override {
-    // The poll's tests host the scan and image-processing controls only:
-    // with the dual display and the page results hosted too, this build's
-    // window gets no poll started after ShowUI.
-    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    Install(name.find("Dispatch") != std::string::npos ? std::span<const char* const>(kAllControls)
-                                                       : std::span<const char* const>(kScanControls));
+    Install(kAllControls);
     if (HasFatalFailure()) return;
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     ASSERT_EQ(CoCreateInstance(CLSID_IRelayServer, nullptr, CLSCTX_LOCAL_SERVER, IID__IRelayServer,
