@@ -34,7 +34,10 @@ MainWindow::MainWindow(HostFactory make_host)
     SetBusyNoticeTexts({"OleRequestPending", "Request pending in Relay_Server"},
                        {"Ole Server Busy", "Ole Server Busy in Relay_Server"});
   };
-  OnActivate = [this] { ActivateWindow(); };
+  OnActivate = [this] {
+    ++activations_;
+    ActivateWindow();
+  };
   OnKeyDown = [this](int& key, int shift) { KeyDown(key, shift); };
   OnUnload = [this](int&) { UnloadWindow(); };
 }
@@ -149,6 +152,12 @@ bool MainWindow::Busy() {
   }
 }
 
+void MainWindow::ShowActivated() {
+  const int before = activations_;
+  Show(vbModeless);
+  if (activations_ == before && Visible()) OnActivate();
+}
+
 // --- Start-up -----------------------------------------------------------------
 
 void MainWindow::InitializeWindow() {
@@ -204,7 +213,9 @@ void MainWindow::ActivateWindow() {
     tmrPollClient.SetInterval(kPollInterval);
     if (ZScan1.GetLong(ids::zscan::DeviceMethod) == 1 && ZScan1.GetBool(ids::zscan::DeviceBusy) && m_StopDialogShown) {
       StopClientPoll();
-      m_Requests.push_back("ShowStopDialog");
+      if (StopDialog == nullptr) StopDialog = std::make_unique<frmStopScan>();
+      StopDialog->SetZScanRef(ZScan1.object());
+      StopDialog->Show(vbModeless);
     } else {
       StartClientPoll();
     }

@@ -17,6 +17,7 @@
 namespace relay {
 
 class RelayServer;
+class frmStopScan;
 
 class MainWindow : public zwin::forms::Form {
  public:
@@ -56,6 +57,10 @@ class MainWindow : public zwin::forms::Form {
   void ClearPickingRect();
   // True while a scan runs: the guarded commands do nothing then.
   bool Busy();
+  // Shows the window modeless; its Activate runs as a shown form's does,
+  // also when the window was already the active one (a hosted control
+  // activated in place may have made it so before it was shown).
+  void ShowActivated();
 
   // --- Members ----------------------------------------------------------------
   RelayServer* m_InterfaceBackRef = nullptr;
@@ -110,8 +115,14 @@ class MainWindow : public zwin::forms::Form {
   // Runs a command unless a scan is running.
   std::function<void()> Guarded(std::function<void()> command);
 
+  int activations_ = 0;
   HostFactory make_host_;
   std::unique_ptr<ControlHost> host_;  // after the frames: its controls go first
+
+ public:
+  // The batch's stop dialog (made by the scan flow; shown again when the
+  // window is activated during a batch).
+  std::unique_ptr<frmStopScan> StopDialog;
 };
 
 // The version the About box shows.

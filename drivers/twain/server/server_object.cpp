@@ -163,7 +163,7 @@ void RelayServer::ShowUI(const std::string& TempFileName) {
     const bool single = IsSingleScanAllowed(scanner);
     w.cmdPrescan.SetEnabled(single);
     w.cmdOK.SetEnabled(single);
-    w.Show(vbModeless);
+    w.ShowActivated();
     w.ZSettings1.Call(ids::zsettings::AutoArrange);
   } catch (...) {
     MsgBox(CurrentError().Description, MB_OK, kProgramTitle);

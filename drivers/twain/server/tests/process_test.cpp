@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <span>
 #include <thread>
 
 #include "processes.h"
@@ -61,7 +62,9 @@ std::string Sample(const std::string& name) { return std::string(ZV_SAMPLE_DIR) 
 // The installation: the board sample's main INI file with the TWAIN scan
 // source, its scanner database, "Relay.INI", and the controls and the
 // server registered.
-void Install() {
+constexpr const char* kAllControls[] = {"ZScan.ocx",    "ZImgp.ocx",        "ComctlLib.ocx",    "ZSettings.ocx",
+                                        "ZViewLib.ocx", "ZDualDisplay.ocx", "ZJobResultCol.ocx"};
+void Install(std::span<const char* const> controls) {
   std::string main = ztest::read_file(Sample("board/Zivra200.ini"));
   for (size_t at; (at = main.find("@ZPMPATH@")) != std::string::npos;) main.replace(at, 9, ztest::output_dir());
   const std::string source = ztest::read_file(Sample("twain/twain_source.ini"));
@@ -75,8 +78,12 @@ void Install() {
   ztest::write_file("C:\\WINDOWS\\Relay.INI", ztest::read_file(Sample("twain/Relay.INI")));
   ztest::write_file("C:\\ZIVRA\\Bin\\keep", "");
   const std::string bin = ztest::output_dir();
-  for (const char* control : {"ZScan.ocx", "ZImgp.ocx"})
-    ASSERT_EQ(ztest::run_program({bin + "/regsvr32", "/s", bin + "/" + control}), 0) << control;
+  for (const char* control : controls)
+    // Leak checks of the registration tool are the controls' own suites' business.
+    ASSERT_EQ(ztest::run_program({"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", bin + "/regsvr32", "/s",
+                                  bin + "/" + control}),
+              0)
+        << control;
   ASSERT_EQ(ztest::run_program({ZV_RELAY_SERVER, "-RegServer"}), 0);
 }
 
@@ -123,7 +130,7 @@ VARIANT_BOOL CallBool(IDispatch* d, DISPID id) {
 class RelayProcessTest : public testing::Test {
  protected:
   void SetUp() override {
-    Install();
+    Install(kAllControls);
     if (HasFatalFailure()) return;
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     ASSERT_EQ(CoCreateInstance(CLSID_IRelayServer, nullptr, CLSCTX_LOCAL_SERVER, IID__IRelayServer,
@@ -162,10 +169,11 @@ TEST_F(RelayProcessTest, DispatchAndVtableReachTheServersControls) {
     VariantClear(&a);
     VariantClear(&b);
   }
-  // The page result collection: Nothing while its control is not installed.
-  IDispatch* results = reinterpret_cast<IDispatch*>(1);
-  EXPECT_EQ(server_->get_m_ZJobResultsCol(&results), S_OK);
-  if (results != nullptr) results->Release();
+  // The page result collection, a control of the server's process too.
+  VARIANT results = relay.GetProperty(kRelayJobResultsCol);
+  ASSERT_EQ(results.vt, VT_DISPATCH);
+  ASSERT_NE(results.pdispVal, nullptr);
+  VariantClear(&results);
 
   VARIANT_BOOL showing = VARIANT_TRUE;
   ASSERT_EQ(server_->UIisShowing(&showing), S_OK);
@@ -184,6 +192,9 @@ TEST_F(RelayProcessTest, TheServerPingsItsClientBetweenScans) {
   BSTR stub = zwin::com::bstr_from_ansi("");
   ASSERT_EQ(server_->ShowUI(stub), S_OK);
   SysFreeString(stub);
+  VARIANT_BOOL showing = VARIANT_FALSE;
+  ASSERT_EQ(server_->UIisShowing(&showing), S_OK);
+  EXPECT_EQ(showing, VARIANT_TRUE);
   const auto start = std::chrono::steady_clock::now();
   Pump(25s, [&] { return callback.pings >= 1; });
   const auto waited = std::chrono::steady_clock::now() - start;
@@ -223,6 +234,7 @@ TEST_F(RelayProcessTest, AServerWhoseClientDiedEndsAfterItsPoll) {
   // Its poll finds the client gone within its 10 seconds, and it ends.
   for (int i = 0; i < 300 && !Gone(pid); ++i) std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(Gone(pid));
+
 }
 
 }  // namespace

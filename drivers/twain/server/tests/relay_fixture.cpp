@@ -52,9 +52,20 @@ void RelayTest::SetUp() {
   prepare_["ZDualDisplay1"] = [](RecordingControl& c) {
     c.SetString(relay::ids::zdualdisplay::ZViewVersion, "4.00.12");
   };
-  slot_ = std::make_unique<relay::WindowSlot>([this] {
+  NewSlot();
+}
+
+void RelayTest::NewSlot(std::function<void(RecordingControl&)> extra) {
+  server_.reset();
+  slot_ = std::make_unique<relay::WindowSlot>([this, extra] {
     auto host = std::make_unique<RecordingHost>(log_);
     host->prepare = prepare_;
+    if (extra) {
+      host->prepare["ZScan1"] = [plain = prepare_["ZScan1"], extra](RecordingControl& c) {
+        plain(c);
+        extra(c);
+      };
+    }
     host->on_destroy = [this](RecordingHost* gone) { std::erase(hosts_, gone); };
     hosts_.push_back(host.get());
     return host;

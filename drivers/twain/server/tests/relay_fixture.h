@@ -39,6 +39,9 @@ class RelayTest : public testing::Test {
   static std::string PresetsFile(const std::string& name) { return "C:\\ZIVRA\\Bin\\Presets\\" + name; }
 
   relay::MainWindow& window() { return slot_->Get(); }
+  // A new window slot (and server object) whose scan control gets `extra`
+  // after the usual set-up.
+  void NewSlot(std::function<void(RecordingControl&)> extra = nullptr);
   relay::RelayServer& server();
   // The window's control of that name (made with the window).
   RecordingControl& control(const std::string& name);

@@ -29,19 +29,7 @@ TEST_F(ServerObjectTest, StartUpNeedsAScannerSourceCalledTwainSource) {
   };
   for (const auto& source : sources) {
     boxes_.clear();
-    slot_ = std::make_unique<relay::WindowSlot>([this, source] {
-      auto host = std::make_unique<RecordingHost>(log_);
-      host->prepare = prepare_;
-      auto plain = host->prepare["ZScan1"];
-      host->prepare["ZScan1"] = [plain, source](RecordingControl& c) {
-        plain(c);
-        source(c);
-      };
-      host->on_destroy = [this](RecordingHost* gone) { std::erase(hosts_, gone); };
-      hosts_.push_back(host.get());
-      return host;
-    });
-    server_.reset();
+    NewSlot(source);
     EXPECT_FALSE(server().InitializeForm());
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text,
@@ -74,14 +62,7 @@ TEST_F(ServerObjectTest, ReservationRetriesOnceAfterAReset) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    server_.reset();
-    slot_ = std::make_unique<relay::WindowSlot>([this] {
-      auto host = std::make_unique<RecordingHost>(log_);
-      host->prepare = prepare_;
-      host->on_destroy = [this](RecordingHost* gone) { std::erase(hosts_, gone); };
-      hosts_.push_back(host.get());
-      return host;
-    });
+    NewSlot();
     Initialize();
     auto turns = std::make_shared<std::vector<WORD>>(c.failures);
     control("ZScan1").answers[zscan::Action] = [turns](WORD, const VARIANT* v, VARIANT*) {

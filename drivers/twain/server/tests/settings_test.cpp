@@ -11,6 +11,17 @@ namespace {
 
 using relay::Module;
 
+// Make and model of a scanner, and the name of its presets file.
+struct PresetsName {
+  const char* make;
+  const char* model;
+  const char* file;
+};
+constexpr PresetsName kPresetsNames[] = {{"Corvid", "CV-20", "CV-20.INI"},      {"Zivra", "Clearvane 3000", "ZivrCVN.INI"},
+                                         {"Ab", "cvn-7", "AbCVN.INI"},          {"Corvid", "A:B/C*D?E", "ABCDE.INI"},
+                                         {"Corvid", "?,/", ".INI"},             {"Corvid", "ABCDEFGHIJ", "ABCDEFGH.INI"}};
+
+
 TEST(INICodeTest, NumberGetRoundsHalvesToEvenAndReadsTheLeadingNumber) {
   const struct {
     const char* text;
@@ -64,14 +75,7 @@ TEST(UtilitiesTest, FileExistsFindsFoldersOnlyWhenAsked) {
 }
 
 TEST(PresetsNameTest, BaseNamesFollowTheModelOrTheEnhancementMake) {
-  const struct {
-    const char* make;
-    const char* model;
-    const char* file;
-  } cases[] = {{"Corvid", "CV-20", "CV-20.INI"},       {"Zivra", "Clearvane 3000", "ZivrCVN.INI"},
-               {"Ab", "cvn-7", "AbCVN.INI"},           {"Corvid", "A:B/C*D?E", "ABCDE.INI"},
-               {"Corvid", "?,/", ".INI"},              {"Corvid", "ABCDEFGHIJ", "ABCDEFGH.INI"}};
-  for (const auto& c : cases) {
+  for (const auto& c : kPresetsNames) {
     EXPECT_EQ(relay::PresetsBaseName(c.make, c.model).substr(0, 8) + ".INI", c.file) << c.model;
   }
 }
@@ -79,15 +83,8 @@ TEST(PresetsNameTest, BaseNamesFollowTheModelOrTheEnhancementMake) {
 class SettingsTest : public RelayTest {};
 
 TEST_F(SettingsTest, PresetsFileNamesAsTheScannerGivesThem) {
-  const struct {
-    const char* make;
-    const char* model;
-    const char* file;
-  } cases[] = {{"Corvid", "CV-20", "CV-20.INI"},       {"Zivra", "Clearvane 3000", "ZivrCVN.INI"},
-               {"Ab", "cvn-7", "AbCVN.INI"},           {"Corvid", "A:B/C*D?E", "ABCDE.INI"},
-               {"Corvid", "?,/", ".INI"},              {"Corvid", "ABCDEFGHIJ", "ABCDEFGH.INI"}};
   Initialize();
-  for (const auto& c : cases) {
+  for (const auto& c : kPresetsNames) {
     WriteRelayIni(std::string("ScanMake=") + c.make + "\r\nScanModel=" + c.model + "\r\n");
     control("ZScan1").SetString(relay::ids::zscan::ScanMake, c.make);
     control("ZScan1").SetString(relay::ids::zscan::ScanModel, c.model);

@@ -4,6 +4,8 @@
 
 #include "relay_fixture.h"
 #include "win/ui/automation.h"
+#include "message_filter.h"
+#include "processes.h"
 #include "wiring.h"
 
 namespace relaytest {
@@ -287,6 +289,71 @@ TEST_F(WindowTest, ActivationStartsThePollUnlessItIsOff) {
   w.SetNoClientPoll(true);
   w.OnActivate();
   EXPECT_FALSE(w.tmrPollClient.Enabled());
+}
+
+TEST_F(WindowTest, ActivationDuringABatchShowsTheStopDialogAgain) {
+  relay::MainWindow& w = Shown();
+  RecordingControl& scan = control("ZScan1");
+  scan.SetLong(zscan::DeviceMethod, 1);
+  scan.SetBool(zscan::DeviceBusy, true);
+  w.m_StopDialogShown = true;
+  w.StartClientPoll();
+  w.OnActivate();
+  EXPECT_FALSE(w.tmrPollClient.Enabled());
+  ASSERT_NE(w.StopDialog, nullptr);
+  EXPECT_TRUE(w.StopDialog->Visible());
+  EXPECT_EQ(w.StopDialog->Caption(), "Batch Scanning");
+  log_.entries.clear();
+  w.StopDialog->cmdStop.press();
+  EXPECT_EQ(log_.entries, std::vector<std::string>{"ZScan1.put 3=13"});
+  w.StopDialog->Unload();
+  EXPECT_FALSE(w.StopDialog->ZScanRef);
+}
+
+TEST_F(WindowTest, TheWaitingNoticesOfOutgoingCalls) {
+  Shown();  // loading the window sets the notices' texts
+  relay::RelayMessageFilter filter;
+  EXPECT_EQ(filter.RetryRejectedCall(0, 9999, SERVERCALL_RETRYLATER), relay::RelayMessageFilter::kRetryPause);
+  EXPECT_TRUE(boxes_.empty());
+  box_answer_ = IDRETRY;
+  EXPECT_EQ(filter.RetryRejectedCall(0, 10000, SERVERCALL_RETRYLATER), relay::RelayMessageFilter::kRetryPause);
+  box_answer_ = IDCANCEL;
+  EXPECT_EQ(filter.RetryRejectedCall(0, 12000, SERVERCALL_RETRYLATER), DWORD(-1));
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[0].caption, "Ole Server Busy");
+  EXPECT_EQ(boxes_[0].text, "Ole Server Busy in Relay_Server");
+
+  // A person's input while a call has waited 5 seconds: one notice a call.
+  boxes_.clear();
+  EXPECT_EQ(filter.MessagePending(0, 100, PENDINGTYPE_TOPLEVEL), DWORD(PENDINGMSG_WAITDEFPROCESS));
+  PostMessageA(window().hwnd(), WM_KEYDOWN, 'A', 0);
+  EXPECT_EQ(filter.MessagePending(0, 4999, PENDINGTYPE_TOPLEVEL), DWORD(PENDINGMSG_WAITDEFPROCESS));
+  EXPECT_TRUE(boxes_.empty());
+  filter.MessagePending(0, 5000, PENDINGTYPE_TOPLEVEL);
+  filter.MessagePending(0, 6000, PENDINGTYPE_TOPLEVEL);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].caption, "OleRequestPending");
+  EXPECT_EQ(boxes_[0].text, "Request pending in Relay_Server");
+  MSG msg;
+  while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
+  }
+}
+
+TEST_F(WindowTest, ASecondServerOfTheSameInstallationDoesNotStart) {
+  // Another program holds the server's instance lock; this process asks
+  // for it the first time.
+  std::string folder;
+  ASSERT_TRUE(zwin::com::local_server_folder(folder));
+  const std::string lock = folder + "/Relay_Server.instance";
+  ztest::Process holder({"/usr/bin/flock", "-n", lock, "-c", "echo held; sleep 5"});
+  // Held once a try of our own fails.
+  for (int i = 0; i < 250 && ztest::run_program({"/usr/bin/flock", "-n", lock, "true"}) == 0; ++i) Sleep(20);
+  ztest::in_own_process([&] {
+    static Log child_log;
+    relay::WindowSlot slot([] { return std::make_unique<RecordingHost>(child_log); });
+    relay::RelayServer server(slot);
+    EXPECT_FALSE(server.InitializeForm());
+  });
 }
 
 }  // namespace
