@@ -63,15 +63,31 @@ inline bool is_switch(const std::string& word, const char* name) {
   return word.size() > 1 && (word[0] == '-' || word[0] == '/') && strcasecmp(word.c_str() + 1, name) == 0;
 }
 
+// What a program registers beside its class (a type library in a file of
+// its own): run after the class is registered and before it is removed.
+struct ExtraRegistration {
+  HRESULT (*add)() = nullptr;
+  void (*remove)() = nullptr;
+};
+
+inline HRESULT change_registration(bool add, const zwin::com::ClassRegistration& registration,
+                                   const ExtraRegistration& extra) {
+  if (!add) {
+    if (extra.remove != nullptr) extra.remove();
+    return zwin::com::unregister_class(registration);
+  }
+  const HRESULT hr = zwin::com::register_class(registration);
+  return FAILED(hr) || extra.add == nullptr ? hr : extra.add();
+}
+
 // The program's start for the switches above; 2 with the usage on stderr
 // for anything else.
 template <class Object>
 int local_server_main(const std::string& mode, const zwin::com::ClassRegistration& registration, const char* program,
-                      const char* usage) {
+                      const char* usage, const ExtraRegistration& extra = {}) {
   if (is_switch(mode, "Embedding")) return serve_class<Object>(registration.clsid, program);
   if (is_switch(mode, "RegServer") || is_switch(mode, "UnregServer")) {
-    const HRESULT hr = is_switch(mode, "RegServer") ? zwin::com::register_class(registration)
-                                                    : zwin::com::unregister_class(registration);
+    const HRESULT hr = change_registration(is_switch(mode, "RegServer"), registration, extra);
     if (FAILED(hr)) {
       std::fprintf(stderr, "%s: the registry could not be changed (0x%08X)\n", program, static_cast<unsigned>(hr));
       return 1;
