@@ -50,11 +50,10 @@ std::string CFlashLoadCtlCtrl::GetEngineName(LONG engine) {
   return engines.EngineName(engine);
 }
 
-BOOL CFlashLoadCtlCtrl::UseEngine(LONG engine) {
+void CFlashLoadCtlCtrl::SetEngineIndex(LONG engine) {
   flashctl::FirmwareDownloadEngine engines(nullptr, parity_);
-  if (engine < 0 || engine >= engines.EngineCount()) return FALSE;
+  if (engine < 0 || engine >= engines.EngineCount()) ThrowError(0x800A0000 | 380, "Invalid property value");
   engine_choice_ = engine;
-  return TRUE;
 }
 
 BOOL CFlashLoadCtlCtrl::ACBOpen() {

@@ -68,9 +68,10 @@ class CFlashLoadCtlCtrl final : public COleControl, public flashctl::EngineHost 
   std::string OEMNameFromIndex() { return oem_.NameFor(oem_index_); }
   std::string GetCVNFWVerStr();
 
-  // The engine the next ACBOpen uses (0 unless chosen); false outside the
-  // engines configured.
-  BOOL UseEngine(LONG engine);
+  // The engine the next ACBOpen uses (0 unless chosen); a number outside
+  // the engines configured is refused (raises 380).
+  LONG GetEngineIndex() { return engine_choice_; }
+  void SetEngineIndex(LONG engine);
 
  private:
   void progress(LONG limit, LONG count) override;

@@ -1,5 +1,5 @@
 // FlashLoadCtl.OCX: the type library FlashLoadCtlLib, the control class
-// FlashLoadCtl with its dispatch interface _DFlashLoadCtl (ids 1 to 25) and
+// FlashLoadCtl with its dispatch interface _DFlashLoadCtl (ids 1 to 25, and 26 the engine chosen) and
 // its empty event interface, and the property page class (no controls).
 
 #include "flashloadctl_ctrl.h"
@@ -57,6 +57,10 @@ constexpr MemberInfo kMembers[] = {
     {23, "GetOEMMask", DISPATCH_METHOD, VT_I4, {}, method<&C::GetOEMMask>},
     {24, "OEMNameFromIndex", DISPATCH_METHOD, VT_BSTR, {}, method<&C::OEMNameFromIndex>},
     {25, "GetCVNFWVerStr", DISPATCH_METHOD, VT_BSTR, {}, method<&C::GetCVNFWVerStr>},
+    // The engine the next ACBOpen uses, for a host that lets the operator
+    // choose among several.
+    {26, "EngineIndex", DISPATCH_PROPERTYGET, VT_I4, {}, get<&C::GetEngineIndex>},
+    {26, "EngineIndex", DISPATCH_PROPERTYPUT, VT_EMPTY, kLong, put<&C::SetEngineIndex>},
 };
 #undef PROP
 static_assert(zwin::ocx::ids_are_positions(kMembers));

@@ -223,3 +223,27 @@ TEST_F(ControlTest, NothingButTheVersionAndExtentIsSaved) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+TEST_F(ControlTest, TheEngineChosenMustBeConfigured) {
+  board_with_scanner();
+  put(26, long_value(0));
+  EXPECT_EQ(number(26, {}, DISPATCH_PROPERTYGET), 0);
+  VARIANT five = long_value(5);
+  DISPID named = DISPID_PROPERTYPUT;
+  DISPPARAMS params{&five, &named, 1, 1};
+  EXCEPINFO error{};
+  EXPECT_EQ(control_->Invoke(26, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, &error, nullptr),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(error.scode, static_cast<SCODE>(0x800A0000 | 380));
+  SysFreeString(error.bstrDescription);
+  SysFreeString(error.bstrSource);
+  SysFreeString(error.bstrHelpFile);
+  EXPECT_EQ(number(26, {}, DISPATCH_PROPERTYGET), 0);
+  EXPECT_EQ(number(kAcbOpen), VARIANT_TRUE);
+}
+
+}  // namespace
+}  // namespace enginetest
