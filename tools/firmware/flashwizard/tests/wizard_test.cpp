@@ -278,6 +278,29 @@ TEST_F(WizardTest, SimulationListsTheFilesAndSendsNothing) {
   EXPECT_TRUE(firmware().packets().empty());
 }
 
+TEST_F(WizardTest, KeysOpenHelpForTheStepAndEscapeCancels) {
+  board_with_scanner();
+  auto& w = start();
+  za::clear_help_calls();
+  w.optTypical->SetFocus();
+  za::press_key(VK_F1);
+  za::settle();
+  auto calls = za::help_calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].file, "MYWIZARD.HLP");
+  EXPECT_EQ(calls[0].data, 1010u);
+  next();
+  za::clear_help_calls();
+  za::press_key(VK_F1);
+  za::settle();
+  calls = za::help_calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].data, 1030u) << "the model page";
+  za::press_key(VK_ESCAPE);
+  za::settle();
+  EXPECT_TRUE(w.ended());
+}
+
 TEST_F(WizardTest, DescriptionFileProblemsEndTheProgram) {
   struct Case {
     const char* name;
