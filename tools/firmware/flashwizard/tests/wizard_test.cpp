@@ -16,6 +16,7 @@
 #include "win/ui/automation.h"
 #include "win/ui/picture.h"
 #include "wizard_form.h"
+#include "win/kernel/pci.h"
 
 namespace enginetest {
 namespace {
@@ -299,6 +300,46 @@ TEST_F(WizardTest, KeysOpenHelpForTheStepAndEscapeCancels) {
   za::press_key(VK_ESCAPE);
   za::settle();
   EXPECT_TRUE(w.ended());
+}
+
+// Two engines: the engine page lists them, the operator's choice is the
+// engine the control opens, and Back and Next work there.
+TEST_F(WizardTest, WithTwoEnginesTheOneChosenIsOpened) {
+  write_host_file("ACB/BIN/bpdriver.dat",
+                  std::string(kDatabase) + "[CLOCK_1]\nPrimitive=125\nPrimitiveId=0x80400004\nEngines=0x0400\n"
+                                           "DriverFile=clock.o\n[UART_2]\nPrimitive=220\nPrimitiveId=0x80400002\n"
+                                           "Engines=0x0400\nDriverFile=uart.o\n");
+  save("acbos.out", coffwrite::write_object(coffwrite::os_image(0x0305)));
+  uint8_t seed = 1;
+  for (const char* name : {"timer.o", "clock.o", "uart.o", "bplog.o"}) save(name, object_file(seed++));
+  // The scanner hangs on the second board only.
+  std::vector<zwin::kernel::pci::SlotConfig> slots(2);
+  for (auto& slot : slots) slot.properties = {{"PromKind", "0"}, {"Os", "1"}, {"Primitives", "1"}};
+  slots[1].properties["ScannerSerialParity"] = "odd";
+  slots[1].properties["ScannerFirmwareVersion"] = "4.00";
+  zwin::kernel::configure_bus(slots);
+  auto& w = start();
+  next();
+  EXPECT_EQ(w.step(), 1);
+  ASSERT_EQ(w.cboEngines->ListCount(), 2);
+  EXPECT_EQ(w.cboEngines->List(1), "engine2");
+  VARIANT five;
+  VariantInit(&five);
+  five.vt = VT_I4;
+  five.lVal = 5;
+  VARIANT name = w.FlashLoader->Call(16, {five});
+  EXPECT_EQ(zwin::com::ansi_from_bstr(name.bstrVal), "") << "GetEngineName past the engines";
+  VariantClear(&name);
+  EXPECT_TRUE(za::enabled(w.cmdNav[flashwiz::kNavNext]->hwnd()));
+  ASSERT_TRUE(za::select(w.cboEngines->hwnd(), "engine2"));
+  picture("1_engine");
+  next();
+  EXPECT_EQ(w.step(), 2);
+  click(*w.cmdDetectType);
+  EXPECT_TRUE(w.confirmed()) << "the scanner on engine2 answered";
+  EXPECT_EQ(w.lblCVNFWVerStr->Caption(), "4.00");
+  back();
+  EXPECT_EQ(w.step(), 1) << "Back from the model page goes to the engine page";
 }
 
 TEST_F(WizardTest, DescriptionFileProblemsEndTheProgram) {
