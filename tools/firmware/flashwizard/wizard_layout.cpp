@@ -123,6 +123,8 @@ void WizardForm::build_loading_page(zf::Frame& page) {
   tmrUpload->SetEnabled(false);
   tmrUpload->OnTimer = [this] { guarded([this] { on_timer(); }); };
   FlashLoader = std::make_unique<zf::OleControl>(page, "FlashLoader", kLoaderProgId, 6300, 3900, 480, 240);
+  // Invisible at run time: its site shows nothing on the page.
+  FlashLoader->SetVisible(false);
 }
 
 void WizardForm::build_navigation() {

@@ -157,6 +157,35 @@ TEST_F(WizardTest, CustomUpdateSendsTheBootcodeFirstThenAsksForThePowerCycle) {
   EXPECT_TRUE(za::enabled(w.cmdNav[flashwiz::kNavFinish]->hwnd())) << status();
 }
 
+// The power-cycle question as frmConfirm asks it, answered by a click on
+// its Continue button.
+TEST_F(WizardTest, TheConfirmationFormIsAnsweredByItsButtons) {
+  board_with_scanner();
+  auto& w = start();
+  w.ConfirmPowerCycle = [&w] {
+    bool clicked = false;
+    w.frmConfirm.OnActivate = [&] {
+      if (clicked) return;
+      clicked = true;
+      zwin::ui::save_window_png(w.frmConfirm.hwnd(), ztest::picture_dir() + "/flashwizard_frmConfirm.png");
+      PostMessageA(w.frmConfirm.hwnd(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w.frmConfirm.cmdOK.hwnd()), BN_CLICKED),
+                   static_cast<LPARAM>(w.frmConfirm.cmdOK.hwnd()));
+    };
+    w.frmConfirm.Show(zwin::forms::vbModal);
+    return !w.frmConfirm.aborted;
+  };
+  click(*w.optCustom);
+  next();
+  click(*w.cmdDetectType);
+  next();
+  click(*w.chkFile[flashwiz::kBootRow]);
+  next();
+  EXPECT_FALSE(w.ended());
+  EXPECT_EQ(w.frmConfirm.lblConfirm.Caption(),
+            "Please turn the scanner off and on, then click Continue to update any remaining firmware files.");
+  EXPECT_EQ(firmware().store(Store::kFirmware).version, "2.30") << "the other files went after Continue";
+}
+
 TEST_F(WizardTest, AbortAtThePowerCycleEndsTheProgramAfterTheBootcode) {
   board_with_scanner();
   answer_continue_ = false;
