@@ -15,6 +15,7 @@
 #include "oem_table.h"
 #include "win/ocx.h"
 #include "win/testing.h"
+#include "win/ui/picture.h"
 #include "zv/container/form.h"
 
 namespace enginetest {
@@ -243,6 +244,33 @@ TEST_F(ControlTest, TheEngineChosenMustBeConfigured) {
   SysFreeString(error.bstrHelpFile);
   EXPECT_EQ(number(26, {}, DISPATCH_PROPERTYGET), 0);
   EXPECT_EQ(number(kAcbOpen), VARIANT_TRUE);
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// Drawn in design mode (invisible at run time): a white box with the
+// ellipse it holds.
+TEST_F(ControlTest, DrawsAWhiteBoxWithAnEllipse) {
+  form_->set_user_mode(FALSE);
+  ShowWindow(form_->window(), SW_SHOW);
+  zwin::ui::Picture picture;
+  ASSERT_TRUE(zwin::ui::render_window(form_->window(), &picture));
+  RECT client{};
+  GetClientRect(form_->window(), &client);
+  POINT origin{0, 0};
+  ClientToScreen(form_->window(), &origin);
+  RECT frame{};
+  GetWindowRect(form_->window(), &frame);
+  const int dx = origin.x - frame.left, dy = origin.y - frame.top;  // the picture holds the frame too
+  EXPECT_EQ(picture.pixel(dx + 25, dy + 25), RGB(255, 255, 255)) << "inside";
+  EXPECT_EQ(picture.pixel(dx + 11, dy + 11), RGB(255, 255, 255)) << "a corner of the box, outside the ellipse";
+  bool ink = false;
+  for (int x = 10; x < 16 && !ink; ++x) ink = picture.pixel(dx + x, dy + 25) == RGB(0, 0, 0);
+  EXPECT_TRUE(ink) << "the ellipse's left edge";
 }
 
 }  // namespace
