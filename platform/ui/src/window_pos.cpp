@@ -93,7 +93,11 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int h
     UiLock lock(ui_mutex());
     Window* w = window_of(window);
     if (w == nullptr) return FALSE;
-    if (!(flags & SWP_NOZORDER)) reorder(w, pos.hwndInsertAfter);
+    if (!(flags & SWP_NOZORDER)) {
+      reorder(w, pos.hwndInsertAfter);
+      if (pos.hwndInsertAfter == HWND_TOPMOST) w->ex_style |= WS_EX_TOPMOST;
+      if (pos.hwndInsertAfter == HWND_NOTOPMOST) w->ex_style &= ~WS_EX_TOPMOST;
+    }
     if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     visible = (w->style & WS_VISIBLE) != 0;
