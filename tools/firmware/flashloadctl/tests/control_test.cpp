@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "registered_control.h"
 #include "oem_table.h"
 #include "win/ocx.h"
 #include "win/testing.h"
@@ -44,10 +45,8 @@ class ControlTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    library_ = LoadLibraryA(ZV_FLASHLOADCTL);
+    library_ = registered_control(ZV_FLASHLOADCTL);
     ASSERT_NE(library_, 0u);
-    auto reg = reinterpret_cast<LPFNREGISTERSERVER>(reinterpret_cast<void*>(GetProcAddress(library_, "DllRegisterServer")));
-    ASSERT_EQ(reg(), S_OK);
     form_ = std::make_unique<zv::container::Form>(400, 300);
     ASSERT_EQ(form_->create("FlashLoader", "FlashLoadCtl.FlashLoadCtlCtrl.1", RECT{10, 10, 40, 40}), S_OK);
     control_ = form_->control("FlashLoader");

@@ -92,6 +92,18 @@ class EngineTest : public LoaderTest {
     return {all.begin() + static_cast<long>(std::min(from, all.size())), all.end()};
   }
 
+  // The driver database with the UART family at 220, as the example's, and
+  // the board's files, for a bus made from slot keys.
+  void slot_board_files() {
+    write_host_file("ACB/BIN/bpdriver.dat",
+                    std::string(kDatabase) + "[CLOCK_1]\nPrimitive=125\nPrimitiveId=0x80400004\nEngines=0x0400\n"
+                                             "DriverFile=clock.o\n[UART_2]\nPrimitive=220\nPrimitiveId=0x80400002\n"
+                                             "Engines=0x0400\nDriverFile=uart.o\n");
+    save("acbos.out", coffwrite::write_object(coffwrite::os_image(0x0305)));
+    uint8_t seed = 1;
+    for (const char* name : {"timer.o", "clock.o", "uart.o", "bplog.o"}) save(name, object_file(seed++));
+  }
+
   acbboard::ScannerFirmware& firmware() { return *firmware_; }
   acbboard::UartStandIn& line() { return *line_; }
   Progress progress_;

@@ -294,13 +294,7 @@ namespace {
 // UART primitive at base 220, as the example driver database has it), with
 // the timer at 120 still served beside it.
 TEST_F(EngineTest, TheSlotKeysPutTheScannerOnTheLine) {
-  write_host_file("ACB/BIN/bpdriver.dat",
-                  std::string(kDatabase) + "[CLOCK_1]\nPrimitive=125\nPrimitiveId=0x80400004\nEngines=0x0400\n"
-                                           "DriverFile=clock.o\n[UART_2]\nPrimitive=220\nPrimitiveId=0x80400002\n"
-                                           "Engines=0x0400\nDriverFile=uart.o\n");
-  save("acbos.out", coffwrite::write_object(coffwrite::os_image(0x0305)));
-  uint8_t seed = 1;
-  for (const char* name : {"timer.o", "clock.o", "uart.o", "bplog.o"}) save(name, object_file(seed++));
+  slot_board_files();
   zwin::kernel::pci::SlotConfig slot;
   slot.properties = {{"PromKind", "0"}, {"Os", "1"}, {"Primitives", "1"}, {"ScannerSerialParity", "even"},
                      {"ScannerFirmwareVersion", "3.10"}};

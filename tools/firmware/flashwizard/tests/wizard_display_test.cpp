@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "engine_fixture.h"
+#include "registered_control.h"
 #include "oem_table.h"
 #include "win/ui/automation.h"
 #include "win/ui/display.h"
@@ -34,10 +35,8 @@ class WizardDisplayTest : public EngineTest {
     }
     ASSERT_TRUE(zwin_display_open(server_.display().c_str()));
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    library_ = LoadLibraryA(ZV_FLASHLOADCTL);
+    library_ = registered_control(ZV_FLASHLOADCTL);
     ASSERT_NE(library_, 0u);
-    auto reg = reinterpret_cast<LPFNREGISTERSERVER>(reinterpret_cast<void*>(GetProcAddress(library_, "DllRegisterServer")));
-    ASSERT_EQ(reg(), S_OK);
     HKEY key = 0;
     RegCreateKeyExA(HKEY_LOCAL_MACHINE, flashctl::kOemKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
     RegSetValueExA(key, "Clearvane", 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "registered_control.h"
 #include "oem_table.h"
 #include "pictures.h"
 #include "win/testing.h"
@@ -43,10 +44,8 @@ class WizardTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    library_ = LoadLibraryA(ZV_FLASHLOADCTL);
+    library_ = registered_control(ZV_FLASHLOADCTL);
     ASSERT_NE(library_, 0u);
-    auto reg = reinterpret_cast<LPFNREGISTERSERVER>(reinterpret_cast<void*>(GetProcAddress(library_, "DllRegisterServer")));
-    ASSERT_EQ(reg(), S_OK);
     edition("Clearvane", "1");
     write_host_file("ACB/FW/Cleafw.ini", kDescriptions);
     file("boot.img", image_of(600, Store::kBootLoader, "B1.10"));
@@ -86,6 +85,13 @@ class WizardTest : public EngineTest {
     za::settle();
   }
   void next() { click(*wizard_->cmdNav[flashwiz::kNavNext]); }
+  // Custom mode, the scanner detected: the files page.
+  void to_files_page() {
+    click(*wizard_->optCustom);
+    next();
+    click(*wizard_->cmdDetectType);
+    next();
+  }
   void back() { click(*wizard_->cmdNav[flashwiz::kNavBack]); }
   void picture(const std::string& name) {
     zwin::ui::save_window_png(wizard_->hwnd(), ztest::picture_dir() + "/flashwizard_" + name + ".png");
@@ -138,10 +144,7 @@ TEST_F(WizardTest, TypicalUpdateIdentifiesTheScannerAndSendsFirmwareAndFrontEnd)
 TEST_F(WizardTest, CustomUpdateSendsTheBootcodeFirstThenAsksForThePowerCycle) {
   board_with_scanner();
   auto& w = start();
-  click(*w.optCustom);
-  next();
-  click(*w.cmdDetectType);
-  next();
+  to_files_page();
   for (auto& b : boxes_) ADD_FAILURE() << b;
   EXPECT_EQ(w.step(), 3);
   picture("3_files");
@@ -174,10 +177,7 @@ TEST_F(WizardTest, TheConfirmationFormIsAnsweredByItsButtons) {
     w.frmConfirm.Show(zwin::forms::vbModal);
     return !w.frmConfirm.aborted;
   };
-  click(*w.optCustom);
-  next();
-  click(*w.cmdDetectType);
-  next();
+  to_files_page();
   click(*w.chkFile[flashwiz::kBootRow]);
   next();
   EXPECT_FALSE(w.ended());
@@ -190,10 +190,7 @@ TEST_F(WizardTest, AbortAtThePowerCycleEndsTheProgramAfterTheBootcode) {
   board_with_scanner();
   answer_continue_ = false;
   auto& w = start();
-  click(*w.optCustom);
-  next();
-  click(*w.cmdDetectType);
-  next();
+  to_files_page();
   click(*w.chkFile[flashwiz::kBootRow]);
   next();
   EXPECT_TRUE(w.ended());
@@ -204,10 +201,7 @@ TEST_F(WizardTest, AbortAtThePowerCycleEndsTheProgramAfterTheBootcode) {
 TEST_F(WizardTest, AMissingFileStopsTheUploadBeforeAnythingIsSent) {
   board_with_scanner();
   auto& w = start();
-  click(*w.optCustom);
-  next();
-  click(*w.cmdDetectType);
-  next();
+  to_files_page();
   w.txtFile[flashwiz::kAsic1Row]->SetText(host_path("ACB/FW").string() + "/gone.img");
   const size_t packets = firmware().packets().size();
   next();
@@ -334,13 +328,7 @@ TEST_F(WizardTest, KeysOpenHelpForTheStepAndEscapeCancels) {
 // Two engines: the engine page lists them, the operator's choice is the
 // engine the control opens, and Back and Next work there.
 TEST_F(WizardTest, WithTwoEnginesTheOneChosenIsOpened) {
-  write_host_file("ACB/BIN/bpdriver.dat",
-                  std::string(kDatabase) + "[CLOCK_1]\nPrimitive=125\nPrimitiveId=0x80400004\nEngines=0x0400\n"
-                                           "DriverFile=clock.o\n[UART_2]\nPrimitive=220\nPrimitiveId=0x80400002\n"
-                                           "Engines=0x0400\nDriverFile=uart.o\n");
-  save("acbos.out", coffwrite::write_object(coffwrite::os_image(0x0305)));
-  uint8_t seed = 1;
-  for (const char* name : {"timer.o", "clock.o", "uart.o", "bplog.o"}) save(name, object_file(seed++));
+  slot_board_files();
   // The scanner hangs on the second board only.
   std::vector<zwin::kernel::pci::SlotConfig> slots(2);
   for (auto& slot : slots) slot.properties = {{"PromKind", "0"}, {"Os", "1"}, {"Primitives", "1"}};
