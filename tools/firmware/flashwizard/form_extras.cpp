@@ -1,4 +1,5 @@
-// The wizard's option buttons and progress bar.
+// The wizard's option buttons and progress bar, and its captions without a
+// close box.
 
 #include "form_extras.h"
 
@@ -54,6 +55,11 @@ void ProgressBar::SetValue(int value) {
 
 int ProgressBar::Value() const {
   return window_ != 0 ? static_cast<int>(SendMessageA(window_, PBM_GETPOS, 0, 0)) : 0;
+}
+
+void remove_close_box(zwin::forms::Form& form) {
+  const LONG style = GetWindowLongA(form.hwnd(), GWL_STYLE);
+  SetWindowLongA(form.hwnd(), GWL_STYLE, style & ~static_cast<LONG>(WS_SYSMENU));
 }
 
 }  // namespace flashwiz

@@ -1,7 +1,7 @@
 #pragma once
 // The two control kinds the wizard needs beyond the form layer's own: an
 // option button (one of a group on the same surface is set) and a
-// progress bar.
+// progress bar; and a caption without a close box.
 
 #include <functional>
 #include <string>
@@ -34,5 +34,9 @@ class ProgressBar : public zwin::forms::Control {
  private:
   int max_ = 100;
 };
+
+// Takes the close box (and the window menu) off a form's caption: the form
+// is left only by its own buttons.
+void remove_close_box(zwin::forms::Form& form);
 
 }  // namespace flashwiz

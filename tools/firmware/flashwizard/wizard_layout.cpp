@@ -29,6 +29,7 @@ ConfirmForm::ConfirmForm()
   cmdOK.Move(2760, 1560, 1095, 375);
   cmdOK.Default = true;
   cmdAbort.Move(3960, 1560, 1095, 375);
+  remove_close_box(*this);
   OnLoad = [this] { aborted = false; };
   cmdOK.OnClick = [this] { Unload(); };
   cmdAbort.OnClick = [this] {
@@ -41,6 +42,7 @@ WizardForm::WizardForm(std::string current_directory)
     : zf::Form(res_string(kStrTitle), kFormWidth, kFormHeight, zf::vbFixedDialog),
       current_directory_(std::move(current_directory)) {
   KeyPreview = true;
+  remove_close_box(*this);
   build_pages();
   build_navigation();
   ConfirmPowerCycle = [this] {

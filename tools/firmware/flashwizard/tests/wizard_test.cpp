@@ -97,6 +97,12 @@ class WizardTest : public EngineTest {
     zwin::ui::save_window_png(wizard_->hwnd(), ztest::picture_dir() + "/flashwizard_" + name + ".png");
   }
   std::string status() { return wizard_->txtStatus->Text(); }
+  // What a click at the right end of a window's caption meets.
+  static LRESULT caption_end(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(r.right - 10, r.top + 12));
+  }
 
   HMODULE library_ = 0;
   std::unique_ptr<WizardForm> wizard_;
@@ -110,6 +116,7 @@ TEST_F(WizardTest, TypicalUpdateIdentifiesTheScannerAndSendsFirmwareAndFrontEnd)
   auto& w = start();
   ASSERT_FALSE(w.ended()) << w.fatal_error();
   EXPECT_EQ(w.step(), 0);
+  EXPECT_EQ(caption_end(w.hwnd()), HTCAPTION) << "the wizard is left by Cancel or Finish, not by a close box";
   picture("0_introduction");
   EXPECT_TRUE(boxes_.empty()) << boxes_[0];
   next();
@@ -170,6 +177,7 @@ TEST_F(WizardTest, TheConfirmationFormIsAnsweredByItsButtons) {
     w.frmConfirm.OnActivate = [&] {
       if (clicked) return;
       clicked = true;
+      EXPECT_EQ(caption_end(w.frmConfirm.hwnd()), HTCAPTION) << "the question has no close box";
       zwin::ui::save_window_png(w.frmConfirm.hwnd(), ztest::picture_dir() + "/flashwizard_frmConfirm.png");
       PostMessageA(w.frmConfirm.hwnd(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w.frmConfirm.cmdOK.hwnd()), BN_CLICKED),
                    static_cast<LPARAM>(w.frmConfirm.cmdOK.hwnd()));
