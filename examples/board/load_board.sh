@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 dir=$ZIVRA_ROOT/c/ACB/BIN
 mkdir -p "$dir" "$ZIVRA_ROOT/c/WINDOWS"
 "$bin/coffwrite" os "$dir/ACBOS.OUT" 0x0305
-for object in COMPRESS.O SCSI.O SCANNER.O FSCSI.O PRINTER.O LINEPRN.O BPLOG.O PAGETASK.OUT; do
+for object in COMPRESS.O SCSI.O UART.O SCANNER.O FSCSI.O PRINTER.O LINEPRN.O BPLOG.O PAGETASK.OUT; do
   "$bin/coffwrite" primitive "$dir/$object" 017A
 done
 "$bin/coffwrite" diag "$dir/DIAG.OUT"

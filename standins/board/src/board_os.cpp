@@ -176,6 +176,12 @@ void StandInOs::set_fallback(Handler handler, const void* owner) {
   fallback_owner_ = owner;
 }
 
+StandInOs::Handler StandInOs::handler_of(uint16_t code) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  auto it = commands_.find(code);
+  return it != commands_.end() ? it->second : fallback_;
+}
+
 void StandInOs::remove_commands_of(const void* owner) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (fallback_ && fallback_owner_ == owner) {

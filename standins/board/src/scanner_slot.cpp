@@ -26,6 +26,10 @@
 //                                the scanner's firmware and loader behind
 //                                that target (scanner_firmware.h), which
 //                                the scanner follows
+//   ScannerSerialParity          odd or even: the same scanner is on the
+//                                board's serial line too (uart.h), served
+//                                while the UART primitive (base 220) is
+//                                open; without the key nothing answers there
 //   WorkReport                   a file (a native path): the OS meters its
 //                                own work from its making (StandInOs::
 //                                meter_work) and, as the process ends,
@@ -47,6 +51,7 @@
 #include "acbboard/scanner_firmware.h"
 #include "acbboard/scsi_target.h"
 #include "acbboard/tasks.h"
+#include "acbboard/uart.h"
 #include "board_bytes.h"
 
 namespace acbboard {
@@ -164,21 +169,52 @@ std::shared_ptr<PrimitiveStandIn> serve_primitives(StandInOs& os, std::vector<Pr
   return stand_in;
 }
 
-// The SCSI target the keys name, served while the SCSI primitive is open
-// (at once when the OS serves no primitives), with the scanner's firmware
-// behind it, which is returned (null without a target).
-std::shared_ptr<ScannerFirmware> serve_scsi_target(Board& board, StandInOs& os,
-                                                   const std::map<std::string, std::string>& keys,
-                                                   std::shared_ptr<PrimitiveStandIn> primitives) {
-  if (key(keys, "ScsiTarget").empty()) return nullptr;
-  const std::optional<ScsiTargetProfile> profile = scsi_target_from(keys);
-  if (!profile) return nullptr;  // its reader said why
+// The scanner's firmware, when a SCSI target or the serial line has the
+// scanner (null otherwise).
+std::shared_ptr<ScannerFirmware> scanner_firmware(const std::map<std::string, std::string>& keys,
+                                                  const std::optional<ScsiTargetProfile>& target) {
+  const bool serial = serial_parity_from(key(keys, "ScannerSerialParity")).has_value();
+  if (!target && !serial) return nullptr;
+  return std::make_shared<ScannerFirmware>(scanner_firmware_from(keys));
+}
+
+// The SCSI target the keys name (its reader said why when there is none),
+// served while the SCSI primitive is open (at once when the OS serves no
+// primitives), with the scanner's firmware behind it.
+void serve_scsi_target(Board& board, StandInOs& os, const std::optional<ScsiTargetProfile>& profile,
+                       std::shared_ptr<PrimitiveStandIn> primitives, std::shared_ptr<ScannerFirmware> firmware) {
+  if (!profile) return;
   std::function<bool()> open;
   if (primitives) open = [primitives] { return primitives->is_open(kScsiPrimitive); };
   auto target = std::make_shared<ScsiTargetStandIn>(*profile);
   target->attach(board, os, std::move(open), target);
-  auto firmware = std::make_shared<ScannerFirmware>(scanner_firmware_from(keys));
-  target->set_firmware(firmware);
+  target->set_firmware(std::move(firmware));
+}
+
+// The serial line, with the scanner on it when the keys give its parity,
+// served while the UART primitive is open (only where the OS serves
+// primitives).
+void serve_serial_line(Board& board, StandInOs& os, const std::map<std::string, std::string>& keys,
+                       std::shared_ptr<PrimitiveStandIn> primitives, std::shared_ptr<ScannerFirmware> firmware) {
+  if (!primitives) return;
+  const std::string text = key(keys, "ScannerSerialParity");
+  std::optional<SerialParity> parity = serial_parity_from(text);
+  if (!text.empty() && !parity) {
+    std::fprintf(stderr, "simulated board: ScannerSerialParity \"%s\" is neither odd nor even; nothing answers "
+                 "on the serial line\n", text.c_str());
+  }
+  auto line = std::make_shared<UartStandIn>(parity ? std::move(firmware) : nullptr, parity.value_or(SerialParity::kOdd));
+  line->attach(board, os, [primitives] { return primitives->is_open(kUartPrimitive); }, line);
+}
+
+// Both of the scanner's ways in; the firmware they share is returned.
+std::shared_ptr<ScannerFirmware> serve_scanner_lines(Board& board, StandInOs& os,
+                                                     const std::map<std::string, std::string>& keys,
+                                                     std::shared_ptr<PrimitiveStandIn> primitives) {
+  const std::optional<ScsiTargetProfile> target = scsi_target_from(keys);
+  auto firmware = scanner_firmware(keys, target);
+  serve_scsi_target(board, os, target, primitives, firmware);
+  serve_serial_line(board, os, keys, primitives, firmware);
   return firmware;
 }
 
@@ -214,7 +250,7 @@ std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std
         served = serve_primitives(*os, standard_primitives());
         load_firmware_on_open(*served, *os, database, profile.loader_make);
       }
-      if (auto firmware = serve_scsi_target(board, *os, keys, served)) os->scanner().follow_firmware(firmware);
+      if (auto firmware = serve_scanner_lines(board, *os, keys, served)) os->scanner().follow_firmware(firmware);
       // Reading the database and looking at the feeder's files is the
       // stand-in's work too.
       os->add_work_time(thread_cpu_ns() - start);
@@ -239,7 +275,7 @@ std::shared_ptr<StandInOs> slot_os(Board& board, const std::map<std::string, std
     }
     served = serve_primitives(*os, std::move(specs));
   }
-  serve_scsi_target(board, *os, keys, served);
+  serve_scanner_lines(board, *os, keys, served);
   return os;
 }
 

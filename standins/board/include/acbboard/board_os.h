@@ -122,6 +122,9 @@ class StandInOs : public BoardOs {
   // What answers a command that no handler serves; when it gives nothing
   // the command is unknown (0x30001001), as without a fallback.
   void set_fallback(Handler handler, const void* owner = nullptr);
+  // What serves a command now: its handler, else the fallback (may be
+  // empty), so that a handler set over it can pass commands on.
+  Handler handler_of(uint16_t code);
   // The commands whose handlers that owner set last are unknown again.
   void remove_commands_of(const void* owner);
   // At the next start the SCB shows state 3 with this status (0: state 2).
