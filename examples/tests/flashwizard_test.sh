@@ -3,8 +3,10 @@
 # board whose scanner sits on the serial line and keeps its firmware in a
 # folder. The operator goes through a typical update (Next, Detect, Next,
 # Finish); FlashLoad.zpm then reads the scanner's new version back over the
-# SCSI bus and zvscanner --firmware shows the store. Also: --help, a wrong
-# argument, and a machine without a description file (its box, status 1).
+# SCSI bus and zvscanner --firmware shows the store. Then a custom update
+# with the bootcode, the power-cycle question answered with Continue. Also:
+# --help, a wrong argument, and a machine without a description file (its
+# box, status 1).
 #   flashwizard_test.sh BIN PICTURES
 set -euo pipefail
 bin=$1
@@ -32,6 +34,7 @@ printf '[Slot1]\nVector=59\nPromKind=0\nOs=1\nPrimitives=1\nInfoFlags=0x1000\nSc
 printf 'ScannerFirmware=%s\nScannerModelText=M4099D\nScannerFirmwareVersion=1.00\nScannerSerialParity=odd\n' \
   "$ZIVRA_ROOT/scanner" >>"$ZIVRA_ROOT/c/WINDOWS/kernel.ini"
 "$bin/mkfwimage" firmware 2.06 2516 "$dir/fw.img" >/dev/null || fail "mkfwimage"
+"$bin/mkfwimage" bootcode B1.10 1000 "$dir/boot.img" >/dev/null || fail "mkfwimage bootcode"
 
 # The loader control, registered as an installer does (what the board's
 # access library sets up as it loads is unreachable once regsvr32 has let
@@ -55,7 +58,7 @@ wait "$program" || status=$?
 program=
 [ "$status" -eq 1 ] || fail "without a description file the wizard exits with $status"
 
-printf '[CVNFlashWizard]\r\nFormat=1\r\n[Scanner 1]\r\nModel=fi-4099D\r\nInternal=M4099D\r\nParity=Odd\r\nFirmware=fw.img\r\n' \
+printf '[CVNFlashWizard]\r\nFormat=1\r\n[Scanner 1]\r\nModel=fi-4099D\r\nInternal=M4099D\r\nParity=Odd\r\nBootcode=boot.img\r\nFirmware=fw.img\r\n' \
   >"$dir/Cleafw.ini"
 "$bin/FlashWizard" --display >run.txt 2>&1 &
 program=$!
@@ -84,4 +87,35 @@ out=$("$bin/zpmrun" "$bin/FlashLoad.zpm" set 1025 0 cmd 51 get 1034 get 1030 cmd
 grep -qxF 'get 0x406: 0 "2.06"' <<<"$out" || fail "the scanner does not report the new version: $out"
 out=$("$bin/zvscanner" --firmware "$ZIVRA_ROOT/scanner" 2>&1) || fail "zvscanner --firmware: $out"
 grep -qF '  firmware model M4099D, version 2.06, 2516 payload bytes, whole' <<<"$out" || fail "the store: $out"
-echo "FlashWizard: the typical update reached the simulated scanner"
+
+# A custom update with the bootcode: the bootcode first, the power-cycle
+# question answered with Continue, then the firmware.
+"$bin/mkfwimage" firmware 2.07 2516 "$dir/fw.img" >/dev/null || fail "mkfwimage 2.07"
+"$bin/FlashWizard" --display >custom.txt 2>&1 &
+program=$!
+intro=$(find_window "Clearvane Firmware Update Wizard - Introduction")
+sleep 0.5
+click "$intro" 60 167                       # Custom update
+click "$intro" 375 342                      # Next >
+model=$(find_window "Clearvane Firmware Update Wizard - Select CVN Scanner Model")
+sleep 0.5
+click "$model" 90 262                       # Detect
+click "$model" 375 342                      # Next >
+files=$(find_window "Clearvane Firmware Update Wizard - Select Firmware Files")
+sleep 0.5
+click "$files" 35 127                       # the bootcode row
+photograph "$files" "$pictures/flashwizard_files_on_x.png"
+click "$files" 375 342                      # Next >: the bootcode goes
+question=$(find_window "Bootcode update successfully completed.")
+sleep 0.5
+photograph "$question" "$pictures/flashwizard_power_cycle_on_x.png"
+click "$question" 223 138                   # Continue
+done_page=$(find_window "Clearvane Firmware Update Wizard - Completed")
+sleep 0.5
+click "$done_page" 454 342                  # Finish
+wait "$program" || fail "the custom update exits with $?"
+program=
+out=$("$bin/zvscanner" --firmware "$ZIVRA_ROOT/scanner" 2>&1) || fail "zvscanner --firmware: $out"
+grep -qF '  firmware model M4099D, version 2.07, 2516 payload bytes, whole' <<<"$out" || fail "the firmware after the bootcode: $out"
+grep -qE '^  bootcode .*version B1\.10' <<<"$out" || fail "the bootcode: $out"
+echo "FlashWizard: the typical and the custom update reached the simulated scanner"
