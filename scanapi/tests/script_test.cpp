@@ -176,9 +176,15 @@ TEST_F(ScriptTest, ABufferThatRunsOut) {
 TEST_F(ScriptTest, WithoutAFolderTheScriptGoesToTheWindowsFolder) {
   ASSERT_TRUE(WritePrivateProfileStringA("Defaults", "LogDirectory", nullptr, "Zivra200.ini"));
   ASSERT_TRUE(WritePrivateProfileStringA("Defaults", "Directory", nullptr, "Zivra200.ini"));
+  // Run from a folder of its own, so that only this save could put a file there.
+  const std::filesystem::path here = ztest::native("C:\\WORK");
+  std::filesystem::create_directories(here);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(here);
   const std::string text = "OPEN ENGINE0\r\n";
   EXPECT_EQ(ZVScriptSave(nullptr, text.c_str(), static_cast<DWORD>(text.size() + 1)), ZERR_OK);
-  EXPECT_FALSE(std::filesystem::exists("LOADER.SCR"));
+  std::filesystem::current_path(before);
+  EXPECT_FALSE(std::filesystem::exists(here / "LOADER.SCR"));
   const std::string saved = ztest::read_file(ztest::native("C:\\WINDOWS\\LOADER.SCR"));
   EXPECT_EQ(saved.substr(saved.find("\r\n") + 2), text);
 }
