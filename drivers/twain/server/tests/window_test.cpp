@@ -334,8 +334,10 @@ TEST_F(WindowTest, TheWaitingNoticesOfOutgoingCalls) {
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].caption, "OleRequestPending");
   EXPECT_EQ(boxes_[0].text, "Request pending in Relay_Server");
+  // The key posted above is taken back; a paint still owed is not a
+  // message PeekMessage removes, so only keys are drained.
   MSG msg;
-  while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
+  while (PeekMessageA(&msg, 0, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
   }
 }
 

@@ -8,6 +8,16 @@
 #include "host_calls.h"
 #include "windows.h"
 
+
+// The enumerator's interface as a client sees it. Declared outside any
+// unnamed scope: an interface the compiler can see has no implementation in
+// this file would otherwise have its calls bound to the pure function.
+namespace jobresults_test {
+struct EnumVariant : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Next(ULONG, VARIANT*, ULONG*) = 0;
+};
+}  // namespace jobresults_test
+
 namespace {
 
 using zctltest::Answer;
@@ -163,11 +173,8 @@ TEST_F(Records, EnumeratorWalksInOrder) {
   VariantInit(&got);
   ASSERT_EQ(results_->Invoke(DISPID_NEWENUM, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &got, nullptr, nullptr), S_OK);
   ASSERT_EQ(got.vt, VT_UNKNOWN);
-  struct Enum : IUnknown {
-    virtual HRESULT Next(ULONG, VARIANT*, ULONG*) = 0;
-  };
   const IID enum_variant = {0x00020404, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-  Enum* walk = nullptr;
+  jobresults_test::EnumVariant* walk = nullptr;
   ASSERT_EQ(got.punkVal->QueryInterface(enum_variant, reinterpret_cast<void**>(&walk)), S_OK);
   std::string keys;
   VARIANT item;
