@@ -2,8 +2,10 @@
 // published under "OspreyTempDibMapFile" as the hub publishes it, shown by
 // ZViewLib.ZView gray and fitted into 850 x 1100 up to the end of its paint
 // (the mapping read and checked, the page loaded, drawn); beside
-// IPLImageDisplay drawing the same page (made in memory before the clock
-// runs) at the same 3:1 gray into the same window, as bench/view does.
+// IPLImageDisplay drawing the same page at the same 3:1 gray into the same
+// window, as bench/view does, after taking the published page out of the
+// mapping as ours does (opened, its DIB copied into a block of its own); the
+// peer's image of the page is made in memory before its clock runs.
 // Prints viewer_refresh ours_ms=<x> peer_ms=<y> ratio=<x/y>.
 
 #include <benchmark/benchmark.h>
@@ -58,6 +60,7 @@ struct Bench {
   IDispatch* view = nullptr;
   HWND window = 0;
   HANDLE mapping = 0;
+  DWORD published_bytes = 0;  // the DIB's bytes in the mapping
   ZVStorageHandle storage = 0;
   std::string page_file;
 
@@ -80,6 +83,7 @@ struct Bench {
   }
 
   void publish(const std::vector<uint8_t>& dib) {
+    published_bytes = static_cast<DWORD>(dib.size());
     const DWORD total = static_cast<DWORD>(sizeof(DibMapHeader) + dib.size());
     mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, total, "OspreyTempDibMapFile");
     auto* base = static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
@@ -114,6 +118,30 @@ struct Bench {
     ZVStorageImageCopy(storage, file, memory);
     ZVCloseDoc(storage, &doc, &file);
     return memory;
+  }
+
+  // Opens the published mapping and copies its DIB into a new global block,
+  // which is freed again; false when the mapping is not there.
+  bool copy_published() {
+    HANDLE m = OpenFileMappingA(FILE_MAP_READ, FALSE, "OspreyTempDibMapFile");
+    if (m == 0) return false;
+    const auto* base = static_cast<const uint8_t*>(MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0));
+    bool ok = base != nullptr;
+    if (ok) {
+      DibMapHeader header{};
+      std::memcpy(&header, base, sizeof header);
+      // The size is taken only when it is the one published.
+      HGLOBAL block = header.dib_size == published_bytes ? GlobalAlloc(GMEM_MOVEABLE, header.dib_size) : 0;
+      ok = block != 0;
+      if (ok) {
+        std::memcpy(GlobalLock(block), base + sizeof header, header.dib_size);
+        GlobalUnlock(block);
+        GlobalFree(block);
+      }
+      UnmapViewOfFile(base);
+    }
+    CloseHandle(m);
+    return ok;
   }
 
   HRESULT invoke(DISPID id, WORD flags, VARIANT* arg) {
@@ -159,6 +187,9 @@ void BM_refresh_peer(benchmark::State& state) {
     state.PauseTiming();
     const ImageDesc page = b.memory_page();
     state.ResumeTiming();
+    // The page taken out of the published mapping as ours takes it: the
+    // mapping opened, its DIB copied into a block of its own.
+    if (!b.copy_published()) state.SkipWithError("no published page");
     HDC dc = GetDC(b.window);
     const ZERR s = IPLImageDisplay(page, settings, nullptr, dc, b.window, 0, &client, nullptr, 0, 0, 0);
     ReleaseDC(b.window, dc);
