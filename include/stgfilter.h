@@ -102,10 +102,16 @@ enum : DWORD {
   IMGATTR_QUALITY = 218,       // JPEG quality, 0 to 100
   IMGATTR_MEMKIND = 221,
   IMGATTR_MEMIMAGE = 222,
+  IMGATTR_MEMOFFERS = 223,    // IMGMEM_OFFERS_* bits: the kinds of lines the held image can give
   IMGATTR_ALTCOMPFORMAT = 226, // fallback compression code
   IMGATTR_MAPPINGNAME = 227,
   IMGATTR_HANDOVER = 230,      // moves with the image on a copy
 };
+
+// What an in-memory image can give (attribute 223).
+#define IMGMEM_OFFERS_CODED 0x1u  // its coded data
+#define IMGMEM_OFFERS_LINES 0x2u  // raw or packed-bitmap lines
+#define IMGMEM_OFFERS_RUNS 0x24u  // run-transition lines (either bit)
 
 // Constant answers of the dispatcher.
 #define IMGATTR_LEVEL_VALUE 0x001E031Eu

@@ -49,7 +49,7 @@ ZERR direct_transfer(ImageDesc source, ImageDesc destination, DWORD options, boo
   const DWORD dst_format = dst.get(IMGATTR_COMPFORMAT);
   if (src.get(IMGATTR_FILTERID) == kMemoryFilterId && !is_uncoded(dst_format)) {
     // An in-memory image is moved only when it can give coded data.
-    if (!(src.get(223) & 0x1)) return src.status();
+    if (!(src.get(IMGATTR_MEMOFFERS) & IMGMEM_OFFERS_CODED)) return src.status();
     src.set(IMGATTR_MEMKIND, 1);
     src_format = src.get(IMGATTR_COMPFORMAT);
   }

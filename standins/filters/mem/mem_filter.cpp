@@ -80,7 +80,7 @@ constexpr FilterInfo kInfo = {STGFLT_ID_MEMORY, 0x0100, "", 0, ZGCOMPRESSIONALLC
 // The filter's own attributes.
 constexpr DWORD kAttrStoredBytes = 133;
 constexpr DWORD kAttrHoldImage = 175;
-constexpr DWORD kAttrOffers = 223;
+constexpr DWORD kAttrOffers = IMGATTR_MEMOFFERS;
 constexpr DWORD kAttrPublish = 227;
 constexpr DWORD kAttrHoldDecoded = 231;
 
@@ -91,9 +91,9 @@ constexpr DWORD kKindRuns = 4;
 constexpr DWORD kKindBitmap = 0x20;
 constexpr DWORD kKindDib = 0x40;
 constexpr DWORD kAttrBitmapDc = 224;
-constexpr DWORD kOffersCoded = 0x1;
-constexpr DWORD kOffersLines = 0x2;
-constexpr DWORD kOffersRuns = 0x4 | 0x20;
+constexpr DWORD kOffersCoded = IMGMEM_OFFERS_CODED;
+constexpr DWORD kOffersLines = IMGMEM_OFFERS_LINES;
+constexpr DWORD kOffersRuns = IMGMEM_OFFERS_RUNS;
 
 constexpr size_t kEmptyRecord = 10;  // the all-white run-transition record
 
