@@ -18,7 +18,7 @@ struct EngineCall {
   LONG index = 0;
   DWORD width = 0;
   DWORD value = 0;          // a value of up to 4 bytes as written or read
-  std::vector<BYTE> bytes;  // a record or string as written or read
+  std::vector<BYTE> bytes{};  // a record or string as written or read
   ZERR status = 0;
   bool operator==(const EngineCall&) const = default;
 };

@@ -381,7 +381,10 @@ void Site::event(DISPID id, DISPPARAMS* params) {
   if (params != nullptr && params->rgvarg != nullptr) {
     for (UINT i = params->cArgs; i > 0; --i) args.push_back(params->rgvarg[i - 1]);  // shallow: by-reference ones write through
   }
-  std::string event_name = "#" + std::to_string(id);
+  // Built in two steps: GCC 12 misreads `"#" + std::to_string(id)` as an
+  // overlapping copy (-Wrestrict).
+  std::string event_name = "#";
+  event_name += std::to_string(id);
   if (events_ != nullptr) {
     BSTR name = nullptr;
     UINT got = 0;

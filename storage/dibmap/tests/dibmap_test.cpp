@@ -211,7 +211,7 @@ TEST(DibMapHandOff, MappingHoldsTheHeaderAndTheDib) {
   HGLOBAL dib = global_copy(bytes);
   HANDLE handle = 0;
   DWORD size = 0;
-  ASSERT_EQ(ZDibMapDIBToFile(dib, "ZIVRAXXX", 70000, 2200, 300, 200, &handle, &size), 0);
+  ASSERT_EQ(ZDibMapDIBToFile(dib, "ZIVRAXXX", static_cast<SHORT>(70000), 2200, 300, 200, &handle, &size), 0);
   EXPECT_NE(handle, 0u);
   EXPECT_EQ(size, 208u);
   EXPECT_EQ(GlobalFlags(dib) & GMEM_LOCKCOUNT, 0u);
