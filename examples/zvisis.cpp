@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "command_line.h"
 #include "isishost.h"
 #include "win/registry.h"
 
@@ -277,6 +278,7 @@ int main(int argc, char** argv) {
     usage(stderr);
     return 2;
   }
+  if (!zvcli::machine_root_ready({"zvisis", ""})) return 1;
   mkdir(o.output.c_str(), 0777);
   if (!o.source.empty() && !set_default_source(o.source)) {
     std::fprintf(stderr, "zvisis: the registry value \"Default Source\" could not be written\n");

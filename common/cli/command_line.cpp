@@ -1,4 +1,4 @@
-// The example programs' shared command-line manners.
+// The command-line manners shared by every program a person runs.
 
 #include "command_line.h"
 

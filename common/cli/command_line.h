@@ -1,5 +1,5 @@
 #pragma once
-// The manners every example program shares on its command line: --help
+// The manners every program a person runs shares on its command line: --help
 // prints the usage to standard output and ends with 0; a wrong argument
 // prints what was wrong and the usage to standard error and ends with 2; a
 // failure says what failed in words a person can act on and ends with 1.

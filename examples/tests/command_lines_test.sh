@@ -31,6 +31,16 @@ cases=(
   "zvosprey|-"
   "zvtraps|-"
   "zvtakepage|ZIVRAXXX $work/out.tif"
+  "zvisis|$work/out"
+  "zvcpl|$work/missing.cpl"
+  "zvtwain|-"
+  "acbinfo|-"
+  "acbload|$work/missing.scr"
+  "aspicmd|-"
+  "zpmrun|-"
+  "mkfwimage|firmware 1.00 $missing $work/out.img"
+  "FlashWizard|-"
+  "SettingsUploader|-"
 )
 
 for row in "${cases[@]}"; do

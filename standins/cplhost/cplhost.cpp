@@ -10,7 +10,7 @@ std::unique_ptr<AppletLibrary> AppletLibrary::Load(const std::string& path, std:
   HMODULE module = LoadLibraryA(path.c_str());
   if (module == 0) {
     DWORD code = GetLastError();
-    *error = "cannot load " + path + (code == ERROR_FILE_NOT_FOUND ? " (no such file)" : "") +
+    *error = "cannot load " + path + (code == ERROR_FILE_NOT_FOUND ? ": file not found" : "") +
              " (error " + std::to_string(code) + ")";
     return nullptr;
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "acb/acbwin32.h"
+#include "command_line.h"
 #include "acb/vxd_interface.h"
 #include "win/system.h"
 
@@ -146,12 +147,19 @@ int run_command(const char* engine, const char* command, const std::vector<DWORD
 
 }  // namespace
 
+constexpr zvcli::Usage kUsage = {"acbinfo",
+                                  "acbinfo [ENGINE COMMAND [VALUE...]]\n"
+                                  "  without arguments   list the boards of the configuration with their memory\n"
+                                  "  ENGINE              the board's engine name (engine1, ...)\n"
+                                  "  COMMAND             a command number of class 346, run on that board\n"
+                                  "  VALUE               up to 48 32-bit parameters, decimal or 0x hexadecimal"};
+
 int main(int argc, char** argv) {
+  zvcli::answer_help(argc, argv, kUsage);
   if (argc == 1) return list_boards();
-  if (argc < 3 || static_cast<size_t>(argc - 3) > kMostParameters) {
-    std::fprintf(stderr, "usage: acbinfo [ENGINE COMMAND [VALUE...]]  (at most %zu values)\n", kMostParameters);
-    return 2;
-  }
+  if (argv[1][0] == '-') return zvcli::bad_usage(kUsage, std::string("unknown option ") + argv[1]);
+  if (argc < 3) return zvcli::bad_usage(kUsage, "a command number is needed after the engine");
+  if (static_cast<size_t>(argc - 3) > kMostParameters) return zvcli::bad_usage(kUsage, "more than 48 values");
   std::vector<DWORD> parameters;
   for (int i = 3; i < argc; ++i) parameters.push_back(static_cast<DWORD>(std::strtoul(argv[i], nullptr, 0)));
   return run_command(argv[1], argv[2], parameters);

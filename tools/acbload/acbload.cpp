@@ -7,13 +7,25 @@
 //   acbload SCRIPT        SCRIPT is a host file name ("C:\..." or a native path)
 
 #include <cstdio>
+#include <string>
 
 #include "acb/acbldr32.h"
+#include "command_line.h"
+#include "windows.h"
+
+namespace {
+constexpr zvcli::Usage kUsage = {"acbload",
+                                 "acbload SCRIPT\n"
+                                 "  SCRIPT  a board command script (LOADER.SCR), as a host file name\n"
+                                 "          (\"C:\\...\" under the machine root) or a native path"};
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: acbload SCRIPT\n");
-    return 2;
+  zvcli::answer_help(argc, argv, kUsage);
+  if (argc != 2) return zvcli::bad_usage(kUsage, argc < 2 ? "a script is needed" : "one script only");
+  if (argv[1][0] == '-') return zvcli::bad_usage(kUsage, std::string("unknown option ") + argv[1]);
+  if (GetFileAttributesA(argv[1]) == INVALID_FILE_ATTRIBUTES) {
+    return zvcli::fail(kUsage, std::string(argv[1]) + ": file not found");
   }
   LoadAcbOptions options{2, nullptr, argv[1]};
   AcbStatus status = LoadAcbOpen(&options);

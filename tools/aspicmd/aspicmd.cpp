@@ -21,6 +21,7 @@
 
 #include "acb/acb_errors.h"
 #include "acb/trnaspi.h"
+#include "command_line.h"
 #include "win/handles.h"
 
 namespace {
@@ -36,11 +37,18 @@ struct Command {
   std::vector<uint8_t> data;
 };
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: aspicmd [-e ENGINE] [-c] inquiry | tur | read10 BYTES | cdb HEX... [-in BYTES | -out FILE]\n");
-  return 2;
-}
+constexpr zvcli::Usage kUsage = {
+    "aspicmd",
+    "aspicmd [-e ENGINE] [-c] inquiry | tur | read10 BYTES | cdb HEX... [-in BYTES | -out FILE]\n"
+    "  -e ENGINE     the board to use (without it the library picks one)\n"
+    "  -c            reset the board afterwards\n"
+    "  inquiry       INQUIRY, its data printed\n"
+    "  tur           TEST UNIT READY\n"
+    "  read10 BYTES  READ(10) of BYTES bytes\n"
+    "  cdb HEX...    the command block's bytes in hexadecimal; -in BYTES reads that many bytes,\n"
+    "                -out FILE sends the file's bytes"};
+
+int usage() { return zvcli::bad_usage(kUsage, "a command is needed, or an argument was wrong"); }
 
 // A number of the command line: decimal, or hexadecimal after 0x.
 bool number(const char* text, unsigned long most, unsigned long* value) {
@@ -178,6 +186,7 @@ int run(Command& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zvcli::answer_help(argc, argv, kUsage);
   Command command;
   if (!parse(argc, argv, &command)) return usage();
   return run(command);

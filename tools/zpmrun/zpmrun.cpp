@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "command_line.h"
 #include "zcl/settings.h"
 #include "zpm310.h"
 #include "zpm_messages.h"
@@ -30,10 +31,15 @@ bool parse_number(const char* text, long long* value) {
   return *text != '\0' && *end == '\0';
 }
 
-int usage() {
-  std::fprintf(stderr, "usage: zpmrun MODULE [set ID VALUE] [get ID] [cmd N] ...\n");
-  return 2;
-}
+constexpr zvcli::Usage kUsage = {"zpmrun",
+                                 "zpmrun MODULE [set ID VALUE] [get ID] [cmd N] ...\n"
+                                 "  MODULE        the process module's file (found as the frame finds modules)\n"
+                                 "  set ID VALUE  set a setting: a number, or else a text\n"
+                                 "  get ID        read a setting and print it\n"
+                                 "  cmd N         send command N\n"
+                                 "  IDs and numbers are decimal or hexadecimal with 0x"};
+
+int usage() { return zvcli::bad_usage(kUsage, "a module is needed"); }
 
 void do_set(ZPMHandle module, DWORD id, const char* value) {
   long long number = 0;
@@ -81,7 +87,9 @@ void do_get(ZPMHandle module, DWORD id) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zvcli::answer_help(argc, argv, kUsage);
   if (argc < 2) return usage();
+  if (argv[1][0] == '-') return zvcli::bad_usage(kUsage, std::string("unknown option ") + argv[1]);
   ZPMHandle module = 0;
   const ZERR created = ZPM_ProcessCreate(argv[1], nullptr, &module);
   std::printf("create %s: %ld\n", argv[1], static_cast<long>(created));

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   } else {
     std::ifstream in(words[2], std::ios::binary);
     if (!in) {
-      std::fprintf(stderr, "mkfwimage: the payload file \"%s\" cannot be read\n", words[2].c_str());
+      std::fprintf(stderr, "mkfwimage: the payload file \"%s\": file not found or not readable\n", words[2].c_str());
       return 1;
     }
     payload.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
