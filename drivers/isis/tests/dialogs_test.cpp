@@ -23,17 +23,17 @@ constexpr LONG kNotReady = static_cast<LONG>(0xEED00000u);   // -4400 << 16
 constexpr LONG kCancelled = static_cast<LONG>(0xEE520000u);  // -4526 << 16
 LONG encoded(SHORT code) { return static_cast<LONG>(static_cast<DWORD>(static_cast<WORD>(code)) << 16); }
 
-// Sources of every kind: two with a process module (one "Type" in lower
-// case, one module file in capitals), one of disk, one whose image source is
-// no module.
+// Sources of every kind: two with a process module (one with "Type" in
+// lower case and a module file in capitals; the module bound is the entry's
+// own), one of disk, one whose image source is no module.
 const char kSources[] =
     "Scripted=board1|scriptbrd.zpm|engine1;Corvid;CV-20;|Corvid|CV-20\r\n"
     "Alpha=disk1|scriptbrd.zpm|engine1;Corvid;CV-20;|Corvid|CV-20\r\n"
     "Beta=board2|scriptbrd.zpm|engine1;Corvid;CV-20;|Corvid|CV-20\r\n"
     "Desk=scan1|engine1||Corvid|CV-20\r\n";
 const char kSections[] =
-    "[board1]\r\nType=source-scan\r\nImageSource=scriptbrd.zpm\r\n"
-    "[board2]\r\nType=Source-Scan\r\nImageSource=SCRIPTBRD.ZPM\r\n"
+    "[board1]\r\nType=source-scan\r\nImageSource=TRN31032.ZPM\r\n"
+    "[board2]\r\nType=Source-Scan\r\nImageSource=scriptbrd.zpm\r\n"
     "[disk1]\r\nType=Source-Disk\r\nImageSource=scriptbrd.zpm\r\n"
     "[scan1]\r\nType=Source-Scan\r\nImageSource=ACBSCAN\r\n";
 
