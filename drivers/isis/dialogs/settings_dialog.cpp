@@ -143,8 +143,8 @@ void fill_resolutions(HWND dialog) {
         words[1] == 0) {
       continue;
     }
-    char text[16];
-    std::snprintf(text, sizeof text, "%ld", static_cast<long>(words[0] / words[1]));
+    char text[24];
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(words[0]) / words[1]);
     add_item(dialog, kResolutionList, text);
   }
   char current[24];
