@@ -7,8 +7,12 @@
 //          [--pages N] [--dialog] OUTPUT
 //
 // --source names the scan source (the driver's "Default Source"); --pages
-// stops after N pages; --dialog shows the driver's settings dialog before
-// the scan. Prints a line per page and a summary; exits 1 on a failure.
+// stops after N pages; --dialog shows the driver's dialogs before the scan:
+// the source selection (Cancel keeps the source), then the scanner settings
+// with what the other options set (Cancel scans nothing), or the notice
+// that the scanner cannot be used. They show on the X display with
+// ZIVRA_DISPLAY=x11; with nobody to answer them they are cancelled. Prints
+// a line per page and a summary; exits 1 on a failure.
 
 #include <tiffio.h>
 
@@ -47,7 +51,7 @@ void usage(std::FILE* out) {
                "  --mode MODE         bw (1 bit), gray (8 bits) or color (3 x 8 bits)\n"
                "  --compression 1|4   1: rows into PBM/PGM/PPM files; 4: Group 4 into TIFF files (default)\n"
                "  --pages N           stop after N pages\n"
-               "  --dialog            show the driver's settings dialog first\n"
+               "  --dialog            choose the source and the settings in the driver's dialogs first\n"
                "  OUTPUT              the folder the pages go to (page-001.tif ...)\n");
 }
 
@@ -117,7 +121,39 @@ class Scan {
     return r >= 0 || failed("a parameter", r);
   }
 
+  bool session_open() {
+    LONG count = 0;
+    return d_.send(SCAN_PARM_GET_LENGTH, 0, &count) >= 0;
+  }
+  bool no_session() {
+    LONG count = 0;
+    const LONG r = d_.send(SCAN_PARM_GET_LENGTH, 0, &count);
+    std::fprintf(stderr,
+                 "zvisis: the scan source does not open: %s (%d); see \"Default Source\" and its "
+                 "[Sources32_200] entry in Zivra200.ini\n",
+                 d_.text(r).c_str(), static_cast<int>(pix_code(r)));
+    return false;
+  }
+
+  // The options, then the person's settings in the driver's dialog.
   bool settings() {
+    const bool open = session_open();
+    if (open && !options()) return false;
+    if (o_.dialog) {
+      const LONG r = d_.send(SCAN_DRV_SET_DIALOG, 0, static_cast<DWORD_PTR>(4));
+      if (r < 0) return failed("the scanner settings", r);
+    }
+    if (!open && !session_open()) return no_session();
+    if (LONG r = d_.send(SCAN_DRV_SENDPARAMS); r < 0) return failed("the parameters", r);
+    LONG dpi[2] = {0, 1};
+    d_.send(SCAN_PARM_GET_RATIONAL, pix_value(PARM_XRESOLUTION), dpi);
+    std::printf("settings: scan type %d, %d dpi, %d bit(s) x %d, compression %d\n", static_cast<int>(tag(PARM_SCANTYPE)),
+                static_cast<int>(dpi[1] != 0 ? dpi[0] / dpi[1] : 0), static_cast<int>(tag(PARM_BITSPERSAMPLE)),
+                static_cast<int>(tag(PARM_SAMPLESPERPIXEL)), static_cast<int>(tag(PARM_COMPRESSION)));
+    return true;
+  }
+
+  bool options() {
     if (o_.dpi > 0) {
       LONG dpi[2] = {o_.dpi, 1};
       if (LONG r = d_.send(SCAN_PARM_SET_RATIONAL, pix_value(PARM_XRESOLUTION), dpi); r < 0) {
@@ -129,17 +165,7 @@ class Scan {
     if (o_.mode == "color" && !(set_long(PARM_SAMPLESPERPIXEL, 3) && set_long(PARM_BITSPERSAMPLE, 8))) return false;
     if (!set_long(PARM_COMPRESSION, o_.compression)) return false;
     // Each page's size comes from the page itself.
-    if (!set_long(PARM_DETECTPAGESIZE, 1)) return false;
-    if (o_.dialog) {
-      if (LONG r = d_.send(SCAN_DRV_SET_DIALOG, 0, static_cast<DWORD_PTR>(4)); r < 0) return failed("the dialog", r);
-    }
-    if (LONG r = d_.send(SCAN_DRV_SENDPARAMS); r < 0) return failed("the parameters", r);
-    LONG dpi[2] = {0, 1};
-    d_.send(SCAN_PARM_GET_RATIONAL, pix_value(PARM_XRESOLUTION), dpi);
-    std::printf("settings: scan type %d, %d dpi, %d bit(s) x %d, compression %d\n", static_cast<int>(tag(PARM_SCANTYPE)),
-                static_cast<int>(dpi[1] != 0 ? dpi[0] / dpi[1] : 0), static_cast<int>(tag(PARM_BITSPERSAMPLE)),
-                static_cast<int>(tag(PARM_SAMPLESPERPIXEL)), static_cast<int>(tag(PARM_COMPRESSION)));
-    return true;
+    return set_long(PARM_DETECTPAGESIZE, 1);
   }
 
   // The page's data until the end of its zone.
@@ -297,15 +323,14 @@ int main(int argc, char** argv) {
   }
   driver.send(SCAN_DRV_LOAD);
   driver.send(SCAN_DRV_INITIALIZE);
-  LONG count = 0;
-  if (LONG r = driver.send(SCAN_PARM_GET_LENGTH, 0, &count); r < 0) {
-    std::fprintf(stderr,
-                 "zvisis: the scan source does not open: %s (%d); see \"Default Source\" and its "
-                 "[Sources32_200] entry in Zivra200.ini\n",
-                 driver.text(r).c_str(), static_cast<int>(pix_code(r)));
-    return 1;
-  }
   Scan scan(driver, o);
+  if (o.dialog) {
+    // Cancel keeps the source there is.
+    const LONG r = driver.send(SCAN_DRV_CONFIGURE);
+    if (r < 0 && pix_code(r) != PIX_ERR_CANCELLED) return scan.failed("the source selection", r), 1;
+  } else if (!scan.session_open()) {
+    return scan.no_session(), 1;
+  }
   if (!scan.settings()) return 1;
   return scan.run();
 }

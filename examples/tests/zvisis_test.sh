@@ -4,7 +4,8 @@
 # letter pages. Six two-sided sheets in Group 4 give twelve TIFF files, each
 # equal pixel for pixel to its side; two sheets as rows give PBM files, a
 # gray sheet a PGM file and a colour sheet a PPM file equal to theirs; a
-# source that is not configured and a wrong argument are told.
+# source that is not configured, dialogs nobody answers and a wrong
+# argument are told.
 set -u
 tool=$1
 sample=$2
@@ -88,6 +89,12 @@ out=$("$tool" --source Nowhere "$work/none" 2>&1) && fail "a missing source succ
 has "the scan source does not open"
 has "Default Source"
 [ -z "$(ls "$work/none" 2>/dev/null)" ] || fail "pages from a missing source"
+
+# The dialogs with nobody to answer them: both are cancelled, nothing is scanned.
+board_slot "$sample" "ScannerPages=$work/two"
+out=$("$tool" --source Isis --dialog "$work/unattended" 2>&1) && fail "unattended dialogs scan"
+has "the scanner settings: ZvrScan:User canceled operation. (-4526)"
+[ -z "$(ls "$work/unattended" 2>/dev/null)" ] || fail "pages without an answer to the dialogs"
 
 out=$("$tool" 2>&1)
 [ $? -eq 2 ] || fail "usage exit code"

@@ -12,10 +12,18 @@ constexpr DWORD kShowDialog = 0x100A;
 
 }  // namespace
 
-ZERR show_module_dialog(DWORD which, HWND parent) {
+ZERR choose_module_dialog(DWORD which) {
   ProcessModule module;
-  if (ZERR status = module.set(kActiveDialog, static_cast<LONG>(which))) return status;
+  return module.set(kActiveDialog, static_cast<LONG>(which));
+}
+
+ZERR show_chosen_module_dialog(HWND parent) {
   return ZPM_CallProcessProc(process_state().module, kShowDialog, 0, 0, static_cast<DWORD_PTR>(parent), 0);
+}
+
+ZERR show_module_dialog(DWORD which, HWND parent) {
+  if (ZERR status = choose_module_dialog(which)) return status;
+  return show_chosen_module_dialog(parent);
 }
 
 }  // namespace zvrscan

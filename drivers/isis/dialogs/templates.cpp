@@ -33,7 +33,8 @@ const ZwinDialogItem kSettingsItems[] = {
     {"Button", "", -1, kChild | BS_GROUPBOX, 0, 2, 3, 170, 67},
     {"Static", "&Mode:", -1, kChild | SS_LEFT, 0, 8, 13, 44, 8},
     {"ComboBox", "", 101, kTab | CBS_DROPDOWNLIST | WS_VSCROLL | WS_GROUP, 0, 54, 11, 113, 70},
-    {"Static", "&Dots per inch:", 122, kChild | SS_LEFT, 0, 8, 27, 44, 8},
+    // Two lines: the text is wider than the room before the list.
+    {"Static", "&Dots per inch:", 122, kChild | SS_LEFT, 0, 8, 24, 44, 16},
     {"ComboBox", "", 103, kTab | CBS_DROPDOWNLIST | WS_VSCROLL | WS_GROUP, 0, 54, 25, 113, 70},
     {"Static", "&Page Size:", 126, kChild | SS_LEFT, 0, 8, 42, 44, 8},
     {"ComboBox", "", 107, kTab | CBS_DROPDOWNLIST | WS_VSCROLL | WS_GROUP, 0, 54, 40, 113, 70},

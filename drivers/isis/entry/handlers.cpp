@@ -9,11 +9,15 @@
 #include "instance.h"
 #include "param_messages.h"
 #include "module_dialog.h"
+#include "module_values.h"
 #include "notice.h"
 #include "results.h"
 #include "scsi_pass_through.h"
+#include "settings_dialog.h"
+#include "source_dialog.h"
 #include "string_table.h"
 #include "zcl/files.h"
+#include "zcl/system.h"
 
 
 namespace zvrscan {
@@ -23,6 +27,7 @@ namespace {
 constexpr int kTextSize = 132;
 constexpr char kNoText[] = "Error string was not found (PRG_ERR)";
 
+HWND parent_of(const Call& c) { return static_cast<HWND>(c.value); }
 WORD low_word(DWORD_PTR value) { return static_cast<WORD>(value & 0xFFFF); }
 SHORT high_code(DWORD_PTR value) { return static_cast<SHORT>(static_cast<DWORD>(value) >> 16); }
 
@@ -80,11 +85,41 @@ Outcome on_get_string(Call& c) {
   return code(0);
 }
 
+// The process's other top-level windows are disabled while it lives.
+class TaskWindowsDisabled {
+ public:
+  TaskWindowsDisabled() { ZCLDisableTaskWindows(windows_, kCapacity, &count_); }
+  ~TaskWindowsDisabled() { ZCLReenableTaskWindows(windows_, count_); }
+  TaskWindowsDisabled(const TaskWindowsDisabled&) = delete;
+  TaskWindowsDisabled& operator=(const TaskWindowsDisabled&) = delete;
+
+ private:
+  static constexpr INT kCapacity = 20;
+  ZCLTaskWindowList windows_[kCapacity] = {};
+  INT count_ = 0;
+};
+
 Outcome on_initialize(Call& c) {
-  // Choosing a source when none is chosen is the source dialog's; without
-  // one the driver opens nothing.
-  if (!process_state().sourceChosen) return code(0);
+  // Without a chosen source the person chooses one first; a cancelled
+  // choice opens nothing.
+  if (!process_state().sourceChosen) {
+    TaskWindowsDisabled disabled;
+    if (ZERR status = run_source_dialog(0)) return code(isis_code(status));
+    process_state().sourceChosen = true;
+  }
   return code(c.driver->Initialize());
+}
+
+// The source chosen with OK is bound anew: its module, its session, its table.
+Outcome on_configure(Call& c) {
+  TaskWindowsDisabled disabled;
+  const ZERR result = run_source_dialog(parent_of(c));
+  if (result == ZERR_OK) {
+    c.driver->CloseModule();
+    process_state().sourceChosen = true;
+    c.driver->Initialize();
+  }
+  return code(isis_code(result));
 }
 
 // Set messages go on down the chain after the driver took them.
@@ -197,14 +232,33 @@ Outcome on_user0(Call& c) {
   return code(scsi_pass_through(reinterpret_cast<BYTE*>(c.value), open));
 }
 
-HWND parent_of(const Call& c) { return static_cast<HWND>(c.value); }
-
 Outcome on_about(Call& c) { return code(isis_code(show_module_dialog(kModuleAboutDialog, parent_of(c)))); }
 
 Outcome on_set_more(Call& c) {
   const ZERR status = show_module_dialog(kModuleMoreDialog, parent_of(c));
   if (status != ZERR_OK && status != -52) show_notice(parent_of(c), status);
   return code(isis_code(status));
+}
+
+// What stands in the way of settings: the scanner's pending status (no
+// paper is none) while the session is open, else how the opening failed.
+ZERR pending_status(const ZvrScan& driver) {
+  if (!process_state().sessionOpen) return driver.sessionStatus();
+  LONG status = 0;
+  ProcessModule module;
+  if (module.get(setting::kScannerStatus, 0, &status) != ZERR_OK || status == -37) return ZERR_OK;
+  return status;
+}
+
+// The module's own settings dialog when it has one, else the driver's.
+Outcome on_set_dialog(Call& c) {
+  const HWND parent = parent_of(c);
+  if (ZERR status = pending_status(*c.driver)) {
+    show_notice(parent, status);
+    return code(PIX_ERR_NOT_READY);
+  }
+  if (choose_module_dialog(kModuleSettingsDialog) == ZERR_OK) return code(isis_code(show_chosen_module_dialog(parent)));
+  return code(run_settings_dialog(c.own, parent, static_cast<DWORD>(c.pointer)));
 }
 
 Outcome answer_zero(Call&) { return code(0); }
@@ -264,6 +318,8 @@ constexpr Handler kHandlers[] = {
     {SCAN_DRV_SENDPARAMS, kDriver, on_send_params},
     {SCAN_DRV_USER0, kDriver, on_user0},
     {SCAN_DRV_ABOUT, kDriver, on_about},
+    {SCAN_DRV_CONFIGURE, kDriver, on_configure},
+    {SCAN_DRV_SET_DIALOG, kDriver, on_set_dialog},
     {SCAN_DRV_SET_MORE, kAny, on_set_more},
 };
 

@@ -12,6 +12,8 @@
 //                     0 once the list is used up
 //     [Page]          Width, Height, Dpi: a successful command 1 puts a new
 //                     white bitonal page of that size into hID (none without)
+//     [Dialogs]       Refuse: the uActiveDialog values a set answers -33 for
+//                     (e.g. "1,2"); Answer: what showing the dialog answers
 //   log: the file named by ZVBOARD_LOG, one line a call:
 //     "get 0804 -1 4", "set 0822 0 1 4", "command 1", "dialog".
 // A set outside a setting's range answers -26, a width other than 2 or 4
@@ -25,6 +27,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "board_page.h"
@@ -45,6 +48,8 @@ struct Board {
   std::map<WORD, std::string> texts;
   std::map<DWORD, std::deque<ZERR>> answers;
   PageShape page;
+  std::set<DWORD> refusedDialogs;
+  ZERR dialogAnswer = ZERR_OK;
   std::string log;
 };
 
@@ -97,6 +102,20 @@ std::string script_text(const char* file, const char* section, const char* key) 
   return text;
 }
 
+// A list of numbers in C notation, separated by commas or blanks.
+std::deque<ZERR> numbers(const std::string& list) {
+  std::deque<ZERR> out;
+  for (const char* p = list.c_str(); *p != '\0';) {
+    char* end = nullptr;
+    const long v = std::strtol(p, &end, 0);
+    if (end == p) break;
+    out.push_back(static_cast<ZERR>(v));
+    p = end;
+    while (*p == ',' || *p == ' ') ++p;
+  }
+  return out;
+}
+
 void read_script(Board& board) {
   const char* env = std::getenv("ZVBOARD_SCRIPT");
   const char* file = env != nullptr ? env : kDefaultScript;
@@ -116,17 +135,12 @@ void read_script(Board& board) {
   char keys[4096] = "";
   GetPrivateProfileStringA("Commands", nullptr, "", keys, sizeof keys, file);
   for (const char* key = keys; *key != '\0'; key += std::strlen(key) + 1) {
-    const std::string list = script_text(file, "Commands", key);
-    auto& answers = board.answers[static_cast<DWORD>(std::strtoul(key, nullptr, 0))];
-    for (const char* p = list.c_str(); *p != '\0';) {
-      char* end = nullptr;
-      const long v = std::strtol(p, &end, 0);
-      if (end == p) break;
-      answers.push_back(static_cast<ZERR>(v));
-      p = end;
-      while (*p == ',' || *p == ' ') ++p;
-    }
+    board.answers[static_cast<DWORD>(std::strtoul(key, nullptr, 0))] = numbers(script_text(file, "Commands", key));
   }
+  for (ZERR refused : numbers(script_text(file, "Dialogs", "Refuse"))) {
+    board.refusedDialogs.insert(static_cast<DWORD>(refused));
+  }
+  board.dialogAnswer = static_cast<ZERR>(std::strtol(script_text(file, "Dialogs", "Answer").c_str(), nullptr, 0));
   board.page.width = GetPrivateProfileIntA("Page", "Width", 0, file);
   board.page.height = GetPrivateProfileIntA("Page", "Height", 0, file);
   board.page.dpi = GetPrivateProfileIntA("Page", "Dpi", 300, file);
@@ -232,7 +246,7 @@ ZEXPORT ZERR WINAPI ZPM_ProcessProc(void* instance, DWORD message, DWORD id, LON
     }
     case ZPM_MSG_DIALOG:
       scripted::record(board, "dialog");
-      return ZERR_OK;
+      return board.dialogAnswer;
     case ZPM_MSG_GET:
     case ZPM_MSG_SET: {
       const bool get = message == ZPM_MSG_GET;
@@ -247,6 +261,7 @@ ZEXPORT ZERR WINAPI ZPM_ProcessProc(void* instance, DWORD message, DWORD id, LON
         return get ? scripted::get(board, *s, index, value, size) : scripted::set(board, *s, index, value, size);
       }
       if (id < 0x8000) return ZERR_BAD_ID;
+      if (!get && id == ZPM_SET_ACTIVE_DIALOG && board.refusedDialogs.count(static_cast<DWORD>(value)) != 0) return -33;
       break;
     }
     case ZPM_MSG_COMMAND:
