@@ -41,9 +41,27 @@ std::vector<pid_t> server_processes() {
   return found;
 }
 
-bool servers_ended() {
+// The installation's instance lock, as a server takes it.
+std::string instance_lock() {
+  std::string folder;
+  return zwin::com::local_server_folder(folder) ? folder + "/Relay_Server.instance" : std::string();
+}
+
+// No server holds the instance (a process that is going may still hold it
+// after its program is gone from /proc's view).
+bool instance_free() {
+  const int fd = ::open(instance_lock().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
+// Waits up to 10 s for the servers to end; `lock_too`: and to let go of
+// the instance.
+bool servers_ended(bool lock_too = true) {
   for (int i = 0; i < 50; ++i) {
-    if (server_processes().empty()) return true;
+    if (server_processes().empty() && (!lock_too || instance_free())) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   return false;
@@ -72,23 +90,14 @@ class RelayServerTest : public SourceTest {
     zwin_test_message_box_policy(count_box, &boxes_);
     // The first open makes the scanner's presets file (the server refuses
     // that open on this build; see examples/tests/zvtwain_caps_test.sh).
-    if (open() != TWRC_SUCCESS) {
-      ASSERT_TRUE(servers_ended());
-    } else {
-      ASSERT_EQ(close(), TWRC_SUCCESS);
-    }
+    if (open_source() == TWRC_SUCCESS) ASSERT_EQ(close_source(), TWRC_SUCCESS);
+    ASSERT_TRUE(servers_ended());
     boxes_ = 0;
   }
   void TearDown() override {
     zwin_test_message_box_policy(nullptr, nullptr);
     SourceTest::TearDown();
   }
-  TW_UINT16 open() {
-    TW_IDENTITY source{};
-    source.Id = 9;
-    return from_app(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source);
-  }
-  TW_UINT16 close() { return from_app(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr); }
 
   int boxes_ = 0;
 };
@@ -97,7 +106,7 @@ TEST_F(RelayServerTest, OpenStartsTheServerInItsOwnProcessAndCloseEndsIt) {
   pid_t first = 0;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    ASSERT_EQ(open(), TWRC_SUCCESS) << hooks_->ConditionCode();
+    ASSERT_EQ(open_source(), TWRC_SUCCESS) << hooks_->ConditionCode();
     EXPECT_EQ(hooks_->State(), 4);
     const std::vector<pid_t> servers = server_processes();
     ASSERT_EQ(servers.size(), 1u);
@@ -107,7 +116,7 @@ TEST_F(RelayServerTest, OpenStartsTheServerInItsOwnProcessAndCloseEndsIt) {
     EXPECT_FALSE(maps_hold("ZScan.ocx")) << "the scan control lives in the server's process";
     EXPECT_TRUE(maps_hold("twxcallbk.dll")) << "the callback object lives in the source's";
     EXPECT_STREQ(hooks_->FileSetup().FileName, "C:\\WINDOWS\\ZIVRA");
-    ASSERT_EQ(close(), TWRC_SUCCESS);
+    ASSERT_EQ(close_source(), TWRC_SUCCESS);
     EXPECT_EQ(hooks_->State(), 3);
     EXPECT_TRUE(servers_ended());
   }
@@ -117,19 +126,17 @@ TEST_F(RelayServerTest, OpenStartsTheServerInItsOwnProcessAndCloseEndsIt) {
 // Another server of the installation holds the instance: InitializeForm
 // answers False, the session is cleaned up and the server ends.
 TEST_F(RelayServerTest, ASecondServerRefusesTheSession) {
-  std::string folder;
-  ASSERT_TRUE(zwin::com::local_server_folder(folder));
-  const int lock = ::open((folder + "/Relay_Server.instance").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int lock = ::open(instance_lock().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(lock, 0);
   ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
-  EXPECT_EQ(open(), TWRC_FAILURE);
+  EXPECT_EQ(open_source(), TWRC_FAILURE);
   EXPECT_EQ(hooks_->ConditionCode(), TWCC_BUMMER);
   EXPECT_EQ(hooks_->State(), 3);
   EXPECT_EQ(boxes_, 0) << "a False answer shows nothing";
-  EXPECT_TRUE(servers_ended()) << "Cleanup_COM_Server let the server end";
+  EXPECT_TRUE(servers_ended(false)) << "Cleanup_COM_Server let the server end";
   ::close(lock);
-  ASSERT_EQ(open(), TWRC_SUCCESS) << "once the other server is gone";
-  ASSERT_EQ(close(), TWRC_SUCCESS);
+  ASSERT_EQ(open_source(), TWRC_SUCCESS) << "once the other server is gone";
+  ASSERT_EQ(close_source(), TWRC_SUCCESS);
 }
 
 }  // namespace
