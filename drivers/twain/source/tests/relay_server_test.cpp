@@ -90,7 +90,9 @@ class RelayServerTest : public SourceTest {
     zwin_test_message_box_policy(count_box, &boxes_);
     // The first open makes the scanner's presets file (the server refuses
     // that open on this build; see examples/tests/zvtwain_caps_test.sh).
-    if (open_source() == TWRC_SUCCESS) ASSERT_EQ(close_source(), TWRC_SUCCESS);
+    if (open_source() == TWRC_SUCCESS) {
+      ASSERT_EQ(close_source(), TWRC_SUCCESS);
+    }
     ASSERT_TRUE(servers_ended());
     boxes_ = 0;
   }
@@ -111,7 +113,9 @@ TEST_F(RelayServerTest, OpenStartsTheServerInItsOwnProcessAndCloseEndsIt) {
     const std::vector<pid_t> servers = server_processes();
     ASSERT_EQ(servers.size(), 1u);
     EXPECT_NE(servers[0], getpid());
-    if (round == 1) EXPECT_NE(servers[0], first) << "a new server for the new session";
+    if (round == 1) {
+      EXPECT_NE(servers[0], first) << "a new server for the new session";
+    }
     first = servers[0];
     EXPECT_FALSE(maps_hold("ZScan.ocx")) << "the scan control lives in the server's process";
     EXPECT_TRUE(maps_hold("twxcallbk.dll")) << "the callback object lives in the source's";
