@@ -1,6 +1,7 @@
 // DSM_Msg: the scanning server's page and cancel notifications.
 
 #include "source_app.h"
+#include "test_faults.h"
 #include "twain_source.h"
 #include "zctl/error_ids.h"
 
@@ -15,6 +16,7 @@ bool scanning(const CDataSource& source) { return source.state >= 5 && source.st
 }  // namespace
 
 LONG DSM_Msg(DWORD msg, const char16_t*) {
+  zivrads::CountDsmMsgCall();
   const TW_UINT16 message = static_cast<TW_UINT16>(msg & 0xFFFFu);
   if (message != kPageReady && message != kScanCancelled) return ZGERRBADPARAMETER;
   try {

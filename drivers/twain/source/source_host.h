@@ -1,9 +1,15 @@
 #pragma once
 // What the source asks of the machine around it, in one place: its module,
-// its strings, the debug library's assertion report and the cursor. The
-// library's build binds these to the platform (host_platform.cpp); the
-// fuzz target binds them to stand-ins of its own.
+// its strings, the debug library's assertion report, the cursor, message
+// boxes, COM, the Windows directory and global memory. The library's build
+// binds these to the platform (host_platform.cpp); the fuzz target binds
+// them to stand-ins of its own.
 
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "automation.h"
 #include "twain/protocol.h"
 
 namespace zivrads::host {
@@ -22,5 +28,27 @@ int report_assertion(const char* source, const char* expression, int line);
 // Shows the system's wait cursor and returns the cursor it replaced.
 HANDLE show_wait_cursor();
 void restore_cursor(HANDLE previous);
+
+// A message box without an owner window; the button chosen.
+int message_box(const char* text, const char* caption, UINT style);
+
+// COM on the application's thread.
+void initialize_com();
+void uninitialize_com();
+// The object of a ProgID as an automation connection that owns its
+// reference; null when it cannot be created.
+std::unique_ptr<Automation> create_object(const char* progid);
+
+// The Windows directory, asked for with a limit of 255 characters.
+std::string windows_directory();
+
+// Movable global memory, the blocks of answer containers. Every call on a
+// handle that is not a live block fails (null, 0, false) without touching
+// memory.
+HGLOBAL global_alloc(size_t bytes);
+void* global_lock(HGLOBAL block);
+void global_unlock(HGLOBAL block);
+size_t global_size(HGLOBAL block);
+void global_free(HGLOBAL block);
 
 }  // namespace zivrads::host

@@ -12,6 +12,7 @@ namespace zivrads {
 namespace {
 
 bool fault_armed = false;
+long dsm_msg_calls = 0;
 
 class Hooks final : public TestHooks {
  public:
@@ -30,9 +31,13 @@ class Hooks final : public TestHooks {
   TW_UINT16 PendingEvent() override { return TheSourceApp().source->caps.GetPendingMessage(); }
   bool CloseDelivered() override { return TheSourceApp().source->close_delivered != 0; }
   void ArmHandlerFault() override { fault_armed = true; }
+  long DsmMsgCalls() override { return dsm_msg_calls; }
+  TW_SETUPFILEXFER FileSetup() override { return TheSourceApp().source->file_setup; }
 };
 
 }  // namespace
+
+void CountDsmMsgCall() { ++dsm_msg_calls; }
 
 void RaiseTestFaultIfArmed() {
   if (!fault_armed) return;

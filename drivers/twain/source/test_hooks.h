@@ -25,6 +25,10 @@ class TestHooks {
   virtual bool CloseDelivered() = 0;
   // The next handler the dispatcher calls throws a std::runtime_error.
   virtual void ArmHandlerFault() = 0;
+  // DSM_Msg calls of this copy of the library.
+  virtual long DsmMsgCalls() = 0;
+  // The temporary-file set-up of the open source.
+  virtual TW_SETUPFILEXFER FileSetup() = 0;
 
  protected:
   ~TestHooks() = default;

@@ -1,7 +1,10 @@
 // The source's host for the fuzz target: strings straight from the table,
-// assertion reports counted, no cursor.
+// assertion reports counted, no cursor, boxes answered OK, no COM objects,
+// global memory from a table of blocks of its own.
 
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "source_host.h"
 #include "source_strings.h"
@@ -31,5 +34,35 @@ int report_assertion(const char*, const char*, int) { return (++assertion_report
 
 HANDLE show_wait_cursor() { return 0; }
 void restore_cursor(HANDLE) {}
+
+int message_box(const char*, const char*, UINT) { return 1; }
+void initialize_com() {}
+void uninitialize_com() {}
+std::unique_ptr<Automation> create_object(const char*) { return nullptr; }
+std::string windows_directory() { return "C:\\WINDOWS"; }
+
+namespace {
+std::map<HGLOBAL, std::vector<unsigned char>>& blocks() {
+  static std::map<HGLOBAL, std::vector<unsigned char>> all;
+  return all;
+}
+HGLOBAL next_block = 0x1000;
+}  // namespace
+
+HGLOBAL global_alloc(size_t bytes) {
+  const HGLOBAL block = ++next_block;
+  blocks()[block].resize(bytes);
+  return block;
+}
+void* global_lock(HGLOBAL block) {
+  auto found = blocks().find(block);
+  return found == blocks().end() ? nullptr : found->second.data();
+}
+void global_unlock(HGLOBAL) {}
+size_t global_size(HGLOBAL block) {
+  auto found = blocks().find(block);
+  return found == blocks().end() ? 0 : found->second.size();
+}
+void global_free(HGLOBAL block) { blocks().erase(block); }
 
 }  // namespace zivrads::host

@@ -1,0 +1,22 @@
+# Installs the TWAIN side in $ZIVRA_ROOT, as the set-up would, on the
+# simulated board (simulated_board.sh, already set up): the "TWAIN SOURCE"
+# scan source in the main INI file, "Relay.INI", the server's controls,
+# Relay_Server and twxcallbk registered, zivra.ds under
+# C:\WINDOWS\TWAIN_32\ZIVRA.
+# Sourced; install_twain BIN SAMPLE (SAMPLE: examples/sample).
+install_twain() {
+  local bin=$1 sample=$2 root=$ZIVRA_ROOT
+  mkdir -p "$root/c/WINDOWS/TWAIN_32/ZIVRA" "$root/c/ZIVRA/Bin/Presets" "$root/c/ZIVRA/BOARD"
+  cp "$sample/board/START.SCR" "$root/c/ZIVRA/BOARD/START.SCR"
+  local line
+  line=$(sed -n 2p "$sample/twain/twain_source.ini")
+  sed -i "/^\[Sources32_200\]/a $line" "$root/c/WINDOWS/Zivra200.ini"
+  cp "$sample/twain/Relay.INI" "$root/c/WINDOWS/Relay.INI"
+  local server
+  for server in ZScan.ocx ZImgp.ocx ComctlLib.ocx ZSettings.ocx ZViewLib.ocx ZDualDisplay.ocx ZJobResultCol.ocx \
+    twxcallbk.dll; do
+    ASAN_OPTIONS=detect_leaks=0 "$bin/regsvr32" /s "$bin/$server" || return 1
+  done
+  "$bin/Relay_Server" -RegServer || return 1
+  ln -sf "$bin/zivra.ds" "$root/c/WINDOWS/TWAIN_32/ZIVRA/zivra.ds"
+}
