@@ -3,6 +3,7 @@
 #include "locked_rewrite.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,10 +51,23 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// Puts the file at temp in path's place, as rename does. Exchanging the two
+// names and removing the old file spares the wait for the disk some file
+// systems add to a rename over a file not yet written back (the deferred
+// flush stands in for it); a first file, or a file system without the
+// exchange, is renamed.
+bool swap_in(const std::string& temp, const std::string& path) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(temp.c_str());
+    return true;
+  }
+  return ::rename(temp.c_str(), path.c_str()) == 0;
+}
+
 // Writes bytes to a new file in dir and renames it over path; a reader sees
 // the old file or the new one, never a part. mode < 0: a new file, whose
 // permissions come from the umask.
-bool replace_file(const std::string& dir, const std::string& path, std::string_view bytes, int mode) {
+bool replace_file(const std::string& dir, const std::string& path, std::string_view bytes, int mode, Sync sync) {
   static std::atomic<unsigned> counter{0};
   const std::string base = path.substr(path.rfind('/') + 1);
   std::string temp;
@@ -65,22 +79,23 @@ bool replace_file(const std::string& dir, const std::string& path, std::string_v
   }
   if (!fd.ok()) return false;
   bool ok = (mode < 0 || ::fchmod(fd.get(), static_cast<mode_t>(mode)) == 0) && write_all(fd.get(), bytes) &&
-            ::fsync(fd.get()) == 0;
+            (sync == Sync::kDeferred || ::fsync(fd.get()) == 0);
   ok = ::close(fd.release()) == 0 && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+  if (ok) ok = sync == Sync::kDeferred ? swap_in(temp, path) : ::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
   if (ok) zwin::note_folder_entry(path);
   return ok;
 }
 
+// Never destroyed: the registry's last flush runs as the process ends.
 std::mutex& write_mutex() {
-  static std::mutex m;
+  static std::mutex& m = *new std::mutex;
   return m;
 }
 
 }  // namespace
 
-bool rewrite_locked(const std::string& native, const Edit& edit) {
+bool rewrite_locked(const std::string& native, const Edit& edit, Sync sync) {
   std::string path = native;
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -120,7 +135,32 @@ bool rewrite_locked(const std::string& native, const Edit& edit) {
 
   std::optional<std::string> edited = edit(text);
   if (!edited) return true;
-  return replace_file(dir, path, *edited, mode);
+  return replace_file(dir, path, *edited, mode, sync);
+}
+
+bool sync_file(const std::string& native, const std::string& copy) {
+  const size_t slash = native.rfind('/');
+  if (slash == std::string::npos) return false;
+  const std::string dir = slash == 0 ? "/" : native.substr(0, slash);
+  Fd folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.ok()) return false;
+  std::lock_guard<std::mutex> lock(write_mutex());
+  while (::flock(folder.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
+  }
+  Fd file(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.ok() || ::fsync(file.get()) != 0) return false;
+  if (!copy.empty()) {
+    // A second name for the synced file, put in place as the file itself is.
+    const std::string temp = copy + '.' + std::to_string(::getpid()) + ".tmp";
+    ::unlink(temp.c_str());
+    if (::link(native.c_str(), temp.c_str()) != 0) return false;
+    if (::rename(temp.c_str(), copy.c_str()) != 0) {
+      ::unlink(temp.c_str());
+      return false;
+    }
+  }
+  return ::fsync(folder.get()) == 0;
 }
 
 }  // namespace zwin::files
