@@ -93,6 +93,23 @@ std::mutex& write_mutex() {
   return m;
 }
 
+// The folder of a native path, or "" when it has none.
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Opens the folder and takes its lock (released when the folder is closed).
+bool lock_folder(const std::string& dir, Fd& folder) {
+  folder.reset(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.ok()) return false;
+  while (::flock(folder.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool rewrite_locked(const std::string& native, const Edit& edit, Sync sync) {
@@ -104,18 +121,13 @@ bool rewrite_locked(const std::string& native, const Edit& edit, Sync sync) {
     if (::realpath(path.c_str(), resolved) == nullptr) return false;
     path = resolved;
   }
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return false;
-  const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
+  const std::string dir = folder_of(path);
+  if (dir.empty()) return false;
 
   // Windows does not create folders.
-  Fd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir_fd.ok()) return false;
-
   std::lock_guard<std::mutex> lock(write_mutex());
-  while (::flock(dir_fd.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return false;
-  }
+  Fd dir_fd;
+  if (!lock_folder(dir, dir_fd)) return false;
 
   std::string text;
   int mode = -1;
@@ -139,15 +151,11 @@ bool rewrite_locked(const std::string& native, const Edit& edit, Sync sync) {
 }
 
 bool sync_file(const std::string& native, const std::string& copy) {
-  const size_t slash = native.rfind('/');
-  if (slash == std::string::npos) return false;
-  const std::string dir = slash == 0 ? "/" : native.substr(0, slash);
-  Fd folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.ok()) return false;
+  const std::string dir = folder_of(native);
+  if (dir.empty()) return false;
   std::lock_guard<std::mutex> lock(write_mutex());
-  while (::flock(folder.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return false;
-  }
+  Fd folder;
+  if (!lock_folder(dir, folder)) return false;
   Fd file(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.ok() || ::fsync(file.get()) != 0) return false;
   if (!copy.empty()) {
