@@ -3,6 +3,7 @@
 #include "locked_rewrite.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,10 +51,23 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// Puts the file at temp in path's place, as rename does. Exchanging the two
+// names and removing the old file spares the wait for the disk some file
+// systems add to a rename over a file not yet written back (the deferred
+// flush stands in for it); a first file, or a file system without the
+// exchange, is renamed.
+bool swap_in(const std::string& temp, const std::string& path) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(temp.c_str());
+    return true;
+  }
+  return ::rename(temp.c_str(), path.c_str()) == 0;
+}
+
 // Writes bytes to a new file in dir and renames it over path; a reader sees
 // the old file or the new one, never a part. mode < 0: a new file, whose
 // permissions come from the umask.
-bool replace_file(const std::string& dir, const std::string& path, std::string_view bytes, int mode) {
+bool replace_file(const std::string& dir, const std::string& path, std::string_view bytes, int mode, Sync sync) {
   static std::atomic<unsigned> counter{0};
   const std::string base = path.substr(path.rfind('/') + 1);
   std::string temp;
@@ -65,22 +79,40 @@ bool replace_file(const std::string& dir, const std::string& path, std::string_v
   }
   if (!fd.ok()) return false;
   bool ok = (mode < 0 || ::fchmod(fd.get(), static_cast<mode_t>(mode)) == 0) && write_all(fd.get(), bytes) &&
-            ::fsync(fd.get()) == 0;
+            (sync == Sync::kDeferred || ::fsync(fd.get()) == 0);
   ok = ::close(fd.release()) == 0 && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+  if (ok) ok = sync == Sync::kDeferred ? swap_in(temp, path) : ::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
   if (ok) zwin::note_folder_entry(path);
   return ok;
 }
 
+// Never destroyed: the registry's last flush runs as the process ends.
 std::mutex& write_mutex() {
-  static std::mutex m;
+  static std::mutex& m = *new std::mutex;
   return m;
+}
+
+// The folder of a native path, or "" when it has none.
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Opens the folder and takes its lock (released when the folder is closed).
+bool lock_folder(const std::string& dir, Fd& folder) {
+  folder.reset(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.ok()) return false;
+  while (::flock(folder.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-bool rewrite_locked(const std::string& native, const Edit& edit) {
+bool rewrite_locked(const std::string& native, const Edit& edit, Sync sync) {
   std::string path = native;
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -89,18 +121,13 @@ bool rewrite_locked(const std::string& native, const Edit& edit) {
     if (::realpath(path.c_str(), resolved) == nullptr) return false;
     path = resolved;
   }
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return false;
-  const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
+  const std::string dir = folder_of(path);
+  if (dir.empty()) return false;
 
   // Windows does not create folders.
-  Fd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir_fd.ok()) return false;
-
   std::lock_guard<std::mutex> lock(write_mutex());
-  while (::flock(dir_fd.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return false;
-  }
+  Fd dir_fd;
+  if (!lock_folder(dir, dir_fd)) return false;
 
   std::string text;
   int mode = -1;
@@ -120,7 +147,28 @@ bool rewrite_locked(const std::string& native, const Edit& edit) {
 
   std::optional<std::string> edited = edit(text);
   if (!edited) return true;
-  return replace_file(dir, path, *edited, mode);
+  return replace_file(dir, path, *edited, mode, sync);
+}
+
+bool sync_file(const std::string& native, const std::string& copy) {
+  const std::string dir = folder_of(native);
+  if (dir.empty()) return false;
+  std::lock_guard<std::mutex> lock(write_mutex());
+  Fd folder;
+  if (!lock_folder(dir, folder)) return false;
+  Fd file(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.ok() || ::fsync(file.get()) != 0) return false;
+  if (!copy.empty()) {
+    // A second name for the synced file, put in place as the file itself is.
+    const std::string temp = copy + '.' + std::to_string(::getpid()) + ".tmp";
+    ::unlink(temp.c_str());
+    if (::link(native.c_str(), temp.c_str()) != 0) return false;
+    if (::rename(temp.c_str(), copy.c_str()) != 0) {
+      ::unlink(temp.c_str());
+      return false;
+    }
+  }
+  return ::fsync(folder.get()) == 0;
 }
 
 }  // namespace zwin::files

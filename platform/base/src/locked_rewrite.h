@@ -8,6 +8,8 @@
 // The new text goes to a temporary file in the same folder, is synced and
 // renamed over the old one, so a reader in any process sees the old file or
 // the new one, never a part of either, and no writer's update is lost.
+// The new text reaches the disk before the rename unless the caller defers
+// that (sync_file later forces it).
 
 #include <functional>
 #include <optional>
@@ -20,9 +22,21 @@ namespace zwin::files {
 // answers the new text, or nothing to leave the file as it is.
 using Edit = std::function<std::optional<std::string>(std::string_view text)>;
 
+enum class Sync { kNow, kDeferred };
+
 // Edits the file at a native path. A symbolic link is written through to
 // its file. The folder must exist (Windows does not create folders); a file
-// without write permission stays as it is. False on any failure.
-bool rewrite_locked(const std::string& path, const Edit& edit);
+// without write permission stays as it is. With Sync::kDeferred the new
+// file takes the old one's place without waiting for the disk: every
+// process reads it at once, the kernel writes it back in its own time, and
+// a system that goes down before that may leave the file empty (sync_file
+// keeps a copy for that case). False on any failure.
+bool rewrite_locked(const std::string& path, const Edit& edit, Sync sync = Sync::kNow);
+
+// Waits, under the folder's lock, until the file at a native path and its
+// folder's entry for it are on the disk; with a copy path, that name is
+// given to the synced file as well (a copy a later deferred change leaves
+// alone). False when the file cannot be opened, synced or named.
+bool sync_file(const std::string& path, const std::string& copy = {});
 
 }  // namespace zwin::files

@@ -283,6 +283,14 @@ LONG WINAPI RegDeleteValueA(HKEY key, LPCSTR name) {
   return guarded([&] { return delete_value(key, name); });
 }
 
+LONG WINAPI RegFlushKey(HKEY key) {
+  return guarded([&] {
+    OpenKey k;
+    if (LONG s = lookup(key, k); s != ERROR_SUCCESS) return s;
+    return flush(k.root);
+  });
+}
+
 LONG WINAPI RegCloseKey(HKEY key) {
   OpenKey k;
   if (predefined(key, k)) return ERROR_SUCCESS;

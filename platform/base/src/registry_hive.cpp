@@ -102,6 +102,8 @@ std::string join(std::string_view base, std::string_view sub) {
 
 Hive::Hive() { keys_.emplace("", Key{}); }
 
+bool Hive::whole(std::string_view text) { return !text.empty() && text.find('\0') == std::string_view::npos; }
+
 Hive Hive::parse(std::string_view text) {
   Hive hive;
   Key* current = hive.key("");

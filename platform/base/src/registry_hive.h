@@ -38,6 +38,9 @@ class Hive {
   Hive();  // just the root key
 
   static Hive parse(std::string_view text);
+  // False for what a system that went down before writing a file back
+  // leaves of it: nothing, or zeros (text() writes neither).
+  static bool whole(std::string_view text);
   std::string text() const;
 
   // Keys by folded path.

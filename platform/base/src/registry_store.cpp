@@ -9,6 +9,7 @@
 #include <array>
 #include <ctime>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "locked_rewrite.h"
@@ -57,6 +58,22 @@ std::string folder() {
 
 std::string file_of(int root) { return folder() + '/' + kFileNames[static_cast<size_t>(root)]; }
 
+// The copy of a root's file as it last reached the disk (see flush).
+std::string saved_copy(const std::string& file) { return file + ".saved"; }
+
+// A file's text, or, when the system went down before the file was
+// written back, its copy's as last flushed.
+std::string recovered(const std::string& file, std::string text) {
+  if (Hive::whole(text)) return text;
+  std::string saved;
+  const int fd = ::open(saved_copy(file).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return text;
+  struct stat st;
+  const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && profile::read_to_end(fd, saved);
+  ::close(fd);
+  return read && Hive::whole(saved) ? saved : text;
+}
+
 // File systems stamp modifications with a coarse clock, so a file changed
 // within the last two seconds may change again without a new stamp: it is
 // read again each time until it settles (inode and size catch the rest).
@@ -64,6 +81,36 @@ bool settled(const Identity& id) {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   return now.tv_sec - id.modified.tv_sec > 2;
+}
+
+// The files this process changed and has not synced since; synced when the
+// process ends.
+class Unsynced {
+ public:
+  ~Unsynced() {
+    for (const std::string& path : paths_) files::sync_file(path, saved_copy(path));
+  }
+  void add(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    paths_.insert(path);
+  }
+  // Syncs the file if this process left it unsynced; false when that failed.
+  bool sync(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (paths_.count(path) == 0) return true;
+    if (!files::sync_file(path, saved_copy(path))) return false;
+    paths_.erase(path);
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<std::string> paths_;
+};
+
+Unsynced& unsynced() {
+  static Unsynced all;
+  return all;
 }
 
 }  // namespace
@@ -87,6 +134,7 @@ std::shared_ptr<const Hive> snapshot(int root) {
       ::close(fd);
     }
   }
+  if (exists) text = recovered(path, std::move(text));
   c.hive = std::make_shared<const Hive>(Hive::parse(text));
   c.identity = id;
   c.root_folder = path;
@@ -95,13 +143,21 @@ std::shared_ptr<const Hive> snapshot(int root) {
 
 LONG change(int root, const Change& op) {
   LONG status = ERROR_SUCCESS;
-  const bool written = files::rewrite_locked(file_of(root), [&](std::string_view text) -> std::optional<std::string> {
-    Hive hive = Hive::parse(text);
-    bool changed = false;
-    status = op(hive, changed);
-    if (status != ERROR_SUCCESS || !changed) return std::nullopt;
-    return hive.text();
-  });
+  bool changed = false;
+  const std::string path = file_of(root);
+  Unsynced& pending = unsynced();
+  const bool written = files::rewrite_locked(
+      path,
+      [&](std::string_view text) -> std::optional<std::string> {
+        struct stat st;
+        const bool present = ::stat(path.c_str(), &st) == 0;
+        Hive hive = Hive::parse(present ? recovered(path, std::string(text)) : std::string(text));
+        status = op(hive, changed);
+        if (status != ERROR_SUCCESS || !changed) return std::nullopt;
+        return hive.text();
+      },
+      files::Sync::kDeferred);
+  if (written && changed && status == ERROR_SUCCESS) pending.add(path);
   {
     Cached& c = cache(root);
     std::lock_guard<std::mutex> lock(c.mutex);
@@ -110,5 +166,7 @@ LONG change(int root, const Change& op) {
   if (!written && status == ERROR_SUCCESS) return ERROR_CANTWRITE;
   return status;
 }
+
+LONG flush(int root) { return unsynced().sync(file_of(root)) ? ERROR_SUCCESS : ERROR_CANTWRITE; }
 
 }  // namespace zwin::registry

@@ -1,6 +1,10 @@
 #pragma once
 // The registry's roots on disk: a per-process copy of each, read again when
 // its file changes, and changes made under the file's folder lock.
+//
+// A change replaces the root's file at once, so every process reads it at
+// once, but does not wait for the disk: that waits for flush() (RegFlushKey)
+// or the end of the process, as the registry's lazy writer does.
 
 #include <functional>
 #include <memory>
@@ -20,5 +24,9 @@ std::shared_ptr<const Hive> snapshot(int root);
 // `op`, or ERROR_CANTWRITE when the file could not be written.
 using Change = std::function<LONG(Hive& hive, bool& changed)>;
 LONG change(int root, const Change& op);
+
+// Waits until this process's changes to the root are on the disk.
+// ERROR_CANTWRITE when they could not be synced.
+LONG flush(int root);
 
 }  // namespace zwin::registry

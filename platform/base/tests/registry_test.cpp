@@ -266,6 +266,68 @@ TEST(Registry, TwoProcessesWritingAtOnceLoseNothing) {
   }
 }
 
+// A change is read by every process at once, though nothing waited for the
+// disk: a writer that ends without flushing (as a crash would end it) left
+// it whole. RegFlushKey makes the writer wait and checks its handle.
+TEST(Registry, ChangesAreSharedAtOnceAndFlushedOnRequest) {
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    HKEY h = 0;
+    const bool ok = RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Lazy", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
+                                    nullptr) == ERROR_SUCCESS &&
+                    set_string(h, "Last", "from the child") == ERROR_SUCCESS;
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  Key k;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Lazy", 0, KEY_ALL_ACCESS, &k.h), ERROR_SUCCESS);
+  EXPECT_EQ(get_string(k.h, "Last"), std::string("from the child", 15));
+  ASSERT_EQ(set_string(k.h, "Last", "from the parent"), ERROR_SUCCESS);
+  const pid_t reader = ::fork();
+  if (reader == 0) {
+    HKEY h = 0;
+    const bool ok = RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Lazy", 0, KEY_READ, &h) == ERROR_SUCCESS &&
+                    get_string(h, "Last") == std::string("from the parent", 16);
+    ::_exit(ok ? 0 : 1);
+  }
+  ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader saw the change";
+  EXPECT_EQ(RegFlushKey(k.h), ERROR_SUCCESS);
+  EXPECT_EQ(RegFlushKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS) << "a root this process did not change";
+  HKEY gone = 0;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Lazy", 0, KEY_READ, &gone), ERROR_SUCCESS);
+  RegCloseKey(gone);
+  EXPECT_EQ(RegFlushKey(gone), ERROR_INVALID_HANDLE);
+}
+
+// A system that goes down before a file is written back leaves it empty or
+// zero-filled: the root reads as it was last flushed, and goes on from there.
+TEST(Registry, AFileTheSystemLostReadsAsLastFlushed) {
+  const std::string file = ztest::native("C:\\WINDOWS\\SYSTEM32\\CONFIG\\HKEY_CURRENT_USER.reg");
+  for (const bool zeros : {false, true}) {
+    SCOPED_TRACE(zeros ? "zeros" : "empty");
+    Key k;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kept", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+                              nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(set_string(k.h, "Flushed", "yes"), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(k.h), ERROR_SUCCESS);
+    ASSERT_EQ(set_string(k.h, "Later", "lost"), ERROR_SUCCESS);
+    const size_t size = ztest::read_file(file).size();
+    ztest::write_file(file, zeros ? std::string(size, '\0') : std::string());
+    LONG status = 0;
+    EXPECT_EQ(get_string(k.h, "Flushed", &status), std::string("yes", 4));
+    EXPECT_EQ(get_string(k.h, "Later", &status), "");
+    EXPECT_EQ(status, ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(set_dword(k.h, "Next", 5), ERROR_SUCCESS);
+    EXPECT_EQ(get_dword(k.h, "Next"), 5u);
+    EXPECT_EQ(get_string(k.h, "Flushed"), std::string("yes", 4)) << "the change went on from the flushed root";
+    RegDeleteValueA(k.h, "Later");
+  }
+}
+
 TEST(Registry, DamagedFileIsReadWithoutHarm) {
   Key k;
   ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "Good", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h, nullptr),

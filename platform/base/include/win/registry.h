@@ -87,6 +87,10 @@ WINBASEAPI LONG WINAPI RegDeleteKeyA(HKEY key, LPCSTR subkey);
 WINBASEAPI LONG WINAPI RegDeleteTreeA(HKEY key, LPCSTR subkey);
 WINBASEAPI LONG WINAPI RegDeleteValueA(HKEY key, LPCSTR name);
 WINBASEAPI LONG WINAPI RegCloseKey(HKEY key);
+// Returns once the changes this process made to the key's root are on the
+// disk; every process reads a change as soon as it is made, the disk gets
+// it later (at the latest when the process ends).
+WINBASEAPI LONG WINAPI RegFlushKey(HKEY key);
 
 }  // extern "C"
 
