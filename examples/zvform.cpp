@@ -13,6 +13,9 @@
 //   set NAME.PROP VALUE                          put a property
 //   setref NAME.PROP CONTROL|Nothing             put a control (or none) into an
 //                                                object property, by reference
+//   let NAME.PROP CONTROL                        put a control into a value
+//                                                property, which takes the
+//                                                control's default value
 //   get NAME.PROP                                print a property
 //   call NAME.METHOD [ARG ...]                   call a method, print its result
 //   on NAME.EVENT[#FROM-TO] LINE                 run LINE at each (or the
@@ -154,6 +157,7 @@ class Script {
     if (verb == "mode") return mode(w);
     if (verb == "set") return set(w);
     if (verb == "setref") return setref(w);
+    if (verb == "let") return let(w);
     if (verb == "get") return get(w);
     if (verb == "call") return call(w);
     if (verb == "on") return on(w, line);
@@ -275,15 +279,25 @@ class Script {
 
   void setref(const std::vector<std::string>& w) {
     need(w, 3, "setref NAME.PROP CONTROL|Nothing");
-    auto [control, prop] = member(w[1]);
+    put_control(w[1], w[2], DISPATCH_PROPERTYPUTREF);
+  }
+
+  void let(const std::vector<std::string>& w) {
+    need(w, 3, "let NAME.PROP CONTROL");
+    if (w[2] == "Nothing") throw Failure{"error: let needs a control"};
+    put_control(w[1], w[2], DISPATCH_PROPERTYPUT);
+  }
+
+  void put_control(const std::string& target, const std::string& name, WORD flags) {
+    auto [control, prop] = member(target);
     VARIANT object;
     object.vt = VT_DISPATCH;
     object.pdispVal = nullptr;
-    if (w[2] != "Nothing") {
-      object.pdispVal = form_.control(w[2]);
-      if (object.pdispVal == nullptr) throw Failure{"error: no control " + w[2]};
+    if (name != "Nothing") {
+      object.pdispVal = form_.control(name);
+      if (object.pdispVal == nullptr) throw Failure{"error: no control " + name};
     }
-    invoke(control, prop, DISPATCH_PROPERTYPUTREF, {object});
+    invoke(control, prop, flags, {object});
   }
 
   std::string read(const std::string& word) {

@@ -120,6 +120,15 @@ TEST_F(ZTest, SharedPropertiesAtRunTime) {
   ASSERT_EQ(c->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
   EXPECT_EQ(COleControl::UnknownFromToken(static_cast<DWORD>(number.result.lVal)), unknown);
   unknown->Release();
+  // Taken as a value, the control is its Dispatch number (how a host puts
+  // it into the scan control's companion slots).
+  VARIANT object;
+  object.vt = VT_DISPATCH;
+  object.pdispVal = c;
+  VARIANT as_number;
+  VariantInit(&as_number);
+  ASSERT_EQ(VariantChangeType(&as_number, &object, 0, VT_I4), S_OK);
+  EXPECT_EQ(as_number.lVal, number.result.lVal);
 
   struct ReadOnly {
     const char16_t* name;

@@ -3,6 +3,7 @@
 #include "zctl/ocx_base.h"
 
 #include <string>
+#include <string_view>
 
 #include "application_name.h"
 
@@ -36,6 +37,19 @@ LONG CZivraOcx::GetDispatch() {
   return static_cast<LONG>(GetControllingUnknownToken());
 }
 void CZivraOcx::SetDispatch(LONG) { ThrowErrorId(ZGERRVBPROPERTYISREADONLY); }
+
+STDMETHODIMP CZivraOcx::Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
+                               EXCEPINFO* exception, UINT* arg_error) {
+  if (id == DISPID_VALUE) {
+    for (const zwin::com::MemberInfo& m : GetDispatchType().members) {
+      if (m.id > 0 && m.name != nullptr && std::string_view(m.name) == "Dispatch") {
+        id = m.id;
+        break;
+      }
+    }
+  }
+  return COleControl::Invoke(id, iid, locale, flags, params, result, exception, arg_error);
+}
 
 LONG CZivraOcx::GetPrivateScanDispatch() {
   ThrowErrorId(ZGERRVBPROPERTYISWRITEONLY);

@@ -102,6 +102,14 @@ class ImgpBesideAScanControl : public testing::Test {
     Answer a;
     return call(a, name, property, DISPATCH_PROPERTYPUT, {value}).number();
   }
+  // Puts a control itself into a property, as a host's script does (the
+  // call gives the reference back).
+  LONG put_control(const std::string& name, const char16_t* property, const std::string& control) {
+    VARIANT v;
+    v.vt = VT_DISPATCH;
+    v.pdispVal = form_->control(control);
+    return put(name, property, v);
+  }
   // A read: its value as a number, or minus the error it raised.
   LONG get(const std::string& name, const char16_t* property, std::vector<VARIANT> args = {}) {
     Answer a;
@@ -145,6 +153,9 @@ TEST_F(ImgpBesideAScanControl, BoundThroughItsSlotOrByAnnouncement) {
   ASSERT_EQ(put("Scan1", u"ImageProcCtl", long_value(0)), 0);
   ASSERT_EQ(put("Scan1", u"ImageProcCtl", long_value(get("Imgp1", u"Dispatch"))), 0);
   EXPECT_EQ(put("Scan1", u"ImageProcCtl", long_value(get("Imgp2", u"Dispatch"))), 20118) << "the slot is Imgp1's";
+  // The control itself counts as its Dispatch, its default value.
+  EXPECT_EQ(put_control("Scan1", u"ImageProcCtl", "Imgp2"), 20118);
+  ASSERT_EQ(put_control("Scan1", u"ImageProcCtl", "Imgp1"), 0);
   ASSERT_EQ(put("Scan1", u"DeviceAlias", text_value("Desk")), 0);
   ASSERT_EQ(put("Scan1", u"Action", short_value(1)), 0);
   const HANDLE session = lent_session("Imgp1");

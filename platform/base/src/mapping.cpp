@@ -87,15 +87,30 @@ std::string name_key(const char* name) {
   return std::string(n);
 }
 
+// The namespace of the named objects under a root: the user and the
+// resolved root. Resolving walks the root's path (a readlink per part), so
+// each process does it once per root; a root that does not exist yet is
+// taken as spelt and resolved again next time.
+std::string namespace_prefix(const std::string& root) {
+  static std::mutex mutex;
+  static std::map<std::string, std::string> resolved_roots;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (auto it = resolved_roots.find(root); it != resolved_roots.end()) return it->second;
+  std::string resolved_root = root;
+  char resolved[PATH_MAX];
+  const bool found = ::realpath(root.c_str(), resolved) != nullptr;
+  if (found) resolved_root = resolved;
+  char prefix[80];
+  std::snprintf(prefix, sizeof prefix, "zivra-map-%u-%016llx-", static_cast<unsigned>(::getuid()),
+                static_cast<unsigned long long>(fnv1a(resolved_root)));
+  if (found) resolved_roots.emplace(root, prefix);
+  return prefix;
+}
+
 // The file name of a named object: one namespace per user and root, the
 // name spelt with file-name-safe characters (a hash when it gets too long).
 std::string shared_path(const std::string& key) {
-  std::string root = zwin::root();
-  char resolved[PATH_MAX];
-  if (::realpath(root.c_str(), resolved) != nullptr) root = resolved;
-  char prefix[80];
-  std::snprintf(prefix, sizeof prefix, "zivra-map-%u-%016llx-", static_cast<unsigned>(::getuid()),
-                static_cast<unsigned long long>(fnv1a(root)));
+  const std::string prefix = namespace_prefix(zwin::root());
   std::string spelt;
   for (unsigned char c : key) {
     if (std::isalnum(c) || c == '_' || c == '-' || c == '.') {
@@ -106,7 +121,7 @@ std::string shared_path(const std::string& key) {
       spelt += hex;
     }
   }
-  if (spelt.size() + std::strlen(prefix) > 200) {
+  if (spelt.size() + prefix.size() > 200) {
     char hashed[24];
     std::snprintf(hashed, sizeof hashed, "#%016llx", static_cast<unsigned long long>(fnv1a(key)));
     spelt = hashed;

@@ -215,6 +215,12 @@ OLE_COLOR COleControl::AmbientBackColor() {
   return static_cast<OLE_COLOR>(colour);
 }
 
+IDispatch* COleControl::AmbientFont() {
+  IDispatch* font = nullptr;
+  if (!GetAmbientProperty(DISPID_AMBIENT_FONT, VT_DISPATCH, &font)) return nullptr;
+  return font;
+}
+
 void COleControl::OnAmbientPropertyChange(DISPID) {}
 
 // --- Errors ------------------------------------------------------------------------------

@@ -26,18 +26,30 @@ bool read_all(IStream* stream, std::vector<BYTE>& out) {
 }  // namespace
 
 void COleControl::DoPropExchange(CPropExchange* px) {
+  ExchangeExtent(px);
+  ExchangeStockProps(px);
+}
+
+void COleControl::ExchangeExtent(CPropExchange* px) {
   LONG cx = extent_.cx, cy = extent_.cy;
   const LONG default_cx = extent_.cx, default_cy = extent_.cy;
   PX_Long(px, "_ExtentX", cx, default_cx);
   PX_Long(px, "_ExtentY", cy, default_cy);
   if (px->IsLoading() && cx >= 0 && cy >= 0) extent_ = SIZEL{cx, cy};
+}
+
+void COleControl::ExchangeStockProps(CPropExchange* px) {
   if (HasStock(DISPID_BACKCOLOR)) PX_Color(px, "BackColor", back_color_, AmbientBackColor());
   if (HasStock(DISPID_BORDERSTYLE)) {
     PX_Short(px, "BorderStyle", border_style_, 0);
     if (border_style_ != 0 && border_style_ != 1) border_style_ = 0;
   }
   if (HasStock(DISPID_ENABLED)) PX_Bool(px, "Enabled", enabled_, TRUE);
-  if (HasStock(DISPID_FONT)) PX_Font(px, "Font", font_, nullptr);
+  if (HasStock(DISPID_FONT)) {
+    IDispatch* ambient = AmbientFont();
+    PX_Font(px, "Font", font_, nullptr, ambient);
+    if (ambient != nullptr) ambient->Release();
+  }
 }
 
 BOOL COleControl::ExchangeVersion(CPropExchange* px, DWORD version, BOOL convert) {

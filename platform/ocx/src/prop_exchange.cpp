@@ -335,10 +335,12 @@ BOOL CPropExchange::ExchangeVersion(DWORD& version, DWORD default_version, BOOL 
   return ExchangeProp("_Version", VT_UI4, &out, nullptr);
 }
 
-BOOL CPropExchange::ExchangeFontProp(LPCSTR name, CFontHolder& font, const FONTDESC* default_font) {
+BOOL CPropExchange::ExchangeFontProp(LPCSTR name, CFontHolder& font, const FONTDESC* default_font,
+                                     IDispatch* ambient) {
   const std::string base = name != nullptr ? name : "Font";
   CFontHolder fallback;
   fallback.InitializeFont(default_font);
+  if (ambient != nullptr) fallback.SetFontDispatch(ambient);
   std::string face = font.GetName();
   float size = static_cast<float>(font.GetSize().int64) / 10000.0f;
   BOOL bold = font.GetBold(), italic = font.GetItalic(), underline = font.GetUnderline();
@@ -425,7 +427,7 @@ BOOL PX_Color(CPropExchange* px, LPCSTR name, OLE_COLOR& value) {
   value = v;
   return ok;
 }
-BOOL PX_Font(CPropExchange* px, LPCSTR name, CFontHolder& font, const FONTDESC* default_font) {
-  return px != nullptr && px->ExchangeFontProp(name, font, default_font);
+BOOL PX_Font(CPropExchange* px, LPCSTR name, CFontHolder& font, const FONTDESC* default_font, IDispatch* ambient) {
+  return px != nullptr && px->ExchangeFontProp(name, font, default_font, ambient);
 }
 BOOL PX_VBXFontConvert(CPropExchange*, CFontHolder&) { return TRUE; }

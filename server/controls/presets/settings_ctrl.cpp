@@ -201,10 +201,14 @@ void CZSettingsCtrl::OnResetState() {
 
 void CZSettingsCtrl::DoPropExchange(CPropExchange* px) {
   ExchangeVersion(px, 0x00030002);
-  COleControl::DoPropExchange(px);
+  ExchangeExtent(px);
   PX_Long(px, "BackColor", back_color_, 0);
   PX_Long(px, "ForeColor", fore_color_, 0);
   PX_Bool(px, "Enabled", enabled_, FALSE);
+  // The font sits among the other keys; without one it is the container's.
+  IDispatch* ambient = AmbientFont();
+  PX_Font(px, "Font", InternalGetFont(), nullptr, ambient);
+  if (ambient != nullptr) ambient->Release();
   PX_Short(px, "BackStyle", back_style_, 0);
   PX_Short(px, "BorderStyle", border_style_, 0);
   // Loading and saving both drop a deferred selection that has not fired.

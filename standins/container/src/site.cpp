@@ -543,6 +543,11 @@ STDMETHODIMP Site::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARI
       v.vt = VT_I4;
       v.lVal = kBlack;
       break;
+    case DISPID_AMBIENT_FONT:
+      if (form_ == nullptr) return DISP_E_MEMBERNOTFOUND;
+      v.vt = VT_DISPATCH;
+      v.pdispVal = form_->font().GetFontDispatch();
+      break;
     case DISPID_AMBIENT_LOCALEID:
       v.vt = VT_I4;
       v.lVal = 0x0409;

@@ -57,6 +57,12 @@ class CZivraOcx : public COleControl {
   // reference); run time only. Put raises 383.
   virtual LONG GetDispatch();
   virtual void SetDispatch(LONG value);
+  // A companion's Dispatch is its default value: a host that takes the
+  // control as a value (DISPID_VALUE, as when it puts the control into the
+  // scan control's DisplayCtl1 or ImageProcCtl) gets this number. A control
+  // without Dispatch has no default value.
+  STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
+                      EXCEPINFO* exception, UINT* arg_error) override;
   // PrivateScanDispatch: put only (a read raises 394). The scan control
   // puts its own number when it binds this control, 0 when it unbinds it;
   // a second binding while one holds raises 20118.

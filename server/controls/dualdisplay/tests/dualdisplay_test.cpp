@@ -222,14 +222,18 @@ TEST_F(DualDisplay, ZoneDrawnMovedAndDeleted) {
   EXPECT_EQ(events_, (std::vector<std::string>{"PickFrontChange"}));
   EXPECT_GT(scan_real(u"DevicePickingLeft"), left);
 
-  // Deleted: picking off, create mode, the event.
+  // The view has no key that deletes a zone: Delete on the active zone
+  // changes nothing. The host deletes it through the view's ZoneAction.
   events_.clear();
   automation::click_at(w, POINT{45, 22});
   automation::press_key(VK_DELETE);
   automation::settle();
-  if (view_number(0, u"ZoneCount") > 0) {
-    ASSERT_EQ(view_put(0, u"ZoneAction", short_value(1)), 0) << "deleted through the view when no key does it";
-  }
+  ASSERT_EQ(view_number(0, u"ZoneCount"), 1.0f);
+  EXPECT_TRUE(events_.empty());
+  EXPECT_EQ(number("Scan1", u"DevicePickingRect"), 1);
+  // Deleted: picking off, create mode, the event.
+  ASSERT_EQ(view_put(0, u"ZoneAction", short_value(1)), 0);
+  automation::settle();
   EXPECT_EQ(view_number(0, u"ZoneCount"), 0.0f);
   EXPECT_EQ(events_, (std::vector<std::string>{"PickFrontChange"}));
   EXPECT_EQ(number("Scan1", u"DevicePickingRect"), 0) << "front picking off";

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine_error.h"
 #include "fake_companions.h"
 #include "settings_ids.h"
@@ -22,6 +25,7 @@
 #include "win/ui/automation.h"
 #include "win/ui/picture.h"
 #include "windows.h"
+#include "zv/container/form.h"
 
 namespace zf = zwin::forms;
 namespace za = zwin::automation;
@@ -368,6 +372,85 @@ TEST_F(Settings, ThePropertyBagHoldsTheSixKeys) {
   const IID old = {0x4F2B7A11, 0x61C3, 0x4E0D, {0xA7, 0x3E, 0x52, 0x19, 0x0C, 0x84, 0x3B, 0x30}};
   ASSERT_EQ(ctl_->object()->QueryInterface(old, reinterpret_cast<void**>(&earlier)), S_OK);
   earlier->Release();
+}
+
+
+TEST_F(Settings, AutoArrangeScrollsTheSelectedPresetIntoView) {
+  // Twenty presets need more rows than the control shows; "Zulu" stands
+  // first, and arranging by label moves it to the last row.
+  std::string file = "[General]\r\nGroup Count=19\r\nGroup Selected=1\r\nGroup 0=Default\r\nGroup 1=Zulu\r\n";
+  for (int n = 2; n <= 19; ++n) file += "Group " + std::to_string(n) + "=P" + std::to_string(10 + n) + "\r\n";
+  open(file.c_str());
+  RECT client{};
+  GetClientRect(list_window(), &client);
+  const auto in_view = [&](int index) {
+    RECT r{LVIR_BOUNDS, 0, 0, 0};
+    SendMessageA(list_window(), LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    return r.top >= 0 && r.bottom <= client.bottom;
+  };
+  ASSERT_EQ(labels()[1], "Zulu");
+  ASSERT_TRUE(in_view(1));
+  ASSERT_FALSE(in_view(19)) << "the list is taller than the control";
+  ctl_->Call(id::kAutoArrange);
+  ASSERT_EQ(labels()[19], "Zulu");
+  EXPECT_TRUE(in_view(19));
+  EXPECT_EQ(tooltip(), "Zulu Selected");
+}
+
+// The font of a control's Font property.
+std::string font_name(IDispatch* control) {
+  COleDispatchDriver d(control);
+  VARIANT font = d.GetProperty(DISPID_FONT);
+  if (font.vt != VT_DISPATCH || font.pdispVal == nullptr) return "";
+  COleDispatchDriver f(font.pdispVal, FALSE);  // takes the reference
+  VARIANT name = f.GetProperty(DISPID_FONT_NAME);
+  VARIANT size = f.GetProperty(DISPID_FONT_SIZE);
+  std::string text = zwin::com::ansi_from_bstr(name.bstrVal) + " " + std::to_string(std::lround(size.fltVal * 100));
+  VariantClear(&name);
+  return text;
+}
+
+TEST_F(Settings, TheFontIsTheContainersUntilTheBagHoldsOne) {
+  zv::container::Form host(320, 240);
+  host.font().SetName("Arial");
+  host.font().SetSize(CY{120000});
+  ASSERT_EQ(host.create("Presets", "ZSettingsControl.ZSettings", RECT{0, 0, 200, 150}), S_OK);
+  IDispatch* made = host.control("Presets");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(font_name(made), "Arial 1200");
+  made->Release();
+
+  // Saved, the keys stand in their order with the font among them.
+  const std::string text = host.save_text();
+  std::vector<size_t> at;
+  for (const char* key : {"  BackColor =", "  ForeColor =", "  Enabled =", "  Font.Name = \"Arial\"",
+                          "  Font.Size = 12", "  BackStyle =", "  BorderStyle ="}) {
+    at.push_back(text.find(key));
+    EXPECT_NE(at.back(), std::string::npos) << key << " in\n" << text;
+  }
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << text;
+
+  // Loaded from a bag: its font wins; a bag without one takes the
+  // container's, and a new control in another container takes that one's.
+  struct Case {
+    std::vector<zv::container::Property> bag;
+    const char* ambient;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{{"Font.Name", std::string("Courier New")}, {"Font.Size", 10.0}}, "Arial", "Courier New 1000"},
+      {{{"BackColor", int32_t{5}}}, "Times New Roman", "Times New Roman 1200"},
+  };
+  for (const Case& c : cases) {
+    zv::container::Form other(320, 240);
+    other.font().SetName(c.ambient);
+    other.font().SetSize(CY{120000});
+    ASSERT_EQ(other.create("Presets", "ZSettingsControl.ZSettings", RECT{0, 0, 200, 150}, &c.bag), S_OK);
+    IDispatch* loaded = other.control("Presets");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(font_name(loaded), c.expected);
+    loaded->Release();
+  }
 }
 
 }  // namespace

@@ -167,6 +167,35 @@ TEST_F(Tabbed, ApplyAndCancel) {
   EXPECT_EQ(events_.size(), 1u) << "cancel raises nothing";
 }
 
+// The function's own dialog: Cancel leaves the Enable box as it was, OK
+// reads the function again (here switched off behind the page's back).
+TEST_F(Tabbed, CustomizeCancelKeepsTheBoxOkReadsItAgain) {
+  bind();
+  click_tab(1);
+  click_enable();
+  ASSERT_TRUE(checked());
+  ASSERT_EQ(put("Imgp1", u"SkewCorrect", bool_value(false)), 0);
+  struct Case {
+    int button;
+    bool checked_after;
+  };
+  for (const Case c : {Case{IDCANCEL, true}, Case{IDOK, false}}) {
+    std::string caption;
+    automation::on_dialog([&](HWND dialog) {
+      char text[64] = "";
+      GetWindowTextA(dialog, text, sizeof text);
+      caption = text;
+      automation::click(automation::find_control(dialog, c.button));
+    });
+    automation::click(automation::find_by_text(face(), "Customize..."));
+    automation::settle();
+    EXPECT_EQ(caption, "Deskew Properties");
+    EXPECT_EQ(automation::pending_scripts(), 0u);
+    EXPECT_EQ(checked(), c.checked_after) << "button " << c.button;
+  }
+  automation::clear_scripts();
+}
+
 TEST_F(Tabbed, AnImageProcessingControlTheScanDidNotBind) {
   ASSERT_EQ(form_->create("Imgp2", "ZIMGP.ZImgpCtrl.1", RECT{580, 300, 598, 328}), S_OK);
   bind("Imgp2");

@@ -103,6 +103,11 @@ class ZWINAPI_EXPORT COleControl : public IDispatch,
   // The persistent properties; the base exchanges the extent ("_ExtentX",
   // "_ExtentY") and the stock properties the dispatch table lists.
   virtual void DoPropExchange(CPropExchange* px);
+  // The base's two parts of the exchange, for a control that puts its own
+  // keys between them or orders the stock keys itself.
+  void ExchangeExtent(CPropExchange* px);
+  // The stock Font defaults to the container's ambient font.
+  void ExchangeStockProps(CPropExchange* px);
   // Runs DoPropExchange with the reset exchange (every property its
   // default); IPersist*::InitNew runs it.
   virtual void OnResetState();
@@ -156,6 +161,9 @@ class ZWINAPI_EXPORT COleControl : public IDispatch,
   BOOL AmbientUserMode();
   std::string AmbientDisplayName();
   OLE_COLOR AmbientBackColor();
+  // The container's ambient font object (a new reference), or null when the
+  // site has none.
+  IDispatch* AmbientFont();
 
   // The control's size in pixels (96 an inch).
   void GetControlSize(int* cx, int* cy);

@@ -39,8 +39,11 @@ class ZWINAPI_EXPORT CPropExchange {
   // the same type, or null for none (loading then leaves the value alone).
   virtual BOOL ExchangeProp(LPCSTR name, VARTYPE type, void* value, const void* default_value) = 0;
   // The font's attributes go under "<name>.Name", "<name>.Size" (points as
-  // a float), "<name>.Bold" ... in that order.
-  virtual BOOL ExchangeFontProp(LPCSTR name, CFontHolder& font, const FONTDESC* default_font);
+  // a float), "<name>.Bold" ... in that order. The default is the font
+  // object `ambient` when given (a container's ambient font), else
+  // `default_font`.
+  virtual BOOL ExchangeFontProp(LPCSTR name, CFontHolder& font, const FONTDESC* default_font,
+                                IDispatch* ambient = nullptr);
 
  protected:
   BOOL m_bLoading = FALSE;
@@ -63,7 +66,10 @@ ZWINAPI_EXPORT BOOL PX_Float(CPropExchange* px, LPCSTR name, float& value, float
 ZWINAPI_EXPORT BOOL PX_Float(CPropExchange* px, LPCSTR name, float& value);
 ZWINAPI_EXPORT BOOL PX_Color(CPropExchange* px, LPCSTR name, OLE_COLOR& value, OLE_COLOR default_value);
 ZWINAPI_EXPORT BOOL PX_Color(CPropExchange* px, LPCSTR name, OLE_COLOR& value);
-ZWINAPI_EXPORT BOOL PX_Font(CPropExchange* px, LPCSTR name, CFontHolder& font, const FONTDESC* default_font = nullptr);
+// The font's default is `ambient` when given (a font object, typically the
+// container's ambient font), else `default_font`.
+ZWINAPI_EXPORT BOOL PX_Font(CPropExchange* px, LPCSTR name, CFontHolder& font, const FONTDESC* default_font = nullptr,
+                            IDispatch* ambient = nullptr);
 // Converting a control of an older technology carried its font in another
 // form; nothing here was made that way, so this does nothing and answers
 // TRUE.

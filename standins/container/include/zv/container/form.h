@@ -12,7 +12,9 @@
 //   time is not shown; every other control, and every control in design
 //   mode, is drawn by the form through IViewObject::Draw at its rectangle.
 // - The ambient properties: UserMode is the form's mode, DisplayName the
-//   site's name, BackColor and ForeColor the form's colours. Switching the
+//   site's name, BackColor and ForeColor the form's colours, Font a font
+//   object with the form's font (8.25-point "MS Sans Serif" unless the
+//   host changes it before it creates controls). Switching the
 //   mode tells every control (OnAmbientPropertyChange with
 //   DISPID_AMBIENT_USERMODE) and shows it anew.
 // - The extended control (IOleControlSite::GetExtendedControl) answers
@@ -36,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "win/ocx/font.h"
 #include "windows.h"
 #include "zv/container/form_text.h"
 
@@ -73,6 +76,9 @@ class Form {
   // Run mode (TRUE) or design mode.
   void set_user_mode(BOOL run);
   BOOL user_mode() const { return user_mode_; }
+
+  // The form's font, which its controls see as the ambient font.
+  CFontHolder& font() { return font_; }
 
   // Creates a control by ProgID at a rectangle (left, top, width, height);
   // `bag`, when given, is what it loads instead of InitNew. S_OK, or the
@@ -127,6 +133,7 @@ class Form {
 
   HWND window_ = 0;
   BOOL user_mode_ = FALSE;
+  CFontHolder font_;
   std::vector<Site*> sites_;  // each holds one reference of the form
   std::function<void(const Event&)> handler_;
   Container* container_ = nullptr;
