@@ -74,7 +74,7 @@ TEST_F(AccessTest, AConfiguredLogOutsideTheMachineRootIsNotWritten) {
   std::filesystem::create_directories(root / "c");
   std::filesystem::create_symlink(outside, root / "c" / "linked.log");
   { std::ofstream(outside) << "kept"; }
-  for (const std::string name : {outside.string(), std::string("C:\\linked.log")}) {
+  for (const std::string& name : {outside.string(), std::string("C:\\linked.log")}) {
     ASSERT_EQ(AcbPutCfgString(0, ("engine1 TX3090 12D 59 L " + name + " 1 1").c_str()), 0u);
     DWORD index = 99;
     EXPECT_EQ(AcbOpen("engine1", &index), 0x40001010u) << name;
