@@ -1,6 +1,7 @@
 // The image tree of a page: bags per processing step, sides, chains set
 // aside and brought back, images replaced, and the scan values it answers.
 
+#include <algorithm>
 #include <string>
 
 #include "fake_images.h"
@@ -226,6 +227,36 @@ TEST_F(ImageTree, TheSameImageAgainIsKept) {
   EXPECT_TRUE(images.deleted().empty());
   // An image whose layout cannot be read fails the update.
   EXPECT_EQ(ZAS_UtilUpdateStoredImages(r, 0x99, FALSE), ZERR_BAD_HANDLE);
+}
+
+// The same descriptor handed over again (a step that left the page as it
+// was) has one owner: the new bag sees it through its parent, and the tree
+// deletes it once. A later replacement leaves it whole for the bag that
+// holds it.
+TEST_F(ImageTree, TheSameImageAgainHasOneOwner) {
+  zastest::FakeImages images;
+  images.define(0x71, 1, 1);
+  images.define(0x72, 1, 1);
+  for (BOOL cached : {FALSE, TRUE}) {
+    SCOPED_TRACE(cached);
+    images.forget();
+    ZASStore r = root(false);
+    ASSERT_EQ(ZAS_UtilReInitImageTree(r), 0);
+    ASSERT_EQ(ZAS_UtilUpdateStoredImages(r, 0x71, cached), 0);
+    const ZASStore first = named(r, kCurrent, kValue);
+    ASSERT_EQ(ZAS_UtilUpdateStoredImages(r, 0x71, cached), 0);
+    HANDLE image = 0;
+    EXPECT_EQ(ZAS_GetSettingImage(named(r, kCurrent, kValue), "Image", kValue, &image), ZAS_FOUND_IN_ANCESTOR);
+    EXPECT_EQ(image, 0x71u);
+    ASSERT_EQ(ZAS_UtilUpdateStoredImages(r, 0x72, FALSE), 0);
+    EXPECT_TRUE(images.deleted().empty()) << "the first bag still holds the page";
+    EXPECT_EQ(ZAS_GetSettingImage(first, "Image", kValue, &image), ZAS_FOUND);
+    EXPECT_EQ(image, 0x71u);
+    ASSERT_EQ(ZAS_Release(r), 0);
+    std::vector<HANDLE> deleted = images.deleted();
+    std::sort(deleted.begin(), deleted.end());
+    EXPECT_EQ(deleted, (std::vector<HANDLE>{0x71, 0x72})) << "each deleted once";
+  }
 }
 
 // The zoom and wanted resolution of the current bag, the board's

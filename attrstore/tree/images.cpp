@@ -28,17 +28,31 @@ ZERR drop_replaced(ZASStore bag, ImageDesc image) {
   return ZERR_OK;
 }
 
+// The image the current bag sees (its own or an earlier bag's), 0 for none.
+ZERR seen_image(ZASStore bag, ImageDesc* image) {
+  *image = 0;
+  const ZERR r = ZAS_GetSettingImage(bag, kImage, kValue, image);
+  if (r == ZAS_NOT_FOUND) *image = 0;
+  return r < 0 ? r : ZERR_OK;
+}
+
 ZERR update(ZASStore root, ImageDesc image, BOOL cached) {
   Ref bag;
   ZERR r = ZAS_UtilGetCurrentBag(root, TRUE, bag.out());
   if (r < 0) return r;
+  ImageDesc seen = 0;
   if (r != ZAS_NOT_FOUND) {
+    if (ZERR status = seen_image(bag.get(), &seen)) return status;
     if (ZERR status = drop_replaced(bag.get(), image)) return status;
   }
   bag.reset();
   Ref next;
   if (ZERR status = ZAS_UtilAppendNewCurrentBag(root, TRUE, next.out())) return status;
-  if (ZERR status = ZAS_SetSettingImage(next.get(), kImage, kValue, image)) return status;
+  // A value owns its descriptor: the one an earlier bag holds already is
+  // seen by the new bag through its parent, never stored a second time.
+  if (image == 0 || image != seen) {
+    if (ZERR status = ZAS_SetSettingImage(next.get(), kImage, kValue, image)) return status;
+  }
   return ZAS_SetSettingDword(next.get(), kImage, kImageCached, cached ? 1 : 0);
 }
 

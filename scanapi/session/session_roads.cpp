@@ -63,14 +63,24 @@ ZERR board_close_for_load(ZVSession& session, OpenParts* open) {
   open->disk = session.board[0].bDiskResv != FALSE;
   open->tasks = session.board[0].task[tasks::kScan].bOpen != FALSE;
   if (!open->board) return ZERR_OK;
-  return board_close(session);
+  // A board whose OS no longer answers (halted by a probe, or hung) fails
+  // its close; the host's side is released all the same, and the script
+  // about to run is what brings such a board back.
+  board_close(session);
+  return ZERR_OK;
 }
 
-// The scanner and the disk source are not opened by this library, so the
-// board and its tasks are opened again.
+// What was open before the load is open after it: a reserved scanner or disk
+// source stays reserved across a reset of its board.
 ZERR board_reopen_after_load(ZVSession& session, const OpenParts& open) {
   if (!open.board) return ZERR_OK;
   if (ZERR status = ZVBoardOpen(session.self)) return status;
+  if (open.scanner) {
+    if (ZERR status = ZVScannerOpen(session.self)) return status;
+  }
+  if (open.disk) {
+    if (ZERR status = ZVDiskOpen(session.self)) return status;
+  }
   return open.tasks ? tasks::open_all(session) : ZERR_OK;
 }
 

@@ -22,8 +22,8 @@ struct OpenParts {
   bool disk = false;
   bool tasks = false;
 };
-// Notes what is open and closes the board when it is open; a failed close is
-// returned.
+// Notes what is open and closes the board when it is open; the close's
+// failure is not returned (the load that follows starts the board afresh).
 ZERR board_close_for_load(ZVSession& session, OpenParts* open);
 // Opens again what was open, in order board, scanner, disk source, tasks;
 // the first failure stops the reopening and is returned.

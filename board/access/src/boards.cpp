@@ -7,6 +7,7 @@
 #include "backend.h"
 #include "cfg_parse.h"
 #include "win/export.h"
+#include "win/path.h"
 
 using namespace acbaccess;
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr size_t kNameChars = 9;  // of the caller's engine name
 constexpr size_t kEnvironmentBytes = 80;
+constexpr AcbStatus kCannotOpenFile = 0x40001010;
 
 struct Environment {
   char text[kEnvironmentBytes] = {};
@@ -52,6 +54,14 @@ DWORD board_of(const std::string& name) {
   return name.empty() ? kBoardSlots : static_cast<DWORD>(static_cast<unsigned char>(name.back()) - '0');
 }
 
+// Starts the log a configuration string asks for; a name it gives must lie
+// inside the machine root, as every name a configuration carries.
+AcbStatus start_configured_log(const CfgOptions& options) {
+  LogStart start = log_start_of(options);
+  if (start.file != nullptr && zwin::native_path_inside_root(start.file).empty()) return kCannotOpenFile;
+  return AcbHostLog(0, options.log_level, start.file, start.bytes, 0);
+}
+
 }  // namespace
 
 ZEXPORT AcbStatus WINAPI AcbOpen(LPCSTR engine, DWORD* board) {
@@ -65,10 +75,7 @@ ZEXPORT AcbStatus WINAPI AcbOpen(LPCSTR engine, DWORD* board) {
   if (AcbStatus status = call<&BackEnd::open>(&record)) return status;
   *board = index;
   AcbStatus status = 0;
-  if (cfg.options.log) {
-    LogStart start = log_start_of(cfg.options);
-    status = AcbHostLog(0, cfg.options.log_level, start.file, start.bytes, 0);
-  }
+  if (cfg.options.log) status = start_configured_log(cfg.options);
   if (cfg.options.environment) AcbSetDriverEnvironment(index, 1);
   return status;
 }

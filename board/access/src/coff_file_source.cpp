@@ -9,6 +9,7 @@
 #include "coff_source.h"
 #include "win/error.h"
 #include "win/file.h"
+#include "win/path.h"
 
 namespace acbaccess::coff {
 namespace {
@@ -67,7 +68,10 @@ class FileSource : public ObjectSource {
 
 std::unique_ptr<ObjectSource> open_host_file(const char* name) {
   if (name == nullptr || std::strlen(name) > kMaxPath) return nullptr;
-  HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
+  // Names come from scripts and configurations: none reaches past the root.
+  const std::string native = zwin::native_path_inside_root(name);
+  if (native.empty()) return nullptr;
+  HANDLE file = CreateFileA(native.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   DWORD high = 0;
   DWORD low = GetFileSize(file, &high);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "acb/acb_loads.h"
@@ -15,6 +16,7 @@
 #include "object_commands.h"
 #include "win/export.h"
 #include "win/file.h"
+#include "win/path.h"
 
 using namespace acbaccess;
 
@@ -102,7 +104,9 @@ ZEXPORT AcbStatus WINAPI AcbLoadFont(DWORD board, LPCSTR file, DWORD id, DWORD m
 // Words are read one at a time and stepped by two bytes' worth of address
 // units, as the board reports them.
 ZEXPORT AcbStatus WINAPI AcbUnloadFile(DWORD board, LPCSTR file, DWORD id) {
-  HANDLE out = CreateFileA(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, 0);
+  const std::string native = zwin::native_path_inside_root(file);
+  if (native.empty()) return coff::kStatusCannotOpen;
+  HANDLE out = CreateFileA(native.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, 0);
   if (out == INVALID_HANDLE_VALUE) return coff::kStatusCannotOpen;
   AcbStatus status = 0;
   MemoryFile memory;

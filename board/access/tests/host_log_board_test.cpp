@@ -2,7 +2,11 @@
 // real command blocks through the board device, the driver and the board OS
 // stand-in.
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "access_fixture.h"
 #include "log_reader.h"
@@ -58,6 +62,27 @@ TEST_F(AccessTest, ABoardOpenedWithTheLogOptionLogsItsCommandBlocks) {
   DWORD board_type = 0;
   std::memcpy(&board_type, answered.answer.data() + 16, 4);
   EXPECT_EQ(board_type, 11u);
+}
+
+// The log's name in a configuration string is the configuration's, not the
+// caller's: one that leads out of the machine root starts no log, the open
+// says the file could not be made, and the host's file stays as it was.
+TEST_F(AccessTest, AConfiguredLogOutsideTheMachineRootIsNotWritten) {
+  boards(1);
+  const std::filesystem::path root = std::getenv("ZIVRA_ROOT");
+  const std::filesystem::path outside = root.parent_path() / ("outside-" + root.filename().string() + ".log");
+  std::filesystem::create_directories(root / "c");
+  std::filesystem::create_symlink(outside, root / "c" / "linked.log");
+  { std::ofstream(outside) << "kept"; }
+  for (const std::string& name : {outside.string(), std::string("C:\\linked.log")}) {
+    ASSERT_EQ(AcbPutCfgString(0, ("engine1 TX3090 12D 59 L " + name + " 1 1").c_str()), 0u);
+    DWORD index = 99;
+    EXPECT_EQ(AcbOpen("engine1", &index), 0x40001010u) << name;
+    ASSERT_EQ(AcbResetACBOS(1), 0u) << "the board itself is open";
+    AcbClose(1);
+    EXPECT_EQ(ztest::read_file(outside.string()), "kept") << name;
+  }
+  std::filesystem::remove(outside);
 }
 
 }  // namespace

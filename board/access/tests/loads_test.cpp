@@ -319,5 +319,35 @@ TEST_F(LoadsTest, LinkLoadKeepsItsMessagesForTheCopy) {
   EXPECT_EQ(AcbLinkLoad(file.c_str(), address, 0, 3), acbaccess::kBadParameter) << "a board that is not open";
 }
 
+// Names an application passes on from a script or a configuration must not
+// reach the host's own files: a name that climbs out of the machine root, a
+// host path and a link inside the root that points out are each refused as a
+// file that does not open, before anything is allocated, read or written.
+TEST_F(LoadsTest, FilesOutsideTheMachineRootAreRefused) {
+  running_board();
+  const std::filesystem::path root = std::getenv("ZIVRA_ROOT");
+  const std::filesystem::path outside = root.parent_path() / ("outside-" + root.filename().string() + ".bin");
+  const std::vector<uint8_t> kept_bytes = coffwrite::lca_file(300, 4);
+  ASSERT_TRUE(coffwrite::save(outside.string(), kept_bytes));
+  std::filesystem::create_directories(root / "c" / "board");
+  std::filesystem::create_symlink(outside, root / "c" / "board" / "linked.bin");
+  ASSERT_EQ(AcbLoadLCA(1, host_file("inside.bit", kept_bytes).c_str(), 0x50, 1), 0u);
+
+  std::string climb;
+  for (int i = 0; i < 12; ++i) climb += "..\\";  // to the host's "/" from the folder the suite runs in
+  const std::string names[] = {climb + outside.relative_path().string(), outside.string(), "C:\\board\\linked.bin"};
+  const size_t allocations = taken(acbboard::kCmdAllocate).size();
+  for (const std::string& name : names) {
+    EXPECT_EQ(AcbLoadFile(1, name.c_str(), 0x51, 1), coff::kStatusCannotOpen) << name;
+    EXPECT_EQ(AcbLoadFont(1, name.c_str(), 0x52, 1), coff::kStatusCannotOpen) << name;
+    EXPECT_EQ(AcbLoadPrimitive(1, name.c_str(), 0x53, 0, 0, 1), coff::kStatusCannotOpen) << name;
+    EXPECT_EQ(AcbUnloadFile(1, name.c_str(), 0x50), coff::kStatusCannotOpen) << name;
+  }
+  EXPECT_EQ(taken(acbboard::kCmdAllocate).size(), allocations) << "nothing allocated for a refused name";
+  std::ifstream in(outside, std::ios::binary);
+  EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), kept_bytes) << "the host file is untouched";
+  std::filesystem::remove(outside);
+}
+
 }  // namespace
 }  // namespace acbtest

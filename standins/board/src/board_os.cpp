@@ -182,8 +182,14 @@ StandInOs::Handler StandInOs::handler_of(uint16_t code) {
   return it != commands_.end() ? it->second : fallback_;
 }
 
+void StandInOs::set_start_hook(std::function<void()> hook, const void* owner) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  start_hooks_[owner] = std::move(hook);
+}
+
 void StandInOs::remove_commands_of(const void* owner) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  start_hooks_.erase(owner);
   if (fallback_ && fallback_owner_ == owner) {
     fallback_ = nullptr;
     fallback_owner_ = nullptr;
@@ -216,6 +222,7 @@ void StandInOs::started(Board& board, uint32_t) {
   started_.clear();
   border_ = general_minimum_ = 0;
   running_ = true;
+  for (const auto& [owner, hook] : start_hooks_) hook();
   if (!image_blocks_valid(board)) lay_out_blocks(board);
   board.write32(kScb + kScbStatus, start_status_);
   board.write16(kScb + kScbState, start_status_ != 0 ? 3 : 2);

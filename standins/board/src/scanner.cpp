@@ -284,6 +284,15 @@ void ScannerStandIn::attach(Board& board, StandInOs& os) {
   }
   // The pause the host sends between busy answers.
   os.set_command(kPause, [](const OsCommand&) -> std::optional<OsAnswer> { return OsAnswer{}; });
+  // A board OS started again has loaded its scanner program afresh: no
+  // reservation and no open handle survive it.
+  os.set_start_hook(
+      [this] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reserved_ = false;
+        open_handles_ = 0;
+      },
+      this);
 }
 
 uint32_t ScannerStandIn::scanner_status() const {

@@ -125,8 +125,12 @@ class StandInOs : public BoardOs {
   // What serves a command now: its handler, else the fallback (may be
   // empty), so that a handler set over it can pass commands on.
   Handler handler_of(uint16_t code);
-  // The commands whose handlers that owner set last are unknown again.
+  // The commands whose handlers that owner set last are unknown again, and
+  // its start hook goes.
   void remove_commands_of(const void* owner);
+  // Called at every start of the OS (a freshly started OS knows nothing of
+  // what the one before it was asked), one per owner.
+  void set_start_hook(std::function<void()> hook, const void* owner);
   // At the next start the SCB shows state 3 with this status (0: state 2).
   void fail_start(uint32_t status);
 
@@ -213,6 +217,7 @@ class StandInOs : public BoardOs {
   std::recursive_mutex mutex_;
   std::map<uint16_t, Handler> commands_;
   std::map<uint16_t, const void*> owners_;  // of the handlers set with an owner
+  std::map<const void*, std::function<void()>> start_hooks_;
   std::vector<OsCommand> held_;
   std::deque<OsCommand> taken_;  // a long run keeps only the last kTakenKept
   std::deque<Outgoing> outbox_;
