@@ -57,6 +57,7 @@ Form::Form(HWND parent, int width, int height) {
 void Form::make_window(HWND parent, DWORD style, const std::string& caption, int width, int height) {
   register_form_class();
   install_keyboard_hook();
+  install_focus_hook();
   window_ = CreateWindowExA(0, kFormClass, caption.c_str(), style, 0, 0, width, height, parent, 0, 0, nullptr);
   if (window_ == 0) return;
   token_ = zwin_handle_register(kFormKind, this);
