@@ -2,10 +2,15 @@
 // page as the class fills it, and the About frames' links opened through
 // the desktop's opener (a recorder here).
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "pictures.h"
+
 #include "tabdlg_fixture.h"
+#include "win/ui/picture.h"
 #include "win/ui/testing.h"
 #include "window_fixture.h"
 
@@ -187,4 +192,34 @@ TEST_F(AboutPage, TheLinksOpenWithTheDesktopsOpener) {
   EXPECT_EQ(boxes_.shown, (std::vector<std::string>{"Clearvane: No web browser detected on your system.",
                                                     "Clearvane: No e-mail utility detected on your system.",
                                                     "Clearvane: No web browser detected on your system."}));
+}
+
+// Each of the seven pages as the dialog draws it headless, against the
+// pictures made once and checked by eye (tests/pictures/page_N.png); the
+// picture taken goes to the picture folder to look at when they differ.
+TEST_F(TabDlgTest, ThePagesPictures) {
+  hub_.set(Osprey_SettingID_Brightness, 40);
+  hub_.set(Osprey_SettingID_Contrast, 60);
+  hub_.set(Osprey_SettingID_WidthDetected, 2550);
+  hub_.set(Osprey_SettingID_HeightDetected, 3300);
+  hub_.profiles = {"Day", "Night"};
+  hub_.texts[Osprey_SettingID_ConfigActive] = "Night";
+  osprey::TabDlgWindow& d = initialized();
+  shown_minimized();
+  d.SetWindowState(zwin::forms::vbNormal);
+  for (int tab = 1; tab <= 7; ++tab) {
+    SCOPED_TRACE(tab);
+    d.tabdlgProperties.SetSelectedItem(tab);
+    d.tabdlgProperties.SetFocus();
+    za::settle();
+    zwin::ui::Picture picture;
+    ASSERT_TRUE(zwin::ui::render_window(d.hwnd(), &picture));
+    const std::string name = "page_" + std::to_string(tab) + ".png";
+    const std::string made = ztest::picture_dir() + "/tabdlg/" + name;
+    ASSERT_TRUE(zwin::ui::save_png(picture, made));
+    std::ostringstream reference, now;
+    reference << std::ifstream(std::string(ZV_TABDLG_PICTURES) + "/" + name, std::ios::binary).rdbuf();
+    now << std::ifstream(made, std::ios::binary).rdbuf();
+    EXPECT_TRUE(reference.str() == now.str()) << "the page differs from its reference (see " << made << ")";
+  }
 }
