@@ -136,6 +136,7 @@ TabDlgWindow::TabDlgWindow()
       }) {
   KeyPreview = true;
   SetIcon(DialogIcon());
+  SetControlBox(false);
   SetMouseIcon(SkewPointerCursor());
   tabdlgProperties.Move(60, 0, kTabWidth, kTabHeight);
   for (const char* caption : kTabs) tabdlgProperties.AddTab(caption);
@@ -185,7 +186,8 @@ TabDlgWindow::TabDlgWindow()
   cmdCancel.OnClick = [this] { Decide({{-2, 0}}); };
   cmdStop.OnClick = [this] { Decide({{-4, 0}}); };
   Timer2.OnTimer = [this] { Timer2_Timer(); };
-  // The window has no close box of its own: only a decision ends a showing.
+  // The window has no control box; whatever else asks it to close (a key
+  // of the window system), only a decision ends a showing.
   OnQueryUnload = [](int& cancel, int mode) {
     if (mode == zwin::forms::vbFormControlMenu) cancel = 1;
   };

@@ -125,7 +125,10 @@ TEST_F(Window, DecisionButtonsSendTheirCallsAndHide) {
     EXPECT_EQ(owner_.calls, c.calls) << c.what;
     EXPECT_FALSE(d.Visible()) << c.what;
   }
-  // The title bar's close does not end a showing: only a decision does.
+  // The title bar has no close box, and a close asked otherwise does not
+  // end a showing: only a decision does.
+  EXPECT_FALSE(d.ControlBox());
+  EXPECT_EQ(GetWindowLongA(d.hwnd(), GWL_STYLE) & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
   d.Show();
   owner_.calls.clear();
   SendMessageA(d.hwnd(), WM_CLOSE, 0, 0);

@@ -201,6 +201,20 @@ void Form::SetIcon(HICON icon) {
   if (window_ != 0) SendMessageA(window_, WM_SETICON, kBigIcon, static_cast<LPARAM>(icon));
 }
 
+void Form::SetControlBox(bool on) {
+  if (window_ == 0) return;
+  constexpr LONG kBoxes = WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+  const LONG style = GetWindowLongA(window_, GWL_STYLE);
+  LONG next = on ? (style | WS_SYSMENU) : (style & ~kBoxes);
+  if (next == style) return;
+  SetWindowLongA(window_, GWL_STYLE, next);
+  SetWindowPos(window_, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+bool Form::ControlBox() const {
+  return window_ != 0 && (GetWindowLongA(window_, GWL_STYLE) & WS_SYSMENU) != 0;
+}
+
 void Form::SetMousePointer(int pointer) {
   pointer_ = pointer;
   if (window_ != 0 && GetForegroundWindow() == window_) on_setcursor();

@@ -492,3 +492,20 @@ TEST_F(FormsActiveX, FocusEventsReachTheControlThatHoldsTheFocus) {
   CoFreeUnusedLibraries();
   FreeLibrary(face_library);
 }
+
+TEST(FormsLifecycle, WithoutAControlBoxTheTitleBarHasNoCloseBox) {
+  TestForm form;
+  form.Show();
+  RECT r{};
+  GetWindowRect(form.hwnd(), &r);
+  // The close box sits at the right end of the title bar.
+  const LPARAM at = MAKELPARAM(r.right - 8, r.top + 10);
+  EXPECT_TRUE(form.ControlBox());
+  EXPECT_EQ(SendMessageA(form.hwnd(), WM_NCHITTEST, 0, at), HTCLOSE);
+  form.SetControlBox(false);
+  EXPECT_FALSE(form.ControlBox());
+  EXPECT_NE(SendMessageA(form.hwnd(), WM_NCHITTEST, 0, at), HTCLOSE);
+  EXPECT_EQ(GetWindowLongA(form.hwnd(), GWL_STYLE) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+  form.SetControlBox(true);
+  EXPECT_EQ(SendMessageA(form.hwnd(), WM_NCHITTEST, 0, at), HTCLOSE);
+}
