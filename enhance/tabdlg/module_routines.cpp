@@ -151,4 +151,27 @@ bool LoadAboutData(IOspreyAll* hub, std::string& label) {
   return true;
 }
 
+LONG ErrorNumber(HRESULT hr) {
+  return (static_cast<DWORD>(hr) & 0xFFFF0000u) == 0x800A0000u ? (hr & 0xFFFF) : static_cast<LONG>(hr);
+}
+
+std::string ErrorMessage(HRESULT hr, const std::string& context) {
+  std::string description;
+  switch (ErrorNumber(hr)) {
+    case 13:
+      description = "Type mismatch";
+      break;
+    case 6:
+      description = "Overflow";
+      break;
+    case 91:
+      description = "Object variable or With block variable not set";
+      break;
+    default:
+      description = "Automation error";
+      break;
+  }
+  return "Error (" + std::to_string(ErrorNumber(hr)) + "): " + description + "\r\n" + context;
+}
+
 }  // namespace osprey

@@ -52,6 +52,12 @@ std::string StripMailto(const std::string& text);
 // Blanks become "+", NULs are dropped.
 std::string EncodeQueryText(const std::string& text);
 
+// The number of an automation error as a program sees it (the low word of
+// a run-time error, the whole HRESULT otherwise), and the message box text
+// "Error (n): description" CR LF + `context`.
+LONG ErrorNumber(HRESULT hr);
+std::string ErrorMessage(HRESULT hr, const std::string& context);
+
 // Reads the board's firmware version and serial number from the hub; on
 // success puts the version label's text in `label` and extends
 // g_sOnlineURL with the query. False (nothing changed) when a read fails.

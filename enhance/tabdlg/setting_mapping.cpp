@@ -7,7 +7,9 @@
 #include <cmath>
 #include <limits>
 
+#include "control_ids.h"
 #include "module_routines.h"
+#include "page_support.h"
 #include "tabdlg_plugin.h"
 #include "win/com/automation.h"
 
@@ -15,8 +17,6 @@ namespace osprey {
 namespace {
 
 constexpr double kDespeckleStep = 3.125;
-constexpr DISPID kPickerX = 0x6803005D;
-constexpr DISPID kPickerY = 0x68030059;
 
 // The leading number of a text, as a program reads one: blanks, a sign,
 // digits with one decimal point; 0 when there is none.
@@ -53,27 +53,10 @@ bool to_long(double value, LONG& out) {
   return true;
 }
 
-// The text a text box shows; false when it cannot be read.
-bool box_text(zwin::forms::OleControl& box, std::string& out) {
-  try {
-    VARIANT v = box.Get(DISPID_VALUE);
-    VARIANT text;
-    VariantInit(&text);
-    const HRESULT hr = VariantChangeType(&text, &v, 0, VT_BSTR);
-    VariantClear(&v);
-    if (FAILED(hr)) return false;
-    out = zwin::com::ansi_from_bstr(text.bstrVal);
-    VariantClear(&text);
-    return true;
-  } catch (const CException&) {
-    return false;
-  }
-}
-
 // A box's value as a whole number (halves to even); false when it cannot be read.
 bool box_value(zwin::forms::OleControl& box, LONG& out) {
   std::string text;
-  return box_text(box, text) && to_long(leading_value(text), out);
+  return read_box_text(box, text) && to_long(leading_value(text), out);
 }
 
 // The polar direction and the residual rotation of a skew angle
@@ -218,6 +201,13 @@ bool ClsOspreyTabDlg::SwitchAutomatic(bool contrast) {
   const LONG detected = contrast ? s.contrast_detected : s.brightness_detected;
   const LONG at_open = contrast ? s.contrast_at_open : s.brightness_at_open;
   const LONG shown = checked ? detected : at_open;
+  // The picker reports a value put by code as the operator's change, which
+  // would send the Clarity page and mark the adjustment just switched as
+  // overridden: this value is the hub's, so it goes in quietly.
+  const bool was_active = active_;
+  const bool brightness_override = g_bBrightnessOverride;
+  const bool contrast_override = g_bContrastOverride;
+  active_ = false;
   try {
     (contrast ? d.txtContrast : d.txtBrightness).PutString(DISPID_VALUE, std::to_string(shown));
   } catch (const CException&) {
@@ -226,6 +216,9 @@ bool ClsOspreyTabDlg::SwitchAutomatic(bool contrast) {
     d.ctrBrightnessContrast.PutLong(contrast ? kPickerX : kPickerY, shown);
   } catch (const CException&) {
   }
+  active_ = was_active;
+  g_bBrightnessOverride = brightness_override;
+  g_bContrastOverride = contrast_override;
   return true;
 }
 
@@ -254,11 +247,11 @@ void ClsOspreyTabDlg::WriteDecision(SHORT nTab) {
   }
 }
 
-void ClsOspreyTabDlg::ApplyDialogSetting(SHORT& nTab, const VARIANT* varSetting, SHORT nAction) {
-  if (!active_ || dialog_ == nullptr) return;
+HRESULT ClsOspreyTabDlg::ApplyDialogSetting(SHORT& nTab, const VARIANT* varSetting, SHORT nAction) {
+  if (!active_ || dialog_ == nullptr) return S_OK;
   // While an Apply runs, settings are dropped so that Apply never nests;
   // the operator's decision is still written, or it would be lost.
-  if (g_bApplying && !is_decision(nTab)) return;
+  if (g_bApplying && !is_decision(nTab)) return S_OK;
   switch (nTab) {
     case 1:
       ApplyClarity(varSetting);
@@ -273,17 +266,18 @@ void ClsOspreyTabDlg::ApplyDialogSetting(SHORT& nTab, const VARIANT* varSetting,
       ApplyProfile(varSetting, nAction);
       break;
     case 5:
-      if (!ApplyOptions()) return;
+      if (!ApplyOptions()) return S_OK;
       break;
     default:
       WriteDecision(nTab);
       break;
   }
-  if ((is_decision(nTab) && nTab != -4) || !active_ || g_bApplying) return;
+  if ((is_decision(nTab) && nTab != -4) || !active_ || g_bApplying) return S_OK;
   g_bApplying = true;
   if (hub_ != nullptr) hub_->Apply();
   g_bApplying = false;
   RefreshSpeckleCount();
+  return S_OK;
 }
 
 }  // namespace osprey

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "control_ids.h"
 #include "module_routines.h"
 #include "tabdlg_plugin.h"
 #include "win/com/automation.h"
@@ -15,39 +16,6 @@ namespace {
 constexpr const char* kGettingSettings = "while getting settings.";
 constexpr const char* kSettingDefaults = "while setting TabDlg defaults.";
 constexpr double kDespeckleStep = 3.125;
-
-// PairPicker members.
-enum PickerDispid : DISPID {
-  kPickerX = 0x6803005D,
-  kPickerXLower = 0x6803005C,
-  kPickerXUpper = 0x6803005B,
-  kPickerY = 0x68030059,
-  kPickerYLower = 0x68030058,
-  kPickerYUpper = 0x68030057,
-  kPickerXBaseLine = 0x68030074,
-  kPickerYBaseLine = 0x68030073,
-  kPickerXDeviation = 0x68030072,
-  kPickerYDeviation = 0x68030071,
-};
-
-// The number of an automation error as a program sees it: the low word of
-// the run-time errors, the whole HRESULT otherwise.
-LONG error_number(HRESULT hr) {
-  return (static_cast<DWORD>(hr) & 0xFFFF0000u) == 0x800A0000u ? (hr & 0xFFFF) : static_cast<LONG>(hr);
-}
-
-std::string error_text(HRESULT hr) {
-  switch (error_number(hr)) {
-    case 13:
-      return "Type mismatch";
-    case 6:
-      return "Overflow";
-    case 91:
-      return "Object variable or With block variable not set";
-    default:
-      return "Automation error";
-  }
-}
 
 LONG round_even(double value) { return static_cast<LONG>(std::nearbyint(value)); }
 
@@ -77,8 +45,7 @@ LONG box_long(zwin::forms::OleControl& box) {
 }  // namespace
 
 void ClsOspreyTabDlg::ShowError(HRESULT hr, const char* context) const {
-  const std::string text =
-      "Error (" + std::to_string(error_number(hr)) + "): " + error_text(hr) + "\r\n" + context;
+  const std::string text = ErrorMessage(hr, context);
   MessageBoxA(dialog_ != nullptr ? dialog_->hwnd() : 0, text.c_str(), g_sProductTitle.c_str(),
               MB_OK | MB_ICONINFORMATION);
 }

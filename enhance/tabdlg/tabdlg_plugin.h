@@ -83,7 +83,7 @@ class ClsOspreyTabDlg final : public zwin::com::Dispatchable<ClsOspreyTabDlg, IO
 
   // _clsOspreyTabDlg
   LONG g_hID = 0;
-  void ApplyDialogSetting(SHORT& nTab, const VARIANT* varSetting, SHORT nAction) override;
+  HRESULT ApplyDialogSetting(SHORT& nTab, const VARIANT* varSetting, SHORT nAction) override;
   bool ForceFocus() const override { return force_focus_; }
   void SetForceFocus(bool on) override { force_focus_ = on; }
   bool IsCropCapable() const override { return settings_.crop_capable; }

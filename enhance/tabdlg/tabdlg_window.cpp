@@ -6,16 +6,24 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control_ids.h"
 #include "module_routines.h"
+#include "page_support.h"
 #include "pending_call_notice.h"
+#include "tabdlg_pictures.h"
 #include "vendor.h"
 
 namespace osprey {
 namespace {
 
-using zwin::forms::CheckBox;
 using zwin::forms::Frame;
 using zwin::forms::Label;
+
+// A control array element made on the surface a maker picks.
+template <class T>
+std::unique_ptr<T> element(zwin::forms::Surface& on, const char* name, int index) {
+  return std::make_unique<T>(on, name, "", index);
+}
 
 constexpr int kTabWidth = 5580;
 constexpr int kTabHeight = 5856;
@@ -23,14 +31,8 @@ constexpr int kButtonTop = 5925;
 constexpr int kButtonWidth = 1065;
 constexpr int kButtonHeight = 312;
 constexpr int kScreenRightMargin = 50;
-constexpr int kSpinnerWidth = 255;
-constexpr int kCheckWidth = 2400;
-constexpr int kCheckHeight = 255;
-constexpr int kBarLength = 1400;
-// Members of the numeric text box.
-constexpr DISPID kTextNumUpperLimit = 0x6803fe03;
-constexpr DISPID kTextNumLowerLimit = 0x6803fe02;
-constexpr DISPID kTextNumDecimalPlaces = 0x6803fe01;
+constexpr int kSpinnerPixels = 16;
+constexpr int kPickerGapPixels = 20;
 
 struct PageFrame {
   int index;
@@ -45,27 +47,6 @@ static_assert(std::size(kPages) == std::size(kPageFrames));
 
 constexpr const char* kTabs[] = {"&Clarity", "&Noise", "&Skew", "&Profiles", "&Options", "Anal&ysis", "Abo&ut"};
 static_assert(std::size(kTabs) == kAboutTab);
-
-struct InfoRow {
-  int index;
-  const char* caption;
-};
-constexpr InfoRow kInfoRows[] = {{0, "Dimension:"},  {1, "Brightness:"},    {2, "Contrast:"},
-                                 {4, "Skew Angle:"}, {5, "Speckle Count:"}, {6, "Missing Corner:"}};
-
-// The number a numeric text box shows (0 for an empty or foreign text).
-double box_number(zwin::forms::OleControl& box) {
-  VARIANT text = box.Get(DISPID_VALUE);
-  VARIANT number;
-  VariantInit(&number);
-  const HRESULT hr = VariantChangeType(&number, &text, 0, VT_R8);
-  VariantClear(&text);
-  return SUCCEEDED(hr) ? number.dblVal : 0.0;
-}
-
-SHORT rounded_short(double value) { return static_cast<SHORT>(std::clamp(std::nearbyint(value), -32768.0, 32767.0)); }
-
-void place_check(CheckBox& box, int left, int top) { box.Move(left, top, kCheckWidth, kCheckHeight); }
 
 }  // namespace
 
@@ -92,12 +73,15 @@ TabDlgWindow::TabDlgWindow()
       spinContrast(Frame4, "spinContrast"),
       Frame3(frameProperties(1), "Frame3", "Gamma "),
       sliderGamma(Frame3, "sliderGamma"),
+      lblGamma([this](int i) { return element<Label>(i < 6 ? static_cast<zwin::forms::Surface&>(Frame3) : Frame2, "lblGamma", i); }),
       txtGamma(Frame3, "txtGamma", "ZTextBoxNum.ZTextBoxNumerical", 2820, 1140, 705, 315),
       spinGamma(Frame3, "spinGamma"),
       Frame1([this](int i) { return std::make_unique<Frame>(frameProperties.Load(2), "Frame1", "", i); }),
       cboEnhancementFilters(Frame1.Load(0), "cboEnhancementFilters"),
       sliderErosionDialation(Frame1.Load(1), "sliderErosionDialation"),
+      lblErosionDialation([this](int i) { return element<Label>(Frame1(1), "lblErosionDialation", i); }),
       sliderSpeckleRemoval(Frame1.Load(2), "sliderSpeckleRemoval"),
+      lblSpeckleRemoval([this](int i) { return element<Label>(Frame1(2), "lblSpeckleRemoval", i); }),
       Frame5(frameProperties.Load(3), "Frame5", ""),
       ctrSkewRotate(Frame5, "ctrSkewRotate"),
       LineHorz(ctrSkewRotate, "LineHorz"),
@@ -106,17 +90,25 @@ TabDlgWindow::TabDlgWindow()
       lineSkewRotate(ctrSkewRotate, "lineSkewRotate"),
       Frame2(frameProperties(3), "Frame2", "Fine Angle Adjustment:"),
       sliderSmallAngleDeskew(Frame2, "sliderSmallAngleDeskew"),
+      lblDeskew([this](int i) { return element<Label>(Frame2, "lblDeskew", i); }),
       lblLargeAngleDeskew(Frame2, "lblLargeAngleDeskew", "DeskewCaption"),
+      Label1([this](int i) { return element<Label>(frameProperties.Load(4), "Label1", i); }),
       lstProfiles(frameProperties.Load(4), "lstProfiles", true),
       cmdLoadProfile(frameProperties(4), "cmdLoadProfile", "&Load"),
       cmdSaveProfile(frameProperties(4), "cmdSaveProfile", "Sa&ve"),
       cmdRemoveProfile(frameProperties(4), "cmdRemoveProfile", "Re&move"),
+      Picture4(frameProperties(4), "Picture4"),
+      lblNewProfile([this](int i) { return element<Label>(frameProperties(4), "lblNewProfile", i); }),
+      txtNewProfile(frameProperties(4), "txtNewProfile"),
+      cmdSaveAsProfile(frameProperties(4), "cmdSaveAsProfile", "Save As"),
       Frame6(frameProperties.Load(5), "Frame6", "Automatic"),
       chkEnableDeskew(Frame6, "chkEnableDeskew", "Deske&w"),
       chkImageCropping(Frame6, "chkImageCropping", "I&mage Crop"),
       Frame7(frameProperties(5), "Frame7", "Accelerated"),
       chkAcceleratedScan(Frame7, "chkAcceleratedScan", "Scannin&g"),
       chkEnableFastRefresh(Frame7, "chkEnableFastRefresh", "&CVN Refresh"),
+      chkEnableErosionDialation(Frame7, "chkEnableErosionDialation", "Erosion / Dia&lation"),
+      chkLandscapeScan(Frame7, "chkLandscapeScan", "Landscape Scanning"),
       fraAccuScan(frameProperties(5), "fraAccuScan", "Intelligent"),
       chkAutoContrast(fraAccuScan, "chkAutoContrast", "Con&trast Adjustment"),
       chkAutoDensity(fraAccuScan, "chkAutoDensity", "Brig&htness Adjustment"),
@@ -127,10 +119,25 @@ TabDlgWindow::TabDlgWindow()
       lblInfoSkewAngle(frameProperties(6), "lblInfoSkewAngle", "n/a"),
       lblInfoSpeckleCount(frameProperties(6), "lblInfoSpeckleCount", "n/a"),
       lblInfoFoldedCorner(frameProperties(6), "lblInfoFoldedCorner", "n/a"),
+      Image1([this](int i) { return std::make_unique<zwin::forms::Image>(frameProperties.Load(100 + i), "Image1", i); }),
+      Image1Loris([this](int i) {
+        return std::make_unique<zwin::forms::Image>(frameProperties.Load(i == 2 ? 102 : 103), "Image1Loris", i);
+      }),
+      Label4([this](int i) { return element<Label>(frameProperties.Load(100 + i / 10), "Label4", i); }),
+      Label2(frameProperties.Load(102), "Label2", ""),
+      Label3(frameProperties(102), "Label3", ""),
+      Label5(frameProperties(102), "Label5", ""),
+      Label6(frameProperties(102), "Label6", ""),
       lblVersion([this](int i) { return std::make_unique<Label>(frameProperties.Load(100 + i), "lblVersion", "Version:", i); }),
-      lblURL([this](int i) { return std::make_unique<Label>(frameProperties.Load(100 + i), "lblURL", "", i); }),
-      lblEmail([this](int i) { return std::make_unique<Label>(frameProperties.Load(100 + i), "lblEmail", "", i); }) {
+      lblURL([this](int i) { return element<Label>(frameProperties.Load(100 + i), "lblURL", i); }),
+      lblEmail([this](int i) { return element<Label>(frameProperties.Load(100 + i), "lblEmail", i); }),
+      cmdCVNOnline([this](int i) {
+        return std::make_unique<zwin::forms::CommandButton>(frameProperties.Load(100 + i), "cmdCVNOnline", "&CVN Online", i);
+      }) {
   KeyPreview = true;
+  SetIcon(DialogIcon());
+  SetControlBox(false);
+  SetMouseIcon(SkewPointerCursor());
   tabdlgProperties.Move(60, 0, kTabWidth, kTabHeight);
   for (const char* caption : kTabs) tabdlgProperties.AddTab(caption);
   for (const PageFrame& p : kPages) {
@@ -160,6 +167,12 @@ TabDlgWindow::TabDlgWindow()
   BuildOptionsPage();
   BuildAnalysisPage();
   BuildAboutPages();
+  WireClarityPage();
+  WireNoisePage();
+  WireSkewPage();
+  WireProfilesPage();
+  WireOptionsPage();
+  WireAboutPages();
   tabdlgProperties.OnClick = [this] { tabdlgProperties_Click(); };
   cmdRetry.OnClick = [this] { Decide({{-5, 0}}); };
   cmdOK.OnClick = [this] {
@@ -173,11 +186,8 @@ TabDlgWindow::TabDlgWindow()
   cmdCancel.OnClick = [this] { Decide({{-2, 0}}); };
   cmdStop.OnClick = [this] { Decide({{-4, 0}}); };
   Timer2.OnTimer = [this] { Timer2_Timer(); };
-  chkEnableFastRefresh.OnClick = [this] {
-    bFastRefresh = chkEnableFastRefresh.Value() == 1;
-    nRescanScale = bFastRefresh ? 50 : 100;
-  };
-  // The window has no close box of its own: only a decision ends a showing.
+  // The window has no control box; whatever else asks it to close (a key
+  // of the window system), only a decision ends a showing.
   OnQueryUnload = [](int& cancel, int mode) {
     if (mode == zwin::forms::vbFormControlMenu) cancel = 1;
   };
@@ -187,124 +197,6 @@ TabDlgWindow::TabDlgWindow()
 }
 
 TabDlgWindow::~TabDlgWindow() = default;
-
-void TabDlgWindow::BuildClarityPage() {
-  Frame4.Move(0, 0, 5280, 3720);
-  lblBrightness.Move(120, 1200, 900, 255);
-  lblContrast.Move(1755, 3330, 1080, 255);
-  lblContrast.SetAlignment(zwin::forms::vbRightJustify);
-  Frame3.Move(0, 3765, 5280, 1540);
-  sliderGamma.Move(120, 540, 4968, 468);
-  sliderGamma.SetRange(-100, 100);
-  sliderGamma.SetSmallChange(1);
-  sliderGamma.SetLargeChange(1);
-  sliderGamma.SetTickFrequency(5);
-  struct Box {
-    zwin::forms::OleControl* box;
-    const char* text;
-    const char* lower;
-    const char* upper;
-  };
-  const Box boxes[] = {{&txtBrightness, "50", "0", "100"}, {&txtContrast, "50", "0", "100"}, {&txtGamma, "0", "-100", "100"}};
-  for (const Box& b : boxes) {
-    if (!b.box->created()) continue;
-    try {
-      // The lower limit first: the box checks each limit against 0.
-      b.box->PutString(kTextNumLowerLimit, b.lower);
-      b.box->PutString(kTextNumUpperLimit, b.upper);
-      b.box->PutString(kTextNumDecimalPlaces, "0");
-      b.box->PutString(DISPID_VALUE, b.text);
-    } catch (const CException&) {
-      // A box that refuses keeps its own defaults.
-    }
-  }
-}
-
-void TabDlgWindow::BuildNoisePage() {
-  const struct {
-    int index, top, height;
-    const char* caption;
-  } frames[] = {{0, 0, 1035, "En&hancement Filter"}, {1, 1080, 1245, "E&rosion / Dilation Filter"},
-                {2, 2400, 1305, "Spec&kle Removal Filter"}};
-  for (const auto& f : frames) {
-    Frame1(f.index).Move(0, f.top, 5280, f.height);
-    Frame1(f.index).SetCaption(f.caption);
-  }
-  cboEnhancementFilters.Move(300, 420, 4665, 315);
-  sliderErosionDialation.Move(180, 585, 4875, 465);
-  sliderErosionDialation.SetRange(1, 9);
-  sliderErosionDialation.SetValue(5);
-  sliderSpeckleRemoval.Move(180, 660, 4875, 465);
-  sliderSpeckleRemoval.SetRange(0, 32);
-  sliderSpeckleRemoval.SetValue(0);
-  for (auto* s : {&sliderErosionDialation, &sliderSpeckleRemoval}) {
-    s->SetSmallChange(1);
-    s->SetLargeChange(1);
-    s->SetTickFrequency(1);
-  }
-}
-
-void TabDlgWindow::BuildSkewPage() {
-  Frame5.Move(0, 0, 5280, 3375);
-  ctrSkewRotate.Move(240, 300, 4776, 2865);
-  lineSkewRotate.BorderWidth = 3;
-  lineSkewRotate.BorderColor = RGB(0x80, 0, 0);
-  Shape1.FillStyle = 0;
-  Frame2.Move(0, 3420, 5280, 1880);
-  sliderSmallAngleDeskew.Move(90, 585, 5085, 480);
-  sliderSmallAngleDeskew.SetRange(-100, 100);
-  sliderSmallAngleDeskew.SetSmallChange(1);
-  sliderSmallAngleDeskew.SetLargeChange(40);
-  sliderSmallAngleDeskew.SetTickFrequency(5);
-  lblLargeAngleDeskew.Move(2640, 1356, 1572, 252);
-}
-
-void TabDlgWindow::BuildProfilesPage() {
-  lstProfiles.Move(270, 480, 4755, 2595);
-  const std::pair<zwin::forms::CommandButton*, int> buttons[] = {
-      {&cmdLoadProfile, 1020}, {&cmdSaveProfile, 2160}, {&cmdRemoveProfile, 3300}};
-  for (const auto& [button, left] : buttons) {
-    button->Move(left, 3600, kButtonWidth, kButtonHeight);
-    button->SetEnabled(false);
-  }
-}
-
-void TabDlgWindow::BuildOptionsPage() {
-  Frame6.Move(0, 0, 5280, 1272);
-  place_check(chkEnableDeskew, 300, 400);
-  place_check(chkImageCropping, 555, 800);
-  chkImageCropping.SetEnabled(false);
-  Frame7.Move(0, 1380, 5280, 1272);
-  place_check(chkAcceleratedScan, 300, 400);
-  place_check(chkEnableFastRefresh, 300, 800);
-  fraAccuScan.Move(0, 2760, 5280, 1272);
-  place_check(chkAutoContrast, 300, 400);
-  place_check(chkAutoDensity, 300, 800);
-}
-
-void TabDlgWindow::BuildAnalysisPage() {
-  Label* values[] = {&lblInfoDimension, &lblInfoDensity,      &lblInfoContrast,
-                     &lblInfoSkewAngle, &lblInfoSpeckleCount, &lblInfoFoldedCorner};
-  int top = 600;
-  for (size_t i = 0; i < std::size(kInfoRows); ++i, top += 420) {
-    Label& caption = lblInfo.Load(kInfoRows[i].index);
-    caption.SetCaption(kInfoRows[i].caption);
-    caption.SetAlignment(zwin::forms::vbRightJustify);
-    caption.Move(360, top, 1800, 255);
-    values[i]->Move(2400, top, 2600, 255);
-  }
-}
-
-void TabDlgWindow::BuildAboutPages() {
-  for (int i = 0; i < 4; ++i) {
-    lblVersion.Load(i).Move(240, 3000, 4800, 500);
-    lblVersion(i).SetAlignment(zwin::forms::vbCenter);
-    lblURL.Load(i).Move(240, 3700, 4800, 255);
-    lblURL(i).SetAlignment(zwin::forms::vbCenter);
-    lblEmail.Load(i).Move(240, 4000, 4800, 255);
-    lblEmail(i).SetAlignment(zwin::forms::vbCenter);
-  }
-}
 
 void TabDlgWindow::Form_Load() {
   SetCaption(g_sProductTitle + " Interactive Properties");
@@ -342,9 +234,13 @@ void TabDlgWindow::LayOutRotor() {
 }
 
 void TabDlgWindow::PlaceSpinners() {
+  const int width = kSpinnerPixels * zwin::forms::twips_per_pixel_x();
   const std::pair<zwin::forms::UpDown*, zwin::forms::OleControl*> pairs[] = {
       {&spinBrightness, &txtBrightness}, {&spinContrast, &txtContrast}, {&spinGamma, &txtGamma}};
-  for (const auto& [spin, box] : pairs) spin->Move(box->Left() + box->Width(), box->Top(), kSpinnerWidth, box->Height());
+  for (const auto& [spin, box] : pairs) spin->Move(box->Left() + box->Width(), box->Top(), width, box->Height());
+  ctrBrightnessContrast.Move(spinBrightness.Left() + spinBrightness.Width() +
+                                 kPickerGapPixels * zwin::forms::twips_per_pixel_x(),
+                             ctrBrightnessContrast.Top());
 }
 
 void TabDlgWindow::Form_Activate() {
@@ -371,16 +267,28 @@ void TabDlgWindow::tabdlgProperties_Click() {
   nCurrentFrame = static_cast<SHORT>(n);
 }
 
-void TabDlgWindow::Send(SHORT nTab, const VARIANT* varSetting, SHORT nAction) {
-  if (m_Owner != nullptr) m_Owner->ApplyDialogSetting(nTab, varSetting, nAction);
+HRESULT TabDlgWindow::Send(SHORT nTab, const VARIANT* varSetting, SHORT nAction) {
+  // No owner: the call a program would make on Nothing.
+  if (m_Owner == nullptr) return static_cast<HRESULT>(0x800A005B);
+  return m_Owner->ApplyDialogSetting(nTab, varSetting, nAction);
+}
+
+void TabDlgWindow::SendScale(SHORT nTab, SHORT scale) {
+  const VARIANT value = short_variant(scale);
+  Send(nTab, &value);
+}
+
+void TabDlgWindow::SendLiveScale(SHORT nTab) {
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_I2 | VT_BYREF;
+  value.piVal = &nRescanScale;
+  Send(nTab, &value);
 }
 
 void TabDlgWindow::Decide(std::initializer_list<std::pair<SHORT, SHORT>> calls) {
   for (const auto& [tab, scale] : calls) {
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_I2;
-    value.iVal = scale;
+    const VARIANT value = short_variant(scale);
     Send(tab, scale != 0 ? &value : nullptr);
   }
   Hide();
@@ -394,13 +302,9 @@ void TabDlgWindow::Timer2_Timer() {
 }
 
 void TabDlgWindow::ResetOldSettings() {
-  try {
-    nLastGamma = rounded_short(box_number(txtGamma));
-    nLastBrightness = rounded_short(box_number(txtBrightness));
-    nLastContrast = rounded_short(box_number(txtContrast));
-  } catch (const CException&) {
-    // Boxes that are not there keep the values last sent.
-  }
+  if (txtGamma.created()) nLastGamma = rounded_short(box_number(txtGamma));
+  if (txtBrightness.created()) nLastBrightness = rounded_short(box_number(txtBrightness));
+  if (txtContrast.created()) nLastContrast = rounded_short(box_number(txtContrast));
   nLastErosion = static_cast<SHORT>(sliderErosionDialation.Value());
   nLastSpeckle = static_cast<SHORT>(sliderSpeckleRemoval.Value());
   NormalizeDecimal(lblLargeAngleDeskew.Caption(), fLastAngle);
@@ -411,17 +315,6 @@ void TabDlgWindow::EnableProfileButtons(bool bEnable) {
   cmdSaveProfile.SetEnabled(bEnable);
   cmdLoadProfile.SetEnabled(bEnable);
   cmdRemoveProfile.SetEnabled(bEnable);
-}
-
-void TabDlgWindow::DrawSkewBar() {
-  float angle = 0;
-  NormalizeDecimal(lblLargeAngleDeskew.Caption(), angle);
-  const double radians = angle * 3.141592653 / 180.0;
-  const int x1 = lineSkewRotate.X1();
-  const int y1 = lineSkewRotate.Y1();
-  const int x2 = static_cast<int>(std::nearbyint(x1 + kBarLength * std::sin(radians)));
-  const int y2 = static_cast<int>(std::nearbyint(y1 - kBarLength * std::cos(radians)));
-  if (x2 != lineSkewRotate.X2() || y2 != lineSkewRotate.Y2()) lineSkewRotate.SetPoints(x1, y1, x2, y2);
 }
 
 int TabDlgWindow::SliderClickValue(const zwin::forms::Slider& slider, int x) {

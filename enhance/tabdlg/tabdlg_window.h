@@ -18,8 +18,9 @@ namespace osprey {
 class TabDlgOwner {
  public:
   // nTab: the page (1 to 5) or a decision (-1 to -5); varSetting: null when
-  // missing; nAction: the profile action of page 4.
-  virtual void ApplyDialogSetting(SHORT& nTab, const VARIANT* varSetting, SHORT nAction) = 0;
+  // missing; nAction: the profile action of page 4. A failure is the call's
+  // error, as a late-bound caller would see it raised.
+  virtual HRESULT ApplyDialogSetting(SHORT& nTab, const VARIANT* varSetting, SHORT nAction) = 0;
   virtual bool ForceFocus() const = 0;
   virtual void SetForceFocus(bool on) = 0;
   virtual bool IsCropCapable() const = 0;
@@ -79,13 +80,17 @@ class TabDlgWindow : public zwin::forms::Form {
   zwin::forms::UpDown spinContrast;
   zwin::forms::Frame Frame3;
   zwin::forms::Slider sliderGamma;
+  // Elements 0 to 5 on the gamma frame, 6 to 8 over the fine angle slider.
+  zwin::forms::ControlArray<zwin::forms::Label> lblGamma;
   zwin::forms::OleControl txtGamma;
   zwin::forms::UpDown spinGamma;
   // Noise page.
   zwin::forms::ControlArray<zwin::forms::Frame> Frame1;
   zwin::forms::ComboBox cboEnhancementFilters;
   zwin::forms::Slider sliderErosionDialation;
+  zwin::forms::ControlArray<zwin::forms::Label> lblErosionDialation;
   zwin::forms::Slider sliderSpeckleRemoval;
+  zwin::forms::ControlArray<zwin::forms::Label> lblSpeckleRemoval;
   // Skew page.
   zwin::forms::Frame Frame5;
   zwin::forms::PictureBox ctrSkewRotate;
@@ -95,12 +100,18 @@ class TabDlgWindow : public zwin::forms::Form {
   zwin::forms::LineShape lineSkewRotate;
   zwin::forms::Frame Frame2;
   zwin::forms::Slider sliderSmallAngleDeskew;
+  zwin::forms::ControlArray<zwin::forms::Label> lblDeskew;
   zwin::forms::Label lblLargeAngleDeskew;
   // Profiles page.
+  zwin::forms::ControlArray<zwin::forms::Label> Label1;
   zwin::forms::ListBox lstProfiles;
   zwin::forms::CommandButton cmdLoadProfile;
   zwin::forms::CommandButton cmdSaveProfile;
   zwin::forms::CommandButton cmdRemoveProfile;
+  zwin::forms::PictureBox Picture4;
+  zwin::forms::ControlArray<zwin::forms::Label> lblNewProfile;
+  zwin::forms::TextBox txtNewProfile;
+  zwin::forms::CommandButton cmdSaveAsProfile;
   // Options page.
   zwin::forms::Frame Frame6;
   zwin::forms::CheckBox chkEnableDeskew;
@@ -108,6 +119,8 @@ class TabDlgWindow : public zwin::forms::Form {
   zwin::forms::Frame Frame7;
   zwin::forms::CheckBox chkAcceleratedScan;
   zwin::forms::CheckBox chkEnableFastRefresh;
+  zwin::forms::CheckBox chkEnableErosionDialation;
+  zwin::forms::CheckBox chkLandscapeScan;
   zwin::forms::Frame fraAccuScan;
   zwin::forms::CheckBox chkAutoContrast;
   zwin::forms::CheckBox chkAutoDensity;
@@ -119,10 +132,15 @@ class TabDlgWindow : public zwin::forms::Form {
   zwin::forms::Label lblInfoSkewAngle;
   zwin::forms::Label lblInfoSpeckleCount;
   zwin::forms::Label lblInfoFoldedCorner;
-  // About pages: element n - 100 on frame n.
+  // About pages: element n - 100 of each array on frame n.
+  zwin::forms::ControlArray<zwin::forms::Image> Image1;      // 0 on 100, 1 on 101
+  zwin::forms::ControlArray<zwin::forms::Image> Image1Loris;  // 2 on 102, 0 on 103
+  zwin::forms::ControlArray<zwin::forms::Label> Label4;       // the vendor's lines, 10 per frame
+  zwin::forms::Label Label2, Label3, Label5, Label6;          // frame 102's support lines
   zwin::forms::ControlArray<zwin::forms::Label> lblVersion;
   zwin::forms::ControlArray<zwin::forms::Label> lblURL;
   zwin::forms::ControlArray<zwin::forms::Label> lblEmail;
+  zwin::forms::ControlArray<zwin::forms::CommandButton> cmdCVNOnline;
 
   // Dialog state.
   SHORT nCurrentFrame = 0;
@@ -130,25 +148,80 @@ class TabDlgWindow : public zwin::forms::Form {
   bool bFastRefresh = false;
   bool bMouseDown = false;
   bool bParented = false;
-  // The values last sent (ResetOldSettings).
-  SHORT nLastGamma = 0;
+  // Clarity page.
   SHORT nLastBrightness = 0;
   SHORT nLastContrast = 0;
+  SHORT nLastGamma = 0;
+  bool bGammaMouseUp = false;
+  bool bGammaDragged = false;
+  // Noise and Skew pages.
   SHORT nLastFilter = 0;
   SHORT nLastErosion = 0;
   SHORT nLastSpeckle = 0;
-  float fLastAngle = 0;
+  SHORT nTimerSlider = 0;
   float fCoarseAngle = 0;
+  float fLastAngle = 0;
   bool bRotorSetting = false;
+  bool bFineAdjusting = false;
+  bool bRotorSnapped = false;
 
  private:
+  // Each page's controls and their handlers (clarity.cpp, noise_skew.cpp,
+  // profiles.cpp, options_about.cpp).
   void BuildClarityPage();
+  void WireClarityPage();
   void BuildNoisePage();
+  void WireNoisePage();
   void BuildSkewPage();
+  void WireSkewPage();
   void BuildProfilesPage();
+  void WireProfilesPage();
   void BuildOptionsPage();
+  void WireOptionsPage();
   void BuildAnalysisPage();
   void BuildAboutPages();
+  void WireAboutPages();
+
+  // Clarity.
+  void PickerDown(LONG location);
+  void PickerDragged();
+  void PickerUp();
+  void PickerSetByCode();
+  void SpinBox(zwin::forms::OleControl& box, bool up);
+  void BoxLeft(zwin::forms::OleControl& box);
+  void ApplyGamma();
+  void GammaDown(int button, int x);
+  void GammaScroll();
+  void SpinGamma(bool up);
+  void GammaLeft();
+  // Noise.
+  void FilterClick();
+  void NoiseSliderDown(zwin::forms::Slider& slider, SHORT timer_slider, int button, int x);
+  void ErosionScroll();
+  void SpeckleScroll();
+  void Timer1_Timer();
+  void ApplyNoiseSlider(zwin::forms::Slider& slider, SHORT& last);
+  // Skew.
+  void RotorDown(int button, int x, int y);
+  void RotorMove(int button, int x, int y);
+  void RotorUp();
+  void RotorDrag(int x, int y);
+  void SetSkewBar(int x2, int y2, float angle);
+  void FineDown(int button, int x);
+  void ApplyFineAngle();
+  void ApplyAngle();
+  // Profiles.
+  void ProfilesClick();
+  bool HasCurrentProfile();
+  void LoadProfile();
+  void SaveProfile();
+  void RemoveProfiles();
+  void SaveAsProfile();
+  void ProfileFailed(HRESULT hr, const char* what);
+  // Options and About.
+  void DeskewClick();
+  void AutomaticClick();
+  void OpenLink(const std::string& target, const char* no_program);
   void Form_Load();
   void Form_Activate();
   void LayOutRotor();
@@ -157,7 +230,13 @@ class TabDlgWindow : public zwin::forms::Form {
   void Timer2_Timer();
   // A decision button: its calls in order, then the dialog hides.
   void Decide(std::initializer_list<std::pair<SHORT, SHORT>> calls);
-  void Send(SHORT nTab, const VARIANT* varSetting, SHORT nAction = 0);
+  HRESULT Send(SHORT nTab, const VARIANT* varSetting, SHORT nAction = 0);
+  // A page's send with a scale: the constant 100, or nRescanScale (by
+  // reference, as a live change passes it).
+  void SendScale(SHORT nTab, SHORT scale);
+  void SendLiveScale(SHORT nTab);
+  // A profile call: the name by reference; false when the call failed.
+  HRESULT SendProfile(const std::string& name, SHORT nAction);
 
   TabDlgOwner* m_Owner = nullptr;
 };

@@ -21,6 +21,15 @@ class Mapping : public TabDlgTest {
     hub_.applies = 0;
     return d;
   }
+  // Sets the controls a case needs without the pages' own sends, so that
+  // only the call under test reaches the hub.
+  template <class Set>
+  void quietly(Set set) {
+    TabDlgWindow& d = *plugin_->dialog();
+    d.Attach(nullptr);
+    set();
+    d.Attach(plugin_);
+  }
 };
 
 }  // namespace
@@ -63,9 +72,11 @@ TEST_F(Mapping, NoiseWritesFilterSpeckleAndDilation) {
   } cases[] = {{0, 4, 5, 12}, {2, 0, 9, 0}, {3, 32, 1, 100}, {1, 3, 3, 9}};
   const VARIANT scale = short_variant(100);
   for (const Case& c : cases) {
-    d.cboEnhancementFilters.SetListIndex(c.filter);
-    d.sliderSpeckleRemoval.SetValue(c.speckle);
-    d.sliderErosionDialation.SetValue(c.dilation);
+    quietly([&] {
+      d.cboEnhancementFilters.SetListIndex(c.filter);
+      d.sliderSpeckleRemoval.SetValue(c.speckle);
+      d.sliderErosionDialation.SetValue(c.dilation);
+    });
     hub_.written.clear();
     apply(2, &scale);
     EXPECT_EQ(hub_.written,
@@ -108,8 +119,10 @@ TEST_F(Mapping, SwitchingAutomaticContrastOnEndsWithoutApply) {
   hub_.set(Osprey_SettingID_ContrastDetected, 77);
   hub_.set(Osprey_SettingID_Contrast, 40);
   TabDlgWindow& d = active();
-  d.chkEnableDeskew.SetValue(1);
-  d.chkAutoContrast.SetValue(1);
+  quietly([&] {
+    d.chkEnableDeskew.SetValue(1);
+    d.chkAutoContrast.SetValue(1);
+  });
   apply(5);
   EXPECT_EQ(hub_.written, (std::vector<Written>{{Osprey_SettingID_GrayscaleDeskew, kBool, kTrue, ""},
                                                 {Osprey_SettingID_AutoContrastEnable, kBool, kTrue, ""}}));
@@ -117,12 +130,12 @@ TEST_F(Mapping, SwitchingAutomaticContrastOnEndsWithoutApply) {
   EXPECT_EQ(d.txtContrast.GetLong(DISPID_VALUE), 77);
   EXPECT_EQ(d.ctrBrightnessContrast.GetLong(0x6803005D), 77);
   // Off again: the contrast read when the dialog opened.
-  d.chkAutoContrast.SetValue(0);
+  quietly([&] { d.chkAutoContrast.SetValue(0); });
   apply(5);
   EXPECT_EQ(d.txtContrast.GetLong(DISPID_VALUE), 40);
   // Unchanged: the options are written and applied.
   hub_.written.clear();
-  d.chkAcceleratedScan.SetValue(1);
+  quietly([&] { d.chkAcceleratedScan.SetValue(1); });
   apply(5);
   EXPECT_EQ(hub_.written, (std::vector<Written>{{Osprey_SettingID_GrayscaleDeskew, kBool, kTrue, ""},
                                                 {Osprey_SettingID_AcceleratedScan, kBool, kTrue, ""},
@@ -130,6 +143,28 @@ TEST_F(Mapping, SwitchingAutomaticContrastOnEndsWithoutApply) {
                                                 {Osprey_SettingID_AutoBrightnessOverride, kBool, kFalse, ""},
                                                 {Osprey_SettingID_AutoContrastOverride, kBool, kFalse, ""}}));
   EXPECT_EQ(hub_.applies, 1);
+}
+
+TEST_F(Mapping, TheIntelligentBoxSwitchesWithoutMarkingAnOverride) {
+  hub_.set(Osprey_SettingID_AutoContrastEnable, 1, Osprey_SettingField_Cap);
+  hub_.set(Osprey_SettingID_ContrastDetected, 77);
+  TabDlgWindow& d = active();
+  osprey::g_bBrightnessOverride = true;
+  osprey::g_bContrastOverride = true;
+  d.chkAutoContrast.SetValue(1);  // the operator's click
+  // The detected contrast shown in the picker is the hub's value, not a change
+  // of the operator's: nothing more is sent and nothing is marked overridden.
+  EXPECT_EQ(hub_.written, (std::vector<Written>{{Osprey_SettingID_GrayscaleDeskew, kBool, kFalse, ""},
+                                                {Osprey_SettingID_AutoContrastEnable, kBool, kTrue, ""}}));
+  EXPECT_EQ(hub_.applies, 0);
+  EXPECT_EQ(d.ctrBrightnessContrast.GetLong(0x6803005D), 77);
+  EXPECT_FALSE(osprey::g_bBrightnessOverride || osprey::g_bContrastOverride);
+  // The next Clarity send carries no override either.
+  hub_.written.clear();
+  d.spinContrast.OnUpClick();
+  EXPECT_EQ(hub_.writes_of(Osprey_SettingID_AutoContrastOverride),
+            (std::vector<Written>{{Osprey_SettingID_AutoContrastOverride, kBool, kTrue, ""}}))
+      << "a change by the operator is one";
 }
 
 TEST_F(Mapping, ProfilesDeleteStoreAndLoad) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "module_routines.h"
+#include "page_support.h"
 #include "processes.h"
 #include "recording_hub.h"
 #include "tabdlg_plugin.h"
@@ -26,13 +27,7 @@ inline int record_box(const char* text, const char* caption, UINT, void*) {
   return IDOK;
 }
 
-inline VARIANT short_variant(SHORT v) {
-  VARIANT out;
-  VariantInit(&out);
-  out.vt = VT_I2;
-  out.iVal = v;
-  return out;
-}
+using osprey::short_variant;
 inline VARIANT long_variant(LONG v) {
   VARIANT out;
   VariantInit(&out);

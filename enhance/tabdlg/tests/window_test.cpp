@@ -10,50 +10,23 @@
 
 #include "module_routines.h"
 #include "tabdlg_window.h"
+#include "window_fixture.h"
 #include "win/forms.h"
 #include "win/ui/automation.h"
 #include "windows.h"
 
 namespace za = zwin::automation;
 using osprey::TabDlgWindow;
+using tabdlgtest::Call;
 
 namespace {
 
-struct Call {
-  SHORT tab;
-  LONG setting;  // -1: missing
-  bool operator==(const Call&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Call& c) { return out << "(" << c.tab << ", " << c.setting << ")"; }
-
-class RecordingOwner final : public osprey::TabDlgOwner {
- public:
-  void ApplyDialogSetting(SHORT& nTab, const VARIANT* varSetting, SHORT) override {
-    calls.push_back({nTab, varSetting != nullptr ? varSetting->iVal : -1});
-  }
-  bool ForceFocus() const override { return force_focus; }
-  void SetForceFocus(bool on) override { force_focus = on; }
-  bool IsCropCapable() const override { return false; }
-  zwin::forms::Form* ViewerForm() const override { return viewer; }
-
-  std::vector<Call> calls;
-  bool force_focus = false;
-  zwin::forms::Form* viewer = nullptr;
-};
-
-class Window : public testing::Test {
+class Window : public tabdlgtest::WindowTest {
  protected:
-  void SetUp() override {
-    osprey::g_sProductTitle = "Clearvane";
-    osprey::g_sStopCaption = "&Abort";
-    osprey::g_nAboutFrame = 100;
-    dialog_ = std::make_unique<TabDlgWindow>();
-    dialog_->Attach(&owner_);
-    dialog_->Load();
-  }
   void TearDown() override {
     zwin::forms::App::HelpFile.clear();
     za::clear_help_calls();
+    WindowTest::TearDown();
   }
   void pump(DWORD milliseconds) {
     const DWORD until = GetTickCount() + milliseconds;
@@ -63,8 +36,6 @@ class Window : public testing::Test {
       Sleep(5);
     }
   }
-  RecordingOwner owner_;
-  std::unique_ptr<TabDlgWindow> dialog_;
 };
 
 }  // namespace
@@ -154,7 +125,10 @@ TEST_F(Window, DecisionButtonsSendTheirCallsAndHide) {
     EXPECT_EQ(owner_.calls, c.calls) << c.what;
     EXPECT_FALSE(d.Visible()) << c.what;
   }
-  // The title bar's close does not end a showing: only a decision does.
+  // The title bar has no close box, and a close asked otherwise does not
+  // end a showing: only a decision does.
+  EXPECT_FALSE(d.ControlBox());
+  EXPECT_EQ(GetWindowLongA(d.hwnd(), GWL_STYLE) & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
   d.Show();
   owner_.calls.clear();
   SendMessageA(d.hwnd(), WM_CLOSE, 0, 0);

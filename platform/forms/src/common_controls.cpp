@@ -246,9 +246,16 @@ void UpDown::SetIncrement(int step) {
   SendMessageA(window_, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
 }
 
-bool UpDown::on_parent_message(UINT message, WPARAM wparam, LPARAM, LRESULT* result) {
+bool UpDown::on_parent_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
   if (message == WM_NOTIFY) {
     if (result != nullptr) *result = 0;
+    // Each press of an arrow, also at the end of the range.
+    const auto* nm = reinterpret_cast<const NMUPDOWN*>(lparam);
+    if (nm != nullptr && nm->hdr.code == UDN_DELTAPOS && nm->iDelta != 0) {
+      const bool up = (nm->iDelta > 0) == (Max() >= Min());
+      const auto& event = up ? OnUpClick : OnDownClick;
+      if (event) event();
+    }
     return true;
   }
   if ((message == WM_VSCROLL || message == WM_HSCROLL) && LOWORD(wparam) == SB_THUMBPOSITION) {

@@ -23,6 +23,7 @@ LRESULT CALLBACK surface_proc(HWND window, UINT message, WPARAM wparam, LPARAM l
     case WM_NOTIFY:
     case WM_HSCROLL:
     case WM_VSCROLL:
+    case WM_CTLCOLORSTATIC:
       if (frame->route(message, wparam, lparam, &result)) return result;
       break;
     case WM_PAINT: {

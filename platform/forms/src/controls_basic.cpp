@@ -134,12 +134,25 @@ void Label::fit() {
 
 char Label::access_key() const { return access_key_of(caption_); }
 
-bool Label::on_parent_message(UINT message, WPARAM wparam, LPARAM, LRESULT*) {
+bool Label::on_parent_message(UINT message, WPARAM wparam, LPARAM, LRESULT* result) {
   if (message == WM_COMMAND && HIWORD(wparam) == STN_CLICKED && OnClick) {
     OnClick();
     return true;
   }
+  if (message == WM_CTLCOLORSTATIC && fore_set_) {
+    const HDC dc = static_cast<HDC>(wparam);
+    SetTextColor(dc, fore_);
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    if (result != nullptr) *result = static_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    return true;
+  }
   return false;
+}
+
+void Label::SetForeColor(COLORREF colour) {
+  fore_ = colour;
+  fore_set_ = true;
+  if (window_ != 0) InvalidateRect(window_, nullptr, TRUE);
 }
 
 // --- TextBox -----------------------------------------------------------------

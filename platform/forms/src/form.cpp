@@ -57,6 +57,7 @@ Form::Form(HWND parent, int width, int height) {
 void Form::make_window(HWND parent, DWORD style, const std::string& caption, int width, int height) {
   register_form_class();
   install_keyboard_hook();
+  install_focus_hook();
   window_ = CreateWindowExA(0, kFormClass, caption.c_str(), style, 0, 0, width, height, parent, 0, 0, nullptr);
   if (window_ == 0) return;
   token_ = zwin_handle_register(kFormKind, this);
@@ -198,6 +199,20 @@ int Form::origin_y() const { return menu_bar_ != nullptr ? menu_bar_->height() :
 void Form::SetIcon(HICON icon) {
   constexpr WPARAM kBigIcon = 1;
   if (window_ != 0) SendMessageA(window_, WM_SETICON, kBigIcon, static_cast<LPARAM>(icon));
+}
+
+void Form::SetControlBox(bool on) {
+  if (window_ == 0) return;
+  constexpr LONG kBoxes = WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+  const LONG style = GetWindowLongA(window_, GWL_STYLE);
+  LONG next = on ? (style | WS_SYSMENU) : (style & ~kBoxes);
+  if (next == style) return;
+  SetWindowLongA(window_, GWL_STYLE, next);
+  SetWindowPos(window_, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+bool Form::ControlBox() const {
+  return window_ != 0 && (GetWindowLongA(window_, GWL_STYLE) & WS_SYSMENU) != 0;
 }
 
 void Form::SetMousePointer(int pointer) {

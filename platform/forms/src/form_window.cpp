@@ -40,18 +40,6 @@ int shift_state() {
   return shift;
 }
 
-// Every control of a surface and of the surfaces inside it.
-void each_control(Surface& surface, const std::function<bool(Control&)>& visit, bool* stop) {
-  const std::vector<Control*> now = surface.controls();
-  for (Control* c : now) {
-    if (*stop) return;
-    if (visit(*c)) {
-      *stop = true;
-      return;
-    }
-    if (Surface* inner = c->as_surface()) each_control(*inner, visit, stop);
-  }
-}
 
 bool usable(const Control& c) { return c.hwnd() != 0 && IsWindowVisible(c.hwnd()) && IsWindowEnabled(c.hwnd()); }
 
@@ -73,6 +61,33 @@ LRESULT CALLBACK keyboard_hook(int code, WPARAM wparam, LPARAM lparam) {
 }
 
 }  // namespace
+
+// Every control of a surface and of the surfaces inside it.
+void each_control(Surface& surface, const std::function<bool(Control&)>& visit, bool* stop) {
+  const std::vector<Control*> now = surface.controls();
+  for (Control* c : now) {
+    if (*stop) return;
+    if (visit(*c)) {
+      *stop = true;
+      return;
+    }
+    if (Surface* inner = c->as_surface()) each_control(*inner, visit, stop);
+  }
+}
+
+Control* find_control(Surface& surface, HWND window) {
+  Control* found = nullptr;
+  bool stop = false;
+  each_control(
+      surface,
+      [&](Control& c) {
+        if (c.hwnd() != window) return false;
+        found = &c;
+        return true;
+      },
+      &stop);
+  return found;
+}
 
 void install_keyboard_hook() {
   if (thread_hook() == 0) thread_hook() = SetWindowsHookExA(WH_KEYBOARD, &keyboard_hook, 0, GetCurrentThreadId());
@@ -271,6 +286,12 @@ LRESULT Form::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SETCURSOR:
       if (on_setcursor()) return TRUE;
       break;
+    case kFocusEventMessage:
+      if (Control* c = window_ != 0 ? find_control(*this, static_cast<HWND>(lparam)) : nullptr) {
+        const auto& event = wparam != 0 ? c->OnGotFocus : c->OnLostFocus;
+        if (event) event();
+      }
+      return 0;
     case WM_LBUTTONDOWN:
       mouse(OnMouseDown, vbLeftButton);
       return 0;

@@ -474,3 +474,59 @@ TEST_F(FormsActiveX, AUserControlShowsItsFaceAndFiresFromIt) {
   CoFreeUnusedLibraries();
   FreeLibrary(face_library);
 }
+
+TEST_F(FormsActiveX, FocusEventsReachTheControlThatHoldsTheFocus) {
+  HMODULE face_library = LoadLibraryA(ZV_FACE_CONTROL);
+  ASSERT_NE(face_library, 0u);
+  auto reg =
+      reinterpret_cast<LPFNREGISTERSERVER>(reinterpret_cast<void*>(GetProcAddress(face_library, "DllRegisterServer")));
+  ASSERT_EQ(reg(), S_OK);
+  {
+    TestForm form;
+    zf::OleControl ctl(form, "Face1", "ZFACE.ZFaceCtrl.1", 3000, 1500, 2400, 1200);
+    ASSERT_TRUE(ctl.created()) << std::hex << ctl.creation_result();
+    std::vector<std::string> events;
+    auto watch = [&](zf::Control& c) {
+      c.OnGotFocus = [&events, &c] { events.push_back("got " + c.Name()); };
+      c.OnLostFocus = [&events, &c] { events.push_back("lost " + c.Name()); };
+    };
+    watch(ctl);
+    watch(form.list);
+    watch(form.check);
+    form.Show();
+    form.list.SetFocus();
+    za::settle();
+    events.clear();
+    // The focus goes into the control's own window: the control has it.
+    const HWND face = static_cast<HWND>(ctl.GetLong(2));
+    za::click(za::find_by_text(face, "&Press"));
+    EXPECT_EQ(events, (std::vector<std::string>{"lost lstItems", "got Face1"}));
+    events.clear();
+    // A move inside the control is no move for the form.
+    SetFocus(ctl.control_window());
+    za::settle();
+    EXPECT_TRUE(events.empty()) << events.front();
+    form.check.SetFocus();
+    za::settle();
+    EXPECT_EQ(events, (std::vector<std::string>{"lost Face1", "got chkAuto"}));
+  }
+  CoFreeUnusedLibraries();
+  FreeLibrary(face_library);
+}
+
+TEST(FormsLifecycle, WithoutAControlBoxTheTitleBarHasNoCloseBox) {
+  TestForm form;
+  form.Show();
+  RECT r{};
+  GetWindowRect(form.hwnd(), &r);
+  // The close box sits at the right end of the title bar.
+  const LPARAM at = MAKELPARAM(r.right - 8, r.top + 10);
+  EXPECT_TRUE(form.ControlBox());
+  EXPECT_EQ(SendMessageA(form.hwnd(), WM_NCHITTEST, 0, at), HTCLOSE);
+  form.SetControlBox(false);
+  EXPECT_FALSE(form.ControlBox());
+  EXPECT_NE(SendMessageA(form.hwnd(), WM_NCHITTEST, 0, at), HTCLOSE);
+  EXPECT_EQ(GetWindowLongA(form.hwnd(), GWL_STYLE) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+  form.SetControlBox(true);
+  EXPECT_EQ(SendMessageA(form.hwnd(), WM_NCHITTEST, 0, at), HTCLOSE);
+}

@@ -15,12 +15,21 @@ bool within(Window* w, HWND root) {
   return false;
 }
 
-void change_focus(ThreadState& t, HWND window) {
+// The CBT hooks hear of every move; only SetFocus lets them refuse one (a
+// focus on a window that goes must go with it).
+bool change_focus(ThreadState& t, HWND window, bool may_refuse = false) {
   HWND old;
   {
     UiLock lock(ui_mutex());
     old = t.focus;
-    if (old == window) return;
+    if (old == window) return true;
+  }
+  const bool refused = run_cbt_hooks(t.thread_id, HCBT_SETFOCUS, static_cast<WPARAM>(window), static_cast<LPARAM>(old));
+  if (refused && may_refuse) return false;
+  {
+    UiLock lock(ui_mutex());
+    old = t.focus;
+    if (old == window) return true;
     t.focus = window;
   }
   if (old != 0 && IsWindow(old)) SendMessageA(old, WM_KILLFOCUS, static_cast<WPARAM>(window), 0);
@@ -30,6 +39,7 @@ void change_focus(ThreadState& t, HWND window) {
     still = t.focus == window;
   }
   if (window != 0 && still && IsWindow(window)) SendMessageA(window, WM_SETFOCUS, static_cast<WPARAM>(old), 0);
+  return true;
 }
 
 void change_active(ThreadState& t, HWND window) {
@@ -129,7 +139,7 @@ HWND SetFocus(HWND window) {
     }
   }
   if (top != 0 && top != GetActiveWindow()) change_active(*t, top);
-  change_focus(*t, window);
+  if (!change_focus(*t, window, true)) return 0;
   return old;
 }
 

@@ -1,4 +1,4 @@
-// Keyboard hooks. A hook's handle is a token whose object the hook list
+// Keyboard and CBT hooks. A hook's handle is a token whose object the hook list
 // alone resolves, so a stale or made-up handle is refused.
 
 #include <algorithm>
@@ -49,6 +49,17 @@ bool run_keyboard_hooks(DWORD thread_id, const MSG& msg, bool remove) {
   return r != 0;
 }
 
+bool run_cbt_hooks(DWORD thread_id, int code, WPARAM wparam, LPARAM lparam) {
+  std::shared_ptr<Hook> first;
+  {
+    UiLock lock(ui_mutex());
+    auto chain = chain_for(thread_id, WH_CBT);
+    if (chain.empty()) return false;
+    first = chain.front();
+  }
+  return first->proc(code, wparam, lparam) != 0;
+}
+
 }  // namespace zwin::ui
 
 using namespace zwin::ui;
@@ -56,7 +67,7 @@ using namespace zwin::ui;
 extern "C" {
 
 HHOOK SetWindowsHookExA(int kind, HOOKPROC proc, HINSTANCE, DWORD thread) {
-  if (kind != WH_KEYBOARD) return zwin::fail(ERROR_INVALID_HOOK_FILTER), 0;
+  if (kind != WH_KEYBOARD && kind != WH_CBT) return zwin::fail(ERROR_INVALID_HOOK_FILTER), 0;
   if (proc == nullptr) return zwin::fail(ERROR_INVALID_PARAMETER), 0;
   auto hook = std::make_shared<Hook>();
   hook->kind = kind;

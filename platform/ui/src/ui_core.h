@@ -290,6 +290,9 @@ uint64_t tick_now();
 
 // Keyboard hooks: true when a hook swallowed the key message.
 bool run_keyboard_hooks(DWORD thread_id, const MSG& msg, bool remove);
+// CBT hooks: true when a hook refused the step (HCBT_SETFOCUS: the focus
+// stays where it is). Called without the lock.
+bool run_cbt_hooks(DWORD thread_id, int code, WPARAM wparam, LPARAM lparam);
 
 // Routes a raw input event to its window (sets msg), sending the hit-test
 // and activation messages on the way; false when no window takes it. Called

@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
 #include "test_files.h"
 #include "ui_test_support.h"
 #include "win/ui/automation.h"
+#include "win/ui/testing.h"
 
 namespace {
 
@@ -166,7 +169,7 @@ bool wait_for_file(const std::string& path) {
 TEST(StartPrograms, StartsAProgramWithItsArgumentsAndNoShell) {
   const std::string program = ztest::native("C:\\Apps\\Trap Tool.exe");
   const std::string out = ztest::native("C:\\Apps\\out.txt");
-  ztest::write_file(program, "#!/bin/sh\necho \"$0|$1|$2\" > \"$(dirname \"$0\")/out.txt\"\n");
+  ztest::write_file(program, "#!/bin/sh\necho \"$0|$1|$2\" > \"${0%/*}/out.txt\"\n");
   ::chmod(program.c_str(), 0755);
   const std::string data = ztest::native("C:\\Apps\\data.txt");
   ztest::write_file(data, "");
@@ -197,6 +200,82 @@ TEST(StartPrograms, StartsAProgramWithItsArgumentsAndNoShell) {
       EXPECT_EQ(result, c.result);
     }
   }
+}
+
+// The PATH for one test, put back at its end.
+class ScopedPath {
+ public:
+  explicit ScopedPath(const std::string& path) : old_(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "") {
+    ::setenv("PATH", path.c_str(), 1);
+  }
+  ~ScopedPath() { ::setenv("PATH", old_.c_str(), 1); }
+
+ private:
+  std::string old_;
+};
+
+TEST(StartPrograms, LinksGoToTheDesktopsOpenerAsOneArgument) {
+  const std::string bin = ztest::native("C:\\Opener");
+  const std::string out = bin + "/out.txt";
+  ztest::write_file(bin + "/xdg-open", "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > \"${0%/*}/out.txt\"\n");
+  ::chmod((bin + "/xdg-open").c_str(), 0755);
+  struct Case {
+    const char* verb;
+    const char* target;
+    int result;  // > 32: opened
+  };
+  const Case cases[] = {
+      {"open", "http://example.com/a b;touch x", 42},
+      {nullptr, "HTTPS://example.com/?q=$(id)", 42},
+      {"open", "mailto:help@example.com", 42},
+      {"print", "http://example.com/", SE_ERR_NOASSOC},
+  };
+  ScopedPath path("/nonexistent:" + bin);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    std::remove(out.c_str());
+    const int result = static_cast<int>(ShellExecuteA(0, c.verb, c.target, "-x", nullptr, SW_HIDE));
+    if (c.result > 32) {
+      EXPECT_GT(result, 32);
+      ASSERT_TRUE(wait_for_file(out));
+      EXPECT_EQ(ztest::read_file(out), std::string("1|") + c.target + "\n") << "one argument, no shell";
+    } else {
+      EXPECT_EQ(result, c.result);
+    }
+  }
+  EXPECT_FALSE(::access((bin + "/x").c_str(), F_OK) == 0);
+}
+
+TEST(StartPrograms, ALinkWithNoOpenerAnswersAsWindowsDoes) {
+  ScopedPath path(ztest::native("C:\\Empty"));
+  EXPECT_LE(static_cast<int>(ShellExecuteA(0, "open", "http://example.com/", nullptr, nullptr, SW_HIDE)), 32);
+  EXPECT_LE(static_cast<int>(ShellExecuteA(0, "open", "mailto:a@b.c", nullptr, nullptr, SW_HIDE)), 32);
+}
+
+struct OpenedLink {
+  HWND window;
+  std::string verb, target;
+  int show;
+};
+
+HINSTANCE record_link(HWND window, LPCSTR verb, LPCSTR target, LPCSTR, LPCSTR, int show, void* context) {
+  static_cast<std::vector<OpenedLink>*>(context)->push_back({window, verb != nullptr ? verb : "", target, show});
+  return static_cast<HINSTANCE>(33);
+}
+
+TEST(StartPrograms, ARecorderTakesTheOpenersPlace) {
+  std::vector<OpenedLink> opened;
+  zwin_test_link_opener(&record_link, &opened);
+  ScopedPath path(ztest::native("C:\\Empty"));
+  EXPECT_EQ(static_cast<int>(ShellExecuteA(0, "open", "https://example.com/", nullptr, nullptr, 0)), 33);
+  zwin_test_link_opener(nullptr, nullptr);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].window, 0u);
+  EXPECT_EQ(opened[0].verb, "open");
+  EXPECT_EQ(opened[0].target, "https://example.com/");
+  EXPECT_EQ(opened[0].show, 0);
+  EXPECT_LE(static_cast<int>(ShellExecuteA(0, "open", "https://example.com/", nullptr, nullptr, 0)), 32)
+      << "the opener is back (and there is none on this PATH)";
 }
 
 }  // namespace

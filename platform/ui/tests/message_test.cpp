@@ -394,9 +394,49 @@ TEST_F(Messages, KeyboardHooksSeeF1) {
     EXPECT_TRUE(UnhookWindowsHookEx(older));
     EXPECT_FALSE(UnhookWindowsHookEx(older)) << "a hook is removed once";
   }
-  EXPECT_EQ(SetWindowsHookExA(WH_CBT, older_hook, 0, GetCurrentThreadId()), 0u);
+  EXPECT_EQ(SetWindowsHookExA(WH_MOUSE, older_hook, 0, GetCurrentThreadId()), 0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HOOK_FILTER));
   EXPECT_FALSE(UnhookWindowsHookEx(0x12345));
+}
+
+struct FocusHookLog {
+  std::vector<std::pair<HWND, HWND>> moves;  // (gets, loses)
+  HWND refuse = 0;
+  HHOOK handle = 0;
+} g_focus_hook;
+
+LRESULT CALLBACK focus_hook(int code, WPARAM gets, LPARAM loses) {
+  if (code == HCBT_SETFOCUS) {
+    g_focus_hook.moves.push_back({static_cast<HWND>(gets), static_cast<HWND>(loses)});
+    if (static_cast<HWND>(gets) == g_focus_hook.refuse) return 1;
+  }
+  return CallNextHookEx(g_focus_hook.handle, code, gets, loses);
+}
+
+TEST_F(Messages, CbtHooksHearOfEachFocusMoveFirst) {
+  HWND a = make_child(window_, 7, 20, 20, 40, 30);
+  HWND b = make_child(window_, 8, 100, 20, 40, 30);
+  SetFocus(a);
+  g_focus_hook = FocusHookLog{};
+  g_focus_hook.handle = SetWindowsHookExA(WH_CBT, focus_hook, 0, GetCurrentThreadId());
+  ASSERT_NE(g_focus_hook.handle, 0u);
+  SetFocus(a);
+  EXPECT_TRUE(g_focus_hook.moves.empty()) << "no move, no call";
+  received().clear();
+  SetFocus(b);
+  EXPECT_EQ(g_focus_hook.moves, (std::vector<std::pair<HWND, HWND>>{{b, a}}));
+  EXPECT_EQ(received_of(WM_SETFOCUS, b).size(), 1u);
+  // A hook that refuses keeps the focus where it is.
+  g_focus_hook.refuse = a;
+  EXPECT_EQ(SetFocus(a), 0u);
+  EXPECT_EQ(GetFocus(), b);
+  // The focus of a window that goes is dropped, and the hooks hear of it.
+  g_focus_hook.refuse = 0;
+  g_focus_hook.moves.clear();
+  DestroyWindow(b);
+  EXPECT_EQ(g_focus_hook.moves, (std::vector<std::pair<HWND, HWND>>{{0, b}}));
+  EXPECT_EQ(GetFocus(), 0u);
+  EXPECT_TRUE(UnhookWindowsHookEx(g_focus_hook.handle));
 }
 
 TEST_F(Messages, TypedKeysBecomeCharacters) {

@@ -74,6 +74,11 @@ class ZWINAPI_EXPORT Control {
   // character. A handler that sets the key to 0 swallows it.
   std::function<void(int& key, int shift)> OnKeyDown;
   std::function<void(int& ascii)> OnKeyPress;
+  // The focus came to the control (its window or one inside it, such as
+  // an ActiveX control's own) or left it; fired from the message loop once
+  // the focus has moved, LostFocus first.
+  std::function<void()> OnGotFocus;
+  std::function<void()> OnLostFocus;
   // Called by the control's window procedure for a WM_KEYDOWN or WM_CHAR:
   // false when a handler swallowed the key; `key` may have been changed.
   bool fire_key(UINT message, int& key);

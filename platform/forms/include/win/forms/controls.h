@@ -41,6 +41,9 @@ class ZWINAPI_EXPORT Label : public Control {
   void SetAlignment(int alignment);
   const FontSpec& Font() const { return font_; }
   void SetFont(const FontSpec& font);
+  // The text colour (the system's window text until set).
+  COLORREF ForeColor() const { return fore_set_ ? fore_ : GetSysColor(COLOR_WINDOWTEXT); }
+  void SetForeColor(COLORREF colour);
   std::function<void()> OnClick;
   char access_key() const override;
   bool on_parent_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
@@ -53,6 +56,8 @@ class ZWINAPI_EXPORT Label : public Control {
   int alignment_ = vbLeftJustify;
   FontSpec font_;
   HFONT hfont_ = 0;
+  COLORREF fore_ = 0;
+  bool fore_set_ = false;
 };
 
 class ZWINAPI_EXPORT TextBox : public Control {
@@ -365,6 +370,10 @@ class ZWINAPI_EXPORT UpDown : public Control {
   void SetValue(int value);
   void SetIncrement(int step);
   std::function<void()> OnChange;
+  // A press of the up or the down arrow, also one that cannot move the value
+  // (at the end of the range), before the value changes.
+  std::function<void()> OnUpClick;
+  std::function<void()> OnDownClick;
   bool on_parent_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
 };
 

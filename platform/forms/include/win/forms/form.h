@@ -117,6 +117,10 @@ class ZWINAPI_EXPORT Form : public Surface {
   int ScaleWidth() const;
   int ScaleHeight() const;
   void SetIcon(HICON icon);
+  // The control box: the window menu and the close box of the title bar
+  // (with the minimise and maximise boxes, which go with it when it goes).
+  bool ControlBox() const;
+  void SetControlBox(bool on);
 
   bool KeyPreview = false;
   long HelpContextID = 0;

@@ -26,8 +26,10 @@
 //
 // Keyboard hooks (WH_KEYBOARD) of a thread see each key message as it is
 // taken from the queue, newest hook first; a hook that answers non-zero
-// swallows the message.
-// Left out: the other hook kinds, journaling, WM_HELP from F1, queue status
+// swallows the message. CBT hooks (WH_CBT) are told of one step only:
+// HCBT_SETFOCUS (wParam the window that gets the focus, lParam the one that
+// loses it) before the focus moves; non-zero keeps the focus where it is.
+// Left out: the other hook kinds and CBT steps, journaling, WM_HELP from F1, queue status
 // functions, message-only broadcast, Unicode messages.
 
 #include "win/ui/messages.h"
@@ -56,6 +58,7 @@
 #define WH_CBT 5
 #define WH_MOUSE 7
 #define HC_ACTION 0
+#define HCBT_SETFOCUS 9
 #define HC_NOREMOVE 3
 
 #define USER_TIMER_MINIMUM 0x0000000A
@@ -186,7 +189,8 @@ WINUSERAPI UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC pr
 WINUSERAPI BOOL KillTimer(HWND window, UINT_PTR id);
 
 // Installs a hook of the thread (thread 0: of every thread). Only
-// WH_KEYBOARD is served: another kind gives 0 with ERROR_INVALID_HOOK_FILTER.
+// WH_KEYBOARD and WH_CBT are served: another kind gives 0 with
+// ERROR_INVALID_HOOK_FILTER.
 WINUSERAPI HHOOK SetWindowsHookExA(int kind, HOOKPROC proc, HINSTANCE module, DWORD thread);
 WINUSERAPI BOOL UnhookWindowsHookEx(HHOOK hook);
 // Calls the next hook of the chain (0 when none).

@@ -38,9 +38,13 @@ WINUSERAPI BOOL Shell_NotifyIconA(DWORD message, PNOTIFYICONDATAA data);
 // Verb "open" (or null) on a program file (a Windows or native path whose
 // file is executable): starts it with the file as its first argument and
 // the parameters, split at blanks, as the following ones; no shell is
-// involved. Returns a value above 32 on success; SE_ERR_FNF for a missing
-// file, SE_ERR_NOASSOC for another verb or a file that is no program,
-// SE_ERR_ACCESSDENIED when it cannot be started.
+// involved. On a link ("http:", "https:" or "mailto:" and what follows):
+// hands it, as one argument, to the desktop's opener (xdg-open, found on
+// the PATH); the parameters, directory and show command are not used.
+// Returns a value above 32 on success; SE_ERR_FNF for a missing file,
+// SE_ERR_NOASSOC for another verb, a file that is no program or a link with
+// no opener, SE_ERR_ACCESSDENIED when the program cannot be started. Tests
+// put a recorder in the opener's place (win/ui/testing.h).
 WINUSERAPI HINSTANCE ShellExecuteA(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
                                    int show);
 
