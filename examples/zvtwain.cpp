@@ -8,6 +8,13 @@
 //                                        product name or by the path of its
 //                                        file, prints its identity as the
 //                                        open source answers it, closes it
+//   zvtwain --source NAME|PATH [--set CAP=VALUE]... [--caps]
+//                                        opens the source without scanning,
+//                                        sets each capability (VALUE a
+//                                        number, or enum:A,B,... for an
+//                                        enumeration) printing its answer,
+//                                        prints the three gets of the 21
+//                                        capabilities, closes it
 //
 // Sources are the "*.ds" files in C:\WINDOWS\TWAIN_32 and the folders one
 // level below it ($ZIVRA_ROOT/c/WINDOWS/TWAIN_32), and a file named by path.
@@ -18,10 +25,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <iterator>
+#include <vector>
 #include <string>
 
 #include "twain/source_manager.h"
+#include "twain_caps.h"
 #include "win/path.h"
 #include "windows.h"
 
@@ -30,23 +38,18 @@ namespace {
 constexpr const char* kUsage =
     "usage: zvtwain --list\n"
     "       zvtwain --source NAME|PATH --identity\n"
+    "       zvtwain --source NAME|PATH [--set CAP=VALUE]... [--caps]\n"
     "  --list                 list every source: product name, manufacturer, family,\n"
     "                         version, protocol and groups\n"
     "  --source NAME|PATH     the source, by its product name or by the path of its file\n"
     "  --identity             open the source, print its identity and close it\n"
+    "  --set CAP=VALUE        set a capability (ICAP_XRESOLUTION=300, ICAP_UNITS=1,\n"
+    "                         ICAP_XRESOLUTION=enum:200,300) and print the answer\n"
+    "  --caps                 print MSG_GET, MSG_GETCURRENT and MSG_GETDEFAULT of the\n"
+    "                         21 capabilities\n"
     "Sources are the *.ds files in C:\\WINDOWS\\TWAIN_32 and one level below it.\n";
 
-// The standard's names of the condition codes, by number.
-constexpr const char* kConditionNames[] = {
-    "TWCC_SUCCESS",       "TWCC_BUMMER",        "TWCC_LOWMEMORY",      "TWCC_NODS",
-    "TWCC_MAXCONNECTIONS", "TWCC_OPERATIONERROR", "TWCC_BADCAP",        "7",
-    "8",                  "TWCC_BADPROTOCOL",   "TWCC_BADVALUE",       "TWCC_SEQERROR",
-    "TWCC_BADDEST",       "TWCC_CAPUNSUPPORTED", "TWCC_CAPBADOPERATION", "TWCC_CAPSEQERROR"};
-static_assert(std::size(kConditionNames) == TWCC_CAPSEQERROR + 1);
-
-std::string condition_name(TW_UINT16 code) {
-  return code < std::size(kConditionNames) ? kConditionNames[code] : std::to_string(code);
-}
+std::string condition_name(TW_UINT16 code) { return zvtwain::ConditionName(code); }
 
 // A string field of an identity, which may fill its 34 bytes.
 std::string text(const char (&field)[34]) { return std::string(field, ::strnlen(field, sizeof field)); }
@@ -165,22 +168,29 @@ bool is_path(const std::string& name) {
          (name.size() > 3 && ::strcasecmp(name.c_str() + name.size() - 3, ".ds") == 0);
 }
 
-int identity(const std::string& name) {
-  Application app;
-  if (!app.open()) return 1;
-  TW_IDENTITY source{};
+// Opens the source by path or product name; false (reported) when it does
+// not open.
+bool open_source(Application& app, const std::string& name, TW_IDENTITY& source) {
+  source = TW_IDENTITY{};
   if (is_path(name)) {
     source.Id = app.add_source(name.c_str());
     if (source.Id == 0) {
       std::fprintf(stderr, "zvtwain: no file %s\n", name.c_str());
-      return 1;
+      return false;
     }
   } else {
     std::strncpy(source.ProductName, name.c_str(), sizeof source.ProductName - 1);
   }
   if (app.dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source) != TWRC_SUCCESS) {
-    return app.failed("the source \"" + name + "\" does not open"), 1;
+    return app.failed("the source \"" + name + "\" does not open");
   }
+  return true;
+}
+
+int identity(const std::string& name) {
+  Application app;
+  TW_IDENTITY source{};
+  if (!app.open() || !open_source(app, name, source)) return 1;
   TW_IDENTITY answered{};
   answered.Id = source.Id;
   const bool asked = app.dsm(&source, DG_CONTROL, DAT_IDENTITY, MSG_GET, &answered) == TWRC_SUCCESS;
@@ -189,6 +199,29 @@ int identity(const std::string& name) {
   if (!asked) return app.failed("the source does not give its identity"), 1;
   if (!closed) return app.failed("the source does not close"), 1;
   return 0;
+}
+
+// Opens the source (state 4), sets the capabilities, prints them when asked
+// and closes it.
+int capabilities(const std::string& name, const std::vector<std::string>& settings, bool print) {
+  Application app;
+  TW_IDENTITY source{};
+  if (!app.open() || !open_source(app, name, source)) return 1;
+  const zvtwain::CapabilitySender send = [&](TW_UINT16 msg, TW_CAPABILITY& cap) {
+    return app.dsm(&source, DG_CONTROL, DAT_CAPABILITY, msg, &cap);
+  };
+  const zvtwain::ConditionReader condition = [&] {
+    TW_STATUS status{TWCC_BUMMER, 0};
+    app.dsm(&source, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+    return status.ConditionCode;
+  };
+  bool readable = true;
+  for (const std::string& setting : settings) readable = zvtwain::SetCapability(setting, send, condition) && readable;
+  if (print) zvtwain::PrintCapabilities(send, condition);
+  if (app.dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source) != TWRC_SUCCESS) {
+    return app.failed("the source does not close"), 1;
+  }
+  return readable ? 0 : 2;
 }
 
 int usage(FILE* to, int status) {
@@ -201,13 +234,25 @@ int usage(FILE* to, int status) {
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return usage(stdout, 0);
   if (argc == 2 && std::strcmp(argv[1], "--list") == 0) return list();
-  if (argc == 4 && std::strcmp(argv[1], "--source") == 0 && std::strcmp(argv[3], "--identity") == 0 &&
-      argv[2][0] != '\0') {
-    return identity(argv[2]);
+  std::string source;
+  std::vector<std::string> settings;
+  bool want_identity = false, want_caps = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--source" && i + 1 < argc && argv[i + 1][0] != '\0' && source.empty()) {
+      source = argv[++i];
+    } else if (arg == "--set" && i + 1 < argc) {
+      settings.push_back(argv[++i]);
+    } else if (arg == "--identity") {
+      want_identity = true;
+    } else if (arg == "--caps") {
+      want_caps = true;
+    } else {
+      return usage(stderr, 2);
+    }
   }
-  if (argc == 4 && std::strcmp(argv[2], "--source") == 0 && std::strcmp(argv[1], "--identity") == 0 &&
-      argv[3][0] != '\0') {
-    return identity(argv[3]);
-  }
+  if (source.empty()) return usage(stderr, 2);
+  if (want_identity) return settings.empty() && !want_caps ? identity(source) : usage(stderr, 2);
+  if (want_caps || !settings.empty()) return capabilities(source, settings, want_caps);
   return usage(stderr, 2);
 }

@@ -1,12 +1,13 @@
-// DG_CONTROL handlers: the source's identity, opening and closing, pending
-// transfers, the memory transfer set-up and the user interface.
+// DG_CONTROL handlers: the source's identity, pending transfers, the memory
+// transfer set-up and the user interface (opening and closing:
+// open_close.cpp; capabilities: capability_triplet.cpp).
 
 #include <cstring>
 
 #include "handlers.h"
 #include "notifications.h"
 #include "relay_error.h"
-#include "server_calls.h"
+#include "scan_server.h"
 #include "server_link.h"
 #include "source_host.h"
 
@@ -37,38 +38,6 @@ TW_UINT16 IdentityGet(CSourceApp& app, const Triplet& triplet) {
   copy_field(out->Manufacturer, mine.Manufacturer);
   copy_field(out->ProductFamily, mine.ProductFamily);
   copy_field(out->ProductName, mine.ProductName);
-  return TWRC_SUCCESS;
-}
-
-// Records the application, takes the Id the source manager gave the source
-// and links to the scanning server. Any failure leaves the source closed in
-// state 3 with TWCC_BUMMER.
-TW_UINT16 OpenDs(CSourceApp& app, const Triplet& triplet) {
-  // The application's identity is copied from pOrigin: without one there is
-  // nothing to record.
-  if (triplet.origin == nullptr) refuse(TWCC_BADVALUE, kControlSource, __LINE__);
-  const HANDLE previous_cursor = host::show_wait_cursor();
-  CDataSource& source = *app.source;
-  if (!app.IsOpen()) app.application = *triplet.origin;
-  source.identity.Id = static_cast<pTW_IDENTITY>(triplet.data)->Id;
-  if (!OpenServerLink(source)) {
-    app.application.Id = 0;
-    host::restore_cursor(previous_cursor);
-    CloseServerLink(source);
-    source.state = 3;
-    refuse(TWCC_BUMMER, kControlSource, __LINE__);
-  }
-  source.state = 4;
-  source.pending_xfers = 0;
-  return TWRC_SUCCESS;
-}
-
-TW_UINT16 CloseDs(CSourceApp& app, const Triplet&) {
-  CDataSource& source = *app.source;
-  source.caps.SetPendingMessage(MSG_NULL);
-  CloseServerLink(source);
-  source.state = 3;
-  app.application.Id = 0;
   return TWRC_SUCCESS;
 }
 
@@ -225,14 +194,5 @@ TW_UINT16 DisableDs(CSourceApp& app, const Triplet&) {
 
 // MSG_ENABLEDSUIONLY and every other message: nothing to do.
 TW_UINT16 UserInterfaceOther(CSourceApp&, const Triplet&) { return TWRC_SUCCESS; }
-
-// Capabilities are read from and carried to the scan control.
-TW_UINT16 Capability(CSourceApp& app, const Triplet& triplet) {
-  // A set reads the application's container.
-  if (triplet.msg == MSG_SET && static_cast<pTW_CAPABILITY>(triplet.data)->hContainer == 0) {
-    refuse(TWCC_BADVALUE, kControlSource, __LINE__);
-  }
-  RefuseWithoutServer(*app.source, kControlSource, __LINE__);
-}
 
 }  // namespace zivrads

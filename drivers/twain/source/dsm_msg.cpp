@@ -5,9 +5,10 @@
 
 #include "notifications.h"
 #include "page_reader.h"
-#include "server_calls.h"
+#include "scan_server.h"
 #include "source_app.h"
 #include "source_host.h"
+#include "test_faults.h"
 #include "twain_source.h"
 #include "zctl/error_ids.h"
 
@@ -78,6 +79,7 @@ LONG PageReady(CSourceApp& app, const char16_t* text) {
 }  // namespace zivrads
 
 LONG DSM_Msg(DWORD msg, const char16_t* text) {
+  zivrads::CountDsmMsgCall();
   const TW_UINT16 message = static_cast<TW_UINT16>(msg & 0xFFFFu);
   if (message != zivrads::kPageReady && message != zivrads::kScanCancelled) return ZGERRBADPARAMETER;
   try {

@@ -1,5 +1,5 @@
-// The source's host on the platform: global memory, page mappings, the
-// thread's messages and timer, message boxes and the source manager.
+// The source's host on the platform, for the scan: page mappings, the
+// thread's messages and timer and the source manager.
 
 #include "source_host.h"
 #include "win/codepage.h"
@@ -12,11 +12,6 @@
 #include "win/ui/queue.h"
 
 namespace zivrads::host {
-
-HGLOBAL global_alloc(size_t bytes) { return GlobalAlloc(GMEM_MOVEABLE, bytes); }
-void* global_lock(HGLOBAL block) { return GlobalLock(block); }
-bool global_unlock(HGLOBAL block) { return GlobalUnlock(block) != FALSE; }
-void global_free(HGLOBAL block) { GlobalFree(block); }
 
 HANDLE open_page_mapping(const char* name) { return OpenFileMappingA(FILE_MAP_READ, FALSE, name); }
 
@@ -58,8 +53,6 @@ std::string ansi_from_utf16(const char16_t* text) {
   out.resize(static_cast<size_t>(bytes - 1));
   return out;
 }
-
-void message_box(const char* text, const char* title, UINT style) { MessageBoxA(0, text, title, style); }
 
 void notify_application(TW_IDENTITY* source, TW_IDENTITY* application, TW_UINT16 message) {
   const HMODULE manager = GetModuleHandleA("TWAIN_32");

@@ -9,7 +9,7 @@
 #include "notifications.h"
 #include "page_reader.h"
 #include "relay_error.h"
-#include "server_calls.h"
+#include "scan_server.h"
 #include "source_host.h"
 #include "win/system.h"
 

@@ -2,7 +2,7 @@
 
 #include "notifications.h"
 
-#include "server_calls.h"
+#include "scan_server.h"
 #include "source_host.h"
 #include "win/system.h"
 

@@ -1,17 +1,18 @@
 #pragma once
-// The source's links to the scanning server's side: dispatch interfaces held
-// while the source is open, released when it closes.
+// The source's automation connections to the scanning server's side, held
+// while the source is open (TWAIN states 4 to 7), released when it closes;
+// each is null while not attached.
 
-struct IDispatch;
+#include <memory>
+
+#include "automation.h"
 
 namespace zivrads {
 
-// One dispatch interface of the other side; null while there is no link.
-struct DispatchLink {
-  IDispatch* dispatch = nullptr;
-};
+using DispatchLink = std::unique_ptr<Automation>;
 
-// The scanning server, the callback object and the scan control.
+// The scanning server's object, the callback object of this process and
+// the server window's scan control.
 struct ServerLinks {
   DispatchLink server;
   DispatchLink callback;

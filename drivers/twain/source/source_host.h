@@ -1,12 +1,16 @@
 #pragma once
 // What the source asks of the machine around it, in one place: its module,
-// its strings, the debug library's assertion report, the cursor, global
-// memory, the page mappings, the thread's messages and timer, message boxes
-// and the source manager. The library's build binds these to the platform
-// (the host_*.cpp files); the fuzz target binds them to stand-ins of its own.
+// its strings, the debug library's assertion report, the cursor, message
+// boxes, COM, the Windows directory, global memory, the page mappings, the
+// thread's messages and timer and the source manager. The library's build
+// binds these to the platform (the host_*.cpp files); the fuzz target binds
+// them to stand-ins of its own.
 
+#include <cstddef>
+#include <memory>
 #include <string>
 
+#include "automation.h"
 #include "twain/protocol.h"
 
 namespace zivrads::host {
@@ -26,11 +30,27 @@ int report_assertion(const char* source, const char* expression, int line);
 HANDLE show_wait_cursor();
 void restore_cursor(HANDLE previous);
 
-// Movable global memory, as the application receives it.
+// A message box without an owner window; the button chosen.
+int message_box(const char* text, const char* caption, UINT style);
+
+// COM on the application's thread.
+void initialize_com();
+void uninitialize_com();
+// The object of a ProgID as an automation connection that owns its
+// reference; null when it cannot be created.
+std::unique_ptr<Automation> create_object(const char* progid);
+
+// The Windows directory, asked for with a limit of 255 characters.
+std::string windows_directory();
+
+// Movable global memory, the blocks of answer containers. Every call on a
+// handle that is not a live block fails (null, 0, false) without touching
+// memory.
 HGLOBAL global_alloc(size_t bytes);
 void* global_lock(HGLOBAL block);
 // True while the block stays locked after this unlock.
 bool global_unlock(HGLOBAL block);
+size_t global_size(HGLOBAL block);
 void global_free(HGLOBAL block);
 
 // A named page mapping, opened for reading: its handle, or 0.
@@ -56,9 +76,6 @@ void kill_timer(UINT_PTR id);
 
 // UTF-16 text in the ANSI code page.
 std::string ansi_from_utf16(const char16_t* text);
-
-// A message box without an owner.
-void message_box(const char* text, const char* title, UINT style);
 
 // A notification to the application through the loaded source manager's
 // DSM_Entry; nothing when no manager is loaded.

@@ -7,4 +7,7 @@ namespace zivrads {
 // Throws a plain C++ exception when the tests armed one, once.
 void RaiseTestFaultIfArmed();
 
+// Counts a DSM_Msg call, for the tests' DsmMsgCalls.
+void CountDsmMsgCall();
+
 }  // namespace zivrads

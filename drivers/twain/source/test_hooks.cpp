@@ -12,6 +12,7 @@ namespace zivrads {
 namespace {
 
 bool fault_armed = false;
+long dsm_msg_calls = 0;
 
 class Hooks final : public TestHooks {
  public:
@@ -40,9 +41,13 @@ class Hooks final : public TestHooks {
     return n;
   }
   bool ClosePosted() override { return TheSourceApp().source->close_posted != 0; }
+  long DsmMsgCalls() override { return dsm_msg_calls; }
+  TW_SETUPFILEXFER FileSetup() override { return TheSourceApp().source->file_setup; }
 };
 
 }  // namespace
+
+void CountDsmMsgCall() { ++dsm_msg_calls; }
 
 void RaiseTestFaultIfArmed() {
   if (!fault_armed) return;

@@ -4,7 +4,7 @@
 // notification or a fault, so the state table can be tested without a
 // scanning server. Not part of the source's TWAIN interface.
 
-#include "server_calls.h"
+#include "scan_server.h"
 #include "twain/protocol.h"
 
 namespace zivrads {
@@ -34,6 +34,10 @@ class TestHooks {
   virtual int32_t ExtraPages() = 0;
   virtual int QueuedPages() = 0;
   virtual bool ClosePosted() = 0;
+  // DSM_Msg calls of this copy of the library.
+  virtual long DsmMsgCalls() = 0;
+  // The temporary-file set-up of the open source.
+  virtual TW_SETUPFILEXFER FileSetup() = 0;
 
  protected:
   ~TestHooks() = default;

@@ -1,14 +1,32 @@
 #pragma once
-// TWAINClass: the source's capability state. Capability negotiation fills
-// and answers it; other parts of the source use four of its words: the
-// pending event message, the transfer count, the transfer mechanism and the
-// pixel flavor.
+// TWAINClass: the source's capability state and its negotiation. It answers
+// DAT_CAPABILITY's five operations from the capability table, reading and
+// setting the scan control through its automation connection, and fills
+// its defaults from the control at each open. Other parts of the source
+// use four of its words: the pending event message, the transfer count, the
+// transfer mechanism and the pixel flavor. Refusals are CRelayErrors.
 
+#include "automation.h"
 #include "twain/protocol.h"
 
 class TWAINClass {
  public:
   TWAINClass();
+
+  // DAT_CAPABILITY: `server` is the scanning server (told of triplets the
+  // source does not carry out), null when there is none.
+  void Get(zivrads::Automation& scan_control, zivrads::Automation* server, TW_CAPABILITY& cap);
+  void GetCurrent(zivrads::Automation& scan_control, zivrads::Automation* server, TW_CAPABILITY& cap);
+  void GetDefault(zivrads::Automation& scan_control, zivrads::Automation* server, TW_CAPABILITY& cap);
+  void Set(zivrads::Automation& scan_control, zivrads::Automation* server, TW_CAPABILITY& cap);
+  void Reset(zivrads::Automation& scan_control, zivrads::Automation* server, TW_CAPABILITY& cap);
+
+  // The defaults taken from the scan control at MSG_OPENDS; ends with the
+  // control's side at open.
+  void SetDefaultStruct(zivrads::Automation& scan_control);
+  // CAP_DEVICEONLINE: the device released and reserved again (with a reset
+  // when the reservation fails); TRUE when it ends reserved.
+  BOOL GetDeviceOnline(zivrads::Automation& scan_control);
 
   // The notification MSG_PROCESSEVENT delivers next: MSG_NULL (none),
   // MSG_XFERREADY or MSG_CLOSEDSREQ.
@@ -28,10 +46,9 @@ class TWAINClass {
     front_frame_ = front;
     back_frame_ = back;
   }
-
- private:
   // Fields in their order; everything but the pending message and the stored
-  // frames is set again each time the source is opened.
+  // frames is set again each time the source is opened. The capability
+  // rules (cap_rules_*.cpp) read and write them.
   TW_UINT16 default_units_ = TWUN_INCHES;
   TW_INT16 default_resolution_ = 0;
   TW_UINT16 default_size_ = TWSS_NONE;

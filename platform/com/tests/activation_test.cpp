@@ -208,3 +208,52 @@ TEST(RegisterTool, ReportsMissingLibrariesAndEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+// An object that may or may not offer IRunnableObject, and counts its runs.
+class Runnable final : public IRunnableObject {
+ public:
+  Runnable(bool offers, HRESULT answer) : offers_(offers), answer_(answer) {}
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    *out = iid == IID_IUnknown || (offers_ && iid == IID_IRunnableObject) ? this : nullptr;
+    if (*out == nullptr) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+  STDMETHODIMP_(ULONG) Release() override { return --refs; }
+  STDMETHODIMP GetRunningClass(LPCLSID) override { return E_NOTIMPL; }
+  STDMETHODIMP Run(IBindCtx*) override {
+    ++runs;
+    return answer_;
+  }
+  STDMETHODIMP_(BOOL) IsRunning() override { return runs > 0; }
+  STDMETHODIMP LockRunning(BOOL, BOOL) override { return S_OK; }
+  STDMETHODIMP SetContainedObject(BOOL) override { return S_OK; }
+  ULONG refs = 1;
+  int runs = 0;
+
+ private:
+  bool offers_;
+  HRESULT answer_;
+};
+
+TEST(OleRun, RunsWhatCanBeRunAndPassesItsAnswer) {
+  struct Case {
+    bool offers;
+    HRESULT run_answer;
+    HRESULT expected;
+    int runs;
+  };
+  const Case cases[] = {{false, E_FAIL, S_OK, 0}, {true, S_OK, S_OK, 1}, {true, E_OUTOFMEMORY, E_OUTOFMEMORY, 1}};
+  for (const Case& c : cases) {
+    Runnable object(c.offers, c.run_answer);
+    EXPECT_EQ(OleRun(&object), c.expected) << c.offers;
+    EXPECT_EQ(object.runs, c.runs);
+    EXPECT_EQ(object.refs, 1u);  // the interface it asked for is given back
+  }
+  EXPECT_EQ(OleRun(nullptr), E_INVALIDARG);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // The source's host for the fuzz target: strings straight from the table,
-// assertion reports counted, no cursor.
+// assertion reports counted, no cursor, boxes answered OK, no COM objects,
+// global memory from a table of blocks of its own.
 
 #include <cstdint>
 #include <cstring>
@@ -7,7 +8,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "server_calls.h"
 #include "source_host.h"
 #include "source_strings.h"
 
@@ -37,30 +37,40 @@ int report_assertion(const char*, const char*, int) { return (++assertion_report
 HANDLE show_wait_cursor() { return 0; }
 void restore_cursor(HANDLE) {}
 
-}  // namespace zivrads::host
-
-// Global memory from the heap; no mappings, messages, timers or manager.
-namespace zivrads::host {
+int message_box(const char*, const char*, UINT) { return 1; }
+void initialize_com() {}
+void uninitialize_com() {}
+std::unique_ptr<Automation> create_object(const char*) { return nullptr; }
+std::string windows_directory() { return "C:\\WINDOWS"; }
 
 namespace {
-std::map<HGLOBAL, std::vector<uint8_t>>& blocks() {
-  static std::map<HGLOBAL, std::vector<uint8_t>> b;
-  return b;
+std::map<HGLOBAL, std::vector<unsigned char>>& blocks() {
+  static std::map<HGLOBAL, std::vector<unsigned char>> all;
+  return all;
 }
-HGLOBAL next_block = 1;
+HGLOBAL next_block = 0x1000;
 }  // namespace
 
 HGLOBAL global_alloc(size_t bytes) {
-  if (bytes > (size_t{1} << 24)) return 0;
-  blocks()[next_block].resize(bytes);
-  return next_block++;
+  const HGLOBAL block = ++next_block;
+  blocks()[block].resize(bytes);
+  return block;
 }
 void* global_lock(HGLOBAL block) {
-  auto it = blocks().find(block);
-  return it == blocks().end() ? nullptr : it->second.data();
+  auto found = blocks().find(block);
+  return found == blocks().end() ? nullptr : found->second.data();
 }
 bool global_unlock(HGLOBAL) { return false; }
+size_t global_size(HGLOBAL block) {
+  auto found = blocks().find(block);
+  return found == blocks().end() ? 0 : found->second.size();
+}
 void global_free(HGLOBAL block) { blocks().erase(block); }
+
+}  // namespace zivrads::host
+
+// No mappings, messages, timers or manager.
+namespace zivrads::host {
 
 HANDLE open_page_mapping(const char*) { return 0; }
 const void* map_page_view(HANDLE, size_t, bool* beyond) {
@@ -80,40 +90,6 @@ std::string ansi_from_utf16(const char16_t* text) {
   for (; *text != 0; ++text) out.push_back(static_cast<char>(*text));
   return out;
 }
-void message_box(const char*, const char*, UINT) {}
 void notify_application(TW_IDENTITY*, TW_IDENTITY*, TW_UINT16) {}
 
 }  // namespace zivrads::host
-
-// No scanning server: every call fails as a broken connection does.
-namespace zivrads {
-
-namespace {
-struct NoServer final : ServerCalls {
-  [[noreturn]] static void fail() { throw std::runtime_error("no scanning server"); }
-  void SetPageCount(int32_t) override { fail(); }
-  void ShowUI(const char*) override { fail(); }
-  int32_t ScanWithoutUI(const char*, bool) override { fail(); }
-  int32_t GetHWND() override { fail(); }
-  void HideUI() override { fail(); }
-  bool ServerAlive() override { return false; }
-  bool DeviceBusy() override { fail(); }
-  void SetAction(int32_t) override { fail(); }
-  void SetIOWriteMode(int32_t) override { fail(); }
-  void SetIOStgFlt(const char*) override { fail(); }
-  uint32_t ScanDpi() override { fail(); }
-  bool ScanDuplexCap() override { fail(); }
-  bool ScanDuplex() override { fail(); }
-  void SetScanSideMode(int32_t) override { fail(); }
-  TW_UINT16 CurrentUnit() override { fail(); }
-  void CurrentFrame(int32_t, TW_FRAME*, TW_UINT16, int32_t) override { fail(); }
-  void WritePickingRect(const TW_FRAME&, int32_t) override {}
-};
-}  // namespace
-
-ServerCalls& LinkServerCalls(CDataSource&) {
-  static NoServer calls;
-  return calls;
-}
-
-}  // namespace zivrads

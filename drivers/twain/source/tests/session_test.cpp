@@ -1,188 +1,253 @@
-// Enabling and disabling a scan, resetting the transfers, the waits for the
-// server's next page (which block on the thread's queue and end when the
-// server's process is gone), and the image layout.
+// The session with the scanning server: MSG_OPENDS and MSG_CLOSEDS against
+// a server of the tests' own, offered in this process under the server's
+// ProgID, with the real callback library; what each failure shows and
+// leaves behind; capability triplets reaching the server's scan control.
 
-#include <time.h>
+#include <functional>
+#include <string>
+#include <vector>
 
-#include "transfer_fixture.h"
+#include "fake_server.h"
+#include "processes.h"
+#include "source_fixture.h"
+#include "win/testing.h"
 
+namespace twaintest {
 namespace {
 
-using twaintest::Page;
-using twaintest::TransferTest;
-
-class SessionTest;
-// The test whose timer procedures act as the server.
-SessionTest* g_test = nullptr;
-
-class SessionTest : public TransferTest {
- protected:
-  void SetUp() override {
-    TransferTest::SetUp();
-    g_test = this;
-  }
-  void TearDown() override {
-    g_test = nullptr;
-    TransferTest::TearDown();
-  }
-  // Runs `proc` once, `milliseconds` from now, from the thread's queue.
-  static void after(UINT milliseconds, TIMERPROC proc) { ASSERT_NE(SetTimer(0, 0, milliseconds, proc), 0u); }
-  static void kill(UINT_PTR id) { KillTimer(0, id); }
-  static void deliver_late_page(HWND, UINT, UINT_PTR id, DWORD) {
-    kill(id);
-    g_test->deliver("ZIVRALATE", twaintest::make_page(64, 8, 9));
-  }
-  static void end_server(HWND, UINT, UINT_PTR id, DWORD) {
-    kill(id);
-    g_test->server_.alive = false;
-  }
+struct Box {
+  std::string text, caption;
+  UINT type;
 };
 
-double thread_cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+int record_box(const char* text, const char* caption, UINT type, void* context) {
+  static_cast<std::vector<Box>*>(context)->push_back({text, caption, type});
+  return IDOK;
 }
 
-TEST_F(SessionTest, EnablingStartsTheScanWithOrWithoutTheWindow) {
-  for (TW_UINT16 show : {0, 1}) {
-    SCOPED_TRACE(show);
-    fresh_open_as_app(4);
-    hooks_->SetServerCalls(&server_);
-    server_.calls.clear();
-    TW_USERINTERFACE ui{show, 0, 0};
-    EXPECT_EQ(from_app(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
-    EXPECT_EQ(hooks_->State(), 5);
-    const std::vector<std::string> want = {"IOWriteMode 0", "IOStgFlt BMP", "SetPageCount -1",
-                                           show ? "ShowUI " : "ScanWithoutUI  0"};
-    EXPECT_EQ(server_.calls, want);
+void callback_library(bool registered) {
+  std::vector<std::string> argv{ZV_REGSVR32, "/s"};
+  if (!registered) argv.push_back("/u");
+  argv.push_back(ZV_TWXCALLBK);
+  ASSERT_EQ(ztest::run_program(argv), 0);
+}
+
+// S_OK when the callback library holds no object (or is not loaded).
+HRESULT callback_objects_gone() {
+  HMODULE library = GetModuleHandleA("twxcallbk.dll");
+  if (library == 0) return S_OK;
+  auto can_unload = reinterpret_cast<LPFNCANUNLOADNOW>(
+      reinterpret_cast<void*>(GetProcAddress(library, "DllCanUnloadNow")));
+  return can_unload();
+}
+
+class SessionTest : public SourceTest {
+ protected:
+  void SetUp() override {
+    SourceTest::SetUp();
+    callback_library(true);
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    zwin_test_message_box_policy(record_box, &boxes_);
   }
-}
+  void TearDown() override {
+    zwin_test_message_box_policy(nullptr, nullptr);
+    server_.Withdraw();
+    CoUninitialize();
+    SourceTest::TearDown();
+  }
+  TW_UINT16 open() {
+    TW_IDENTITY source{};
+    source.Id = 9;
+    return from_app(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source);
+  }
+  TW_UINT16 close() { return from_app(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr); }
+  // The scan control's puts of one property, as text.
+  std::vector<std::string> puts_of(DISPID id) const {
+    std::vector<std::string> found;
+    for (const auto& [put, value] : server_.control.puts) {
+      if (put == id) found.push_back(value);
+    }
+    return found;
+  }
+  bool called(const std::string& name) const {
+    return std::find(server_.calls.begin(), server_.calls.end(), name) != server_.calls.end();
+  }
+  // The source is closed: state 3 and no application kept.
+  void expect_closed() {
+    EXPECT_EQ(hooks_->State(), 3);
+    TW_UINT32 groups = 0;
+    EXPECT_EQ(from_app(DG_CONTROL, DAT_XFERGROUP, MSG_GET, &groups), TWRC_FAILURE);
+    EXPECT_EQ(hooks_->ConditionCode(), TWCC_MAXCONNECTIONS);
+  }
 
-// Disabling during a batch: the scan stopped, every queued page dropped
-// (the sanitizers see no DIB left behind), the scan control polled every
-// 50 ms until it is idle, the window hidden.
-TEST_F(SessionTest, DisablingDuringABatchStopsTheScanAndDropsThePages) {
-  zwin_test_clock_set(5000);
-  open_as_app(5);
-  deliver("ZIVRA1", twaintest::make_page(1728, 2200, 1));
-  deliver("ZIVRA2", twaintest::make_page(1728, 2200, 2));
-  // From state 6 the application resets first: the queue stays.
-  TW_PENDINGXFERS pending{};
-  ASSERT_EQ(from_app(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
-  ASSERT_EQ(hooks_->QueuedPages(), 2);
-  server_.busy_asked = 0;
-  server_.busy_answers = 4;  // busy when asked to stop, then for three polls
-  server_.calls.clear();
-  const DWORD before = GetTickCount();
-  EXPECT_EQ(from_app(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, nullptr), TWRC_SUCCESS);
-  EXPECT_EQ(GetTickCount() - before, 150u);
-  EXPECT_EQ(server_.busy_asked, 5);
+  FakeServer server_;
+  std::vector<Box> boxes_;
+};
+
+TEST_F(SessionTest, OpenStartsTheSessionAndCloseEndsIt) {
+  server_.Offer();
+  ASSERT_EQ(open(), TWRC_SUCCESS);
   EXPECT_EQ(hooks_->State(), 4);
-  EXPECT_EQ(hooks_->QueuedPages(), 0);
-  EXPECT_EQ(server_.calls, (std::vector<std::string>{"Action 13", "HideUI"}));
-  zwin_test_clock_release();
+  EXPECT_TRUE(boxes_.empty());
+  const std::vector<std::string> opening = {"m_zscanobject",   "m_ZJobResultsCol",  "Set_Up_COM_Server",
+                                            "InitializeForm",  "ReserveTheScanner", "SetZSettingsINIFile"};
+  EXPECT_EQ(server_.calls, opening);
+  ASSERT_NE(server_.callback, nullptr) << "the server holds the callback object";
+  const TW_SETUPFILEXFER setup = hooks_->FileSetup();
+  EXPECT_STREQ(setup.FileName, "C:\\WINDOWS\\ZIVRA");
+  EXPECT_EQ(setup.Format, TWFF_BMP);
+  EXPECT_EQ(puts_of(55), std::vector<std::string>{"BMP"});
+  EXPECT_EQ(puts_of(40).back(), "0") << "the front side at open";
+
+  // A second application is refused while this one has the source.
+  TW_IDENTITY other = application_identity(6), source{};
+  EXPECT_EQ(entry(&other, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source), TWRC_FAILURE);
+  EXPECT_EQ(hooks_->ConditionCode(), TWCC_MAXCONNECTIONS);
+
+  server_.calls.clear();
+  ASSERT_EQ(close(), TWRC_SUCCESS);
+  EXPECT_EQ(server_.calls, std::vector<std::string>{"Cleanup_COM_Server"});
+  EXPECT_EQ(server_.callback, nullptr);
+  EXPECT_EQ(callback_objects_gone(), S_OK);
+  EXPECT_EQ(server_.dispatch.refs, 1u) << "the source let go of the server";
+  EXPECT_EQ(server_.control.dispatch.refs, 1u) << "and of its scan control";
+  expect_closed();
+
+  // Again in the same process: a new server object and callback.
+  ASSERT_EQ(open(), TWRC_SUCCESS);
+  EXPECT_EQ(server_.objects_made, 2u);
+  EXPECT_NE(server_.callback, nullptr);
+  ASSERT_EQ(close(), TWRC_SUCCESS);
 }
 
-TEST_F(SessionTest, ResetDropsTheTransfersButKeepsTheQueue) {
-  open_as_app(5);
-  deliver("ZIVRA1", twaintest::make_page(64, 8, 1));
-  deliver("ZIVRA2", twaintest::make_page(64, 8, 2));
-  server_.busy_answers = 1;
-  TW_PENDINGXFERS pending{0xEEEE, {0}};
-  EXPECT_EQ(from_app(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
-  EXPECT_EQ(+pending.Count, 0);
-  EXPECT_EQ(hooks_->State(), 5);
-  EXPECT_EQ(hooks_->ExtraPages(), 0);
-  EXPECT_EQ(hooks_->QueuedPages(), 2);
-  EXPECT_EQ(server_.count("Action 13"), 1);
-}
-
-// The end of a transfer waits for the server's next page, which comes from
-// the thread's queue; while none comes the thread sleeps.
-TEST_F(SessionTest, EndingATransferWaitsForTheNextPageWithoutSpinning) {
-  open_as_app(5);
-  deliver("ZIVRA1", twaintest::make_page(64, 8, 1));
-  TW_UINT32 handle = 0;
-  ASSERT_EQ(from_app(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_XFERDONE);
-  GlobalFree(handle);
-  after(2000, deliver_late_page);
-  const double cpu = thread_cpu_seconds();
-  const DWORD start = GetTickCount();
-  TW_UINT16 count = 0;
-  EXPECT_EQ(end_xfer(&count), TWRC_SUCCESS);
-  const DWORD waited = GetTickCount() - start;
-  const double used = thread_cpu_seconds() - cpu;
-  EXPECT_EQ(count, 0xFFFF);
-  EXPECT_EQ(hooks_->State(), 6);
-  EXPECT_EQ(hooks_->ExtraPages(), 0);
-  EXPECT_EQ(hooks_->QueuedPages(), 1);
-  EXPECT_GE(waited, 1900u);
-  EXPECT_LT(used, 0.05 * waited / 1000.0) << "under 5 % of a core while no page came";
-}
-
-TEST_F(SessionTest, WaitsEndWhenTheServersProcessIsGone) {
+// Every failed open ends closed, with TWCC_BUMMER, the boxes it shows and
+// the server told to clean up when it was reached.
+TEST_F(SessionTest, FailedOpensShowWhatFailedAndEndClosed) {
   struct Case {
     const char* name;
-    bool memory;
-  } cases[] = {{"end of transfer", false}, {"memory transfer", true}};
+    std::function<void(FakeServer&)> prepare;
+    std::vector<std::string> boxes;  // the box texts up to "\r\nFile: '"
+    std::string box_source;
+    std::vector<std::string> not_called;
+    bool cleaned_up;
+  };
+  const Case cases[] = {
+      {"InitializeForm False (another server runs)", [](FakeServer& s) { s.initialize_form = false; }, {}, "",
+       {"ReserveTheScanner", "SetZSettingsINIFile"}, true},
+      {"ReserveTheScanner False", [](FakeServer& s) { s.reserve = false; }, {}, "", {"SetZSettingsINIFile"}, true},
+      {"SetZSettingsINIFile False", [](FakeServer& s) { s.settings = false; }, {}, "", {}, true},
+      {"ReserveTheScanner raises", [](FakeServer& s) { s.raising = "ReserveTheScanner"; },
+       {"The scanner is in use by another program", "Severe scanner reserve error!"}, "twxcntrl",
+       {"SetZSettingsINIFile"}, true},
+      {"InitializeForm raises", [](FakeServer& s) { s.raising = "InitializeForm"; },
+       {"The scanner is in use by another program", "Severe scanner reserve error!"}, "twxcntrl",
+       {"ReserveTheScanner"}, true},
+      {"Set_Up_COM_Server raises", [](FakeServer& s) { s.raising = "Set_Up_COM_Server"; },
+       {"The scanner is in use by another program", "COM Server setup failed"}, "twxcntrl", {"InitializeForm"}, true},
+      {"SetZSettingsINIFile raises", [](FakeServer& s) { s.raising = "SetZSettingsINIFile"; },
+       {"The scanner is in use by another program", "Severe ZSettings error!"}, "twxcntrl", {}, true},
+      {"the scan control cannot be reached", [](FakeServer& s) { s.raising = "m_zscanobject"; }, {}, "",
+       {"Set_Up_COM_Server"}, true},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // A page was announced and taken; the next has not come.
-    fresh_open_as_app(6);
-    hooks_->SetServerCalls(&server_);
-    server_.alive = true;
-    after(300, end_server);
-    const DWORD start = GetTickCount();
-    if (c.memory) {
-      std::vector<uint8_t> buffer(65536);
-      TW_IMAGEMEMXFER xfer{};
-      xfer.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, 65536, buffer.data()};
-      EXPECT_EQ(from_app(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_CANCEL);
-      EXPECT_EQ(status(), TWCC_SUCCESS);
-    } else {
-      TW_UINT16 count = 0xEEEE;
-      EXPECT_EQ(end_xfer(&count), TWRC_SUCCESS);
-      EXPECT_EQ(count, 0);
-      EXPECT_EQ(hooks_->State(), 5);
+    hooks_->Reset();
+    server_.calls.clear();
+    server_.initialize_form = server_.reserve = server_.settings = true;
+    server_.raising.clear();
+    boxes_.clear();
+    c.prepare(server_);
+    server_.Offer();
+    EXPECT_EQ(open(), TWRC_FAILURE);
+    EXPECT_EQ(hooks_->ConditionCode(), TWCC_BUMMER);
+    ASSERT_EQ(boxes_.size(), c.boxes.size());
+    for (size_t i = 0; i < c.boxes.size(); ++i) {
+      EXPECT_EQ(boxes_[i].text.rfind(c.boxes[i] + "\r\nFile: '" + c.box_source + "' at line ", 0), 0u)
+          << boxes_[i].text;
+      EXPECT_EQ(boxes_[i].caption, "Zivra Critical Error");
+      EXPECT_EQ(boxes_[i].type, 0x1010u);
     }
-    EXPECT_LT(GetTickCount() - start, 1000u);
+    for (const std::string& name : c.not_called) EXPECT_FALSE(called(name)) << name;
+    EXPECT_EQ(called("Cleanup_COM_Server"), c.cleaned_up);
+    EXPECT_EQ(server_.dispatch.refs, 1u);
+    EXPECT_EQ(callback_objects_gone(), S_OK);
+    expect_closed();
+    server_.Withdraw();
   }
 }
 
-TEST_F(SessionTest, LayoutReportsTheSideOfThePageAndWritesBothSidesFrames) {
-  open_as_app(4);
-  TW_IMAGELAYOUT layout{};
-  // Without duplex: the front side's frame.
-  EXPECT_EQ(from_app(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS);
-  EXPECT_EQ(+layout.Frame.Left.Whole, 1);
-  EXPECT_EQ(server_.frame_dpi, 300);
-  EXPECT_EQ(+layout.DocumentNumber, 1u);
-  EXPECT_EQ(+layout.PageNumber, 0u);
-  EXPECT_EQ(+layout.FrameNumber, 0u);
-  // Duplex on: the back side's frame while the frame number is even.
-  server_.duplex_cap = server_.duplex = true;
-  EXPECT_EQ(from_app(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS);
-  EXPECT_EQ(+layout.Frame.Left.Whole, 5);
-  EXPECT_EQ(server_.calls.back(), "ScanSideMode 1");
-  // A set writes both sides; the default is the stored front frame.
-  layout.Frame = TW_FRAME{{1, 0}, {2, 0}, {4, 0}, {6, 0}};
-  EXPECT_EQ(from_app(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_SUCCESS);
-  ASSERT_EQ(server_.written.size(), 2u);
-  EXPECT_EQ(server_.written[0].side, 0);
-  EXPECT_EQ(server_.written[1].side, 1);
-  EXPECT_EQ(+server_.written[1].frame.Bottom.Whole, 6);
-  TW_IMAGELAYOUT defaults{};
-  EXPECT_EQ(from_app(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GETDEFAULT, &defaults), TWRC_SUCCESS);
-  EXPECT_EQ(+defaults.Frame.Right.Whole, 4);
-  EXPECT_EQ(+defaults.DocumentNumber, 1u);
-  EXPECT_EQ(+defaults.PageNumber, 1u);
-  EXPECT_EQ(+defaults.FrameNumber, 1u);
-  // A reset writes the stored frames again.
-  EXPECT_EQ(from_app(DG_IMAGE, DAT_IMAGELAYOUT, MSG_RESET, &layout), TWRC_SUCCESS);
-  ASSERT_EQ(server_.written.size(), 4u);
-  EXPECT_EQ(+server_.written[2].frame.Top.Whole, 2);
-  EXPECT_EQ(server_.written[3].side, 1);
+TEST_F(SessionTest, OpenWithoutTheServerOrTheCallbackLibrary) {
+  struct Case {
+    const char* name;
+    bool server, callback;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"no server", false, true, "Cannot load ZIVRA TWAIN COM Server (CreateDispatch)"},
+      {"no callback library", true, false, "Cannot load ZIVRA TWAIN COM CallBk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hooks_->Reset();
+    boxes_.clear();
+    callback_library(c.callback);
+    if (c.server) server_.Offer();
+    EXPECT_EQ(open(), TWRC_FAILURE);
+    EXPECT_EQ(hooks_->ConditionCode(), TWCC_BUMMER);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text.rfind(c.box + "\r\nFile: 'cda' at line ", 0), 0u) << boxes_[0].text;
+    EXPECT_EQ(callback_objects_gone(), S_OK) << "the callback object was released";
+    EXPECT_TRUE(server_.calls.empty());
+    expect_closed();
+    server_.Withdraw();
+  }
+}
+
+// Capability triplets in the states the table allows, on the server's
+// scan control.
+TEST_F(SessionTest, CapabilitiesReachTheServersScanControl) {
+  server_.control.values[28] = 32 | 8;  // ScanDpiCap: 200 and 300
+  server_.control.values[27] = 8;
+  server_.Offer();
+  ASSERT_EQ(open(), TWRC_SUCCESS);
+  TW_ONEVALUE one{TWTY_FIX32, 300};
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof one);
+  std::memcpy(GlobalLock(block), &one, sizeof one);
+  GlobalUnlock(block);
+  TW_CAPABILITY cap{ICAP_XRESOLUTION, TWON_ONEVALUE, block};
+  EXPECT_EQ(from_app(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap), TWRC_SUCCESS);
+  EXPECT_EQ(puts_of(27), std::vector<std::string>{"32"});
+
+  // An enumeration is reported to the server.
+  const unsigned char enumeration[18] = {TWTY_FIX32, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 200, 0, 0, 0};
+  HGLOBAL list = GlobalAlloc(GMEM_MOVEABLE, sizeof enumeration);
+  std::memcpy(GlobalLock(list), enumeration, sizeof enumeration);
+  GlobalUnlock(list);
+  cap = TW_CAPABILITY{ICAP_XRESOLUTION, TWON_ENUMERATION, list};
+  EXPECT_EQ(from_app(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap), TWRC_SUCCESS);
+  ASSERT_EQ(server_.bad_triplets.size(), 1u);
+  EXPECT_EQ(server_.bad_triplets[0], (std::vector<LONG>{1, 1, 6, 4376}));
+  EXPECT_EQ(puts_of(27).size(), 1u);
+
+  // Sets only in state 4; gets in 4 to 7.
+  hooks_->SetState(5);
+  cap = TW_CAPABILITY{ICAP_XRESOLUTION, TWON_ONEVALUE, block};
+  EXPECT_EQ(from_app(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap), TWRC_FAILURE);
+  EXPECT_EQ(hooks_->ConditionCode(), TWCC_SEQERROR);
+  hooks_->SetState(7);
+  cap = TW_CAPABILITY{ICAP_XRESOLUTION, TWON_DONTCARE16, 0};
+  EXPECT_EQ(from_app(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &cap), TWRC_SUCCESS);
+  EXPECT_EQ(cap.ConType, TWON_ONEVALUE);
+  const auto* answer = static_cast<const TW_ONEVALUE*>(GlobalLock(cap.hContainer));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->Item & 0xFFFF, 300u);
+  GlobalUnlock(cap.hContainer);
+  GlobalFree(cap.hContainer);
+  GlobalFree(block);
+  GlobalFree(list);
+  hooks_->SetState(4);
+  ASSERT_EQ(close(), TWRC_SUCCESS);
 }
 
 }  // namespace
+}  // namespace twaintest

@@ -16,7 +16,7 @@
 namespace twaintest {
 
 // The server and its scan control as the source sees them.
-struct FakeServer final : zivrads::ServerCalls {
+struct FakeScanServer final : zivrads::ServerCalls {
   void SetPageCount(int32_t n) override { calls.push_back("SetPageCount " + std::to_string(n)); }
   void ShowUI(const char* f) override { calls.push_back(std::string("ShowUI ") + f); }
   int32_t ScanWithoutUI(const char* f, bool batch) override {
@@ -181,7 +181,7 @@ class TransferTest : public SourceTest {
     while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
   }
 
-  FakeServer server_;
+  FakeScanServer server_;
   std::vector<std::string> boxes_;
   std::vector<HANDLE> mappings_;
 };

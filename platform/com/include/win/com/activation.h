@@ -31,6 +31,20 @@
 #define REGCLS_MULTI_SEPARATE 2
 
 typedef struct _COSERVERINFO COSERVERINFO;
+struct IBindCtx;
+
+// An object that can be told to enter its running state (an object of a
+// program that is loaded but not yet running).
+struct IRunnableObject : IUnknown {
+  STDMETHOD(GetRunningClass)(LPCLSID clsid) = 0;
+  STDMETHOD(Run)(IBindCtx* context) = 0;
+  STDMETHOD_(BOOL, IsRunning)() = 0;
+  STDMETHOD(LockRunning)(BOOL lock, BOOL last_unlock_closes) = 0;
+  STDMETHOD(SetContainedObject)(BOOL contained) = 0;
+
+ protected:
+  ~IRunnableObject() = default;
+};
 
 typedef HRESULT (*LPFNGETCLASSOBJECT)(REFCLSID, REFIID, LPVOID*);
 typedef HRESULT (*LPFNCANUNLOADNOW)(void);
@@ -77,6 +91,11 @@ ZWINAPI_EXPORT HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, COSERVERI
                                         LPVOID* object);
 ZWINAPI_EXPORT HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid,
                                         LPVOID* object);
+// Puts an object into its running state: its IRunnableObject's Run (with
+// no bind context) when it has one, else S_OK, as for an object that runs
+// once made (a local server's object always does: its proxy has no
+// IRunnableObject). E_INVALIDARG for a null object.
+ZWINAPI_EXPORT HRESULT OleRun(LPUNKNOWN object);
 // Unloads every in-process server whose DllCanUnloadNow answers S_OK.
 ZWINAPI_EXPORT void CoFreeUnusedLibraries(void);
 

@@ -109,6 +109,7 @@ ZWINAPI_EXPORT extern const IID IID_IConnectionPoint;
 ZWINAPI_EXPORT extern const IID IID_IEnumConnections;
 ZWINAPI_EXPORT extern const IID IID_IEnumConnectionPoints;
 ZWINAPI_EXPORT extern const IID IID_IMessageFilter;
+ZWINAPI_EXPORT extern const IID IID_IRunnableObject;
 }
 #define CLSID_NULL IID_NULL
 #define GUID_NULL IID_NULL

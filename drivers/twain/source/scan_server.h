@@ -55,7 +55,7 @@ class ServerCalls {
 // The calls for the source: those the tests installed, else the link's.
 ServerCalls& Server(CDataSource& source);
 
-// The link's calls over its dispatch connections (host_server_calls.cpp).
+// The link's calls over its connections (scan_server_link.cpp).
 ServerCalls& LinkServerCalls(CDataSource& source);
 
 // Installs calls in place of the link's (null: the link's again).

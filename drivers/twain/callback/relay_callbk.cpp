@@ -1,0 +1,79 @@
+// The callback object's methods and its dispatch table.
+
+#include "relay_callbk.h"
+
+#include "win/module.h"
+#include "zctl/error_ids.h"
+
+namespace twxcallbk {
+
+std::atomic<long> g_objects{0};
+std::atomic<long> g_locks{0};
+
+namespace {
+
+typedef LONG (*DsmMsgProc)(DWORD msg, const char16_t* text);
+
+// The data source's library, found once: the copy already loaded serves, as
+// it would a Windows import; a process without one loads it and keeps it
+// for the life of this library.
+class DataSourceLibrary {
+ public:
+  DataSourceLibrary() {
+    HMODULE module = GetModuleHandleA("zivra.ds");
+    if (module == 0) module = loaded_ = LoadLibraryA("zivra.ds");
+    if (module != 0) entry_ = reinterpret_cast<DsmMsgProc>(reinterpret_cast<void*>(GetProcAddress(module, "DSM_Msg")));
+  }
+  ~DataSourceLibrary() {
+    if (loaded_ != 0) FreeLibrary(loaded_);
+  }
+  DataSourceLibrary(const DataSourceLibrary&) = delete;
+  DataSourceLibrary& operator=(const DataSourceLibrary&) = delete;
+
+  DsmMsgProc entry() const { return entry_; }
+
+ private:
+  HMODULE loaded_ = 0;
+  DsmMsgProc entry_ = nullptr;
+};
+
+}  // namespace
+
+LONG CallDataSource(DWORD msg, const char16_t* text) {
+  static DataSourceLibrary library;
+  return library.entry() != nullptr ? library.entry()(msg, text) : ZGERRBADPARAMETER;
+}
+
+RelayCallBk::RelayCallBk() : Dispatchable(kLibrary, kCallBkInterface) { ++g_objects; }
+
+RelayCallBk::~RelayCallBk() { --g_objects; }
+
+STDMETHODIMP RelayCallBk::QueryInterface(REFIID iid, void** out) {
+  if (out == nullptr) return E_POINTER;
+  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IRelayCallBk) {
+    *out = static_cast<IRelayCallBk*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+STDMETHODIMP_(ULONG) RelayCallBk::Release() {
+  const ULONG left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+STDMETHODIMP RelayCallBk::ScanCompleted(LONG* ZER_RetVal, BSTR InStr) {
+  const LONG answer = CallDataSource(257, reinterpret_cast<const char16_t*>(InStr));
+  if (ZER_RetVal != nullptr) *ZER_RetVal = answer;
+  return S_OK;
+}
+
+STDMETHODIMP RelayCallBk::ScanCancelled() {
+  CallDataSource(258, nullptr);
+  return S_OK;
+}
+
+}  // namespace twxcallbk
