@@ -115,4 +115,39 @@ void ControlRef::CallBool(DISPID id, bool argument) const {
   VariantClear(&ignored);
 }
 
+VARIANT ControlRef::call(DISPID id, const VARIANT& argument) const {
+  COleDispatchDriver driver(require(object_));
+  return driver.InvokeHelper(id, DISPATCH_METHOD, {argument});
+}
+
+void ControlRef::CallLong(DISPID id, LONG argument) const {
+  VARIANT a = make(VT_I4);
+  a.lVal = argument;
+  VARIANT ignored = call(id, a);
+  VariantClear(&ignored);
+}
+
+std::string ControlRef::CallString(DISPID id, LONG argument) const {
+  VARIANT a = make(VT_I4);
+  a.lVal = argument;
+  VARIANT v = convert(call(id, a), VT_BSTR);
+  std::string text = zwin::com::ansi_from_bstr(v.bstrVal);
+  VariantClear(&v);
+  return text;
+}
+
+void ControlRef::CallText(DISPID id, const std::string& argument) const {
+  VARIANT a = make(VT_BSTR);
+  a.bstrVal = zwin::com::bstr_from_ansi(argument.c_str());
+  VARIANT answer;
+  try {
+    answer = call(id, a);
+  } catch (...) {
+    VariantClear(&a);
+    throw;
+  }
+  VariantClear(&a);
+  VariantClear(&answer);
+}
+
 }  // namespace relay

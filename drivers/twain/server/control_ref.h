@@ -28,9 +28,14 @@ class ControlRef {
   void PutRef(DISPID id, IDispatch* other) const;
   void Call(DISPID id) const;
   void CallBool(DISPID id, bool argument) const;
+  // A method of one argument (a number or a text), its answer as text.
+  void CallLong(DISPID id, LONG argument) const;
+  std::string CallString(DISPID id, LONG argument) const;
+  void CallText(DISPID id, const std::string& argument) const;
 
  private:
   VARIANT get(DISPID id) const;
+  VARIANT call(DISPID id, const VARIANT& argument) const;
   void put(DISPID id, const VARIANT& value, WORD flags = DISPATCH_PROPERTYPUT) const;
   IDispatch* object_;
 };

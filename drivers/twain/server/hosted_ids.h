@@ -13,10 +13,17 @@ inline constexpr DISPID ProductVersion = 1, Action = 3, ActiveDialog = 5, ScanCo
                         ScanDuplex = 29, ScanDuplexCap = 30, ScanMake = 31, ScanModel = 33, ScanSideMode = 40,
                         DeviceReserved = 66, DeviceBusy = 67, DevicePickingRect = 69, DevicePickingTop = 71,
                         DevicePickingLeft = 72, DevicePickingWidth = 73, DevicePickingHeight = 74, IniFileName = 79,
-                        IniSectionName = 80, ImageProcCtl = 84, DeviceAlias = 112;
+                        IniSectionName = 80, ImageProcCtl = 84, DeviceAlias = 112, ScanWithoutSetSettings = 45,
+                        DeviceRotateCap = 46, IOStgFltExt = 59, DeviceRotate = 78, Display = 81, DisplayCtl1 = 82,
+                        DisplayCtl2 = 83, PEFileName = 96;
 // Actions.
-inline constexpr SHORT kReserve = 1, kUnreserve = 2, kReset = 3, kDialog = 7, kWriteIni = 9, kGetSettings = 11,
-                       kStopImmediate = 13;
+inline constexpr SHORT kReserve = 1, kUnreserve = 2, kReset = 3, kStart = 4, kStop = 6, kDialog = 7, kWriteIni = 9,
+                       kGetSettings = 11, kStopImmediate = 13;
+// DeviceMethod.
+inline constexpr SHORT kSingle = 0, kBatch = 1;
+// Errors the window tells apart.
+inline constexpr long kErrNoPaper = 20025;      // ZGERRSCANNERNOPAPER
+inline constexpr long kErrUnknownFormat = 20007;  // ZGERRUNKNOWNFILEFORMAT
 }  // namespace zscan
 
 namespace zimgp {
@@ -27,7 +34,9 @@ inline constexpr SHORT kWriteIni = 3;
 namespace zsettings {
 inline constexpr DISPID ZScanCtl = 0x6803FE1A, ZImgpCtl = 0x6803FE18, ZFormCtl = 0x6803FE19, INIFile = 0x6803FE1B,
                         GroupSelected = 0x6803FE1D, GroupCount = 0x6803FE1C, UpdateFromControls = 0x6003FE26,
-                        AutoArrange = 0x6003FE35, SettingsChanged = 0x6803FE16, Enabled = 0x6803FE20;
+                        AutoArrange = 0x6003FE35, SettingsChanged = 0x6803FE16, Enabled = 0x6803FE20,
+                        GroupAdd = 0x6003FE27, GroupRemove = 0x6003FE28, GroupDescription = 0x6003FE29,
+                        BeginEdit = 0x6003FE41;
 }
 
 namespace zdualdisplay {
@@ -37,7 +46,8 @@ inline constexpr DISPID ZscanCtl = 0x68030046, FilenameFront = 0x68030045, Filen
 }
 
 namespace zjobresultcol {
-inline constexpr DISPID ZscanCtl = 0x68030004, ZimgpCtl = 0x68030002, ZformCtl = 0x68030003;
+inline constexpr DISPID ZscanCtl = 0x68030004, ZimgpCtl = 0x68030002, ZformCtl = 0x68030003, FilePathStub = 0x68030000,
+                        Remove = 0x60030008, PreviewMode = 0x6803000a;
 }
 
 namespace ztabbeddialog {

@@ -29,6 +29,7 @@ MainWindow::MainWindow(HostFactory make_host)
   PlaceControls();
   host_ = make_host_();
   HostControls();
+  ConnectEvents();
   OnLoad = [this] {
     SetMousePointer(vbHourglass);
     SetBusyNoticeTexts({"OleRequestPending", "Request pending in Relay_Server"},
@@ -64,11 +65,51 @@ void MainWindow::PlaceControls() {
 
   cmdScanBatch.OnClick = [this] { ScanBatch(); };
   cmdOK.OnClick = [this] { ScanSingle(); };
-  cmdClose.OnClick = Guarded([this] { m_Requests.push_back("Close"); });
-  cmdPrescan.OnClick = Guarded([this] { m_Requests.push_back("Preview"); });
-  cmdSaveGroup.OnClick = Guarded([this] { m_Requests.push_back("SaveGroup"); });
-  optFrontSide.OnClick = Guarded([this] { m_Requests.push_back("FrontSide"); });
-  optBackSide.OnClick = Guarded([this] { m_Requests.push_back("BackSide"); });
+  cmdClose.OnClick = [this] { CloseSession(); };
+  cmdPrescan.OnClick = [this] { Preview(); };
+  cmdSaveGroup.OnClick = Guarded([this] { SaveCurrentPreset(); });
+  optFrontSide.OnClick = [this] { optFrontSide_Click(); };
+  optBackSide.OnClick = [this] { optBackSide_Click(); };
+}
+
+// The events of the hosted controls, where the host sites them.
+void MainWindow::ConnectEvents() {
+  using zwin::forms::ControlEvent;
+  if (OleControl* scan = host_->Site("ZScan1")) {
+    scan->On("BatchStart", [this](const ControlEvent&) { ZScan1_BatchStart(); });
+    scan->On("PageStart", [this](const ControlEvent&) { ZScan1_PageStart(); });
+    scan->On("PageEnd", [this](const ControlEvent&) { ZScan1_PageEnd(); });
+    scan->On("PageDone", [this](const ControlEvent&) { ZScan1_PageDone(); });
+    scan->On("Error", [this](const ControlEvent& e) {
+      VARIANT number, text;
+      VariantInit(&number);
+      VariantInit(&text);
+      if (e.args.size() >= 2) {
+        VariantCopyInd(&number, &e.args[0]);
+        VariantCopyInd(&text, &e.args[1]);
+      }
+      const bool typed = SUCCEEDED(VariantChangeType(&number, &number, 0, VT_I2)) &&
+                         SUCCEEDED(VariantChangeType(&text, &text, 0, VT_BSTR));
+      ZScan1_Error(typed ? number.iVal : 0, typed ? zwin::com::ansi_from_bstr(text.bstrVal) : "");
+      VariantClear(&number);
+      VariantClear(&text);
+    });
+    scan->On("Idle", [this](const ControlEvent&) { ZScan1_Idle(); });
+    scan->On("BatchEnd", [this](const ControlEvent&) { ZScan1_BatchEnd(); });
+  }
+  if (OleControl* presets = host_->Site("ZSettings1")) {
+    presets->On("SettingsChanged", [this](const ControlEvent&) { ZSettings1_SettingsChanged(); });
+    presets->On("PromptForSave", [this](const ControlEvent&) { ZSetPromptSave(); });
+    presets->On("SettingsReadOnly", [this](const ControlEvent&) { ZSettings1_SettingsReadOnly(); });
+    presets->On("ReadINIError", [this](const ControlEvent&) { ZSettings1_ReadINIError(); });
+    presets->On("GroupChanged", [this](const ControlEvent&) { ZSettings1_GroupChanged(); });
+    presets->On("RightMouseButtonUpOnItem", [this](const ControlEvent&) { ZSettings1_RightMouseButtonUp(); });
+    presets->On("RightMouseButtonUpOffItem", [this](const ControlEvent&) { ZSettings1_RightMouseButtonUp(); });
+  }
+  if (OleControl* display = host_->Site("ZDualDisplay1")) {
+    display->On("PickFrontChange", [this](const ControlEvent&) { ZDualDisplay1_PickChange(true); });
+    display->On("PickBackChange", [this](const ControlEvent&) { ZDualDisplay1_PickChange(false); });
+  }
 }
 
 void MainWindow::HostControls() {
@@ -92,8 +133,9 @@ void MainWindow::BuildMenus() {
   Menu& scan = AddMenu("mnuScan", "S&can");
   scan.Add("mnuScanBatch", -1, "Scan &Batch").OnClick = Guarded([this] { ScanBatch(); });
   scan.Add("mnuScanSingle", -1, "&Scan Single").OnClick = Guarded([this] { ScanSingle(); });
-  scan.Add("mnuPreview", -1, "Previe&w").OnClick = Guarded([this] { m_Requests.push_back("Preview"); });
-  scan.Add("mnuClose", -1, "&Close").OnClick = Guarded([this] { m_Requests.push_back("Close"); });
+  scan.Add("mnuPreview", -1, "Previe&w").OnClick = [this] { Preview(); };
+  mnuClose = &scan.Add("mnuClose", -1, "&Close");
+  mnuClose->OnClick = [this] { CloseSession(); };
 
   Menu& properties = AddMenu("mnuProperties", "&Properties");
   MenuItem& scanner = properties.Add("mnuScanner", -1, "&Scanner...");
@@ -110,13 +152,14 @@ void MainWindow::BuildMenus() {
                                {"mnuGroup", "mnuRename", "Re&name Preset", 'N', vbCtrlMask},
                                {"mnuGroup", "mnuLine", "-", 0, 0},
                                {"mnuGroup", "mnuArrange", "A&uto Arrange Icons", 0, 0}};
-  for (const Item& i : preset_items) {
-    MenuItem& item = group.Add(i.name, -1, i.caption);
-    item.SetShortcut(i.key, i.shift);
-    if (std::string(i.caption) != "-") {
-      item.OnClick = Guarded([this, name = std::string(i.name)] { m_Requests.push_back(name); });
-    }
-  }
+  for (const Item& i : preset_items) group.Add(i.name, -1, i.caption).SetShortcut(i.key, i.shift);
+  const std::pair<const char*, std::function<void()>> preset_commands[] = {
+      {"mnuAddCopyGroup", [this] { AddCopyPreset(); }}, {"mnuRemoveGroup", [this] { RemovePreset(); }},
+      {"mnuSaveGroup", [this] { SaveCurrentPreset(); }}, {"mnuRename", [this] { RenamePreset(); }},
+      {"mnuArrange", [this] { AutoArrangeIcons(); }}};
+  for (const auto& [name, command] : preset_commands) group.Item(name)->OnClick = Guarded(command);
+  mnuGroup = &group;
+  mnuAddCopyGroup = group.Item("mnuAddCopyGroup");
   mnuRemoveGroup = group.Item("mnuRemoveGroup");
   mnuSaveGroup = group.Item("mnuSaveGroup");
 
@@ -124,10 +167,10 @@ void MainWindow::BuildMenus() {
   mnuFrontSide = &viewer.Add("mnuFrontSide", -1, "&Front Side");
   mnuFrontSide->SetShortcut('F', vbCtrlMask);
   mnuFrontSide->Checked = true;
-  mnuFrontSide->OnClick = Guarded([this] { m_Requests.push_back("mnuFrontSide"); });
+  mnuFrontSide->OnClick = [this] { mnuFrontSide_Click(); };
   mnuBackSide = &viewer.Add("mnuBackSide", -1, "&Back Side");
   mnuBackSide->SetShortcut('B', vbCtrlMask);
-  mnuBackSide->OnClick = Guarded([this] { m_Requests.push_back("mnuBackSide"); });
+  mnuBackSide->OnClick = [this] { mnuBackSide_Click(); };
 
   Menu& help = AddMenu("mnuHelp", "&Help");
   MenuItem& help_file = help.Add("mnuHelpFile", -1, "Help");
@@ -241,20 +284,16 @@ void MainWindow::SetPageLimit(LONG count) {
   m_PagesStarted = 0;
 }
 
-void MainWindow::ScanBatch() { m_Requests.push_back("ScanBatch"); }
-void MainWindow::ScanSingle() { m_Requests.push_back("ScanSingle"); }
-void MainWindow::ZSetPromptSave() { m_Requests.push_back("ZSetPromptSave"); }
-void MainWindow::UpdateSideControls(bool front) {
-  m_Requests.push_back(front ? "UpdateSideControls(True)" : "UpdateSideControls(False)");
-}
-void MainWindow::ShowLastFilesScanned() { m_Requests.push_back("ShowLastFilesScanned"); }
-void MainWindow::NotePresetChange() { m_Requests.push_back("NotePresetChange"); }
 
 int MainWindow::ShowMessage(const std::string& prompt, UINT buttons, const std::string& title) {
   SetForegroundWindow(hwnd());
   const int answer = MsgBox(prompt, buttons, title);
   SetForegroundWindow(hwnd());
   return answer;
+}
+
+void MainWindow::FailureBox(const std::string& what, const VbError& error) {
+  ShowMessage(what + kCrLf + error.Description, MB_OK, kErrorTitle);
 }
 
 void MainWindow::ShowErrorBox(const std::string& title, const VbError& error) {

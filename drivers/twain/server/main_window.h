@@ -35,13 +35,43 @@ class MainWindow : public zwin::forms::Form {
   void SetNoClientPoll(bool flag) { m_NoClientPoll = flag; }
   void StartClientPoll();
   void StopClientPoll();
-  // The scans (filled by the scan flow); each call is recorded.
+  // The scan flow (scan_flow.cpp): a batch or single scan with the current
+  // preset, the scan itself, the preview and Close.
   void ScanBatch();
   void ScanSingle();
-  void ZSetPromptSave();
+  void StartScanning(bool batch);
+  void Preview();
+  void CloseSession();
+  // The events of ZScan1 during Action 4 (scan_events.cpp).
+  void ZScan1_BatchStart();
+  void ZScan1_PageStart();
+  void ZScan1_PageEnd();
+  void ZScan1_PageDone();
+  void ZScan1_Error(SHORT nError, const std::string& strError);
+  void ZScan1_Idle();
+  void ZScan1_BatchEnd();
+  // The front and back side controls (side_controls.cpp).
   void UpdateSideControls(bool front);
   void ShowLastFilesScanned();
+  void optFrontSide_Click();
+  void optBackSide_Click();
+  void mnuFrontSide_Click();
+  void mnuBackSide_Click();
+  // The presets commands and the presets and dual-display events
+  // (presets_commands.cpp).
+  void ZSetPromptSave();
   void NotePresetChange();
+  void SaveCurrentPreset();
+  void AddCopyPreset();
+  void RemovePreset();
+  void RenamePreset();
+  void AutoArrangeIcons();
+  void ZSettings1_SettingsChanged();
+  void ZSettings1_SettingsReadOnly();
+  void ZSettings1_ReadINIError();
+  void ZSettings1_GroupChanged();
+  void ZSettings1_RightMouseButtonUp();
+  void ZDualDisplay1_PickChange(bool front);
   // Brings the window to the foreground around a message box.
   int ShowMessage(const std::string& prompt, UINT buttons, const std::string& title);
   void ShowErrorBox(const std::string& title, const VbError& error);
@@ -75,8 +105,6 @@ class MainWindow : public zwin::forms::Form {
   SHORT m_SavedPointer = 0;
   bool m_NoClientPoll = false;
   LONG m_PageLimit = 0, m_PagesStarted = 0;
-  // The scan entries and preset notes called so far ("ScanBatch" ...).
-  std::vector<std::string> m_Requests;
 
   // --- Controls ---------------------------------------------------------------
   zwin::forms::Frame fraPresets{*this, "fraPresets", "Presets"};
@@ -94,6 +122,9 @@ class MainWindow : public zwin::forms::Form {
   ControlRef ZScan1, ZImgp1, ZSettings1, ZDualDisplay1, ZJobResultCol1;
   ControlHost& host() { return *host_; }
 
+  zwin::forms::Menu* mnuGroup = nullptr;
+  zwin::forms::MenuItem* mnuAddCopyGroup = nullptr;
+  zwin::forms::MenuItem* mnuClose = nullptr;
   zwin::forms::MenuItem* mnuRemoveGroup = nullptr;
   zwin::forms::MenuItem* mnuSaveGroup = nullptr;
   zwin::forms::MenuItem* mnuFrontSide = nullptr;
@@ -112,6 +143,19 @@ class MainWindow : public zwin::forms::Form {
   void ActivateWindow();
   void KeyDown(int& key, int shift);
   void UnloadWindow();
+  void ConnectEvents();
+  // ScanBatch and ScanSingle: their failures differ.
+  void ScanCommand(bool batch);
+  // The server object, or error 91 when the window has none.
+  RelayServer& Server();
+  // The preview file of a side: "<InstallDir>\<stem>.<storage extension>".
+  std::string PreviewFileName(const char* stem);
+  void StorePreviewPage(bool front);
+  void CloseStopDialog();
+  bool BatchEndFailure(const VbError& error);
+  // A box with `what`, CR LF and the error's text, under the window's
+  // error title.
+  void FailureBox(const std::string& what, const VbError& error);
   // Runs a command unless a scan is running.
   std::function<void()> Guarded(std::function<void()> command);
 

@@ -24,4 +24,15 @@ VbError CurrentError() {
   }
 }
 
+bool RunSteps(std::initializer_list<std::function<void()>> steps, const std::function<bool(const VbError&)>& failed) {
+  for (const std::function<void()>& step : steps) {
+    try {
+      step();
+    } catch (...) {
+      if (!failed(CurrentError())) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace relay

@@ -401,6 +401,45 @@ TEST_F(Remote, ServerThatNeverAnswersIsGivenUpAfterTheTimeOut) {
   zwin_test_com_call_timeout(0);
 }
 
+// A callee that keeps calling back is alive: each call back starts the
+// time-out again, so a call several time-outs long completes; one that falls
+// silent after its last call back is given up a time-out after it.
+TEST_F(Remote, CallsBackFromTheCalleeStartTheTimeOutAgain) {
+  zwin_test_com_call_timeout(500);
+  struct Case {
+    LONG times, ms;
+    bool hang;
+    HRESULT hr;
+  };
+  for (const Case& k : {Case{10, 100, false, S_OK}, Case{3, 100, true, RPC_S_SERVER_UNAVAILABLE_HR}}) {
+    Callback sink(echo);
+    VARIANT arg;
+    VariantInit(&arg);
+    arg.vt = VT_DISPATCH;
+    arg.pdispVal = &sink;
+    VARIANT hang;
+    VariantInit(&hang);
+    hang.vt = VT_BOOL;
+    hang.boolVal = k.hang ? VARIANT_TRUE : VARIANT_FALSE;
+    VARIANT r;
+    VariantInit(&r);
+    const auto start = Clock::now();
+    EXPECT_EQ(invoke(kEchoPaced, DISPATCH_METHOD, {arg, i4(k.times), i4(k.ms), hang}, &r), k.hr) << k.times;
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(sink.calls, k.times);
+    if (k.hang) {
+      EXPECT_GE(took, std::chrono::milliseconds(k.times * k.ms + 500));  // counted from the last call back
+      EXPECT_LT(took, std::chrono::seconds(20));
+    } else {
+      EXPECT_EQ(r.lVal, k.times);
+      EXPECT_GT(took, std::chrono::milliseconds(500));  // longer than one time-out
+    }
+  }
+  echo->Release();  // its release waits for the silent server too
+  echo = nullptr;
+  zwin_test_com_call_timeout(0);
+}
+
 TEST_F(Remote, ObjectsOfAClientThatDiesAreReleased) {
   std::string out;
   EXPECT_EQ(ztest::run_program({ZV_LOCAL_SERVER, "-Client", "5"}, &out), 0) << out;

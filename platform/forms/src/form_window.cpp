@@ -259,7 +259,13 @@ LRESULT Form::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       on_close();
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wparam) != WA_INACTIVE && OnActivate) OnActivate();
+      if (LOWORD(wparam) != WA_INACTIVE && OnActivate) {
+        OnActivate();
+        // A handler that brought another window to the front (a dialog shown
+        // again) keeps it there: taking the focus back would activate this
+        // form again, and its handler the other window, for ever.
+        if (GetActiveWindow() != window_) return 0;
+      }
       if (LOWORD(wparam) == WA_INACTIVE && OnDeactivate) OnDeactivate();
       break;
     case WM_SETCURSOR:

@@ -92,6 +92,27 @@ TEST(FormsLifecycle, LoadOnceResizeOnShowQueryUnloadWithItsMode) {
   EXPECT_EQ(events.front(), "load");
 }
 
+// A form whose Activate shows a modeless dialog again (a stop dialog kept in
+// front of its window): activating the form leaves the dialog in front,
+// once, instead of the two taking the focus from each other for ever.
+TEST(FormsLifecycle, AnActivateThatShowsAnotherFormLeavesItInFront) {
+  TestForm form, dialog;
+  int activations = 0;
+  form.OnActivate = [&] {
+    ++activations;
+    if (dialog.Visible()) dialog.Show();
+  };
+  form.Show();
+  dialog.Show();
+  activations = 0;
+  SetForegroundWindow(form.hwnd());
+  EXPECT_EQ(activations, 1);
+  EXPECT_EQ(GetActiveWindow(), dialog.hwnd());
+  dialog.Hide();
+  SetForegroundWindow(form.hwnd());
+  EXPECT_EQ(GetActiveWindow(), form.hwnd()) << "with nothing to show, the form keeps the focus";
+}
+
 TEST(FormsLifecycle, ResizeFollowsTheWindowAndTheStatusBarStaysAtTheBottom) {
   TestForm form;
   int resizes = 0;

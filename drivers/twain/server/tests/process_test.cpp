@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "processes.h"
+#include "recording_callback.h"
 #include "relay/callback.h"
 #include "relay/server.h"
 #include "relay_types.h"
@@ -235,6 +236,31 @@ TEST_F(RelayProcessTest, AServerWhoseClientDiedEndsAfterItsPoll) {
   for (int i = 0; i < 300 && !Gone(pid); ++i) std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(Gone(pid));
 
+}
+
+// A scan without the window across processes, through the real controls:
+// nothing is reserved and no presets file is loaded, so saving the Default
+// preset fails (a single scan goes on), the scan control fails, its Error
+// event reaches the window, and the client's callback object hears
+// "Non-UI Error" through its vtable while the client's ScanWithoutUI call
+// is still waiting; the call then answers 0.
+TEST_F(RelayProcessTest, AHiddenScanThatFailsIsToldToTheClientDuringItsCall) {
+  WritePrivateProfileStringA("General", "ShowNonUI", "False", "C:\\WINDOWS\\Relay.INI");
+  WritePrivateProfileStringA("General", "AlwaysBatch", "False", "C:\\WINDOWS\\Relay.INI");
+  RecordingCallBack callback;
+  ASSERT_EQ(server_->Set_Up_COM_Server(&callback), S_OK);
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  ASSERT_EQ(server_->InitializeForm(&ok), S_OK);
+  ASSERT_EQ(ok, VARIANT_TRUE);
+  ASSERT_EQ(server_->SetPageCount(-1), S_OK);
+  BSTR stub = zwin::com::bstr_from_ansi("C:\\TEMP\\page");
+  LONG answer = -1;
+  EXPECT_EQ(server_->ScanWithoutUI(stub, VARIANT_TRUE, &answer), S_OK);
+  SysFreeString(stub);
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(callback.calls, std::vector<std::string>{"ScanCompleted Non-UI Error"});
+  ASSERT_EQ(server_->Cleanup_COM_Server(), S_OK);
+  EXPECT_EQ(callback.refs, 1u) << "the server let the callback go";
 }
 
 }  // namespace

@@ -111,4 +111,10 @@ bool RelayTest::Reserve() {
   return server().ReserveTheScanner();
 }
 
+std::vector<std::string> RelayTest::Scans() const {
+  std::vector<std::string> scans;
+  for (const std::string& e : log_.starting("ZScan1.put C=")) scans.push_back(e.back() == '1' ? "ScanBatch" : "ScanSingle");
+  return scans;
+}
+
 }  // namespace relaytest

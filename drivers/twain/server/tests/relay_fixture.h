@@ -49,6 +49,9 @@ class RelayTest : public testing::Test {
   void Initialize();
   // Initialises and reserves.
   bool Reserve();
+  // The scans started so far, by the scan method they set ("ScanBatch",
+  // "ScanSingle").
+  std::vector<std::string> Scans() const;
 
   // The boxes shown so far; the answer the next ones get.
   std::vector<Box> boxes_;

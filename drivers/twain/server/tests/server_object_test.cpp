@@ -134,7 +134,7 @@ TEST_F(ServerObjectTest, ScanWithoutUIReadsOrAsksForTheKindOfScan) {
     if (c.always != nullptr) general += std::string("AlwaysBatch=") + c.always + "\r\n";
     WriteRelayIni(general);
     Initialize();
-    window().m_Requests.clear();
+    log_.entries.clear();
     modal_captions_.clear();
     bool batch_selected = false, options_enabled = true;
     on_modal_ = [&](zwin::forms::Form& form) {
@@ -144,9 +144,9 @@ TEST_F(ServerObjectTest, ScanWithoutUIReadsOrAsksForTheKindOfScan) {
       prompt.cmdScanBatch.press();
     };
     for (bool batch_mode : {true, false}) {
-      window().m_Requests.clear();
+      log_.entries.clear();
       EXPECT_EQ(server().ScanWithoutUI("C:\\TEMP\\page", batch_mode), 0);
-      EXPECT_EQ(window().m_Requests, std::vector<std::string>{c.scan}) << general;
+      EXPECT_EQ(Scans(), std::vector<std::string>{c.scan}) << general;
     }
     EXPECT_EQ(window().m_FileName, "C:\\TEMP\\page");
     EXPECT_EQ(!modal_captions_.empty(), c.prompt) << general;
@@ -180,7 +180,7 @@ TEST_F(ServerObjectTest, ThePromptsButtonsWriteThePreferences) {
   for (const auto& c : cases) {
     WriteRelayIni("ShowNonUI=True\r\nAlwaysBatch=keep\r\n");
     Initialize();
-    window().m_Requests.clear();
+    log_.entries.clear();
     on_modal_ = [&](zwin::forms::Form& form) {
       auto& prompt = dynamic_cast<relay::frmNonUI&>(form);
       EXPECT_TRUE(prompt.optAlwaysSingle.Value());
@@ -193,7 +193,7 @@ TEST_F(ServerObjectTest, ThePromptsButtonsWriteThePreferences) {
     const std::string trace = "case " + std::to_string(&c - cases);
     EXPECT_EQ(Ini("ShowNonUI"), c.show) << trace;
     EXPECT_EQ(Ini("AlwaysBatch"), c.always) << trace;
-    EXPECT_EQ(window().m_Requests, std::vector<std::string>{c.scan}) << trace;
+    EXPECT_EQ(Scans(), std::vector<std::string>{c.scan}) << trace;
   }
 }
 
@@ -213,7 +213,7 @@ TEST_F(ServerObjectTest, TickingTheCheckBoxSelectsBatchWhenNoOptionIs) {
 TEST_F(ServerObjectTest, APromptWhosePreferenceCannotBeWrittenStillScans) {
   WriteRelayIni("ShowNonUI=True\r\nAlwaysBatch=True\r\n");
   Initialize();
-  window().m_Requests.clear();
+  log_.entries.clear();
   // The file cannot be written by the time the button is pressed.
   on_modal_ = [](zwin::forms::Form& form) {
     Module().IniFilePath = "C:\\NOWHERE\\Relay.INI";
@@ -223,7 +223,7 @@ TEST_F(ServerObjectTest, APromptWhosePreferenceCannotBeWrittenStillScans) {
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].caption, "Zivra Relay Error");
   EXPECT_EQ(boxes_[0].text, "Error = 75\r\nProblem writing to file C:\\NOWHERE\\Relay.INI");
-  EXPECT_EQ(window().m_Requests, std::vector<std::string>{"ScanSingle"});
+  EXPECT_EQ(Scans(), std::vector<std::string>{"ScanSingle"});
 }
 
 TEST_F(ServerObjectTest, ScanWithoutUIFailsWhenTheSettingCannotBeWritten) {
@@ -248,12 +248,16 @@ TEST_F(ServerObjectTest, PresetsLoadBindsTheControlsInOrder) {
       "ZSettings1.set 6803FE1A=ZScan1",   "ZSettings1.set 6803FE18=ZImgp1",
       "ZSettings1.put 6803FE1B=" + PresetsFile("CV-20.INI"),
       "ZDualDisplay1.set 68030046=ZScan1", "ZJobResultCol1.set 68030004=ZScan1",
-      "ZJobResultCol1.set 68030002=ZImgp1", "ZScan1.put E=True"};
+      "ZJobResultCol1.set 68030002=ZImgp1",
+      // The front side selected: its option's click shows it.
+      "ZDualDisplay1.put 68030044=0", "ZDualDisplay1.call 60030062", "ZScan1.put E=True",
+      // The remembered preview files shown.
+      "ZDualDisplay1.call 60030062"};
   EXPECT_EQ(log_.entries, expected);
   EXPECT_FALSE(window().mnuRemoveGroup->Enabled);
   EXPECT_FALSE(Module().PresetsLoading);
   EXPECT_EQ(window().m_ViewVersion, "4.00.12");
-  EXPECT_EQ(window().m_Requests, (std::vector<std::string>{"UpdateSideControls(True)", "ShowLastFilesScanned"}));
+  EXPECT_TRUE(window().optFrontSide.Value());
 }
 
 TEST_F(ServerObjectTest, AnUnreadablePresetsFileIsBackedUpAndWrittenAgain) {
@@ -344,7 +348,7 @@ TEST_F(ServerObjectTest, HideUIAsksToSaveAChangedPreset) {
   Initialize();
   control("ZSettings1").SetBool(zsettings::SettingsChanged, true);
   server().HideUI();
-  EXPECT_EQ(window().m_Requests, std::vector<std::string>{"ZSetPromptSave"});
+  EXPECT_TRUE(log_.has("ZSettings1.call 6003FE26")) << "the Default preset is saved without a question";
 }
 
 TEST_F(ServerObjectTest, CleanupUnbindsInOrderAndSavesThePresetsPath) {

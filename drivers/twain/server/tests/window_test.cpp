@@ -107,8 +107,9 @@ TEST_F(WindowTest, ScannerDialogThroughCtrlSWithItsColourModeRule) {
                 "in the Scanner Properties dialog will\r\nrevert to black & white.");
       EXPECT_EQ(scan.Long(zscan::ScanColorMode), 1);
     }
-    const bool noted = std::find(w.m_Requests.begin(), w.m_Requests.end(), "NotePresetChange") != w.m_Requests.end();
-    EXPECT_EQ(noted, c.response == 0);
+    // The Default preset takes the new settings after OK.
+    EXPECT_EQ(log_.has("ZSettings1.call 6003FE26"), c.response == 0);
+    (void)w;
     server().Cleanup_COM_Server();
     server_.reset();
   }
@@ -124,8 +125,8 @@ TEST_F(WindowTest, ADuplexChangeInTheScannerDialogUpdatesTheSides) {
   };
   w.ShowScannerProperties();
   EXPECT_EQ(log_.starting("ZScan1.put 28="), (std::vector<std::string>{"ZScan1.put 28=0", "ZScan1.put 28=1"}));
-  EXPECT_EQ(w.m_Requests.back(), "NotePresetChange");
-  EXPECT_TRUE(std::find(w.m_Requests.begin(), w.m_Requests.end(), "UpdateSideControls(True)") != w.m_Requests.end());
+  EXPECT_TRUE(log_.has("ZSettings1.call 6003FE26")) << "the Default preset took the settings";
+  EXPECT_TRUE(w.mnuBackSide->Enabled) << "the back side came with duplex";
 }
 
 TEST_F(WindowTest, EveryCommandButHelpWaitsWhileAScanRuns) {
@@ -140,7 +141,8 @@ TEST_F(WindowTest, EveryCommandButHelpWaitsWhileAScanRuns) {
   w.optBackSide.press();
   EXPECT_TRUE(log_.starting("ZScan1.put").empty());
   EXPECT_TRUE(modal_captions_.empty());
-  EXPECT_TRUE(w.m_Requests.empty());
+  EXPECT_TRUE(log_.starting("ZSettings1.").empty());
+  EXPECT_TRUE(boxes_.empty());
   za::press_key(VK_F1);
   ASSERT_EQ(za::help_calls().size(), 1u);
   EXPECT_EQ(za::help_calls()[0].file, "C:\\ZIVRA\\bin\\Relay.HLP");
@@ -148,7 +150,8 @@ TEST_F(WindowTest, EveryCommandButHelpWaitsWhileAScanRuns) {
   // Idle again: the preset shortcuts reach their commands.
   control("ZScan1").SetBool(zscan::DeviceBusy, false);
   za::press_key('R', false, true);
-  EXPECT_EQ(w.m_Requests, std::vector<std::string>{"mnuRemoveGroup"});
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "You cannot delete the Default preset.");
 }
 
 TEST_F(WindowTest, DeleteClearsThePickingRectangleOfTheSideShown) {

@@ -139,6 +139,7 @@ void handle_frame(const ChannelPtr& c, Frame kind, std::string_view payload) {
   Writer out;
   out.put<uint32_t>(id);
   if (kind == Frame::call) {
+    ++c->calls_in;
     const DWORD answer = verdict(*c, in);
     out.put<uint32_t>(answer);
     if (answer == SERVERCALL_ISHANDLED) serve_call(c, in, out);
@@ -258,10 +259,15 @@ bool pump_messages(DWORD elapsed) {
   return true;
 }
 
-// Waits for the answer of call `id` on channel `c`.
+// Waits for the answer of call `id` on channel `c`. A callee that calls
+// back into us on the same connection is alive and working for the call:
+// each such call starts the time-out again, so a long call that reports as
+// it goes is never cut off, while a silent one still is.
 HRESULT wait_for(const ChannelPtr& c, uint32_t id, std::string& answer) {
   Link& l = link();
   const auto start = std::chrono::steady_clock::now();
+  auto heard = start;  // the call went out, or the callee last called back
+  uint64_t calls_seen = c->calls_in;
   std::vector<pollfd> p;
   for (;;) {
     auto it = l.answers.find(id);
@@ -270,9 +276,14 @@ HRESULT wait_for(const ChannelPtr& c, uint32_t id, std::string& answer) {
       return S_OK;
     }
     if (c->dead) return RPC_E_DISCONNECTED;
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    if (elapsed >= timeout()) return RPC_S_SERVER_UNAVAILABLE_HR;
+    const auto now = std::chrono::steady_clock::now();
+    if (c->calls_in != calls_seen) {
+      calls_seen = c->calls_in;
+      heard = now;
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+    const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(now - heard).count();
+    if (silent >= timeout()) return RPC_S_SERVER_UNAVAILABLE_HR;
     if (!pump_messages(static_cast<DWORD>(elapsed))) return RPC_E_CALL_CANCELED;
     if (!l.answers.find(id)->second.empty()) continue;
     p.clear();

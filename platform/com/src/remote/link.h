@@ -22,6 +22,7 @@ struct Channel {
   bool dead = false;
   DWORD thread = 0;  // the apartment's thread
   std::string inbox;  // bytes read but not yet a whole frame
+  uint64_t calls_in = 0;  // calls the peer has made on this connection
   // Objects of ours the peer holds references to.
   struct Export {
     IUnknown* object;  // one reference of ours

@@ -20,6 +20,7 @@ enum : DISPID {
   kEchoSwap = 11,      // Swap(VARIANT* a): a becomes a * 2 (by reference)
   kEchoPeer = 12,      // Peer(BSTR path, long request, long answer): connects there and answers each request on a thread of its own
   kEchoDescribe = 13,  // Describe(BSTR text, long n, double scale) -> BSTR "text:n:n*scale"
+  kEchoPaced = 14,     // Paced(IDispatch sink, long times, long ms, bool hang) -> long: every ms calls sink's member 1 (1, 2 ...), answers times or, with hang, never
 };
 
 // The objects' dual interface: the same members through the vtable.

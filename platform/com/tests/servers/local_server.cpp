@@ -32,6 +32,7 @@ void get_name(void*, Invocation& c) {
   c.result().bstrVal = bstr_from_ansi("echo");
 }
 void call_back(void* o, Invocation& c);
+void paced(void* o, Invocation& c);
 [[noreturn]] void hang(void*, Invocation&) {
   for (;;) ::pause();
 }
@@ -101,6 +102,7 @@ constexpr ParamInfo kCallBack[] = {{"sink", VT_DISPATCH}, {"n", VT_I4}};
 constexpr ParamInfo kDelay[] = {{"ms", VT_I4}};
 constexpr ParamInfo kSwap[] = {{"a", VT_VARIANT}};
 constexpr ParamInfo kDescribe[] = {{"text", VT_BSTR}, {"n", VT_I4}, {"scale", VT_R8}};
+constexpr ParamInfo kPaced[] = {{"sink", VT_DISPATCH}, {"times", VT_I4}, {"ms", VT_I4}, {"hang", VT_BOOL}};
 constexpr MemberInfo kMembers[] = {
     {kEchoValue, "Value", DISPATCH_PROPERTYGET, VT_I4, {}, get_value},
     {kEchoValue, "Value", DISPATCH_PROPERTYPUT, VT_EMPTY, kValue, put_value},
@@ -116,6 +118,7 @@ constexpr MemberInfo kMembers[] = {
     {kEchoSwap, "Swap", DISPATCH_METHOD, VT_EMPTY, kSwap, swap},
     {kEchoPeer, "Peer", DISPATCH_METHOD, VT_EMPTY, kPeer, peer},
     {kEchoDescribe, "Describe", DISPATCH_METHOD, VT_BSTR, kDescribe, describe},
+    {kEchoPaced, "Paced", DISPATCH_METHOD, VT_I4, kPaced, paced},
 };
 constexpr IID IID_IZwEcho = {0x5A1E0302, 0x2801, 0x4C0A, {0x9A, 0x10, 0, 0, 0, 0, 3, 2}};
 constexpr TypeDescription kEchoType{TKIND_DISPATCH, IID_IZwEcho, "IZwEcho", nullptr, 0, kMembers};
@@ -221,6 +224,21 @@ void call_back(void*, Invocation& c) {
   if (sink == nullptr) throw AutomationError{91, "Object variable not set", ""};
   c.result().vt = VT_I4;
   c.result().lVal = call_sink(sink, c.i4(1));
+}
+
+// A long call that reports as it goes: a call back every `ms`, then the
+// answer or, with `hang`, silence.
+void paced(void*, Invocation& c) {
+  IDispatch* sink = c.arg(0).pdispVal;
+  if (sink == nullptr) throw AutomationError{91, "Object variable not set", ""};
+  const LONG times = c.i4(1);
+  for (LONG i = 1; i <= times; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.i4(2)));
+    call_sink(sink, i);
+  }
+  if (c.arg(3).boolVal != VARIANT_FALSE) hang(nullptr, c);
+  c.result().vt = VT_I4;
+  c.result().lVal = times;
 }
 
 class Factory final : public IClassFactory {

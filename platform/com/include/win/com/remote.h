@@ -15,8 +15,12 @@
 // the caller's RetryRejectedCall then decides whether to try again.
 // A peer that ends gives RPC_E_DISCONNECTED at once, and one that does not
 // answer within the call time-out (30 s, zwin_test_com_call_timeout for
-// tests) gives RPC_S_SERVER_UNAVAILABLE_HR. When a client ends, the objects
-// it held in the server are released.
+// tests) gives RPC_S_SERVER_UNAVAILABLE_HR. The time-out counts from the
+// call or from the callee's last call back into the caller on that
+// connection, whichever is later: a long call that keeps calling back (a
+// batch that announces each page) runs as long as it needs, a silent one
+// is still given up. When a client ends, the objects it held in the server
+// are released.
 // Left out: marshalling of other interfaces (a proxy answers
 // E_NOINTERFACE for them; dual interfaces are reached through their
 // IDispatch half), type information across processes (GetTypeInfoCount

@@ -1,0 +1,55 @@
+#include "recording_callback.h"
+
+#include "relay_types.h"
+
+namespace relaytest {
+
+namespace {
+
+// Reached by dispatch id as well (the test type library has the three).
+void scan_completed(void* o, zwin::com::Invocation& c) {
+  static_cast<RecordingCallBack*>(o)->ScanCompleted(c.arg(0).plVal, c.arg(1).bstrVal);
+}
+void scan_cancelled(void* o, zwin::com::Invocation&) { static_cast<RecordingCallBack*>(o)->ScanCancelled(); }
+void ping(void* o, zwin::com::Invocation&) { static_cast<RecordingCallBack*>(o)->Ping(); }
+
+constexpr zwin::com::MemberInfo kMembers[] = {
+    {kRelayCallBkScanCompleted, "ScanCompleted", DISPATCH_METHOD, VT_EMPTY, relay::types::kScanCompleted,
+     scan_completed},
+    {kRelayCallBkScanCancelled, "ScanCancelled", DISPATCH_METHOD, VT_EMPTY, {}, scan_cancelled},
+    {kRelayCallBkPing, "Ping", DISPATCH_METHOD, VT_EMPTY, {}, ping}};
+constexpr zwin::com::TypeDescription kType{TKIND_DISPATCH, IID_IRelayCallBk, "IRelayCallBk", nullptr, 0, kMembers};
+
+}  // namespace
+
+RecordingCallBack::RecordingCallBack() : Dispatchable(relay::types::kLibrary, kType) {}
+
+STDMETHODIMP RecordingCallBack::QueryInterface(REFIID iid, void** out) {
+  *out = iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IRelayCallBk ? this : nullptr;
+  if (*out == nullptr) return E_NOINTERFACE;
+  AddRef();
+  return S_OK;
+}
+
+STDMETHODIMP RecordingCallBack::ScanCompleted(LONG* answer, BSTR text) {
+  const std::string what = zwin::com::ansi_from_bstr(text);
+  calls.push_back("ScanCompleted " + what);
+  *answer = 0;
+  if (what != "ZIVRAXXX") return S_OK;
+  ++pages;
+  if (on_page) on_page(pages);
+  if (auto it = answers.find(pages); it != answers.end()) *answer = it->second;
+  return S_OK;
+}
+
+STDMETHODIMP RecordingCallBack::ScanCancelled() {
+  calls.push_back("ScanCancelled");
+  return S_OK;
+}
+
+STDMETHODIMP RecordingCallBack::Ping() {
+  calls.push_back("Ping");
+  return S_OK;
+}
+
+}  // namespace relaytest

@@ -1,0 +1,37 @@
+#pragma once
+// The data source's side of the notifications, for the server's tests: a
+// callback object that records every notification in order ("ScanCompleted
+// ZIVRAXXX", "ScanCancelled", "Ping"), answers each announced page with the
+// status the test chose (0 when none), and runs a test's step while a page
+// is announced (the page is in the mapping then).
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "relay/callback.h"
+#include "win/com/typeinfo.h"
+
+namespace relaytest {
+
+class RecordingCallBack final : public zwin::com::Dispatchable<RecordingCallBack, IRelayCallBk> {
+ public:
+  RecordingCallBack();
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+  STDMETHODIMP_(ULONG) Release() override { return --refs; }  // owned by the test
+  STDMETHODIMP ScanCompleted(LONG* answer, BSTR text) override;
+  STDMETHODIMP ScanCancelled() override;
+  STDMETHODIMP Ping() override;
+
+  // The status for the n-th announced page (from 1).
+  std::map<int, LONG> answers;
+  // Runs during each page's announcement, with its number.
+  std::function<void(int page)> on_page;
+  std::vector<std::string> calls;
+  int pages = 0;
+  ULONG refs = 1;
+};
+
+}  // namespace relaytest
