@@ -26,10 +26,7 @@ TEST_F(MemoryXferTest, APageGoesOutInStripsTopDown) {
   const Page page = twaintest::make_page(1728, 2200, 7);
   for (TW_UINT16 flavor : {TWPF_VANILLA, TWPF_CHOCOLATE}) {
     SCOPED_TRACE(flavor);
-    fresh_open_as_app(5);
-    hooks_->SetServerCalls(&server_);
-    hooks_->SetPixelFlavor(flavor);
-    deliver("ZIVRAXXX", page);
+    scan_one_page(flavor, page);
     std::vector<uint8_t> buffer(65536);
     TW_IMAGEMEMXFER xfer;
     uint32_t top = 0;

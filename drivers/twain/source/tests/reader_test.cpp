@@ -87,10 +87,7 @@ TEST_F(TransferTest, NativePagesShowThePublishedPageInEitherFlavor) {
   const Page page = twaintest::make_page(1728, 50, 3);
   for (TW_UINT16 flavor : {TWPF_VANILLA, TWPF_CHOCOLATE}) {
     SCOPED_TRACE(flavor);
-    fresh_open_as_app(5);
-    hooks_->SetServerCalls(&server_);
-    hooks_->SetPixelFlavor(flavor);
-    deliver("ZIVRAXXX", page);
+    scan_one_page(flavor, page);
     TW_UINT32 handle = 0;
     ASSERT_EQ(from_app(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_XFERDONE);
     EXPECT_EQ(hooks_->State(), 7);

@@ -163,6 +163,14 @@ class TransferTest : public SourceTest {
     ASSERT_EQ(page_ready(name), 0);
   }
 
+  // A source scanning with the flavor, its page announced.
+  void scan_one_page(TW_UINT16 flavor, const Page& page) {
+    fresh_open_as_app(5);
+    hooks_->SetServerCalls(&server_);
+    hooks_->SetPixelFlavor(flavor);
+    deliver("ZIVRAXXX", page);
+  }
+
   TW_UINT16 end_xfer(TW_UINT16* count) {
     TW_PENDINGXFERS pending{0xEEEE, {0}};
     const TW_UINT16 rc = from_app(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
