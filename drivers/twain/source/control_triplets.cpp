@@ -63,8 +63,8 @@ void NothingLeft(CDataSource& source, pTW_PENDINGXFERS pending) {
   source.scan_ended = 0;
 }
 
-// Takes the transferred page off the queue, keeping its geometry. Its DIB
-// went to the application with a native transfer.
+// Takes the transferred page off the queue, keeping its geometry, and frees
+// its DIB unless a native transfer handed it to the application.
 void RemoveTransferredPage(CDataSource& source) {
   CZImageInfo* page = source.TakeHeadPage();
   if (page == nullptr) return;
@@ -72,7 +72,7 @@ void RemoveTransferredPage(CDataSource& source) {
   source.last_width = page->width;
   source.last_x_resolution = static_cast<TW_UINT16>(page->x_resolution);
   source.last_y_resolution = static_cast<TW_UINT16>(page->y_resolution);
-  if (source.caps.GetXferMech() != TWSX_NATIVE && page->dib != 0) host::global_free(page->dib);
+  if (page->dib != 0) host::global_free(page->dib);
   delete page;
 }
 

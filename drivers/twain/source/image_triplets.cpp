@@ -202,7 +202,11 @@ TW_UINT16 ImageNativeXfer(CSourceApp& app, const Triplet& triplet) {
   }
   source.state = 7;
   if (!HeadPageAfterWait(app)) cancel_transfer(__LINE__);
-  *static_cast<TW_UINT32*>(triplet.data) = static_cast<TW_UINT32>(source.queue_head->dib);
+  CZImageInfo& page = *source.queue_head;
+  *static_cast<TW_UINT32*>(triplet.data) = static_cast<TW_UINT32>(page.dib);
+  // The page keeps no handle to a DIB that is the application's now: no
+  // later removal of the page can free it.
+  page.dib = 0;
   return TWRC_XFERDONE;
 }
 

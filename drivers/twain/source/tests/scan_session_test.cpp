@@ -84,6 +84,21 @@ TEST_F(ScanSessionTest, DisablingDuringABatchStopsTheScanAndDropsThePages) {
   zwin_test_clock_release();
 }
 
+// A DIB handed over natively is the application's: disabling after a
+// failure, with the page still queued, leaves it alone.
+TEST_F(ScanSessionTest, DisablingNeverFreesADibTheApplicationHolds) {
+  open_as_app(5);
+  deliver("ZIVRA1", twaintest::make_page(64, 8, 1));
+  TW_UINT32 handle = 0;
+  ASSERT_EQ(from_app(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_XFERDONE);
+  TW_UINT32 groups = 0;
+  EXPECT_EQ(from_app(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, &groups), TWRC_FAILURE);
+  EXPECT_EQ(from_app(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, nullptr), TWRC_SUCCESS);
+  EXPECT_EQ(hooks_->QueuedPages(), 0);
+  EXPECT_EQ(GlobalSize(handle), 48u + 8 * 8) << "the application's DIB is still there";
+  GlobalFree(handle);
+}
+
 TEST_F(ScanSessionTest, ResetDropsTheTransfersButKeepsTheQueue) {
   open_as_app(5);
   deliver("ZIVRA1", twaintest::make_page(64, 8, 1));
