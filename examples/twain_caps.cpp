@@ -130,19 +130,21 @@ std::string answer_text(TW_CAPABILITY& cap) {
   std::string text = container_name(cap.ConType);
   TW_UINT16 type = 0;
   if (size >= 2) std::memcpy(&type, p, 2);
-  text += " " + type_name(type);
+  text.append(" ").append(type_name(type));
   if (cap.ConType == TWON_ONEVALUE && size >= 6) {
-    text += " " + item_text(type, p + 2);
+    text.append(" ").append(item_text(type, p + 2));
   } else if (cap.ConType == TWON_RANGE && size >= sizeof(TW_RANGE)) {
     const char* names[] = {"min", "max", "step", "default", "current"};
-    for (int i = 0; i < 5; ++i) text += std::string(" ") + names[i] + " " + item_text(type, p + 2 + 4 * i);
+    for (int i = 0; i < 5; ++i) text.append(" ").append(names[i]).append(" ").append(item_text(type, p + 2 + 4 * i));
   } else if (cap.ConType == TWON_ENUMERATION && size >= TW_ENUMERATION_HEAD_SIZE) {
-    text += " " + items_text(type, p + TW_ENUMERATION_HEAD_SIZE, read32(p + 2), size - TW_ENUMERATION_HEAD_SIZE);
-    text += " current " + std::to_string(read32(p + 6)) + " default " + std::to_string(read32(p + 10));
+    text.append(" ").append(
+        items_text(type, p + TW_ENUMERATION_HEAD_SIZE, read32(p + 2), size - TW_ENUMERATION_HEAD_SIZE));
+    text.append(" current ").append(std::to_string(read32(p + 6)));
+    text.append(" default ").append(std::to_string(read32(p + 10)));
   } else if (cap.ConType == TWON_ARRAY && size >= TW_ARRAY_HEAD_SIZE) {
-    text += " " + items_text(type, p + TW_ARRAY_HEAD_SIZE, read32(p + 2), size - TW_ARRAY_HEAD_SIZE);
+    text.append(" ").append(items_text(type, p + TW_ARRAY_HEAD_SIZE, read32(p + 2), size - TW_ARRAY_HEAD_SIZE));
   }
-  text += " (" + std::to_string(size) + " bytes)";
+  text.append(" (").append(std::to_string(size)).append(" bytes)");
   GlobalUnlock(cap.hContainer);
   GlobalFree(cap.hContainer);
   cap.hContainer = 0;

@@ -1,16 +1,16 @@
-# Installs the TWAIN side in the ZIVRA_ROOT of a test, as the set-up would:
-# the board sample's main INI file with the "TWAIN SOURCE" scan source, its
-# scanner database, "Relay.INI", the server's controls, Relay_Server and
-# twxcallbk registered, zivra.ds under C:\WINDOWS\TWAIN_32\ZIVRA.
-# Sourced; install_twain ROOT BIN SAMPLE.
+# Installs the TWAIN side in $ZIVRA_ROOT, as the set-up would, on the
+# simulated board (simulated_board.sh, already set up): the "TWAIN SOURCE"
+# scan source in the main INI file, "Relay.INI", the server's controls,
+# Relay_Server and twxcallbk registered, zivra.ds under
+# C:\WINDOWS\TWAIN_32\ZIVRA.
+# Sourced; install_twain BIN SAMPLE (SAMPLE: examples/sample).
 install_twain() {
-  local root=$1 bin=$2 sample=$3
-  mkdir -p "$root/c/WINDOWS/TWAIN_32/ZIVRA" "$root/c/ZIVRA/DRIVERS" "$root/c/ZIVRA/Bin"
+  local bin=$1 sample=$2 root=$ZIVRA_ROOT
+  mkdir -p "$root/c/WINDOWS/TWAIN_32/ZIVRA" "$root/c/ZIVRA/Bin/Presets" "$root/c/ZIVRA/BOARD"
+  cp "$sample/board/START.SCR" "$root/c/ZIVRA/BOARD/START.SCR"
   local line
   line=$(sed -n 2p "$sample/twain/twain_source.ini")
-  sed -e "s|@ZPMPATH@|$bin|g" -e "/^\[Sources32_200\]/a $line" "$sample/board/Zivra200.ini" \
-    >"$root/c/WINDOWS/Zivra200.ini"
-  cp "$sample/board/BPDRIVER.DAT" "$root/c/ZIVRA/DRIVERS/BPDRIVER.DAT"
+  sed -i "/^\[Sources32_200\]/a $line" "$root/c/WINDOWS/Zivra200.ini"
   cp "$sample/twain/Relay.INI" "$root/c/WINDOWS/Relay.INI"
   local server
   for server in ZScan.ocx ZImgp.ocx ComctlLib.ocx ZSettings.ocx ZViewLib.ocx ZDualDisplay.ocx ZJobResultCol.ocx \

@@ -111,17 +111,27 @@ FakeServer::~FakeServer() {
   if (callback != nullptr) callback->Release();
 }
 
-void FakeServer::Offer() {
-  factory_ = new Factory(*this);
-  CoRegisterClassObject(kFakeServerClass, factory_, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie_);
+namespace {
+zwin::com::ClassRegistration registration() {
   zwin::com::ClassRegistration r{kFakeServerClass, "Relay_Server.IRelayServer", kRelayServerProgID, "", {}};
   r.server = "/nonexistent/Relay_Server";
   r.local_server = true;
-  zwin::com::register_class(r);
+  return r;
+}
+}  // namespace
+
+void FakeServer::Offer() {
+  factory_ = new Factory(*this);
+  CoRegisterClassObject(kFakeServerClass, factory_, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie_);
+  zwin::com::register_class(registration());
 }
 
+// The class and its ProgID go too, so that no later open finds them.
 void FakeServer::Withdraw() {
-  if (cookie_ != 0) CoRevokeClassObject(cookie_);
+  if (cookie_ != 0) {
+    CoRevokeClassObject(cookie_);
+    zwin::com::unregister_class(registration());
+  }
   cookie_ = 0;
   delete static_cast<Factory*>(factory_);
   factory_ = nullptr;

@@ -55,12 +55,6 @@ class SessionTest : public SourceTest {
     CoUninitialize();
     SourceTest::TearDown();
   }
-  TW_UINT16 open() {
-    TW_IDENTITY source{};
-    source.Id = 9;
-    return from_app(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source);
-  }
-  TW_UINT16 close() { return from_app(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr); }
   // The scan control's puts of one property, as text.
   std::vector<std::string> puts_of(DISPID id) const {
     std::vector<std::string> found;
@@ -86,7 +80,7 @@ class SessionTest : public SourceTest {
 
 TEST_F(SessionTest, OpenStartsTheSessionAndCloseEndsIt) {
   server_.Offer();
-  ASSERT_EQ(open(), TWRC_SUCCESS);
+  ASSERT_EQ(open_source(), TWRC_SUCCESS);
   EXPECT_EQ(hooks_->State(), 4);
   EXPECT_TRUE(boxes_.empty());
   const std::vector<std::string> opening = {"m_zscanobject",   "m_ZJobResultsCol",  "Set_Up_COM_Server",
@@ -105,7 +99,7 @@ TEST_F(SessionTest, OpenStartsTheSessionAndCloseEndsIt) {
   EXPECT_EQ(hooks_->ConditionCode(), TWCC_MAXCONNECTIONS);
 
   server_.calls.clear();
-  ASSERT_EQ(close(), TWRC_SUCCESS);
+  ASSERT_EQ(close_source(), TWRC_SUCCESS);
   EXPECT_EQ(server_.calls, std::vector<std::string>{"Cleanup_COM_Server"});
   EXPECT_EQ(server_.callback, nullptr);
   EXPECT_EQ(callback_objects_gone(), S_OK);
@@ -114,10 +108,10 @@ TEST_F(SessionTest, OpenStartsTheSessionAndCloseEndsIt) {
   expect_closed();
 
   // Again in the same process: a new server object and callback.
-  ASSERT_EQ(open(), TWRC_SUCCESS);
+  ASSERT_EQ(open_source(), TWRC_SUCCESS);
   EXPECT_EQ(server_.objects_made, 2u);
   EXPECT_NE(server_.callback, nullptr);
-  ASSERT_EQ(close(), TWRC_SUCCESS);
+  ASSERT_EQ(close_source(), TWRC_SUCCESS);
 }
 
 // Every failed open ends closed, with TWCC_BUMMER, the boxes it shows and
@@ -158,7 +152,7 @@ TEST_F(SessionTest, FailedOpensShowWhatFailedAndEndClosed) {
     boxes_.clear();
     c.prepare(server_);
     server_.Offer();
-    EXPECT_EQ(open(), TWRC_FAILURE);
+    EXPECT_EQ(open_source(), TWRC_FAILURE);
     EXPECT_EQ(hooks_->ConditionCode(), TWCC_BUMMER);
     ASSERT_EQ(boxes_.size(), c.boxes.size());
     for (size_t i = 0; i < c.boxes.size(); ++i) {
@@ -192,7 +186,7 @@ TEST_F(SessionTest, OpenWithoutTheServerOrTheCallbackLibrary) {
     boxes_.clear();
     callback_library(c.callback);
     if (c.server) server_.Offer();
-    EXPECT_EQ(open(), TWRC_FAILURE);
+    EXPECT_EQ(open_source(), TWRC_FAILURE);
     EXPECT_EQ(hooks_->ConditionCode(), TWCC_BUMMER);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text.rfind(c.box + "\r\nFile: 'cda' at line ", 0), 0u) << boxes_[0].text;
@@ -209,7 +203,7 @@ TEST_F(SessionTest, CapabilitiesReachTheServersScanControl) {
   server_.control.values[28] = 32 | 8;  // ScanDpiCap: 200 and 300
   server_.control.values[27] = 8;
   server_.Offer();
-  ASSERT_EQ(open(), TWRC_SUCCESS);
+  ASSERT_EQ(open_source(), TWRC_SUCCESS);
   TW_ONEVALUE one{TWTY_FIX32, 300};
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof one);
   std::memcpy(GlobalLock(block), &one, sizeof one);
@@ -246,7 +240,7 @@ TEST_F(SessionTest, CapabilitiesReachTheServersScanControl) {
   GlobalFree(block);
   GlobalFree(list);
   hooks_->SetState(4);
-  ASSERT_EQ(close(), TWRC_SUCCESS);
+  ASSERT_EQ(close_source(), TWRC_SUCCESS);
 }
 
 }  // namespace

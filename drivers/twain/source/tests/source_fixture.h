@@ -66,6 +66,13 @@ class SourceTest : public testing::Test {
     hooks_->Reset();
     open_as_app(state);
   }
+  // DAT_IDENTITY MSG_OPENDS and MSG_CLOSEDS from the test's application.
+  TW_UINT16 open_source() {
+    TW_IDENTITY source{};
+    source.Id = 9;
+    return from_app(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source);
+  }
+  TW_UINT16 close_source() { return from_app(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr); }
   // DAT_STATUS from the test's application: the condition code, cleared.
   TW_UINT16 status() {
     TW_STATUS s{0xEEEE, 0xEEEE};

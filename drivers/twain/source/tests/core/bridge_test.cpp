@@ -196,7 +196,9 @@ TEST(Bridge, UnitsAppliedAndRead) {
         EXPECT_EQ(made[0], want) << id;
       }
     }
-    if (c.applied) EXPECT_EQ(CurrentTwainUnit(scan), c.unit);
+    if (c.applied) {
+      EXPECT_EQ(CurrentTwainUnit(scan), c.unit);
+    }
   }
 }
 

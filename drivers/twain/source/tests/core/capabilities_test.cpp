@@ -222,7 +222,9 @@ TEST_F(Capabilities, GetsAnswerTheirContainers) {
       EXPECT_EQ(a.current, c.current);
       EXPECT_EQ(a.default_index, c.default_index);
     }
-    if (c.bytes != 0) EXPECT_EQ(a.bytes, c.bytes);
+    if (c.bytes != 0) {
+      EXPECT_EQ(a.bytes, c.bytes);
+    }
   }
 }
 
