@@ -72,15 +72,26 @@ void MainWindow::PlaceControls() {
   optBackSide.OnClick = [this] { optBackSide_Click(); };
 }
 
-// The events of the hosted controls, where the host sites them.
+// The events of the hosted controls, where the host sites them. An error a
+// handler does not catch itself (GroupChanged, Idle) is shown and goes no
+// further: it must not unwind into the control that fired the event.
 void MainWindow::ConnectEvents() {
   using zwin::forms::ControlEvent;
+  const auto on = [this](OleControl* control, const char* event, std::function<void(const ControlEvent&)> handler) {
+    control->On(event, [this, handler = std::move(handler)](const ControlEvent& e) {
+      try {
+        handler(e);
+      } catch (...) {
+        ShowErrorBox(kErrorTitle, CurrentError());
+      }
+    });
+  };
   if (OleControl* scan = host_->Site("ZScan1")) {
-    scan->On("BatchStart", [this](const ControlEvent&) { ZScan1_BatchStart(); });
-    scan->On("PageStart", [this](const ControlEvent&) { ZScan1_PageStart(); });
-    scan->On("PageEnd", [this](const ControlEvent&) { ZScan1_PageEnd(); });
-    scan->On("PageDone", [this](const ControlEvent&) { ZScan1_PageDone(); });
-    scan->On("Error", [this](const ControlEvent& e) {
+    on(scan, "BatchStart", [this](const ControlEvent&) { ZScan1_BatchStart(); });
+    on(scan, "PageStart", [this](const ControlEvent&) { ZScan1_PageStart(); });
+    on(scan, "PageEnd", [this](const ControlEvent&) { ZScan1_PageEnd(); });
+    on(scan, "PageDone", [this](const ControlEvent&) { ZScan1_PageDone(); });
+    on(scan, "Error", [this](const ControlEvent& e) {
       VARIANT number, text;
       VariantInit(&number);
       VariantInit(&text);
@@ -94,21 +105,21 @@ void MainWindow::ConnectEvents() {
       VariantClear(&number);
       VariantClear(&text);
     });
-    scan->On("Idle", [this](const ControlEvent&) { ZScan1_Idle(); });
-    scan->On("BatchEnd", [this](const ControlEvent&) { ZScan1_BatchEnd(); });
+    on(scan, "Idle", [this](const ControlEvent&) { ZScan1_Idle(); });
+    on(scan, "BatchEnd", [this](const ControlEvent&) { ZScan1_BatchEnd(); });
   }
   if (OleControl* presets = host_->Site("ZSettings1")) {
-    presets->On("SettingsChanged", [this](const ControlEvent&) { ZSettings1_SettingsChanged(); });
-    presets->On("PromptForSave", [this](const ControlEvent&) { ZSetPromptSave(); });
-    presets->On("SettingsReadOnly", [this](const ControlEvent&) { ZSettings1_SettingsReadOnly(); });
-    presets->On("ReadINIError", [this](const ControlEvent&) { ZSettings1_ReadINIError(); });
-    presets->On("GroupChanged", [this](const ControlEvent&) { ZSettings1_GroupChanged(); });
-    presets->On("RightMouseButtonUpOnItem", [this](const ControlEvent&) { ZSettings1_RightMouseButtonUp(); });
-    presets->On("RightMouseButtonUpOffItem", [this](const ControlEvent&) { ZSettings1_RightMouseButtonUp(); });
+    on(presets, "SettingsChanged", [this](const ControlEvent&) { ZSettings1_SettingsChanged(); });
+    on(presets, "PromptForSave", [this](const ControlEvent&) { ZSetPromptSave(); });
+    on(presets, "SettingsReadOnly", [this](const ControlEvent&) { ZSettings1_SettingsReadOnly(); });
+    on(presets, "ReadINIError", [this](const ControlEvent&) { ZSettings1_ReadINIError(); });
+    on(presets, "GroupChanged", [this](const ControlEvent&) { ZSettings1_GroupChanged(); });
+    on(presets, "RightMouseButtonUpOnItem", [this](const ControlEvent&) { ZSettings1_RightMouseButtonUp(); });
+    on(presets, "RightMouseButtonUpOffItem", [this](const ControlEvent&) { ZSettings1_RightMouseButtonUp(); });
   }
   if (OleControl* display = host_->Site("ZDualDisplay1")) {
-    display->On("PickFrontChange", [this](const ControlEvent&) { ZDualDisplay1_PickChange(true); });
-    display->On("PickBackChange", [this](const ControlEvent&) { ZDualDisplay1_PickChange(false); });
+    on(display, "PickFrontChange", [this](const ControlEvent&) { ZDualDisplay1_PickChange(true); });
+    on(display, "PickBackChange", [this](const ControlEvent&) { ZDualDisplay1_PickChange(false); });
   }
 }
 

@@ -183,6 +183,12 @@ void MainWindow::ZSettings1_ReadINIError() {
 void MainWindow::ZSettings1_GroupChanged() {
   ModuleState& m = Module();
   m.GroupChanging = true;
+  // A failure goes to the event's caller; the flag must not stay set, or no
+  // picking change would mark a preset again.
+  struct ClearOnExit {
+    bool& flag;
+    ~ClearOnExit() { flag = false; }
+  } clear{m.GroupChanging};
   UpdateSideControls(true);
   mnuRemoveGroup->Enabled = ZSettings1.GetLong(zs::GroupSelected) != 0;
   if (!m.PresetsLoading) {
@@ -198,7 +204,6 @@ void MainWindow::ZSettings1_GroupChanged() {
     ZDualDisplay1.PutLong(zdd::SideShowing, 0);
     ZDualDisplay1.Call(zdd::UpdateDisplayControls);
   }
-  m.GroupChanging = false;
 }
 
 void MainWindow::ZSettings1_RightMouseButtonUp() { PopupMenu(*mnuGroup); }

@@ -411,8 +411,12 @@ TEST_F(Remote, CallsBackFromTheCalleeStartTheTimeOutAgain) {
     bool hang;
     HRESULT hr;
   };
+  // The silent server never lets the sink go: the connection still holds it
+  // when it is closed, later, so it must outlive the test.
+  static Callback sink(nullptr);
+  sink.server = echo;
   for (const Case& k : {Case{10, 100, false, S_OK}, Case{3, 100, true, RPC_S_SERVER_UNAVAILABLE_HR}}) {
-    Callback sink(echo);
+    sink.calls = 0;
     VARIANT arg;
     VariantInit(&arg);
     arg.vt = VT_DISPATCH;

@@ -264,7 +264,7 @@ LRESULT Form::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         // A handler that brought another window to the front (a dialog shown
         // again) keeps it there: taking the focus back would activate this
         // form again, and its handler the other window, for ever.
-        if (GetActiveWindow() != window_) return 0;
+        if (GetActiveWindow() != window_ && GetAncestor(window_, GA_ROOT) == window_) return 0;
       }
       if (LOWORD(wparam) == WA_INACTIVE && OnDeactivate) OnDeactivate();
       break;

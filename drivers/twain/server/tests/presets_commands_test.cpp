@@ -168,6 +168,12 @@ TEST_F(PresetsTest, AnotherPresetDropsThePreviewUnlessPresetsAreLoading) {
     }
   }
   relay::Module().PresetsLoading = false;
+  // A display that fails: the error goes to the caller, the flag is clear.
+  control("ZDualDisplay1").answers[zdd::FilenameFront] = [](WORD, const VARIANT*, VARIANT*) {
+    throw Failure{static_cast<SCODE>(0x800A0005), "Invalid procedure call"};
+  };
+  EXPECT_ANY_THROW(w().ZSettings1_GroupChanged());
+  EXPECT_FALSE(relay::Module().GroupChanging);
 }
 
 TEST_F(PresetsTest, APickingChangeMarksThePresetOnlyWhenNothingIsLoading) {

@@ -329,7 +329,8 @@ TEST_F(WindowTest, TheWaitingNoticesOfOutgoingCalls) {
   // A person's input while a call has waited 5 seconds: one notice a call.
   boxes_.clear();
   EXPECT_EQ(filter.MessagePending(0, 100, PENDINGTYPE_TOPLEVEL), DWORD(PENDINGMSG_WAITDEFPROCESS));
-  PostMessageA(window().hwnd(), WM_KEYDOWN, 'A', 0);
+  // A key that runs no command, whatever modifier an earlier test left.
+  PostMessageA(window().hwnd(), WM_KEYDOWN, 'Q', 0);
   EXPECT_EQ(filter.MessagePending(0, 4999, PENDINGTYPE_TOPLEVEL), DWORD(PENDINGMSG_WAITDEFPROCESS));
   EXPECT_TRUE(boxes_.empty());
   filter.MessagePending(0, 5000, PENDINGTYPE_TOPLEVEL);
