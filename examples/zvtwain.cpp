@@ -15,6 +15,14 @@
 //                                        enumeration) printing its answer,
 //                                        prints the three gets of the 21
 //                                        capabilities, closes it
+//   zvtwain --source NAME|PATH [--ui] [--native|--memory] [--flavor 0|1]
+//           [--count N] [--set CAP=VALUE]... [--file] OUTDIR
+//                                        scans: enables the source (its
+//                                        server's window shown with --ui),
+//                                        transfers every page and saves it
+//                                        as OUTDIR/page-NNN.pbm, one line a
+//                                        page and a summary; --file asks for
+//                                        file transfers, which are refused
 //
 // Sources are the "*.ds" files in C:\WINDOWS\TWAIN_32 and the folders one
 // level below it ($ZIVRA_ROOT/c/WINDOWS/TWAIN_32), and a file named by path.
@@ -24,12 +32,14 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 #include <string>
 
 #include "twain/source_manager.h"
 #include "twain_caps.h"
+#include "twain_scan.h"
 #include "win/path.h"
 #include "windows.h"
 
@@ -39,6 +49,8 @@ constexpr const char* kUsage =
     "usage: zvtwain --list\n"
     "       zvtwain --source NAME|PATH --identity\n"
     "       zvtwain --source NAME|PATH [--set CAP=VALUE]... [--caps]\n"
+    "       zvtwain --source NAME|PATH [--ui] [--native|--memory] [--flavor 0|1] [--count N]\n"
+    "               [--set CAP=VALUE]... [--file] OUTDIR\n"
     "  --list                 list every source: product name, manufacturer, family,\n"
     "                         version, protocol and groups\n"
     "  --source NAME|PATH     the source, by its product name or by the path of its file\n"
@@ -47,6 +59,12 @@ constexpr const char* kUsage =
     "                         ICAP_XRESOLUTION=enum:200,300) and print the answer\n"
     "  --caps                 print MSG_GET, MSG_GETCURRENT and MSG_GETDEFAULT of the\n"
     "                         21 capabilities\n"
+    "  --ui                   scan from the server's window (else it scans without it)\n"
+    "  --native, --memory     the transfer mechanism (native by default)\n"
+    "  --flavor 0|1           the pixel flavor: 0 chocolate, 1 vanilla\n"
+    "  --count N              pages to transfer (CAP_XFERCOUNT)\n"
+    "  --file                 ask for file transfers\n"
+    "  OUTDIR                 where page-001.pbm, page-002.pbm ... are written\n"
     "Sources are the *.ds files in C:\\WINDOWS\\TWAIN_32 and one level below it.\n";
 
 std::string condition_name(TW_UINT16 code) { return zvtwain::ConditionName(code); }
@@ -71,6 +89,8 @@ class Application {
   }
 
   // Loads the manager and opens it with a window of the program's own.
+  HWND window() const { return window_; }
+
   bool open() {
     manager_ = LoadLibraryA("TWAIN_32");
     if (manager_ == 0) {
@@ -201,20 +221,28 @@ int identity(const std::string& name) {
   return 0;
 }
 
+// DAT_CAPABILITY triplets to the open source, and its condition code.
+zvtwain::CapabilitySender capability_sender(Application& app, TW_IDENTITY& source) {
+  return [&app, &source](TW_UINT16 msg, TW_CAPABILITY& cap) {
+    return app.dsm(&source, DG_CONTROL, DAT_CAPABILITY, msg, &cap);
+  };
+}
+zvtwain::ConditionReader condition_reader(Application& app, TW_IDENTITY& source) {
+  return [&app, &source] {
+    TW_STATUS status{TWCC_BUMMER, 0};
+    app.dsm(&source, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+    return status.ConditionCode;
+  };
+}
+
 // Opens the source (state 4), sets the capabilities, prints them when asked
 // and closes it.
 int capabilities(const std::string& name, const std::vector<std::string>& settings, bool print) {
   Application app;
   TW_IDENTITY source{};
   if (!app.open() || !open_source(app, name, source)) return 1;
-  const zvtwain::CapabilitySender send = [&](TW_UINT16 msg, TW_CAPABILITY& cap) {
-    return app.dsm(&source, DG_CONTROL, DAT_CAPABILITY, msg, &cap);
-  };
-  const zvtwain::ConditionReader condition = [&] {
-    TW_STATUS status{TWCC_BUMMER, 0};
-    app.dsm(&source, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
-    return status.ConditionCode;
-  };
+  const zvtwain::CapabilitySender send = capability_sender(app, source);
+  const zvtwain::ConditionReader condition = condition_reader(app, source);
   bool readable = true;
   for (const std::string& setting : settings) readable = zvtwain::SetCapability(setting, send, condition) && readable;
   if (print) zvtwain::PrintCapabilities(send, condition);
@@ -222,6 +250,33 @@ int capabilities(const std::string& name, const std::vector<std::string>& settin
     return app.failed("the source does not close"), 1;
   }
   return readable ? 0 : 2;
+}
+
+// Opens the source (state 4), sets the capabilities, scans and closes it.
+int scan(const std::string& name, const std::vector<std::string>& settings, const zvtwain::ScanOptions& options) {
+  Application app;
+  TW_IDENTITY source{};
+  if (!app.open() || !open_source(app, name, source)) return 1;
+  const zvtwain::CapabilitySender send = capability_sender(app, source);
+  const zvtwain::ConditionReader condition = condition_reader(app, source);
+  for (const std::string& setting : settings) zvtwain::SetCapability(setting, send, condition);
+  const int status = zvtwain::Scan(options, app.window(), [&](TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
+                                                               TW_MEMREF data) {
+    return app.dsm(&source, dg, dat, msg, data);
+  });
+  if (app.dsm(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source) != TWRC_SUCCESS) {
+    return app.failed("the source does not close"), 1;
+  }
+  return status;
+}
+
+// A whole number of the command line.
+bool number(const char* text, int low, int high, int* out) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || v < low || v > high) return false;
+  *out = static_cast<int>(v);
+  return true;
 }
 
 int usage(FILE* to, int status) {
@@ -236,9 +291,32 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--list") == 0) return list();
   std::string source;
   std::vector<std::string> settings;
-  bool want_identity = false, want_caps = false;
+  bool want_identity = false, want_caps = false, scan_option = false;
+  zvtwain::ScanOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--ui" || arg == "--memory" || arg == "--native" || arg == "--file") {
+      options.show_ui = options.show_ui || arg == "--ui";
+      options.memory = arg == "--memory" || (options.memory && arg != "--native");
+      options.file = options.file || arg == "--file";
+      scan_option = true;
+      continue;
+    }
+    if (arg == "--flavor" && has_value && number(argv[i + 1], 0, 1, &options.flavor)) {
+      ++i;
+      scan_option = true;
+      continue;
+    }
+    if (arg == "--count" && has_value && number(argv[i + 1], -1, 32767, &options.count)) {
+      ++i;
+      scan_option = true;
+      continue;
+    }
+    if (arg[0] != '-' && options.out_dir.empty() && !source.empty()) {
+      options.out_dir = arg;
+      continue;
+    }
     if (arg == "--source" && i + 1 < argc && argv[i + 1][0] != '\0' && source.empty()) {
       source = argv[++i];
     } else if (arg == "--set" && i + 1 < argc) {
@@ -252,6 +330,10 @@ int main(int argc, char** argv) {
     }
   }
   if (source.empty()) return usage(stderr, 2);
+  if (!options.out_dir.empty()) {
+    return want_identity || want_caps ? usage(stderr, 2) : scan(source, settings, options);
+  }
+  if (scan_option) return usage(stderr, 2);
   if (want_identity) return settings.empty() && !want_caps ? identity(source) : usage(stderr, 2);
   if (want_caps || !settings.empty()) return capabilities(source, settings, want_caps);
   return usage(stderr, 2);

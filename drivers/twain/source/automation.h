@@ -73,6 +73,8 @@ class Automation {
 
   // True when the connection owns its reference and releases it.
   virtual bool OwnsReference() const = 0;
+  // False once the object's process has ended (its connection is gone).
+  virtual bool Connected() { return true; }
 };
 
 }  // namespace zivrads

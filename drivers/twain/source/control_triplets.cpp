@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "handlers.h"
+#include "notifications.h"
 #include "relay_error.h"
+#include "scan_server.h"
 #include "server_link.h"
+#include "source_host.h"
 
 namespace zivrads {
 
@@ -43,13 +46,103 @@ TW_UINT16 PendingXfersGet(CSourceApp& app, const Triplet& triplet) {
   return TWRC_SUCCESS;
 }
 
-// Ending a transfer takes the page off the queue and waits for the server's
-// next one.
-TW_UINT16 EndXfer(CSourceApp& app, const Triplet&) { RefuseWithoutServer(*app.source, kControlSource, __LINE__); }
+namespace {
 
-// A reset stops the scan control when it is busy.
-TW_UINT16 PendingXfersReset(CSourceApp& app, const Triplet&) {
-  RefuseWithoutServer(*app.source, kControlSource, __LINE__);
+// Another transfer is ready: Count -1 and state 6.
+void AnotherReady(CDataSource& source, pTW_PENDINGXFERS pending) {
+  source.state = 6;
+  pending->Count = static_cast<TW_UINT16>(-1);
+  source.ready_announced = 1;
+}
+
+// Nothing is left: Count 0 and state 5.
+void NothingLeft(CDataSource& source, pTW_PENDINGXFERS pending) {
+  pending->Count = 0;
+  source.ready_announced = 0;
+  source.state = 5;
+  source.scan_ended = 0;
+}
+
+// Takes the transferred page off the queue, keeping its geometry, and frees
+// its DIB unless a native transfer handed it to the application.
+void RemoveTransferredPage(CDataSource& source) {
+  CZImageInfo* page = source.TakeHeadPage();
+  if (page == nullptr) return;
+  source.last_height = page->height;
+  source.last_width = page->width;
+  source.last_x_resolution = static_cast<TW_UINT16>(page->x_resolution);
+  source.last_y_resolution = static_cast<TW_UINT16>(page->y_resolution);
+  if (page->dib != 0) host::global_free(page->dib);
+  delete page;
+}
+
+// The storage filter of the file set-up's format.
+const char* StorageFilter(TW_UINT16 format) {
+  switch (format) {
+    case TWFF_TIFF: return "TIFF";
+    case TWFF_JFIF: return "JPG";
+    default: return "BMP";
+  }
+}
+
+// Tells a busy scan control to stop at once; a refusal changes nothing.
+void StopIfBusy(ServerCalls& server) {
+  if (!server.DeviceBusy()) return;
+  try {
+    server.SetAction(kActionStopImmediate);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+// Ends the page's transfer and says whether another is ready, waiting for
+// the server's next page while the scan goes on.
+TW_UINT16 EndXfer(CSourceApp& app, const Triplet& triplet) {
+  CDataSource& source = *app.source;
+  auto* pending = static_cast<pTW_PENDINGXFERS>(triplet.data);
+  source.image_done = 0;
+  // A page cut short in its strips ends here: the next starts from its top.
+  source.rows_left = 0;
+  source.new_image = 1;
+  source.strip_transfer = 0;
+  RemoveTransferredPage(source);
+  if (source.scan_ended != 0) {
+    if (source.extra_pages > 0) {
+      --source.extra_pages;
+      AnotherReady(source, pending);
+    } else {
+      NothingLeft(source, pending);
+    }
+    return TWRC_SUCCESS;
+  }
+  if (source.extra_pages > 0) {
+    --source.extra_pages;
+    AnotherReady(source, pending);
+    return TWRC_SUCCESS;
+  }
+  if (source.scan_error == 0 && source.queue_head == nullptr) WaitForPage(app);
+  if (source.queue_head == nullptr) {
+    NothingLeft(source, pending);
+  } else {
+    // The page came while MSG_XFERREADY was out and was counted as extra.
+    if (source.extra_pages > 0) --source.extra_pages;
+    AnotherReady(source, pending);
+  }
+  return TWRC_SUCCESS;
+}
+
+// Drops the transfers still due; the queue stays. A busy scan is stopped.
+TW_UINT16 PendingXfersReset(CSourceApp& app, const Triplet& triplet) {
+  CDataSource& source = *app.source;
+  source.image_done = 0;
+  source.state = 5;
+  source.pending_xfers = 0;
+  source.extra_pages = 0;
+  source.ready_announced = 0;
+  StopIfBusy(Server(source));
+  static_cast<pTW_PENDINGXFERS>(triplet.data)->Count = 0;
+  return TWRC_SUCCESS;
 }
 
 TW_UINT16 SetupMemXferGet(CSourceApp&, const Triplet& triplet) {
@@ -60,11 +153,44 @@ TW_UINT16 SetupMemXferGet(CSourceApp&, const Triplet& triplet) {
   return TWRC_SUCCESS;
 }
 
-// Enabling starts a scan on the server, with or without its window.
-TW_UINT16 EnableDs(CSourceApp& app, const Triplet&) { RefuseWithoutServer(*app.source, kControlSource, __LINE__); }
+// Starts a scan on the server, with its window or without it. Pages and the
+// cancel arrive through DSM_Msg, during these calls or later.
+TW_UINT16 EnableDs(CSourceApp& app, const Triplet& triplet) {
+  CDataSource& source = *app.source;
+  const auto* ui = static_cast<const TW_USERINTERFACE*>(triplet.data);
+  ServerCalls& server = Server(source);
+  source.frame_number = 0;
+  server.SetIOWriteMode(0);
+  server.SetIOStgFlt(StorageFilter(source.file_setup.Format));
+  source.server_window = static_cast<TW_UINT32>(server.GetHWND());
+  source.scan_ended = 0;
+  source.ready_announced = 0;
+  source.extra_pages = 0;
+  source.state = 5;
+  server.SetPageCount(static_cast<int32_t>(source.caps.GetXferCount()));
+  if (ui->ShowUI != 0) {
+    server.ShowUI(source.file_setup.FileName);
+  } else {
+    server.ScanWithoutUI(source.file_setup.FileName, false);
+  }
+  return TWRC_SUCCESS;
+}
 
-// Disabling waits for the scan control and hides the server's window.
-TW_UINT16 DisableDs(CSourceApp& app, const Triplet&) { RefuseWithoutServer(*app.source, kControlSource, __LINE__); }
+// Stops the scan, drops every queued page, waits until the scan control is
+// idle and hides the server's window.
+TW_UINT16 DisableDs(CSourceApp& app, const Triplet&) {
+  CDataSource& source = *app.source;
+  ServerCalls& server = Server(source);
+  source.close_delivered = 0;
+  source.close_posted = 0;
+  source.state = 4;
+  source.scan_error = 0;
+  StopIfBusy(server);
+  source.EmptyPageQueue();
+  while (server.DeviceBusy()) host::sleep_milliseconds(50);
+  server.HideUI();
+  return TWRC_SUCCESS;
+}
 
 // MSG_ENABLEDSUIONLY and every other message: nothing to do.
 TW_UINT16 UserInterfaceOther(CSourceApp&, const Triplet&) { return TWRC_SUCCESS; }

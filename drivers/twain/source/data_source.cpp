@@ -49,11 +49,28 @@ CDataSource::CDataSource(HMODULE module) {
 
 CDataSource::~CDataSource() { EmptyPageQueue(); }
 
-void CDataSource::EmptyPageQueue() {
-  while (queue_head != nullptr) {
-    CZImageInfo* page = queue_head;
-    queue_head = page->next;
-    delete page;  // the queue owns its pages
+void CDataSource::AppendPage(CZImageInfo* page) {
+  page->next = nullptr;
+  if (queue_tail != nullptr) {
+    queue_tail->next = page;
+  } else {
+    queue_head = page;
   }
-  queue_tail = nullptr;
+  queue_tail = page;
+}
+
+CZImageInfo* CDataSource::TakeHeadPage() {
+  CZImageInfo* page = queue_head;
+  if (page == nullptr) return nullptr;
+  queue_head = page->next;
+  if (queue_head == nullptr) queue_tail = nullptr;
+  page->next = nullptr;
+  return page;
+}
+
+void CDataSource::EmptyPageQueue() {
+  while (CZImageInfo* page = TakeHeadPage()) {
+    if (page->dib != 0) zivrads::host::global_free(page->dib);
+    delete page;
+  }
 }

@@ -19,7 +19,12 @@ class CDataSource {
   CDataSource(const CDataSource&) = delete;
   CDataSource& operator=(const CDataSource&) = delete;
 
-  // Removes and destroys every queued page.
+  // Appends a page at the tail of the queue, which owns it from now on.
+  void AppendPage(CZImageInfo* page);
+  // Takes the head page off the queue (null when empty); the caller owns it
+  // and its DIB.
+  CZImageInfo* TakeHeadPage();
+  // Removes every queued page, freeing its DIB.
   void EmptyPageQueue();
 
   // Fields in their order.

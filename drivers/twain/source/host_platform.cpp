@@ -44,7 +44,7 @@ std::string windows_directory() {
 
 HGLOBAL global_alloc(size_t bytes) { return GlobalAlloc(GMEM_MOVEABLE, bytes); }
 void* global_lock(HGLOBAL block) { return GlobalLock(block); }
-void global_unlock(HGLOBAL block) { GlobalUnlock(block); }
+bool global_unlock(HGLOBAL block) { return GlobalUnlock(block) != FALSE; }
 size_t global_size(HGLOBAL block) { return GlobalSize(block); }
 void global_free(HGLOBAL block) { GlobalFree(block); }
 

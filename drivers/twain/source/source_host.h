@@ -1,8 +1,9 @@
 #pragma once
 // What the source asks of the machine around it, in one place: its module,
 // its strings, the debug library's assertion report, the cursor, message
-// boxes, COM, the Windows directory and global memory. The library's build
-// binds these to the platform (host_platform.cpp); the fuzz target binds
+// boxes, COM, the Windows directory, global memory, the page mappings, the
+// thread's messages and timer and the source manager. The library's build
+// binds these to the platform (the host_*.cpp files); the fuzz target binds
 // them to stand-ins of its own.
 
 #include <cstddef>
@@ -47,8 +48,37 @@ std::string windows_directory();
 // memory.
 HGLOBAL global_alloc(size_t bytes);
 void* global_lock(HGLOBAL block);
-void global_unlock(HGLOBAL block);
+// True while the block stays locked after this unlock.
+bool global_unlock(HGLOBAL block);
 size_t global_size(HGLOBAL block);
 void global_free(HGLOBAL block);
+
+// A named page mapping, opened for reading: its handle, or 0.
+HANDLE open_page_mapping(const char* name);
+// A read-only view of the first `bytes` of the mapping, or null;
+// *beyond is set when the mapping is smaller than `bytes`.
+const void* map_page_view(HANDLE mapping, size_t bytes, bool* beyond);
+bool unmap_page_view(const void* view);
+bool close_page_mapping(HANDLE mapping);
+
+// Dispatches every message waiting for the thread (translated first).
+void dispatch_waiting_messages();
+// Blocks until a message comes for the thread or `milliseconds` pass.
+void wait_for_message(DWORD milliseconds);
+
+// Sleeps without dispatching messages.
+void sleep_milliseconds(DWORD milliseconds);
+
+// A window-less one-shot timer: its id, or 0 when none can be had.
+using TimerProc = void (*)(HWND, UINT, UINT_PTR, DWORD);
+UINT_PTR set_timer(UINT milliseconds, TimerProc proc);
+void kill_timer(UINT_PTR id);
+
+// UTF-16 text in the ANSI code page.
+std::string ansi_from_utf16(const char16_t* text);
+
+// A notification to the application through the loaded source manager's
+// DSM_Entry; nothing when no manager is loaded.
+void notify_application(TW_IDENTITY* source, TW_IDENTITY* application, TW_UINT16 message);
 
 }  // namespace zivrads::host

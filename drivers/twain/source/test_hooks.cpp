@@ -19,6 +19,7 @@ class Hooks final : public TestHooks {
   void Reset() override {
     RebuildSourceApp();
     fault_armed = false;
+    InstallServerCalls(nullptr);
   }
   void SetState(TW_UINT16 state) override { TheSourceApp().source->state = state; }
   TW_UINT16 State() override { return TheSourceApp().source->state; }
@@ -31,6 +32,15 @@ class Hooks final : public TestHooks {
   TW_UINT16 PendingEvent() override { return TheSourceApp().source->caps.GetPendingMessage(); }
   bool CloseDelivered() override { return TheSourceApp().source->close_delivered != 0; }
   void ArmHandlerFault() override { fault_armed = true; }
+  void SetServerCalls(ServerCalls* calls) override { InstallServerCalls(calls); }
+  void SetPixelFlavor(TW_UINT16 flavor) override { TheSourceApp().source->caps.SetPixelFlavor(flavor); }
+  int32_t ExtraPages() override { return TheSourceApp().source->extra_pages; }
+  int QueuedPages() override {
+    int n = 0;
+    for (const CZImageInfo* p = TheSourceApp().source->queue_head; p != nullptr; p = p->next) ++n;
+    return n;
+  }
+  bool ClosePosted() override { return TheSourceApp().source->close_posted != 0; }
   long DsmMsgCalls() override { return dsm_msg_calls; }
   TW_SETUPFILEXFER FileSetup() override { return TheSourceApp().source->file_setup; }
 };

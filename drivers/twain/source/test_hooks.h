@@ -4,6 +4,7 @@
 // notification or a fault, so the state table can be tested without a
 // scanning server. Not part of the source's TWAIN interface.
 
+#include "scan_server.h"
 #include "twain/protocol.h"
 
 namespace zivrads {
@@ -25,6 +26,14 @@ class TestHooks {
   virtual bool CloseDelivered() = 0;
   // The next handler the dispatcher calls throws a std::runtime_error.
   virtual void ArmHandlerFault() = 0;
+  // Server calls in place of the link's (null: the link's again; Reset
+  // puts the link's back).
+  virtual void SetServerCalls(ServerCalls* calls) = 0;
+  // The pixel flavor pages are read with.
+  virtual void SetPixelFlavor(TW_UINT16 flavor) = 0;
+  virtual int32_t ExtraPages() = 0;
+  virtual int QueuedPages() = 0;
+  virtual bool ClosePosted() = 0;
   // DSM_Msg calls of this copy of the library.
   virtual long DsmMsgCalls() = 0;
   // The temporary-file set-up of the open source.

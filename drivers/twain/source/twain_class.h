@@ -36,8 +36,16 @@ class TWAINClass {
   TW_UINT16 GetXferMech() const { return xfer_mech_; }
   void SetXferMech(TW_UINT16 mechanism) { xfer_mech_ = mechanism; }
   TW_UINT16 GetPixelFlavor() const { return pixel_flavor_; }
+  void SetPixelFlavor(TW_UINT16 flavor) { pixel_flavor_ = flavor; }
   TW_INT16 GetXferCount() const { return xfer_count_; }
 
+  // The frames DAT_IMAGELAYOUT MSG_SET stored for each side.
+  const TW_FRAME& GetFrontFrame() const { return front_frame_; }
+  const TW_FRAME& GetBackFrame() const { return back_frame_; }
+  void SetFrames(const TW_FRAME& front, const TW_FRAME& back) {
+    front_frame_ = front;
+    back_frame_ = back;
+  }
   // Fields in their order; everything but the pending message and the stored
   // frames is set again each time the source is opened. The capability
   // rules (cap_rules_*.cpp) read and write them.

@@ -366,6 +366,25 @@ TEST_F(Remote, ServerKilledInTheMiddleOfACallIsReportedAtOnce) {
   server_pid = 0;
 }
 
+// A client between calls, waiting on its queue, learns that the server's
+// process ended; an object of its own process is always connected.
+TEST_F(Remote, AServerKilledBetweenCallsIsSeenAsDisconnected) {
+  EXPECT_TRUE(CoIsHandlerConnected(echo));
+  ASSERT_EQ(::kill(server_pid, SIGKILL), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (CoIsHandlerConnected(echo) && std::chrono::steady_clock::now() < deadline) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    MSG m;
+    while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  }
+  EXPECT_FALSE(CoIsHandlerConnected(echo));
+  server_pid = 0;
+  IUnknown* local = nullptr;
+  ASSERT_EQ(CreateStreamOnHGlobal(0, TRUE, reinterpret_cast<IStream**>(&local)), S_OK);
+  EXPECT_TRUE(CoIsHandlerConnected(local));
+  local->Release();
+}
+
 TEST_F(Remote, ServerEndingInACallGivesDisconnected) {
   EXPECT_EQ(invoke(kEchoDie, DISPATCH_METHOD, {}, nullptr), RPC_E_DISCONNECTED);
   server_pid = 0;

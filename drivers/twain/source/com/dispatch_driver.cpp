@@ -172,4 +172,6 @@ LONG DispatchDriver::Call(DispatchId id, std::span<const Argument> args, Result 
   return value;
 }
 
+bool DispatchDriver::Connected() { return dispatch_ != nullptr && CoIsHandlerConnected(dispatch_) != FALSE; }
+
 }  // namespace zivrads

@@ -41,6 +41,7 @@ class DispatchDriver final : public Automation {
   void PutString(DispatchId id, const char* value) override;
   LONG Call(DispatchId id, std::span<const Argument> args, Result result) override;
   bool OwnsReference() const override { return auto_release_; }
+  bool Connected() override;
 
  private:
   // Invokes `id`; arguments are given in declared order. The result (VT_EMPTY

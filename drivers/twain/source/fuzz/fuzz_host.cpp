@@ -2,8 +2,10 @@
 // assertion reports counted, no cursor, boxes answered OK, no COM objects,
 // global memory from a table of blocks of its own.
 
+#include <cstdint>
 #include <cstring>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 #include "source_host.h"
@@ -58,11 +60,36 @@ void* global_lock(HGLOBAL block) {
   auto found = blocks().find(block);
   return found == blocks().end() ? nullptr : found->second.data();
 }
-void global_unlock(HGLOBAL) {}
+bool global_unlock(HGLOBAL) { return false; }
 size_t global_size(HGLOBAL block) {
   auto found = blocks().find(block);
   return found == blocks().end() ? 0 : found->second.size();
 }
 void global_free(HGLOBAL block) { blocks().erase(block); }
+
+}  // namespace zivrads::host
+
+// No mappings, messages, timers or manager.
+namespace zivrads::host {
+
+HANDLE open_page_mapping(const char*) { return 0; }
+const void* map_page_view(HANDLE, size_t, bool* beyond) {
+  *beyond = false;
+  return nullptr;
+}
+bool unmap_page_view(const void*) { return true; }
+bool close_page_mapping(HANDLE) { return true; }
+
+void dispatch_waiting_messages() {}
+void wait_for_message(DWORD) {}
+void sleep_milliseconds(DWORD) {}
+UINT_PTR set_timer(UINT, TimerProc) { return 0; }
+void kill_timer(UINT_PTR) {}
+std::string ansi_from_utf16(const char16_t* text) {
+  std::string out;
+  for (; *text != 0; ++text) out.push_back(static_cast<char>(*text));
+  return out;
+}
+void notify_application(TW_IDENTITY*, TW_IDENTITY*, TW_UINT16) {}
 
 }  // namespace zivrads::host

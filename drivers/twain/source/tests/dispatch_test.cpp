@@ -169,8 +169,7 @@ TEST_F(SourceTest, ServerWorkIsRefusedWithoutAServer) {
   const Routed rows[] = {
       {"CAPABILITY GET", DG_CONTROL, DAT_CAPABILITY, MSG_GET, 4, TWRC_FAILURE, TWCC_BUMMER},
       {"USERINTERFACE ENABLEDS", DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, 4, TWRC_FAILURE, TWCC_BUMMER},
-      {"PENDINGXFERS ENDXFER", DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, 7, TWRC_FAILURE, TWCC_BUMMER},
-      {"IMAGENATIVEXFER GET", DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, 6, TWRC_FAILURE, TWCC_BUMMER},
+      {"IMAGELAYOUT GET", DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, 4, TWRC_FAILURE, TWCC_BUMMER},
   };
   for (const Routed& r : rows) {
     SCOPED_TRACE(r.name);
@@ -200,10 +199,11 @@ TEST_F(SourceTest, DisableAfterAFailureIsAcceptedInAnyState) {
   TW_UINT32 groups = 0;
   EXPECT_EQ(from_app(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, &groups), TWRC_FAILURE);
   TW_USERINTERFACE ui{};
-  // The state check passes; disabling itself is the scanning server's work.
+  // The state check passes (no TWCC_SEQERROR); the handler moves to state 4
+  // and then fails at its first call of the scanning server.
   EXPECT_EQ(from_app(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_FAILURE);
   EXPECT_EQ(hooks_->ConditionCode(), TWCC_BUMMER);
-  EXPECT_EQ(hooks_->State(), 5) << "the state was forced to 5 before the handler";
+  EXPECT_EQ(hooks_->State(), 4) << "the state was forced to 5 before the handler";
 
   // A caller the origin check refuses does not move the state.
   open_as_app(6);

@@ -332,3 +332,11 @@ void disconnect_proxies(Channel& c) {
 }
 
 }  // namespace zwin::com::remote
+
+// A proxy is connected until its peer's process ended (its channel closed)
+// or the peer disconnected the object; an object of this process always is.
+extern "C" BOOL CoIsHandlerConnected(IUnknown* object) {
+  zwin::com::remote::Proxy* proxy = object != nullptr ? zwin::com::remote::Proxy::of(object) : nullptr;
+  if (proxy == nullptr) return TRUE;
+  return proxy->connected() ? TRUE : FALSE;
+}

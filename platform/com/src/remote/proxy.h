@@ -23,6 +23,7 @@ class Proxy final : public IDispatch, public IClassFactory {
   const ChannelPtr& channel() const { return channel_; }
   uint64_t id() const { return id_; }
   void disconnect() { disconnected_ = true; }
+  bool connected() const { return !disconnected_ && !channel_->dead; }
 
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
   STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }

@@ -62,6 +62,13 @@ extern "C" {
 // to *previous (with its reference) when asked for, else is released.
 ZWINAPI_EXPORT HRESULT CoRegisterMessageFilter(LPMESSAGEFILTER filter, LPMESSAGEFILTER* previous);
 
+// FALSE once the process of the object's peer has ended (its connection is
+// gone) or the peer disconnected the object; TRUE for an object of this
+// process. The state is learnt while the thread dispatches its messages or
+// waits in a call, so a caller that waits for the peer's calls asks it
+// between its waits.
+ZWINAPI_EXPORT BOOL CoIsHandlerConnected(IUnknown* object);
+
 // Tests: the time an outgoing call waits for its answer (0: the default).
 ZWINAPI_EXPORT void zwin_test_com_call_timeout(DWORD milliseconds);
 // The bytes the calling thread's apartment has sent to and read from other
