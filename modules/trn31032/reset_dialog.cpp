@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
+#include "board/reset_describe.h"
 #include "connection.h"
 #include "dialogs.h"
-#include "reset_describe.h"
 #include "zcl310.h"
 #include "zdhelpers.h"
 
