@@ -1,7 +1,7 @@
 // The mapping context: its defaults, its parameters and what follows from
 // them (the normalising offset of the turned image and the display offset).
 
-#include "mapping_steps.h"
+#include "mapping/mapping_steps.h"
 
 namespace zcl {
 

@@ -1,6 +1,6 @@
 // The table of exception code names.
 
-#include "exception_names.h"
+#include "status/exception_names.h"
 
 #include <algorithm>
 #include <iterator>

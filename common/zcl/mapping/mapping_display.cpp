@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "mapping_steps.h"
+#include "mapping/mapping_steps.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Rounding to multiples and rounded division.
 
-#include "geometry_ops.h"
-#include "narrow16.h"
+#include "geometry/geometry_ops.h"
+#include "geometry/narrow16.h"
 #include "zcl/geometry.h"
 
 ZCLAPI LONG ZCL32RoundDown(LONG a, LONG b) { return zcl::round_down(a, b); }

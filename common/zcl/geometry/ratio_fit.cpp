@@ -1,7 +1,7 @@
 // Scale factors that fit one rectangle into another.
 
-#include "geometry_ops.h"
-#include "narrow16.h"
+#include "geometry/geometry_ops.h"
+#include "geometry/narrow16.h"
 #include "zcl/geometry.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "exception_names.h"
+#include "status/exception_names.h"
 #include "zcl/exception.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Rectangles: the platform's rectangle operations, their 32-bit counterparts
 // and growing a rectangle to a grid.
 
-#include "geometry_ops.h"
-#include "narrow16.h"
+#include "geometry/geometry_ops.h"
+#include "geometry/narrow16.h"
 #include "zcl/geometry.h"
 
 namespace {

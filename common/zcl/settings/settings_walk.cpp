@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "settings_access.h"
+#include "settings/settings_access.h"
 #include "zcl/memory.h"
 
 namespace zcl::settings {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "settings_access.h"
+#include "settings/settings_access.h"
 
 using namespace zcl::settings;
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "digits.h"
+#include "text/digits.h"
 #include "zcl/units.h"
 
 namespace {

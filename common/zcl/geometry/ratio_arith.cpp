@@ -1,7 +1,7 @@
 // Ratio arithmetic on unsigned 32-bit values: products of ratios, their
 // comparison, greatest common divisor and least common multiple.
 
-#include "narrow16.h"
+#include "geometry/narrow16.h"
 #include "zcl/geometry.h"
 
 ZCLAPI ZERR ZCL32MultiplyByRatio(UINT a, UINT b, UINT c, UINT* result) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "text_lines.h"
+#include "files/text_lines.h"
 #include "zcl/files.h"
 #include "zcl/profile.h"
 

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "settings_access.h"
+#include "settings/settings_access.h"
 #include "zcl/memory.h"
 #include "zcl/units.h"
 

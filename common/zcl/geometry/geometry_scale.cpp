@@ -1,8 +1,8 @@
 // Scaling of rectangles, points and single values by numerator/denominator
 // pairs, and the inverse.
 
-#include "geometry_ops.h"
-#include "narrow16.h"
+#include "geometry/geometry_ops.h"
+#include "geometry/narrow16.h"
 #include "zcl/geometry.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "exception_names.h"
+#include "status/exception_names.h"
 #include "zcl/exception.h"
 #include "zcl/system.h"
 

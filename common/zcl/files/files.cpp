@@ -4,7 +4,7 @@
 
 #include "zcl/files.h"
 
-#include "text_lines.h"
+#include "files/text_lines.h"
 
 HFILE WINAPI ZCLOpenFile(LPCSTR name, OFSTRUCT* of, UINT style) { return OpenFile(name, of, style); }
 HFILE WINAPI ZCLOpen(LPCSTR name, INT mode) { return _lopen(name, mode); }

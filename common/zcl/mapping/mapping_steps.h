@@ -2,8 +2,8 @@
 // The single steps of the mapping chain L <-> S <-> SRN <-> D, shared by the
 // context functions, the conversions and the one-call display mapping.
 
-#include "geometry_ops.h"
-#include "narrow16.h"
+#include "geometry/geometry_ops.h"
+#include "geometry/narrow16.h"
 #include "zcl/mapping.h"
 
 namespace zcl {

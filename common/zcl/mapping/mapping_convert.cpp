@@ -1,7 +1,7 @@
 // Conversions of points and rectangles between the spaces of a mapping
 // context, one step at a time.
 
-#include "mapping_steps.h"
+#include "mapping/mapping_steps.h"
 
 namespace {
 

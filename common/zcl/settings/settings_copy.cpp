@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "settings_access.h"
+#include "settings/settings_access.h"
 
 static_assert(std::endian::native == std::endian::little,
               "numbers are copied as little-endian byte strings");

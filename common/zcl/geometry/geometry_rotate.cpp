@@ -1,7 +1,7 @@
 // Rotation of points and rectangles by quarter turns.
 
-#include "geometry_ops.h"
-#include "narrow16.h"
+#include "geometry/geometry_ops.h"
+#include "geometry/narrow16.h"
 #include "zcl/geometry.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "settings_access.h"
+#include "settings/settings_access.h"
 #include "zcl/profile.h"
 
 namespace zcl::settings {

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "settings_store.h"
+#include "settings/settings_store.h"
 
 namespace zcl::settings {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "digits.h"
+#include "text/digits.h"
 #include "zcl/files.h"
 #include "zcl/units.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "settings_access.h"
+#include "settings/settings_access.h"
 
 namespace zcl::settings {
 
