@@ -1,9 +1,9 @@
 // A received page into the host's file and on to the view control.
 
 #include "filterhub.h"
-#include "scan_ctrl.h"
+#include "object/scan_ctrl.h"
+#include "settings/storage_settings.h"
 #include "zctl/services.h"
-#include "storage_settings.h"
 #include "zrq/helpers.h"
 #include "zrq310.h"
 

@@ -7,9 +7,9 @@
 #include "filterhub.h"
 #include "ipl/formats.h"
 #include "ipl/storage.h"
-#include "scan_ctrl.h"
-#include "zctl/services.h"
+#include "object/scan_ctrl.h"
 #include "win/ui/gdi.h"
+#include "zctl/services.h"
 #include "zrq/storage.h"
 #include "zrq310.h"
 

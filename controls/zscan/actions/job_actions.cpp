@@ -3,10 +3,10 @@
 
 #include <strings.h>
 
-#include "scan_ctrl.h"
-#include "zctl/services.h"
-#include "storage_settings.h"
+#include "object/scan_ctrl.h"
+#include "settings/storage_settings.h"
 #include "zcl/system.h"
+#include "zctl/services.h"
 #include "zrq/scripts.h"
 #include "zrq310.h"
 #include "zvdlg310.h"

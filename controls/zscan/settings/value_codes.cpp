@@ -1,6 +1,6 @@
 // The value codes of the settings transfer.
 
-#include "value_codes.h"
+#include "settings/value_codes.h"
 
 #include <iterator>
 

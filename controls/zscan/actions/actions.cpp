@@ -3,8 +3,8 @@
 // job_actions.cpp, the INI file's in ini_actions.cpp, the settings
 // transfers (Actions 10 and 11) in settings_transfer.cpp.
 
-#include "scan_ctrl.h"
-#include "session_settings.h"
+#include "object/scan_ctrl.h"
+#include "settings/session_settings.h"
 
 namespace {
 

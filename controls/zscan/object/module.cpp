@@ -1,11 +1,11 @@
 // The ZScan library: its module, class factory and property page class,
 // resources, type library and exports.
 
-#include "scan_ctrl.h"
+#include "object/scan_ctrl.h"
+#include "object/zscan_types.h"
 #include "win/version.h"
 #include "zctl/control_library.h"
 #include "zctl/registration.h"
-#include "zscan_types.h"
 
 namespace {
 

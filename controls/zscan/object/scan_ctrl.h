@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "job/scan_job.h"
 #include "zctl/ocx_base.h"
 #include "zctl/prop_exchange.h"
 #include "zctl/timer_wnd.h"
-#include "scan_job.h"
 
 namespace zscan {
 
@@ -43,7 +43,7 @@ struct ScanProperties {
 #define ZS_FIELD_INDEXED(name) std::vector<std::string> name;
 #define ZS_FIELD_SPECIAL(name)
 #define ZS_ENTRY(id, name, type, access, flags) ZS_FIELD_##type(name)
-#include "dispatch_list.inc"
+#include "object/dispatch_list.inc"
 #undef ZS_ENTRY
 };
 

@@ -12,8 +12,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "put_rules.h"
-#include "scan_ctrl.h"
+#include "object/scan_ctrl.h"
+#include "settings/put_rules.h"
 
 namespace {
 

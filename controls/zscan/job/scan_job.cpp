@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "filterhub.h"
-#include "scan_ctrl.h"
+#include "object/scan_ctrl.h"
+#include "settings/storage_settings.h"
 #include "zctl/services.h"
-#include "storage_settings.h"
 #include "zrq/disk_jobs.h"
 #include "zrq/tasks.h"
 #include "zrq310.h"

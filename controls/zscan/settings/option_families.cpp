@@ -7,9 +7,9 @@
 #include <span>
 #include <type_traits>
 
-#include "scan_ctrl.h"
-#include "transfer.h"
-#include "value_codes.h"
+#include "object/scan_ctrl.h"
+#include "settings/transfer.h"
+#include "settings/value_codes.h"
 
 namespace {
 

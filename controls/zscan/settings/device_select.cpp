@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "scan_ctrl.h"
-#include "scanner_db.h"
+#include "object/scan_ctrl.h"
+#include "settings/scanner_db.h"
 #include "tilda310.h"
 #include "zrq310.h"
 

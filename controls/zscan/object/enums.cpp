@@ -2,7 +2,7 @@
 // interface, then those of the scanner options. Help strings are the type
 // library's to the byte (two end in a tab, one in eight blanks and a tab).
 
-#include "zscan_types.h"
+#include "object/zscan_types.h"
 
 namespace {
 

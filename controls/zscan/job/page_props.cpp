@@ -6,9 +6,9 @@
 
 #include "filterhub.h"
 #include "ipl/formats.h"
-#include "scan_ctrl.h"
+#include "object/scan_ctrl.h"
+#include "settings/storage_settings.h"
 #include "zctl/services.h"
-#include "storage_settings.h"
 #include "zrq/helpers.h"
 #include "zrq310.h"
 

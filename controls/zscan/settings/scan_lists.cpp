@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "scan_ctrl.h"
-#include "storage_settings.h"
+#include "object/scan_ctrl.h"
+#include "settings/storage_settings.h"
+#include "settings/value_codes.h"
 #include "tilda310.h"
-#include "value_codes.h"
 #include "zrq/acb_config.h"
 #include "zrq310.h"
 

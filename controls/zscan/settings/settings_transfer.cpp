@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "hex_codec.h"
-#include "scan_ctrl.h"
-#include "session_settings.h"
-#include "storage_settings.h"
-#include "transfer.h"
-#include "value_codes.h"
+#include "object/scan_ctrl.h"
+#include "settings/hex_codec.h"
+#include "settings/session_settings.h"
+#include "settings/storage_settings.h"
+#include "settings/transfer.h"
+#include "settings/value_codes.h"
 #include "zrq310.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "scan_ctrl.h"
+#include "object/scan_ctrl.h"
 #include "zcl/bits.h"
 #include "zrq310.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "put_rules.h"
-#include "scan_ctrl.h"
-#include "zscan_types.h"
+#include "object/scan_ctrl.h"
+#include "object/zscan_types.h"
+#include "settings/put_rules.h"
 
 namespace {
 
@@ -295,7 +295,7 @@ constexpr ParamInfo kGetSettingArgs[] = {{"dwIdent", VT_I4}, {"dwIndex", VT_I4}}
 
 #define ZS_ENTRY(id, name, type, access, flags) ZS_##type(id, name, access, flags)
 constexpr MemberInfo kMembers[] = {
-#include "dispatch_list.inc"
+#include "object/dispatch_list.inc"
     zwin::ocx::kStockHwnd,
     {DISPID_ABOUTBOX, "AboutBox", DISPATCH_METHOD, VT_EMPTY, {}, zwin::ocx::method<&CZScanCtrl::AboutBox>},
 };
@@ -305,7 +305,7 @@ static_assert(zwin::ocx::ids_are_positions(kMembers));
 constexpr size_t entry_count() {
   size_t n = 0;
 #define ZS_ENTRY(id, name, type, access, flags) ++n;
-#include "dispatch_list.inc"
+#include "object/dispatch_list.inc"
 #undef ZS_ENTRY
   return n;
 }

@@ -1,8 +1,8 @@
 // The scanning-API entries a job calls, in one table, so that a test can put
 // a recorder in front of them (export "ZScanJobEngine").
 
-#include "scan_job.h"
 #include "filterhub.h"
+#include "job/scan_job.h"
 #include "win/export.h"
 #include "zrq/disk_jobs.h"
 #include "zrq/image_store.h"

@@ -1,7 +1,7 @@
 // Read INI File (8) and Write INI File (9): the control's property list
 // over IniFileName and IniSectionName.
 
-#include "scan_ctrl.h"
+#include "object/scan_ctrl.h"
 
 // The file is checked against the disk once for the whole list; a value
 // that failed to load leaves its error id, raised once the list is done.

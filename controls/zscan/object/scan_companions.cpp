@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "scan_ctrl.h"
+#include "object/scan_ctrl.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "scan_ctrl.h"
-#include "session_settings.h"
-#include "transfer.h"
-#include "value_codes.h"
+#include "object/scan_ctrl.h"
+#include "settings/session_settings.h"
+#include "settings/transfer.h"
+#include "settings/value_codes.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // CZScanCtrl: construction with its sessions, destruction, persistence, the
 // about box and the access rules of its plain properties.
 
-#include "scan_ctrl.h"
+#include "object/scan_ctrl.h"
 
 #include <cstring>
 
-#include "session_settings.h"
-#include "storage_settings.h"
+#include "settings/session_settings.h"
+#include "settings/storage_settings.h"
 #include "zrq310.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "filterhub.h"
 #include "ipl/formats.h"
-#include "scan_ctrl.h"
+#include "object/scan_ctrl.h"
 #include "zctl/services.h"
 #include "zrq/image_store.h"
 #include "zrq310.h"

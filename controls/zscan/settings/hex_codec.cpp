@@ -1,6 +1,6 @@
 // The custom command's hexadecimal codec.
 
-#include "hex_codec.h"
+#include "settings/hex_codec.h"
 
 #include <cstring>
 

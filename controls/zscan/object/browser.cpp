@@ -7,11 +7,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "scan_ctrl.h"
-#include "scanner_db.h"
-#include "storage_settings.h"
+#include "object/scan_ctrl.h"
+#include "settings/scanner_db.h"
+#include "settings/storage_settings.h"
+#include "settings/value_codes.h"
 #include "tilda310.h"
-#include "value_codes.h"
 #include "zctl_ids.h"
 #include "zrq/acb_config.h"
 #include "zrq310.h"

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "scan_ctrl.h"
-#include "value_codes.h"
+#include "object/scan_ctrl.h"
+#include "settings/value_codes.h"
 #include "zcl/bits.h"
 #include "zctl/services.h"
 
