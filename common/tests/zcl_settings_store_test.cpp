@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../zcl/settings_store.h"
+#include "../zcl/settings/settings_store.h"
 
 namespace {
 

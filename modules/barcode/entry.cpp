@@ -1,6 +1,6 @@
 // barmod.zpm: the barcode module's one entry.
 
-#include "instance.h"
+#include "module/instance.h"
 #include "zpm_module_entry.h"
 
 namespace bar {

@@ -1,7 +1,7 @@
 // TRN31032.ZPM: the board process module's one entry.
 
-#include "instance.h"
-#include "messages.h"
+#include "module/instance.h"
+#include "module/messages.h"
 #include "zpm_module_entry.h"
 
 ZEXPORT ZERR WINAPI ZPM_ProcessProc(void* instance, DWORD message, DWORD id, LONG index, DWORD_PTR value,

@@ -7,7 +7,7 @@
 
 #include "acbboard/board.h"
 #include "acbboard/scanner.h"
-#include "scan_ctrl.h"
+#include "object/scan_ctrl.h"
 #include "session.h"
 #include "win/kernel/host.h"
 #include "zscan_fixture.h"

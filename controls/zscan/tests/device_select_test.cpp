@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "scan_ctrl.h"
+#include "object/scan_ctrl.h"
 #include "session.h"
 #include "zscan_fixture.h"
 

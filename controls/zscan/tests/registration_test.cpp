@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "scan_ctrl.h"
+#include "object/scan_ctrl.h"
 #include "zctl_ids.h"
 #include "zrq310.h"
 #include "zscan_fixture.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "scan_ctrl.h"
-#include "scan_job.h"
+#include "job/scan_job.h"
+#include "object/scan_ctrl.h"
 #include "session.h"
 #include "zrq/disk_jobs.h"
 #include "zrq/tasks.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "hex_codec.h"
-#include "value_codes.h"
+#include "settings/hex_codec.h"
+#include "settings/value_codes.h"
 
 namespace {
 

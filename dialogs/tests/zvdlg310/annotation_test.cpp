@@ -8,8 +8,8 @@
 
 #include <win/ui/picture.h>
 
-#include "annotation_page.h"
 #include "fixture.h"
+#include "image_pages/annotation_page.h"
 #include "png_pages.h"
 #include "zrq/session_settings.h"
 

@@ -1,8 +1,8 @@
 // Bar Code Properties (dialog 5) on a session whose bar code module is the
 // test support's settings module.
 
-#include "barcode_page.h"
 #include "fixture.h"
+#include "image_pages/barcode_page.h"
 #include "zrq/session_settings.h"
 
 namespace zvdlgtest {

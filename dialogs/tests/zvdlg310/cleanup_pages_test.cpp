@@ -3,8 +3,8 @@
 // unit words of its labels, what OK writes, and the module's own dialog
 // winning over the page.
 
-#include "cleanup_pages.h"
 #include "fixture.h"
+#include "image_pages/cleanup_pages.h"
 #include "zcl/units.h"
 #include "zrq/session_settings.h"
 

@@ -2,8 +2,8 @@
 // session, the enabling rules, the angle rule, OK and Cancel.
 
 #include "fixture.h"
-#include "resources.h"
-#include "table_proc.h"
+#include "resources/resources.h"
+#include "table/table_proc.h"
 
 namespace zvdlgtest {
 namespace {

@@ -1,8 +1,8 @@
 // Automatic Endorser/Annotation Properties (dialog 37) on the simulated
 // scanner's endorser, with the patch code module of the test support.
 
-#include "endorser_page.h"
 #include "fixture.h"
+#include "image_pages/endorser_page.h"
 #include "zrq/session_settings.h"
 
 namespace zvdlgtest {

@@ -11,9 +11,9 @@
 #include <fstream>
 
 #include "binding/acb_binding.h"
-#include "engines.h"
+#include "board/engines.h"
 #include "fixture.h"
-#include "resources.h"
+#include "resources/resources.h"
 #include "zrq/session_settings.h"
 
 namespace zvdlgtest {

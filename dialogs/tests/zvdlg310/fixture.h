@@ -12,7 +12,7 @@
 #include <win/ui/automation.h>
 #include <windows.h>
 
-#include "frame.h"
+#include "frame/frame.h"
 #include "present.h"
 #include "session.h"
 #include "snapshot.h"

@@ -3,7 +3,7 @@
 // Properties (Advanced) (21).
 
 #include "fixture.h"
-#include "patch_code_pages.h"
+#include "image_pages/patch_code_pages.h"
 #include "zrq/session_settings.h"
 
 namespace zvdlgtest {

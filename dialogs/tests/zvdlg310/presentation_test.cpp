@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "dialog_table.h"
 #include "fixture.h"
+#include "frame/dialog_table.h"
 #include "zrq/session_settings.h"
 
 namespace zvdlgtest {

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "board/reset_describe.h"
 #include "fixture.h"
-#include "reset_describe.h"
-#include "resources.h"
+#include "resources/resources.h"
 
 namespace zvdlgtest {
 namespace {

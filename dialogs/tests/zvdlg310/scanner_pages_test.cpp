@@ -3,9 +3,9 @@
 // Ricoh table pages, the Dunmore and BellAce pages and the Fujitsu page.
 
 #include "fixture.h"
-#include "resources.h"
-#include "scanner_pages.h"
-#include "session_reads.h"
+#include "resources/resources.h"
+#include "scanner/scanner_pages.h"
+#include "session/session_reads.h"
 #include "zrq/session_settings.h"
 
 namespace zvdlgtest {

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "fixture.h"
-#include "resources.h"
-#include "scanner_properties.h"
+#include "resources/resources.h"
+#include "scanner/scanner_properties.h"
 #include "zrq/session_settings.h"
 
 namespace zvdlgtest {

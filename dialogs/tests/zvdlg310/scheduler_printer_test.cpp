@@ -10,9 +10,9 @@
 #include <win/spool.h>
 
 #include "fixture.h"
-#include "resources_sources.h"
-#include "source_pages.h"
-#include "table_proc.h"
+#include "resources/resources_sources.h"
+#include "sources/source_pages.h"
+#include "table/table_proc.h"
 #include "zpm310.h"
 #include "zrq/print.h"
 #include "zrq/session_settings.h"

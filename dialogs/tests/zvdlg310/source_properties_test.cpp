@@ -3,8 +3,8 @@
 // clamp, the save.
 
 #include "fixture.h"
-#include "resources.h"
-#include "source_properties.h"
+#include "resources/resources.h"
+#include "sources/source_properties.h"
 #include "zrq/session_settings.h"
 #include "zrq/settings.h"
 

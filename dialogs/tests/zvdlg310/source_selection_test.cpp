@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "fixture.h"
-#include "resources_sources.h"
+#include "resources/resources_sources.h"
 #include "zrq/session_settings.h"
 #include "zrq/settings.h"
 #include "zrq/source_config.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "fixture.h"
-#include "resources_sources.h"
+#include "resources/resources_sources.h"
 #include "zrq/display.h"
 #include "zrq/settings.h"
 #include "zrq/storage.h"

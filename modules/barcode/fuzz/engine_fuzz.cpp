@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine.h"
-#include "learn.h"
+#include "engine/engine.h"
+#include "engine/learn.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "context.h"
+#include "engine/context.h"
 #include "symbols.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The learn step: the vote table's winner, the bar learn on drawn symbols,
 // the POSTNET learn's spacings, refused input.
 
-#include "learn.h"
+#include "engine/learn.h"
 
 #include <gtest/gtest.h>
 

@@ -11,12 +11,12 @@
 #include <set>
 #include <sstream>
 
-#include "engine.h"
-#include "instance.h"
+#include "engine/engine.h"
+#include "module/instance.h"
+#include "module/reader.h"
 #include "module_fixture.h"
 #include "postnet_symbols.h"
 #include "processes.h"
-#include "reader.h"
 #include "symbols.h"
 
 namespace {

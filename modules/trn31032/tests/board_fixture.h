@@ -13,7 +13,7 @@
 #include "acbboard/board.h"
 #include "acbboard/board_os.h"
 #include "acbboard/scanner.h"
-#include "connection.h"
+#include "pipeline/connection.h"
 #include "trn_fixture.h"
 #include "win/kernel/host.h"
 

@@ -4,9 +4,9 @@
 // from the board OS.
 
 #include "board_fixture.h"
+#include "board_scanner/scanner_attr.h"
+#include "pipeline/status.h"
 #include "scanner/firmware_check.h"
-#include "scanner_attr.h"
-#include "status.h"
 #include "stack/driver_files.h"
 #include "tilda310.h"
 

@@ -8,8 +8,8 @@
 #include <win/ui/automation.h>
 
 #include "acb_stub_fixture.h"
-#include "connection.h"
-#include "dialogs.h"
+#include "dialogs/dialogs.h"
+#include "pipeline/connection.h"
 #include "trn_fixture.h"
 #include "zpm310.h"
 

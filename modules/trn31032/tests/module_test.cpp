@@ -7,7 +7,7 @@
 
 #include <set>
 
-#include "module_state.h"
+#include "module/module_state.h"
 #include "trn_fixture.h"
 #include "zdhelpers.h"
 #include "zpm310.h"

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "board_fixture.h"
+#include "board_scanner/scanner.h"
 #include "filterhub.h"
-#include "image_store.h"
 #include "ipl/context.h"
 #include "ipl/storage.h"
-#include "page_step.h"
-#include "pipeline.h"
-#include "scanner.h"
+#include "pages/image_store.h"
+#include "pages/page_step.h"
+#include "pipeline/pipeline.h"
 #include "stgfilter.h"
 #include "win/testing.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "board_fixture.h"
-#include "scanner.h"
-#include "scanner_attr.h"
+#include "board_scanner/scanner.h"
+#include "board_scanner/scanner_attr.h"
 
 #include <set>
 

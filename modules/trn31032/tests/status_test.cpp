@@ -1,8 +1,8 @@
 // Board statuses into ZERR codes with the module's own tables, and the lines
 // the misses leave in the error log.
 
-#include "status.h"
-#include "status_tables.h"
+#include "pipeline/status.h"
+#include "pipeline/status_tables.h"
 #include "trn_fixture.h"
 
 namespace {

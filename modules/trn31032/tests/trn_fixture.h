@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "instance.h"
-#include "messages.h"
+#include "module/instance.h"
+#include "module/messages.h"
 #include "test_files.h"
 
 namespace trntest {

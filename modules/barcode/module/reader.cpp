@@ -1,0 +1,315 @@
+// The page reader.
+
+#include "module/reader.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/learn.h"
+#include "ipl/formats.h"
+#include "ipl/image.h"
+#include "ipl/runs.h"
+#include "win/memory.h"
+#include "win/time.h"
+#include "zcl/bits.h"
+
+namespace bar {
+namespace {
+
+constexpr uint32_t kMargin = 140;  // blank lines above and below the page
+constexpr ZERR kLearnRefused = -47;
+constexpr uint32_t kMaxPitch = 8190;
+
+struct Quality {
+  uint32_t spacing, trace;
+};
+
+Quality quality_values(uint32_t quality, uint32_t height) {
+  switch (quality) {
+    case 2:
+      return {height / 5, 4};
+    case 3:
+      return {height / 11, 8};
+    default:
+      return {height / 3, 2};
+  }
+}
+
+DWORD property(HIPLIMAGE image, DWORD id, ZERR& status) {
+  DWORD value = 0;
+  if (status == ZERR_OK) status = IPLImageGet(image, id, 0, &value, sizeof value);
+  return value;
+}
+
+// The engine's view of the page and the pass in progress.
+struct Pass {
+  BarFindBlock& find;
+  const uint8_t* page;  // first line of the page in the buffer
+  uint32_t pitch, width, height;
+  uint32_t rowOffset = 0, columnOffset = 0;
+};
+
+// Gives the engine the page from the pass's offsets on.
+void place(Pass& p) {
+  const uint32_t byte = p.columnOffset / 8;
+  p.find.page = p.page + static_cast<size_t>(p.rowOffset) * p.pitch + byte;
+  p.find.width = static_cast<uint16_t>(std::min<uint32_t>(p.width - byte * 8, 65535));
+  p.find.height = static_cast<uint16_t>(std::min<uint32_t>(p.height - p.rowOffset, 65535));
+}
+
+struct Results {
+  BarReadRequest& request;
+  std::vector<BarGeometry>& geometry;
+  uint32_t minHeight;
+};
+
+// The start of a find lies within a box round another's start as long and
+// as tall as that symbol each way: a symbol found again on another line of a
+// skewed symbol starts a little before or above the first find, not only after
+// and below it.
+bool inside(const BarGeometry& box, const BarGeometry& point) {
+  return std::abs(point.column - box.column) <= box.along && std::abs(point.line - box.line) <= box.across;
+}
+
+// Two finds are one symbol when the shorter text lies inside the longer and
+// the start of either lies inside the other's box.
+bool same_symbol(const BarReadResult* results, const BarGeometry* geometry, uint32_t i, uint32_t j) {
+  const bool iShorter = geometry[i].textLength <= geometry[j].textLength;
+  const uint32_t shorter = iShorter ? i : j, longer = iShorter ? j : i;
+  const std::string_view inner(results[shorter].text, geometry[shorter].textLength);
+  const std::string_view outer(results[longer].text, geometry[longer].textLength);
+  if (outer.find(inner) == std::string_view::npos) return false;
+  return inside(geometry[i], geometry[j]) || inside(geometry[j], geometry[i]);
+}
+
+// Records a find at the page position the offsets give; one outside the
+// page is passed over.
+void record(Results& r, const Pass& p, uint32_t limit) {
+  const BarFindBlock& f = p.find;
+  const uint32_t column = f.column + (p.columnOffset / 8) * 8;
+  const uint32_t line = f.line + p.rowOffset;
+  if (column >= p.width || line >= p.height || r.request.count >= limit) return;
+  BarReadResult& out = r.request.results[r.request.count];
+  const uint32_t length = std::min<uint32_t>(f.textLength, kTextSize);
+  std::memcpy(out.text, f.text, length);
+  out.text[length] = 0;
+  out.column = column;
+  out.line = line;
+  out.symbology = f.symbology;
+  out.orientation = f.orientation;
+  r.geometry[r.request.count] = {static_cast<int32_t>(line),
+                                 static_cast<int32_t>(column),
+                                 static_cast<int32_t>(std::max<uint32_t>(f.extentAlong, 3 * r.minHeight)),
+                                 static_cast<int32_t>(f.extentAcross),
+                                 static_cast<int32_t>(length),
+                                 0};
+  // A symbol found again (on a later pass, or by the search of the lines
+  // below it) is not counted against the page's limit: the one the duplicate
+  // rule keeps (the longer text, the later find when equal) takes the earlier
+  // slot.
+  const uint32_t at = r.request.count;
+  for (uint32_t i = 0; i < at; ++i) {
+    if (!same_symbol(r.request.results, r.geometry.data(), i, at)) continue;
+    if (r.geometry[at].textLength >= r.geometry[i].textLength) {
+      r.request.results[i] = r.request.results[at];
+      r.geometry[i] = r.geometry[at];
+    }
+    return;
+  }
+  ++r.request.count;
+}
+
+// One pass over the page: finds until the limit or the page's end.
+void run_pass(Pass& p, Results& r, uint32_t limit, bool byColumns, uint32_t spacing) {
+  BarFindBlock& f = p.find;
+  while (r.request.count < limit) {
+    place(p);
+    if (f.width == 0 || f.height == 0) return;
+    f.flags &= ~kContinue;
+    BarEngineFindNext(f);
+    if (f.status != kEngineOk || f.findStatus != 0) return;
+    const uint16_t rowAdvance = f.rowAdvance, columnAdvance = f.columnAdvance;
+    uint32_t waiting = f.waiting;
+    record(r, p, limit);
+    if (waiting > 0) {
+      uint32_t n = std::min<uint32_t>(waiting, r.request.perLine > 0 ? r.request.perLine - 1 : 0);
+      n = std::min<uint32_t>(n, limit - r.request.count);
+      f.flags |= kContinue;
+      for (uint32_t i = 0; i < n; ++i) {
+        BarEngineFindNext(f);
+        if (f.status != kEngineOk) break;
+        record(r, p, limit);
+      }
+      f.flags &= ~kContinue;
+    }
+    if (!byColumns) {
+      p.rowOffset += std::max<uint32_t>(rowAdvance, spacing);
+      if (p.rowOffset >= p.height) return;
+    } else {
+      // Exact positions: the engine gets the page from the byte that holds
+      // the advanced column, and the byte's first column is added back.
+      p.columnOffset = p.columnOffset / 8 * 8 + std::max<uint32_t>(columnAdvance, 1);
+      if (p.columnOffset >= p.width) return;
+    }
+  }
+}
+
+enum class LearnOutcome { learned, nothing, refused };
+
+// The learn step over the page: the request then reads with the learned
+// ratio, narrow width and bar height.
+LearnOutcome learn(const uint8_t* page, BarReadRequest& request, uint32_t width, uint32_t height, uint32_t pitch) {
+  BarLearnBlock block{};
+  block.page = page;
+  block.bitsPerLine = static_cast<uint16_t>(pitch * 8);
+  block.width = static_cast<uint16_t>(std::min(width, pitch * 8));
+  block.height = static_cast<uint16_t>(std::min<uint32_t>(height, 65535));
+  block.orientations = static_cast<uint16_t>(request.orientations & 0xF);
+  // A mask past 16 bits is refused like any other bad mask.
+  block.symbologies = request.symbologies > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(request.symbologies);
+  block.length = static_cast<uint16_t>(std::min<uint32_t>(request.length, 65535));
+  char text[kTextSize];
+  BarEngineLearn(block, text);
+  if (block.status != kEngineOk) return LearnOutcome::refused;
+  if (block.learnStatus != 0) return LearnOutcome::nothing;
+  request.ratioTwo = block.ratio != 0;
+  request.narrow = block.narrow;
+  request.height = block.barHeight;
+  return LearnOutcome::learned;
+}
+
+ZERR read_buffer(const uint8_t* page, BarReadRequest& request, uint32_t width, uint32_t height, uint32_t pitch,
+                 uint32_t dpi) {
+  const Quality q = quality_values(request.quality, request.height);
+  if (request.learnEnable != 0) {
+    const LearnOutcome learned = learn(page, request, width, height, pitch);
+    if (learned != LearnOutcome::learned) return learned == LearnOutcome::refused ? kLearnRefused : ZERR_OK;
+  }
+  uint16_t flags = BarFlagsWord(request.orientations, request.qualifiers, request.perLine);
+  const bool horizontal = (flags & kHorizontal) != 0, vertical = (flags & kVertical) != 0;
+  const bool twoPasses = horizontal && vertical;
+  BarOpenBlock open{static_cast<uint16_t>(request.ratioTwo != 0 ? kRatioTwo : 0),
+                    static_cast<uint16_t>(request.symbologies & 0xFFFF),
+                    static_cast<uint16_t>(std::min<uint32_t>(request.narrow, 65535)), 0, 0};
+  BarEngineOpen(open);
+  if (open.status != kEngineOk) return ZERR_NOT_OPEN;
+  BarFindBlock find{};
+  find.handle = open.handle;
+  find.bitsPerLine = static_cast<uint16_t>(pitch * 8);
+  find.flags = twoPasses ? static_cast<uint16_t>(flags & ~kVertical) : flags;
+  // A spacing of 0 would read nothing: at least every line.
+  find.spacing = static_cast<uint16_t>(std::clamp<uint32_t>(q.spacing, 1, 65535));
+  find.length = static_cast<uint16_t>(std::min<uint32_t>(request.length, 65535));
+  find.trace = q.trace;
+  find.dpiCode = BarDpiCode(dpi);
+  const uint32_t limit = (request.symbologies & kPostnet) ? 1 : std::min<uint32_t>(request.perPage, kMaxResults);
+  std::vector<BarGeometry> geometry(kMaxResults);
+  Results results{request, geometry, request.height};
+  const uint32_t pageWidth = std::min(width, pitch * 8);
+  Pass pass{find, page, pitch, pageWidth, height};
+  run_pass(pass, results, limit, !horizontal, find.spacing);
+  if (twoPasses) {
+    pass.rowOffset = pass.columnOffset = 0;
+    find.flags = static_cast<uint16_t>((flags & ~kHorizontal) | (request.orientations & ~kHorizontal & 0xFFFF));
+    find.startLine = find.startColumn = 0;
+    run_pass(pass, results, limit, true, find.spacing);
+  }
+  BarDropDuplicates(request.results, geometry.data(), request.count);
+  BarCloseBlock close{open.handle, 0};
+  BarEngineClose(close);
+  return ZERR_OK;
+}
+
+}  // namespace
+
+uint16_t BarFlagsWord(uint32_t orientations, uint32_t qualifiers, uint32_t perLine) {
+  uint16_t flags = static_cast<uint16_t>((orientations | qualifiers | 0x8040) & 0xFFFF);
+  if (flags & kCheckChar) flags |= kDropCheck;
+  if (perLine > 1) flags |= kSeveralPerLine;
+  return flags;
+}
+
+ZERR BarCopyPage(HIPLIMAGE image, uint8_t* page, uint32_t width, uint32_t height, uint32_t pitch) {
+  ZERR status = ZERR_OK;
+  const DWORD format = property(image, IPLI_dwCmpFmt, status);
+  void* address = nullptr;
+  if (status == ZERR_OK) status = IPLImageGet(image, IPLI_LineTable, 0, &address, sizeof address);
+  if (status != ZERR_OK) return status;
+  DWORD imagePitch = property(image, IPLI_nPitch, status);
+  if (status != ZERR_OK) return status;
+  const auto* const* lines = static_cast<const BYTE* const*>(address);
+  // Room for a whole line of the image, whatever the buffer's pitch.
+  std::vector<BYTE> work(std::max<size_t>({pitch, imagePitch, (width + 7) / 8}) + 2);
+  for (uint32_t y = 0; y < height; ++y) {
+    std::fill(work.begin(), work.end(), 0);
+    if (format == ZGCOMPRAW) {
+      std::memcpy(work.data(), lines[y], imagePitch);
+    } else {
+      IPLREEToRAW(work.data(), reinterpret_cast<const WORD*>(lines[y]) + 1, width);
+    }
+    // Pixels past the page's width stay white.
+    if (width % 8 != 0 && width / 8 < work.size()) work[width / 8] &= static_cast<BYTE>(0xFF00 >> (width % 8));
+    std::fill(work.begin() + std::min<size_t>((width + 7) / 8, work.size()), work.end(), 0);
+    ZCLBitsex(work.data(), pitch);
+    std::memcpy(page + static_cast<size_t>(kMargin + y) * pitch, work.data(), pitch);
+  }
+  return ZERR_OK;
+}
+
+void BarDropDuplicates(BarReadResult* results, BarGeometry* geometry, uint32_t& count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t j = i + 1; j < count; ++j) {
+      // The shorter (i when equal) is the one dropped.
+      if (!same_symbol(results, geometry, i, j)) continue;
+      geometry[geometry[i].textLength <= geometry[j].textLength ? i : j].dropped = 1;
+    }
+  }
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (geometry[i].dropped) continue;
+    if (kept != i) {
+      results[kept] = results[i];
+      geometry[kept] = geometry[i];
+    }
+    ++kept;
+  }
+  count = kept;
+}
+
+ZERR BarReadPage(HIPLIMAGE image, BarReadRequest& request) {
+  request.count = 0;
+  const DWORD started = timeGetTime();
+  ZERR status = ZERR_OK;
+  const uint32_t width = property(image, IPLI_nWidth, status);
+  const uint32_t height = property(image, IPLI_nHeight, status);
+  const uint32_t dpi = property(image, IPLI_nHDpi, status);
+  if (status != ZERR_OK) {
+    request.time = timeGetTime() - started;
+    return status;
+  }
+  // The engine's lines: whole 16-bit words, at most 8190 bytes (its bits
+  // per line are 16 bits); columns past them are not read.
+  const uint32_t pitch = std::min<uint32_t>((width + 15) / 16 * 2, kMaxPitch);
+  const uint64_t bytes = (uint64_t{height} + 2 * kMargin) * pitch;
+  uint8_t* page = nullptr;
+  if (bytes == 0 || bytes > 0xFFFFFFFFu) {
+    status = bytes == 0 ? ZERR_OK : ZERR_NO_MEMORY;
+  } else {
+    page = static_cast<uint8_t*>(IPLGlobalAlloc(static_cast<DWORD>(bytes), GMEM_MOVEABLE | GMEM_ZEROINIT, &status));
+  }
+  if (page == nullptr) {
+    request.time = timeGetTime() - started;
+    return status != ZERR_OK ? status : ZERR_NO_MEMORY;
+  }
+  status = BarCopyPage(image, page, width, height, pitch);
+  if (status == ZERR_OK) status = read_buffer(page + kMargin * pitch, request, width, height, pitch, dpi);
+  IPLGlobalFree(page);
+  request.time = timeGetTime() - started;
+  return status;
+}
+
+}  // namespace bar
