@@ -127,7 +127,9 @@ struct Bench {
       put(zoned, u"ZoneHeight", real(58));
       put(zoned, u"ZoneFillStyle", number(2 + i % 6));
       put(zoned, u"ZoneFillColor", number(RGB(200, 0, 0)));
-      put(zoned, u"ZoneCaptionLeft", text("Z" + std::to_string(i + 1)));
+      std::string caption = "Z";  // in two steps: GCC 12 misreads "Z" + std::to_string as an overlapping copy
+      caption += std::to_string(i + 1);
+      put(zoned, u"ZoneCaptionLeft", text(caption));
       put(zoned, u"ZoneCaptionRight", text("R"));
     }
     put(zoned, u"ZoneActive", number(0));
