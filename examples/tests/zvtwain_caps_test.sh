@@ -36,11 +36,10 @@ server_ended() {
   return 1
 }
 
-# The first open makes the scanner's presets file. On this build the server
-# refuses that open after writing the file (the scan control does not take
-# its image-processing control while the file is made: automation error
-# 0x80020003, then "Can't write to file"), so its answer is not looked at.
-out=$("$bin/zvtwain" --source "$source_name" --identity 2>"$work/err")
+# The first open makes the scanner's presets file (the scan control takes
+# its image-processing control by reference there) and opens like any other.
+out=$("$bin/zvtwain" --source "$source_name" --identity 2>"$work/err") || fail "the first open exits with $?"
+[ -s "$work/err" ] && fail "the first open shows a box or an error"
 server_ended || fail "the server program still runs after the first open"
 
 out=$("$bin/zvtwain" --source "$source_name" --caps 2>"$work/err") || fail "--caps exits with $?"

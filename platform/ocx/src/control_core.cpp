@@ -150,6 +150,14 @@ STDMETHODIMP COleControl::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS
   AddRef();
   HRESULT hr = zwin::com::dispatch_invoke(GetDispatchType(), static_cast<COleControl*>(this), id, flags, params,
                                           result, exception, arg_error);
+  // A control's dispatch map does not tell a put by reference from a put:
+  // a property without a put-by-reference of its own is set by its put
+  // ("set by reference" with a companion control, say).
+  if (hr == DISP_E_MEMBERNOTFOUND && (flags & DISPATCH_PROPERTYPUTREF) != 0) {
+    const WORD as_put = static_cast<WORD>((flags & ~DISPATCH_PROPERTYPUTREF) | DISPATCH_PROPERTYPUT);
+    hr = zwin::com::dispatch_invoke(GetDispatchType(), static_cast<COleControl*>(this), id, as_put, params, result,
+                                    exception, arg_error);
+  }
   Release();
   return hr;
 }

@@ -133,6 +133,19 @@ TEST_F(Stock, BackColorIsKeptAndHwndIsReadOnly) {
   EXPECT_EQ(invoke(c_, DISPID_HWND, DISPATCH_PROPERTYPUT, &colour, nullptr), DISP_E_MEMBERNOTFOUND);
 }
 
+TEST_F(Stock, APutByReferenceIsServedByThePropertysPut) {
+  VARIANT colour;
+  VariantInit(&colour);
+  colour.vt = VT_I4;
+  colour.lVal = 0x00654321;
+  ASSERT_EQ(invoke(c_, DISPID_BACKCOLOR, DISPATCH_PROPERTYPUTREF, &colour, nullptr), S_OK);
+  VARIANT v;
+  ASSERT_EQ(invoke(c_, DISPID_BACKCOLOR, DISPATCH_PROPERTYGET, nullptr, &v), S_OK);
+  EXPECT_EQ(v.ulVal, 0x00654321u);
+  EXPECT_EQ(invoke(c_, DISPID_HWND, DISPATCH_PROPERTYPUTREF, &colour, nullptr), DISP_E_MEMBERNOTFOUND)
+      << "a property without a put stays without one";
+}
+
 TEST(FrameworkErrors, NotSupportedRaisesTheControlErrorsWithTheirTexts) {
   struct Case {
     void (*raise)();

@@ -88,12 +88,13 @@ class RelayServerTest : public SourceTest {
                                ZV_BIN_DIR + " " + ZV_EXAMPLES_DIR + "/sample";
     ASSERT_EQ(ztest::run_program({"/bin/bash", "-c", script}), 0);
     zwin_test_message_box_policy(count_box, &boxes_);
-    // The first open makes the scanner's presets file (the server refuses
-    // that open on this build; see examples/tests/zvtwain_caps_test.sh).
-    if (open_source() == TWRC_SUCCESS) {
-      ASSERT_EQ(close_source(), TWRC_SUCCESS);
-    }
+    // The first open makes the scanner's presets file, binding the scan
+    // control to its image-processing control by reference; it opens
+    // without a box like every later one.
+    ASSERT_EQ(open_source(), TWRC_SUCCESS);
+    ASSERT_EQ(close_source(), TWRC_SUCCESS);
     ASSERT_TRUE(servers_ended());
+    EXPECT_EQ(boxes_, 0);
     boxes_ = 0;
   }
   void TearDown() override {
