@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cap_conversions.h"
 #include "dib_rows.h"
 #include "handlers.h"
 #include "notifications.h"
@@ -146,7 +147,7 @@ TW_UINT16 ImageLayout(CSourceApp& app, const Triplet& triplet) {
   CDataSource& source = *app.source;
   ServerCalls& server = Server(source);
   auto* layout = static_cast<pTW_IMAGELAYOUT>(triplet.data);
-  const int32_t dpi = DpiOfResolutionCode(server.ScanDpi());
+  const int32_t dpi = DpiFromCode(static_cast<LONG>(server.ScanDpi()));
   switch (triplet.msg) {
     case MSG_GET:
       return LayoutGet(source, *layout, dpi);

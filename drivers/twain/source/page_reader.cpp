@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "cap_conversions.h"
 #include "dib_rows.h"
 #include "dibmap.h"
 #include "source_host.h"
@@ -100,23 +101,6 @@ LONG CopyPage(const MappedPage& mapped, bool chocolate, CZImageInfo& page) {
 
 }  // namespace
 
-int32_t DpiOfResolutionCode(uint32_t code) {
-  switch (code) {
-    case 1: return 75;
-    case 2: return 100;
-    case 4: return 150;
-    case 8: return 200;
-    case 16: return 240;
-    case 32: return 300;
-    case 64: return 400;
-    case 128: return 600;
-    case 512: return 180;
-    case 1024: return 360;
-    case 2048: return 720;
-    default: return 0;
-  }
-}
-
 LONG LoadPage(CDataSource& source, const char* name) {
   if (name == nullptr) return ZGERRBADPOINTER;
   auto page = std::make_unique<CZImageInfo>();
@@ -126,8 +110,8 @@ LONG LoadPage(CDataSource& source, const char* name) {
     page->name = name;
     page->width = mapped.header().width;
     page->height = mapped.header().height;
-    page->x_resolution = DpiOfResolutionCode(mapped.header().x_resolution);
-    page->y_resolution = DpiOfResolutionCode(mapped.header().y_resolution);
+    page->x_resolution = DpiFromCode(static_cast<LONG>(mapped.header().x_resolution));
+    page->y_resolution = DpiFromCode(static_cast<LONG>(mapped.header().y_resolution));
     status = CopyPage(mapped, source.caps.GetPixelFlavor() == TWPF_CHOCOLATE, *page);
   }
   const LONG closed = mapped.Close();

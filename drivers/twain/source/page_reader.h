@@ -16,8 +16,4 @@ namespace zivrads {
 // memory runs out.
 LONG LoadPage(CDataSource& source, const char* name);
 
-// Dots per inch of a resolution code of the scan control (one ZGDPI bit);
-// 0 for a code that names no single resolution.
-int32_t DpiOfResolutionCode(uint32_t code);
-
 }  // namespace zivrads
