@@ -2,7 +2,7 @@
 # Windows folders of the root $ZIVRA_ROOT for the board sample's main INI
 # file, scanner database and scheduler chains (sched.ini: none; zpm.ini: the
 # board module source's barcode and patch code chain), the drivers the board module
-# source loads the board with, and writes the board's slot.
+# source loads the board with, the annotation fonts, and writes the board's slot.
 #
 #   simulated_board BIN SAMPLE             BIN the build's output folder,
 #                                          SAMPLE examples/sample/board
@@ -22,6 +22,19 @@ simulated_board() {
   # The board configuration file of the slot's board, as an installer leaves it.
   printf 'ENGINE1 TX3100 12D 59\r\n' > "$ZIVRA_ROOT/c/WINDOWS/ACB.CFG"
   module_board "$bin" "$sample"
+  annotation_fonts "$bin"
+}
+
+# The annotation fonts of the installation, beside the drivers: a scan job
+# puts the one its image-processing settings name on the board (face HELV or
+# TMRM, digit 2 or 3, orientation P, 9 or 2, size 08, 10 or 12).
+annotation_fonts() {
+  local bin=$1 dir=$ZIVRA_ROOT/c/ZIVRA/DRIVERS face digit turn size
+  "$bin/coffwrite" font "$dir/font.bff" 4096
+  for face in HELV TMRM; do for digit in 2 3; do for turn in P 9 2; do for size in 08 10 12; do
+    cp "$dir/font.bff" "$dir/$face$digit$turn$size.BFF"
+  done; done; done; done
+  rm "$dir/font.bff"
 }
 
 board_slot() {

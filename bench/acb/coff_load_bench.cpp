@@ -1,10 +1,13 @@
 // Board loads through the board access library, the driver acb.sys and the
 // board OS stand-in on the simulated bus.
 //   coff_link_1mb: an object of 1 MB with 10,000 relocation entries linked
-//     into board memory (AcbLinkLoad), beside the same bytes written there
-//     with AcbWriteNByte (the same access path, no linking).
+//     into board memory (AcbLinkLoad), beside a plain link of the same file:
+//     read whole, its symbols tabulated, each relocation added into its
+//     section's bytes and each section written with AcbWriteNByte (the same
+//     access path).
 //   whole_board_load: the board OS, 10 primitives, 8 tasks and a font,
-//     beside writing all their bytes with AcbWriteNByte.
+//     beside the board OS reset that loading an OS starts with, a plain link
+//     of each object and the font's bytes written in one piece.
 //   coff_symbols_400k: an object of 400,000 symbols (relocations against
 //     the first and the last) linked with AcbLinkLoad, beside reading the
 //     same file and keeping every symbol's index, section and value in a
@@ -95,14 +98,94 @@ bool set_up() {
   return AcbResetACBOS(1) == 0 && AcbInitACBOS(1) == 0;
 }
 
+constexpr size_t kSymbolBytes = 18;
+
+// The file read whole; empty when it cannot be.
+std::vector<uint8_t> read_file(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return {};
+  std::vector<uint8_t> bytes(std::filesystem::file_size(path));
+  const bool read = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  std::fclose(f);
+  if (!read) bytes.clear();
+  return bytes;
+}
+
+uint32_t u16_at(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8; }
+uint32_t u32_at(const std::vector<uint8_t>& b, size_t at) { return u16_at(b, at) | u16_at(b, at + 2) << 16; }
+
+struct SymbolEntry {
+  uint32_t index;
+  int16_t section;
+  uint32_t value;
+};
+
+// Every symbol of a file read whole into a table.
+bool tabulate_symbols(const std::vector<uint8_t>& bytes, std::vector<SymbolEntry>& entries) {
+  if (bytes.size() < 20) return false;
+  const size_t table = u32_at(bytes, 8), count = u32_at(bytes, 12);
+  if (table + count * kSymbolBytes > bytes.size()) return false;
+  entries.clear();
+  entries.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t e = table + i * kSymbolBytes;
+    entries.push_back({uint32_t(i), int16_t(u16_at(bytes, e + 12)), u32_at(bytes, e + 8)});
+  }
+  return true;
+}
+
+// The peer of the 400,000 symbols: the file read whole and its symbols
+// decoded into a table.
+bool read_symbol_table(const std::string& path) {
+  std::vector<SymbolEntry> entries;
+  return tabulate_symbols(read_file(path), entries) && entries.back().value == entries.size() - 1;
+}
+
+// The linker's own pieces: it writes a section 4 KB at a time.
+constexpr uint32_t kPieceBytes = 4096;
+
+// A plain link of one of this bench's objects (headers in the host's order,
+// relocations adding the load address to a 32-bit field): the file read
+// whole, its symbols tabulated, each section's relocations added into a copy
+// of its bytes and the section written to the board at `load` plus its
+// address. False when a relocation names no symbol or a write fails.
+bool plain_link(const std::string& path, uint32_t load) {
+  const std::vector<uint8_t> bytes = read_file(path);
+  std::vector<SymbolEntry> symbols;
+  if (!tabulate_symbols(bytes, symbols)) return false;
+  const bool big_endian = (u16_at(bytes, 18) & 0x0200) != 0;
+  const size_t sections = u16_at(bytes, 2), first = 20 + u16_at(bytes, 16);
+  std::vector<uint8_t> section;
+  for (size_t i = 0; i < sections; ++i) {
+    const size_t h = first + 40 * i;
+    const uint32_t address = u32_at(bytes, h + 12), size = u32_at(bytes, h + 16), raw = u32_at(bytes, h + 20);
+    const uint32_t relocations = u32_at(bytes, h + 24), count = u16_at(bytes, h + 32);
+    if (raw == 0 || size == 0) continue;
+    section.assign(bytes.begin() + raw, bytes.begin() + raw + size);
+    for (uint32_t r = 0; r < count; ++r) {
+      const size_t e = relocations + r * 10;
+      const uint32_t at = u32_at(bytes, e), symbol = u32_at(bytes, e + 4);
+      if (symbol >= symbols.size() || at + 4 > size) return false;
+      uint32_t field = 0;
+      for (int k = 0; k < 4; ++k) field |= uint32_t(section[at + k]) << (big_endian ? 24 - 8 * k : 8 * k);
+      field += symbols[symbol].section > 0 ? load : 0;
+      for (int k = 0; k < 4; ++k) section[at + k] = uint8_t(field >> (big_endian ? 24 - 8 * k : 8 * k));
+    }
+    for (uint32_t done = 0; done < size; done += kPieceBytes) {
+      const uint32_t n = std::min<uint32_t>(kPieceBytes, size - done);
+      if (AcbWriteNByte(1, section.data() + done, load + address + done, n) != 0) return false;
+    }
+  }
+  return true;
+}
+
 void link_one_megabyte() {
   std::vector<uint8_t> file = coffwrite::write_object(object(1 << 20, 10000, 1));
   std::string name = save("big.obj", file);
-  std::vector<uint8_t> raw = pattern(1 << 20, 3);
   DWORD address = 0;
   if (AcbAllocMem(1, &address, (1 << 20) + 64) != 0) return;
   double ours = best_ms([&] { return AcbLinkLoad(name.c_str(), address, 0, 1) == 0; });
-  double peer = best_ms([&] { return AcbWriteNByte(1, raw.data(), address, DWORD(raw.size())) == 0; });
+  double peer = best_ms([&] { return plain_link(g_root + "/c/bench/big.obj", address); });
   AcbReleaseMem(1, address);
   report("coff_link_1mb", ours, peer);
 }
@@ -110,20 +193,13 @@ void link_one_megabyte() {
 void whole_board_load() {
   std::string os = save("acbos.obj", coffwrite::write_object(coffwrite::os_image(0x0100)));
   std::vector<std::string> primitives, tasks;
-  size_t bytes = 0;
   for (int i = 0; i < 10; ++i) {
-    std::vector<uint8_t> f = coffwrite::write_object(object(16 << 10, 200, uint8_t(10 + i)));
-    bytes += f.size();
-    primitives.push_back(save("prim" + std::to_string(i) + ".obj", f));
+    primitives.push_back(save("prim" + std::to_string(i) + ".obj", coffwrite::write_object(object(16 << 10, 200, uint8_t(10 + i)))));
   }
   for (int i = 0; i < 8; ++i) {
-    std::vector<uint8_t> f = coffwrite::write_object(object(8 << 10, 100, uint8_t(30 + i)));
-    bytes += f.size();
-    tasks.push_back(save("task" + std::to_string(i) + ".obj", f));
+    tasks.push_back(save("task" + std::to_string(i) + ".obj", coffwrite::write_object(object(8 << 10, 100, uint8_t(30 + i)))));
   }
-  std::vector<uint8_t> font_bytes = coffwrite::font_file(64 << 10, 5);
-  std::string font = save("font.fnt", font_bytes);
-  bytes += font_bytes.size() + 0x600;
+  std::string font = save("font.fnt", coffwrite::font_file(64 << 10, 5));
 
   double ours = best_ms([&] {
     if (AcbLoadACBOS(1, os.c_str(), 1) != 0 || AcbInitACBOS(1) != 0) return false;
@@ -133,24 +209,32 @@ void whole_board_load() {
       if (AcbLoadApplication(1, tasks[i].c_str(), DWORD(0x200 + i), 1) != 0) return false;
     return AcbLoadFont(1, font.c_str(), 0x300, 1) == 0;
   });
-  std::vector<uint8_t> raw = pattern(bytes, 7);
-  double peer = best_ms([&] { return AcbWriteNByte(1, raw.data(), 0x00300000, DWORD(raw.size())) == 0; });
+  // The peer starts, as ours does, from a running board: the OS is loaded
+  // untimed before each run. The reset is also timed alone.
+  std::vector<std::string> objects = {g_root + "/c/bench/acbos.obj"};
+  for (size_t i = 0; i < primitives.size(); ++i) objects.push_back(g_root + "/c/bench/prim" + std::to_string(i) + ".obj");
+  for (size_t i = 0; i < tasks.size(); ++i) objects.push_back(g_root + "/c/bench/task" + std::to_string(i) + ".obj");
+  double peer = 1e30;
+  for (int run = 0; run < kRuns; ++run) {
+    if (AcbLoadACBOS(1, os.c_str(), 1) != 0 || AcbInitACBOS(1) != 0) return;
+    const auto start = Clock::now();
+    if (AcbResetACBOS(1) != 0) return;
+    const auto reset = Clock::now();
+    uint32_t at = 0x00300000;
+    for (const std::string& object : objects) {
+      if (!plain_link(object, at)) return;
+      at += 0x10000;
+    }
+    const std::vector<uint8_t> font_raw = read_file(g_root + "/c/bench/font.fnt");
+    if (font_raw.empty() || AcbWriteNByte(1, font_raw.data(), at, DWORD(font_raw.size())) != 0) return;
+    peer = std::min(peer, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    reset_ms = std::min(reset_ms, std::chrono::duration<double, std::milli>(reset - start).count());
+  }
   report("whole_board_load", ours, peer);
-  // The part of it that is the driver's return of a running board to its
-  // PROM (the first step of the OS load), measured alone.
-  double reset = best_ms([&] {
-    if (AcbLoadACBOS(1, os.c_str(), 1) != 0 || AcbInitACBOS(1) != 0) return false;
-    auto start = Clock::now();
-    bool ok = AcbResetACBOS(1) == 0;
-    reset_ms = std::min(reset_ms, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    return ok;
-  });
-  (void)reset;
   std::printf("# of which the board OS reset of a running board: %.3f ms\n", reset_ms);
 }
 
 constexpr size_t kSymbols = 400000;
-constexpr size_t kSymbolBytes = 18;
 
 std::vector<uint8_t> symbol_object() {
   coffwrite::Object o;
@@ -160,31 +244,6 @@ std::vector<uint8_t> symbol_object() {
   o.symbols.reserve(kSymbols);
   for (size_t i = 0; i < kSymbols; ++i) o.symbols.push_back({"_s", uint32_t(i), 1, 2, 0});
   return coffwrite::write_object(o);
-}
-
-// The peer: the file read whole and its symbols decoded into a table.
-bool read_symbol_table(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  std::vector<uint8_t> bytes(std::filesystem::file_size(path));
-  const bool read = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  std::fclose(f);
-  if (!read || bytes.size() < 20) return false;
-  auto u32 = [&](size_t at) { return uint32_t(bytes[at]) | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24; };
-  const size_t table = u32(8), count = u32(12);
-  if (table + count * kSymbolBytes > bytes.size()) return false;
-  struct Entry {
-    uint32_t index;
-    int16_t section;
-    uint32_t value;
-  };
-  std::vector<Entry> entries;
-  entries.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* e = bytes.data() + table + i * kSymbolBytes;
-    entries.push_back({uint32_t(i), int16_t(e[12] | e[13] << 8), uint32_t(e[8]) | e[9] << 8 | e[10] << 16 | uint32_t(e[11]) << 24});
-  }
-  return entries.back().value == count - 1;
 }
 
 void link_many_symbols() {

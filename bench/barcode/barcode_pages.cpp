@@ -1,7 +1,7 @@
 // The barcode test pages of one seed written as P4 files, with pages.tsv
 // (file, the peer's format) and truth.tsv (file, form, symbology, then the
 // module's and the peer's text of each symbol).
-// Usage: barcode_pages FOLDER [SEED]
+// Usage: barcode_pages FOLDER [SEED [DPI]]  (DPI 200, 300 or 400)
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,13 +12,14 @@
 #include "symbol_pages.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: barcode_pages FOLDER [SEED]\n");
+  const int dpi = argc == 4 ? std::atoi(argv[3]) : 300;
+  if (argc < 2 || argc > 4 || (dpi != 200 && dpi != 300 && dpi != 400)) {
+    std::fprintf(stderr, "usage: barcode_pages FOLDER [SEED [DPI]]  (DPI 200, 300 or 400)\n");
     return 2;
   }
   const std::string folder = argv[1];
-  const unsigned seed = argc == 3 ? unsigned(std::strtoul(argv[2], nullptr, 10)) : 1;
-  const auto pages = barpages::make_pages(seed);
+  const unsigned seed = argc >= 3 ? unsigned(std::strtoul(argv[2], nullptr, 10)) : 1;
+  const auto pages = barpages::make_pages(seed, dpi);
   if (pages.empty()) return 1;
   std::error_code error;
   std::filesystem::create_directories(folder, error);

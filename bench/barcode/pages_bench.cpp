@@ -12,8 +12,10 @@
 //   barcode_time_whole_reads ours_ms=<x> peer_ms=<y> ratio=<x/y> pages=<n>
 // the last over the pages the peer read in one call (on the others it reads
 // one symbol at a time, see barcode_peer.cpp, and its time says little).
-// Usage: barcode_pages_bench [SEED [FOLDER [ours]]]  (a temporary folder by
-// default; "ours" leaves the peer out, for a quick look at the module alone)
+// Usage: barcode_pages_bench [--dpi=N] [SEED [FOLDER [ours]]]  (300 dpi, a
+// temporary folder by default; "ours" leaves the peer out, for a quick look
+// at the module alone). At other resolutions the module's narrow width is
+// the pages' module in thousandths of an inch, as a user would set it.
 
 #include <unistd.h>
 
@@ -45,13 +47,13 @@ struct Read {
   bool piecemeal = false;  // the peer read the page one symbol at a time
 };
 
-HIPLIMAGE ree_image(const barpages::Bitmap& bits) {
+HIPLIMAGE ree_image(const barpages::Bitmap& bits, DWORD dpi) {
   size_t pitch = 0;
   const std::vector<uint8_t> raw = barpages::packed(bits, pitch);
   HIPLIMAGE image = 0;
   IPLImageOpen(&image);
   const std::pair<DWORD, DWORD> properties[] = {{IPLI_nWidth, DWORD(bits.width)}, {IPLI_nHeight, DWORD(bits.height)},
-                                                {IPLI_nHDpi, 300}, {IPLI_nVDpi, 300}, {IPLI_dwCmpFmt, ZGCOMPRAW}};
+                                                {IPLI_nHDpi, dpi}, {IPLI_nVDpi, dpi}, {IPLI_dwCmpFmt, ZGCOMPRAW}};
   for (auto [id, v] : properties) IPLImageSet(image, id, 0, v, sizeof v);
   IPLImageDataStore(image, raw.data(), DWORD(pitch), DWORD(bits.height), IPL_STORE_LAST);
   IPLImageConvert(image, ZGCOMPREE);
@@ -60,10 +62,20 @@ HIPLIMAGE ree_image(const barpages::Bitmap& bits) {
 
 ZERR set(ZPMHandle m, DWORD id, DWORD value) { return ZPM_CallProcessProc(m, ZPM_MSG_SET, id, 0, value, 4); }
 
-Read ours_on(ZPMHandle m, const Page& page) {
+// The narrow width setting for a page: "every width class" for the narrow
+// form; else the module in thousandths of an inch (14 at 300 dpi as before).
+DWORD width_setting(const Page& page, int dpi) {
+  const barpages::Form& form = barpages::kForms[page.form];
+  if (form.module == 2) return 0;
+  if (dpi == 300) return 14;
+  const int pixels = barpages::module_pixels(form, dpi);
+  return DWORD(std::clamp((pixels * 1000 + dpi / 2) / dpi, 10, 50));
+}
+
+Read ours_on(ZPMHandle m, const Page& page, int dpi) {
   set(m, 3, barpages::kSymbologies[page.symbology].bit);
-  set(m, 4, barpages::kForms[page.form].module == 2 ? 0 : 14);
-  const ImageDesc desc = zbench::memory_descriptor(ree_image(page.bits));
+  set(m, 4, width_setting(page, dpi));
+  const ImageDesc desc = zbench::memory_descriptor(ree_image(page.bits, DWORD(dpi)));
   set(m, ZPM_SET_IMAGE, desc);
   Read read;
   const auto start = std::chrono::steady_clock::now();
@@ -83,7 +95,7 @@ Read ours_on(ZPMHandle m, const Page& page) {
   return read;
 }
 
-std::vector<Read> ours(const std::vector<Page>& pages) {
+std::vector<Read> ours(const std::vector<Page>& pages, int dpi) {
   zbench::open_module_library();
   ZPMHandle m = 0;
   if (ZPM_ProcessCreate((zwin::module_directory_native() + "/barmod.zpm").c_str(), nullptr, &m) != 0) {
@@ -96,7 +108,7 @@ std::vector<Read> ours(const std::vector<Page>& pages) {
   set(m, 9, 5);
   set(m, 10, 5);
   std::vector<Read> reads;
-  for (const Page& page : pages) reads.push_back(ours_on(m, page));
+  for (const Page& page : pages) reads.push_back(ours_on(m, page, dpi));
   ZPM_ProcessDestroy(m);
   return reads;
 }
@@ -176,19 +188,35 @@ Score score(const Page& page, const Read& r, bool peerSide) {
   return sc;
 }
 
-// The module's texts of the symbols it did not read, as " ours_missed=<n>:<text>,...".
+// The module's texts of the symbols it did not read, as " ours_missed=<n>:<text>,...",
+// and the texts it gave that are no symbol of the page, as " ours_wrong_texts=<text>,...".
 std::string missed(const Page& page, const Read& r) {
   std::string out;
   for (size_t i = 0; i < page.symbols.size(); ++i) {
     if (std::find(r.texts.begin(), r.texts.end(), page.symbols[i].ours) != r.texts.end()) continue;
     out += (out.empty() ? " ours_missed=" : ",") + std::to_string(i + 1) + ":" + page.symbols[i].ours;
   }
-  return out;
+  std::string wrong;
+  for (const std::string& t : r.texts) {
+    const bool known = std::any_of(page.symbols.begin(), page.symbols.end(),
+                                   [&](const barpages::Symbol& s) { return s.ours == t; });
+    if (!known) wrong += (wrong.empty() ? " ours_wrong_texts=" : ",") + t;
+  }
+  return out + wrong;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  int dpi = 300;
+  if (argc > 1 && std::string(argv[1]).rfind("--dpi=", 0) == 0) {
+    dpi = std::atoi(argv[1] + 6);
+    if (dpi != 200 && dpi != 300 && dpi != 400) {
+      std::fprintf(stderr, "barcode_pages_bench: --dpi is 200, 300 or 400\n");
+      return 2;
+    }
+    ++argv, --argc;
+  }
   const unsigned seed = argc > 1 ? unsigned(std::strtoul(argv[1], nullptr, 10)) : 1;
   std::string folder;
   if (argc > 2) {
@@ -199,12 +227,12 @@ int main(int argc, char** argv) {
     if (mkdtemp(name) == nullptr) return 1;
     folder = name;
   }
-  const std::vector<Page> pages = barpages::make_pages(seed);
+  const std::vector<Page> pages = barpages::make_pages(seed, dpi);
   if (pages.empty() || !barpages::write_folder(pages, folder)) {
     std::fprintf(stderr, "barcode_pages_bench: cannot make the pages in %s\n", folder.c_str());
     return 1;
   }
-  const std::vector<Read> mine = ours(pages);
+  const std::vector<Read> mine = ours(pages, dpi);
   const bool oursOnly = argc > 3 && std::string(argv[3]) == "ours";
   const std::vector<Read> theirs = oursOnly ? std::vector<Read>(pages.size()) : peer(folder, pages.size());
   std::array<Score, 8> oursByForm{}, peerByForm{};

@@ -36,9 +36,12 @@ void Bitmap::fill(int x0, int y0, int w, int h) {
 
 namespace {
 
+// At 300 dpi: the page, the symbols' height and five places, two rows of
+// two side by side and one alone.
 constexpr int kPageWidth = 2550, kPageHeight = 3300, kSymbolHeight = 150;
-// Five places: two rows of two side by side, one alone.
 constexpr int kPlaces[5][2] = {{150, 800}, {1350, 800}, {150, 1450}, {1350, 1450}, {700, 2150}};
+
+int scaled(int at300, int dpi) { return (at300 * dpi + 150) / 300; }
 
 std::string digits(std::mt19937& rng, int n) {
   std::string s;
@@ -145,12 +148,13 @@ std::string zint_modules(int symbology, const std::string& input) {
   return bits;
 }
 
-void draw_text_band(Bitmap& page) {
+void draw_text_band(Bitmap& page, int dpi) {
   std::mt19937 rng(2024);
   const auto glyphs = letter_page::make_glyphs(rng);
-  for (int base = 200; base < 650; base += 50) {
-    for (int x = 300; x < kPageWidth - 400;) {
-      for (int letters = 2 + int(rng() % 8); letters > 0 && x < kPageWidth - 400; --letters) {
+  const int right = page.width - scaled(400, dpi);
+  for (int base = scaled(200, dpi); base < scaled(650, dpi); base += scaled(50, dpi)) {
+    for (int x = scaled(300, dpi); x < right;) {
+      for (int letters = 2 + int(rng() % 8); letters > 0 && x < right; --letters) {
         const auto& g = glyphs[rng() % glyphs.size()];
         for (const auto& s : g.strokes) page.fill(x + int(s[0]), base + int(s[1]), int(s[2]), int(s[3]));
         x += int(g.width) + 3 + int(rng() % 3);
@@ -160,9 +164,9 @@ void draw_text_band(Bitmap& page) {
   }
 }
 
-void draw_symbol(Bitmap& page, const std::string& modules, int module, int x, int y) {
+void draw_symbol(Bitmap& page, const std::string& modules, int module, int height, int x, int y) {
   for (size_t i = 0; i < modules.size(); ++i) {
-    if (modules[i] == '1') page.fill(x + int(i) * module, y, module, kSymbolHeight);
+    if (modules[i] == '1') page.fill(x + int(i) * module, y, module, height);
   }
 }
 
@@ -228,12 +232,12 @@ void add_specks(Bitmap& page, int count, std::mt19937& rng) {
   }
 }
 
-Bitmap in_form(const Bitmap& clean, const Form& form, std::mt19937& rng) {
+Bitmap in_form(const Bitmap& clean, const Form& form, int dpi, std::mt19937& rng) {
   Bitmap page = form.turned ? turned(clean) : clean;
   if (form.skewDegrees != 0 || form.blur != 0) {
     std::vector<float> gray = form.skewDegrees != 0 ? skewed_coverage(page, form.skewDegrees)
                                                     : std::vector<float>(page.pixels.begin(), page.pixels.end());
-    if (form.blur != 0) blur(gray, page.width, page.height, form.blur);
+    if (form.blur != 0) blur(gray, page.width, page.height, form.blur * dpi / 300);
     std::normal_distribution<float> noise(0, form.blur != 0 ? 0.05f : 0.0f);
     for (size_t i = 0; i < gray.size(); ++i) {
       const float g = form.blur != 0 ? gray[i] + noise(rng) : gray[i];
@@ -246,14 +250,16 @@ Bitmap in_form(const Bitmap& clean, const Form& form, std::mt19937& rng) {
 
 }  // namespace
 
-std::vector<Page> make_pages(unsigned seed) {
+int module_pixels(const Form& form, int dpi) { return std::max(2, scaled(form.module, dpi)); }
+
+std::vector<Page> make_pages(unsigned seed, int dpi) {
   std::mt19937 rng(seed);
   std::vector<Page> pages;
   for (int f = 0; f < 8; ++f) {
     for (int s = 0; s < 8; ++s) {
       Page page{f, s, {}, {}};
-      Bitmap clean(kPageWidth, kPageHeight);
-      draw_text_band(clean);
+      Bitmap clean(scaled(kPageWidth, dpi), scaled(kPageHeight, dpi));
+      draw_text_band(clean, dpi);
       for (const auto& place : kPlaces) {
         // Some random data is not a symbol (UPC-E numbers that have a
         // shorter form): drawn again.
@@ -267,10 +273,11 @@ std::vector<Page> make_pages(unsigned seed) {
           std::fprintf(stderr, "zint gives no bars for %s \"%s\"\n", kSymbologies[s].label, made.input.c_str());
           return {};
         }
-        draw_symbol(clean, modules, kForms[f].module, place[0], place[1]);
+        draw_symbol(clean, modules, module_pixels(kForms[f], dpi), scaled(kSymbolHeight, dpi), scaled(place[0], dpi),
+                    scaled(place[1], dpi));
         page.symbols.push_back(made.texts);
       }
-      page.bits = in_form(clean, kForms[f], rng);
+      page.bits = in_form(clean, kForms[f], dpi, rng);
       pages.push_back(std::move(page));
     }
   }

@@ -50,9 +50,16 @@ struct Page {
   std::vector<Symbol> symbols;
 };
 
-// The 64 pages of a seed, form by form, symbology by symbology. Empty when
-// zint fails (the reason on standard error).
-std::vector<Page> make_pages(unsigned seed);
+// The 64 pages of a seed at a resolution (200, 300 or 400 dpi; letter
+// size, the places, bar heights and blur scaled to it), form by form,
+// symbology by symbology. Empty when zint fails (the reason on standard
+// error).
+std::vector<Page> make_pages(unsigned seed, int dpi = 300);
+
+// Pixels a module of a form at a resolution: the form's module at 300 dpi
+// scaled and rounded, at least 2 (the narrowest the width classes hold), so
+// the narrow form has 2-pixel modules at 200 and 300 dpi and 3 at 400.
+int module_pixels(const Form& form, int dpi);
 
 // The file name of a page, and the pages written into a folder that exists
 // as P4 files with pages.tsv (file, the peer's format) and truth.tsv (file,

@@ -12,11 +12,14 @@
 //         it by name and copying the page out, then the object unlinked.
 // The reader is a child process (this program again) told of each page
 // through a pipe and answering when it has copied it. Each road's figure is
-// the median page of its run; the roads alternate for 2 rounds each and the
-// faster round of each counts. The controls' own bookkeeping around the
+// the median page of its run; the roads alternate for 5 rounds each and the
+// fastest round of each counts (both roads wait on the reader's wake-up
+// twice a page, which the machine's load moves most). The controls' own bookkeeping around the
 // call (a record in a collection) is not in the figure: the scanning of a
 // page by the simulated board would dwarf the hand-off.
-// Prints "page_handoff ours_us=<x> peer_us=<y> ratio=<x/y>".
+// Prints "page_handoff ours_us=<x> peer_us=<y> ratio=<x/y>". With --rounds N
+// it runs N rounds instead, the road that goes first alternating, and also
+// prints each round and the medians and spread of the rounds' ratios.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -39,6 +42,7 @@
 namespace {
 
 constexpr int kPages = 200;
+constexpr int kRounds = 5;
 constexpr int kWidth = 2550, kHeight = 3300;
 constexpr size_t kPitch = (kWidth + 31) / 32 * 4;
 constexpr size_t kDibSize = 40 + 8 + kPitch * kHeight;
@@ -174,20 +178,48 @@ double run_road(const char* self, const char* which) {
   return us;
 }
 
+// The median of a list (it is reordered).
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--reader") return reader(argv[2], 3, 4);
   if (argc == 3 && std::string(argv[1]) == "--road") return road(argv[0], argv[2]);
-  double ours = 1e300, peer = 1e300;
-  for (int round = 0; round < 2; ++round) {
-    ours = std::min(ours, run_road(argv[0], "ours"));
-    peer = std::min(peer, run_road(argv[0], "peer"));
+  // --rounds N: N interleaved rounds (the road that goes first alternates),
+  // each round's figures and ratio printed, then the medians and the spread
+  // of the ratios.
+  int rounds = kRounds;
+  const bool listed = argc == 3 && std::string(argv[1]) == "--rounds";
+  if (listed) rounds = std::max(1, std::atoi(argv[2]));
+  std::vector<double> ours_runs, peer_runs, ratios;
+  for (int round = 0; round < rounds; ++round) {
+    const bool ours_first = round % 2 == 0;
+    double ours = ours_first ? run_road(argv[0], "ours") : -1;
+    const double peer = run_road(argv[0], "peer");
+    if (!ours_first) ours = run_road(argv[0], "ours");
+    if (ours <= 0 || peer <= 0) {
+      std::fprintf(stderr, "page_handoff: a road failed\n");
+      return 1;
+    }
+    ours_runs.push_back(ours);
+    peer_runs.push_back(peer);
+    ratios.push_back(ours / peer);
+    if (listed) std::printf("page_handoff_round %d ours_us=%.1f peer_us=%.1f ratio=%.3f\n", round + 1, ours, peer, ours / peer);
   }
-  if (ours <= 0 || peer <= 0) {
-    std::fprintf(stderr, "page_handoff: a road failed\n");
-    return 1;
-  }
+  const double ours = *std::min_element(ours_runs.begin(), ours_runs.end());
+  const double peer = *std::min_element(peer_runs.begin(), peer_runs.end());
   std::printf("page_handoff ours_us=%.1f peer_us=%.1f ratio=%.2f\n", ours, peer, ours / peer);
+  if (listed) {
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("page_handoff_rounds n=%d median_ours_us=%.1f median_peer_us=%.1f median_ratio=%.3f "
+                "ratio_min=%.3f ratio_q1=%.3f ratio_q3=%.3f ratio_max=%.3f\n",
+                rounds, median(ours_runs), median(peer_runs), median(ratios), ratios.front(),
+                ratios[ratios.size() / 4], ratios[(ratios.size() * 3) / 4], ratios.back());
+  }
   return 0;
 }

@@ -7,16 +7,23 @@
 //   offset_<n>/ours   command 1 on the page with n = 1, 10, 100 trained forms
 //                     (form 37 among them), comparing by offset
 //   scale_<n>/ours    the same comparing by scale
-//   <figure>/floor    what every recognition pays first: one walk of the
-//                     same page's run-transition lines into its profile
+//   <figure>/floor    the same recognition done plainly: one walk of the
+//                     same page's run-transition lines into its profile,
+//                     then the same n forms' profiles (made untimed, as ours
+//                     trains untimed) compared with it the same way (their
+//                     segments' offsets, or the ratios of their segments'
+//                     distances, voted into a plain histogram whose highest
+//                     bin is taken)
 //   train/ours        one form trained from its file (command 51 after the
 //                     slot's name was set again)
 //   train/floor       opening the form's file into run-transition lines
 //                     and closing it, which training cannot do without
 // No library in the distribution recognises forms this way; each figure is
-// set beside its floor instead. Prints "<figure> ours_ms=<x> floor_ms=<y>".
+// set beside that floor instead, which leaves out only what the module adds
+// around the arithmetic (its form set, results, order and boost). Prints "<figure> ours_ms=<x> floor_ms=<y>".
 //
-// `forms_bench --instructions FIGURE` runs one figure once between
+// `forms_bench --instructions FIGURE` runs one figure (floor_offset_<n> or
+// floor_scale_<n> for a floor) once between
 // callgrind's start and stop of instrumentation (nothing is counted outside
 // valgrind); bench/forms/instructions.sh counts every figure that way.
 
@@ -24,6 +31,7 @@
 #include <tiffio.h>
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -201,12 +209,82 @@ struct Recognition {
   ZERR run() const { return ZPM_CallProcessProc(m, ZPM_MSG_COMMAND, ZPM_CMD_PROCESS, 0, 0, 0); }
 };
 
-ZERR page_walk() {
+// ---- The floor's plain comparison -----------------------------------------
+
+constexpr int64_t kRange = 150;  // offsets and ratios (thousandths less 1000) within ±150
+constexpr int64_t kBins = 2 * kRange + 1;
+
+void vote(std::vector<uint32_t>& bins, int64_t value) {
+  if (value <= -kRange || value >= kRange) return;
+  for (int64_t b = value + kRange - 1; b <= value + kRange + 1; ++b) bins[size_t(b)] += 10;
+}
+
+// The height of the highest bin of one form's comparison with the page.
+uint32_t plain_compare(const frm::FrmProfile& page, const frm::FrmProfile& form, bool scale) {
+  std::vector<uint32_t> bins(kBins + 1, 0);
+  for (uint32_t k = 0; k < frm::kColumns; ++k) {
+    const frm::FrmColumn &p = page.columns[k], &f = form.columns[k];
+    if (!scale) {
+      for (uint32_t i = 0; i < f.count; ++i)
+        for (uint32_t j = 0; j < p.count; ++j) vote(bins, int64_t{f.entries[i].start} - p.entries[j].start);
+      continue;
+    }
+    // Each form segment paired with the next ten, each page segment with the
+    // next twenty: the page's distance over the form's, in thousandths.
+    for (int64_t i = 0; i + 2 < f.count; ++i) {
+      for (int64_t g = i + 1; g <= std::min<int64_t>(i + 10, f.count - 2); ++g) {
+        const int64_t dF = int64_t{f.entries[g].start} - f.entries[i].start;
+        if (dF <= 0) continue;
+        for (int64_t q = i; q + 2 <= p.count; ++q) {
+          for (int64_t r = q + 1; r <= std::min<int64_t>(q + 20, p.count - 2); ++r)
+            vote(bins, (int64_t{p.entries[r].start} - p.entries[q].start) * 1000 / dF - 1000);
+        }
+      }
+    }
+  }
+  return *std::max_element(bins.begin(), bins.end());
+}
+
+// The profiles of form 37 and the forms around it, as module(n) trains them.
+const std::vector<frm::FrmProfile>& form_profiles(int n) {
+  static std::map<int, std::vector<frm::FrmProfile>> made;
+  auto at = made.find(n);
+  if (at != made.end()) return at->second;
+  std::vector<frm::FrmProfile>& profiles = made[n];
+  const int first = n >= kForms ? 0 : kPageForm - n / 2;
+  for (int k = 0; k < n; ++k) {
+    HIPLIMAGE image = letter_page::ree_image(form(first + k));
+    frm::RunLines lines;
+    profiles.emplace_back();
+    if (frm::run_lines_of(image, lines) != 0 || frm::FrmPageProfile(lines, 3, profiles.back()) != 0) profiles.clear();
+    IPLImageClose(image);
+    if (profiles.empty()) break;
+  }
+  return profiles;
+}
+
+// The floor of a recognition among n forms: the page's walk and the plain
+// comparison with every form; `best` is the form whose peak is highest.
+ZERR plain_recognition(int n, bool scale, int* best = nullptr) {
+  const std::vector<frm::FrmProfile>& forms = form_profiles(n);
+  if (forms.size() != size_t(n)) return ZERR_GENERAL;
   HIPLIMAGE image = page_image().image;
   frm::RunLines lines;
   if (ZERR s = frm::run_lines_of(image, lines)) return s;
   frm::FrmProfile profile;
-  return frm::FrmPageProfile(lines, 3, profile);
+  if (ZERR s = frm::FrmPageProfile(lines, 3, profile)) return s;
+  uint32_t highest = 0;
+  int at = -1;
+  for (size_t k = 0; k < forms.size(); ++k) {
+    const uint32_t peak = plain_compare(profile, forms[k], scale);
+    if (peak > highest) {
+      highest = peak;
+      at = int(k);
+    }
+  }
+  benchmark::DoNotOptimize(at);
+  if (best != nullptr) *best = at;
+  return 0;
 }
 
 ZVStorageHandle session() {
@@ -266,12 +344,19 @@ void recognition(benchmark::State& state, int n, bool scale) {
   ZPM_ProcessDestroy(m);
 }
 
-void floor_walk(benchmark::State& state) {
+void floor_recognition(benchmark::State& state, int n, bool scale) {
   if (!setup()) {
     state.SkipWithError("no setup");
     return;
   }
-  timed(state, page_walk);
+  // The plain recognition must find the page's form too.
+  int best = -1;
+  const int first = n >= kForms ? 0 : kPageForm - n / 2;
+  if (plain_recognition(n, scale, &best) != 0 || best + first != kPageForm) {
+    state.SkipWithError("the plain recognition did not find the page's form");
+    return;
+  }
+  timed(state, [n, scale] { return plain_recognition(n, scale); });
 }
 
 void training(benchmark::State& state) {
@@ -300,8 +385,10 @@ int instructions(const std::string& figure) {
   if (!setup()) return 1;
   std::function<ZERR()> work;
   ZPMHandle m = 0;
-  if (figure == "floor") {
-    work = page_walk;
+  if (figure.rfind("floor_", 0) == 0) {
+    const bool scale = figure.rfind("floor_scale_", 0) == 0;
+    const int n = std::atoi(figure.c_str() + (scale ? 12 : 13));
+    work = [n, scale] { return plain_recognition(n, scale); };
   } else if (figure == "open") {
     work = open_form;
   } else if (figure == "train") {
@@ -330,12 +417,12 @@ BENCHMARK_CAPTURE(recognition, offset_100, 100, false)->Name("offset_100/ours")-
 BENCHMARK_CAPTURE(recognition, scale_1, 1, true)->Name("scale_1/ours")->Apply(ms);
 BENCHMARK_CAPTURE(recognition, scale_10, 10, true)->Name("scale_10/ours")->Apply(ms);
 BENCHMARK_CAPTURE(recognition, scale_100, 100, true)->Name("scale_100/ours")->Apply(ms);
-BENCHMARK(floor_walk)->Name("offset_1/floor")->Apply(ms);
-BENCHMARK(floor_walk)->Name("offset_10/floor")->Apply(ms);
-BENCHMARK(floor_walk)->Name("offset_100/floor")->Apply(ms);
-BENCHMARK(floor_walk)->Name("scale_1/floor")->Apply(ms);
-BENCHMARK(floor_walk)->Name("scale_10/floor")->Apply(ms);
-BENCHMARK(floor_walk)->Name("scale_100/floor")->Apply(ms);
+BENCHMARK_CAPTURE(floor_recognition, offset_1, 1, false)->Name("offset_1/floor")->Apply(ms);
+BENCHMARK_CAPTURE(floor_recognition, offset_10, 10, false)->Name("offset_10/floor")->Apply(ms);
+BENCHMARK_CAPTURE(floor_recognition, offset_100, 100, false)->Name("offset_100/floor")->Apply(ms);
+BENCHMARK_CAPTURE(floor_recognition, scale_1, 1, true)->Name("scale_1/floor")->Apply(ms);
+BENCHMARK_CAPTURE(floor_recognition, scale_10, 10, true)->Name("scale_10/floor")->Apply(ms);
+BENCHMARK_CAPTURE(floor_recognition, scale_100, 100, true)->Name("scale_100/floor")->Apply(ms);
 BENCHMARK(training)->Name("train/ours")->Apply(ms);
 BENCHMARK(opening)->Name("train/floor")->Apply(ms);
 

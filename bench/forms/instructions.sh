@@ -6,7 +6,7 @@
 set -euo pipefail
 bench=${1:?forms_bench}
 shift
-figures=${*:-floor offset_1 offset_10 offset_100 scale_1 scale_10 scale_100 open train}
+figures=${*:-floor_offset_1 floor_offset_10 floor_offset_100 floor_scale_1 floor_scale_10 floor_scale_100 offset_1 offset_10 offset_100 scale_1 scale_10 scale_100 open train}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for f in $figures; do

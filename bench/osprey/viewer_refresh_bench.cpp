@@ -1,12 +1,14 @@
-// The viewer's refresh: a 300-dpi letter page (2550 x 3300, bitonal)
-// published under "OspreyTempDibMapFile" as the hub publishes it, shown by
+// The viewer's refresh: a 300-dpi letter page (2550 x 3300, bitonal, and
+// again of 8 and of 24 bits) published under "OspreyTempDibMapFile" as the
+// hub publishes it, shown by
 // ZViewLib.ZView gray and fitted into 850 x 1100 up to the end of its paint
 // (the mapping read and checked, the page loaded, drawn); beside
 // IPLImageDisplay drawing the same page at the same 3:1 gray into the same
 // window, as bench/view does, after taking the published page out of the
 // mapping as ours does (opened, its DIB copied into a block of its own); the
 // peer's image of the page is made in memory before its clock runs.
-// Prints viewer_refresh ours_ms=<x> peer_ms=<y> ratio=<x/y>.
+// Prints viewer_refresh ours_ms=<x> peer_ms=<y> ratio=<x/y>, and the same
+// for viewer_refresh_8bit and viewer_refresh_24bit.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../runs/letter_page.h"
@@ -32,25 +35,49 @@ namespace {
 constexpr int kWidth = 850;
 constexpr int kHeight = 1100;
 
-// The page as a packed DIB: white index 0, black index 1, rows bottom-up.
-std::vector<uint8_t> letter_dib() {
+// The page as a packed DIB of `bits` (1, 8 or 24), rows bottom-up: bitonal
+// white index 0 and black index 1; 8 bits a gray ramp as the hub publishes
+// it, the text black on a light shade; 24 bits the text dark blue on a
+// light tint.
+std::vector<uint8_t> letter_dib(int bits) {
   letter_page::Page page = letter_page::text_page();
-  const size_t pitch = letter_page::kPitch;
-  std::vector<uint8_t> dib(sizeof(BITMAPINFOHEADER) + 8 + pitch * letter_page::kHeight);
+  const size_t pitch = (size_t{letter_page::kWidth} * bits + 31) / 32 * 4;
+  const size_t colours = bits == 24 ? 0 : size_t{1} << bits;
+  std::vector<uint8_t> dib(sizeof(BITMAPINFOHEADER) + 4 * colours + pitch * letter_page::kHeight);
   BITMAPINFOHEADER h{};
   h.biSize = sizeof h;
   h.biWidth = letter_page::kWidth;
   h.biHeight = letter_page::kHeight;
   h.biPlanes = 1;
-  h.biBitCount = 1;
-  h.biClrUsed = 2;
+  h.biBitCount = static_cast<WORD>(bits);
+  h.biClrUsed = static_cast<DWORD>(colours);
   h.biXPelsPerMeter = h.biYPelsPerMeter = 11811;
   std::memcpy(dib.data(), &h, sizeof h);
-  const uint8_t table[8] = {255, 255, 255, 0, 0, 0, 0, 0};
-  std::memcpy(dib.data() + sizeof h, table, sizeof table);
-  uint8_t* rows = dib.data() + sizeof h + sizeof table;
+  uint8_t* table = dib.data() + sizeof h;
+  if (bits == 1) {
+    std::memset(table, 255, 3);  // white, then black
+  } else {
+    for (size_t i = 0; i < colours; ++i) std::memset(table + 4 * i, static_cast<int>(i), 3);
+  }
+  uint8_t* rows = table + 4 * colours;
   for (uint32_t y = 0; y < letter_page::kHeight; ++y) {
-    std::memcpy(rows + pitch * (letter_page::kHeight - 1 - y), page.line(y), pitch);
+    uint8_t* row = rows + pitch * (letter_page::kHeight - 1 - y);
+    const uint8_t* line = page.line(y);
+    if (bits == 1) {
+      std::memcpy(row, line, letter_page::kPitch);
+      continue;
+    }
+    for (uint32_t x = 0; x < letter_page::kWidth; ++x) {
+      const bool ink = (line[x / 8] & (0x80 >> (x % 8))) != 0;
+      const auto shade = static_cast<uint8_t>(200 + x * 55 / letter_page::kWidth);
+      if (bits == 8) {
+        row[x] = ink ? 0 : shade;
+      } else {
+        row[3 * x] = ink ? 120 : 255;
+        row[3 * x + 1] = ink ? 20 : shade;
+        row[3 * x + 2] = ink ? 10 : shade;
+      }
+    }
   }
   return dib;
 }
@@ -63,13 +90,11 @@ struct Bench {
   DWORD published_bytes = 0;  // the DIB's bytes in the mapping
   ZVStorageHandle storage = 0;
   std::string page_file;
+  int bits = 0;  // of the page published now
 
   Bench() {
-    const std::string root = zbench::temp_root();
+    zbench::temp_root();  // points ZIVRA_ROOT at the run's own root first
     WritePrivateProfileStringA("Defaults", "FilterPath", zwin::module_directory_native().c_str(), "Zivra200.ini");
-    const std::vector<uint8_t> dib = letter_dib();
-    publish(dib);
-    write_bmp(root + "/letter.bmp", dib);
     CoInitialize(nullptr);
     HMODULE library = LoadLibraryA(ZV_ZVIEWLIB);
     auto reg = reinterpret_cast<LPFNREGISTERSERVER>(reinterpret_cast<void*>(GetProcAddress(library, "DllRegisterServer")));
@@ -80,6 +105,17 @@ struct Bench {
     view = form->control("ZView1");
     window = GetWindow(form->window(), GW_CHILD);
     ZVStorageOpen(&storage);
+  }
+
+  // Publishes the page of `depth` bits (and writes it as the peer's BMP
+  // file) unless it is the one published now.
+  void use(int depth) {
+    if (depth == bits) return;
+    bits = depth;
+    const std::vector<uint8_t> dib = letter_dib(depth);
+    if (mapping != 0) CloseHandle(mapping);
+    publish(dib);
+    write_bmp(zbench::temp_root() + "/letter" + std::to_string(depth) + ".bmp", dib);
   }
 
   void publish(const std::vector<uint8_t>& dib) {
@@ -95,7 +131,9 @@ struct Bench {
 
   void write_bmp(const std::string& path, const std::vector<uint8_t>& dib) {
     page_file = path;
-    const uint32_t offset = 14 + sizeof(BITMAPINFOHEADER) + 8;
+    BITMAPINFOHEADER h{};
+    std::memcpy(&h, dib.data(), sizeof h);
+    const uint32_t offset = static_cast<uint32_t>(14 + sizeof h + 4 * h.biClrUsed);
     const uint32_t total = static_cast<uint32_t>(14 + dib.size());
     std::ofstream out(path, std::ios::binary);
     out.write("BM", 2);
@@ -163,8 +201,9 @@ Bench& bench() {
   return b;
 }
 
-void BM_refresh_ours(benchmark::State& state) {
+void BM_refresh_ours(benchmark::State& state, int bits) {
   Bench& b = bench();
+  b.use(bits);
   b.put_bool(34, true);  // Gray
   b.put_bool(33, true);  // FitWidth
   b.put_bool(32, true);  // FitHeight
@@ -174,8 +213,9 @@ void BM_refresh_ours(benchmark::State& state) {
   }
 }
 
-void BM_refresh_peer(benchmark::State& state) {
+void BM_refresh_peer(benchmark::State& state, int bits) {
   Bench& b = bench();
+  b.use(bits);
   HIPLSETTINGS settings = 0;
   IPLSettingsOpen(&settings);
   IPLSettingsSet(settings, IPLS_bScaleToGray, 0, 1, 4);
@@ -201,9 +241,15 @@ void BM_refresh_peer(benchmark::State& state) {
   IPLSettingsClose(settings);
 }
 
-BENCHMARK(BM_refresh_ours)->Name("viewer_refresh/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_refresh_peer)->Name("viewer_refresh/peer")->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
-int main(int argc, char** argv) { return zbench::run_with_ratios(argc, argv, "peer"); }
+int main(int argc, char** argv) {
+  const std::pair<const char*, int> figures[] = {
+      {"viewer_refresh", 1}, {"viewer_refresh_8bit", 8}, {"viewer_refresh_24bit", 24}};
+  for (const auto& [figure, bits] : figures) {
+    const std::string name = figure;
+    benchmark::RegisterBenchmark((name + "/ours").c_str(), BM_refresh_ours, bits)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((name + "/peer").c_str(), BM_refresh_peer, bits)->Unit(benchmark::kMillisecond);
+  }
+  return zbench::run_with_ratios(argc, argv, "peer");
+}

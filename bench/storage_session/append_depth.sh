@@ -7,11 +7,15 @@
 #   storage_append_<n>_pages ours_s=<x> peer_s=<y> ratio=<x/y>
 #   storage_append_depth first_ms=<pages 2-101> last_ms=<last 100 pages> ratio=<last/first>
 #   storage_append_syscalls first=<append 1> second=<append 2> last=<append n>
+#   storage_append_instructions page10=<append 10> page<n>=<append n> ratio=<append n / append 10>
 # (append times are medians of a hundred appends, the first left out for
 # loading the filters; system calls are counted by
-# strace between the lines zvconvert prints after each page) and checks that
-# the document holds every page.
-# Usage: append_depth.sh BUILD_FOLDER (a Release build for honest times) [PAGES]
+# strace between the lines zvconvert prints after each page; with
+# INSTRUCTIONS=1 the job runs again under callgrind, which dumps its counts
+# after each append, so that an append to the tenth page and one to the last
+# are set side by side in one run, free of the machine's load) and checks
+# that the document holds every page.
+# Usage: [INSTRUCTIONS=1] append_depth.sh BUILD_FOLDER (a Release build for honest times) [PAGES]
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 count=${2:-1000}
@@ -62,4 +66,17 @@ if command -v strace >/dev/null && command -v stdbuf >/dev/null; then
     /^write\(1, "page / { match($0, /page [0-9]+/); calls[substr($0, RSTART + 5, RLENGTH - 5)] = c; c = 0; next }
     started { c++ }
     END { printf "storage_append_syscalls first=%d second=%d last=%d\n", calls[1], calls[2], calls[n] }' "$root/strace.txt"
+fi
+
+if [ "${INSTRUCTIONS:-0}" = 1 ] && command -v valgrind >/dev/null; then
+  rm -f "$root/out/ours.tif"
+  mkdir -p "$root/callgrind"
+  # Dump k holds append k whole: the page opened, the document opened, the
+  # page copied in and the document closed.
+  valgrind --tool=callgrind --dump-after=STG_DocAsImageClose --dump-instr=no \
+    --callgrind-out-file="$root/callgrind/out" "$build/bin/zvconvert" --document "$root/out/ours.tif" "${pages[@]}" \
+    >/dev/null 2>&1
+  count_of() { awk '/^summary:/ { print $2; exit }' "$root/callgrind/out.$1"; }
+  awk -v a="$(count_of 10)" -v b="$(count_of "$count")" -v n="$count" \
+    'BEGIN { printf "storage_append_instructions page10=%d page%d=%d ratio=%.4f\n", a, n, b, b / a }'
 fi

@@ -68,6 +68,12 @@ inline VARIANT bool_value(bool v) {
   a.boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
   return a;
 }
+inline VARIANT float_value(float v) {
+  VARIANT a{};
+  a.vt = VT_R4;
+  a.fltVal = v;
+  return a;
+}
 inline VARIANT text_value(const char* text) {
   VARIANT a{};
   a.vt = VT_BSTR;

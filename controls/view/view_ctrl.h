@@ -14,6 +14,9 @@
 #include "zctl/prop_exchange.h"
 #include "zrq310.h"
 #include "zones.h"
+#ifdef ZVIEWLIB_BUILD
+#include "ipl/context.h"
+#endif
 #include "zone_painter.h"
 
 namespace zview {
@@ -76,7 +79,7 @@ class CZViewCtrl final : public CZivraOcx {
   // withdrawn it, the page last read stays until a FileName put.
   void DisplayPublishedPage(BOOL paint);
   ImageDesc HoldPublishedDib(HGLOBAL dib);
-  std::string WritePublishedFile(HGLOBAL dib);
+  ImageDesc HoldPublishedImage(HIPLIMAGE image);
   BOOL published_held_ = FALSE;
 #endif
   void LoadImage();

@@ -104,6 +104,8 @@ STDMETHODIMP CDuvizurEZ::Terminate() {
     (*p)->Release();
     *p = nullptr;
   }
+  // The plug-ins are gone: a later Initialize makes them again.
+  pluginsReady = 0;
   return S_OK;
 }
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "com_server.h"
+#include "win/com/server_module.h"
 #include "duvizurez.h"
 
 namespace ospreyhub {
@@ -41,7 +41,7 @@ class COspreyCentralApp {
 
 COspreyCentralApp g_app;
 
-osprey::StaticFactory<CDuvizurEZ> g_factory(g_locks);
+zwin::com::StaticFactory<CDuvizurEZ> g_factory(g_locks);
 
 zwin::com::ClassRegistration registration() {
   zwin::com::ClassRegistration r{CLSID_DuvizurEZ, "DuvizurEZ Class", "DuvizurEZ.DuvizurEZ.1", "DuvizurEZ.DuvizurEZ",
@@ -68,8 +68,8 @@ ZEXPORT HRESULT DllCanUnloadNow() {
   return S_OK;
 }
 
-ZEXPORT HRESULT DllRegisterServer() { return osprey::register_server(ospreyhub::registration()); }
+ZEXPORT HRESULT DllRegisterServer() { return zwin::com::register_server_with_types(ospreyhub::registration()); }
 
 ZEXPORT HRESULT DllUnregisterServer() {
-  return osprey::unregister_server(ospreyhub::registration(), LIBID_OSPREYCENTRALLib);
+  return zwin::com::unregister_server_with_types(ospreyhub::registration(), LIBID_OSPREYCENTRALLib);
 }

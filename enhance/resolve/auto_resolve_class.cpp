@@ -160,6 +160,10 @@ STDMETHODIMP AutoResolveClass::Initialize(IDispatch* pGenerator) {
   try {
     LoadVendorSettings();
     SetCallback(pGenerator);
+    terminate_pending_ = false;
+    // The window being shown stays; it re-reads the active profile at each
+    // showing anyway.
+    if (showing_ > 0) return S_OK;
     window_.reset();
     window_ = std::make_unique<ResolveWindow>(make_list_ ? make_list_() : nullptr);
     window_->Attach(this);
@@ -181,6 +185,8 @@ void AutoResolveClass::ShowModal(eOsprey_ShowMode mode, const VARIANT& hint) {
   ReturnCode = kReturnAbort;
   ForceFocus = true;
   w.StartTime = GetTickCount();
+  w.PicturePending = true;
+  w.ClientTimer.SetEnabled(true);
   w.Show(zf::vbModal);
 }
 
@@ -198,24 +204,42 @@ STDMETHODIMP AutoResolveClass::Show(eOsprey_ShowMode mode, LONG, VARIANT vHint) 
     if (window_ != nullptr) window_->Hide();
     return S_OK;
   }
+  // The modal wait serves the hub's calls: the hub may Terminate and
+  // release this object before the operator answers.
+  AddRef();
+  ++showing_;
   try {
     ShowModal(mode, vHint);
     window_->PollTimer.SetEnabled(false);
+    window_->ClientTimer.SetEnabled(false);
     if (FAILED(WriteReturnCode(ReturnCode))) throw std::runtime_error("SetSetting");
   } catch (...) {
     WriteReturnCode(1);
   }
+  if (--showing_ == 0 && terminate_pending_) ReleaseWindow();
+  Release();
   return S_OK;
 }
 
 STDMETHODIMP AutoResolveClass::Terminate() {
+  // A window in its modal wait cannot be unloaded under it: it goes, with
+  // the callback, once the operator's answer has been written.
+  if (showing_ > 0) {
+    terminate_pending_ = true;
+    return S_OK;
+  }
+  ReleaseWindow();
+  return S_OK;
+}
+
+void AutoResolveClass::ReleaseWindow() {
+  terminate_pending_ = false;
   if (window_ != nullptr) {
     window_->Attach(nullptr);
     window_->Unload();
     window_.reset();
   }
   SetCallback(nullptr);
-  return S_OK;
 }
 
 }  // namespace osprey::resolve

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "osprey/osprey.h"
+#include "plugin_base.h"
 #include "resolve_window.h"
 
 namespace osprey::resolve {
@@ -31,7 +32,7 @@ enum AutoResolveDispId : DISPID {
 inline constexpr const char* kPlainTitle = "Clearvane Auto Resolve Manager";
 inline constexpr const char* kTanagerTitle = "Fairway Clearvane Auto Resolve Manager";
 
-class AutoResolveClass final : public IOspreyAll {
+class AutoResolveClass final : public OspreyPluginBase {
  public:
   // `make_list` makes the window's trap list (tests); by default over a new
   // RazoDod.
@@ -48,15 +49,9 @@ class AutoResolveClass final : public IOspreyAll {
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
   STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
                       UINT*) override;
-  // ZvrOspreyAll
+  // ZvrOspreyAll (the members the plug-in serves; OspreyPluginBase answers the rest)
   STDMETHODIMP OnUpdate(LONG) override { return S_OK; }
-  STDMETHODIMP UpdateAll() override { return S_OK; }
-  STDMETHODIMP Attach(IDispatch*) override { return S_OK; }
-  STDMETHODIMP Detach(IDispatch*) override { return S_OK; }
   STDMETHODIMP GetSetting(eOsprey_SettingID, LONG, LONG, VARIANT* result) override;
-  STDMETHODIMP SetSetting(eOsprey_SettingID, VARIANT*, LONG, LONG) override { return S_OK; }
-  STDMETHODIMP Apply() override { return S_OK; }
-  STDMETHODIMP Serialize(SHORT) override { return S_OK; }
   STDMETHODIMP Initialize(IDispatch* pGenerator) override;
   STDMETHODIMP Show(eOsprey_ShowMode mode, LONG hwnd, VARIANT vHint) override;
   STDMETHODIMP Terminate() override;
@@ -77,11 +72,15 @@ class AutoResolveClass final : public IOspreyAll {
   void ShowModal(eOsprey_ShowMode mode, const VARIANT& hint);
   HRESULT WriteReturnCode(LONG code);
   void SetCallback(IDispatch* hub);
+  void ReleaseWindow();
 
   std::atomic<ULONG> refs_{1};
   ListMaker make_list_;
   IOspreyAll* callback_ = nullptr;
   std::unique_ptr<ResolveWindow> window_;
+  // Show's modal waits under way, and a Terminate that came during one.
+  int showing_ = 0;
+  bool terminate_pending_ = false;
 };
 
 }  // namespace osprey::resolve

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "auto_resolve_class.h"
 #include "vendor.h"
+#include "win/com/remote.h"
+#include "win/ui/picture.h"
 
 namespace osprey::resolve {
 namespace {
@@ -15,6 +18,8 @@ namespace {
 constexpr LONG kPaperOutTrap = 196571;
 constexpr LONG kPaperJamTrap = 196570;
 constexpr int kPollMilliseconds = 500;
+// How often a showing asks whether its client is still there.
+constexpr int kClientPollMilliseconds = 1000;
 constexpr int kClientWidth = 5670;
 constexpr int kClientHeight = 1635;
 // Each step of the settle wait: long enough not to spin, short enough that
@@ -55,6 +60,7 @@ ResolveWindow::ResolveWindow(std::unique_ptr<ErrorTrapList> traps)
       cmdAccept(*this, "cmdAccept", "&Ignore"),
       cmdCancel(*this, "cmdCancel", "&Abort"),
       PollTimer(*this, "PollTimer"),
+      ClientTimer(*this, "ClientTimer"),
       traps_(traps != nullptr ? std::move(traps) : std::make_unique<ErrorTrapList>()) {
   AutoResolveFrame.Move(60, 0, 5532, 1215);
   lblErrorCaption.Move(240, 240, 5172, 252);
@@ -71,6 +77,8 @@ ResolveWindow::ResolveWindow(std::unique_ptr<ErrorTrapList> traps)
   cmdCancel.Cancel = true;
   PollTimer.SetEnabled(false);
   PollTimer.SetInterval(kPollMilliseconds);
+  ClientTimer.SetEnabled(false);
+  ClientTimer.SetInterval(kClientPollMilliseconds);
   // 5670 x 1635 is the client area the controls are laid out in.
   const int width = Width() + kClientWidth - ScaleWidth();
   const int height = Height() + kClientHeight - ScaleHeight();
@@ -89,6 +97,7 @@ ResolveWindow::ResolveWindow(std::unique_ptr<ErrorTrapList> traps)
   cmdModify.OnClick = [this] { close_with(kReturnModify); };
   chkAuto.OnClick = [this] { chkAuto_Click(); };
   PollTimer.OnTimer = [this] { ShowScannerError(); };
+  ClientTimer.OnTimer = [this] { CheckClient(); };
 }
 
 ResolveWindow::~ResolveWindow() = default;
@@ -96,12 +105,31 @@ ResolveWindow::~ResolveWindow() = default;
 void ResolveWindow::close_with(LONG code) {
   if (m_Owner != nullptr) m_Owner->ReturnCode = code;
   PollTimer.SetEnabled(false);
+  ClientTimer.SetEnabled(false);
   Hide();
+}
+
+void ResolveWindow::CheckClient() {
+  IOspreyAll* hub = m_Owner != nullptr ? m_Owner->Callback() : nullptr;
+  if (hub == nullptr) return;
+  // Asked of the hub's identity: the platform learns of a peer's end on the
+  // object itself, not on each interface of it.
+  IUnknown* identity = nullptr;
+  if (FAILED(hub->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)))) return;
+  const bool gone = !CoIsHandlerConnected(identity);
+  identity->Release();
+  // A hub in another process that has ended can take no answer: the window
+  // goes as aborted, and the server ends with the client's references.
+  if (gone) press_abort();
 }
 
 void ResolveWindow::Form_Activate() {
   SetTopMost(hwnd(), true);
   ::SetFocus(hwnd());
+  if (!PicturePending) return;
+  PicturePending = false;
+  const char* path = std::getenv("ZVRESOLVE_PICTURE");
+  if (path != nullptr && *path != '\0') zwin::ui::save_window_png(hwnd(), path);
 }
 
 void ResolveWindow::DetermineDialogType(LONG hint, bool refresh) {

@@ -49,6 +49,8 @@ class ResolveWindow : public zf::Form {
   zf::CommandButton cmdAccept;
   zf::CommandButton cmdCancel;
   zf::Timer PollTimer;
+  // Runs while the window is shown: a client gone ends the showing.
+  zf::Timer ClientTimer;
 
   void Attach(AutoResolveClass* owner) { m_Owner = owner; }
   // Last hint := empty.
@@ -62,8 +64,13 @@ class ResolveWindow : public zf::Form {
   void SetDialogForAction(LONG action);
   // The poll (PollTimer's tick).
   void ShowScannerError();
+  // ClientTimer's tick: presses Abort once the hub's process has ended.
+  void CheckClient();
   // The moment Show opened the window (the platform's tick count).
   DWORD StartTime = 0;
+  // Set by Show: the next activation writes the window's picture where
+  // ZVRESOLVE_PICTURE names a file (what a test compares with the screen).
+  bool PicturePending = false;
 
   const std::string& last_hint() const { return last_hint_; }
   ErrorTrapList& traps() { return *traps_; }

@@ -220,8 +220,9 @@ void TabDlgWindow::WireSkewPage() {
 
 void TabDlgWindow::RotorDown(int button, int x, int y) {
   if (button != zwin::forms::vbLeftButton) return;
-  SetMousePointer(zwin::forms::vbCustom);
-  SetCursor(SkewPointerCursor());
+  // The pointer is captured while the bar turns: no window chooses it then.
+  ctrSkewRotate.SetMousePointer(zwin::forms::vbCustom);
+  SetCursor(ctrSkewRotate.MouseIcon());
   nRescanScale = 100;
   const int dx = kSnapPixels * zwin::forms::twips_per_pixel_x();
   const int dy = kSnapPixels * zwin::forms::twips_per_pixel_y();
@@ -259,7 +260,7 @@ void TabDlgWindow::RotorMove(int button, int x, int y) {
 }
 
 void TabDlgWindow::RotorUp() {
-  SetMousePointer(zwin::forms::vbDefault);
+  ctrSkewRotate.SetMousePointer(zwin::forms::vbDefault);
   SetCursor(LoadCursor(0, IDC_ARROW));
   if (bFastRefresh) SendScale(3, 100);
 }

@@ -81,6 +81,8 @@ void make_link(Label& label) {
   label.SetFont(font);
   label.SetForeColor(kLinkBlue);
   label.SetAutoSize(true);
+  label.SetMousePointer(zwin::forms::vbCustom);
+  label.SetMouseIcon(LinkPointerCursor());
 }
 
 }  // namespace

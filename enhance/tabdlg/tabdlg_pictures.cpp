@@ -65,6 +65,34 @@ HICON DialogIcon() { return LoadIconA(self(), MAKEINTRESOURCEA(kDialogIconId)); 
 HCURSOR SkewPointerCursor() { return LoadCursorA(self(), MAKEINTRESOURCEA(kSkewPointerId)); }
 HCURSOR LinkPointerCursor() { return LoadCursorA(self(), MAKEINTRESOURCEA(kLinkPointerId)); }
 
+HBITMAP CursorPicture(HCURSOR cursor) {
+  ICONINFO info{};
+  if (!GetIconInfo(cursor, &info)) return 0;
+  BITMAP masks{};
+  GetObjectA(info.hbmMask, sizeof masks, &masks);
+  const int side = masks.bmWidth;  // the AND mask above the XOR mask
+  HDC screen = GetDC(0);
+  HDC dc = CreateCompatibleDC(screen);
+  HDC source = CreateCompatibleDC(screen);
+  HBITMAP picture = CreateCompatibleBitmap(screen, side, side);
+  ReleaseDC(0, screen);
+  const HGDIOBJ old_picture = SelectObject(dc, picture);
+  const HGDIOBJ old_masks = SelectObject(source, info.hbmMask);
+  RECT all{0, 0, side, side};
+  FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+  // As the pointer is drawn: the AND mask cuts its shape out, the XOR mask
+  // lights its white.
+  BitBlt(dc, 0, 0, side, side, source, 0, 0, SRCAND);
+  BitBlt(dc, 0, 0, side, side, source, 0, side, SRCINVERT);
+  SelectObject(source, old_masks);
+  SelectObject(dc, old_picture);
+  DeleteDC(source);
+  DeleteDC(dc);
+  DeleteObject(info.hbmMask);
+  if (info.hbmColor != 0) DeleteObject(info.hbmColor);
+  return picture;
+}
+
 HBITMAP MakeLogo(int pixels, COLORREF colour, const std::string& word) {
   HDC screen = GetDC(0);
   HDC dc = CreateCompatibleDC(screen);

@@ -12,6 +12,7 @@
 
 #include "error_trap.h"
 #include "osprey/osprey.h"
+#include "plugin_base.h"
 #include "tabdlg_window.h"
 #include "viewer_window.h"
 #include "win/com/typeinfo.h"
@@ -60,7 +61,7 @@ struct SettingsMirror {
   LONG brightness_deviation = 0, contrast_deviation = 0;
 };
 
-class ClsOspreyTabDlg final : public zwin::com::Dispatchable<ClsOspreyTabDlg, IOspreyAll>, public TabDlgOwner {
+class ClsOspreyTabDlg final : public zwin::com::Dispatchable<ClsOspreyTabDlg, OspreyPluginBase>, public TabDlgOwner {
  public:
   ClsOspreyTabDlg();
 
@@ -68,15 +69,9 @@ class ClsOspreyTabDlg final : public zwin::com::Dispatchable<ClsOspreyTabDlg, IO
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
   STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
   STDMETHODIMP_(ULONG) Release() override;
-  // ZvrOspreyAll
+  // ZvrOspreyAll (the members the plug-in serves; OspreyPluginBase answers the rest)
   STDMETHODIMP OnUpdate(LONG lHint) override;
-  STDMETHODIMP UpdateAll() override { return S_OK; }
-  STDMETHODIMP Attach(IDispatch*) override { return S_OK; }
-  STDMETHODIMP Detach(IDispatch*) override { return S_OK; }
   STDMETHODIMP GetSetting(eOsprey_SettingID, LONG, LONG, VARIANT* result) override;
-  STDMETHODIMP SetSetting(eOsprey_SettingID, VARIANT*, LONG, LONG) override { return S_OK; }
-  STDMETHODIMP Apply() override { return S_OK; }
-  STDMETHODIMP Serialize(SHORT) override { return S_OK; }
   STDMETHODIMP Initialize(IDispatch* pGenerator) override;
   STDMETHODIMP Show(eOsprey_ShowMode mode, LONG hwnd, VARIANT vHint) override;
   STDMETHODIMP Terminate() override;

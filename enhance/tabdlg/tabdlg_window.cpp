@@ -137,7 +137,6 @@ TabDlgWindow::TabDlgWindow()
   KeyPreview = true;
   SetIcon(DialogIcon());
   SetControlBox(false);
-  SetMouseIcon(SkewPointerCursor());
   tabdlgProperties.Move(60, 0, kTabWidth, kTabHeight);
   for (const char* caption : kTabs) tabdlgProperties.AddTab(caption);
   for (const PageFrame& p : kPages) {
@@ -160,6 +159,8 @@ TabDlgWindow::TabDlgWindow()
   Timer1.SetEnabled(false);
   Timer2.SetInterval(100);
   ImageSkewPointer.SetVisible(false);
+  ImageSkewPointer.SetPicture(CursorPicture(SkewPointerCursor()));
+  ctrSkewRotate.SetMouseIcon(SkewPointerCursor());
   BuildClarityPage();
   BuildNoisePage();
   BuildSkewPage();

@@ -149,4 +149,19 @@ TEST_F(HubShow, TerminateEndsThePluginsInOrder) {
   EXPECT_EQ(plugin_log().size(), 3u);
 }
 
+// A hub initialised again after Terminate makes its plug-ins anew, so a
+// Show after it reaches a live correction dialog.
+TEST_F(HubShow, InitializeAfterTerminateMakesThePluginsAgain) {
+  plugins("[tabdlg]\r\nReturnCode=1\r\n");
+  ASSERT_NE(hub(), nullptr);
+  ASSERT_EQ(hub_->Terminate(), S_OK);
+  clear_plugin_log();
+  EXPECT_EQ(hub_->Initialize(reinterpret_cast<IDispatch*>(static_cast<uintptr_t>(whelk_))), S_OK);
+  const std::vector<std::string> made = {"viewer Initialize", "tabdlg Initialize", "autoresolve Initialize"};
+  EXPECT_EQ(plugin_log(), made);
+  clear_plugin_log();
+  EXPECT_EQ(show(0), S_OK);
+  EXPECT_TRUE(has(plugin_log(), "tabdlg Show 1 2 3:0"));
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // OspreyTraps.dll's exports: the class object of RazoDod, unloading, and the
 // registration of the class and its type library.
 
-#include "com_server.h"
+#include "win/com/server_module.h"
 #include "razodod.h"
 
 namespace razodod {
@@ -11,7 +11,7 @@ std::atomic<long> g_locks{0};
 
 namespace {
 
-osprey::StaticFactory<CRazoDod> g_factory(g_locks);
+zwin::com::StaticFactory<CRazoDod> g_factory(g_locks);
 
 zwin::com::ClassRegistration registration() {
   zwin::com::ClassRegistration r{CLSID_RazoDod, "RazoDod Class", "RazoDod.RazoDod.1", "RazoDod.RazoDod", {}};
@@ -34,8 +34,8 @@ ZEXPORT HRESULT DllCanUnloadNow() {
   return razodod::g_objects == 0 && razodod::g_locks == 0 ? S_OK : S_FALSE;
 }
 
-ZEXPORT HRESULT DllRegisterServer() { return osprey::register_server(razodod::registration()); }
+ZEXPORT HRESULT DllRegisterServer() { return zwin::com::register_server_with_types(razodod::registration()); }
 
 ZEXPORT HRESULT DllUnregisterServer() {
-  return osprey::unregister_server(razodod::registration(), LIBID_RAZODODTINGSLib);
+  return zwin::com::unregister_server_with_types(razodod::registration(), LIBID_RAZODODTINGSLib);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "osprey/osprey.h"
+#include "plugin_base.h"
 #include "viewer_types.h"
 #include "viewer_window.h"
 
@@ -17,7 +18,7 @@ namespace osprey {
 inline constexpr const char* kViewerCaption = "Clearvane Viewer";
 inline constexpr const char* kViewerErrorTitle = "CVN Viewer Error";
 
-class ClsOspreyViewer final : public IOspreyAll {
+class ClsOspreyViewer final : public OspreyPluginBase {
  public:
   ClsOspreyViewer();
 
@@ -32,15 +33,9 @@ class ClsOspreyViewer final : public IOspreyAll {
   STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
     return DISP_E_MEMBERNOTFOUND;
   }
-  // ZvrOspreyAll
+  // ZvrOspreyAll (the members the plug-in serves; OspreyPluginBase answers the rest)
   STDMETHODIMP OnUpdate(LONG lHint) override;
-  STDMETHODIMP UpdateAll() override { return S_OK; }
-  STDMETHODIMP Attach(IDispatch*) override { return S_OK; }
-  STDMETHODIMP Detach(IDispatch*) override { return S_OK; }
   STDMETHODIMP GetSetting(eOsprey_SettingID, LONG, LONG, VARIANT* result) override;
-  STDMETHODIMP SetSetting(eOsprey_SettingID, VARIANT*, LONG, LONG) override { return S_OK; }
-  STDMETHODIMP Apply() override { return S_OK; }
-  STDMETHODIMP Serialize(SHORT) override { return S_OK; }
   STDMETHODIMP Initialize(IDispatch* pGenerator) override;
   STDMETHODIMP Show(eOsprey_ShowMode mode, LONG hwnd, VARIANT vHint) override;
   STDMETHODIMP Terminate() override;

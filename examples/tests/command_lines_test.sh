@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Every example program's manners on its command line: --help prints the
-# usage to standard output and exits 0; a wrong option prints the usage to
-# standard error and exits 2; a missing input (a page, a script, the machine
+# The manners on its command line of every program a person runs: --help
+# prints the usage to standard output and exits 0; a wrong option prints the
+# usage to standard error and exits 2; a missing input (a page, a script, the machine
 # root's Zivra200.ini) is named with "not found" and a non-zero status.
 # Usage: command_lines_test.sh BIN_FOLDER
 set -uo pipefail
@@ -41,6 +41,13 @@ cases=(
   "mkfwimage|firmware 1.00 $missing $work/out.img"
   "FlashWizard|-"
   "SettingsUploader|-"
+  "OspreyViewer|-"
+  "OspreyTabDlg|-"
+  "Resolve|-"
+  "TrapConfig.exe|-"
+  "Relay_Server|-"
+  "regsvr32|$work/missing.so"
+  "coffwrite|-"
 )
 
 for row in "${cases[@]}"; do

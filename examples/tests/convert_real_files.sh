@@ -4,10 +4,12 @@
 # PackBits and LZW pages and a damaged G4 page. Lossless outputs must equal
 # their sources, JPEG outputs come within 30 dB PSNR of theirs with the
 # photometric tag their data needs, and a failed page leaves no file and
-# names its status's text.
+# names its status's text; in a document job a failed page is taken out and
+# the pages around it go in.
 # Usage: convert_real_files.sh OUTPUT_FOLDER_OF_THE_BUILD
 set -euo pipefail
 bin=${1:?output folder of the build}
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/zivra-real-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export ZIVRA_ROOT=$work/root
@@ -92,9 +94,61 @@ for page in packbits lzw_bitonal; do
   same_pixels text.tif "$work/out/$page.tif"
 done
 
+# A BMP page after a TIFF page (netpbm's 1-bit BMP): its filter is loaded
+# when it comes, and it converts like the TIFF one.
+ppmtobmp text.pbm > "$work/text.bmp" 2>/dev/null
+"$bin/zvconvert" "$work/out" "$work/in/text.tif" "$work/text.bmp" > "$work/bmp_report.txt" ||
+  bad "a TIFF and a BMP page: $(cat "$work/bmp_report.txt")"
+same_pixels text.tif "$work/out/text-bmp.tif"
+
+# A batch of TIFF pages starts without what it does not use: the BMP filter,
+# and the font and PNG libraries that only drawing and pictures need.
+loaded=$(LD_DEBUG=files "$bin/zvconvert" "$work/out" "$work/in/text.tif" 2>&1 >/dev/null |
+  sed -n 's/.*file=\([^ ]*\) .*/\1/p' | sort -u)
+for unused in ZBMP32.FLT libfreetype libpng16; do
+  ! grep -qi "$unused" <<< "$loaded" || bad "a TIFF page loaded $unused"
+done
+
 # The damaged page fails with its status and its text, and leaves no file.
 grep -q "/broken_g4.tif -> .* FAILED status -22 ([A-Za-z].*)$" "$report" || bad "broken G4: $(grep broken_g4 "$report")"
 [ ! -e "$work/out/broken_g4.tif" ] || bad "the failed page left broken_g4.tif behind"
+
+# A document job keeps its document open from page to page: a page that
+# fails first or between two others is taken out, the pages around it go in
+# in their order, and the document stays whole. The damaged page comes in
+# strips, so its data are decoded (and fail) on the way in.
+doc=$work/doc
+mkdir -p "$doc"
+# The document road's storage session loads the filters the sample's
+# Zivra200.ini lists, from this build.
+sed "s|^FilterPath=.*|FilterPath=$(cd "$bin" && pwd)|" "$here/../sample/Zivra200.ini" \
+  > "$ZIVRA_ROOT/c/WINDOWS/Zivra200.ini"
+pnmtotiff -g4 "$work/in/page.pbm" > "$doc/page.tif" 2>/dev/null
+tiffcp -c g4 -r 64 "$doc/page.tif" "$doc/broken_strips.tif"
+read -r offset bytes < <(tiffinfo -s "$doc/broken_strips.tif" 2>/dev/null | tr -d '[],' | awk '$1 == "1:" { print $2, $3 }')
+dd if=/dev/zero of="$doc/broken_strips.tif" bs=1 seek=$((offset + bytes / 2)) count=8 conv=notrunc 2>/dev/null
+# document_pages DOCUMENT SOURCE...: the document holds exactly these pages.
+document_pages() {
+  local document=$1 i=0 part
+  shift
+  rm -rf "$doc/split" && mkdir "$doc/split"
+  tiffsplit "$document" "$doc/split/p-" 2>/dev/null || { bad "$document: tiffsplit refuses it"; return; }
+  for part in "$doc"/split/p-*; do
+    i=$((i + 1))
+    [ $i -le $# ] && same_pixels "${!i}" "$part"
+  done
+  [ $i -eq $# ] || bad "$document holds $i pages, not $#"
+}
+for case in middle first; do
+  pages=("$work/in/text.tif" "$doc/broken_strips.tif" "$doc/page.tif")
+  kept=("$work/in/text.tif" "$doc/page.tif")
+  [ $case = first ] && pages=("$doc/broken_strips.tif" "$work/in/text.tif") kept=("$work/in/text.tif")
+  ! "$bin/zvconvert" --document "$doc/$case.tif" "${pages[@]}" > "$doc/$case.txt" ||
+    bad "a document job with a damaged page ($case) reported success"
+  grep -q "/broken_strips.tif -> .* FAILED status -22" "$doc/$case.txt" ||
+    bad "the damaged page ($case) did not fail: $(cat "$doc/$case.txt")"
+  document_pages "$doc/$case.tif" "${kept[@]}"
+done
 
 [ "$fail" = 0 ] || { cat "$report"; exit 1; }
 echo "real files: every page converted as it should"

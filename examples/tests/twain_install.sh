@@ -13,7 +13,7 @@ install_twain() {
   sed -i "/^\[Sources32_200\]/a $line" "$root/c/WINDOWS/Zivra200.ini"
   cp "$sample/twain/Relay.INI" "$root/c/WINDOWS/Relay.INI"
   local server
-  for server in ZScan.ocx ZImgp.ocx ComctlLib.ocx ZSettings.ocx ZViewLib.ocx ZDualDisplay.ocx ZJobResultCol.ocx \
+  for server in ZScan.ocx ZImgp.ocx ComctlLib.ocx ZSettings.ocx ZViewLib.ocx ZDualDisplay.ocx ZJobResultCol.ocx ZTabbedDialog.ocx \
     twxcallbk.dll; do
     ASAN_OPTIONS=detect_leaks=0 "$bin/regsvr32" /s "$bin/$server" || return 1
   done

@@ -7,6 +7,10 @@
 #   shows WINDOW PNG        photographs the window until it equals the PNG
 #                           (the screen catches up with the drawing); false
 #                           with the count of differing pixels after 5 s
+#   press WINDOW X Y        a person's click at X, Y of the window: the pointer
+#                           rests there first, then the button goes down and up
+#   drag WINDOW X1 Y1 X2 Y2 a person's drag with the left button from X1, Y1
+#                           to X2, Y2 of the window, in eight slow steps
 for tool in Xvfb xdotool xwd xwdtopnm pnmtopng compare; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
@@ -45,8 +49,11 @@ launch_xvfb() {
   number=$(mktemp)
   # The server writes its display number on descriptor 3. Without key
   # repeat: on a busy machine a key held past the repeat delay between
-  # xdotool's press and release would type twice.
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -r 3>"$number" >/dev/null 2>&1 &
+  # xdotool's press and release would type twice. Without the reset a server
+  # makes when its last client leaves: a program connecting while it resets
+  # (right after an xdotool call, or after the program before it ended) is
+  # refused.
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -r -noreset 3>"$number" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
   [ -s "$number" ] || { rm -f "$number"; return 1; }
@@ -65,13 +72,24 @@ answers() {
   return 1
 }
 
+# Waits up to 30 s: a sanitized build on a loaded machine can take more than
+# 10 s to show its first window. A program ($program) that ended first ends
+# the wait, and what it printed (run.txt) is shown.
 find_window() {
   local found=
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     found=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$found" ] && break
+    if [ -n "$program" ] && ! kill -0 "$program" 2>/dev/null; then
+      echo "the program ended before the window \"$1\" showed" >&2
+      break
+    fi
     sleep 0.1
   done
-  [ -n "$found" ] || { echo "no window \"$1\" showed" >&2; return 1; }
+  if [ -z "$found" ]; then
+    echo "no window \"$1\" showed" >&2
+    [ -f run.txt ] && cat run.txt >&2
+    return 1
+  fi
   echo "$found"
 }
 
@@ -89,4 +107,27 @@ shows() {
   done
   echo "the screen differs from $2 in $diff pixels" >&2
   return 1
+}
+
+press() {
+  xdotool mousemove --window "$1" "$2" "$3"
+  sleep 0.5
+  xdotool mousedown 1 && sleep 0.2 && xdotool mouseup 1
+  sleep 0.5
+}
+
+# Each step waits for the program to take the one before (and to paint
+# after it), as the automation's drag does headless.
+drag() {
+  local step
+  xdotool mousemove --window "$1" "$2" "$3"
+  sleep 0.5
+  xdotool mousedown 1
+  for step in 1 2 3 4 5 6 7 8; do
+    sleep 0.5
+    xdotool mousemove --window "$1" $(($2 + ($4 - $2) * step / 8)) $(($3 + ($5 - $3) * step / 8))
+  done
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.5
 }

@@ -1,6 +1,8 @@
 #include "codecs/ccitt_decode.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
+
+#include <bit>
 
 #include "codecs/ccitt_tables.h"
 #include "ipl/formats.h"
@@ -99,6 +101,7 @@ namespace {
 // vertical code moves it by one, everything else by two), so the colour
 // needs no variable of its own. The reference ends with copies of the width,
 // which stop every search along it before its end.
+template <bool Wide>
 struct Line2d {
   BitReader& outer;
   BitReader r;
@@ -106,6 +109,7 @@ struct Line2d {
   size_t ref_size;
   uint16_t* out;
   int width;
+  size_t out_room;  // entries out may take
   size_t n = 0;
   size_t bi = 0;
   int a0 = -1;  // before the first column until the first change
@@ -123,54 +127,94 @@ struct Line2d {
 
   // A run of V0 codes, one 1 bit each: a1 lands on b1 every time. They come
   // in long runs, so they are counted at once and the reader moves once.
-  // b1 is right of a0, so no change cancels the one before it.
+  // b1 is right of a0, so no change cancels the one before it. bi is left at
+  // the next b1 (the state flip() and find_b1() would give), except at the
+  // line's end.
   bool v0_codes(int count) {
-    int a1 = find_b1();
+    find_b1();
     int used = 0;
-    for (;;) {
-      if (count - used > 8 && ascending_eight()) {
-        // Eight codes, each landing on the next change of the reference.
-        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ref + bi));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), eight);
-        n += 8;
-        used += 8;
-        bi += 8;
-        a0 = ref[bi - 1];
-        a1 = ref[bi];
+    while (used < count) {
+      if (const int taken = Wide ? v0_lanes_wide(count - used) : v0_lanes(count - used); taken > 0) {
+        used += taken;
+        if (a0 >= width) break;
         continue;
       }
+      const int a1 = ref[bi];
       if (a1 > width) return false;
       out[n++] = static_cast<uint16_t>(a1);
       a0 = a1;
       ++used;
-      if (used == count || a0 >= width) break;
-      // The next b1, found without the search where the reference ascends
-      // around a1's entry e: the search from e - 1 would step once, to e + 1.
-      const size_t e = bi;
-      if ((e == 0 || ref[e - 1] <= a0) && ref[e + 1] > a0) {
-        bi = e + 1;
-        a1 = ref[bi];
-      } else {
-        flip();
-        a1 = find_b1();
-      }
+      if (a0 >= width) break;
+      next_b1();
     }
-    flip();
     r.skip(used);
     return true;
   }
 
-  // Whether the eight changes of the reference from b1's entry on lie below
-  // the width, each above the one before it (b1's too): the codes of the
-  // loop above then take them one after another.
-  bool ascending_eight() const {
-    if (bi + 9 > ref_size || (bi != 0 && ref[bi - 1] > ref[bi])) return false;
+  // b1 after a V0 code that landed on entry e: where the reference ascends
+  // around e, the search from e - 1 would step once, to e + 1.
+  void next_b1() {
+    const size_t e = bi;
+    if ((e == 0 || ref[e - 1] <= a0) && ref[e + 1] > a0) {
+      bi = e + 1;
+    } else {
+      flip();
+      find_b1();
+    }
+  }
+
+  // Up to eight of `left` V0 codes at once, where the reference's changes
+  // from b1's entry on each lie below the next one and below the width (b1's
+  // too): each code then lands on the next change. A change at the width
+  // right after them ends the line and is taken with them. Returns the codes
+  // taken; 0 leaves the next code to the step above.
+  int v0_lanes(int left) {
+    if (bi + 9 > ref_size || n + 8 > out_room || (bi != 0 && ref[bi - 1] > ref[bi])) return 0;
     const __m128i sign = _mm_set1_epi16(static_cast<short>(0x8000));
-    const __m128i here = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ref + bi)), sign);
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ref + bi));
+    const __m128i signed_here = _mm_xor_si128(here, sign);
     const __m128i next = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ref + bi + 1)), sign);
     const __m128i limit = _mm_xor_si128(_mm_set1_epi16(static_cast<short>(width)), sign);
-    const __m128i ok = _mm_and_si128(_mm_cmplt_epi16(here, next), _mm_cmplt_epi16(here, limit));
-    return _mm_movemask_epi8(ok) == 0xFFFF;
+    const __m128i ok = _mm_and_si128(_mm_cmplt_epi16(signed_here, next), _mm_cmplt_epi16(signed_here, limit));
+    const int lanes = std::countr_one(static_cast<unsigned>(_mm_movemask_epi8(ok))) / 2;
+    const int taken = codes_to_take(lanes, left, 8);
+    if (taken == 0) return 0;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), here);
+    return advance(taken);
+  }
+
+  // Of `left` codes, those that land on the first `lanes` of at most `most`
+  // changes loaded, and on the width after them.
+  int codes_to_take(int lanes, int left, int most) const {
+    const int taken = left < most ? left : most;
+    if (lanes >= taken) return taken;
+    return ref[bi + lanes] == width ? lanes + 1 : lanes;
+  }
+  // Moves past `taken` codes whose changes were stored.
+  int advance(int taken) {
+    n += taken;
+    bi += taken;
+    a0 = ref[bi - 1];
+    return taken;
+  }
+
+  // v0_lanes() for sixteen codes, on processors with the wider vectors;
+  // near the ends of the lines, eight.
+  [[gnu::target("avx2")]] int v0_lanes_wide(int left) {
+    if (bi + 17 > ref_size || n + 16 > out_room) return v0_lanes(left);
+    if (bi != 0 && ref[bi - 1] > ref[bi]) return 0;
+    const __m256i sign = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ref + bi));
+    const __m256i signed_here = _mm256_xor_si256(here, sign);
+    const __m256i next = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ref + bi + 1)), sign);
+    const __m256i limit = _mm256_xor_si256(_mm256_set1_epi16(static_cast<short>(width)), sign);
+    const __m256i ok =
+        _mm256_and_si256(_mm256_cmpgt_epi16(next, signed_here), _mm256_cmpgt_epi16(limit, signed_here));
+    const int lanes = std::countr_one(static_cast<unsigned>(_mm256_movemask_epi8(ok))) / 2;
+    const int taken = codes_to_take(lanes, left, 16);
+    if (taken == 0) return 0;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), here);
+    return advance(taken);
   }
 
   bool vertical(int delta) {
@@ -204,8 +248,16 @@ struct Line2d {
     if (run2 < 0) return failure(run2);
     const int a2 = a1 + run2;
     if (a2 > width) return LineResult::bad_line;
-    emit(out, n, a1, width);
-    emit(out, n, a2, width);
+    // Every change so far lies at or left of a0, so only a run of 0 can meet
+    // the change before it.
+    if (run1 != 0)
+      out[n++] = static_cast<uint16_t>(a1);
+    else
+      emit(out, n, a1, width);
+    if (run2 != 0)
+      out[n++] = static_cast<uint16_t>(a2);
+    else
+      emit(out, n, a2, width);
     a0 = a2;
     return LineResult::ok;
   }
@@ -216,8 +268,9 @@ struct Line2d {
     if (r.peek(kModeBits) == 0) return LineResult::end_of_data;
     while (a0 < width) {
       r.refill_if_below(kModeBits);
-      if (const int ones = r.leading_ones(); ones > 0) {
-        if (!v0_codes(ones)) return LineResult::bad_line;
+      // A 1 bit (V0) first: it is the commonest code by far.
+      if (r.peek(1) != 0) {
+        if (!v0_codes(r.leading_ones())) return LineResult::bad_line;
         continue;
       }
       const ModeEntry m = kModeTable[r.peek(kModeBits)];
@@ -237,15 +290,35 @@ struct Line2d {
   }
 };
 
-}  // namespace
-
 // Flattened so that the line's state lives in registers, not in memory.
-[[gnu::flatten]] LineResult decode_2d(std::span<const uint16_t> ref, std::span<uint16_t> out, unsigned width,
-                                     BitReader& reader, unsigned* length) {
-  Line2d line{reader, reader, ref.data(), ref.size(), out.data(), static_cast<int>(width)};
+template <bool Wide>
+inline LineResult run_2d(std::span<const uint16_t> ref, std::span<uint16_t> out, unsigned width, BitReader& reader,
+                         unsigned* length) {
+  Line2d<Wide> line{reader, reader, ref.data(), ref.size(), out.data(), static_cast<int>(width), out.size()};
   const LineResult result = line.decode();
   if (result == LineResult::ok) *length = finish_line(line.out, line.n, line.width, 3);
   return result;
+}
+
+[[gnu::flatten]] LineResult run_2d_plain(std::span<const uint16_t> ref, std::span<uint16_t> out, unsigned width,
+                                         BitReader& reader, unsigned* length) {
+  return run_2d<false>(ref, out, width, reader, length);
+}
+
+// The same, built for processors with the wider vectors and the flag-free
+// shifts (which leave the count register free for the reader's state).
+[[gnu::target("avx2,bmi,bmi2"), gnu::flatten]] LineResult run_2d_wide(std::span<const uint16_t> ref,
+                                                                       std::span<uint16_t> out, unsigned width,
+                                                                       BitReader& reader, unsigned* length) {
+  return run_2d<true>(ref, out, width, reader, length);
+}
+
+}  // namespace
+
+LineResult decode_2d(std::span<const uint16_t> ref, std::span<uint16_t> out, unsigned width, BitReader& reader,
+                     unsigned* length) {
+  static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+  return wide ? run_2d_wide(ref, out, width, reader, length) : run_2d_plain(ref, out, width, reader, length);
 }
 
 int find_eol(BitReader& r, bool two_d) {

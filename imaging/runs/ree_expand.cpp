@@ -17,7 +17,8 @@ namespace {
 // that the first pixel is the top bit of the first byte.
 class WordWriter {
  public:
-  explicit WordWriter(std::span<uint8_t> line) : line_(line.data()), bytes_(line.size()) {}
+  explicit WordWriter(std::span<uint8_t> line)
+      : line_(line.data()), bytes_(line.size()), whole_words_(line.size() / 8) {}
 
   // Sets pixels [start, end); start < end <= the line's pixels.
   void set(uint32_t start, uint32_t end) {
@@ -43,13 +44,13 @@ class WordWriter {
   void flush() {
     if (acc_ == 0) return;
     uint8_t* at = line_ + word_ * 8;
-    const size_t left = bytes_ - word_ * 8;
-    if (left >= 8) {
+    if (word_ < whole_words_) {
       uint64_t v;
       std::memcpy(&v, at, 8);
       v |= big_endian(acc_);
       std::memcpy(at, &v, 8);
     } else {
+      const size_t left = bytes_ - word_ * 8;
       for (size_t i = 0; i < left; ++i) at[i] |= static_cast<uint8_t>(acc_ >> (56 - 8 * i));
     }
     acc_ = 0;
@@ -68,28 +69,53 @@ class WordWriter {
 
   uint8_t* line_;
   size_t bytes_;
+  size_t whole_words_;  // words wholly inside the line
   size_t word_ = 0;
   uint64_t acc_ = 0;
 };
 
 }  // namespace
 
-ZERR expand(std::span<const uint16_t> positions, uint32_t width, std::span<uint8_t> raw) {
-  const size_t nbytes = raw_bytes(width);
-  if (raw.size() < nbytes) return ZERR_BUFFER_SMALL;
-  // The runs as RunReader reads them (so this stops where every reader of
-  // run lines stops), walked here with one bound a pair.
-  WordWriter writer(raw.first(nbytes));
-  const uint16_t* p = positions.data();
-  const size_t size = positions.size();
-  size_t i = 0;
-  for (; i + 1 < size; i += 2) {
-    const uint32_t start = p[i];
+namespace {
+
+// The runs as RunReader reads them (so this stops where every reader of run
+// lines stops), walked pair by pair up to `pairs_end`. Returns the entry it
+// stopped at.
+inline const uint16_t* set_runs(const uint16_t* p, const uint16_t* pairs_end, uint32_t width, std::span<uint8_t> raw) {
+  WordWriter writer(raw);
+  for (; p != pairs_end; p += 2) {
+    const uint32_t start = p[0];
     if (start >= width) break;
-    const uint32_t end = std::min<uint32_t>(p[i + 1], width);
+    const uint32_t end = std::min<uint32_t>(p[1], width);
     if (end > start) writer.set(start, end);
   }
   writer.flush();
+  return p;
+}
+
+const uint16_t* set_runs_plain(const uint16_t* p, const uint16_t* pairs_end, uint32_t width, std::span<uint8_t> raw) {
+  return set_runs(p, pairs_end, width, raw);
+}
+
+// The same, built for processors with the flag-free shifts, which spare the
+// moves of every shift count into one register.
+[[gnu::target("bmi,bmi2"), gnu::flatten]] const uint16_t* set_runs_bmi2(const uint16_t* p, const uint16_t* pairs_end,
+                                                                         uint32_t width, std::span<uint8_t> raw) {
+  return set_runs(p, pairs_end, width, raw);
+}
+
+}  // namespace
+
+ZERR expand(std::span<const uint16_t> positions, uint32_t width, std::span<uint8_t> raw) {
+  const size_t nbytes = raw_bytes(width);
+  if (raw.size() < nbytes) return ZERR_BUFFER_SMALL;
+  static const bool bmi2 = __builtin_cpu_supports("bmi2");
+  const uint16_t* p = positions.data();
+  const size_t size = positions.size();
+  const uint16_t* pairs_end = p + (size & ~size_t{1});
+  const size_t i = static_cast<size_t>((bmi2 ? set_runs_bmi2(p, pairs_end, width, raw.first(nbytes))
+                                             : set_runs_plain(p, pairs_end, width, raw.first(nbytes))) -
+                                       p);
   // The line ends at a start at or beyond the width, or the list first.
   return i < size && p[i] >= width ? ZERR_OK : ZERR_BAD_DATA;
 }

@@ -10,14 +10,20 @@
 namespace zpm {
 namespace {
 
+// Set once the list is gone (the library unloaded or the process ending):
+// a module destroyed after that finds no instance and changes nothing. The
+// list is an ordinary static so an unload gives its memory back.
+bool gone = false;
+
 struct Instances {
   std::mutex mutex;
   std::unordered_map<const void*, FrameHeader*> byPrivate;  // guarded by mutex
+  ~Instances() { gone = true; }
 };
 
-Instances& instances() {
-  static auto* list = new Instances;  // modules may be destroyed during exit
-  return *list;
+Instances* instances() {
+  static Instances list;
+  return gone ? nullptr : &list;
 }
 
 }  // namespace
@@ -28,23 +34,25 @@ FrameHeader* resolve(ZPMHandle handle) {
 }
 
 FrameHeader* header_of(const void* instance) {
-  if (instance == nullptr) return nullptr;
-  Instances& list = instances();
-  std::lock_guard<std::mutex> lock(list.mutex);
-  auto it = list.byPrivate.find(instance);
-  return it != list.byPrivate.end() ? it->second : nullptr;
+  Instances* list = instances();
+  if (instance == nullptr || list == nullptr) return nullptr;
+  std::lock_guard<std::mutex> lock(list->mutex);
+  auto it = list->byPrivate.find(instance);
+  return it != list->byPrivate.end() ? it->second : nullptr;
 }
 
 void register_instance(FrameHeader* header) {
-  Instances& list = instances();
-  std::lock_guard<std::mutex> lock(list.mutex);
-  list.byPrivate[private_of(header)] = header;
+  Instances* list = instances();
+  if (list == nullptr) return;
+  std::lock_guard<std::mutex> lock(list->mutex);
+  list->byPrivate[private_of(header)] = header;
 }
 
 void unregister_instance(FrameHeader* header) {
-  Instances& list = instances();
-  std::lock_guard<std::mutex> lock(list.mutex);
-  list.byPrivate.erase(private_of(header));
+  Instances* list = instances();
+  if (list == nullptr) return;
+  std::lock_guard<std::mutex> lock(list->mutex);
+  list->byPrivate.erase(private_of(header));
 }
 
 }  // namespace zpm

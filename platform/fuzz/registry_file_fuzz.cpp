@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "registry_hive.h"
+#include "registry/registry_hive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using zwin::registry::Hive;

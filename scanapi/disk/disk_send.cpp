@@ -91,6 +91,9 @@ ZERR describe(const ZVSession& s, ImageDesc image, Page* page) {
   const DWORD multiple = s.board[0].modelCode == 11 || s.board[0].modelCode == 12 ? 32 : 16;
   DWORD pixels = (width + 7) / 8 * 8;
   if (page->raw) pixels = (pixels + multiple - 1) / multiple * multiple;
+  // A line rounded up to whole bytes or words may outgrow the 16-bit field
+  // even though the width fits it.
+  if (pixels > 0xFFFF) return ZRQ_BAD_SIZE;
   BYTE* r = page->record;
   put16(r, kStoredPixels, pixels);
   put16(r, kRecordWidth, width);

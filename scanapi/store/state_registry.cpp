@@ -3,6 +3,7 @@
 
 #include "zrq/state_registry.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -66,13 +67,25 @@ class LiveBlocks {
   std::unordered_set<const ZRQStateRegistry*> blocks_;
 };
 
-LiveBlocks& live() {
-  static auto* blocks = new LiveBlocks;  // steps may run during process exit
-  return *blocks;
+// Set once the list is destroyed, with the library that holds it (when it
+// is unloaded, or at process exit).
+std::atomic<bool> g_live_gone{false};
+
+struct LiveList {
+  LiveBlocks blocks;
+  ~LiveList() { g_live_gone = true; }
+};
+
+// The list, or null once it is gone: steps may still run during process
+// exit, and then every registry is checked in full.
+LiveBlocks* live() {
+  static LiveList list;
+  return g_live_gone ? nullptr : &list.blocks;
 }
 
 bool valid(const ZRQStateRegistry* registry) {
-  const bool writable = registry != nullptr && (live().holds(registry) ||
+  LiveBlocks* blocks = live();
+  const bool writable = registry != nullptr && ((blocks != nullptr && blocks->holds(registry)) ||
                                                 ZCLIsValidDataPtr(registry, sizeof *registry, ZCL_PTR_WRITE));
   return writable && std::memcmp(registry->tag, kTag, sizeof kTag) == 0;
 }
@@ -121,7 +134,7 @@ ZRQAPI ZERR WINAPI ZRQ_StateCreate(ZRQStateRegistry** registry) {
     *registry = made;
     if (made == nullptr) return status != ZERR_OK ? status : ZERR_NO_MEMORY;
     std::memcpy(made->tag, kTag, sizeof kTag);
-    live().add(made);
+    if (LiveBlocks* blocks = live()) blocks->add(made);
     return ZERR_OK;
   });
 }
@@ -129,7 +142,7 @@ ZRQAPI ZERR WINAPI ZRQ_StateCreate(ZRQStateRegistry** registry) {
 ZRQAPI ZERR WINAPI ZRQ_StateDestroy(ZRQStateRegistry* registry) {
   return with_registry(registry, [&](ZRQStateRegistry& r) -> ZERR {
     std::memset(r.tag, 0, sizeof r.tag);
-    live().remove(&r);
+    if (LiveBlocks* blocks = live()) blocks->remove(&r);
     ZCLFree(&r);
     return ZERR_OK;
   });

@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "dibmap.h"
+#include "ipl/formats.h"
 
 namespace zviewlib {
 namespace {
 
 constexpr WORD kHeaderWord = 20;
-constexpr size_t kFileHeaderBytes = 14;
 constexpr DWORD kMaxDibBytes = 512u * 1024 * 1024;  // more than any page the hub publishes
 
 // A mapped view that is given back however the reading ends.
@@ -79,10 +80,63 @@ HGLOBAL copy_dib(const uint8_t* dib, uint64_t bytes) {
   return block;
 }
 
+// The image's layout and palette from the DIB's header and colour table.
+ZERR describe_image(HIPLIMAGE image, const BITMAPINFOHEADER& h, const uint8_t* table) {
+  const bool colour = h.biBitCount == 24;
+  const auto rows = static_cast<DWORD>(h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight);
+  const DWORD colours = colour ? 0 : (h.biClrUsed != 0 ? h.biClrUsed : 256);
+  const std::pair<DWORD, DWORD> properties[] = {
+      {IPLI_uBitsPerSample, 8},   {IPLI_uSamplesPerPixel, colour ? 3u : 1u},
+      {IPLI_nWidth, static_cast<DWORD>(h.biWidth)}, {IPLI_nHeight, rows},
+      {IPLI_dwCmpFmt, ZGCOMPRAW}, {IPLI_uNumColors, colours},
+  };
+  ZERR status = 0;
+  for (auto [property, value] : properties)
+    if (status == 0) status = IPLImageSet(image, property, 0, value, sizeof value);
+  // The table's entries (blue, green, red, 0) are the image's palette as they are.
+  if (status == 0 && colours != 0)
+    status = IPLImageSet(image, IPLI_Palette, 0, reinterpret_cast<DWORD_PTR>(table), 4 * colours);
+  return status;
+}
+
+// The DIB's rows, top row first, stored as the image's lines.
+ZERR store_rows(HIPLIMAGE image, const BITMAPINFOHEADER& h, const uint8_t* rows) {
+  const auto count = static_cast<DWORD>(h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight);
+  const size_t pitch = ((static_cast<size_t>(h.biWidth) * h.biBitCount + 31) / 32) * 4;
+  DWORD line_bytes = 0;
+  ZERR status = IPLImageGet(image, IPLI_nPitch, 0, &line_bytes, sizeof line_bytes);
+  if (status == 0 && line_bytes != pitch) status = ZERR_BAD_PARAM;  // both are the aligned pitch of the width
+  if (h.biHeight < 0 && status == 0)
+    return IPLImageDataStore(image, rows, line_bytes, count, IPL_STORE_LAST);
+  for (DWORD y = 0; y < count && status == 0; ++y) {
+    const uint8_t* row = rows + pitch * (count - 1 - y);
+    status = IPLImageDataStore(image, row, line_bytes, 1, y + 1 == count ? DWORD(IPL_STORE_LAST) : DWORD(0));
+  }
+  return status;
+}
+
+// A new image of raw lines holding the DIB (8 or 24 bits, checked) as a
+// file's page of it is held.
+ZERR image_of_dib(const uint8_t* dib, const BITMAPINFOHEADER& h, HIPLIMAGE* out) {
+  const uint8_t* table = dib + h.biSize;
+  const uint64_t colours = h.biBitCount == 24 ? h.biClrUsed : (h.biClrUsed != 0 ? h.biClrUsed : 256);
+  HIPLIMAGE image = 0;
+  ZERR status = IPLImageOpen(&image);
+  if (status == 0) status = describe_image(image, h, table);
+  if (status == 0) status = IPLImageAllocate(image, 0);
+  if (status == 0) status = store_rows(image, h, table + 4 * colours);
+  if (status != 0) {
+    if (image != 0) IPLImageClose(image);
+    return status;
+  }
+  *out = image;
+  return 0;
+}
+
 }  // namespace
 
-Published ReadPublishedPage(const char* mapping_name, HGLOBAL* dib_block, std::string* why) {
-  *dib_block = 0;
+Published ReadPublishedPage(const char* mapping_name, PublishedContent* content, std::string* why) {
+  *content = PublishedContent{};
   Mapping mapping(mapping_name);
   if (mapping.handle() == 0) return Published::kNone;
   DibMapHeader header{};
@@ -103,41 +157,14 @@ Published ReadPublishedPage(const char* mapping_name, HGLOBAL* dib_block, std::s
   const uint64_t needed = needed_bytes(info);
   if (needed == 0) return *why = "the bitmap header describes no 1-, 8- or 24-bit bitmap", Published::kBad;
   if (needed > header.dib_size) return *why = "the bitmap needs more than the DIB size", Published::kBad;
-  *dib_block = copy_dib(dib, needed);
-  if (*dib_block == 0) return *why = "no memory for the page", Published::kBad;
-  return Published::kRead;
-}
-
-// Reads the locked block's header.
-BITMAPINFOHEADER block_header(HGLOBAL dib) {
-  BITMAPINFOHEADER h{};
-  if (const void* p = GlobalLock(dib)) {
-    std::memcpy(&h, p, sizeof h);
-    GlobalUnlock(dib);
+  if (info.biBitCount != 1) {
+    const ZERR made = image_of_dib(dib, info, &content->image);
+    if (made != 0) return *why = "no image of the page (" + std::to_string(made) + ")", Published::kBad;
+    return Published::kRead;
   }
-  return h;
-}
-
-WORD PublishedBitCount(HGLOBAL dib) { return block_header(dib).biBitCount; }
-
-bool WritePublishedBmp(HGLOBAL dib, const std::string& path) {
-  const BITMAPINFOHEADER h = block_header(dib);
-  const uint64_t size = needed_bytes(h);
-  if (size == 0 || size > GlobalSize(dib)) return false;
-  const uint64_t pitch = ((static_cast<uint64_t>(h.biWidth) * h.biBitCount + 31) / 32) * 4;
-  const uint64_t rows = static_cast<uint64_t>(h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight);
-  uint8_t file_header[kFileHeaderBytes] = {'B', 'M'};
-  const auto total = static_cast<uint32_t>(kFileHeaderBytes + size);
-  const auto bits = static_cast<uint32_t>(kFileHeaderBytes + size - pitch * rows);
-  std::memcpy(file_header + 2, &total, 4);
-  std::memcpy(file_header + 10, &bits, 4);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const void* data = GlobalLock(dib);
-  const bool ok = data != nullptr && std::fwrite(file_header, 1, sizeof file_header, f) == sizeof file_header &&
-                  std::fwrite(data, 1, static_cast<size_t>(size), f) == size;
-  if (data != nullptr) GlobalUnlock(dib);
-  return std::fclose(f) == 0 && ok;
+  content->dib = copy_dib(dib, needed);
+  if (content->dib == 0) return *why = "no memory for the page", Published::kBad;
+  return Published::kRead;
 }
 
 }  // namespace zviewlib

@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "ipl/image.h"
 #include "windows.h"
+#include "zerr.h"
 
 namespace zviewlib {
 
@@ -15,22 +17,23 @@ inline constexpr const char* kPublishedMapping = "OspreyTempDibMapFile";
 
 enum class Published {
   kNone,  // no mapping of that name: the view shows nothing
-  kRead,  // the page is in the caller's block
+  kRead,  // the page is in the caller's content
   kBad,   // the mapping fails a check: the view shows nothing and raises
 };
 
-// Copies the published page of `mapping_name` into a new block of global
-// memory (*dib, the caller's to free): the checked DIB, header, colour
-// table and rows, and nothing after them. On kBad, `why` says which check
-// failed. No byte past the mapping, nor past the DIB size it declares, is
-// read.
-Published ReadPublishedPage(const char* mapping_name, HGLOBAL* dib, std::string* why);
+// What a refresh reads of the page: a bitonal page as its DIB (header,
+// colour table, rows, nothing after them) in a block of global memory; a
+// page of 8 or 24 bits as an image of raw lines made as a file's page of it
+// is made (rows top first, a colour row's bytes in the DIB's own order, the
+// colour table as its palette). Either is the caller's.
+struct PublishedContent {
+  HGLOBAL dib = 0;
+  HIPLIMAGE image = 0;
+};
 
-// The bits a pixel of a DIB that ReadPublishedPage gave.
-WORD PublishedBitCount(HGLOBAL dib);
-
-// Writes such a DIB as a BMP file at `path` (a native path); false when the
-// file cannot be written.
-bool WritePublishedBmp(HGLOBAL dib, const std::string& path);
+// Reads the published page of `mapping_name` into *content. On kBad, `why`
+// says which check failed. No byte past the mapping, nor past the DIB size
+// it declares, is read.
+Published ReadPublishedPage(const char* mapping_name, PublishedContent* content, std::string* why);
 
 }  // namespace zviewlib

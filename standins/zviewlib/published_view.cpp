@@ -1,15 +1,17 @@
 // The viewer build's refresh without a file: the hub's published page,
-// checked and copied out of its mapping. A bitonal page (what the hub
-// publishes of a scanned page) is held by a memory descriptor as a packed
-// DIB and shown as a handed-over page; a page of 8 or 24 bits goes through
-// a private temporary BMP file and loads as any file's page, so that its
-// colours come out as a file's do.
+// checked and copied out of its mapping and held by a memory descriptor,
+// shown as a handed-over page. A bitonal page (what the hub publishes of a
+// scanned page) is held as its packed DIB; a page of 8 or 24 bits as an
+// image made of the DIB as a file's page of it is made (colour bytes in the
+// DIB's order, the colour table as its palette), so that it shows as a
+// file's page does.
 
 #include <string>
+#include <utility>
 
+#include "ipl/image.h"
 #include "published_page.h"
 #include "view_ctrl.h"
-#include "win/path.h"
 #include "zctl/services.h"
 
 namespace {
@@ -17,32 +19,23 @@ namespace {
 constexpr DWORD kMemoryKind = 221;     // the memory filter's kind of content
 constexpr DWORD kMemoryContent = 222;  // the content itself
 constexpr LPARAM kPackedDib = 0x40;    // a packed DIB in global memory
+constexpr LPARAM kRawLines = 2;        // raw lines of an image
+constexpr DWORD kMemoryHoldImage = 175;  // holds an image and takes its layout
 
-// A new file of the user's temporary folder, readable by the owner only;
-// empty when none can be made.
-std::string new_temporary_file() {
-  char folder[MAX_PATH] = "";
-  const DWORD n = GetTempPathA(sizeof folder, folder);
-  if (n == 0 || n >= sizeof folder) return {};
-  char name[MAX_PATH] = "";
-  if (GetTempFileNameA(folder, "zvl", 0, name) == 0) return {};
-  return name;
-}
-
-// Frees a global block unless it was handed on.
-struct OwnedBlock {
-  HGLOBAL block = 0;
-  ~OwnedBlock() {
-    if (block != 0) GlobalFree(block);
+// Frees what was read unless it was handed on.
+struct OwnedContent : zviewlib::PublishedContent {
+  ~OwnedContent() {
+    if (dib != 0) GlobalFree(dib);
+    if (image != 0) IPLImageClose(image);
   }
 };
 
 }  // namespace
 
 void CZViewCtrl::DisplayPublishedPage(BOOL paint) {
-  OwnedBlock dib;
+  OwnedContent content;
   std::string why;
-  const zviewlib::Published published = zviewlib::ReadPublishedPage(zviewlib::kPublishedMapping, &dib.block, &why);
+  const zviewlib::Published published = zviewlib::ReadPublishedPage(zviewlib::kPublishedMapping, &content, &why);
   if (published != zviewlib::Published::kRead) {
     if (published == zviewlib::Published::kNone && published_held_ && image_ != 0) {
       // The hub withdrew the page after this view read it: keep showing it.
@@ -59,14 +52,10 @@ void CZViewCtrl::DisplayPublishedPage(BOOL paint) {
     return;
   }
   const SHORT page = Page;
-  std::string file;
-  if (zviewlib::PublishedBitCount(dib.block) == 1) {
-    const HGLOBAL handed = dib.block;
-    dib.block = 0;
-    pending_scan_ = HoldPublishedDib(handed);
+  if (content.dib != 0) {
+    pending_scan_ = HoldPublishedDib(std::exchange(content.dib, HGLOBAL{0}));
   } else {
-    file = WritePublishedFile(dib.block);
-    FileName = file;
+    pending_scan_ = HoldPublishedImage(std::exchange(content.image, HIPLIMAGE{0}));
   }
   Page = 1;
   reload_ = TRUE;
@@ -75,16 +64,12 @@ void CZViewCtrl::DisplayPublishedPage(BOOL paint) {
   } catch (...) {
     if (pending_scan_ != 0) ZVStorageImageClose(storage_, pending_scan_);
     pending_scan_ = 0;
-    FileName.clear();
     Page = page;
     published_held_ = FALSE;
-    if (!file.empty()) DeleteFileA(file.c_str());
     throw;
   }
-  FileName.clear();
   Page = page;
   published_held_ = TRUE;
-  if (!file.empty()) DeleteFileA(file.c_str());
 }
 
 // A memory page holding the bitonal DIB, which it owns from then on (the
@@ -107,13 +92,21 @@ ImageDesc CZViewCtrl::HoldPublishedDib(HGLOBAL dib) {
   return memory;
 }
 
-// The page of 8 or 24 bits as a private temporary BMP file; its name.
-std::string CZViewCtrl::WritePublishedFile(HGLOBAL dib) {
-  const std::string file = new_temporary_file();
-  if (file.empty()) ThrowErrorId(ZGERRVBPATHFILEACCESSERROR);
-  if (!zviewlib::WritePublishedBmp(dib, zwin::native_path(file.c_str()))) {
-    DeleteFileA(file.c_str());
-    ThrowErrorId(ZGERRVBPATHFILEACCESSERROR);
+// A memory page holding the image of a page of 8 or 24 bits, which it owns
+// from then on (the image is closed when it cannot be held).
+ImageDesc CZViewCtrl::HoldPublishedImage(HIPLIMAGE image) {
+  ImageDesc memory = 0;
+  ZERR status = ZVStorageImageCreate(storage_, nullptr, "MEM", FALSE, &memory);
+  if (status == 0) SetImageAttr(memory, kMemoryHoldImage, static_cast<LPARAM>(image), &status);
+  if (status != 0) {
+    IPLImageClose(image);
+    if (memory != 0) ZVStorageImageClose(storage_, memory);
+    ThrowIfFailed(status);
   }
-  return file;
+  SetImageAttr(memory, kMemoryKind, kRawLines, &status);
+  if (status != 0) {
+    ZVStorageImageClose(storage_, memory);  // the image with it
+    ThrowIfFailed(status);
+  }
+  return memory;
 }

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "backend.h"
-#include "cfg_parse.h"
+#include "backends/backend.h"
+#include "loads/cfg_parse.h"
 #include "win/export.h"
 #include "win/path.h"
 

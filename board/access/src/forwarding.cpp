@@ -1,7 +1,7 @@
 // The exports that hand their arguments unchanged to one operation of the
 // back end.
 
-#include "backend.h"
+#include "backends/backend.h"
 #include "win/export.h"
 
 using namespace acbaccess;

@@ -1,7 +1,7 @@
 // Board memory through command blocks of the board OS: each block waits for
 // its answer, at most 3 seconds.
 
-#include "backend.h"
+#include "backends/backend.h"
 #include "waiting_block.h"
 #include "win/export.h"
 

@@ -13,7 +13,7 @@
 #include "acb/acbwin32.h"
 #include "acbboard/board.h"
 #include "acbboard/board_os.h"
-#include "backend.h"
+#include "backends/backend.h"
 #include "win/kernel/host.h"
 #include "win/kernel/testing.h"
 #include "win/testing.h"

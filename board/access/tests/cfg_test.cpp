@@ -5,7 +5,7 @@
 #include <string>
 
 #include "access_fixture.h"
-#include "cfg_parse.h"
+#include "loads/cfg_parse.h"
 
 namespace acbtest {
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "coff_format.h"
-#include "coff_linker.h"
+#include "link/coff_format.h"
+#include "link/coff_linker.h"
 #include "coff_test_board.h"
-#include "link_load.h"
+#include "link/link_load.h"
 #include "coffwrite/coff_writer.h"
 
 namespace {
@@ -195,6 +195,31 @@ TEST(CoffRelocation, SymbolIndexNotInTheTableRefusesTheFile) {
     o.symbols = c.symbols;
     Linked r = link(coffwrite::write_object(o), kBytes, kLoadBytes);
     EXPECT_EQ(r.status, kInvalid) << c.what;
+  }
+}
+
+// The table is read a block of entries at a time: a symbol whose auxiliary
+// entries run over into the next block leaves them out of the table there
+// too.
+TEST(CoffRelocation, AuxiliaryEntriesAcrossTableBlocksAreNoSymbols) {
+  constexpr uint32_t kStraddling = 16382;  // its three auxiliary entries cross entry 16384, where a block ends
+  std::vector<Symbol> symbols(kStraddling, Symbol{"_s", 0, 1, 2, 0});
+  symbols.push_back({"_long", 0, 1, 2, 3});
+  symbols.push_back({"_after", 0, 1, 2, 0});
+  const struct {
+    uint32_t index;
+    AcbStatus status;
+  } cases[] = {{kStraddling, 0}, {kStraddling + 4, 0}, {kStraddling + 1, kInvalid}, {kStraddling + 2, kInvalid}, {kStraddling + 3, kInvalid}};
+  for (const auto& c : cases) {
+    Object o;
+    o.target = kBytes;
+    o.sections = {{".text", 0, 0, 0, std::vector<uint8_t>(16, 0), true, {{4, c.index, 31, false}}, coffwrite::kText}};
+    o.symbols = symbols;
+    Linked r = link(coffwrite::write_object(o), kBytes, kLoadBytes);
+    EXPECT_EQ(r.status, c.status) << "relocation against entry " << c.index;
+    if (c.status == 0) {
+      EXPECT_EQ(r.board.at(kLoadBytes + 4, 4), (std::vector<uint8_t>{0x34, 0x12, 0x14, 0x00})) << c.index;
+    }
   }
 }
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "coff_linker.h"
+#include "link/coff_linker.h"
 
 namespace acbtest {
 

@@ -12,7 +12,7 @@
 
 #include "acb/acb_loads.h"
 #include "access_fixture.h"
-#include "coff_format.h"
+#include "link/coff_format.h"
 #include "coffwrite/coff_writer.h"
 
 namespace acbtest {

@@ -22,18 +22,12 @@
 namespace zformtest {
 
 using zctltest::Answer;
+using zctltest::bool_value;
 using zctltest::call_export;
 using zctltest::invoke;
 using zctltest::long_value;
 using zctltest::short_value;
 using zctltest::text_value;
-
-inline VARIANT bool_value(bool v) {
-  VARIANT a{};
-  a.vt = VT_BOOL;
-  a.boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
-  return a;
-}
 
 constexpr DWORD kFormRecModule = 0x10010107;  // the session's hFormRec
 

@@ -22,24 +22,13 @@
 namespace zimgptest {
 
 using zctltest::Answer;
+using zctltest::bool_value;
 using zctltest::call_export;
+using zctltest::float_value;
 using zctltest::invoke;
 using zctltest::long_value;
 using zctltest::short_value;
 using zctltest::text_value;
-
-inline VARIANT float_value(float v) {
-  VARIANT a{};
-  a.vt = VT_R4;
-  a.fltVal = v;
-  return a;
-}
-inline VARIANT bool_value(bool v) {
-  VARIANT a{};
-  a.vt = VT_BOOL;
-  a.boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
-  return a;
-}
 
 // One setting of the stand-in session.
 struct Setting {

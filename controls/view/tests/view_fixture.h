@@ -27,18 +27,12 @@
 namespace zviewtest {
 
 using zctltest::Answer;
+using zctltest::bool_value;
 using zctltest::call_export;
 using zctltest::invoke;
 using zctltest::long_value;
 using zctltest::short_value;
 using zctltest::text_value;
-
-inline VARIANT bool_value(bool v) {
-  VARIANT a{};
-  a.vt = VT_BOOL;
-  a.boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
-  return a;
-}
 
 // A bitonal page: black where `ink` says so (1 = black).
 struct Page {

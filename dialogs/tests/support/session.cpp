@@ -113,7 +113,8 @@ std::string sample_dir() {
 }
 
 void write_simulated_root(const std::string& bin, const std::string& sample, const std::vector<std::string>& chain,
-                          bool softwareSource, const std::map<std::string, std::string>& slot, bool diskSource) {
+                          bool softwareSource, const std::map<std::string, std::string>& slot, bool diskSource,
+                          const std::string& boardName) {
   const fs::path r = root();
   const std::string database = read_all(fs::path(sample) / "BPDRIVER.DAT");
   write_all(r / "c/ZIVRA/DRIVERS/BPDRIVER.DAT", database);
@@ -121,7 +122,7 @@ void write_simulated_root(const std::string& bin, const std::string& sample, con
   write_all(r / "c/WINDOWS/sched.ini", chain_ini(chain));
   // The board configuration file of the slot's board, as an installer
   // leaves it.
-  write_all(r / "c/WINDOWS/ACB.CFG", "ENGINE1 TX3100 12D 59\r\n");
+  write_all(r / "c/WINDOWS/ACB.CFG", "ENGINE1 " + boardName + " 12D 59\r\n");
   std::string main = read_all(fs::path(sample) / "Zivra200.ini");
   replace_all(main, "@ZPMPATH@", bin);
   // The suites run on the scanning API's own board road: the sample's board
@@ -151,7 +152,7 @@ void write_simulated_root(const std::string& bin, const std::string& sample, con
 
 SimulatedSession::SimulatedSession(SessionOptions options) : options_(std::move(options)) {
   write_simulated_root(output_dir(), sample_dir(), options_.chain, options_.softwareSource, options_.slot,
-                       options_.diskSource);
+                       options_.diskSource, options_.boardName);
 }
 
 SimulatedSession::~SimulatedSession() {

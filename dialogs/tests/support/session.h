@@ -33,6 +33,9 @@ struct SessionOptions {
   // scanner's ScannerMake and ScannerModel (the source "Desk" names the same
   // make and model), Scanner (attribute or block), ScannerItems, BoardModel.
   std::map<std::string, std::string> slot = {};
+  // The board the board configuration file names: TX3100 has an attribute
+  // scanner, the older boards (TX3060 ...) a block scanner.
+  std::string boardName = "TX3100";
 };
 
 class SimulatedSession {
@@ -72,10 +75,11 @@ std::string sample_dir();
 // chain of `chain`; with `softwareSource` also the source "Soft" made the
 // default; with `diskSource` the sample's source "Disk" made the default,
 // without it that source left out; the
-// slot's keys as `slot` says (SessionOptions::slot).
+// slot's keys as `slot` says (SessionOptions::slot); the board configuration
+// file names `boardName` (SessionOptions::boardName).
 void write_simulated_root(const std::string& bin, const std::string& sample, const std::vector<std::string>& chain,
                           bool softwareSource, const std::map<std::string, std::string>& slot = {},
-                          bool diskSource = false);
+                          bool diskSource = false, const std::string& boardName = "TX3100");
 
 // A number setting, 0 when it cannot be read.
 DWORD number(HANDLE session, DWORD id);

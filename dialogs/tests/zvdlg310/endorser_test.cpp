@@ -115,5 +115,24 @@ TEST_F(Endorser, CountingOnPatchCodesTurnsPatchDetectionOn) {
   EXPECT_STREQ(font, "HELV3P10.BFF");
 }
 
+// The patch combos offer only what the scanner can: a scanner value outside
+// its capability stops the page from opening.
+TEST_F(Endorser, AScannerValueOutsideItsCapabilityStopsThePage) {
+  const struct {
+    const char* items;
+    const char* what;
+  } cases[] = {
+      {";210=0x40/0x3F", "increment patch code outside the scanner's capability"},
+      {";211=0x40/0x3F", "reset patch code outside the scanner's capability"},
+  };
+  for (const auto& c : cases) {
+    open_endorser(c.items);
+    const Presentation p = zdtest::present(session(), 37);
+    EXPECT_FALSE(p.shown) << c.what;
+    EXPECT_EQ(p.result, zvdlg::kCorrupt) << c.what;
+    TearDown();
+  }
+}
+
 }  // namespace
 }  // namespace zvdlgtest

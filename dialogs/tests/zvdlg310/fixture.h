@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +70,28 @@ inline std::vector<ZdtSetting> deskew_rows() {
       {uSkewMinAngle, 2, 0, 119, 0, 0, ""},
       {uSkewMaxAngle, 2, 1, 120, 0, 120, ""},
   };
+}
+
+// The main INI file of the test's machine root.
+inline std::filesystem::path main_ini() {
+  return std::filesystem::path(std::getenv("ZIVRA_ROOT")) / "c/WINDOWS/Zivra200.ini";
+}
+
+inline std::string ini_text() {
+  std::ifstream in(main_ini(), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Names the test support's BRX module as the extension module of the
+// board's source "Desk" (section [scan1]); the session is not open yet.
+inline void give_desk_an_extension_module() {
+  std::string ini = ini_text();
+  const size_t at = ini.find("[scan1]");
+  ASSERT_NE(at, std::string::npos);
+  ini.insert(ini.find('\n', at) + 1, "BRX=BRXTEST.ZPM\r\n");
+  std::ofstream(main_ini(), std::ios::binary) << ini;
 }
 
 class DialogTest : public testing::Test {

@@ -19,6 +19,15 @@ Slot scanner(const std::string& make, const std::string& model, const std::strin
   return slot;
 }
 
+// The same scanner answering with its block in place of its attributes, on
+// a board of the older model (TX3060) that reads scanners that way.
+Slot block_scanner(const std::string& make, const std::string& model) {
+  Slot slot = scanner(make, model);
+  slot["Scanner"] = "block";
+  slot["BoardModel"] = "0x030B";
+  return slot;
+}
+
 // The Kodak scanner with a choice in each of its combos.
 const char* kKodakValues = "172=1;173=1;174=1;365=1;369=1;370=1;373=1";
 
@@ -62,7 +71,8 @@ struct Kind {
 class AdvancedPageOfAScanner : public ScannerPages, public testing::WithParamInterface<Kind> {};
 
 TEST_P(AdvancedPageOfAScanner, IsItsMakesPage) {
-  open({.slot = GetParam().slot});
+  const bool block = GetParam().slot.count("Scanner") != 0;
+  open({.slot = GetParam().slot, .boardName = block ? "TX3060" : "TX3100"});
   EXPECT_EQ(page_of(ZD_DLG_SCANNER_ADVANCED, std::string("advanced-") + GetParam().name), GetParam().resource);
   EXPECT_TRUE(boxes_.texts().empty()) << boxes_.texts()[0];
   // Its Scanner Properties and Source Properties too.
@@ -81,7 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Kind{"panasonic", scanner("Panasonic", "KV-S2055", "369=1;379=1"), zvdlg::panasonic::kDialog},
                     Kind{"panasonic_plain", scanner("Panasonic", "KV-S2055", "380=0/0"), zvdlg::advanced::kDialog},
                     Kind{"kodak", scanner("Kodak", "IL Scanner 900", kKodakValues), zvdlg::kodak::kDialog},
-                    Kind{"kodak_plain", scanner("Kodak", "IL Scanner 900", "170=0/0"), zvdlg::advanced::kDialog}),
+                    Kind{"kodak_plain", scanner("Kodak", "IL Scanner 900", "170=0/0"), zvdlg::advanced::kDialog},
+                    Kind{"block_ricoh", block_scanner("Ricoh", "IS520"), zvdlg::ricoh::kDialog},
+                    Kind{"block_fujitsu", block_scanner("Fujitsu", "M3096G"), zvdlg::fujitsu::kDialog},
+                    Kind{"block_dunmore", block_scanner("Dunmore", "DX-40"), zvdlg::dunmore::kDialog},
+                    Kind{"block_type2", block_scanner("Corvid", "CV-20"), zvdlg::advanced::kDialog}),
     [](const testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
 

@@ -149,6 +149,26 @@ TEST_F(SourceProperties, ExtensionsAreHiddenWithoutAnExtensionModule) {
   });
 }
 
+// A source whose tasks are open has its extension module: the button shows
+// and reaches the module (which does not know uActiveDialog and says so in
+// a status box); the board the session opened stays open.
+TEST_F(SourceProperties, ExtensionsReachTheSourcesExtensionModule) {
+  session_ = std::make_unique<SimulatedSession>(SessionOptions{});
+  give_desk_an_extension_module();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(session_->open(), ZERR_OK) << session_->failed_step();
+  ASSERT_EQ(ZVTasksOpen(session()), ZERR_OK);
+  ASSERT_NE(number(ZVS_hBRX), 0u);
+  const Presentation p = zdtest::present(session(), 19, [&](HWND dlg) {
+    EXPECT_TRUE(ui::visible(control(dlg, d::kExtensions)));
+    ui::click(control(dlg, d::kExtensions));
+    EXPECT_EQ(number(ZVS_bBoardOpen), 1u);
+    ui::click(control(dlg, IDCANCEL));
+  });
+  EXPECT_EQ(p.result, zvdlg::kCancelled);
+  EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"Bad identification parameter supplied"});
+}
+
 TEST_F(SourceProperties, AnUnreservedSessionIsRefused) {
   open({.reserve = false});
   const Presentation p = zdtest::present(session(), 19);

@@ -3,11 +3,6 @@
 // disk source ("Disk") and a source served by a module ("Soft", a scan
 // source whose module is the settings module ZDTENGIN.ZPM).
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "fixture.h"
 #include "resources/resources_sources.h"
 #include "zrq/session_settings.h"
@@ -19,13 +14,6 @@ namespace {
 
 namespace s = zvdlg::select_source;
 namespace a = zvdlg::advanced_source;
-
-std::string ini_text() {
-  std::ifstream in(std::filesystem::path(std::getenv("ZIVRA_ROOT")) / "c/WINDOWS/Zivra200.ini", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class SourceDialogs : public DialogTest {
  protected:
@@ -281,14 +269,8 @@ TEST_F(SourceDialogs, OkWritesEverySourceOptionAndTheSessionsCopies) {
 // again; "E&xtensions..." reaches the module, which does not know uActiveDialog.
 TEST_F(SourceDialogs, ExtensionsReachTheSourcesExtensionModule) {
   session_ = std::make_unique<SimulatedSession>(SessionOptions{.open = false});
-  {
-    std::string ini = ini_text();
-    const size_t at = ini.find("[scan1]");
-    ASSERT_NE(at, std::string::npos);
-    ini.insert(ini.find('\n', at) + 1, "BRX=BRXTEST.ZPM\r\n");
-    std::ofstream(std::filesystem::path(std::getenv("ZIVRA_ROOT")) / "c/WINDOWS/Zivra200.ini", std::ios::binary)
-        << ini;
-  }
+  give_desk_an_extension_module();
+  if (HasFatalFailure()) return;
   ASSERT_EQ(session_->open(), ZERR_OK) << session_->failed_step();
   zdtest::present(session(), 38, [&](HWND dlg) {
     EXPECT_TRUE(ui::enabled(control(dlg, a::kExtensions)));

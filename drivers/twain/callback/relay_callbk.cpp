@@ -2,6 +2,8 @@
 
 #include "relay_callbk.h"
 
+#include <mutex>
+
 #include "win/module.h"
 #include "zctl/error_ids.h"
 
@@ -14,34 +16,41 @@ namespace {
 
 typedef LONG (*DsmMsgProc)(DWORD msg, const char16_t* text);
 
-// The data source's library, found once: the copy already loaded serves, as
-// it would a Windows import; a process without one loads it and keeps it
-// for the life of this library.
+// The data source's library, looked up at each call: the copy the process
+// has loaded serves, as it would a Windows import, and a source closed and
+// opened again (unloaded and loaded elsewhere) is found where it is now. A
+// process without one loads it and keeps it for the life of this library.
 class DataSourceLibrary {
  public:
-  DataSourceLibrary() {
-    HMODULE module = GetModuleHandleA("zivra.ds");
-    if (module == 0) module = loaded_ = LoadLibraryA("zivra.ds");
-    if (module != 0) entry_ = reinterpret_cast<DsmMsgProc>(reinterpret_cast<void*>(GetProcAddress(module, "DSM_Msg")));
-  }
+  DataSourceLibrary() = default;
   ~DataSourceLibrary() {
     if (loaded_ != 0) FreeLibrary(loaded_);
   }
   DataSourceLibrary(const DataSourceLibrary&) = delete;
   DataSourceLibrary& operator=(const DataSourceLibrary&) = delete;
 
-  DsmMsgProc entry() const { return entry_; }
+  DsmMsgProc entry() {
+    HMODULE module = GetModuleHandleA("zivra.ds");
+    if (module == 0) {
+      std::lock_guard<std::mutex> hold(mutex_);
+      if (loaded_ == 0) loaded_ = LoadLibraryA("zivra.ds");
+      module = loaded_;
+    }
+    if (module == 0) return nullptr;
+    return reinterpret_cast<DsmMsgProc>(reinterpret_cast<void*>(GetProcAddress(module, "DSM_Msg")));
+  }
 
  private:
+  std::mutex mutex_;
   HMODULE loaded_ = 0;
-  DsmMsgProc entry_ = nullptr;
 };
 
 }  // namespace
 
 LONG CallDataSource(DWORD msg, const char16_t* text) {
   static DataSourceLibrary library;
-  return library.entry() != nullptr ? library.entry()(msg, text) : ZGERRBADPARAMETER;
+  const DsmMsgProc entry = library.entry();
+  return entry != nullptr ? entry(msg, text) : ZGERRBADPARAMETER;
 }
 
 RelayCallBk::RelayCallBk() : Dispatchable(kLibrary, kCallBkInterface) { ++g_objects; }

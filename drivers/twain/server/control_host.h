@@ -16,7 +16,7 @@ inline constexpr const char* kZImgpProgID = "ZIMGP.ZImgpCtrl.1";
 inline constexpr const char* kZSettingsProgID = "ZSettingsControl.ZSettings";
 inline constexpr const char* kZDualDisplayProgID = "ZDualDisplayProject.ZDualDisplay";
 inline constexpr const char* kZJobResultColProgID = "ZJobResultColComponent.ZJobResultCol";
-inline constexpr const char* kTabbedDialogProgID = "ZTabbedDialogProject.ZTabbedDialog";
+inline constexpr const char* kTabbedDialogProgID = "ZTabbedDialog.IZTabbedDialog";
 
 class ControlHost {
  public:

@@ -214,6 +214,7 @@ frmBadTriplet::frmBadTriplet() : Form("Bad TWAIN Triplet", 5250, 4170, vbFixedDi
 
 frmAbout::frmAbout() : Form("About Zivra Torrent TWAIN Data Source", 8415, 5730, vbFixedDialog) {
   SetIcon(ProgramIcon());
+  ShowInTaskbar = false;
   imgHeader.Move(840, 360, 9000, 1200);
   img1.Move(360, 1200, 5640, 2760);
   lblRelayVersion.Move(840, 4680, 1932, 252);

@@ -107,7 +107,17 @@ void MainWindow::ZScan1_PageEnd() {
 void MainWindow::ZScan1_PageDone() {
   if (m_Preview) return;
   LONG status = 0;
-  RunSteps({[this] { m_PageDelivered = true; }, [&] { status = Server().NotifyScanCompleted(kPageMapping); },
+  RunSteps({[this] { m_PageDelivered = true; },
+            [&] {
+              try {
+                status = Server().NotifyScanCompleted(kPageMapping);
+              } catch (const VbError& e) {
+                // A client that is gone takes no more pages: the scanner
+                // stops as for a refused page instead of scanning on.
+                if (e.Number == RPC_E_DISCONNECTED) status = e.Number;
+                throw;
+              }
+            },
             [this] { ZJobResultCol1.CallLong(ids::zjobresultcol::Remove, 1); },
             [&] {
               if (status != 0) ZScan1.PutShort(zscan::Action, zscan::kStop);

@@ -1,10 +1,13 @@
 #include "server_object.h"
 
+#include <cstdlib>
+
 #include "dialogs.h"
 #include "hosted_ids.h"
 #include "ini_file.h"
 #include "module_state.h"
 #include "utilities.h"
+#include "win/ui/picture.h"
 #include "wiring.h"
 
 namespace relay {
@@ -168,6 +171,14 @@ void RelayServer::ShowUI(const std::string& TempFileName) {
   } catch (...) {
     MsgBox(CurrentError().Description, MB_OK, kProgramTitle);
   }
+  SavePicture(w);
+}
+
+// With RELAY_SERVER_PICTURE naming a file, the shown window's picture is
+// written there as it paints itself: what a test compares with the screen.
+void RelayServer::SavePicture(MainWindow& w) {
+  const char* path = std::getenv("RELAY_SERVER_PICTURE");
+  if (path != nullptr && *path != '\0') zwin::ui::save_window_png(w.hwnd(), path);
 }
 
 void RelayServer::HideUI() {
@@ -240,7 +251,17 @@ void RelayServer::Cleanup_COM_Server() {
           {&w->ZJobResultCol1, ids::zjobresultcol::ZimgpCtl}, {&w->ZJobResultCol1, ids::zjobresultcol::ZscanCtl},
           {&w->ZSettings1, ids::zsettings::ZFormCtl},         {&w->ZSettings1, ids::zsettings::ZImgpCtl},
           {&w->ZSettings1, ids::zsettings::ZScanCtl}};
-      for (const auto& [control, id] : bindings) control->PutRef(id, nullptr);
+      for (const auto& [control, id] : bindings) {
+        const bool companion = control == &w->ZSettings1 && id != ids::zsettings::ZScanCtl;
+        try {
+          control->PutRef(id, nullptr);
+        } catch (...) {
+          // The presets control drops a companion and then unbinds it from
+          // its scan control; with none bound (the scanner was never
+          // reserved) there was nothing to unbind.
+          if (!companion || CurrentError().Number != kErrObjectNotSet) throw;
+        }
+      }
       w->Unload();
       windows_.Drop();
     }

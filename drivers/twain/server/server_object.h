@@ -69,6 +69,7 @@ class RelayServer {
   void LoadPresetsFrom(int& step, int& retries);
   // Backs up the unreadable presets file and writes a fresh one.
   void RegeneratePresetsFile();
+  static void SavePicture(MainWindow& w);
 
   WindowSlot& windows_;
   IRelayCallBk* m_CallBack = nullptr;

@@ -196,6 +196,41 @@ TEST_F(AutoResolve, AnUnchangedErrorKeepsTheWindowUntilAbort) {
   EXPECT_EQ(hub.reads, 4u);
 }
 
+// The hub's calls served in the modal wait: a Terminate waits for the
+// operator's answer, an Initialize keeps the window being shown.
+TEST_F(AutoResolve, InitializeAndTerminateDuringAShowingKeepTheWindowUntilAnswered) {
+  struct Case {
+    const char* calls;
+    bool window_after;
+  };
+  for (const Case& c : {Case{"T", false}, Case{"I", true}, Case{"TI", true}, Case{"IT", false}}) {
+    SCOPED_TRACE(c.calls);
+    initialize();
+    hub.statuses = {Osprey_SettingID_Trap_PaperJam};
+    osprey::resolve::ResolveWindow* shown = plugin->window();
+    hub.on_read = [&](size_t read) {
+      if (read != 0) return;
+      for (const char* call = c.calls; *call != '\0'; ++call) {
+        const HRESULT hr = *call == 'T' ? plugin->Terminate() : plugin->Initialize(static_cast<IDispatch*>(&hub));
+        EXPECT_EQ(hr, S_OK);
+      }
+      EXPECT_EQ(plugin->window(), shown);
+      EXPECT_TRUE(shown->Visible());
+      za::click(shown->cmdCancel.hwnd());
+    };
+    EXPECT_EQ(show(Osprey_SettingID_Trap_PaperJam), (std::vector<LONG>{4})) << "the answer reached the hub";
+    EXPECT_EQ(plugin->window() != nullptr, c.window_after);
+    plugin->Terminate();
+    plugin->Release();
+    plugin = nullptr;
+    MSG quit;  // the last object's end of the server, not the next showing's
+    while (PeekMessageA(&quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    hub.written.clear();
+    hub.reads = 0;
+  }
+}
+
 TEST_F(AutoResolve, UncheckingAutoResolveSwitchesToInterventionAndTheButtonsGiveTheirCodes) {
   initialize();
   trap(Osprey_SettingID_Trap_PaperJam, 8, 0x1D);  // all but Return

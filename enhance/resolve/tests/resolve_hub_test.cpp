@@ -14,6 +14,7 @@
 namespace {
 
 using osprey::resolve::AutoResolveClass;
+using osprey::resolve::ResolveWindow;
 
 class Factory final : public IClassFactory {
  public:
@@ -82,6 +83,29 @@ TEST_F(ResolveWithHub, AnErrorTheScannerStillReportsKeepsTheWindowUntilAbort) {
   });
   EXPECT_EQ(show(-38), S_OK);
   EXPECT_EQ(get(Osprey_SettingID_DialogReturnCode), 4);
+}
+
+// The hub's Terminate (the module closing) while the operator still has the
+// window: the window stays until answered, the answer reaches the hub, and
+// only then does the plug-in let go of its window.
+TEST_F(ResolveWithHub, TheHubsTerminateDuringAShowingWaitsForTheOperator) {
+  script("[Page]\r\nWidth=64\r\nHeight=32\r\n[Values]\r\nnScannerStatus=-38\r\n");
+  ASSERT_NE(hub(), nullptr);
+  ASSERT_NE(factory.last, nullptr);
+  AutoResolveClass* plugin = factory.last;
+  plugin->AddRef();
+  bool still_open = false;
+  resolvetest::later(1000, [&] {
+    EXPECT_EQ(hub_->Terminate(), S_OK);
+    ResolveWindow* w = plugin->window();
+    still_open = w != nullptr && w->Visible();
+    if (w != nullptr) zwin::automation::click(w->cmdCancel.hwnd());
+  });
+  EXPECT_EQ(show(-38), S_OK);
+  EXPECT_TRUE(still_open) << "the window outlived the Terminate it was shown through";
+  EXPECT_EQ(get(Osprey_SettingID_DialogReturnCode), 4);
+  EXPECT_EQ(plugin->window(), nullptr) << "let go once the showing ended";
+  plugin->Release();
 }
 
 }  // namespace

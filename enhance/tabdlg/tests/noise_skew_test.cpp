@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "module_routines.h"
+#include "tabdlg_pictures.h"
 #include "win/testing.h"
 #include "window_fixture.h"
 
@@ -221,12 +222,32 @@ TEST_F(SkewPage, TheBarIsDrawnFromTheCaption) {
   EXPECT_EQ(l.Y1(), 1432);
 }
 
+// The hidden image holds the pointer's picture: its outline black, its
+// arrow white, the rest the dialog's face.
+TEST_F(SkewPage, TheImageHoldsThePictureOfTheRotorsPointer) {
+  const auto& image = d().ImageSkewPointer;
+  EXPECT_FALSE(image.Visible());
+  ASSERT_NE(image.Picture(), 0u);
+  BITMAP shape{};
+  GetObjectA(image.Picture(), sizeof shape, &shape);
+  EXPECT_EQ(shape.bmWidth, 32);
+  EXPECT_EQ(shape.bmHeight, 32);
+  HDC dc = CreateCompatibleDC(0);
+  const HGDIOBJ old = SelectObject(dc, image.Picture());
+  EXPECT_EQ(GetPixel(dc, 11, 0), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 11, 1), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_BTNFACE));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+}
+
 TEST_F(SkewPage, ThePressShowsTheRotorsPointer) {
   const HWND rotor = d().ctrSkewRotate.hwnd();
   za::mouse_down(rotor, POINT{200, 30});
-  EXPECT_EQ(d().MousePointer(), zwin::forms::vbCustom);
-  EXPECT_NE(GetCursor(), LoadCursor(0, IDC_ARROW));
+  EXPECT_EQ(d().ctrSkewRotate.MousePointer(), zwin::forms::vbCustom);
+  EXPECT_EQ(GetCursor(), osprey::SkewPointerCursor());
   za::mouse_up(rotor, POINT{200, 30});
-  EXPECT_EQ(d().MousePointer(), zwin::forms::vbDefault);
+  EXPECT_EQ(d().ctrSkewRotate.MousePointer(), zwin::forms::vbDefault);
+  EXPECT_EQ(GetCursor(), LoadCursor(0, IDC_ARROW));
   EXPECT_FALSE(owner_.calls.empty()) << "the press on the rotor set an angle";
 }

@@ -10,6 +10,7 @@
 #include "pictures.h"
 
 #include "tabdlg_fixture.h"
+#include "tabdlg_pictures.h"
 #include "win/ui/picture.h"
 #include "win/ui/testing.h"
 #include "window_fixture.h"
@@ -192,6 +193,26 @@ TEST_F(AboutPage, TheLinksOpenWithTheDesktopsOpener) {
   EXPECT_EQ(boxes_.shown, (std::vector<std::string>{"Clearvane: No web browser detected on your system.",
                                                     "Clearvane: No e-mail utility detected on your system.",
                                                     "Clearvane: No web browser detected on your system."}));
+}
+
+// The pointing hand shows over a link (in a frame on the page), not over
+// the vendor's lines beside it.
+TEST_F(AboutPage, TheLinksShowTheirOwnPointer) {
+  osprey::TabDlgWindow& d = on_page(7);
+  const HCURSOR hand = osprey::LinkPointerCursor();
+  ASSERT_NE(hand, 0u);
+  for (zwin::forms::Label* link : {&d.lblURL(0), &d.lblEmail(0)}) {
+    SetCursor(LoadCursor(0, IDC_ARROW));
+    za::mouse_move(link->hwnd(), POINT{2, 2});
+    EXPECT_EQ(GetCursor(), hand) << link->Name();
+    za::mouse_move(d.Label4(0).hwnd(), POINT{2, 2});
+    EXPECT_NE(GetCursor(), hand) << "a vendor line";
+  }
+  // The hourglass of a long step covers the links too.
+  zwin::forms::SetScreenMousePointer(zwin::forms::vbHourglass);
+  za::mouse_move(d.lblURL(0).hwnd(), POINT{2, 2});
+  EXPECT_EQ(GetCursor(), LoadCursor(0, IDC_WAIT));
+  zwin::forms::SetScreenMousePointer(zwin::forms::vbDefault);
 }
 
 // Each of the seven pages as the dialog draws it headless, against the

@@ -4,9 +4,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <string>
 
 #include "published_page.h"
 #include "tabdlg_fixture.h"
+#include "win/ui/automation.h"
 #include "win/ui/picture.h"
 
 using namespace tabdlgtest;
@@ -180,15 +184,24 @@ TEST_F(TabDlgTest, MembersByDispatchId) {
   all->Release();
 }
 
-// The dialog alone, as "OspreyTabDlg \test" shows it; its picture goes to
-// ZV_TABDLG_PICTURE when that is set (the display test compares the X
-// server's picture with it).
-TEST_F(TabDlgTest, TheTryOutDialogsPicture) {
+namespace {
+
+// The branding "\test" has without a vendor's values.
+void brand_as_the_try_out() {
   osprey::g_sProductTitle = "Clearvane";
   osprey::g_sStopCaption = "&Abort";
   osprey::g_sSupportURL.clear();
   osprey::g_sEmailCaption.clear();
   osprey::g_nAboutFrame = 100;
+}
+
+}  // namespace
+
+// The dialog alone, as "OspreyTabDlg \test" shows it; its picture goes to
+// ZV_TABDLG_PICTURE when that is set (the display test compares the X
+// server's picture with it).
+TEST_F(TabDlgTest, TheTryOutDialogsPicture) {
+  brand_as_the_try_out();
   TabDlgWindow d;
   d.Show();
   zwin::ui::Picture picture;
@@ -198,6 +211,92 @@ TEST_F(TabDlgTest, TheTryOutDialogsPicture) {
   const char* path = std::getenv("ZV_TABDLG_PICTURE");
   if (path != nullptr) {
     EXPECT_TRUE(zwin::ui::save_png(picture, path));
+  }
+  d.Hide();
+}
+
+namespace {
+
+// A point of a control as a point of its window's picture (frame and
+// caption included), as a person's pointer on the screen reaches it.
+POINT in_window_picture(HWND window, HWND control, POINT client) {
+  ClientToScreen(control, &client);
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  return POINT{client.x - outer.left, client.y - outer.top};
+}
+
+// A point `x_percent`, `y_percent` into a control's client area.
+POINT inside(HWND control, int x_percent, int y_percent) {
+  RECT r{};
+  GetClientRect(control, &r);
+  return POINT{r.right * x_percent / 100, r.bottom * y_percent / 100};
+}
+
+bool save_picture(HWND window, const std::string& path) {
+  zwin::ui::Picture picture;
+  return zwin::ui::render_window(window, &picture) && zwin::ui::save_png(picture, path);
+}
+
+}  // namespace
+
+// The try-out dialog after a person's drags: across the picker on the
+// Clarity page, then, on the Skew page, of the red bar to another angle,
+// and back on the Clarity page. With ZV_TABDLG_DRAGS naming a folder, the
+// pictures of the Skew page after its drag (skew.png) and of the Clarity
+// page shown again (clarity.png), and the points of the drags and of the
+// two tabs in the window's picture (drags.txt: "picker X1 Y1 X2 Y2",
+// "skew X Y", "rotor X1 Y1 X2 Y2", "clarity X Y") go there, for the same
+// drags on an X server. (The picker draws its scales straight onto its
+// face, under the box it paints: the picture right after a drag is not
+// the one a full repaint makes, so the Clarity page is pictured shown
+// again.)
+TEST_F(TabDlgTest, TheTryOutDialogAfterDrags) {
+  brand_as_the_try_out();
+  TabDlgWindow d;
+  d.Show();
+  const char* folder = std::getenv("ZV_TABDLG_DRAGS");
+  const std::string out = folder != nullptr ? folder : "";
+  std::string points;
+  const auto note = [&](const char* what, std::initializer_list<POINT> at) {
+    points += what;
+    for (POINT p : at) points += " " + std::to_string(p.x) + " " + std::to_string(p.y);
+    points += "\n";
+  };
+  const HWND tabs = d.tabdlgProperties.hwnd();
+  const auto click_tab = [&](int index, const char* what) {
+    RECT tab{};
+    ASSERT_TRUE(SendMessageA(tabs, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&tab)));
+    const POINT at{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+    zwin::automation::click_at(tabs, at);
+    note(what, {in_window_picture(d.hwnd(), tabs, at)});
+  };
+
+  const HWND picker = d.ctrBrightnessContrast.hwnd();
+  const std::string before = osprey::box_text(d.txtBrightness) + "/" + osprey::box_text(d.txtContrast);
+  const POINT picker_from = inside(picker, 40, 45), picker_to = inside(picker, 70, 30);
+  zwin::automation::drag(picker, picker_from, picker_to);
+  const std::string after = osprey::box_text(d.txtBrightness) + "/" + osprey::box_text(d.txtContrast);
+  EXPECT_NE(after, before);
+  note("picker", {in_window_picture(d.hwnd(), picker, picker_from), in_window_picture(d.hwnd(), picker, picker_to)});
+
+  click_tab(2, "skew");
+  ASSERT_TRUE(d.frameProperties(3).Visible());
+  const HWND rotor = d.ctrSkewRotate.hwnd();
+  const POINT rotor_from = inside(rotor, 75, 25), rotor_to = inside(rotor, 30, 75);
+  zwin::automation::drag(rotor, rotor_from, rotor_to);
+  EXPECT_NE(d.lblLargeAngleDeskew.Caption(), "0.00");
+  note("rotor", {in_window_picture(d.hwnd(), rotor, rotor_from), in_window_picture(d.hwnd(), rotor, rotor_to)});
+  if (!out.empty()) {
+    EXPECT_TRUE(save_picture(d.hwnd(), out + "/skew.png"));
+  }
+
+  click_tab(0, "clarity");
+  ASSERT_TRUE(d.frameProperties(1).Visible());
+  EXPECT_EQ(osprey::box_text(d.txtBrightness) + "/" + osprey::box_text(d.txtContrast), after);
+  if (!out.empty()) {
+    EXPECT_TRUE(save_picture(d.hwnd(), out + "/clarity.png"));
+    std::ofstream(out + "/drags.txt") << points;
   }
   d.Hide();
 }

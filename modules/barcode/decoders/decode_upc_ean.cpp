@@ -76,10 +76,10 @@ bool left_half(BarClassList list, const int16_t* e, int count, int p, int n, boo
   return true;
 }
 
-bool ean_chars(ScanContext& c, const int16_t* e, int count, int start, BarClassList list, size_t, DecodedText& t) {
+bool ean_read(ScanContext& c, const int16_t* e, int count, int start, BarClassList list, bool ean8, DecodedText& t) {
   Left left;
   const int p = start + 3;
-  if (!left_half(list, e, count, p, 6, true, left) || (left.parity & (1 << (left.n - 1))) != 0) return false;
+  if (!left_half(list, e, count, p, 6, ean8, left) || (left.parity & (1 << (left.n - 1))) != 0) return false;
   const int centre = p + 4 * left.n;
   if (centre + 5 > count - 1 || !narrow_run(list, e + centre, 5, false)) return false;
   int d[13];
@@ -95,6 +95,16 @@ bool ean_chars(ScanContext& c, const int16_t* e, int count, int start, BarClassL
   if (!right_half(list, e, count, centre + 5, left.n, d + n)) return false;
   n += left.n;
   return check_digit_ok(d, n) && push_digits(d, n - 1, t) && t.length >= c.length;
+}
+
+// EAN-8 when four L digits are followed by what passes for the centre guard;
+// else, or when that does not decode, EAN-13 (whose fifth left digit can
+// pass for the guard under a hypothesis that counts two modules as one: an
+// EAN-13 symbol with leading digit 0 has six L digits).
+bool ean_chars(ScanContext& c, const int16_t* e, int count, int start, BarClassList list, size_t, DecodedText& t) {
+  if (ean_read(c, e, count, start, list, true, t)) return true;
+  t = DecodedText{};
+  return ean_read(c, e, count, start, list, false, t);
 }
 
 bool upca_chars(ScanContext& c, const int16_t* e, int count, int start, BarClassList list, size_t, DecodedText& t) {

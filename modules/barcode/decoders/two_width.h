@@ -22,6 +22,13 @@ inline int width_class(const BarClassRanges& r, bool isBar, int w) {
 // `reversed` reads them from the last. -1 when one is in no class.
 int element_pattern(const BarClassRanges& r, const int16_t* e, int n, bool firstBar, int step, bool reversed);
 
+// The wide/narrow pattern of n elements (as element_pattern) from their own
+// widths, for elements that straddle r's fixed classes: the `wideLo` to
+// `wideHi` widest are wide (the count with the clearest gap kept) when they
+// stand clearly apart from the rest and the two groups' averages lie in r's
+// narrow and wide classes. -1 otherwise.
+int own_pattern(const BarClassRanges& r, const int16_t* e, int n, int step, bool reversed, int wideLo, int wideHi);
+
 // Code 39: the character of a 9-element pattern, 0 for none.
 char code39_char(int pattern);
 int code39_value(char ch);  // 0 to 42, -1 for none

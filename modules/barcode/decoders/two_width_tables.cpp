@@ -1,7 +1,9 @@
 // The character patterns of Code 39, 2 of 5 and Codabar (wide elements as 1
 // bits, first element highest).
 
+#include <algorithm>
 #include <bit>
+#include <functional>
 #include <cstring>
 
 #include "decoders/two_width.h"
@@ -37,6 +39,44 @@ int element_pattern(const BarClassRanges& r, const int16_t* e, int n, bool first
     if (cls < 0) return -1;
     pattern = pattern << 1 | cls;
   }
+  return pattern;
+}
+
+namespace {
+
+// Each group apart by a quarter of the narrow width and 2 pixels at least.
+bool clearly_apart(int narrowMax, int wideMin) { return wideMin * 4 >= narrowMax * 5 && wideMin >= narrowMax + 2; }
+
+bool average_in(const BarClassRanges& r, int k, int sum, int n) {
+  const int lo = std::min(r.bar[k].min, r.space[k].min), hi = std::max(r.bar[k].max, r.space[k].max);
+  return n > 0 && sum >= lo * n && sum <= hi * n;
+}
+
+}  // namespace
+
+int own_pattern(const BarClassRanges& r, const int16_t* e, int n, int step, bool reversed, int wideLo, int wideHi) {
+  int w[16];
+  for (int k = 0; k < n; ++k) w[k] = std::max<int>(e[(reversed ? n - 1 - k : k) * step], 2);
+  int sorted[16];
+  std::copy(w, w + n, sorted);
+  std::sort(sorted, sorted + n, std::greater<int>());
+  int best = -1, bestWide = 0;
+  for (int wide = wideLo; wide <= wideHi && wide < n; ++wide) {
+    const int wideMin = sorted[wide - 1], narrowMax = sorted[wide];
+    if (!clearly_apart(narrowMax, wideMin)) continue;
+    // The clearest gap: the largest ratio of the wide group's least to the
+    // narrow group's most.
+    if (best < 0 || wideMin * sorted[best] > sorted[best - 1] * narrowMax) best = wide, bestWide = wideMin;
+  }
+  if (best < 0) return -1;
+  int pattern = 0, narrowSum = 0, wideSum = 0, wides = 0;
+  for (int k = 0; k < n; ++k) {
+    const bool isWide = w[k] >= bestWide && wides < best;
+    wides += isWide;
+    (isWide ? wideSum : narrowSum) += w[k];
+    pattern = pattern << 1 | isWide;
+  }
+  if (wides != best || !average_in(r, 0, narrowSum, n - best) || !average_in(r, 1, wideSum, best)) return -1;
   return pattern;
 }
 

@@ -217,7 +217,12 @@ FoundSymbol found_symbol(const ScanContext& c) {
   s.linesTried = static_cast<uint16_t>(std::min(c.linesTried, 65535));
   s.symbology = c.symbology;
   s.extentAlong = static_cast<uint16_t>(std::clamp(c.extentAlong, 0, 65535));
-  s.extentAcross = static_cast<uint16_t>(std::clamp(c.extentAcross, 0, 65535));
+  // The bars' whole height: the slope trace stops at 65 lines each way and
+  // at a speck, and a second find of the same symbol further along its bars
+  // must still fall inside the first one's box.
+  const int up = BarFollowEdge(c.page, c.axis, c.position, c.line, -1, 600, 4);
+  const int down = BarFollowEdge(c.page, c.axis, c.position, c.line, 1, 600, 4);
+  s.extentAcross = static_cast<uint16_t>(std::clamp(std::max(c.extentAcross, up + down), 0, 65535));
   return s;
 }
 

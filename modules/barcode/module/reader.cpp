@@ -101,10 +101,14 @@ void record(Results& r, const Pass& p, uint32_t limit) {
   out.line = line;
   out.symbology = f.symbology;
   out.orientation = f.orientation;
+  // Across the scan the box is at least the least bar height the settings
+  // give: the bars measured at a find that lies near the symbol's top or
+  // bottom, or among specks, are shorter than the symbol, and a second find
+  // of it further along its bars must still count as the same symbol.
   r.geometry[r.request.count] = {static_cast<int32_t>(line),
                                  static_cast<int32_t>(column),
                                  static_cast<int32_t>(std::max<uint32_t>(f.extentAlong, 3 * r.minHeight)),
-                                 static_cast<int32_t>(f.extentAcross),
+                                 static_cast<int32_t>(std::max<uint32_t>(f.extentAcross, r.minHeight)),
                                  static_cast<int32_t>(length),
                                  0};
   // A symbol found again (on a later pass, or by the search of the lines
@@ -299,7 +303,14 @@ ZERR BarReadPage(HIPLIMAGE image, BarReadRequest& request) {
   if (bytes == 0 || bytes > 0xFFFFFFFFu) {
     status = bytes == 0 ? ZERR_OK : ZERR_NO_MEMORY;
   } else {
-    page = static_cast<uint8_t*>(IPLGlobalAlloc(static_cast<DWORD>(bytes), GMEM_MOVEABLE | GMEM_ZEROINIT, &status));
+    // Only the margins are cleared: the copy writes every byte of the page's
+    // lines.
+    page = static_cast<uint8_t*>(IPLGlobalAlloc(static_cast<DWORD>(bytes), GMEM_MOVEABLE, &status));
+    if (page != nullptr) {
+      const size_t margin = size_t{kMargin} * pitch;
+      std::memset(page, 0, margin);
+      std::memset(page + bytes - margin, 0, margin);
+    }
   }
   if (page == nullptr) {
     request.time = timeGetTime() - started;

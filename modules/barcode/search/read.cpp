@@ -199,6 +199,23 @@ bool prepare_sampler(ScanContext& c, Sampler& s, int u0, int v, Path& path, int&
   return true;
 }
 
+// The white before a candidate, measured on the path its reading follows:
+// the run counted before the trace lies on the scan line, and where a
+// skewed symbol's path leaves that line the white there can be the space
+// beside the symbol's top or bottom edge rather than its quiet zone (a
+// reading that starts inside the symbol and gives part of its text). A few
+// black pixels (specks) are tolerated.
+bool white_before(const Sampler& s, const Path& path, int u0, int v0, int need) {
+  int vv = v0, pi = path.length - 1, black = 0;
+  for (int k = 1; k <= need; ++k) {
+    if (path.pattern[pi] == '2') vv -= path.direction;
+    pi = pi == 0 ? path.length - 1 : pi - 1;
+    black += s.black(u0 - k, vv);
+    if (black * 8 > need) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int BarReadLine(ScanContext& c, int v) {
@@ -242,6 +259,12 @@ int BarReadLine(ScanContext& c, int v) {
     Path path{};
     int v0 = v;
     if (!prepare_sampler(c, s, u, v, path, v0)) {
+      if (confirm) return 1;
+      white = 0;
+      ++u;
+      continue;
+    }
+    if (!white_before(s, path, u, v0, needWhite)) {
       if (confirm) return 1;
       white = 0;
       ++u;

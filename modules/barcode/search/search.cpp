@@ -15,6 +15,36 @@ uint16_t orientation_of(const ScanContext& c) {
   return c.reversed ? kRightToLeft : kLeftToRight;
 }
 
+// 2 of 5 without a check character has nothing that tells a symbol from a
+// stretch of text strokes or a part of a skewed symbol that happens to form
+// valid digits between a start and a stop: such a decode stands only when
+// another scan line across the same bars (its bars are at least 25 lines
+// tall) gives the same text.
+bool needs_second_line(const ScanContext& c) {
+  return (c.symbology == kInterleaved25 && !c.check) || c.symbology == kLinear25;
+}
+
+bool second_line_agrees(ScanContext& c, int line) {
+  static constexpr int kOffsets[] = {4, -4, 8, -8, 12, -12};
+  const ScanContext found = c;
+  bool agrees = false;
+  for (int offset : kOffsets) {
+    const int v = line + offset;
+    if (v < c.vBegin || v >= c.vEnd) continue;
+    ScanContext again = found;
+    // From well before the symbol: on a skewed symbol its start moves
+    // from line to line.
+    again.candidatePos = std::max(0, found.position - 8);
+    if (BarReadLine(again, v) == 0 && again.symbology == found.symbology && again.textLength == found.textLength &&
+        std::equal(found.text, found.text + found.textLength, again.text)) {
+      agrees = true;
+      break;
+    }
+  }
+  c = found;
+  return agrees;
+}
+
 // One reading of a line: 0 decoded.
 int one_reading(ScanContext& c, int line) {
   ++c.linesTried;
@@ -25,6 +55,7 @@ int one_reading(ScanContext& c, int line) {
   c.startSeen = false;
   c.reversed = false;
   if (BarReadLine(c, line) != 0) return 1;
+  if (needs_second_line(c) && !(c.flags & kStatistics) && !second_line_agrees(c, line)) return 1;
   c.line = line;
   c.orientation = orientation_of(c);
   return 0;

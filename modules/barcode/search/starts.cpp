@@ -87,7 +87,11 @@ int linear_digit(const BarClassRanges& r, const int16_t* e, bool reversed) {
 
 char codabar_at(const BarClassRanges& r, const int16_t* e, bool reversed) {
   const int p = element_pattern(r, e, 7, true, 1, reversed);
-  return p < 0 ? 0 : codabar_char(p);
+  const char ch = p < 0 ? 0 : codabar_char(p);
+  if (ch != 0) return ch;
+  // Two or three of the seven are wide.
+  const int own = own_pattern(r, e, 7, 1, reversed, 2, 3);
+  return own < 0 ? 0 : codabar_char(own);
 }
 
 char code39_at(const BarClassRanges& r, const int16_t* e) {

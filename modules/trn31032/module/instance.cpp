@@ -39,12 +39,14 @@ void take_part(const char** cursor, char (&field)[N]) {
 ModuleState g_state;
 
 // The library's entry: the instance is kept and the gauge class registered
-// once, when the library is loaded.
+// once, when the library is loaded; the class goes with the library, whose
+// window procedure it names.
 struct LibraryEntry {
   LibraryEntry() {
     g_state.instance = zwin_module_of_address(reinterpret_cast<const void*>(&module_instance));
     ZDGaugeClassRegister(g_state.instance);
   }
+  ~LibraryEntry() { UnregisterClassA(ZD_GAUGE_CLASS, g_state.instance); }
 };
 const LibraryEntry g_entry;
 

@@ -78,6 +78,28 @@ TEST_F(TrnEntry, ABlockWithoutTheTagIsNoInstance) {
   }
 }
 
+// The gauge class comes with the library and goes with it: once the library
+// is unloaded no class names its window procedure, and a later load
+// registers it again for gauges that work.
+TEST(TrnLibrary, TheGaugeClassComesAndGoesWithTheLibrary) {
+  const std::string path = ztest::output_dir() + "/TRN31032.ZPM";
+  HMODULE library = LoadLibraryA(path.c_str());
+  ASSERT_NE(library, HMODULE{0});
+  WNDCLASSA wc{};
+  EXPECT_TRUE(GetClassInfoA(library, ZD_GAUGE_CLASS, &wc));
+  ASSERT_TRUE(FreeLibrary(library));
+  EXPECT_EQ(GetModuleHandleA(path.c_str()), HMODULE{0}) << "unloaded by its last FreeLibrary";
+  EXPECT_FALSE(GetClassInfoA(library, ZD_GAUGE_CLASS, &wc));
+  library = LoadLibraryA(path.c_str());
+  ASSERT_NE(library, HMODULE{0});
+  HWND gauge = CreateWindowA(ZD_GAUGE_CLASS, "", WS_POPUP, 0, 0, 120, 20, 0, 0, library, nullptr);
+  ASSERT_NE(gauge, HWND{0});
+  SendMessageA(gauge, ZVG_SETPOS, 40, 0);
+  EXPECT_EQ(SendMessageA(gauge, ZVG_GETPOS, 0, 0), 40);
+  DestroyWindow(gauge);
+  EXPECT_TRUE(FreeLibrary(library));
+}
+
 // The spin class is registered for the first live instance and released
 // with the last (the module-wide state of the module's own steps).
 TEST(TrnInstances, TwoInstancesShareOneSpinRegistration) {

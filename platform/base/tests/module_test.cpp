@@ -211,6 +211,33 @@ TEST(ModuleHandle, FindsLoadedLibrariesAndTheProgram) {
   EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(base, "GetTickCount")), reinterpret_cast<void*>(&GetTickCount));
 }
 
+// A library that asks for its own handle while it loads is counted like any
+// other: its last FreeLibrary unloads it and the next load is a fresh one. A
+// library the program was linked with stays, however it is loaded and freed.
+TEST(ModuleHandle, ALibraryAskingForItselfWhileItLoadsStillUnloads) {
+  HMODULE m = LoadLibraryA("ZwTestSelf.dll");
+  ASSERT_NE(m, 0u);
+  EXPECT_EQ(as<HMODULE (*)()>(GetProcAddress(m, "Self"))(), m) << "the handle its load gives back";
+  EXPECT_EQ(call_x(m), 301);
+  HMODULE again = LoadLibraryA("ZWTESTSELF.DLL");
+  EXPECT_EQ(again, m);
+  EXPECT_TRUE(FreeLibrary(again));
+  EXPECT_EQ(call_x(m), 302) << "still loaded while one load remains";
+  EXPECT_TRUE(FreeLibrary(m));
+  EXPECT_EQ(GetModuleHandleA("ZwTestSelf.dll"), 0u);
+  m = LoadLibraryA("ZwTestSelf.dll");
+  EXPECT_EQ(call_x(m), 301) << "loaded afresh";
+  EXPECT_TRUE(FreeLibrary(m));
+
+  HMODULE base = GetModuleHandleA("LIBZWINBASE.SO");
+  ASSERT_NE(base, 0u);
+  char path[4096] = {};
+  ASSERT_GT(GetModuleFileNameA(base, path, sizeof path), 0u);
+  EXPECT_EQ(LoadLibraryA(path), base);
+  EXPECT_TRUE(FreeLibrary(base));
+  EXPECT_EQ(GetModuleHandleA("LIBZWINBASE.SO"), base) << "a linked library's handle stays";
+}
+
 TEST(ModuleHandle, FileNames) {
   HMODULE a = LoadLibraryA("ZWTESTA.DLL");
   std::string expected = std::filesystem::canonical(ztest::output_dir() + "/ZwTestA.Dll").string();

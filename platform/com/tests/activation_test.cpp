@@ -204,7 +204,7 @@ TEST(RegisterTool, ReportsMissingLibrariesAndEntries) {
   std::string output;
   EXPECT_EQ(ztest::run_program({ZV_REGSVR32, "NoSuchServer.dll"}, &output), 3);
   EXPECT_EQ(ztest::run_program({ZV_REGSVR32, "ZwTestA.Dll"}, &output), 4);
-  EXPECT_EQ(ztest::run_program({ZV_REGSVR32}, &output), 1);
+  EXPECT_EQ(ztest::run_program({ZV_REGSVR32}, &output), 2);
 }
 
 }  // namespace

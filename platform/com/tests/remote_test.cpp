@@ -465,6 +465,17 @@ TEST_F(Remote, ACreateInstanceAnsweredWithoutAnObjectIsNoInterface) {
   EXPECT_EQ(nothing, nullptr);
 }
 
+// A file of /proc; empty when the process ends while it is read (the read
+// then fails with ESRCH, which the stream reports by throwing).
+std::string proc_file(const std::string& path) {
+  try {
+    std::ifstream in(path, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), {}};
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 // The server processes of the test program that serve this test's root.
 std::vector<pid_t> servers_of_this_root() {
   const std::string root = std::string("ZIVRA_ROOT=") + std::getenv("ZIVRA_ROOT");
@@ -475,9 +486,8 @@ std::vector<pid_t> servers_of_this_root() {
     const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
     if (pid <= 0) continue;
     const std::string dir = std::string("/proc/") + e->d_name;
-    std::ifstream cmd(dir + "/cmdline", std::ios::binary), env(dir + "/environ", std::ios::binary);
-    const std::string command{std::istreambuf_iterator<char>(cmd), {}};
-    const std::string environment{std::istreambuf_iterator<char>(env), {}};
+    const std::string command = proc_file(dir + "/cmdline");
+    const std::string environment = proc_file(dir + "/environ");
     if (command.rfind(ZV_LOCAL_SERVER, 0) != 0 || command.find("-Embedding") == std::string::npos) continue;
     if (("\0" + environment + "\0").find("\0" + root + "\0") != std::string::npos) found.push_back(pid);
   }
@@ -581,8 +591,7 @@ TEST_F(LocalActivation, AServerNoClientAsksEndsAfterAGracePeriod) {
 
 // The CPU time of a process so far, in clock ticks.
 long cpu_ticks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string stat{std::istreambuf_iterator<char>(in), {}};
+  const std::string stat = proc_file("/proc/" + std::to_string(pid) + "/stat");
   const size_t after_name = stat.rfind(')');
   if (after_name == std::string::npos) return -1;
   std::vector<std::string> fields;

@@ -93,6 +93,10 @@ void Form::Load() {
 void Form::Show(int style) {
   Load();
   if (!loaded_ || window_ == 0) return;  // Load unloaded it again
+  if (!ShowInTaskbar && GetWindow(window_, GW_OWNER) == 0) {
+    const HWND active = GetActiveWindow();
+    if (active != 0 && active != window_) SetWindowLongPtrA(window_, GWLP_HWNDPARENT, static_cast<LONG_PTR>(active));
+  }
   const int state = WindowState();
   ShowWindow(window_, state == vbMinimized ? SW_SHOWMINIMIZED : state == vbMaximized ? SW_SHOWMAXIMIZED : SW_SHOW);
   if (!resized_once_) {
@@ -217,7 +221,7 @@ bool Form::ControlBox() const {
 
 void Form::SetMousePointer(int pointer) {
   pointer_ = pointer;
-  if (window_ != 0 && GetForegroundWindow() == window_) on_setcursor();
+  if (window_ != 0 && GetForegroundWindow() == window_) on_setcursor(window_);
 }
 
 void Form::SetMouseIcon(HCURSOR cursor) { custom_cursor_ = cursor; }

@@ -198,9 +198,20 @@ bool Form::click_access_key(char letter) {
   return true;
 }
 
-bool Form::on_setcursor() {
-  int pointer = screen_pointer != vbDefault ? screen_pointer : pointer_;
-  const HCURSOR c = cursor_of(pointer, custom_cursor_);
+// The screen's pointer over everything; else the pointer of the form's
+// control under the mouse, or the form's own where that has none.
+bool Form::on_setcursor(HWND under) {
+  int pointer = screen_pointer;
+  HCURSOR custom = 0;
+  const Control* control = under != window_ ? find_control(*this, under) : nullptr;
+  if (pointer == vbDefault && control != nullptr && control->MousePointer() != vbDefault) {
+    pointer = control->MousePointer();
+    custom = control->MouseIcon();
+  } else if (pointer == vbDefault) {
+    pointer = pointer_;
+    custom = custom_cursor_;
+  }
+  const HCURSOR c = cursor_of(pointer, custom);
   if (c == 0) return false;
   SetCursor(c);
   return true;
@@ -284,7 +295,8 @@ LRESULT Form::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (LOWORD(wparam) == WA_INACTIVE && OnDeactivate) OnDeactivate();
       break;
     case WM_SETCURSOR:
-      if (on_setcursor()) return TRUE;
+      // Over the client area; the frame keeps the window's own cursors.
+      if (LOWORD(lparam) == HTCLIENT && on_setcursor(static_cast<HWND>(wparam))) return TRUE;
       break;
     case kFocusEventMessage:
       if (Control* c = window_ != 0 ? find_control(*this, static_cast<HWND>(lparam)) : nullptr) {

@@ -113,6 +113,19 @@ TEST(FormsLifecycle, AnActivateThatShowsAnotherFormLeavesItInFront) {
   EXPECT_EQ(GetActiveWindow(), form.hwnd()) << "with nothing to show, the form keeps the focus";
 }
 
+// Out of the task list: owned by the form active when it shows; a form in
+// the task list stays unowned.
+TEST(FormsLifecycle, AFormOutOfTheTaskbarIsOwnedByTheActiveForm) {
+  TestForm main, listed, unlisted;
+  unlisted.ShowInTaskbar = false;
+  main.Show();
+  listed.Show();
+  EXPECT_EQ(GetWindow(listed.hwnd(), GW_OWNER), HWND{0});
+  SetForegroundWindow(main.hwnd());
+  unlisted.Show();
+  EXPECT_EQ(GetWindow(unlisted.hwnd(), GW_OWNER), main.hwnd());
+}
+
 TEST(FormsLifecycle, ResizeFollowsTheWindowAndTheStatusBarStaysAtTheBottom) {
   TestForm form;
   int resizes = 0;

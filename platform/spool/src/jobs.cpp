@@ -1,7 +1,6 @@
 // Print jobs of printer DCs: each job a folder of the spool, each page a PNG
 // picture in it, and "JOB.INI" saying what the job is.
 
-#include <png.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "win/profile.h"
 #include "win/ui/gdi.h"
 #include "win/ui/picture.h"
+#include "win/ui/png_link.h"
 
 namespace zwin::spool {
 namespace {
@@ -93,11 +93,12 @@ DWORD cups_status(int ipp_state) {
 }
 
 struct PngFile {
+  const ui::PngCalls& lib;
   FILE* file = nullptr;
   png_structp png = nullptr;
   png_infop info = nullptr;
   ~PngFile() {
-    if (png != nullptr) png_destroy_write_struct(&png, &info);
+    if (png != nullptr) lib.destroy_write_struct(&png, &info);
     if (file != nullptr) std::fclose(file);
   }
 };
@@ -121,17 +122,18 @@ void pack_row(const ui::Picture& picture, int y, bool one_bit, png_byte* row) {
 // libpng's part; it jumps back here on failure, so no object with a
 // destructor lives in this frame. true when the whole file was written.
 bool encode(PngFile& out, const ui::Picture& picture, bool one_bit, png_byte* row) {
-  if (setjmp(png_jmpbuf(out.png))) return false;
-  png_init_io(out.png, out.file);
-  png_set_IHDR(out.png, out.info, picture.width, picture.height, one_bit ? 1 : 8,
+  const ui::PngCalls& lib = out.lib;
+  if (setjmp(lib.jump_buffer(out.png))) return false;
+  lib.init_io(out.png, out.file);
+  lib.set_IHDR(out.png, out.info, picture.width, picture.height, one_bit ? 1 : 8,
                one_bit ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(out.png, out.info);
+  lib.write_info(out.png, out.info);
   for (int y = 0; y < picture.height; ++y) {
     pack_row(picture, y, one_bit, row);
-    png_write_row(out.png, row);
+    lib.write_row(out.png, row);
   }
-  png_write_end(out.png, out.info);
+  lib.write_end(out.png, out.info);
   return true;
 }
 
@@ -142,13 +144,15 @@ int write_error() { return errno == ENOSPC ? SP_OUTOFDISK : SP_ERROR; }
 // answer: 1, or SP_OUTOFDISK, SP_OUTOFMEMORY, SP_ERROR.
 int write_png(const ui::Picture& picture, bool one_bit, const std::string& path) {
   const std::string partial = path + ".part";
+  const ui::PngCalls* lib = ui::png_calls();
+  if (lib == nullptr) return SP_ERROR;
   int answer = 1;
   {
-    PngFile out;
+    PngFile out{*lib};
     out.file = std::fopen(partial.c_str(), "wb");
     if (out.file == nullptr) return write_error();
-    out.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (out.png != nullptr) out.info = png_create_info_struct(out.png);
+    out.png = lib->create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (out.png != nullptr) out.info = lib->create_info_struct(out.png);
     std::vector<png_byte> row(size_t(picture.width) * 3 + 1);
     if (out.info == nullptr) {
       answer = SP_OUTOFMEMORY;

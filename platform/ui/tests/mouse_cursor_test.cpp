@@ -79,6 +79,81 @@ TEST_F(Mouse, EitherButtonPressesMovesAndReleasesWithModifierKeys) {
   }
 }
 
+// Every mouse message that is not captured first asks the window under the
+// pointer for the cursor; DefWindowProc lets the parent choose first, then
+// takes the class cursor over the client area and the arrow over the frame.
+TEST_F(Mouse, TheWindowUnderThePointerChoosesTheCursor) {
+  const HCURSOR probe = LoadCursorA(zwin_module_of_address(&kCursors), MAKEINTRESOURCEA(4001));
+  const HCURSOR arrow = LoadCursorA(0, IDC_ARROW);
+  WNDCLASSA cls{};
+  cls.lpfnWndProc = DefWindowProcA;
+  cls.hCursor = probe;
+  cls.lpszClassName = "MouseCursorChild";
+  RegisterClassA(&cls);
+  HWND child = make_child(window_, 7, 20, 20, 40, 30);
+  HWND with_cursor = CreateWindowExA(0, "MouseCursorChild", "", WS_CHILD | WS_VISIBLE, 100, 20, 40, 30, window_, 0,
+                                     0, nullptr);
+  pump();
+  received().clear();
+  automation::mouse_move(child, POINT{5, 5});
+  automation::mouse_down(child, POINT{5, 5});
+  automation::mouse_up(child, POINT{5, 5});
+  // The press and the release each come after a move to their point.
+  std::vector<UINT> for_message;
+  for (const Received& r : received_of(WM_SETCURSOR, child)) {
+    EXPECT_EQ(r.wparam, static_cast<WPARAM>(child));
+    EXPECT_EQ(LOWORD(r.lparam), HTCLIENT);
+    for_message.push_back(HIWORD(r.lparam));
+  }
+  EXPECT_EQ(for_message,
+            (std::vector<UINT>{WM_MOUSEMOVE, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP}));
+  const auto passed_up = received_of(WM_SETCURSOR, window_);
+  ASSERT_EQ(passed_up.size(), for_message.size()) << "DefWindowProc asks the parent";
+  EXPECT_EQ(passed_up[0].wparam, static_cast<WPARAM>(child));
+
+  SetCursor(arrow);
+  automation::mouse_move(with_cursor, POINT{5, 5});
+  EXPECT_EQ(GetCursor(), probe) << "the class cursor over the client area";
+  automation::mouse_move(window_, POINT{10, -10});
+  EXPECT_EQ(GetCursor(), arrow) << "the arrow over the title bar";
+
+  // A parent that answers TRUE has chosen: the child's class cursor is not taken.
+  on(WM_SETCURSOR, [&](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (w != window_) return DefWindowProcA(w, m, wp, lp);
+    SetCursor(LoadCursorA(0, IDC_WAIT));
+    return TRUE;
+  });
+  automation::mouse_move(with_cursor, POINT{6, 6});
+  EXPECT_EQ(GetCursor(), LoadCursorA(0, IDC_WAIT));
+  clear_handlers();
+
+  // While the mouse is captured nobody is asked.
+  SetCapture(child);
+  received().clear();
+  automation::mouse_move(window_, POINT{200, 150});
+  EXPECT_TRUE(received_of(WM_SETCURSOR).empty());
+  ReleaseCapture();
+  DestroyWindow(with_cursor);
+  UnregisterClassA("MouseCursorChild", 0);
+}
+
+// A window that goes away while it chooses the cursor gets no message.
+TEST_F(Mouse, AWindowGoneWhileChoosingTheCursorGetsNoMouseMessage) {
+  HWND child = make_child(window_, 7, 20, 20, 40, 30);
+  pump();
+  on(WM_SETCURSOR, [&](HWND w, UINT, WPARAM, LPARAM) -> LRESULT {
+    if (w == child) DestroyWindow(child);
+    return TRUE;
+  });
+  received().clear();
+  automation::mouse_down(child, POINT{5, 5});
+  clear_handlers();
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_TRUE(received_of(WM_MOUSEMOVE, child).empty());
+  EXPECT_TRUE(received_of(WM_LBUTTONDOWN, child).empty());
+  EXPECT_EQ(received_of(WM_LBUTTONDOWN, window_).size(), 1u) << "the press goes to the window now there";
+}
+
 TEST_F(Mouse, TheCaptureTakesTheRightButtonToo) {
   HWND child = make_child(window_, 7, 20, 20, 40, 30);
   pump();
@@ -90,6 +165,51 @@ TEST_F(Mouse, TheCaptureTakesTheRightButtonToo) {
   EXPECT_TRUE(received_of(WM_RBUTTONDOWN, window_).empty());
 }
 
+
+// A caption drag takes the pointer's moves and release itself, as the move
+// loop of a real window system does, also from a window whose procedure
+// answers its mouse messages without DefWindowProc (the forms do): the
+// window follows, the capture ends with the release, and the next click
+// reaches the window under the pointer.
+TEST_F(Mouse, ACaptionDragEndsWhateverTheWindowDoesWithItsMouseMessages) {
+  struct Case {
+    const char* what;
+    bool own_mouse_messages;
+  };
+  for (const Case& c : {Case{"DefWindowProc", false}, Case{"its own", true}}) {
+    SCOPED_TRACE(c.what);
+    clear_handlers();
+    if (c.own_mouse_messages) {
+      for (UINT m : {WM_MOUSEMOVE, WM_LBUTTONUP}) on(m, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    }
+    HWND other = make_top("Other", WS_POPUP | WS_VISIBLE, 100, 80);
+    SetWindowPos(other, 0, 600, 400, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetForegroundWindow(window_);
+    pump();
+    RECT before{};
+    GetWindowRect(window_, &before);
+    // The pointer's screen places, in the window's client coordinates of the moment.
+    auto client = [&](POINT screen) {
+      ScreenToClient(window_, &screen);
+      return screen;
+    };
+    const POINT caption{before.left + 60, before.top + 8};
+    automation::mouse_down(window_, client(caption));
+    automation::mouse_move(window_, client(POINT{caption.x + 20, caption.y + 10}));
+    automation::mouse_up(window_, client(POINT{caption.x + 20, caption.y + 10}));
+    RECT after{};
+    GetWindowRect(window_, &after);
+    EXPECT_EQ(after.left - before.left, 20);
+    EXPECT_EQ(after.top - before.top, 10);
+    EXPECT_EQ(GetCapture(), 0u) << "the release ends the drag";
+    received().clear();
+    automation::click_at(other, POINT{10, 10});
+    EXPECT_EQ(received_of(WM_LBUTTONUP, other).size(), 1u) << "a click after the drag";
+    EXPECT_TRUE(received_of(WM_LBUTTONUP, window_).empty());
+    SetWindowPos(window_, 0, before.left, before.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    DestroyWindow(other);
+  }
+}
 TEST_F(Mouse, TheCursorClipHoldsThePointer) {
   RECT clip{};
   ASSERT_TRUE(GetClipCursor(&clip));

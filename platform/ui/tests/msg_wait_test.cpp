@@ -1,11 +1,15 @@
 // MsgWaitForMultipleObjects: an event set by another thread, a message
-// posted to the waiting thread, and the time-out.
+// posted to the waiting thread, and the time-out; the wait for input or
+// descriptors of a thread that reads its sockets itself.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
+#include "win/ui/input_wait.h"
 #include "windows.h"
 
 namespace {
@@ -42,3 +46,48 @@ TEST(MsgWait, WakesOnTheEventOrAMessageOfTheThread) {
 }
 
 }  // namespace
+
+// The wait of a thread that reads sockets itself: it ends when one of them
+// is readable, when a message comes, when a timer is due, or at its limit,
+// and never reads a descriptor.
+void CALLBACK no_tick(HWND, UINT, UINT_PTR, DWORD) {}
+
+TEST(MsgWait, InputOrDescriptorsEndsOnWhicheverComesFirst) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  const DWORD me = GetCurrentThreadId();
+  MSG m;
+  PeekMessageA(&m, 0, 0, 0, PM_NOREMOVE);
+  using Clock = std::chrono::steady_clock;
+  auto waited_ms = [&](DWORD limit) {
+    const int fds[] = {-1, pair[0]};  // a negative entry is passed over
+    const auto start = Clock::now();
+    zwin_wait_input_or_descriptors(fds, 2, limit);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  };
+  EXPECT_GE(waited_ms(50), 45) << "nothing came: the limit";
+
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    (void)!::write(pair[1], "x", 1);
+  });
+  EXPECT_LT(waited_ms(5000), 2000) << "a readable descriptor";
+  writer.join();
+  char byte = 0;
+  EXPECT_EQ(::read(pair[0], &byte, 1), 1) << "the byte is left for the caller";
+
+  std::thread poster([me] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    PostThreadMessageA(me, WM_USER + 5, 0, 0);
+  });
+  EXPECT_LT(waited_ms(5000), 2000) << "a posted message";
+  poster.join();
+  EXPECT_TRUE(PeekMessageA(&m, 0, WM_USER + 5, WM_USER + 5, PM_REMOVE));
+
+  const UINT_PTR timer = SetTimer(0, 0, 40, no_tick);
+  ASSERT_NE(timer, 0u);
+  EXPECT_LT(waited_ms(5000), 2000) << "a timer due";
+  KillTimer(0, timer);
+  ::close(pair[0]);
+  ::close(pair[1]);
+}

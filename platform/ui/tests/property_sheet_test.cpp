@@ -21,7 +21,7 @@ constexpr int kWelcome = 500, kMiddle = 501, kLast = 502;
 
 constexpr ZwinDialogItem kWelcomeItems[] = {{"Static", "Welcome to the wizard.", 10, kChild, 0, 7, 7, 150, 8}};
 constexpr ZwinDialogItem kMiddleItems[] = {
-    {"Static", "&Name:", -1, kChild, 0, 7, 9, 30, 8},
+    {"Static", "N&ame:", -1, kChild, 0, 7, 9, 30, 8},
     {"Edit", "", 11, kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 40, 7, 100, 12}};
 constexpr ZwinDialogItem kLastItems[] = {{"Static", "All done.", 12, kChild, 0, 7, 7, 100, 8}};
 const ZwinDialogTemplate kPages[] = {
@@ -171,6 +171,27 @@ TEST_F(Wizard, NextBackAndFinishWalkThePagesWithTheirButtons) {
       "init 0", "setactive 0", "next 0", "init 1", "setactive 1", "back 1", "setactive 0",
       "next 0", "setactive 1", "next 1", "init 2", "setactive 2", "finish 2"};
   EXPECT_EQ(g_run.heard, expected);
+}
+
+// The access keys of a page's controls work from the sheet, beside the
+// sheet's own buttons.
+TEST_F(Wizard, AccessKeysReachThePageAndTheSheet) {
+  HWND focused = 0, field = 0;
+  automation::on_dialog([&](HWND sheet) {
+    automation::press_key('N', false, false, true);
+    HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+    field = GetDlgItem(page, 11);
+    SetFocus(GetDlgItem(sheet, ID_WIZBACK));
+    automation::press_key('A', false, false, true);
+    focused = GetFocus();
+    automation::type(field, "Back office");
+    automation::press_key('N', false, false, true);
+    automation::click(GetDlgItem(sheet, ID_WIZFINISH));
+  });
+  EXPECT_EQ(run_wizard(owner_), 1);
+  EXPECT_NE(field, 0u);
+  EXPECT_EQ(focused, field) << "Alt+A focuses the field after the page's label N&ame";
+  EXPECT_EQ(g_run.name, "Back office");
 }
 
 TEST_F(Wizard, AnswersKeepThePageSkipItOrJump) {

@@ -9,6 +9,8 @@
 #include "acbboard/page_stack.h"
 #include "acbboard/tasks.h"
 #include "board_stack_fixture.h"
+#include "zrq/disk_jobs.h"
+#include "zrq/scanner.h"
 #include "zrq/scripts.h"
 
 namespace zrqtest {
@@ -146,6 +148,31 @@ TEST_F(BoardStackTest, AnAttributeScannerGetsItsItems) {
   EXPECT_EQ(ZVScannerClose(s), ZERR_OK);
   std::strcpy(r.szModelToken, "CV-90");
   EXPECT_EQ(ZVScannerOpen(s), -237);
+}
+
+// The vendor command channel on the disk source: the disk holds the scanner
+// reservation that the channel asks for, and its zeroed scanner record frames
+// the commands as type 0, so each record of the chain reaches the scanner on
+// the board's cable and its four answer bytes come back one after another.
+TEST_F(BoardStackTest, VendorCommandsReachTheScannerFromTheDiskSource) {
+  board(3, "Corvid", "CV-20", acbboard::ScannerKind::kAttribute);
+  if (HasFatalFailure()) return;
+  HANDLE s = session("Corvid", "CV-20");
+  ASSERT_EQ(ZVBoardOpen(s), ZERR_OK);
+  ASSERT_EQ(ZVDiskOpen(s), ZERR_OK);
+  ZVSession& r = record(s);
+  r.uCustomCmdDevice = 2;
+  const BYTE chain[] = {3, 0x11, 0x22, 2, 0x33, 0};
+  std::memcpy(r.bufCustomCmd, chain, sizeof chain);
+  scanner_->set_vendor_answer({4, 'N', 7, 8});
+  ASSERT_EQ(ZVSpecial(s), ZERR_OK);
+  EXPECT_EQ(scanner_->vendor_commands(),
+            (std::vector<acbboard::VendorCommand>{{2, {3, 0x11, 0x22}}, {2, {2, 0x33}}}));
+  const BYTE answers[] = {4, 'N', 7, 8, 4, 'N', 7, 8, 0};
+  EXPECT_EQ(std::vector<BYTE>(r.bufCustomRes, r.bufCustomRes + sizeof answers),
+            std::vector<BYTE>(answers, answers + sizeof answers));
+  EXPECT_EQ(ZVDiskClose(s), ZERR_OK);
+  EXPECT_EQ(ZVBoardClose(s), ZERR_OK);
 }
 
 // Both real board libraries bound: a loader script runs through the board

@@ -110,6 +110,10 @@ TEST_F(GeneratedScriptTest, AMissingScannerIsReported) {
   EXPECT_EQ(zrq::acb::AcbPcbCmd157(1, status), acbboard::kNoScanner);
   WORD reserved = 0;
   EXPECT_EQ(zrq::acb::AcbPcbCmd148(1, &reserved, 15), acbboard::kNoScanner);
+  BYTE vendor[88] = {0, 0, 0, 0, 2, 0x11};
+  vendor[84] = 2;
+  BYTE answer[84] = {};
+  EXPECT_EQ(zrq::acb::AcbPcbCmd152(1, vendor, answer), acbboard::kNoScanner);
 }
 
 }  // namespace

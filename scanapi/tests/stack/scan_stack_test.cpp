@@ -15,6 +15,8 @@
 #include "acbboard/tasks.h"
 #include "board_stack_fixture.h"
 #include "filterhub.h"
+#include "stored_page.h"
+#include "zrq/disk_jobs.h"
 #include "zrq/image_store.h"
 #include "zrq/scan_jobs.h"
 #include "zrq/storage.h"
@@ -49,14 +51,15 @@ class ScanStackTest : public BoardStackTest {
     tasks_ = std::make_unique<acbboard::BoardTasks>(b, *os_, scanner_.get(), stack_);
   }
 
-  HANDLE scanning_session() {
+  // A session on the board's scanner, or on the source `open_source` opens.
+  HANDLE scanning_session(ZERR(WINAPI* open_source)(HANDLE) = ZVScannerOpen) {
     HANDLE s = open();
     ZVSession& r = record(s);
     std::strcpy(r.board[0].szName, "engine1");
     std::strcpy(r.szMakeToken, "Corvid");
     std::strcpy(r.szModelToken, "CV-20");
     EXPECT_EQ(ZVBoardOpen(s), ZERR_OK);
-    EXPECT_EQ(ZVScannerOpen(s), ZERR_OK);
+    EXPECT_EQ(open_source(s), ZERR_OK);
     EXPECT_EQ(ZVStorageOpen(&r.hStorage), ZERR_OK);
     EXPECT_EQ(ZVTasksOpen(s), ZERR_OK);
     return s;
@@ -64,12 +67,12 @@ class ScanStackTest : public BoardStackTest {
 
   // Bitonal sides, neither turned nor read for skew, barcodes or patches:
   // the default pipeline of such a scan.
-  ZERR bitonal_pipeline(HANDLE s) {
+  ZERR bitonal_pipeline(HANDLE s, BOOL diskSource = FALSE) {
     ZVSession& r = record(s);
     r.uRotationFront = r.uRotationBack = 1;
     r.bSkewDetection = r.bBarEnable = r.bPatchEnable = FALSE;
     r.dwScanSampPerPixel = r.dwScanBitsPerSamp = 1;
-    return ZVTaskSetDefaultLinks(s, FALSE, FALSE);
+    return ZVTaskSetDefaultLinks(s, diskSource, FALSE);
   }
 
   ImageDesc caller_image(HANDLE s) {
@@ -176,6 +179,50 @@ TEST_F(ScanStackTest, PaperOutAndJamsEndTheJobAfterThePagesBeforeThem) {
   EXPECT_EQ(poll_page(s, caller_image(s)), ZRQStatusXlate(acbboard::kScannerPaperOut, 0));
   EXPECT_EQ(ZVScanAbort(s), ZERR_OK);
   EXPECT_FALSE(r.bScanJobActive);
+}
+
+// Stored pages through a disk job: the board takes each page's record and
+// lines, runs them down the decompression task's links, and the page comes
+// back whole, also one wider than a signed 16-bit field holds.
+TEST_F(ScanStackTest, StoredPagesRoundTripThroughTheBoardsDecompression) {
+  tasked_board();
+  if (HasFatalFailure()) return;
+  HANDLE s = scanning_session(ZVDiskOpen);
+  if (HasFailure()) return;
+  ZVSession& r = record(s);
+  ASSERT_EQ(bitonal_pipeline(s, TRUE), ZERR_OK);
+  r.board[0].bFontLoaded = TRUE;  // no annotation font to put on the board
+  std::strcpy(r.szFontLoaded, r.szFont);
+  ASSERT_EQ(ZVDiskJob(s, 1), ZERR_OK);
+  struct Case {
+    DWORD width;
+    DWORD format;  // 0: raw lines; 6: a format the board cannot take, sent as a G4 copy (at most 32000 wide)
+  };
+  for (const Case& c : {Case{1728, 0}, Case{40000, 0}, Case{32000, 6}}) {
+    SCOPED_TRACE(testing::Message() << c.width << " format " << c.format);
+    const DWORD width = c.width;
+    g_page = StoredPage{};
+    g_page.width = width;
+    g_page.format = c.format;
+    g_page.height = 40;
+    g_page.flags = ZGFMT_REVERSE_LINES;  // the first pixel in the top bit, as the board's pages have it
+    ZERR status = ZERR_OK;
+    const ImageDesc stored = CreateImageDesc(stored_page, &status);
+    ASSERT_EQ(status, ZERR_OK);
+    ASSERT_EQ(OpenImage(stored), ZERR_OK);
+    ASSERT_EQ(ZVDiskStart(s, stored, nullptr), ZERR_OK);
+    DeleteImageDesc(stored);
+    ImageDesc image = caller_image(s);
+    ASSERT_EQ(poll_page(s, image), ZERR_OK);
+    EXPECT_EQ(attr(image, 10), width);
+    EXPECT_EQ(attr(image, 11), 40u);
+    std::vector<uint8_t> coded = coded_bytes(image);
+    if ((attr(image, 144) & 0x8) == 0) acbboard::reverse_bit_order(&coded);
+    std::optional<acbboard::PageImage> page = acbboard::decode_g4(coded, width, 40);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->data == stored_lines()) << "every line as it was stored";
+  }
+  EXPECT_EQ(ZVDiskAbort(s), ZERR_OK);
 }
 
 // The scanner's own coding offered and nothing to do on the board: the scan

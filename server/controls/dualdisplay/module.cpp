@@ -2,7 +2,7 @@
 // ZDualDisplay and its enumerations ZD_SIDESHOWING and ZDualDisplay_Errors.
 
 #include "dualdisplay_ctrl.h"
-#include "registration.h"
+#include "module_exports.h"
 #include "win/ocx.h"
 
 namespace {
@@ -80,27 +80,12 @@ CDualDisplayApp theApp;
 
 }  // namespace
 
-const zwin::com::LibraryDescription& CDualDisplayCtrl::GetTypeLibrary() const { return kLibrary; }
-const zwin::com::TypeDescription& CDualDisplayCtrl::GetDispatchType() const { return kDispatch; }
-const zwin::com::TypeDescription* CDualDisplayCtrl::GetEventType() const { return &kEventType; }
-const zwin::com::TypeDescription* CDualDisplayCtrl::GetClassType() const { return &kClass; }
-DWORD CDualDisplayCtrl::GetMiscStatus() const { return kMisc; }
+ZSRVCTL_CONTROL_TYPES(CDualDisplayCtrl, kLibrary, kDispatch, kEventType, kClass, kMisc)
 
 ZOCX_IMPLEMENT_CONTROL(CDualDisplayCtrl, kClassId, "ZDualDisplayProject.ZDualDisplay", kRegistration);
 
-ZEXPORT const zwin::com::LibraryDescription* ZwinTypeLibrary() { return &kLibrary; }
-ZEXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  return theApp.GetClassObject(clsid, iid, out);
-}
-ZEXPORT HRESULT DllCanUnloadNow() { return theApp.CanUnloadNow(); }
-ZEXPORT HRESULT DllRegisterServer() {
-  AFX_MANAGE_STATE(theApp);
-  return zsrvctl::register_server(AfxGetInstanceHandle());
-}
-ZEXPORT HRESULT DllUnregisterServer() {
-  AFX_MANAGE_STATE(theApp);
-  return zsrvctl::unregister_server(kLibrary);
-}
+ZSRVCTL_SERVER_EXPORTS(theApp, kLibrary)
+ZSRVCTL_TYPELIB_REGISTRATION(theApp, kLibrary)
 // The view of a side (0 front, 1 back) of a dual display, for tests that
 // read the views' zones; a new reference, or null.
 ZEXPORT IDispatch* ZDualDisplayView(IDispatch* display, int side) {

@@ -7,7 +7,7 @@
 #include "job_results.h"
 #include "jobresults_ctrl.h"
 #include "jobresults_types.h"
-#include "registration.h"
+#include "module_exports.h"
 #include "win/ocx.h"
 
 namespace {
@@ -246,27 +246,12 @@ const zwin::com::TypeDescription& result_type() { return kResultDispatch; }
 const zwin::com::TypeDescription& results_type() { return kResultsDispatch; }
 }  // namespace zjobresults
 
-const zwin::com::LibraryDescription& CJobResultColCtrl::GetTypeLibrary() const { return kLibrary; }
-const zwin::com::TypeDescription& CJobResultColCtrl::GetDispatchType() const { return kControlDispatch; }
-const zwin::com::TypeDescription* CJobResultColCtrl::GetEventType() const { return &kControlEvents; }
-const zwin::com::TypeDescription* CJobResultColCtrl::GetClassType() const { return &kControlClass; }
-DWORD CJobResultColCtrl::GetMiscStatus() const { return kMisc; }
+ZSRVCTL_CONTROL_TYPES(CJobResultColCtrl, kLibrary, kControlDispatch, kControlEvents, kControlClass, kMisc)
 
 ZOCX_IMPLEMENT_CONTROL(CJobResultColCtrl, kControlClassId, "ZJobResultColComponent.ZJobResultCol", kRegistration);
 
-ZEXPORT const zwin::com::LibraryDescription* ZwinTypeLibrary() { return &kLibrary; }
-ZEXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  return theApp.GetClassObject(clsid, iid, out);
-}
-ZEXPORT HRESULT DllCanUnloadNow() { return theApp.CanUnloadNow(); }
-ZEXPORT HRESULT DllRegisterServer() {
-  AFX_MANAGE_STATE(theApp);
-  return zsrvctl::register_server(AfxGetInstanceHandle());
-}
-ZEXPORT HRESULT DllUnregisterServer() {
-  AFX_MANAGE_STATE(theApp);
-  return zsrvctl::unregister_server(kLibrary);
-}
+ZSRVCTL_SERVER_EXPORTS(theApp, kLibrary)
+ZSRVCTL_TYPELIB_REGISTRATION(theApp, kLibrary)
 // The library-wide page counter and record serial counter, for tests that
 // reach their ends.
 ZEXPORT LONG* ZJobResultColPageCounter() { return &page_counter(); }

@@ -1,5 +1,6 @@
 // PairPicker.ocx: the type library PairPickerProj and the PairPicker class.
 
+#include "module_exports.h"
 #include "pairpicker_ctrl.h"
 #include "win/ocx.h"
 
@@ -71,24 +72,9 @@ CPairPickerApp theApp;
 
 }  // namespace
 
-const zwin::com::LibraryDescription& CPairPickerCtrl::GetTypeLibrary() const { return kLibrary; }
-const zwin::com::TypeDescription& CPairPickerCtrl::GetDispatchType() const { return kDispatch; }
-const zwin::com::TypeDescription* CPairPickerCtrl::GetEventType() const { return &kEventType; }
-const zwin::com::TypeDescription* CPairPickerCtrl::GetClassType() const { return &kClass; }
-DWORD CPairPickerCtrl::GetMiscStatus() const { return kMisc; }
+ZSRVCTL_CONTROL_TYPES(CPairPickerCtrl, kLibrary, kDispatch, kEventType, kClass, kMisc)
 
 ZOCX_IMPLEMENT_CONTROL(CPairPickerCtrl, kClassId, "PairPickerProj.PairPicker", kRegistration);
 
-ZEXPORT const zwin::com::LibraryDescription* ZwinTypeLibrary() { return &kLibrary; }
-ZEXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  return theApp.GetClassObject(clsid, iid, out);
-}
-ZEXPORT HRESULT DllCanUnloadNow() { return theApp.CanUnloadNow(); }
-ZEXPORT HRESULT DllRegisterServer() {
-  AFX_MANAGE_STATE(theApp);
-  return COleObjectFactory::UpdateRegistryAll(TRUE) ? S_OK : SELFREG_E_CLASS;
-}
-ZEXPORT HRESULT DllUnregisterServer() {
-  AFX_MANAGE_STATE(theApp);
-  return COleObjectFactory::UpdateRegistryAll(FALSE) ? S_OK : SELFREG_E_CLASS;
-}
+ZSRVCTL_SERVER_EXPORTS(theApp, kLibrary)
+ZSRVCTL_CLASS_REGISTRATION(theApp)

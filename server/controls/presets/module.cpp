@@ -1,6 +1,7 @@
 // ZSettings.ocx: the type library ZSettingsControl 3.2 with the ZSettings
 // class, its interfaces and the enumeration ZSettings_Errors.
 
+#include "module_exports.h"
 #include "settings_ctrl.h"
 #include "settings_ids.h"
 #include "win/ocx.h"
@@ -133,24 +134,9 @@ bool zsettings::is_event_interface(REFIID iid) {
   return iid == kEventsEarlier[0] || iid == kEventsEarlier[1];
 }
 
-const zwin::com::LibraryDescription& CZSettingsCtrl::GetTypeLibrary() const { return kLibrary; }
-const zwin::com::TypeDescription& CZSettingsCtrl::GetDispatchType() const { return kDispatch; }
-const zwin::com::TypeDescription* CZSettingsCtrl::GetEventType() const { return &kEventType; }
-const zwin::com::TypeDescription* CZSettingsCtrl::GetClassType() const { return &kClass; }
-DWORD CZSettingsCtrl::GetMiscStatus() const { return kMisc; }
+ZSRVCTL_CONTROL_TYPES(CZSettingsCtrl, kLibrary, kDispatch, kEventType, kClass, kMisc)
 
 ZOCX_IMPLEMENT_CONTROL(CZSettingsCtrl, kClassId, "ZSettingsControl.ZSettings", kRegistration);
 
-ZEXPORT const zwin::com::LibraryDescription* ZwinTypeLibrary() { return &kLibrary; }
-ZEXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  return theApp.GetClassObject(clsid, iid, out);
-}
-ZEXPORT HRESULT DllCanUnloadNow() { return theApp.CanUnloadNow(); }
-ZEXPORT HRESULT DllRegisterServer() {
-  AFX_MANAGE_STATE(theApp);
-  return COleObjectFactory::UpdateRegistryAll(TRUE) ? S_OK : SELFREG_E_CLASS;
-}
-ZEXPORT HRESULT DllUnregisterServer() {
-  AFX_MANAGE_STATE(theApp);
-  return COleObjectFactory::UpdateRegistryAll(FALSE) ? S_OK : SELFREG_E_CLASS;
-}
+ZSRVCTL_SERVER_EXPORTS(theApp, kLibrary)
+ZSRVCTL_CLASS_REGISTRATION(theApp)

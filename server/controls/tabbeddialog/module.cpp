@@ -1,8 +1,8 @@
 // ZTabbedDialog.ocx: the type library ZTabbedDialog with the control
 // IZTabbedDialog and the enumeration ZTabName.
 
+#include "module_exports.h"
 #include "tabbed_ctrl.h"
-#include "registration.h"
 #include "win/ocx.h"
 
 namespace {
@@ -77,24 +77,9 @@ CTabbedDialogApp theApp;
 
 }  // namespace
 
-const zwin::com::LibraryDescription& CTabbedDialogCtrl::GetTypeLibrary() const { return kLibrary; }
-const zwin::com::TypeDescription& CTabbedDialogCtrl::GetDispatchType() const { return kDispatch; }
-const zwin::com::TypeDescription* CTabbedDialogCtrl::GetEventType() const { return &kEventType; }
-const zwin::com::TypeDescription* CTabbedDialogCtrl::GetClassType() const { return &kClass; }
-DWORD CTabbedDialogCtrl::GetMiscStatus() const { return kMisc; }
+ZSRVCTL_CONTROL_TYPES(CTabbedDialogCtrl, kLibrary, kDispatch, kEventType, kClass, kMisc)
 
 ZOCX_IMPLEMENT_CONTROL(CTabbedDialogCtrl, kClassId, "ZTabbedDialog.IZTabbedDialog", kRegistration);
 
-ZEXPORT const zwin::com::LibraryDescription* ZwinTypeLibrary() { return &kLibrary; }
-ZEXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  return theApp.GetClassObject(clsid, iid, out);
-}
-ZEXPORT HRESULT DllCanUnloadNow() { return theApp.CanUnloadNow(); }
-ZEXPORT HRESULT DllRegisterServer() {
-  AFX_MANAGE_STATE(theApp);
-  return zsrvctl::register_server(AfxGetInstanceHandle());
-}
-ZEXPORT HRESULT DllUnregisterServer() {
-  AFX_MANAGE_STATE(theApp);
-  return zsrvctl::unregister_server(kLibrary);
-}
+ZSRVCTL_SERVER_EXPORTS(theApp, kLibrary)
+ZSRVCTL_TYPELIB_REGISTRATION(theApp, kLibrary)

@@ -1,6 +1,7 @@
 // ZTextNum.ocx: the type library ZTextBoxNum and the ZTextBoxNumerical
 // class.
 
+#include "module_exports.h"
 #include "textnum_ctrl.h"
 #include "win/ocx.h"
 
@@ -93,24 +94,9 @@ CTextNumApp theApp;
 
 }  // namespace
 
-const zwin::com::LibraryDescription& CTextNumCtrl::GetTypeLibrary() const { return kLibrary; }
-const zwin::com::TypeDescription& CTextNumCtrl::GetDispatchType() const { return kDispatch; }
-const zwin::com::TypeDescription* CTextNumCtrl::GetEventType() const { return &kEventType; }
-const zwin::com::TypeDescription* CTextNumCtrl::GetClassType() const { return &kClass; }
-DWORD CTextNumCtrl::GetMiscStatus() const { return kMisc; }
+ZSRVCTL_CONTROL_TYPES(CTextNumCtrl, kLibrary, kDispatch, kEventType, kClass, kMisc)
 
 ZOCX_IMPLEMENT_CONTROL(CTextNumCtrl, kClassId, "ZTextBoxNum.ZTextBoxNumerical", kRegistration);
 
-ZEXPORT const zwin::com::LibraryDescription* ZwinTypeLibrary() { return &kLibrary; }
-ZEXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  return theApp.GetClassObject(clsid, iid, out);
-}
-ZEXPORT HRESULT DllCanUnloadNow() { return theApp.CanUnloadNow(); }
-ZEXPORT HRESULT DllRegisterServer() {
-  AFX_MANAGE_STATE(theApp);
-  return COleObjectFactory::UpdateRegistryAll(TRUE) ? S_OK : SELFREG_E_CLASS;
-}
-ZEXPORT HRESULT DllUnregisterServer() {
-  AFX_MANAGE_STATE(theApp);
-  return COleObjectFactory::UpdateRegistryAll(FALSE) ? S_OK : SELFREG_E_CLASS;
-}
+ZSRVCTL_SERVER_EXPORTS(theApp, kLibrary)
+ZSRVCTL_CLASS_REGISTRATION(theApp)

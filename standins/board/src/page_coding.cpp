@@ -18,6 +18,7 @@ void tiff_quiet(const char*, const char*, va_list) {}
 
 constexpr size_t kCodedReserve = 256 * 1024;  // room a coded page seldom outgrows
 constexpr uint64_t kMostDecodedPixels = uint64_t{1} << 28;  // 32 MB of lines
+constexpr uint32_t kMostDecodedSide = 0xFFFF;  // what the page records' 16-bit fields carry
 
 void quiet_tiff() {
   TIFFSetErrorHandler(tiff_quiet);
@@ -105,7 +106,8 @@ void reverse_bit_order(std::vector<uint8_t>* bytes) {
 }
 
 std::optional<PageImage> decode_g4(const std::vector<uint8_t>& data, uint32_t width, uint32_t height) {
-  if (width == 0 || height == 0 || width > 30000 || height > 30000 || uint64_t{width} * height > kMostDecodedPixels ||
+  if (width == 0 || height == 0 || width > kMostDecodedSide || height > kMostDecodedSide ||
+      uint64_t{width} * height > kMostDecodedPixels ||
       data.empty())
     return std::nullopt;
   quiet_tiff();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace acbboard {
 namespace {
@@ -14,8 +15,9 @@ namespace {
 // The commands the scanner serves.
 constexpr uint16_t kScannerCommands[] = {kCmdScannerBlock,   kCmdScannerModes, kCmdScannerReserve,
                                          kCmdScannerRelease, kCmdScannerAbort, kCmdScannerReset,
-                                         kCmdScannerStatus,  kCmdScannerAttribute, kCmdScannerDetect};
-static_assert(std::size(kScannerCommands) == 9);
+                                         kCmdScannerStatus,  kCmdScannerAttribute, kCmdScannerDetect,
+                                         kCmdScannerVendor};
+static_assert(std::size(kScannerCommands) == 10);
 
 // Attribute operations (classes of command 158).
 enum : uint16_t {
@@ -45,6 +47,12 @@ constexpr BlockField kBlockFields[] = {
     {11, 60, 4, 88}, {12, 64, 2, 92}, {13, 66, 2, 94}, {16, 0, 0, 126},
 };
 static_assert(std::size(kBlockFields) == 16);
+// The vendor command's request and answer.
+constexpr size_t kVendorRequestBytes = 88;
+constexpr size_t kVendorCommandOffset = 4;
+constexpr size_t kVendorCommandBytes = 80;
+constexpr size_t kVendorLengthOffset = 84;
+constexpr size_t kVendorAnswerBytes = 84;
 // The seven values of command 144 are the block from the resolution on.
 constexpr size_t kModesOffset = 40;
 constexpr size_t kModesBytes = 28;
@@ -342,6 +350,8 @@ std::optional<OsAnswer> ScannerStandIn::serve(const OsCommand& command) {
       return block_read();
     case kCmdScannerModes:
       return modes_write(command);
+    case kCmdScannerVendor:
+      return vendor(command);
     default:
       return attribute(command);
   }
@@ -360,6 +370,21 @@ OsAnswer ScannerStandIn::identification() const {
   text = product.substr(0, 19);
   text.resize(std::max<size_t>(text.size(), kProductChars), ' ');
   std::memcpy(answer.data.data() + 20, text.data(), text.size());
+  return answer;
+}
+
+// A vendor command is the scanner's own business: it is kept as it came and
+// answered with the scanner's reply. A length past the command's room is a
+// request the board cannot frame.
+OsAnswer ScannerStandIn::vendor(const OsCommand& command) {
+  const uint32_t length = get(command.parameters, kVendorLengthOffset, 2);
+  if (command.parameters.size() < kVendorRequestBytes || length > kVendorCommandBytes) return status(kOsBadParameter);
+  const auto first = command.parameters.begin() + kVendorCommandOffset;
+  vendor_commands_.push_back({static_cast<uint16_t>(get(command.parameters, 0, 2)),
+                              std::vector<uint8_t>(first, first + length)});
+  OsAnswer answer;
+  answer.data.assign(kVendorAnswerBytes, 0);
+  std::copy(vendor_answer_.begin(), vendor_answer_.end(), answer.data.begin());
   return answer;
 }
 
@@ -527,6 +552,15 @@ std::vector<std::vector<uint32_t>> ScannerStandIn::mode_writes() {
 std::vector<uint16_t> ScannerStandIn::commands() {
   std::lock_guard<std::mutex> lock(mutex_);
   return commands_;
+}
+std::vector<VendorCommand> ScannerStandIn::vendor_commands() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return vendor_commands_;
+}
+void ScannerStandIn::set_vendor_answer(std::vector<uint8_t> answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  answer.resize(std::min<size_t>(answer.size(), kVendorAnswerBytes));
+  vendor_answer_ = std::move(answer);
 }
 bool ScannerStandIn::reserved() {
   std::lock_guard<std::mutex> lock(mutex_);

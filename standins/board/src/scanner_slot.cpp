@@ -60,7 +60,7 @@ namespace {
 // What a host asks a board's scanner first: status, identification,
 // reservation, an attribute.
 constexpr uint16_t kScannerQuestions[] = {kCmdScannerStatus, kCmdScannerDetect, kCmdScannerReserve,
-                                          kCmdScannerAttribute};
+                                          kCmdScannerAttribute, kCmdScannerVendor};
 constexpr uint16_t kScannerPrimitive = 140;
 constexpr uint16_t kScsiPrimitive = 560;
 

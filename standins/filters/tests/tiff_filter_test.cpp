@@ -242,7 +242,8 @@ TEST_F(TiffFilter, DecodedLinesOnRequest) {
 // A reader takes small reads from a window read ahead of them: pages of many
 // small strips spread over several windows (uncompressed and LZW, strips
 // straddling a window's end, the directory after them all) read the same
-// lines in order, and again after a jump back to an early strip.
+// lines in order, and again after a jump back to an early strip. The second
+// page's reader takes over the window the first one left on closing.
 TEST_F(TiffFilter, ManySmallStripsAcrossTheReadWindow) {
   struct Case {
     const char* what;

@@ -46,6 +46,12 @@ bool is_last_directory(const File& file, uint32_t at) {
          classic_value(link, 4, *big) == 0;
 }
 
+// The window of the last reader of this thread to close, kept for the next
+// one: pages read one after another take it over instead of allocating
+// theirs again, and the heap does not give its top back to the system at
+// every page's close only to take it again at the next page's first read.
+thread_local std::vector<uint8_t> spare_window;
+
 int close_proc(thandle_t) { return 0; }  // the TiffFile closes its file
 
 int map_proc(thandle_t, void**, toff_t*) { return 0; }
@@ -61,6 +67,7 @@ bool TiffFile::in_window(size_t size) const {
 tmsize_t TiffFile::read_windowed(uint8_t* buffer, size_t size) {
   const uint64_t end = window_at_ + window_.size();
   if (position_ < window_at_ || position_ > end || end - position_ < size) {
+    if (window_.capacity() < kWindow && spare_window.capacity() >= kWindow) window_.swap(spare_window);
     window_.resize(kWindow);
     DWORD got = 0;
     const bool ok = zwin::read_file_at(handle_of(file_), position_, window_.data(), kWindow, &got);
@@ -168,6 +175,10 @@ bool TiffFile::close() {
   }
   tif_ = nullptr;
   file_.close();
+  if (window_.capacity() >= kWindow && spare_window.capacity() < kWindow) {
+    window_.clear();
+    spare_window.swap(window_);
+  }
   return ok;
 }
 

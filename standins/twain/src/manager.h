@@ -28,7 +28,11 @@ struct Application {
 };
 
 // A source an application has open. While one of its calls is under way it
-// is not unloaded: a close during a nested call takes effect after it.
+// is not unloaded: a close during a nested call takes effect after it, and
+// the notifications it sends are posted when the call has returned (the
+// thread may dispatch its messages inside the call, waiting on a server,
+// and a notification dispatched there would never reach the application's
+// loop).
 struct Session {
   TW_UINT32 application_id = 0;
   std::string path;
@@ -39,6 +43,11 @@ struct Session {
   bool closed = false;
   bool has_callback = false;
   TW_CALLBACK callback{};
+  struct Held {
+    HWND window;
+    TW_UINT16 msg;
+  };
+  std::vector<Held> held;
 };
 
 class Manager {

@@ -1,10 +1,12 @@
 // Notifications of a source to the application that has it open: given to
 // the application's callback when it registered one, else posted to its
 // window so that its loop turns and hands the message to the source with
-// MSG_PROCESSEVENT. Each is recorded.
+// MSG_PROCESSEVENT (once the source's call under way, if any, has returned).
+// Each is recorded.
 
 #include "manager.h"
 #include "win/ui/queue.h"
+#include "win/ui/window.h"
 
 namespace twain32 {
 
@@ -31,7 +33,11 @@ TW_UINT16 Manager::FromSource(pTW_IDENTITY origin, pTW_IDENTITY dest, TW_UINT32 
     callback(origin, dest, DG_CONTROL, DAT_NULL, msg, nullptr);
     return TWRC_SUCCESS;
   }
-  if (PostMessageA(app->second.window, ZWIN_TWAIN_NOTIFY_MESSAGE, msg, static_cast<LPARAM>(origin->Id))) {
+  const HWND window = app->second.window;
+  if (session->calls > 0 && IsWindow(window)) {
+    session->held.push_back({window, msg});
+    record.delivery = ZWIN_TWAIN_POSTED;
+  } else if (PostMessageA(window, ZWIN_TWAIN_NOTIFY_MESSAGE, msg, static_cast<LPARAM>(origin->Id))) {
     record.delivery = ZWIN_TWAIN_POSTED;
   }
   notifications.push_back(record);

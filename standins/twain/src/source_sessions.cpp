@@ -1,8 +1,10 @@
 // Opening, calling and closing sources.
 
 #include <cstring>
+#include <utility>
 
 #include "manager.h"
+#include "win/ui/queue.h"
 
 namespace twain32 {
 
@@ -110,7 +112,11 @@ TW_UINT16 Manager::CallSource(const std::shared_ptr<Session>& session, pTW_IDENT
                               TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
   ++session->calls;
   const TW_UINT16 answer = session->entry(origin, dg, dat, msg, data);
-  --session->calls;
+  if (--session->calls == 0) {
+    for (const Session::Held& h : std::exchange(session->held, {})) {
+      PostMessageA(h.window, ZWIN_TWAIN_NOTIFY_MESSAGE, h.msg, static_cast<LPARAM>(session->identity.Id));
+    }
+  }
   return answer;
 }
 

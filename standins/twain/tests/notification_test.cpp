@@ -68,6 +68,23 @@ TEST_F(NotificationTest, ANotificationIsPostedToTheApplicationsWindow) {
   EXPECT_EQ(notes[1].message, MSG_CLOSEDSREQ);
 }
 
+// A source that dispatches the thread's messages after it notified, still
+// inside the application's call, does not swallow the notification: it is
+// posted once the call has returned.
+TEST_F(NotificationTest, ANotificationSentInsideACallThatPumpsReachesTheLoopAfterIt) {
+  EXPECT_EQ(dsm(&source_, DG_CONTROL, DAT_CUSTOMBASE + 1, MSG_XFERREADY, nullptr), TWRC_SUCCESS);
+  MSG posted{};
+  ASSERT_TRUE(PeekMessageA(&posted, 0, 0, 0, PM_REMOVE));
+  EXPECT_EQ(posted.hwnd, window_);
+  EXPECT_EQ(posted.message, static_cast<UINT>(ZWIN_TWAIN_NOTIFY_MESSAGE));
+  EXPECT_EQ(posted.wParam, MSG_XFERREADY);
+  EXPECT_EQ(static_cast<TW_UINT32>(posted.lParam), source_.Id);
+  EXPECT_FALSE(PeekMessageA(&posted, 0, 0, 0, PM_REMOVE)) << "posted once";
+  const std::vector<ZwinTwainNotification> notes = recorded(notifications_);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].delivery, ZWIN_TWAIN_POSTED);
+}
+
 TEST_F(NotificationTest, ARegisteredCallbackIsCalledInstead) {
   called = {};
   TW_CALLBACK registration{reinterpret_cast<TW_MEMREF>(&callback), 0, 0};

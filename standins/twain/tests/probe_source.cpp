@@ -9,6 +9,7 @@
 
 #include "twain/protocol.h"
 #include "win/module.h"
+#include "win/ui/queue.h"
 
 namespace {
 
@@ -76,6 +77,14 @@ ZEXPORT TW_UINT16 DS_Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_
     }
   }
   if (dg == DG_CONTROL && dat == DAT_CUSTOMBASE) return notify(msg);
+  if (dg == DG_CONTROL && dat == DAT_CUSTOMBASE + 1) {
+    // Notifies, then dispatches the thread's messages as a source does
+    // while it waits for its server.
+    const TW_UINT16 answer = notify(msg);
+    MSG m;
+    while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    return answer;
+  }
   condition = TWCC_BADCAP;
   return TWRC_CHECKSTATUS;
 }

@@ -41,7 +41,14 @@ std::vector<uint8_t> make_dib(int bits, int width, int height) {
   h.biClrUsed = static_cast<DWORD>(colours);
   std::memcpy(dib.data(), &h, sizeof h);
   uint8_t* table = dib.data() + sizeof h;
-  for (int i = 0; i < colours; ++i) std::memset(table + 4 * i, i * 255 / (colours - 1), 3);
+  // Bitonal: black and white; 8 bits: a colour palette (blue, green, red
+  // apart), so an entry read in the wrong order or not at all shows.
+  for (int i = 0; i < colours; ++i) {
+    const int level = i * 255 / (colours - 1);
+    table[4 * i] = static_cast<uint8_t>(level);
+    table[4 * i + 1] = static_cast<uint8_t>(bits == 1 ? level : 255 - level);
+    table[4 * i + 2] = static_cast<uint8_t>(bits == 1 ? level : level / 2);
+  }
   uint8_t* rows = table + 4 * colours;
   for (int y = 0; y < height; ++y) {
     uint8_t* row = rows + pitch * (height - 1 - y);  // bottom-up

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "acb/acbwin32.h"
-#include "backend.h"
+#include "backends/backend.h"
 #include "log_reader.h"
 #include "recording_device.h"
 #include "win/system.h"

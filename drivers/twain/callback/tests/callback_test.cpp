@@ -126,6 +126,34 @@ TEST_F(CallBackObject, PassesEachCallToTheLoadedSource) {
   object->Release();
 }
 
+// The application's source manager closes the source (its library goes)
+// and opens it again while a callback object lives: a notification that
+// comes in between finds no source and must not call into the unloaded
+// copy, and the copy loaded again is the one reached afterwards.
+TEST_F(CallBackObject, ASourceClosedAndOpenedAgainIsTheOneReached) {
+  IRelayCallBk* object = create();
+  ASSERT_NE(object, nullptr);
+  const long first = hooks_->DsmMsgCalls();
+  EXPECT_EQ(object->ScanCancelled(), S_OK);
+  EXPECT_EQ(hooks_->DsmMsgCalls(), first + 1);
+  FreeLibrary(source_);
+  source_ = 0;
+  ASSERT_EQ(GetModuleHandleA("zivra.ds"), 0u) << "the callback library holds no reference on the source";
+
+  EXPECT_EQ(object->ScanCancelled(), S_OK);
+
+  source_ = LoadLibraryA("zivra.ds");
+  ASSERT_NE(source_, 0u);
+  auto hooks = reinterpret_cast<ZivraDsTestHooksProc>(
+      reinterpret_cast<void*>(GetProcAddress(source_, "ZivraDsTestHooks")));
+  ASSERT_NE(hooks, nullptr);
+  hooks_ = hooks();
+  const long before = hooks_->DsmMsgCalls();
+  EXPECT_EQ(object->ScanCancelled(), S_OK);
+  EXPECT_EQ(hooks_->DsmMsgCalls(), before + 1);
+  object->Release();
+}
+
 TEST_F(CallBackObject, UnloadsOnlyWhenNoObjectLives) {
   IRelayCallBk* object = create();
   ASSERT_NE(object, nullptr);

@@ -33,22 +33,28 @@ STDMETHODIMP RecordingCallBack::QueryInterface(REFIID iid, void** out) {
 
 STDMETHODIMP RecordingCallBack::ScanCompleted(LONG* answer, BSTR text) {
   const std::string what = zwin::com::ansi_from_bstr(text);
-  calls.push_back("ScanCompleted " + what);
+  Record("ScanCompleted " + what);
   *answer = 0;
   if (what != "ZIVRAXXX") return S_OK;
   ++pages;
   if (on_page) on_page(pages);
   if (auto it = answers.find(pages); it != answers.end()) *answer = it->second;
+  if (auto it = failures.find(pages); it != failures.end()) return it->second;
   return S_OK;
 }
 
+void RecordingCallBack::Record(const std::string& call) {
+  calls.push_back(call);
+  if (on_call) on_call(call);
+}
+
 STDMETHODIMP RecordingCallBack::ScanCancelled() {
-  calls.push_back("ScanCancelled");
+  Record("ScanCancelled");
   return S_OK;
 }
 
 STDMETHODIMP RecordingCallBack::Ping() {
-  calls.push_back("Ping");
+  Record("Ping");
   return S_OK;
 }
 

@@ -3,7 +3,8 @@
 // callback object that records every notification in order ("ScanCompleted
 // ZIVRAXXX", "ScanCancelled", "Ping"), answers each announced page with the
 // status the test chose (0 when none), and runs a test's step while a page
-// is announced (the page is in the mapping then).
+// is announced (the page is in the mapping then). The client program
+// relay_client hosts it too, printing each notification as it comes.
 
 #include <functional>
 #include <map>
@@ -27,11 +28,19 @@ class RecordingCallBack final : public zwin::com::Dispatchable<RecordingCallBack
 
   // The status for the n-th announced page (from 1).
   std::map<int, LONG> answers;
+  // The failure ScanCompleted gives for the n-th announced page (a client
+  // gone: RPC_E_DISCONNECTED); the page still counts as announced.
+  std::map<int, HRESULT> failures;
   // Runs during each page's announcement, with its number.
   std::function<void(int page)> on_page;
+  // Runs after each notification is recorded, with its record.
+  std::function<void(const std::string& call)> on_call;
   std::vector<std::string> calls;
   int pages = 0;
   ULONG refs = 1;
+
+ private:
+  void Record(const std::string& call);
 };
 
 }  // namespace relaytest

@@ -151,6 +151,30 @@ TEST_F(ScanFlowTest, ARefusedPageStopsTheBatchAndCancelsTwice) {
   EXPECT_EQ(stops_, std::vector<SHORT>{zscan::kStop});
 }
 
+// A client whose process ended takes no more pages: the scanner stops as
+// for a refused page; any other failure of the announcement is shown and
+// the batch goes on.
+TEST_F(ScanFlowTest, AClientThatIsGoneStopsTheBatch) {
+  const struct {
+    HRESULT failure;
+    size_t pages;
+    std::vector<SHORT> stops;
+  } cases[] = {{RPC_E_DISCONNECTED, 2, {zscan::kStop}}, {E_FAIL, 5, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failure);
+    Feed(5);
+    callback_.calls.clear();
+    callback_.pages = 0;
+    callback_.failures = {{2, c.failure}};
+    boxes_.clear();
+    ScanHidden();
+    EXPECT_EQ(Count(kPage), c.pages);
+    EXPECT_EQ(stops_, c.stops);
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(Texts()[0].rfind("Error in Zscan1_PageDone", 0), 0u);
+  }
+}
+
 TEST_F(ScanFlowTest, AnEmptyFeederIsToldToTheOperatorAndToAHiddenSessionsSource) {
   for (bool shown : {true, false}) {
     Feed(0);

@@ -351,22 +351,49 @@ TEST_F(ServerObjectTest, HideUIAsksToSaveAChangedPreset) {
   EXPECT_TRUE(log_.has("ZSettings1.call 6003FE26")) << "the Default preset is saved without a question";
 }
 
+// What Cleanup_COM_Server unbinds, in its order.
+const std::vector<std::string> kCleanupUnbindings = {
+    "ZDualDisplay1.set 68030046=Nothing",  "ZJobResultCol1.set 68030003=Nothing",
+    "ZJobResultCol1.set 68030002=Nothing", "ZJobResultCol1.set 68030004=Nothing",
+    "ZSettings1.set 6803FE19=Nothing",     "ZSettings1.set 6803FE18=Nothing",
+    "ZSettings1.set 6803FE1A=Nothing"};
+
 TEST_F(ServerObjectTest, CleanupUnbindsInOrderAndSavesThePresetsPath) {
   ASSERT_TRUE(Reserve());
   Module().PresetsFilePath = PresetsFile("CV-20.INI");
   log_.entries.clear();
   relay::MainWindow* w = &window();
   server().Cleanup_COM_Server();
-  const std::vector<std::string> expected = {
-      "ZDualDisplay1.set 68030046=Nothing",  "ZJobResultCol1.set 68030003=Nothing",
-      "ZJobResultCol1.set 68030002=Nothing", "ZJobResultCol1.set 68030004=Nothing",
-      "ZSettings1.set 6803FE19=Nothing",     "ZSettings1.set 6803FE18=Nothing",
-      "ZSettings1.set 6803FE1A=Nothing"};
-  EXPECT_EQ(log_.entries, expected);
+  EXPECT_EQ(log_.entries, kCleanupUnbindings);
   EXPECT_EQ(Ini("ZSETTINGS_INI_FILE", "Settings"), PresetsFile("CV-20.INI"));
   EXPECT_FALSE(w->Loaded());
   EXPECT_EQ(w->m_InterfaceBackRef, nullptr);
   EXPECT_TRUE(boxes_.empty());
+}
+
+// After a reservation that failed the presets control has no scan control,
+// and like the real one it raises 91 when a companion is unbound then: the
+// clean-up goes on without a box and still unloads the window.
+TEST_F(ServerObjectTest, CleanupAfterAFailedReservationShowsNoBoxAndUnloadsTheWindow) {
+  Initialize();
+  RecordingControl& settings = control("ZSettings1");
+  for (DISPID id : {zsettings::ZFormCtl, zsettings::ZImgpCtl}) {
+    settings.answers[id] = [&settings](WORD, const VARIANT* v, VARIANT*) {
+      if (v != nullptr && settings.Bound(zsettings::ZScanCtl) == "Nothing")
+        throw Failure{ErrorScode(91), "Object variable or With block variable not set"};
+    };
+  }
+  control("ZScan1").answers[zscan::Action] = [](WORD, const VARIANT* v, VARIANT*) {
+    if (v != nullptr && v->iVal == 1) throw Failure{ErrorScode(20013), "Device Is Not Reserved"};
+  };
+  ASSERT_FALSE(server().ReserveTheScanner());
+  log_.entries.clear();
+  boxes_.clear();
+  relay::MainWindow* w = &window();
+  server().Cleanup_COM_Server();
+  EXPECT_EQ(log_.entries, kCleanupUnbindings) << "every companion unbound, the refused ones too";
+  ASSERT_TRUE(boxes_.empty()) << boxes_[0].caption << ": " << boxes_[0].text;
+  EXPECT_FALSE(w->Loaded());
 }
 
 TEST_F(ServerObjectTest, WithoutACallbackNothingIsNotifiedAndThePingFails) {

@@ -178,8 +178,10 @@ TEST_F(WindowTest, AboutShowsTheVersionsSixHundredPixelsWide) {
   w.m_ViewVersion = "4.00.12";
   std::vector<std::string> labels;
   int width = 0;
+  HWND owner = 0;
   on_modal_ = [&](zf::Form& form) {
     auto& about = dynamic_cast<relay::frmAbout&>(form);
+    owner = GetWindow(about.hwnd(), GW_OWNER);
     labels = {about.lblRelayVersion.Caption(), about.lblZScanVersion.Caption(), about.lblZImgpVersion.Caption(),
               about.lblZViewVersion.Caption()};
     width = about.Width();
@@ -191,6 +193,7 @@ TEST_F(WindowTest, AboutShowsTheVersionsSixHundredPixelsWide) {
   EXPECT_EQ(modal_captions_, std::vector<std::string>{"About Zivra Torrent TWAIN Data Source"});
   EXPECT_EQ(labels, (std::vector<std::string>{"Zivra Relay V1.62.05", "ZScan 3.10.07", "ZImgp 2.04.01", "ZView 4.00.12"}));
   EXPECT_EQ(width, zf::to_twips_x(600));
+  EXPECT_EQ(owner, w.hwnd()) << "owned by the window, out of the task list";
 }
 
 TEST_F(WindowTest, AboutHardwareOpensTheScanControlsAboutBox) {

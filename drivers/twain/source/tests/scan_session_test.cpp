@@ -2,14 +2,13 @@
 // server's next page (which block on the thread's queue and end when the
 // server's process is gone), and the image layout.
 
-#include <time.h>
-
 #include "transfer_fixture.h"
 
 namespace {
 
 using twaintest::Page;
 using twaintest::TransferTest;
+using twaintest::thread_cpu_seconds;
 
 class ScanSessionTest;
 // The test whose timer procedures act as the server.
@@ -37,12 +36,6 @@ class ScanSessionTest : public TransferTest {
     g_test->server_.alive = false;
   }
 };
-
-double thread_cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 TEST_F(ScanSessionTest, EnablingStartsTheScanWithOrWithoutTheWindow) {
   for (TW_UINT16 show : {0, 1}) {

@@ -4,6 +4,7 @@
 // builds it.
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <cstring>
 
@@ -14,6 +15,13 @@
 namespace twaintest {
 
 typedef LONG (*DsmMsgProc)(DWORD msg, const char16_t* text);
+
+// The CPU time the calling thread has used, in seconds.
+inline double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // An application's identity as it would send it.
 inline TW_IDENTITY application_identity(TW_UINT32 id) {

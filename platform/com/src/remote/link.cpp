@@ -15,6 +15,7 @@
 
 #include "apartment.h"
 #include "remote/serve.h"
+#include "win/ui/input_wait.h"
 
 namespace zwin::com::remote {
 namespace {
@@ -26,6 +27,9 @@ constexpr DWORD kDefaultTimeout = 30000;
 constexpr UINT kRestMilliseconds = 100;
 constexpr UINT_PTR kRestTimer = 0x5A0D0000;  // + the listener's descriptor
 constexpr UINT_PTR kGraceTimer = 0x5A0C0001;
+// A call waiting for its answer wakes at least this often, to look at its
+// time-out.
+constexpr DWORD kCallWakeMs = 100;
 std::atomic<DWORD> g_timeout{0};
 
 struct Link {
@@ -269,6 +273,7 @@ HRESULT wait_for(const ChannelPtr& c, uint32_t id, std::string& answer) {
   auto heard = start;  // the call went out, or the callee last called back
   uint64_t calls_seen = c->calls_in;
   std::vector<pollfd> p;
+  std::vector<int> fds;
   for (;;) {
     auto it = l.answers.find(id);
     if (!it->second.empty()) {
@@ -287,14 +292,19 @@ HRESULT wait_for(const ChannelPtr& c, uint32_t id, std::string& answer) {
     if (!pump_messages(static_cast<DWORD>(elapsed))) return RPC_E_CALL_CANCELED;
     if (!l.answers.find(id)->second.empty()) continue;
     p.clear();
+    fds.clear();
     wake_rested(false);
     // A resting listener is left out (fd -1: poll passes over it).
     for (int fd : l.listeners) p.push_back(pollfd{l.resting.count(fd) != 0 ? -1 : fd, POLLIN, 0});
     for (const ChannelPtr& ch : l.channels) {
       if (!ch->dead) p.push_back(pollfd{ch->fd, POLLIN, 0});
     }
-    // A short slice, so messages posted meanwhile are seen soon.
-    if (::poll(p.data(), p.size(), 5) <= 0) continue;
+    // Sleeps until a socket has something, a message comes or a timer is
+    // due; at least every kCallWakeMs, for the time-out and resting
+    // listeners.
+    for (const pollfd& each : p) fds.push_back(each.fd);
+    zwin_wait_input_or_descriptors(fds.data(), static_cast<DWORD>(fds.size()), kCallWakeMs);
+    if (::poll(p.data(), p.size(), 0) <= 0) continue;
     bool listener = false;
     for (size_t i = 0; i < l.listeners.size(); ++i) listener = listener || p[i].revents != 0;
     drain_all(listener);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "../message_table.h"
-#include "../nonclient.h"
+#include "../windows/nonclient.h"
 #include "control_draw.h"
 
 namespace zwin::ui {

@@ -95,10 +95,32 @@ std::string text_of(HWND w) {
   return buffer;
 }
 
+// A child dialog made to sit inside another (a property sheet's page):
+// the keys of the dialog around it reach its controls.
+bool nested_dialog(HWND w) {
+  DWORD s = style_of(w);
+  return (s & WS_CHILD) && (s & DS_CONTROL) && is_dialog(w);
+}
+
+// The controls a dialog's access keys reach, in order: its children, with a
+// shown nested dialog standing for its own controls.
+std::vector<HWND> access_key_controls(HWND dialog) {
+  std::vector<HWND> out;
+  for (HWND c : children_of(dialog)) {
+    if (!nested_dialog(c)) {
+      out.push_back(c);
+    } else if (style_of(c) & WS_VISIBLE) {
+      std::vector<HWND> inner = access_key_controls(c);
+      out.insert(out.end(), inner.begin(), inner.end());
+    }
+  }
+  return out;
+}
+
 // Presses the control whose text marks the letter; true when one did.
 bool press_mnemonic(HWND dialog, char key) {
   key = static_cast<char>(std::tolower(static_cast<unsigned char>(key)));
-  std::vector<HWND> controls = children_of(dialog);
+  std::vector<HWND> controls = access_key_controls(dialog);
   for (size_t i = 0; i < controls.size(); ++i) {
     HWND c = controls[i];
     if (!(style_of(c) & WS_VISIBLE)) continue;
@@ -108,7 +130,7 @@ bool press_mnemonic(HWND dialog, char key) {
       // A label gives the focus to the control after it.
       for (size_t j = i + 1; j < controls.size(); ++j) {
         if (usable(controls[j]) && !(dlg_code(controls[j], nullptr) & DLGC_STATIC)) {
-          focus_control(dialog, controls[j]);
+          focus_control(GetAncestor(controls[j], GA_PARENT), controls[j]);
           return true;
         }
       }
@@ -119,7 +141,7 @@ bool press_mnemonic(HWND dialog, char key) {
     if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
       SendMessageA(c, BM_CLICK, 0, 0);
     } else {
-      focus_control(dialog, c);
+      focus_control(GetAncestor(c, GA_PARENT), c);
       SendMessageA(c, BM_CLICK, 0, 0);
     }
     return true;

@@ -11,27 +11,12 @@
 
 #include "win/system.h"
 #include "win/gdi.h"
+#include "win/message_box_buttons.h"
 #include "win/module.h"
 #include "win/user.h"
 
 namespace zwin::ui {
 namespace {
-
-struct ButtonSet {
-  std::array<int, 3> ids;
-  int count;
-};
-
-// Indexed by the button bits of the type, as MessageBoxA reads them.
-constexpr std::array<ButtonSet, 7> kSets{{
-    {{IDOK, 0, 0}, 1},
-    {{IDOK, IDCANCEL, 0}, 2},
-    {{IDABORT, IDRETRY, IDIGNORE}, 3},
-    {{IDYES, IDNO, IDCANCEL}, 3},
-    {{IDYES, IDNO, 0}, 2},
-    {{IDRETRY, IDCANCEL, 0}, 2},
-    {{IDCANCEL, IDTRYAGAIN, IDCONTINUE}, 3},
-}};
 
 const char* label(int id) {
   switch (id) {
@@ -57,7 +42,7 @@ constexpr int kButtonGap = 6;
 struct Box {
   std::string text;
   UINT type = 0;
-  ButtonSet set{};
+  MessageBoxButtons set{};
   RECT icon{};
 };
 
@@ -166,11 +151,11 @@ INT_PTR CALLBACK box_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpara
 
 int message_box_window(const char* text, const char* caption, UINT type, void*) {
   UINT set = type & MB_TYPEMASK;
-  if (set >= kSets.size()) return 0;
+  if (set >= kMessageBoxButtons.size()) return 0;
   Box box;
   box.text = text;
   box.type = type;
-  box.set = kSets[set];
+  box.set = kMessageBoxButtons[set];
   constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
   std::vector<ZwinDialogItem> items;
   items.push_back({"Static", text, kTextId, kChild | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 1, 1});

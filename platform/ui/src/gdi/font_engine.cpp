@@ -2,10 +2,7 @@
 
 #include "font_engine.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
-#include FT_ADVANCES_H
+#include "freetype_link.h"
 #include <strings.h>
 
 #include <algorithm>
@@ -32,7 +29,8 @@ std::mutex& ft_mutex() {
 FT_Library library() {
   static FT_Library lib = [] {
     FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l) != 0) return static_cast<FT_Library>(nullptr);
+    const FreeTypeCalls* ft = freetype();
+    if (ft == nullptr || ft->init_freetype(&l) != 0) return static_cast<FT_Library>(nullptr);
     return l;
   }();
   return lib;
@@ -87,19 +85,21 @@ std::shared_ptr<FontInstance> FontInstance::get(const LOGFONTA& font) {
 
 FontInstance::~FontInstance() {
   std::lock_guard<std::mutex> lock(ft_mutex());
-  if (face_ != nullptr) FT_Done_Face(static_cast<FT_Face>(face_));
+  // A face exists only when the library was loaded.
+  if (face_ != nullptr) freetype()->done_face(static_cast<FT_Face>(face_));
 }
 
 bool FontInstance::load(const LOGFONTA& font) {
   request_ = font;
   FT_Library lib = library();
   if (lib == nullptr) return false;
+  const FreeTypeCalls& ft = *freetype();
   FT_Face face = nullptr;
-  if (FT_New_Face(lib, font_file_for(font).c_str(), 0, &face) != 0) return false;
+  if (ft.new_face(lib, font_file_for(font).c_str(), 0, &face) != 0) return false;
   face_ = face;
-  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
-  auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
+  auto* os2 = static_cast<TT_OS2*>(ft.get_sfnt_table(face, FT_SFNT_OS2));
+  auto* hhea = static_cast<TT_HoriHeader*>(ft.get_sfnt_table(face, FT_SFNT_HHEA));
+  auto* post = static_cast<TT_Postscript*>(ft.get_sfnt_table(face, FT_SFNT_POST));
   int upem = face->units_per_EM > 0 ? face->units_per_EM : 2048;
   long win_ascent = os2 ? os2->usWinAscent : face->ascender;
   long win_descent = os2 ? os2->usWinDescent : -face->descender;
@@ -119,7 +119,7 @@ bool FontInstance::load(const LOGFONTA& font) {
     double avg_at_ppem = static_cast<double>(avg_units) * ppem / upem;
     x_ppem = std::clamp(static_cast<int>(std::lround(ppem * font.lfWidth / std::max(avg_at_ppem, 1.0))), 1, 2000);
   }
-  FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(x_ppem), static_cast<FT_UInt>(ppem));
+  ft.set_pixel_sizes(face, static_cast<FT_UInt>(x_ppem), static_cast<FT_UInt>(ppem));
   escapement_ = font.lfEscapement * M_PI / 1800.0;
   if (font.lfEscapement % 3600 != 0) {
     FT_Matrix m;
@@ -127,7 +127,7 @@ bool FontInstance::load(const LOGFONTA& font) {
     m.xy = static_cast<FT_Fixed>(-std::sin(escapement_) * 0x10000);
     m.yx = static_cast<FT_Fixed>(std::sin(escapement_) * 0x10000);
     m.yy = static_cast<FT_Fixed>(std::cos(escapement_) * 0x10000);
-    FT_Set_Transform(face, &m, nullptr);
+    ft.set_transform(face, &m, nullptr);
   }
   FontMetrics& fm = metrics_;
   fm.ascent = scale(win_ascent, ppem, upem);
@@ -150,9 +150,9 @@ bool FontInstance::load(const LOGFONTA& font) {
   }
   fm.strikeout_offset = os2 ? scale(os2->yStrikeoutPosition, ppem, upem) : fm.ascent / 3;
   for (int c = 0; c < 256; ++c) {
-    FT_UInt index = FT_Get_Char_Index(face, unicode_of(static_cast<unsigned char>(c)));
+    FT_UInt index = ft.get_char_index(face, unicode_of(static_cast<unsigned char>(c)));
     FT_Fixed units = 0;
-    FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &units);
+    ft.get_advance(face, index, FT_LOAD_NO_SCALE, &units);
     advances_[static_cast<size_t>(c)] = scale(units, x_ppem, upem);
   }
   return true;
@@ -170,9 +170,11 @@ const Glyph& FontInstance::glyph(unsigned char ch) {
   slot = std::make_unique<Glyph>();
   std::lock_guard<std::mutex> lock(ft_mutex());
   auto face = static_cast<FT_Face>(face_);
-  FT_UInt index = FT_Get_Char_Index(face, unicode_of(ch));
+  if (face == nullptr) return *slot;
+  const FreeTypeCalls& ft = *freetype();
+  FT_UInt index = ft.get_char_index(face, unicode_of(ch));
   FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
-  if (FT_Load_Glyph(face, index, flags) != 0) return *slot;
+  if (ft.load_glyph(face, index, flags) != 0) return *slot;
   FT_GlyphSlot g = face->glyph;
   const FT_Bitmap& bm = g->bitmap;
   Glyph& out = *slot;

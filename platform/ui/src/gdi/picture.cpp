@@ -2,7 +2,6 @@
 
 #include "win/ui/picture.h"
 
-#include <png.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include "surface.h"
 #include "../ui_core.h"
 #include "win/path.h"
+#include "win/ui/png_link.h"
 
 namespace zwin::ui {
 
@@ -62,13 +62,13 @@ namespace {
 
 // libpng reports failures by longjmp: this frame holds nothing that needs
 // destroying, so the jump skips no destructor.
-bool write_png_rows(png_structp png, png_infop info, FILE* f, const Picture& picture, png_bytep row,
-                    size_t row_bytes) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+bool write_png_rows(const PngCalls& lib, png_structp png, png_infop info, FILE* f, const Picture& picture,
+                    png_bytep row, size_t row_bytes) {
+  if (setjmp(lib.jump_buffer(png))) return false;
+  lib.init_io(png, f);
+  lib.set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
+  lib.write_info(png, info);
   for (int y = 0; y < picture.height; ++y) {
     const BYTE* src = &picture.bgr[static_cast<size_t>(y) * row_bytes];
     for (size_t x = 0; x < row_bytes; x += 3) {
@@ -76,9 +76,9 @@ bool write_png_rows(png_structp png, png_infop info, FILE* f, const Picture& pic
       row[x + 1] = src[x + 1];
       row[x + 2] = src[x];
     }
-    png_write_row(png, row);
+    lib.write_row(png, row);
   }
-  png_write_end(png, info);
+  lib.write_end(png, info);
   return true;
 }
 
@@ -89,21 +89,23 @@ bool save_png(const Picture& picture, const std::string& path) {
       picture.bgr.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 3) {
     return false;
   }
+  const PngCalls* lib = png_calls();
+  if (lib == nullptr) return false;
   std::string native = zwin::native_path(path.c_str());
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(native).parent_path(), ec);
   FILE* f = std::fopen(native.c_str(), "wb");
   if (f == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  png_structp png = lib->create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? lib->create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr) {
-    png_destroy_write_struct(&png, &info);
+    lib->destroy_write_struct(&png, &info);
     std::fclose(f);
     return false;
   }
   std::vector<png_byte> row(static_cast<size_t>(picture.width) * 3);
-  const bool written = write_png_rows(png, info, f, picture, row.data(), row.size());
-  png_destroy_write_struct(&png, &info);
+  const bool written = write_png_rows(*lib, png, info, f, picture, row.data(), row.size());
+  lib->destroy_write_struct(&png, &info);
   const bool closed = std::fclose(f) == 0;
   return written && closed;
 }

@@ -60,6 +60,7 @@ INT_PTR CALLBACK page_proc(HWND page, UINT message, WPARAM, LPARAM lparam) {
   if (nm->code == PSN_WIZNEXT) g_heard.push_back("next " + which);
   if (nm->code == PSN_WIZBACK) g_heard.push_back("back " + which);
   if (nm->code == PSN_RESET) g_heard.push_back("reset " + which);
+  if (nm->code == PSN_WIZFINISH) g_heard.push_back("finish " + which);
   SetWindowLongPtrA(page, DWLP_MSGRESULT, 0);
   return TRUE;
 }
@@ -79,7 +80,9 @@ class SheetAndList : public testing::Test {
     if (person_.joinable()) person_.join();
     zwin_display_close();
   }
-  // A press and release of the first button at a screen point.
+  // A press and release of the first button at a screen point. The round
+  // trip at the end waits until the server has taken the fake input: a
+  // connection closed before that loses it (the last click of a walk).
   void click_screen(xcb_connection_t* c, xcb_window_t root, POINT at) {
     // The pointer comes from elsewhere, as a hand moves it.
     for (int dy : {-30, 0}) {
@@ -90,7 +93,7 @@ class SheetAndList : public testing::Test {
     }
     xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_flush(c);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   }
   // Waits for the visible control of `window` with the text, or 0.
   static HWND wait_for(HWND window, const char* text) {
@@ -122,62 +125,92 @@ class SheetAndList : public testing::Test {
     }
     return diff;
   }
+  // Runs the two-page wizard while a person clicks `buttons` on the screen,
+  // each given time to take the wizard to its page; the sheet's result.
+  INT_PTR run_wizard(const std::vector<const char*>& buttons, int* clicks) {
+    std::atomic<int> done{0};
+    person_ = std::thread([&] {
+      HWND sheet = wait_for_sheet();
+      if (sheet == 0) return;
+      Viewer other(server_.display());
+      if (!wait_mapped(other, "Engines Wizard")) return;
+      for (const char* button : buttons) {
+        HWND target = wait_for(sheet, button);
+        if (target == 0) return;
+        click_screen(other.connection(), other.root(), centre(target));
+        ++done;
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      }
+      // A click that went astray leaves the sheet open: it is cancelled, so
+      // the walk fails on what it heard instead of hanging.
+      for (int i = 0; i < 500 && IsWindow(sheet); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (IsWindow(sheet)) PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    PROPSHEETPAGEA pages[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      pages[i].dwSize = sizeof(PROPSHEETPAGEA);
+      pages[i].hInstance = GetModuleHandleA(nullptr);
+      pages[i].pszTemplate = MAKEINTRESOURCE(kFirstPage + i);
+      pages[i].pfnDlgProc = page_proc;
+      pages[i].lParam = i;
+    }
+    PROPSHEETHEADERA header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_WIZARD | PSH_PROPSHEETPAGE;
+    header.hInstance = GetModuleHandleA(nullptr);
+    header.pszCaption = "Engines Wizard";
+    header.nPages = 2;
+    header.ppsp = pages;
+    INT_PTR result = PropertySheetA(&header);
+    person_.join();
+    *clicks = done;
+    return result;
+  }
+  static HWND wait_for_sheet() {
+    for (int i = 0; i < 500; ++i) {
+      HWND sheet = FindWindowA(nullptr, "Engines Wizard");
+      if (sheet != 0 && IsWindowVisible(sheet)) return sheet;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+  }
+  static bool wait_mapped(Viewer& viewer, const char* title) {
+    for (int i = 0; i < 500; ++i) {
+      xcb_window_t x = viewer.find(title);
+      if (x != 0 && viewer.mapped(x)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
   Xvfb server_;
   std::unique_ptr<Viewer> viewer_;
   std::thread person_;
 };
 
-// Next, Back and Cancel clicked where the screen shows them; Cancel resets
-// every page that was made.
+// Next, Back, Cancel and Finish clicked where the screen shows them: Cancel
+// resets every page that was made; Finish, shown in Next's place on the last
+// page, tells that page and ends the sheet with 1.
 TEST_F(SheetAndList, AWizardMovesOnByClicksOnTheScreen) {
-  std::atomic<bool> shown{false};
-  std::atomic<int> clicks{0};
-  person_ = std::thread([&] {
-    HWND sheet = 0;
-    for (int i = 0; i < 500 && sheet == 0; ++i) {
-      sheet = FindWindowA(nullptr, "Engines Wizard");
-      if (sheet == 0 || !IsWindowVisible(sheet)) {
-        sheet = 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    }
-    if (sheet == 0) return;
-    Viewer other(server_.display());
-    for (int i = 0; i < 500 && !shown; ++i) {
-      xcb_window_t x = other.find("Engines Wizard");
-      shown = x != 0 && other.mapped(x);
-      if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    // Each click given time to take the wizard to its page.
-    for (const char* button : {"&Next >", "< &Back", "&Next >", "Cancel"}) {
-      HWND target = wait_for(sheet, button);
-      if (target == 0) return;
-      click_screen(other.connection(), other.root(), centre(target));
-      ++clicks;
-      std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    }
-  });
-  PROPSHEETPAGEA pages[2] = {};
-  for (int i = 0; i < 2; ++i) {
-    pages[i].dwSize = sizeof(PROPSHEETPAGEA);
-    pages[i].hInstance = GetModuleHandleA(nullptr);
-    pages[i].pszTemplate = MAKEINTRESOURCE(kFirstPage + i);
-    pages[i].pfnDlgProc = page_proc;
-    pages[i].lParam = i;
+  struct Walk {
+    std::vector<const char*> buttons;
+    INT_PTR result;
+    std::vector<std::string> heard;
+  };
+  const Walk walks[] = {
+      {{"&Next >", "< &Back", "&Next >", "Cancel"},
+       0,
+       {"setactive 0", "next 0", "setactive 1", "back 1", "setactive 0", "next 0", "setactive 1", "reset 0",
+        "reset 1"}},
+      {{"&Next >", "Finish"}, 1, {"setactive 0", "next 0", "setactive 1", "finish 1"}},
+  };
+  for (const Walk& walk : walks) {
+    SCOPED_TRACE(walk.buttons.back());
+    g_heard.clear();
+    int clicks = 0;
+    EXPECT_EQ(run_wizard(walk.buttons, &clicks), walk.result);
+    EXPECT_EQ(clicks, static_cast<int>(walk.buttons.size()));
+    EXPECT_EQ(g_heard, walk.heard);
   }
-  PROPSHEETHEADERA header{};
-  header.dwSize = sizeof header;
-  header.dwFlags = PSH_WIZARD | PSH_PROPSHEETPAGE;
-  header.hInstance = GetModuleHandleA(nullptr);
-  header.pszCaption = "Engines Wizard";
-  header.nPages = 2;
-  header.ppsp = pages;
-  EXPECT_EQ(PropertySheetA(&header), 0);
-  person_.join();
-  EXPECT_TRUE(shown);
-  EXPECT_EQ(clicks, 4);
-  EXPECT_EQ(g_heard, (std::vector<std::string>{"setactive 0", "next 0", "setactive 1", "back 1", "setactive 0",
-                                               "next 0", "setactive 1", "reset 0", "reset 1"}));
 }
 
 TEST_F(SheetAndList, AReportListViewTakesClicksAndAHeaderDragOnTheScreen) {

@@ -25,8 +25,10 @@ Xvfb::Xvfb() {
     }
     std::string fd = std::to_string(out);
     // Without key repeat: a busy machine must not turn one press into two.
+    // Without the reset when the last client leaves: a client connecting
+    // while the server resets is refused.
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-r",
-           static_cast<char*>(nullptr));
+           "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);

@@ -12,8 +12,8 @@
 
 namespace x11test {
 
-// Starts `Xvfb -displayfd N -screen 0 1024x768x24 -nolisten tcp -r`; stops it
-// by its pid when it goes. ok() is false when no server could start.
+// Starts `Xvfb -displayfd N -screen 0 1024x768x24 -nolisten tcp -r -noreset`;
+// stops it by its pid when it goes. ok() is false when no server could start.
 class Xvfb {
  public:
   Xvfb();

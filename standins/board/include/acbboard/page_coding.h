@@ -17,7 +17,9 @@ enum class FaxCoding { kG3OneD, kG3TwoD, kG4 };
 // return-to-control; G3 2D codes lines 1D or 2D as libtiff's coder
 // chooses by resolution, each with its tag bit.
 bool encode_fax(const PageImage& page, FaxCoding coding, std::vector<uint8_t>* out);
-// Decodes G4 data of a page of that width and height into a bitonal page.
+// Decodes G4 data of a page of that width and height into a bitonal page:
+// each side at most 65535 pixels (the page records' fields), at most 2^28
+// pixels in all.
 std::optional<PageImage> decode_g4(const std::vector<uint8_t>& data, uint32_t width, uint32_t height);
 // The compression task delivers facsimile data in the board's bit order:
 // the first bit of the stream in the least significant bit of each byte,

@@ -37,6 +37,11 @@ inline constexpr uint16_t kCmdScannerReset = 151;
 inline constexpr uint16_t kCmdScannerStatus = 157;
 inline constexpr uint16_t kCmdScannerAttribute = 158;
 inline constexpr uint16_t kCmdScannerDetect = 567;
+// Vendor commands the board passes to the scanner unchanged: the device
+// number (16 bits), two zero bytes, the command (80 bytes, zero-filled), its
+// length (16 bits) and two zero bytes; the answer's 84 bytes start with the
+// scanner's reply.
+inline constexpr uint16_t kCmdScannerVendor = 152;
 
 // Statuses of its answers.
 inline constexpr uint32_t kScannerBusy = 0x3003101B;
@@ -133,7 +138,7 @@ bool make_of_model(const std::string& file, uint16_t model, uint16_t preferred, 
 // (sheets a minute) and ScannerStallSheet (the sheet, from 1, from which
 // the scanner delivers nothing); with Primitives=1
 // it serves the standard primitives. Without a Scanner key the board has no
-// scanner, and asked for one (157, 567, 148, 158, and the scanner
+// scanner, and asked for one (157, 567, 148, 152, 158, and the scanner
 // primitive's open, 140) it answers "no scanner found" (0x30031024). A
 // Scanner key whose make and model the database does not hold is said on
 // the standard error, and the board has no scanner.
@@ -151,6 +156,13 @@ struct AttributeCall {
   uint16_t item;
   uint32_t value;
   bool operator==(const AttributeCall&) const = default;
+};
+
+// One vendor command (152) as the scanner received it.
+struct VendorCommand {
+  uint16_t device;
+  std::vector<uint8_t> bytes;
+  bool operator==(const VendorCommand&) const = default;
 };
 
 class ScannerStandIn {
@@ -192,6 +204,11 @@ class ScannerStandIn {
   std::vector<AttributeCall> attribute_calls();
   std::vector<std::vector<uint32_t>> mode_writes();  // the seven values of each 144
   std::vector<uint16_t> commands();                 // every scanner command, busy answers included
+  std::vector<VendorCommand> vendor_commands();
+  // What the scanner replies to every vendor command (at most 84 bytes);
+  // by default four bytes: the reply's length and "N", the short good reply
+  // that option pages are checked for.
+  void set_vendor_answer(std::vector<uint8_t> answer);
   bool reserved();
   int commits();
 
@@ -203,6 +220,7 @@ class ScannerStandIn {
   OsAnswer block_read();
   OsAnswer modes_write(const OsCommand& command);
   OsAnswer attribute(const OsCommand& command);
+  OsAnswer vendor(const OsCommand& command);
   OsAnswer attribute_on_item(uint16_t op, uint16_t item, uint32_t value);
   uint32_t scanner_status() const;
   void fill_items();
@@ -218,6 +236,8 @@ class ScannerStandIn {
   std::vector<AttributeCall> calls_;
   std::vector<std::vector<uint32_t>> mode_writes_;
   std::vector<uint16_t> commands_;
+  std::vector<VendorCommand> vendor_commands_;
+  std::vector<uint8_t> vendor_answer_{4, 'N', 0, 0};
   int busy_ = 0;
   bool stuck_ = false;
   bool paper_out_ = false;

@@ -256,22 +256,41 @@ TEST_F(ZsmSources, FifteenSourcesAreTheMostAndCancelRestoresTheLoad) {
   EXPECT_EQ(profile("Sources32_200", "S1"), "DISK0|ENGINE1|||");
 }
 
-// More sources than a restore can re-create: Cancel removes nothing and
-// says the operation is not complete.
+// Sources the snapshot at load could not take whole: more than a restore
+// can re-create, or one that does not fit the field that holds it: a name of 80 characters or more (its reading fails at load
+// and is reported). Cancel removes
+// nothing then and says the operation is not complete.
 TEST_F(ZsmSources, CancelWithoutACompleteSnapshotRemovesNothing) {
-  load(main_ini(many_sources(16)));
-  wizard(
-      [](HWND page) {
-        pick(page, 15);
-        press(page, kRemove);
-      },
-      IDCANCEL);
-  ASSERT_FALSE(g_boxes.texts.empty());
-  EXPECT_EQ(g_boxes.texts.back(), "Error|Error [-155]: Operation not complete");
-  std::vector<std::string> kept = sources_section();
-  EXPECT_EQ(kept.size(), 16u);
-  EXPECT_EQ(kept.front(), "S1");
-  EXPECT_EQ(kept[14], "S15");
+  struct Case {
+    std::string sources;
+    int removed;  // the position removed before Cancel
+    std::vector<std::string> kept;
+  };
+  std::vector<std::string> sixteen;
+  for (int i = 1; i <= 15; ++i) sixteen.push_back("S" + std::to_string(i));
+  sixteen.push_back("default S1");
+  const Case cases[] = {
+      {many_sources(16), 15, sixteen},
+      {"Disk=DISK0|ENGINE1\r\n" + std::string(85, 'L') + "=DISK0|ENGINE1\r\nTape=DISK0|ENGINE1\r\n", 0,
+       {std::string(85, 'L'), "Tape", "default " + std::string(85, 'L')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kept.front());
+    g_boxes = Boxes{};
+    load(main_ini(c.sources));
+    const size_t at_load = g_boxes.texts.size();
+    wizard(
+        [&](HWND page) {
+          pick(page, c.removed);
+          press(page, kRemove);
+        },
+        IDCANCEL);
+    ASSERT_FALSE(g_boxes.texts.empty());
+    EXPECT_EQ(g_boxes.texts.back(), "Error|Error [-155]: Operation not complete");
+    EXPECT_EQ(at_load, c.kept.size() == 3 ? 1u : 0u) << (g_boxes.texts.empty() ? "" : g_boxes.texts.front());
+    EXPECT_EQ(sources_section(), c.kept);
+    unload();
+  }
 }
 
 TEST_F(ZsmSources, WithoutEnginesCreateSaysSo) {
@@ -439,4 +458,48 @@ TEST_F(ZsmSources, ARefusedSourceTypeCostsNoSource) {
   EXPECT_EQ(sources_section(), before);
   EXPECT_EQ(profile("Sources32_200", "Soft"), "soft1|ZSMTEST.ZPM|CFG1||");
   EXPECT_EQ(profile("Sources32_200", "Archive"), "DISK0|ENGINE1|||");
+}
+
+// The hidden button beside the list opens the scheduler's task list
+// (dialog 29) on the session's board, opened for it and closed again. A
+// source that names no scheduler module has no scheduler: the board open's
+// failure is not looked at, and the dialog's own refusal is shown.
+TEST_F(ZsmSources, TheHiddenButtonOpensTheSchedulerTaskList) {
+  struct Case {
+    const char* scheduler;  // keys added to the scanner engine's section
+    std::vector<std::string> shown;
+    std::vector<std::string> boxes;
+  };
+  const Case cases[] = {
+      {"Scheduler=SCHEDMOD.ZPM\r\nSchedulerIni=sched.ini\r\n", {"ZPM Scheduler"}, {}},
+      {"", {}, {"Error|Bad handle or unable to access data with handle"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scheduler);
+    g_boxes = Boxes{};
+    std::string engines = kEngines;
+    engines.insert(engines.find("[SCAN0]\r\n") + 9, c.scheduler);
+    load(main_ini("Desk=SCAN0|ENGINE1||Corvid|CV-20\r\n", "DefaultSource32=Desk\r\n", engines));
+    board(true);
+    ztest::write_file("C:\\ZIVRA\\ZPM\\SCHEDMOD.ZPM", ztest::read_file(bin_ + "/SCHEDMOD.ZPM"));
+    std::vector<std::string> shown;
+    wizard(
+        [&](HWND page) {
+          automation::on_dialog([&](HWND d) {
+            char caption[128] = {};
+            GetWindowTextA(d, caption, sizeof caption);
+            shown.emplace_back(caption);
+            zwin::ui::save_window_png(d, ztest::picture_dir() + "/zsm_scheduler.png");
+            click_dialog(d, IDCANCEL);
+          });
+          // The button is never shown: its notice comes from a program.
+          HWND button = GetDlgItem(page, 1020);
+          SendMessageA(page, WM_COMMAND, MAKEWPARAM(1020, BN_CLICKED), static_cast<LPARAM>(button));
+          automation::clear_scripts();
+        },
+        ID_WIZFINISH);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(g_boxes.texts, c.boxes);
+    unload();
+  }
 }

@@ -65,6 +65,12 @@ class ZWINAPI_EXPORT Control {
   // container's).
   long HelpContextID = 0;
   std::string Tag;
+  // The pointer over the control's window (the form's pointer constants:
+  // vbDefault leaves it to the window), and the cursor of vbCustom.
+  int MousePointer() const { return pointer_; }
+  void SetMousePointer(int pointer) { pointer_ = pointer; }
+  HCURSOR MouseIcon() const { return mouse_icon_; }
+  void SetMouseIcon(HCURSOR cursor) { mouse_icon_ = cursor; }
   // Whether Tab stops at the control.
   bool TabStop() const;
   void SetTabStop(bool stop);
@@ -123,6 +129,8 @@ class ZWINAPI_EXPORT Control {
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   bool visible_ = true;
   bool enabled_ = true;
+  int pointer_ = 0;
+  HCURSOR mouse_icon_ = 0;
 };
 
 // Where controls sit: the form, a frame or a picture box. It routes its

@@ -123,6 +123,10 @@ class ZWINAPI_EXPORT Form : public Surface {
   void SetControlBox(bool on);
 
   bool KeyPreview = false;
+  // False keeps the form out of the desktop's task list: once shown it is
+  // owned by the window that was active (a window manager lists no owned,
+  // transient, window); an owner given before is kept.
+  bool ShowInTaskbar = true;
   long HelpContextID = 0;
   int MousePointer() const { return pointer_; }
   void SetMousePointer(int pointer);
@@ -174,7 +178,7 @@ class ZWINAPI_EXPORT Form : public Surface {
   void on_size();
   void on_paint();
   bool on_close();
-  bool on_setcursor();
+  bool on_setcursor(HWND under);
   void fire_help();
   bool click_access_key(char letter);
   bool click_default(bool cancel);

@@ -26,6 +26,8 @@
 // IDCANCEL, Alt+letter or a letter that the focus does not take presses the
 // control whose text (or whose label's text) marks that letter with '&'.
 // WM_CLOSE sends IDCANCEL.
+// Access keys reach the controls of a shown DS_CONTROL child dialog (a
+// property sheet's page) too.
 // Left out: dialog menus and classes from templates, DS_CONTROL child
 // dialogs nested for tabbing, extended (DIALOGEX) help ids.
 

@@ -1,0 +1,174 @@
+// Read, edit and atomic replacement of a file under its folder's lock.
+
+#include "locked_rewrite.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+
+#include "../profiles/profile_cache.h"
+#include "win/path.h"
+
+namespace zwin::files {
+namespace {
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Puts the file at temp in path's place, as rename does. Exchanging the two
+// names and removing the old file spares the wait for the disk some file
+// systems add to a rename over a file not yet written back (the deferred
+// flush stands in for it); a first file, or a file system without the
+// exchange, is renamed.
+bool swap_in(const std::string& temp, const std::string& path) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(temp.c_str());
+    return true;
+  }
+  return ::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+// Writes bytes to a new file in dir and renames it over path; a reader sees
+// the old file or the new one, never a part. mode < 0: a new file, whose
+// permissions come from the umask.
+bool replace_file(const std::string& dir, const std::string& path, std::string_view bytes, int mode, Sync sync) {
+  static std::atomic<unsigned> counter{0};
+  const std::string base = path.substr(path.rfind('/') + 1);
+  std::string temp;
+  Fd fd;
+  for (int attempt = 0; attempt < 100 && !fd.ok(); ++attempt) {
+    temp = dir + "/." + base + '.' + std::to_string(::getpid()) + '.' + std::to_string(counter++) + ".tmp";
+    fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd.ok() && errno != EEXIST) return false;
+  }
+  if (!fd.ok()) return false;
+  bool ok = (mode < 0 || ::fchmod(fd.get(), static_cast<mode_t>(mode)) == 0) && write_all(fd.get(), bytes) &&
+            (sync == Sync::kDeferred || ::fsync(fd.get()) == 0);
+  ok = ::close(fd.release()) == 0 && ok;
+  if (ok) ok = sync == Sync::kDeferred ? swap_in(temp, path) : ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  if (ok) zwin::note_folder_entry(path);
+  return ok;
+}
+
+// Never destroyed: the registry's last flush runs as the process ends.
+std::mutex& write_mutex() {
+  static std::mutex& m = *new std::mutex;
+  return m;
+}
+
+// The folder of a native path, or "" when it has none.
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Opens the folder and takes its lock (released when the folder is closed).
+bool lock_folder(const std::string& dir, Fd& folder) {
+  folder.reset(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.ok()) return false;
+  while (::flock(folder.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool rewrite_locked(const std::string& native, const Edit& edit, Sync sync) {
+  std::string path = native;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // Write through a link to its file rather than replacing the link.
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) return false;
+    path = resolved;
+  }
+  const std::string dir = folder_of(path);
+  if (dir.empty()) return false;
+
+  // Windows does not create folders.
+  std::lock_guard<std::mutex> lock(write_mutex());
+  Fd dir_fd;
+  if (!lock_folder(dir, dir_fd)) return false;
+
+  std::string text;
+  int mode = -1;
+  // Without blocking: a FIFO in the file's place would wait for a writer.
+  Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (in.ok()) {
+    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || !profile::read_to_end(in.get(), text)) return false;
+    // A read-only file stays as it is, as on Windows (where the read-only
+    // attribute stops even an administrator); the rename alone would not
+    // stop us.
+    if ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) return false;
+    mode = static_cast<int>(st.st_mode & 07777);
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  in.reset();
+
+  std::optional<std::string> edited = edit(text);
+  if (!edited) return true;
+  return replace_file(dir, path, *edited, mode, sync);
+}
+
+bool sync_file(const std::string& native, const std::string& copy) {
+  const std::string dir = folder_of(native);
+  if (dir.empty()) return false;
+  std::lock_guard<std::mutex> lock(write_mutex());
+  Fd folder;
+  if (!lock_folder(dir, folder)) return false;
+  Fd file(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.ok() || ::fsync(file.get()) != 0) return false;
+  if (!copy.empty()) {
+    // A second name for the synced file, put in place as the file itself is.
+    const std::string temp = copy + '.' + std::to_string(::getpid()) + ".tmp";
+    ::unlink(temp.c_str());
+    if (::link(native.c_str(), temp.c_str()) != 0) return false;
+    if (::rename(temp.c_str(), copy.c_str()) != 0) {
+      ::unlink(temp.c_str());
+      return false;
+    }
+  }
+  return ::fsync(folder.get()) == 0;
+}
+
+}  // namespace zwin::files

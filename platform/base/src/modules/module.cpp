@@ -1,0 +1,315 @@
+// The module list: libraries loaded by name, counted, behind handle-table
+// tokens.
+//
+// dlopen and dlclose run outside the list's mutex, because a library's
+// constructors and destructors may load and free libraries themselves.
+
+#include "win/module.h"
+
+#include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "../files/search_path.h"
+#include "win/error.h"
+#include "win/handles.h"
+#include "win/path.h"
+
+namespace {
+
+struct Module {
+  void* library = nullptr;     // dlopen handle
+  link_map* map = nullptr;     // the object's link map, to tell its own exports
+  std::string path;            // canonical native path, resolved once at load
+  uint32_t count = 0;
+  bool permanent = false;      // the program, or a library it did not load by name
+};
+
+struct ModuleList {
+  std::mutex mutex;
+  std::vector<std::pair<HMODULE, Module*>> loaded;  // guarded by mutex
+  HMODULE program = 0;
+};
+
+ModuleList& modules() {
+  static auto* list = new ModuleList;  // libraries may be freed during exit
+  return *list;
+}
+
+std::atomic<UINT> error_mode{0};
+
+std::string canonical(const std::string& native) {
+  char resolved[PATH_MAX];
+  return ::realpath(native.c_str(), resolved) != nullptr ? std::string(resolved) : native;
+}
+
+std::string base_name(const std::string& path) {
+  size_t cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// ".DLL" for a name without an extension; a trailing '.' means "none".
+std::string with_default_extension(std::string name) {
+  std::string base = base_name(name);
+  if (!base.empty() && base.back() == '.') {
+    name.pop_back();
+  } else if (base.find('.') == std::string::npos) {
+    name += ".DLL";
+  }
+  return name;
+}
+
+// Whether the file is a shared object this process could load.
+bool loadable_elf(const std::string& native) {
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  Elf64_Ehdr header{};
+  ssize_t got = ::read(fd, &header, sizeof header);
+  ::close(fd);
+  return got == static_cast<ssize_t>(sizeof header) && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+         header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_ident[EI_DATA] == ELFDATA2LSB &&
+         header.e_type == ET_DYN && header.e_machine == EM_X86_64;
+}
+
+DWORD error_for_dlerror(const char* text) {
+  if (text == nullptr) return ERROR_BAD_EXE_FORMAT;
+  if (std::strstr(text, "undefined symbol") != nullptr) return ERROR_PROC_NOT_FOUND;
+  // The file itself was found, so what is missing is a library it needs.
+  if (std::strstr(text, "cannot open shared object file") != nullptr) return ERROR_MOD_NOT_FOUND;
+  return ERROR_BAD_EXE_FORMAT;
+}
+
+link_map* map_of(void* library) {
+  link_map* map = nullptr;
+  return ::dlinfo(library, RTLD_DI_LINKMAP, &map) == 0 ? map : nullptr;
+}
+
+// Adds a module or counts one more load of it; returns its handle. The
+// caller's extra dlopen reference is given back when it was known already.
+// `fresh`: this load brought the library into the process, so an entry made
+// for it meanwhile (it asked for its own handle while it loaded) is this
+// load's, counted from here, not one of a library the program holds.
+// Caller holds the mutex.
+HMODULE add_locked(ModuleList& list, void* library, const std::string& path, bool permanent, bool fresh,
+                   void** extra) {
+  *extra = nullptr;
+  for (auto& [handle, module] : list.loaded) {
+    if (module->library == library) {
+      *extra = library;
+      if (module->permanent && fresh && !permanent && handle != list.program) {
+        module->permanent = false;
+        module->count = 0;
+      }
+      if (!module->permanent) ++module->count;
+      return handle;
+    }
+  }
+  auto module = std::make_unique<Module>();
+  module->library = library;
+  module->map = map_of(library);
+  module->path = path;
+  module->count = 1;
+  module->permanent = permanent;
+  HMODULE handle = zwin_handle_register(ZWIN_KIND_MODULE, module.get());
+  if (handle == 0) {
+    *extra = library;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  list.loaded.emplace_back(handle, module.release());
+  return handle;
+}
+
+HMODULE add(void* library, const std::string& path, bool permanent, bool fresh = false) {
+  ModuleList& list = modules();
+  void* extra = nullptr;
+  HMODULE handle;
+  {
+    std::lock_guard<std::mutex> lock(list.mutex);
+    handle = add_locked(list, library, path, permanent, fresh, &extra);
+  }
+  if (extra != nullptr) ::dlclose(extra);
+  return handle;
+}
+
+HMODULE program_handle() {
+  ModuleList& list = modules();
+  {
+    std::lock_guard<std::mutex> lock(list.mutex);
+    if (list.program != 0) return list.program;
+  }
+  char exe[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  std::string path = n > 0 ? canonical(std::string(exe, static_cast<size_t>(n))) : std::string();
+  HMODULE handle = add(::dlopen(nullptr, RTLD_NOW), path, true);
+  std::lock_guard<std::mutex> lock(list.mutex);
+  if (list.program == 0) list.program = handle;
+  return list.program;
+}
+
+// The file LoadLibraryA would load for a name, or empty with the error set.
+std::string locate(const std::string& name) {
+  std::string native;
+  if (zwin::has_directory(name.c_str())) {
+    native = zwin::native_path(name.c_str());
+  } else {
+    std::string windows = zwin::windows_directory_native();
+    native = zwin::find_in_folders(name, {zwin::module_directory_native(), zwin::executable_directory_native(),
+                                          windows + "/SYSTEM32", windows});
+  }
+  struct stat st;
+  if (native.empty() || ::stat(native.c_str(), &st) != 0) return zwin::fail(ERROR_FILE_NOT_FOUND), std::string();
+  if (!S_ISREG(st.st_mode)) return zwin::fail(ERROR_ACCESS_DENIED), std::string();
+  return canonical(native);
+}
+
+struct PhdrSearch {
+  const std::string* name;
+  std::string found;
+};
+
+// Looks for an object of the process whose file name matches (without case).
+int match_object(dl_phdr_info* info, size_t, void* data) {
+  auto* search = static_cast<PhdrSearch*>(data);
+  if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0') return 0;
+  std::string path = info->dlpi_name;
+  if (::strcasecmp(base_name(path).c_str(), search->name->c_str()) != 0) return 0;
+  search->found = path;
+  return 1;
+}
+
+// A symbol only when it lies in the module's own object, not in one it uses.
+void* own_symbol(const Module& module, const char* name) {
+  void* symbol = ::dlsym(module.library, name);
+  if (symbol == nullptr) return nullptr;
+  Dl_info info{};
+  link_map* owner = nullptr;
+  if (::dladdr1(symbol, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) == 0) return nullptr;
+  return owner == module.map ? symbol : nullptr;
+}
+
+// "Name" for a decorated "_Name@digits", else empty.
+std::string undecorated(const char* name) {
+  std::string s(name);
+  size_t at = s.rfind('@');
+  if (s.size() < 4 || s[0] != '_' || at == std::string::npos || at < 2 || at + 1 == s.size()) return {};
+  for (size_t i = at + 1; i < s.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return {};
+  }
+  return s.substr(1, at - 1);
+}
+
+}  // namespace
+
+extern "C" {
+
+HMODULE LoadLibraryA(LPCSTR name) {
+  if (name == nullptr) return zwin::fail(ERROR_INVALID_PARAMETER), 0;
+  if (*name == '\0') return zwin::fail(ERROR_FILE_NOT_FOUND), 0;
+  std::string path = locate(with_default_extension(name));
+  if (path.empty()) return 0;
+  if (!loadable_elf(path)) return zwin::fail(ERROR_BAD_EXE_FORMAT), 0;
+  void* held = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  const DWORD error = library == nullptr ? error_for_dlerror(::dlerror()) : 0;
+  if (held != nullptr) ::dlclose(held);
+  if (library == nullptr) return zwin::fail(error), 0;
+  return add(library, path, false, held == nullptr);
+}
+
+BOOL FreeLibrary(HMODULE handle) {
+  ModuleList& list = modules();
+  std::unique_ptr<Module> gone;
+  {
+    std::lock_guard<std::mutex> lock(list.mutex);
+    auto* module = zwin::resolve<Module>(handle, ZWIN_KIND_MODULE);
+    if (module == nullptr) return zwin::fail(ERROR_INVALID_HANDLE);
+    if (module->permanent || --module->count > 0) return TRUE;
+    zwin_handle_unregister(handle, ZWIN_KIND_MODULE);
+    std::erase_if(list.loaded, [handle](const auto& entry) { return entry.first == handle; });
+    gone.reset(module);
+  }
+  ::dlclose(gone->library);
+  return TRUE;
+}
+
+FARPROC GetProcAddress(HMODULE handle, LPCSTR name) {
+  if (reinterpret_cast<uintptr_t>(name) < 0x10000) return zwin::fail(ERROR_PROC_NOT_FOUND), nullptr;
+  ModuleList& list = modules();
+  std::lock_guard<std::mutex> lock(list.mutex);  // keeps the library loaded during the look-up
+  auto* module = zwin::resolve<Module>(handle, ZWIN_KIND_MODULE);
+  if (module == nullptr) return zwin::fail(ERROR_INVALID_HANDLE), nullptr;
+  void* symbol = own_symbol(*module, name);
+  if (symbol == nullptr) {
+    std::string plain = undecorated(name);
+    if (!plain.empty()) symbol = own_symbol(*module, plain.c_str());
+  }
+  if (symbol == nullptr) return zwin::fail(ERROR_PROC_NOT_FOUND), nullptr;
+  return reinterpret_cast<FARPROC>(symbol);
+}
+
+HMODULE GetModuleHandleA(LPCSTR name) {
+  if (name == nullptr) return program_handle();
+  std::string wanted = with_default_extension(name);
+  bool by_path = zwin::has_directory(wanted.c_str());
+  std::string path = by_path ? canonical(zwin::native_path(wanted.c_str())) : std::string();
+  std::string base = base_name(wanted);
+  ModuleList& list = modules();
+  {
+    std::lock_guard<std::mutex> lock(list.mutex);
+    for (const auto& [handle, module] : list.loaded) {
+      if (handle == list.program) continue;
+      if (by_path ? module->path == path : ::strcasecmp(base_name(module->path).c_str(), base.c_str()) == 0) {
+        return handle;
+      }
+    }
+  }
+  // A library of the process that was not loaded by name.
+  PhdrSearch search{&base, {}};
+  ::dl_iterate_phdr(match_object, &search);
+  if (!search.found.empty() && (!by_path || canonical(search.found) == path)) {
+    if (void* library = ::dlopen(search.found.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+      return add(library, canonical(search.found), true);
+    }
+  }
+  return zwin::fail(ERROR_MOD_NOT_FOUND), 0;
+}
+
+DWORD GetModuleFileNameA(HMODULE handle, LPSTR buffer, DWORD size) {
+  if (handle == 0) handle = program_handle();
+  std::string path;
+  {
+    ModuleList& list = modules();
+    std::lock_guard<std::mutex> lock(list.mutex);
+    auto* module = zwin::resolve<Module>(handle, ZWIN_KIND_MODULE);
+    if (module == nullptr) return zwin::fail(ERROR_MOD_NOT_FOUND), 0;
+    path = module->path;
+  }
+  if (buffer == nullptr || size == 0) return zwin::fail(ERROR_INSUFFICIENT_BUFFER), 0;
+  if (path.size() < size) {
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return static_cast<DWORD>(path.size());
+  }
+  std::memcpy(buffer, path.data(), size - 1);
+  buffer[size - 1] = '\0';
+  SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  return size;
+}
+
+UINT SetErrorMode(UINT mode) { return error_mode.exchange(mode); }
+
+}  // extern "C"

@@ -1,0 +1,172 @@
+// The registry's files: cached reads, locked whole-file changes.
+
+#include "registry_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <ctime>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "../files/locked_rewrite.h"
+#include "../profiles/profile_cache.h"
+#include "win/error.h"
+#include "win/path.h"
+
+namespace zwin::registry {
+namespace {
+
+constexpr std::array<const char*, kRoots> kFileNames = {"HKEY_CLASSES_ROOT.reg", "HKEY_CURRENT_USER.reg",
+                                                         "HKEY_LOCAL_MACHINE.reg"};
+static_assert(kFileNames.size() == kRoots);
+
+struct Identity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  timespec modified{};
+  bool operator==(const Identity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+
+struct Cached {
+  std::mutex mutex;
+  std::string root_folder;  // $ZIVRA_ROOT the copy was read under
+  Identity identity;
+  std::shared_ptr<const Hive> hive;
+};
+
+Cached& cache(int root) {
+  static std::array<Cached, kRoots> all;
+  return all[static_cast<size_t>(root)];
+}
+
+// The hive folder, made on first use.
+std::string folder() {
+  const std::string system = windows_directory_native() + "/SYSTEM32";
+  ::mkdir(system.c_str(), 0777);
+  std::string config = native_path("C:\\WINDOWS\\SYSTEM32\\CONFIG");
+  ::mkdir(config.c_str(), 0777);
+  return config;
+}
+
+std::string file_of(int root) { return folder() + '/' + kFileNames[static_cast<size_t>(root)]; }
+
+// The copy of a root's file as it last reached the disk (see flush).
+std::string saved_copy(const std::string& file) { return file + ".saved"; }
+
+// A file's text, or, when the system went down before the file was
+// written back, its copy's as last flushed.
+std::string recovered(const std::string& file, std::string text) {
+  if (Hive::whole(text)) return text;
+  std::string saved;
+  const int fd = ::open(saved_copy(file).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return text;
+  struct stat st;
+  const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && profile::read_to_end(fd, saved);
+  ::close(fd);
+  return read && Hive::whole(saved) ? saved : text;
+}
+
+// File systems stamp modifications with a coarse clock, so a file changed
+// within the last two seconds may change again without a new stamp: it is
+// read again each time until it settles (inode and size catch the rest).
+bool settled(const Identity& id) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec - id.modified.tv_sec > 2;
+}
+
+// The files this process changed and has not synced since; synced when the
+// process ends.
+class Unsynced {
+ public:
+  ~Unsynced() {
+    for (const std::string& path : paths_) files::sync_file(path, saved_copy(path));
+  }
+  void add(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    paths_.insert(path);
+  }
+  // Syncs the file if this process left it unsynced; false when that failed.
+  bool sync(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (paths_.count(path) == 0) return true;
+    if (!files::sync_file(path, saved_copy(path))) return false;
+    paths_.erase(path);
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<std::string> paths_;
+};
+
+Unsynced& unsynced() {
+  static Unsynced all;
+  return all;
+}
+
+}  // namespace
+
+std::shared_ptr<const Hive> snapshot(int root) {
+  Cached& c = cache(root);
+  const std::string path = file_of(root);
+  std::lock_guard<std::mutex> lock(c.mutex);
+  Identity id;
+  struct stat st;
+  const bool exists = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (exists) id = Identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+  if (c.hive && c.root_folder == path && c.identity == id && (!exists || settled(id))) return c.hive;
+  std::string text;
+  if (exists) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      struct stat opened;
+      if (::fstat(fd, &opened) == 0) id = Identity{opened.st_dev, opened.st_ino, opened.st_size, opened.st_mtim};
+      if (!profile::read_to_end(fd, text)) text.clear();
+      ::close(fd);
+    }
+  }
+  if (exists) text = recovered(path, std::move(text));
+  c.hive = std::make_shared<const Hive>(Hive::parse(text));
+  c.identity = id;
+  c.root_folder = path;
+  return c.hive;
+}
+
+LONG change(int root, const Change& op) {
+  LONG status = ERROR_SUCCESS;
+  bool changed = false;
+  const std::string path = file_of(root);
+  Unsynced& pending = unsynced();
+  const bool written = files::rewrite_locked(
+      path,
+      [&](std::string_view text) -> std::optional<std::string> {
+        struct stat st;
+        const bool present = ::stat(path.c_str(), &st) == 0;
+        Hive hive = Hive::parse(present ? recovered(path, std::string(text)) : std::string(text));
+        status = op(hive, changed);
+        if (status != ERROR_SUCCESS || !changed) return std::nullopt;
+        return hive.text();
+      },
+      files::Sync::kDeferred);
+  if (written && changed && status == ERROR_SUCCESS) pending.add(path);
+  {
+    Cached& c = cache(root);
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.hive.reset();
+  }
+  if (!written && status == ERROR_SUCCESS) return ERROR_CANTWRITE;
+  return status;
+}
+
+LONG flush(int root) { return unsynced().sync(file_of(root)) ? ERROR_SUCCESS : ERROR_CANTWRITE; }
+
+}  // namespace zwin::registry
