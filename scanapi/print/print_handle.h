@@ -77,6 +77,12 @@ ZERR read_back(ZVPrintHandle& print);
 // Takes a caller's record (the block's bytes) as the printer's record.
 ZERR take_record(ZVPrintHandle& print, const BYTE* block, SIZE_T blockSize);
 
+// What a test has the printer report over its driver's answers
+// (print_testing.cpp, zrq/testing.h): the capabilities after a probe, the
+// settings after a read-back. Nothing changes while no test asks.
+void report_capabilities(ZVPrintHandle& print);
+void report_settings(ZVPrintHandle& print);
+
 // Settings of the handle (ZRQ_Get / ZRQ_Set).
 ZERR get(HANDLE handle, DWORD id, LONG index, DWORD size, void* out);
 ZERR set(HANDLE handle, DWORD id, LONG index, DWORD size, DWORD_PTR value);

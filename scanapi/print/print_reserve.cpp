@@ -128,6 +128,7 @@ ZERR probe(ZVPrintHandle& print) {
   print.bColorCap = (capability(print, DC_FIELDS) & DM_COLOR) ? 1 : 0;
   print.bGrayCap = print.bColorCap;
   print.uCopiesMax = static_cast<DWORD>(std::max(capability(print, DC_COPIES), 0));
+  report_capabilities(print);
   return write_record(print, print.pDevMode);
 }
 
@@ -246,6 +247,7 @@ ZERR read_back(ZVPrintHandle& print) {
   print.rcPrintable[1] = y;
   print.rcPrintable[2] = GetDeviceCaps(print.hPrintDC, PHYSICALWIDTH) - x;
   print.rcPrintable[3] = GetDeviceCaps(print.hPrintDC, PHYSICALHEIGHT) - y;
+  report_settings(print);
   return ZERR_OK;
 }
 

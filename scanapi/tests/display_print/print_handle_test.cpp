@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +21,7 @@
 #include "win/path.h"
 #include "win/profile.h"
 #include "win/spool.h"
+#include "zrq/testing.h"
 #include "zrq310.h"
 
 namespace {
@@ -60,6 +63,7 @@ class PrintHandle : public ::testing::Test {
     WriteProfileStringA("windows", "device", "Fine Laser,FINEDRV,LPT2:");
   }
   void TearDown() override {
+    zrq_test_printer_report(nullptr, nullptr);
     for (HANDLE h : handles_) EXPECT_EQ(ZVPrintClose(h), ZERR_OK);
     EXPECT_EQ(zrq::print::shared_table(), 0u);
   }
@@ -210,6 +214,54 @@ TEST_F(PrintHandle, ReservingProbesWhatThePrinterCanDo) {
   EXPECT_EQ(paper.c3, 2794);
   ASSERT_EQ(ZVPrinterUnreserve(h), ZERR_OK);
   EXPECT_EQ(value(h, ZVP_bReserved), 0u);
+}
+
+// What a test has a printer report stands in place of the driver's answers
+// on every read-back, for that printer only, until the report ends.
+TEST_F(PrintHandle, PrinterReportForTests) {
+  ZRQTestPrinterReport report{};
+  report.fields = ZRQ_TEST_SRC_CAP | ZRQ_TEST_DST | ZRQ_TEST_DST_CAP | ZRQ_TEST_DUPLEX | ZRQ_TEST_PRINTABLE;
+  report.ufSrcCap = 0x9;
+  report.ufDst = 0;
+  report.ufDstCap = 0x300;
+  report.ufDuplex = 0x6;
+  const LONG wide[4] = {10, 20, 40010, 50020};
+  std::copy(std::begin(wide), std::end(wide), report.rcPrintable);
+  zrq_test_printer_report("MONO PAGE", &report);
+  HANDLE h = reserved("Mono Page");
+  HANDLE other = reserved("Colour Page");
+  auto printable = [](HANDLE handle) {
+    std::array<LONG, 4> r{};
+    EXPECT_EQ(ZVGetSetting(handle, ZVP_rcPrintable, r.data(), 16), ZERR_OK);
+    return r;
+  };
+  auto expect_reported = [&](const char* when) {
+    EXPECT_EQ(cap(h, ZVP_ufSrc), 0x9u) << when;
+    EXPECT_EQ(value(h, ZVP_ufDst), 0u) << when;
+    EXPECT_EQ(cap(h, ZVP_ufDst), 0x300u) << when;
+    EXPECT_EQ(value(h, ZVP_ufDuplex), 0x6u) << when;
+    EXPECT_EQ(cap(h, ZVP_ufDuplex), 0x1u) << when;  // not reported: the probe's
+    EXPECT_EQ(printable(h), (std::array<LONG, 4>{10, 20, 40010, 50020})) << when;
+  };
+  expect_reported("reserved");
+  // A change read back from the driver still reports the same words.
+  ASSERT_EQ(ZVSetSetting(h, ZVP_dwfSize, 0x10, 4), ZERR_OK);
+  expect_reported("after a change");
+  // The reported capabilities bound what the settings take.
+  EXPECT_EQ(ZVSetSetting(h, ZVP_ufDst, 0x200, 4), ZERR_OK);
+  EXPECT_EQ(ZVSetSetting(h, ZVP_ufDst, 0x400, 4), ZERR_NOT_CAPABLE);
+  EXPECT_EQ(ZVSetSetting(h, ZVP_ufSrc, 0x8, 4), ZERR_OK);
+  // Another printer answers as its driver does.
+  EXPECT_EQ(cap(other, ZVP_ufSrc), 0x3u);
+  EXPECT_EQ(value(other, ZVP_ufDst), 256u);
+  EXPECT_EQ(printable(other), (std::array<LONG, 4>{25, 25, 825, 1075}));
+  // Once the report ends, the printer reserved again is its driver's.
+  zrq_test_printer_report("Mono Page", nullptr);
+  ASSERT_EQ(ZVPrinterReset(h), ZERR_OK);
+  EXPECT_EQ(cap(h, ZVP_ufSrc), 0x3u);
+  EXPECT_EQ(value(h, ZVP_ufDst), 256u);
+  EXPECT_EQ(value(h, ZVP_ufDuplex), 0x1u);
+  EXPECT_EQ(printable(h), (std::array<LONG, 4>{25, 25, 802, 1144}));  // the A4 kept over the reset
 }
 
 TEST_F(PrintHandle, CopiesAndThePrinterChoice) {
