@@ -54,7 +54,9 @@ void report_settings(ZVPrintHandle& print) {
   if (!report) return;
   if (report->fields & ZRQ_TEST_DST) print.ufDst = report->ufDst;
   if (report->fields & ZRQ_TEST_DUPLEX) print.ufDuplex = report->ufDuplex;
-  if (report->fields & ZRQ_TEST_PRINTABLE) std::memcpy(print.rcPrintable, report->rcPrintable, sizeof print.rcPrintable);
+  if (report->fields & ZRQ_TEST_PRINTABLE) {
+    std::memcpy(print.rcPrintable, report->rcPrintable, sizeof print.rcPrintable);
+  }
 }
 
 }  // namespace zrq::print

@@ -85,6 +85,56 @@ TEST_F(PrintLists, DisplayTexts) {
   EXPECT_EQ(display(2), "<none>");
 }
 
+// Values no spooler driver gives, reported for "Back Room" and read when
+// the control chooses it.
+TEST_F(PrintLists, ReportedCapabilitiesListTheirRows) {
+  ZRQTestPrinterReport words{};
+  words.fields = ZRQ_TEST_SRC_CAP | ZRQ_TEST_DST_CAP | ZRQ_TEST_DUPLEX_CAP;
+  words.ufSrcCap = 0x9;  // Tray 1 and Auto Feed
+  words.ufDstCap = 0x900;
+  words.ufDuplexCap = 0x6;
+  report("Back Room", words);
+  ASSERT_EQ(put(u"PrinterName", text_value("Back Room")), 0);
+  EXPECT_EQ(number(u"SourceCap"), 9);
+  const List source = list(81);
+  EXPECT_EQ(source.strings, (std::vector<std::string>{"Tray 1", "Auto Feed"}));
+  EXPECT_EQ(source.cookies, (std::vector<DWORD>{1, 8}));
+  const List destination = list(8);
+  EXPECT_EQ(destination.strings, (std::vector<std::string>{"Stacker 1", "Panel Destination"}));
+  EXPECT_EQ(destination.cookies, (std::vector<DWORD>{0x100, 0x800}));
+  // The table's order, not the bits' order.
+  const List duplex = list(21);
+  EXPECT_EQ(duplex.strings, (std::vector<std::string>{"Vertical Short Bind", "Horizontal Long Bind"}));
+  EXPECT_EQ(duplex.cookies, (std::vector<DWORD>{4, 2}));
+}
+
+TEST_F(PrintLists, DisplayTextsOfReportedValues) {
+  struct Case {
+    DWORD destination, duplex;
+    const char* destinationText;
+    const char* duplexText;
+  };
+  const Case cases[] = {
+      {0, 0x6, "(default)", "Vertical Short Bind, Horizontal Long Bind"},
+      {0x900, 0x7, "Stacker 1, Panel Destination", "Single Side, Vertical Short Bind, Horizontal Long Bind"},
+      {0x1000, 0x8, "(default)", "(default)"},  // bits of no row
+      // A value beyond a short cannot be read (380): no text at all.
+      {0x8000, 0x10001, "<none>", "<none>"},
+  };
+  for (const Case& c : cases) {
+    ZRQTestPrinterReport words{};
+    words.fields = ZRQ_TEST_DST | ZRQ_TEST_DUPLEX;
+    words.ufDst = c.destination;
+    words.ufDuplex = c.duplex;
+    report("Back Room", words);
+    // Choosing the printer again reserves it again.
+    ASSERT_EQ(put(u"PrinterName", text_value("Office Laser")), 0);
+    ASSERT_EQ(put(u"PrinterName", text_value("Back Room")), 0);
+    EXPECT_EQ(display(8), c.destinationText) << std::hex << c.destination;
+    EXPECT_EQ(display(21), c.duplexText) << std::hex << c.duplex;
+  }
+}
+
 TEST_F(PrintLists, PrinterNames) {
   const List names = list(60);
   EXPECT_EQ(names.strings, (std::vector<std::string>{"(default)", "Office Laser", "Back Room"}));

@@ -17,6 +17,7 @@
 #include "win/profile.h"
 #include "win/spool.h"
 #include "windows.h"
+#include "zrq/testing.h"
 #include "zv/container/form.h"
 
 namespace zprinttest {
@@ -101,6 +102,7 @@ class PrintForm : public testing::Test {
   }
   void TearDown() override {
     form_.reset();
+    zrq_test_printer_report(nullptr, nullptr);
     FreeLibrary(library_);
     CoFreeUnusedLibraries();
     CoUninitialize();
@@ -118,6 +120,11 @@ class PrintForm : public testing::Test {
     for (const auto& p : printers) ASSERT_TRUE(zwin::spool::install_printer(p));
     const std::string device = def + ",PAGEDRV,LPT1:";
     WriteProfileStringA("windows", "device", device.c_str());
+  }
+  // Has the printer report words no spooler driver gives (zrq/testing.h),
+  // from its next reservation on; the report ends with the test.
+  static void report(const std::string& name, const ZRQTestPrinterReport& words) {
+    zrq_test_printer_report(name.c_str(), &words);
   }
   static std::string error_log() { return ztest::read_file("C:\\ZIVRA\\zivra.log"); }
 

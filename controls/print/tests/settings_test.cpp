@@ -2,7 +2,10 @@
 // setting families, the printer selection and list, the rectangles and the
 // printable area.
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "print_fixture.h"
 
@@ -120,6 +123,87 @@ TEST_F(PrintSettings, PrintableAreaAndPaper) {
   EXPECT_FLOAT_EQ(real(u"PaperHeight"), 11.0f);
   EXPECT_EQ(put(u"PaperSizeUnits", short_value(2)), 0);
   EXPECT_FLOAT_EQ(real(u"PaperWidth"), 850.0f);
+}
+
+// Values no spooler driver gives, reported for "Back Room": the short
+// settings read them as they are, and the reported capabilities bound what
+// a host may put.
+TEST_F(PrintSettings, ReportedBinDestinationAndDuplex) {
+  ZRQTestPrinterReport words{};
+  words.fields = ZRQ_TEST_SRC_CAP | ZRQ_TEST_DST | ZRQ_TEST_DST_CAP | ZRQ_TEST_DUPLEX | ZRQ_TEST_DUPLEX_CAP;
+  words.ufSrcCap = 0x9;
+  words.ufDst = 0;
+  words.ufDstCap = 0x300;
+  words.ufDuplex = 0x6;
+  words.ufDuplexCap = 0x6;
+  report("Back Room", words);
+  ASSERT_EQ(put(u"PrinterName", text_value("Back Room")), 0);
+  EXPECT_EQ(number(u"SourceCap"), 9);
+  EXPECT_EQ(number(u"Destination"), 0);
+  EXPECT_EQ(number(u"DestinationCap"), 0x300);
+  EXPECT_EQ(number(u"Duplex"), 6);
+  EXPECT_EQ(number(u"DuplexCap"), 6);
+  // A value outside the capability is the scanning API's "not capable".
+  const SettingCase cases[] = {
+      {"auto feed", u"Source", short_value(8), 0, u"Source", 8},
+      {"a tray the printer lacks", u"Source", short_value(2), 20027, u"Source", 8},
+      {"stacker 2", u"Destination", short_value(0x200), 0, u"Destination", 0x200},
+      {"stacker 3, which it lacks", u"Destination", short_value(0x400), 20027, u"Destination", 0x200},
+      {"no destination", u"Destination", short_value(0), 20027, u"Destination", 0x200},
+      {"two duplex modes at once", u"Duplex", short_value(6), 20027, u"Duplex", 6},
+      {"single side, which it lacks", u"Duplex", short_value(1), 20027, u"Duplex", 6},
+      {"one duplex mode", u"Duplex", short_value(2), 0, u"Duplex", 2},
+  };
+  for (const SettingCase& c : cases) {
+    EXPECT_EQ(put(c.name, c.value), c.error) << c.what;
+    EXPECT_EQ(number(c.read), c.expected) << c.what;
+  }
+}
+
+// The printable area in a short: a width or height beyond 32,767 pixels
+// (or below 0) fails rather than being cut to 16 bits.
+TEST_F(PrintSettings, PrintableAreaBeyondAShort) {
+  struct Read {
+    LONG error, value;
+  };
+  struct Case {
+    LONG rect[4];  // left, top, right, bottom
+    Read width, height, left, top;
+  };
+  const Case cases[] = {
+      {{0, 0, 32767, 32767}, {0, 32767}, {0, 32767}, {0, 0}, {0, 0}},
+      {{10, 20, 40010, 50020}, {20179, 0}, {380, 0}, {0, 10}, {0, 20}},
+      // 66,336 cut to 16 bits would be 800.
+      {{0, 0, 66336, 1050}, {20179, 0}, {0, 1050}, {0, 0}, {0, 0}},
+      {{-32768, -32769, 0, 100}, {20179, 0}, {380, 0}, {0, -32768}, {380, 0}},
+      {{50, 60, 40, 50}, {20179, 0}, {380, 0}, {0, 50}, {0, 60}},
+      {{100000, 0, 100100, 10}, {0, 100}, {0, 10}, {380, 0}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    ZRQTestPrinterReport words{};
+    words.fields = ZRQ_TEST_PRINTABLE;
+    std::copy(std::begin(c.rect), std::end(c.rect), words.rcPrintable);
+    report("Back Room", words);
+    // Choosing the printer again reserves it again.
+    ASSERT_EQ(put(u"PrinterName", text_value("Office Laser")), 0);
+    ASSERT_EQ(put(u"PrinterName", text_value("Back Room")), 0);
+    std::string rect;
+    for (LONG side : c.rect) {
+      if (!rect.empty()) rect += ',';
+      rect += std::to_string(side);
+    }
+    for (auto [name, expected] :
+         {std::pair{u"PrintableAreaWidth", c.width}, std::pair{u"PrintableAreaHeight", c.height},
+          std::pair{u"PrintableAreaLeft", c.left}, std::pair{u"PrintableAreaTop", c.top}}) {
+      VARIANT v{};
+      EXPECT_EQ(get(name, &v), expected.error) << zwin::wide_to_ansi(name) << " of " << rect;
+      if (expected.error == 0) {
+        EXPECT_EQ(v.vt, VT_I2) << zwin::wide_to_ansi(name) << " of " << rect;
+        EXPECT_EQ(v.iVal, expected.value) << zwin::wide_to_ansi(name) << " of " << rect;
+      }
+      VariantClear(&v);
+    }
+  }
 }
 
 // The print control's YSaturate is the horizontal emphasis, the reverse of
