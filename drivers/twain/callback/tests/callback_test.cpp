@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "process/test_hooks.h"
 #include "processes.h"
 #include "relay/callback.h"
-#include "test_hooks.h"
 #include "windows.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "automation.h"
+#include "link/automation.h"
 #include "windows.h"
 
 namespace zivrads {

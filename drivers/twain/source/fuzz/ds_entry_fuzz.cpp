@@ -13,8 +13,8 @@
 #include <cstring>
 #include <vector>
 
-#include "test_hooks.h"
-#include "twain_source.h"
+#include "process/test_hooks.h"
+#include "process/twain_source.h"
 
 ZEXPORT zivrads::TestHooks* ZivraDsTestHooks();
 

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "source_host.h"
-#include "source_strings.h"
+#include "host/source_host.h"
+#include "host/source_strings.h"
 
 namespace zivrads::host {
 

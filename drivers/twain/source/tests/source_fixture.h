@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "test_hooks.h"
+#include "process/test_hooks.h"
 #include "twain/protocol.h"
 #include "windows.h"
 

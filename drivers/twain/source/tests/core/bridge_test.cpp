@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include "cap_conversions.h"
+#include "capabilities/cap_conversions.h"
+#include "capabilities/scan_bridge.h"
 #include "fake_control.h"
-#include "scan_bridge.h"
 
 namespace corestest {
 namespace {

@@ -7,10 +7,10 @@
 #include <functional>
 #include <vector>
 
-#include "cap_conversions.h"
+#include "capabilities/cap_conversions.h"
+#include "capabilities/twain_class.h"
 #include "fake_control.h"
-#include "relay_error.h"
-#include "twain_class.h"
+#include "triplets/relay_error.h"
 #include "windows.h"
 
 namespace corestest {

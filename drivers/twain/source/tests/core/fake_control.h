@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "automation.h"
+#include "link/automation.h"
 
 namespace corestest {
 

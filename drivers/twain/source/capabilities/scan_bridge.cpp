@@ -1,0 +1,145 @@
+// The unit and frame bridge to the scan control.
+
+#include "capabilities/scan_bridge.h"
+
+#include <cmath>
+
+#include "capabilities/cap_conversions.h"
+
+namespace zivrads {
+
+namespace {
+
+// What the control's numbers are in.
+enum class Measure { Pixels, Inches, Centimetres };
+
+Measure control_measure(ScanControl& control, bool pixels) {
+  if (pixels) return Measure::Pixels;
+  return control.Unit() == zscan::kUnitMetric ? Measure::Centimetres : Measure::Inches;
+}
+
+// A number of the control's in a TWAIN unit; false for a unit the bridge
+// does not know. Pixels are whole before they become a length.
+bool to_unit(double v, Measure from, TW_UINT16 unit, int dpi, double& out) {
+  switch (unit) {
+    case TWUN_INCHES:
+      out = from == Measure::Pixels ? PixelsToInches(std::trunc(v), dpi)
+                                    : from == Measure::Centimetres ? CentimetresToInches(v) : v;
+      return true;
+    case TWUN_CENTIMETERS:
+      out = from == Measure::Pixels ? PixelsToCentimetres(std::trunc(v), dpi)
+                                    : from == Measure::Inches ? InchesToCentimetres(v) : v;
+      return true;
+    case TWUN_PIXELS:
+      out = from == Measure::Pixels ? v
+                                    : from == Measure::Inches ? InchesToPixels(v, dpi) : CentimetresToPixels(v, dpi);
+      return true;
+    default:
+      return false;
+  }
+}
+
+TW_FIX32 fix(double v) { return FloatToFix32(static_cast<float>(v)); }
+
+}  // namespace
+
+TW_UINT16 CurrentTwainUnit(ScanControl& control) {
+  if (control.ScanSizePixels()) return TWUN_PIXELS;
+  return control.Unit() != 0 ? TWUN_CENTIMETERS : TWUN_INCHES;
+}
+
+bool ApplyTwainUnit(ScanControl& control, TW_UINT16 unit) {
+  switch (unit) {
+    case TWUN_INCHES:
+    case TWUN_CENTIMETERS:
+      control.SetScanSizePixels(FALSE);
+      control.SetDevicePickingPixels(FALSE);
+      control.SetUnit(unit == TWUN_INCHES ? zscan::kUnitEnglish : zscan::kUnitMetric);
+      return true;
+    case TWUN_PIXELS:
+      control.SetScanSizePixels(TRUE);
+      control.SetDevicePickingPixels(TRUE);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void PageSizeFrame(ScanControl& control, TW_FRAME& frame, TW_UINT16 unit, int dpi) {
+  frame.Left = frame.Top = TW_FIX32{};
+  const bool pixels = control.ScanSizePixels() != 0;
+  double width = control.ScanSizeWidth();
+  double length = control.ScanSizeLength();
+  if (pixels) {
+    width = std::trunc(width);
+    length = std::trunc(length);
+  }
+  const Measure from = control_measure(control, pixels);
+  double right = 0, bottom = 0;
+  if (!to_unit(width, from, unit, dpi, right) || !to_unit(length, from, unit, dpi, bottom)) return;
+  frame.Right = fix(right);
+  frame.Bottom = fix(bottom);
+}
+
+void PickingFrame(ScanControl& control, LONG side, TW_FRAME& frame, TW_UINT16 unit, int dpi) {
+  control.SetScanSideMode(side);
+  const double left = control.DevicePickingLeft();
+  const double top = control.DevicePickingTop();
+  const double right = left + control.DevicePickingWidth();
+  const double bottom = top + control.DevicePickingHeight();
+  const Measure from = control_measure(control, control.DevicePickingPixels() != 0);
+  double edges[4] = {};
+  const double in[4] = {left, top, right, bottom};
+  for (int i = 0; i < 4; ++i) {
+    if (!to_unit(in[i], from, unit, dpi, edges[i])) return;
+  }
+  frame.Left = fix(edges[0]);
+  frame.Top = fix(edges[1]);
+  frame.Right = fix(edges[2]);
+  frame.Bottom = fix(edges[3]);
+}
+
+void CurrentFrame(ScanControl& control, LONG side, TW_FRAME& frame, TW_UINT16 unit, int dpi) {
+  control.SetScanSideMode(side);
+  const float left = control.DevicePickingLeft();
+  const float top = control.DevicePickingTop();
+  const float width = control.DevicePickingWidth();
+  const float height = control.DevicePickingHeight();
+  if (left == 0 && top == 0 && left + width == 0 && top + height == 0) {
+    PageSizeFrame(control, frame, unit, dpi);
+  } else {
+    PickingFrame(control, side, frame, unit, dpi);
+  }
+}
+
+void WritePickingRect(Automation* automation, const TW_FRAME* frame, LONG side) {
+  if (automation == nullptr || frame == nullptr) return;
+  const float left = Fix32ToFloat(frame->Left);
+  const float top = Fix32ToFloat(frame->Top);
+  const float width = Fix32ToFloat(frame->Right) - left;
+  const float height = Fix32ToFloat(frame->Bottom) - top;
+  ScanControl control(*automation);
+  try {
+    control.SetScanSideMode(side);
+    control.SetDevicePickingRect(TRUE);
+    control.SetDevicePickingTop(top);
+    control.SetDevicePickingLeft(left);
+    control.SetDevicePickingWidth(width);
+    control.SetDevicePickingHeight(height);
+  } catch (...) {
+    // The rectangle stays as far as it was written.
+  }
+}
+
+bool PickingRectInForce(ScanControl& control) {
+  return control.DevicePickingRect() && (control.DevicePickingTop() != 0 || control.DevicePickingLeft() != 0 ||
+                                         control.DevicePickingWidth() != 0 || control.DevicePickingHeight() != 0);
+}
+
+void SetSideAtOpen(ScanControl& control) {
+  const bool back = control.DevicePickingRect() && control.ScanDuplexCap() && control.ScanDuplex() &&
+                    control.ScanBackCap() && control.ScanBack();
+  control.SetScanSideMode(back ? zscan::kSideBack : zscan::kSideFront);
+}
+
+}  // namespace zivrads
