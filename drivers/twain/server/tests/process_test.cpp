@@ -12,11 +12,11 @@
 #include <span>
 #include <thread>
 
+#include "com/relay_types.h"
 #include "processes.h"
 #include "recording_callback.h"
 #include "relay/callback.h"
 #include "relay/server.h"
-#include "relay_types.h"
 #include "test_files.h"
 #include "win/ocx/dispatch_driver.h"
 

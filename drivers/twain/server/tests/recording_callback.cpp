@@ -1,6 +1,6 @@
 #include "recording_callback.h"
 
-#include "relay_types.h"
+#include "com/relay_types.h"
 
 namespace relaytest {
 

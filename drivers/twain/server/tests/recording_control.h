@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "control_host.h"
+#include "controls/control_host.h"
 #include "windows.h"
 
 namespace relaytest {

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "dialogs.h"
-#include "hosted_ids.h"
-#include "main_window.h"
-#include "module_state.h"
+#include "com/server_object.h"
+#include "controls/hosted_ids.h"
 #include "recording_control.h"
-#include "server_object.h"
+#include "shared/module_state.h"
 #include "test_files.h"
 #include "win/testing.h"
+#include "window/dialogs.h"
+#include "window/main_window.h"
 
 namespace relaytest {
 

@@ -1,10 +1,10 @@
 // "Relay.INI" and the presets files: INICode, the presets file's name, the
 // first start, a change of scanner and the batch-only list.
 
-#include "ini_code.h"
-#include "ini_file.h"
 #include "relay_fixture.h"
-#include "utilities.h"
+#include "settings/ini_code.h"
+#include "settings/ini_file.h"
+#include "shared/utilities.h"
 
 namespace relaytest {
 namespace {

@@ -2,11 +2,11 @@
 // shortcuts, the property and about commands, help, the Delete key and the
 // busy guard.
 
+#include "com/message_filter.h"
+#include "processes.h"
 #include "relay_fixture.h"
 #include "win/ui/automation.h"
-#include "message_filter.h"
-#include "processes.h"
-#include "wiring.h"
+#include "window/wiring.h"
 
 namespace relaytest {
 namespace {

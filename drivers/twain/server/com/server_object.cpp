@@ -1,14 +1,14 @@
-#include "server_object.h"
+#include "com/server_object.h"
 
 #include <cstdlib>
 
-#include "dialogs.h"
-#include "hosted_ids.h"
-#include "ini_file.h"
-#include "module_state.h"
-#include "utilities.h"
+#include "controls/hosted_ids.h"
+#include "settings/ini_file.h"
+#include "shared/module_state.h"
+#include "shared/utilities.h"
 #include "win/ui/picture.h"
-#include "wiring.h"
+#include "window/dialogs.h"
+#include "window/wiring.h"
 
 namespace relay {
 

@@ -1,9 +1,9 @@
 // The front and back side controls of the window's dual display: the
 // option buttons and View menu items, and the preview files shown there.
 
-#include "hosted_ids.h"
-#include "main_window.h"
-#include "module_state.h"
+#include "controls/hosted_ids.h"
+#include "shared/module_state.h"
+#include "window/main_window.h"
 
 namespace relay {
 

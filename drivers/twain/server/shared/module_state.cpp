@@ -1,8 +1,8 @@
-#include "module_state.h"
+#include "shared/module_state.h"
 
 #include <vector>
 
-#include "vb_error.h"
+#include "shared/vb_error.h"
 
 namespace relay {
 

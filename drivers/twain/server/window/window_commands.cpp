@@ -2,11 +2,11 @@
 // properties, the About boxes, help, the Delete key, the reservation and
 // the client poll.
 
-#include "dialogs.h"
-#include "hosted_ids.h"
-#include "main_window.h"
-#include "module_state.h"
-#include "server_object.h"
+#include "com/server_object.h"
+#include "controls/hosted_ids.h"
+#include "shared/module_state.h"
+#include "window/dialogs.h"
+#include "window/main_window.h"
 
 namespace relay {
 

@@ -1,14 +1,14 @@
 // The scanning window: its layout, menus, loading, start-up and unloading.
 
-#include "main_window.h"
+#include "window/main_window.h"
 
-#include "dialogs.h"
-#include "hosted_ids.h"
-#include "ini_file.h"
-#include "message_filter.h"
+#include "com/message_filter.h"
+#include "controls/hosted_ids.h"
 #include "relay/server.h"
-#include "module_state.h"
-#include "utilities.h"
+#include "settings/ini_file.h"
+#include "shared/module_state.h"
+#include "shared/utilities.h"
+#include "window/dialogs.h"
 
 namespace relay {
 

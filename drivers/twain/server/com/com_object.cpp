@@ -1,8 +1,8 @@
-#include "com_object.h"
+#include "com/com_object.h"
 
 #include <functional>
 
-#include "relay_types.h"
+#include "com/relay_types.h"
 
 namespace relay {
 

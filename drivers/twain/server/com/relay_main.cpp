@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "com_object.h"
-#include "message_filter.h"
-#include "module_state.h"
+#include "com/com_object.h"
+#include "com/message_filter.h"
+#include "shared/module_state.h"
 #include "win/com/activation.h"
 #include "windows.h"
 

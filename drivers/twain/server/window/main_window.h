@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "control_host.h"
-#include "control_ref.h"
-#include "vb_error.h"
+#include "controls/control_host.h"
+#include "controls/control_ref.h"
+#include "shared/vb_error.h"
 #include "win/forms.h"
 
 namespace relay {

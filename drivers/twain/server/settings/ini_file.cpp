@@ -1,11 +1,11 @@
-#include "ini_file.h"
+#include "settings/ini_file.h"
 
-#include "control_ref.h"
-#include "hosted_ids.h"
-#include "ini_code.h"
-#include "module_state.h"
-#include "utilities.h"
-#include "vb_error.h"
+#include "controls/control_ref.h"
+#include "controls/hosted_ids.h"
+#include "settings/ini_code.h"
+#include "shared/module_state.h"
+#include "shared/utilities.h"
+#include "shared/vb_error.h"
 
 namespace relay {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "control_ref.h"
+#include "controls/control_ref.h"
 #include "win/forms.h"
 
 namespace relay {

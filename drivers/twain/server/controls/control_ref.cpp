@@ -1,4 +1,4 @@
-#include "control_ref.h"
+#include "controls/control_ref.h"
 
 #include "win/ocx/dispatch_driver.h"
 #include "win/ocx/exceptions.h"

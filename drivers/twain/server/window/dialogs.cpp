@@ -1,11 +1,11 @@
-#include "dialogs.h"
+#include "window/dialogs.h"
 
-#include "control_host.h"
-#include "hosted_ids.h"
-#include "main_window.h"
-#include "module_state.h"
-#include "vb_error.h"
-#include "wiring.h"
+#include "controls/control_host.h"
+#include "controls/hosted_ids.h"
+#include "shared/module_state.h"
+#include "shared/vb_error.h"
+#include "window/main_window.h"
+#include "window/wiring.h"
 
 namespace relay {
 

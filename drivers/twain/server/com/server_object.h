@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "main_window.h"
 #include "relay/callback.h"
+#include "window/main_window.h"
 
 namespace relay {
 

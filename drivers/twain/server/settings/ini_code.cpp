@@ -1,10 +1,10 @@
-#include "ini_code.h"
+#include "settings/ini_code.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 
-#include "vb_error.h"
+#include "shared/vb_error.h"
 #include "windows.h"
 
 namespace relay {

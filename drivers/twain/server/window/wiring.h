@@ -3,7 +3,7 @@
 // controls, and the check that turns the presets control's write error
 // into a notice.
 
-#include "vb_error.h"
+#include "shared/vb_error.h"
 
 namespace relay {
 

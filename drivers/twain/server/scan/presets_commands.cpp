@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "hosted_ids.h"
-#include "main_window.h"
-#include "module_state.h"
-#include "utilities.h"
-#include "wiring.h"
+#include "controls/hosted_ids.h"
+#include "shared/module_state.h"
+#include "shared/utilities.h"
+#include "window/main_window.h"
+#include "window/wiring.h"
 
 namespace relay {
 

@@ -1,4 +1,4 @@
-#include "control_host.h"
+#include "controls/control_host.h"
 
 namespace relay {
 

@@ -3,12 +3,12 @@
 // the data source through the server object, the scan's errors and its
 // end.
 
-#include "dialogs.h"
-#include "hosted_ids.h"
-#include "main_window.h"
-#include "module_state.h"
-#include "server_object.h"
-#include "utilities.h"
+#include "com/server_object.h"
+#include "controls/hosted_ids.h"
+#include "shared/module_state.h"
+#include "shared/utilities.h"
+#include "window/dialogs.h"
+#include "window/main_window.h"
 
 namespace relay {
 

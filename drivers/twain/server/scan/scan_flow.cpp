@@ -3,11 +3,11 @@
 // The pages and the end of the scan are reported by the scan control's
 // events (scan_events.cpp).
 
-#include "hosted_ids.h"
-#include "main_window.h"
-#include "module_state.h"
-#include "server_object.h"
-#include "wiring.h"
+#include "com/server_object.h"
+#include "controls/hosted_ids.h"
+#include "shared/module_state.h"
+#include "window/main_window.h"
+#include "window/wiring.h"
 
 namespace relay {
 

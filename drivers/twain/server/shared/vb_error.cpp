@@ -1,4 +1,4 @@
-#include "vb_error.h"
+#include "shared/vb_error.h"
 
 #include "win/ocx/exceptions.h"
 

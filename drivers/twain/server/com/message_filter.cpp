@@ -1,6 +1,6 @@
-#include "message_filter.h"
+#include "com/message_filter.h"
 
-#include "module_state.h"
+#include "shared/module_state.h"
 
 namespace relay {
 

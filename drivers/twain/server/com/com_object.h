@@ -5,8 +5,8 @@
 // 0x800A0000 | number through the vtable, DISP_E_EXCEPTION with that scode
 // through IDispatch.
 
+#include "com/server_object.h"
 #include "relay/server.h"
-#include "server_object.h"
 #include "windows.h"
 
 namespace relay {

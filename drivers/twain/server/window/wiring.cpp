@@ -1,8 +1,8 @@
-#include "wiring.h"
+#include "window/wiring.h"
 
-#include "hosted_ids.h"
-#include "main_window.h"
-#include "module_state.h"
+#include "controls/hosted_ids.h"
+#include "shared/module_state.h"
+#include "window/main_window.h"
 
 namespace relay {
 

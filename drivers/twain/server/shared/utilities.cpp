@@ -1,9 +1,9 @@
-#include "utilities.h"
+#include "shared/utilities.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "module_state.h"
+#include "shared/module_state.h"
 #include "windows.h"
 
 namespace relay {
