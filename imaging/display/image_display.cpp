@@ -6,7 +6,9 @@
 #include "copy/descriptor_attrs.h"
 #include "display/display_roads.h"
 #include "ipl/display.h"
+#include "ipl/formats.h"
 #include "ipl/image.h"
+#include "ipl/storage.h"
 #include "stgfilter.h"
 
 namespace imglib::display {
@@ -14,11 +16,15 @@ namespace imglib::display {
 constexpr ZERR kBadDescriptor = -17;  // "Bad image descriptor, corruption detected"
 constexpr ZERR kNoWindow = -23;       // "Window handle parameter not supplied"
 
+// Through the storage lookup, which turns a page the descriptor holds only
+// as coded data (a scanned page as the engine coded it) into lines in place
+// before the kind is asked for; the filter itself never decodes. Only
+// in-memory descriptors come here, so no copy is made.
 ZERR held_image(ImageDesc descriptor, DWORD kind, HIPLIMAGE& image) {
-  copy::Attrs d(descriptor);
-  d.set(IMGATTR_MEMKIND, kind);
-  image = static_cast<HIPLIMAGE>(d.get(IMGATTR_MEMIMAGE));
-  if (d.status() != ZERR_OK) return d.status();
+  image = 0;
+  ImageDesc memory = 0;
+  const DWORD format = kind == 4 ? ZGCOMPREE : ZGCOMPRAW;
+  if (ZERR s = IPLStorageGetImage(descriptor, &memory, &image, format, 0); s != ZERR_OK) return s;
   if (image == 0) return ZERR_NOT_FOUND;
   return IPLImageValidate(image);
 }

@@ -279,6 +279,47 @@ TEST_F(IplDisplay, GrayAndColourPagesNearestNeighbour) {
   }
 }
 
+// A page that an in-memory descriptor holds only as coded data, as a
+// scanned page arrives from the engine, is drawn as the same page held as
+// lines is, on either road, and again on the next paint.
+TEST_F(IplDisplay, PagesHeldCodedAreDrawnAsTheirLines) {
+  struct Case {
+    const char* name;
+    Pixels page;
+    DWORD coding;
+  };
+  const Case cases[] = {
+      {"bitonal_g4", random_bitonal(203, 151, 5), ZGCOMPG4},
+      {"colour_packbytes", Pixels::make(97, 61, 8, 3, [](DWORD x, DWORD y, uint8_t* p) {
+         p[0] = static_cast<uint8_t>(x * 5);
+         p[1] = static_cast<uint8_t>(y * 3);
+         p[2] = static_cast<uint8_t>(x ^ y);
+       }),
+       ZGCOMPPACKBYTES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MemoryPage lines(c.page);
+    ImageDesc coded = 0;
+    ASSERT_EQ(IPLStorageCreateDescrip(0, STGFLT_ID_MEMORY, &coded, IPL_STG_BY_ID), 0);
+    ZERR s = 0;
+    SetImageAttr(coded, IMGATTR_COMPFORMAT, static_cast<LPARAM>(c.coding), &s);
+    Settings copy;
+    ASSERT_EQ(IPLImageCopy(lines.get(), coded, copy), 0);
+    ASSERT_EQ(GetImageAttr(coded, IMGATTR_MEMOFFERS, &s), DWORD{IMGMEM_OFFERS_CODED}) << "held coded only";
+    const RECT window{0, 0, 240, 180};
+    Device expected(240, 180, 24);
+    ASSERT_EQ(draw(lines, expected.dc(), window), 0);
+    for (int paint = 1; paint <= 2; ++paint) {
+      Device device(240, 180, 24);
+      ASSERT_EQ(IPLImageDisplay(coded, settings_, nullptr, device.dc(), 0, 0, &window, nullptr, 0, 0, 0), 0)
+          << "paint " << paint;
+      EXPECT_TRUE(device.picture().bgr == expected.picture().bgr) << "paint " << paint;
+    }
+    DeleteImageDesc(coded);
+  }
+}
+
 TEST_F(IplDisplay, MidGrayOnAOneBitDeviceGivesTheBayerPattern) {
   ASSERT_TRUE(WritePrivateProfileStringA("Printer Settings", "GammaLevel", "0", "Zivra200.ini"));
   MemoryPage page(Pixels::make(40, 40, 8, 1, [](DWORD, DWORD, uint8_t* p) { *p = 128; }));

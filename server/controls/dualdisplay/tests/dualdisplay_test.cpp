@@ -309,5 +309,36 @@ TEST_F(DualDisplay, ScanEvents) {
   EXPECT_EQ(number("Scan1", u"DisplayCtl2"), 0);
 }
 
+// A preview as the scanning window runs one: the views are the scan
+// control's displays, the page goes into a file named at its PageEnd, and
+// at the end the display is given that file. The page handed over is
+// drawn, and the file shows without an error.
+TEST_F(DualDisplay, APreviewedPageIsDrawnAndItsFileShown) {
+  bind();
+  reserve();
+  Answer set;
+  call(set, "Dual1", u"SetDisplayCtl", DISPATCH_METHOD, {bool_value(true)});
+  ASSERT_EQ(set.hr, S_OK);
+  ASSERT_EQ(put("Jobs1", u"PreviewMode", bool_value(true)), 0);
+  Answer extension;
+  call(extension, "Scan1", u"IOStgFltExt", DISPATCH_PROPERTYGET);
+  const std::string file = "C:\\ZIVRA\\LASTFRNT." + extension.str();
+  handlers_["Scan1.PageEnd"] = [&] { EXPECT_EQ(put("Scan1", u"PEFileName", text_value(file.c_str())), 0); };
+  std::vector<std::string> errors;
+  handlers_["Scan1.Error"] = [&] { errors.push_back("error"); };
+  ASSERT_EQ(put("Scan1", u"DeviceMethod", short_value(0)), 0) << "single";
+  ASSERT_EQ(put("Scan1", u"Action", short_value(4)), 0);
+  EXPECT_TRUE(errors.empty());
+  const float width = view_number(0, u"ActualWidth");
+  EXPECT_GT(width, 0.0f) << "the page reached the front view";
+  automation::settle();  // the view paints the page
+  ASSERT_EQ(put("Jobs1", u"PreviewMode", bool_value(false)), 0);
+  call(set, "Dual1", u"SetDisplayCtl", DISPATCH_METHOD, {bool_value(false)});
+  EXPECT_EQ(put("Dual1", u"FilenameFront", text_value(file.c_str())), 0) << "no error left from the paint";
+  automation::settle();
+  EXPECT_EQ(view_number(0, u"ActualWidth"), width);
+  EXPECT_TRUE(boxes_.empty());
+}
+
 }  // namespace
 }  // namespace zjobtest
