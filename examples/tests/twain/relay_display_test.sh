@@ -77,15 +77,10 @@ for f in "$front" "$back"; do
   [ -s "$native" ] || fail "no file $f"
 done
 grep -q "^ScanCompleted" out.txt && fail "a preview announced a page"
-# The end of a preview on the real controls may show "Error in
-# Relay_Server" (known, not yet mended): the person answers it.
+# No box follows the preview: the views draw the scanned pages they are
+# handed.
 sleep 2
-if box=$(xdotool search --onlyvisible --name "^Error in Relay_Server\$" 2>/dev/null | head -n 1) && [ -n "$box" ]; then
-  echo "NOTE: the preview ended with the box \"Error in Relay_Server\""
-  xdotool mousemove --window "$box" 200 10 click 1
-  xdotool key Return
-  sleep 1
-fi
+no_others || fail "a box after the preview: $(others | tr '\n' ' ')"
 
 # Scan Batch (Alt+B) of the ten paced sheets; the person clicks Stop in
 # "Batch Scanning" (its button at 240, 240 twips) once pages come.
