@@ -97,10 +97,16 @@ photograph() {
   xwd -silent -id "$1" | xwdtopnm 2>/dev/null | pnmtopng >"$2"
 }
 
+# A window not yet mapped cannot be photographed: that try counts as a
+# difference and the next one follows.
 shows() {
   local diff=
   for _ in $(seq 50); do
-    photograph "$1" screen.png
+    if ! photograph "$1" screen.png 2>/dev/null; then
+      diff="a window not on the screen"
+      sleep 0.1
+      continue
+    fi
     diff=$(compare -metric AE "$2" screen.png null: 2>&1 || true)
     [ "$diff" = 0 ] && return 0
     sleep 0.1
