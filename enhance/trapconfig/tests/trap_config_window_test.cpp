@@ -13,6 +13,41 @@ namespace {
 using osprey::trapconfig::LeadingNumber;
 using osprey::trapconfig::RoundHalfEven;
 
+// The tray window's stand-in, a process of its own counting the messages
+// of one kind that reach its window. A loaded machine can take seconds to
+// start it: its window is waited for, and its end message is posted until
+// the window takes it, so that waiting for its end cannot hang.
+class TrayPeer {
+ public:
+  TrayPeer() : process_({ZV_WINDOW_PEER, "count", kClass, kTitle, "1025"}) {
+    for (int i = 0; i < 6000 && FindWindowA(kClass, kTitle) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ~TrayPeer() {
+    if (!ended_) end();
+  }
+  TrayPeer(const TrayPeer&) = delete;
+  TrayPeer& operator=(const TrayPeer&) = delete;
+
+  // The number of messages 1025 with 0, 0 (plus 100 for each other).
+  int end() {
+    ended_ = true;
+    int posted = 1;
+    for (int i = 0; i < 300 && posted == 1; ++i) {
+      posted = ztest::run_program({ZV_WINDOW_PEER, "post", kClass, kTitle, "1029"});
+      if (posted == 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(posted, 0) << "the tray's stand-in took no end message";
+    return process_.wait();
+  }
+
+ private:
+  static constexpr const char* kClass = "OspreyTrayWindowClass";
+  static constexpr const char* kTitle = "Clearvane Tray Window";
+  ztest::Process process_;
+  bool ended_ = false;
+};
+
 TEST(TrapConfigTexts, ActionsBothWaysAndLeadingNumbers) {
   const std::pair<LONG, const char*> actions[] = {
       {1, "Ignore Error"}, {2, "Return Error"}, {4, "Interactive"}, {8, "Auto Resolve"}, {16, "Intervention"},
@@ -147,9 +182,7 @@ TEST_F(TrapConfigTest, SaveReadsTheCellsBackIntoTheTraps) {
 TEST_F(TrapConfigTest, SaveWritesTheProfileAndTellsTheTrayOnce) {
   register_traps();
   write_profile({{"Trap-FoldedCorner", "2"}});
-  ztest::Process peer({ZV_WINDOW_PEER, "count", "OspreyTrayWindowClass", "Clearvane Tray Window", "1025"});
-  for (int i = 0; i < 400 && FindWindowA("OspreyTrayWindowClass", "Clearvane Tray Window") == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  TrayPeer peer;
   open_real();
   zf::FlexGrid& warnings = window->FGQualityError;
   const int folded = row_of(warnings, "Missing Corner");
@@ -159,14 +192,11 @@ TEST_F(TrapConfigTest, SaveWritesTheProfileAndTellsTheTrayOnce) {
   window->cmdSave_Click();
   EXPECT_EQ(profile_value("Thresholds", "Trap-FoldedCorner"), "25");
   EXPECT_EQ(profile_value("Actions", "Trap-FoldedCorner"), "1");
-  EXPECT_EQ(ztest::run_program({ZV_WINDOW_PEER, "post", "OspreyTrayWindowClass", "Clearvane Tray Window", "1029"}), 0);
-  EXPECT_EQ(peer.wait(), 1) << "exactly one 1025 with 0, 0";
+  EXPECT_EQ(peer.end(), 1) << "exactly one 1025 with 0, 0";
 }
 
 TEST_F(TrapConfigTest, AnUnregisteredTrapServerEndsTheProgramWithTheReport) {
-  ztest::Process peer({ZV_WINDOW_PEER, "count", "OspreyTrayWindowClass", "Clearvane Tray Window", "1025"});
-  for (int i = 0; i < 400 && FindWindowA("OspreyTrayWindowClass", "Clearvane Tray Window") == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  TrayPeer peer;
   open_real();
   EXPECT_TRUE(window->failed());
   ASSERT_EQ(boxes.size(), 1u);
@@ -175,8 +205,7 @@ TEST_F(TrapConfigTest, AnUnregisteredTrapServerEndsTheProgramWithTheReport) {
   window->cmdSave_Click();
   EXPECT_FALSE(window->Visible());
   EXPECT_FALSE(ztest::file_exists(profile_path())) << "nothing written";
-  EXPECT_EQ(ztest::run_program({ZV_WINDOW_PEER, "post", "OspreyTrayWindowClass", "Clearvane Tray Window", "1029"}), 0);
-  EXPECT_EQ(peer.wait(), 0) << "nothing posted";
+  EXPECT_EQ(peer.end(), 0) << "nothing posted";
 }
 
 TEST_F(TrapConfigTest, KeysSwitchPagesCancelSaveAndOpenHelp) {
