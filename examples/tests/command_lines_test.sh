@@ -68,7 +68,7 @@ for row in "${cases[@]}"; do
   # shellcheck disable=SC2086
   "$tool" $args >"$work/out.txt" 2>"$work/err"; status=$?
   [ "$status" != 0 ] || fail "$program with a missing input exits with 0"
-  cat "$work/out.txt" "$work/err" | grep -qi "not found" || fail "$program does not say what was not found: $(cat "$work/err")"
+  grep -qi "not found" "$work/out.txt" "$work/err" || fail "$program does not say what was not found: $(cat "$work/err")"
 done
 
 [ "$failures" = 0 ] || exit 1
