@@ -163,8 +163,9 @@ bool Session::transfer_page() {
   TW_IMAGELAYOUT layout{};
   if (send(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout) != TWRC_SUCCESS) return failed("no image layout");
   const int width = info.ImageWidth, height = info.ImageLength;
-  if (width <= 0 || height <= 0) {
-    std::fprintf(stderr, "zvtwain: the page's size %dx%d is no size\n", width, height);
+  // Sizes beyond what a scanner makes would overflow the line arithmetic.
+  if (width <= 0 || height <= 0 || width > 65535 || height > 65535) {
+    std::fprintf(stderr, "zvtwain: the page's size %dx%d is out of range\n", width, height);
     return false;
   }
   std::vector<uint8_t>& pbm = pbm_;

@@ -62,6 +62,9 @@ std::string take_page(const zvpage::DibPage& dib, Page& page) {
     std::memcpy(&entry, table + size_t{i} * 4, 4);
     page.palette.push_back(entry & 0xFFFFFF);
   }
+  // A table may hold fewer entries than a byte can name; a pixel naming
+  // one past its end reads as black.
+  if (h.biBitCount == 8) page.palette.resize(256, 0);
   page.rows = dib.dib + dib.pixel_offset;
   page.xdpi = dots_per_inch(dib.header.x_resolution);
   page.ydpi = dots_per_inch(dib.header.y_resolution);
