@@ -39,7 +39,7 @@ int once(const std::string& fixture, const std::string& coding, const std::strin
     CALLGRIND_TOGGLE_COLLECT;
     const bool ok = side == "ours" ? decode(ours, c, out) : tiff_decode_strip(theirs, rows);
     CALLGRIND_TOGGLE_COLLECT;
-    const bool same = side == "ours" ? out.bits == page.bits : rows.size() == page.bits.size();
+    const bool same = side == "ours" ? out.bits == page.bits : rows == page.bits;
     std::printf("%s %s %s %s\n", fixture.c_str(), coding.c_str(), side.c_str(), ok && same ? "decoded" : "FAILED");
     return ok && same ? 0 : 1;
   }

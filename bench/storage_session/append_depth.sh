@@ -71,9 +71,9 @@ fi
 if [ "${INSTRUCTIONS:-0}" = 1 ] && command -v valgrind >/dev/null; then
   rm -f "$root/out/ours.tif"
   mkdir -p "$root/callgrind"
-  # Dump k holds append k whole: the page opened, the document opened, the
-  # page copied in and the document closed.
-  valgrind --tool=callgrind --dump-after=STG_DocAsImageClose --dump-instr=no \
+  # Dump k holds append k whole: the page opened, copied into the document
+  # (held open from the first page) and the document's page closed.
+  valgrind --tool=callgrind --dump-after=STG_DocCloseImage --dump-instr=no \
     --callgrind-out-file="$root/callgrind/out" "$build/bin/zvconvert" --document "$root/out/ours.tif" "${pages[@]}" \
     >/dev/null 2>&1
   count_of() { awk '/^summary:/ { print $2; exit }' "$root/callgrind/out.$1"; }
