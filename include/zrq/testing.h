@@ -2,7 +2,9 @@
 // Hooks of the scanning API for tests: a printer that reports to the print
 // handles what no driver of the spooler can say (bins of every kind,
 // stackers, several duplex modes at once, a printable area wider than a
-// short). Production code never calls these.
+// short), and a session whose setting answers what no session of a
+// working machine answers (a refused read or write, a value outside what
+// the session can hold). Production code never calls these.
 
 #include "win/types.h"
 #include "zrq/export.h"
@@ -33,3 +35,23 @@ typedef struct ZRQTestPrinterReport {
 // printer's report; a null printer ends every one. Handles already reserved
 // keep what they read until they read again.
 ZRQAPI void WINAPI zrq_test_printer_report(LPCSTR printer, const ZRQTestPrinterReport* report);
+
+// Which answers of a setting's report stand in place of the session's.
+#define ZRQ_TEST_GET_STATUS 0x01u  // a read of the value answers getStatus, nothing read
+#define ZRQ_TEST_SET_STATUS 0x02u  // a write of the value answers setStatus, nothing written
+#define ZRQ_TEST_VALUE 0x04u       // a read of the value that succeeds gives `value`
+
+typedef struct ZRQTestSettingReport {
+  DWORD fields;    // ZRQ_TEST_GET_STATUS, ZRQ_TEST_SET_STATUS, ZRQ_TEST_VALUE
+  LONG getStatus;  // a ZERR
+  LONG setStatus;  // a ZERR
+  DWORD value;     // given in the width the caller reads (1, 2 or 4 bytes)
+} ZRQTestSettingReport;
+
+// zrq_test_setting_report: from now on, reads and writes of the value of
+// setting `id` (selector 0: ZVGetSetting, ZVSetSetting, ZRQ_Get and ZRQ_Set)
+// on `session` answer as `report` says, before any module or the session's
+// table is asked; its bounds and capability answer as before. A null report
+// ends the setting's report; session 0 ends every one. Closing a
+// session ends its reports.
+ZRQAPI void WINAPI zrq_test_setting_report(HANDLE session, DWORD id, const ZRQTestSettingReport* report);

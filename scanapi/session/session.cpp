@@ -8,6 +8,7 @@
 #include "session_modules.h"
 #include "session_roads.h"
 #include "session_table.h"
+#include "session_testing.h"
 #include "tilda310.h"
 #include "sources/source_config.h"
 #include "zcl/memory.h"
@@ -135,6 +136,7 @@ ZRQAPI ZERR WINAPI ZVClose(HANDLE token) {
     session->hSourceConfig = 0;
   }
   if (session->bTableOpen) zrq::session::table_close(*session);
+  zrq::session::testing::forget(token);
   zwin_handle_unregister(token, ZWIN_KIND_ZVSESSION);
   ZCLFree(session);
   return ZERR_OK;

@@ -6,6 +6,7 @@
 #include "scanner/scanner_io.h"
 #include "session_access.h"
 #include "session_table.h"
+#include "session_testing.h"
 #include "sources/source_config.h"
 #include "zrq/settings.h"
 
@@ -33,15 +34,23 @@ ZERR get_special(ZVSession& session, DWORD id, DWORD size, void* out) {
   return counts_documents(session) ? ZERR_OK : ZERR_NOT_CAPABLE;
 }
 
-}  // namespace
-
-ZERR get(ZVSession& session, DWORD id, LONG index, DWORD size, void* out) {
+// What the session's modules, source configuration or table answer.
+ZERR get_answer(ZVSession& session, DWORD id, LONG index, DWORD size, void* out) {
   if (std::optional<ZERR> routed = routing::get(session, id, index, size, out)) return *routed;
   if ((id >> 16) == kSourceGroup) return ZVSourceConfigGet(session.hSourceConfig, id, index, size, out);
   if (ZERR status = table_get(session, id, index, size, out)) return status;
   if (zoom_bound(id, index)) return zoom_range(session, id, index, size, out);
   if (index == 0 && (id == ZVS_wTimeout || id == ZVS_dwDocumentCount)) return get_special(session, id, size, out);
   return ZERR_OK;
+}
+
+}  // namespace
+
+ZERR get(ZVSession& session, DWORD id, LONG index, DWORD size, void* out) {
+  if (std::optional<ZERR> reported = testing::get_status(session.self, id, index)) return *reported;
+  const ZERR status = get_answer(session, id, index, size, out);
+  if (status == ZERR_OK) testing::get_value(session.self, id, index, size, out);
+  return status;
 }
 
 }  // namespace zrq::session

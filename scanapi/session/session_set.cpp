@@ -5,6 +5,7 @@
 #include "module_routing.h"
 #include "session_access.h"
 #include "session_table.h"
+#include "session_testing.h"
 #include "sources/source_config.h"
 #include "zrq/settings.h"
 
@@ -59,6 +60,7 @@ ZERR plain_write(ZVSession& session, DWORD id, DWORD size, DWORD_PTR value) {
 }
 
 ZERR set(ZVSession& session, DWORD id, LONG index, DWORD size, DWORD_PTR value) {
+  if (std::optional<ZERR> reported = testing::set_status(session.self, id, index)) return *reported;
   if (std::optional<ZERR> routed = routing::set(session, id, index, size, value)) return *routed;
   if ((id >> 16) == kSourceGroup) return ZVSourceConfigSet(session.hSourceConfig, id, index, size, value);
   // Only values are written through a session; its bounds and capabilities

@@ -53,6 +53,13 @@ void CZScanCtrl::ResetEngine() {
   const LONG wait = kWaits[props.ActionResetMode];
   try {
     UpdateActiveDevice();
+    // Building the script stops the OS of some boards (the SCSI probe), and
+    // only the Reset dialog loads them again: without the dialog library the
+    // reset fails here, before the board is touched.
+    if (ZERR status = zctl::Services().bind_dialogs()) {
+      m_nDialogResponse = ZGDIALOGRESPONSEERROR;
+      ThrowErrorId(MapZerrStatus(status));
+    }
     std::string script(kScriptSize, '\0');
     DWORD length = 0;
     ThrowIfFailed(ZVScriptDefault(EngineSession, 1, props.ActiveDevice == kDiskDevice ? 4 : 5, script.data(),

@@ -403,7 +403,12 @@ DWORD g_reset_length = 0;
 size_t g_settings_put = 0;
 // The Reset dialog is answered as cancelled: the board is not loaded again
 // and no settings follow.
+// What binding the dialog library answers: 0, or -31738 as for a missing
+// ZVDLG310.dll, which every dialog then answers too.
+ZERR g_bind_status = 0;
+ZERR WINAPI record_bind() { return g_bind_status; }
 ZERR WINAPI record_dialog(HWND, HANDLE, LONG number, LPARAM argument, LPCSTR, LPCSTR, LPCSTR, DWORD) {
+  if (g_bind_status != 0) return g_bind_status;
   g_dialogs.push_back(number);
   if (number != 12) return 0;
   const auto* request = reinterpret_cast<const ZDResetRequest*>(argument);
@@ -423,7 +428,9 @@ class DialogActions : public ScanJob {
     ZivraOcxServices& services = static_cast<CZivraOcx&>(control()).GetServices();
     g_services = services;
     services.present_dialog = &record_dialog;
+    services.bind_dialogs = &record_bind;
     services.set_setting = &count_set_setting;
+    g_bind_status = 0;
     g_dialogs.clear();
     g_settings_put = 0;
   }
@@ -449,6 +456,24 @@ TEST_F(DialogActions, ResetPassesTheScriptAndTheWait) {
   g_dialogs.clear();
   EXPECT_EQ(action(3), 20023);
   EXPECT_TRUE(g_dialogs.empty());
+}
+
+// Building the reset's script stops the OS of this board (model 273) to ask
+// whether it talks SCSI, and only the Reset dialog would load it again: with
+// no dialog library the reset fails before the script, and the board still
+// runs and takes the settings.
+TEST_F(DialogActions, AResetWithoutTheDialogLibraryLeavesTheBoardRunning) {
+  reserve();
+  ASSERT_EQ(set(u"ActionResetMode", short_value(3)), 0);
+  g_bind_status = -31738;
+  EXPECT_EQ(action(3), 48);  // "Cannot load DLL -- file not found"
+  EXPECT_EQ(get_long(u"DialogResponse"), 2);
+  EXPECT_NE(get_long(u"DeviceReserved"), 0);
+  EXPECT_EQ(action(10), 0);
+  // With the library back the reset runs as before.
+  g_bind_status = 0;
+  EXPECT_EQ(action(3), 0);
+  EXPECT_EQ(g_dialogs, (std::vector<LONG>{12}));
 }
 
 class DiskDialogActions : public DialogActions {

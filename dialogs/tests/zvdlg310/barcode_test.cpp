@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "image_pages/barcode_page.h"
 #include "zrq/session_settings.h"
+#include "zrq/testing.h"
 
 namespace zvdlgtest {
 namespace {
@@ -129,6 +130,42 @@ TEST_F(Barcode, RecognitionNeedsATypeAndADirection) {
   EXPECT_EQ(number(ZVS_ufBarType), 0x100u) << text;
   EXPECT_EQ(number(ZVS_ufBarAngle), 0x4u) << text;
   EXPECT_EQ(number(ZVS_ufBarQualifiers), 0x21u) << text;
+}
+
+// No bar code engine: the session answers -33 for uBarVersion. The dialog
+// opens with "&Enable" disabled (still showing bBarEnable), the enabling
+// rule is passed over without an error whenever it runs, and OK saves.
+TEST_F(Barcode, WithoutAnEngineEnableIsDisabled) {
+  open_bar({.types = 0x5});
+  const ZRQTestSettingReport noEngine{ZRQ_TEST_GET_STATUS, -33, 0, 0};
+  zrq_test_setting_report(session(), ZVS_uBarVersion, &noEngine);
+  bool openAfterLearn = false;
+  const Presentation p = zdtest::present(session(), 5, [&](HWND d) {
+    EXPECT_FALSE(enabled(d, kEnable));
+    EXPECT_TRUE(checked(d, kEnable));
+    EXPECT_TRUE(enabled(d, kLearn));
+    // Two types in use, yet the rule that would force "Any Width" did not run.
+    EXPECT_FALSE(checked(d, kAnyWidth));
+    ui::click(control(d, kLearn));
+    openAfterLearn = ui::visible(d);
+    ui::click(control(d, IDOK));
+  }, {.picture = "barcode-without-engine"});
+  ASSERT_TRUE(p.shown);
+  EXPECT_TRUE(openAfterLearn);
+  EXPECT_EQ(p.result, ZERR_OK);
+  EXPECT_TRUE(boxes_.texts().empty());
+  EXPECT_EQ(number(ZVS_bBarLearn), 1u);
+  EXPECT_EQ(number(ZVS_ufBarType), 0x5u);
+}
+
+// Any other failure to read the engine's version ends the load with it.
+TEST_F(Barcode, AnotherFailingVersionReadEndsTheLoad) {
+  open_bar();
+  const ZRQTestSettingReport failing{ZRQ_TEST_GET_STATUS, ZERR_NOT_OPEN, 0, 0};
+  zrq_test_setting_report(session(), ZVS_uBarVersion, &failing);
+  const Presentation p = zdtest::present(session(), 5);
+  EXPECT_FALSE(p.shown);
+  EXPECT_EQ(p.result, ZERR_NOT_OPEN);
 }
 
 TEST_F(Barcode, AnUnreservedSessionIsRefused) {

@@ -3,6 +3,7 @@
 // Cancel leave in the file.
 
 #include "engine_fixture.h"
+#include "zrq/testing.h"
 
 namespace zvdlgtest {
 namespace {
@@ -83,6 +84,24 @@ TEST_F(EngineConfig, ChoicesFollowTheTypeAndTheBus) {
       ui::click(control(d, IDCANCEL));
     });
   }
+}
+
+// A session that knows no bus type (the value 0xFFFF, which no set can
+// give it: its range is 1 to 2) is warned about and taken as ISA.
+TEST_F(EngineConfig, AMissingBusTypeIsWarnedAboutAndTakenAsIsa) {
+  EXPECT_NE(ZVSetSetting(session(), ZVS_dwBusType, 0xFFFF, 4), ZERR_OK);
+  const ZRQTestSettingReport noBus{ZRQ_TEST_VALUE, 0, 0, 0xFFFF};
+  zrq_test_setting_report(session(), ZVS_dwBusType, &noBus);
+  ASSERT_EQ(ZVSetSetting(session(), ZVS_dwBusType, 2, 4), ZERR_OK);
+  const Presentation p = zdtest::present(session(), 4, [&](HWND d) {
+    ui::select(control(d, c::kType), "TX3080");
+    EXPECT_EQ(items(d, c::kIo), (std::vector<std::string>{"2D0", "2C0", "2B0", "2A0", "290", "280"}));
+    EXPECT_EQ(items(d, c::kIrq), (std::vector<std::string>{"11", "3", "5", "6", "9", "10", "12", "15", "None"}));
+    ui::click(control(d, IDCANCEL));
+  });
+  ASSERT_TRUE(p.shown);
+  EXPECT_EQ(boxes_.texts(),
+            std::vector<std::string>{"ZIVRA.INI file missing BUSTYPE=ISA or MCA statement. Assuming ISA."});
 }
 
 TEST_F(EngineConfig, ATypeChangeProposesTheFirstFreeName) {

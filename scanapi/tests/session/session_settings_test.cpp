@@ -1,6 +1,7 @@
 // The special reads and writes of the session's own settings.
 
 #include "session_fixture.h"
+#include "zrq/testing.h"
 
 namespace zrqtest {
 namespace {
@@ -143,6 +144,42 @@ TEST_F(SessionSettingsTest, APresetLastsUntilAnotherOptionIsWritten) {
   EXPECT_EQ(set(s, ZVS_wFujitPresetMode, 7, 2), ZERR_BAD_VALUE);
   EXPECT_EQ(set(s, ZVS_wFujitEmphasis, 1, 2), ZERR_OK);
   EXPECT_EQ(word(s, ZVS_wFujitPresetMode), 0);
+}
+
+// A test's report on one setting of one session: a read or a write answers
+// its status, a read its value, while the bounds, the capability and the
+// other sessions answer as before; a report ends with its own clearing or
+// with all of them.
+TEST_F(SessionSettingsTest, ReportsForTests) {
+  HANDLE s = open();
+  HANDLE other = open();
+  const ZRQTestSettingReport noEngine{ZRQ_TEST_GET_STATUS, -33, 0, 0};
+  const ZRQTestSettingReport noBus{ZRQ_TEST_VALUE, 0, 0, 0xFFFF};
+  const ZRQTestSettingReport refused{ZRQ_TEST_SET_STATUS, 0, ZERR_BAD_VALUE, 0};
+  zrq_test_setting_report(s, ZVS_uBarVersion, &noEngine);
+  zrq_test_setting_report(s, ZVS_dwBusType, &noBus);
+  zrq_test_setting_report(s, ZVS_wTimeout, &refused);
+
+  number(s, ZVS_uBarVersion, 0, -33);
+  number(s, ZVS_uBarVersion, ZCLSET_IDX_MAX);
+  EXPECT_EQ(number(s, ZVS_dwBusType), 0xFFFFu);
+  EXPECT_EQ(number(s, ZVS_dwBusType, ZCLSET_IDX_MAX), 2u);
+  EXPECT_EQ(set(s, ZVS_dwBusType, 0xFFFF), ZERR_BAD_VALUE);
+  EXPECT_EQ(set(s, ZVS_dwBusType, 2), ZERR_OK);
+  EXPECT_EQ(number(s, ZVS_dwBusType), 0xFFFFu);
+  EXPECT_EQ(set(s, ZVS_wTimeout, 60), ZERR_BAD_VALUE);
+  EXPECT_EQ(number(s, ZVS_wTimeout), 30u);
+
+  number(other, ZVS_uBarVersion);
+  EXPECT_EQ(number(other, ZVS_dwBusType), 1u);
+  EXPECT_EQ(set(other, ZVS_wTimeout, 60), ZERR_OK);
+
+  zrq_test_setting_report(s, ZVS_dwBusType, nullptr);
+  EXPECT_EQ(number(s, ZVS_dwBusType), 2u);
+  close(s);
+  zrq_test_setting_report(other, ZVS_wTimeout, &refused);
+  zrq_test_setting_report(0, 0, nullptr);
+  EXPECT_EQ(set(other, ZVS_wTimeout, 90), ZERR_OK);
 }
 
 }  // namespace

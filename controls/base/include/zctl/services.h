@@ -32,6 +32,11 @@ struct ZivraOcxServices {
   ZERR(WINAPI* scanner_set_settings)(HANDLE session, ZERR* paper);                   // ZVScannerSetSettings
   ZERR(WINAPI* scanner_get_settings)(HANDLE session, ZERR* paper);                   // ZVScannerGetSettings
   ZERR(WINAPI* special)(HANDLE session);                                             // ZVSpecial
+
+  // Binds present_dialog's library as its first call does, presenting
+  // nothing: 0, or the status that call would answer (-31738, -31740). A
+  // caller that must not start what only a dialog can finish asks first.
+  ZERR(WINAPI* bind_dialogs)();
 };
 
 namespace zctl {
