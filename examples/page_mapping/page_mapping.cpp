@@ -4,6 +4,9 @@
 #include "page_mapping.h"
 
 #include <cstring>
+#include <optional>
+
+#include "dib_size.h"
 
 namespace zvpage {
 
@@ -11,7 +14,6 @@ namespace {
 
 constexpr DWORD kHeaderSize = sizeof(DibMapHeader);
 constexpr DWORD kInfoHeaderSize = 40;
-constexpr DWORD kBitFields = 3;
 
 }  // namespace
 
@@ -50,28 +52,20 @@ void PageMapping::Check() {
   page_.dib_size = header.dib_size;
   BITMAPINFOHEADER& h = page_.info;
   std::memcpy(&h, page_.dib, sizeof h);
-  const bool bits_known = h.biBitCount == 1 || h.biBitCount == 4 || h.biBitCount == 8 || h.biBitCount == 24 ||
-                          h.biBitCount == 32;
-  if (h.biSize < kInfoHeaderSize || h.biSize > page_.dib_size || h.biWidth <= 0 || h.biHeight == 0 || !bits_known ||
-      (h.biCompression != BI_RGB && h.biCompression != kBitFields)) {
+  const std::optional<dibmap::DibLayout> layout = dibmap::dib_layout(page_.dib, page_.dib_size);
+  if (!layout) {
+    error_ = "a DIB whose bitmap header, colours or rows do not fit its " + std::to_string(page_.dib_size) + " bytes";
+    return;
+  }
+  if (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS) {
     error_ = "a DIB whose bitmap header is not one of an uncompressed page";
     return;
   }
-  uint64_t colours = h.biClrUsed;
-  if (colours == 0 && h.biBitCount <= 8) colours = uint64_t{1} << h.biBitCount;
-  uint64_t offset = h.biSize + colours * 4;
-  if (h.biCompression == kBitFields && h.biSize == kInfoHeaderSize) offset += 12;
-  const uint64_t pitch = (uint64_t{static_cast<uint32_t>(h.biWidth)} * h.biBitCount + 31) / 32 * 4;
-  const uint64_t rows = h.biHeight < 0 ? uint64_t{0} - static_cast<int64_t>(h.biHeight) : uint64_t(h.biHeight);
-  if (colours > 256 || offset + pitch * rows > page_.dib_size) {
-    error_ = "a DIB whose colours or rows do not fit";
-    return;
-  }
-  page_.colours = static_cast<DWORD>(colours);
-  page_.pixel_offset = static_cast<DWORD>(offset);
-  page_.pitch = static_cast<size_t>(pitch);
-  page_.height = static_cast<uint32_t>(rows);
-  page_.bottom_up = h.biHeight > 0;
+  page_.colours = layout->colours;
+  page_.pixel_offset = static_cast<DWORD>(layout->pixel_offset);
+  page_.pitch = static_cast<size_t>(layout->pitch);
+  page_.height = layout->rows;
+  page_.bottom_up = layout->bottom_up;
 }
 
 bool MappingExists(const char* name) {

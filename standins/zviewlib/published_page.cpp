@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 
+#include "dib_size.h"
 #include "dibmap.h"
 #include "ipl/formats.h"
 
@@ -46,24 +48,12 @@ class Mapping {
   HANDLE handle_;
 };
 
-// The bytes a DIB of this header needs (header, colour table, rows); 0 when
-// the header describes nothing this reader takes.
-uint64_t needed_bytes(const BITMAPINFOHEADER& h) {
-  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > 256 || h.biPlanes != 1) return 0;
-  if (h.biCompression != BI_RGB) return 0;
-  if (h.biBitCount != 1 && h.biBitCount != 8 && h.biBitCount != 24) return 0;
-  if (h.biWidth <= 0 || h.biWidth > 65535 || h.biHeight == 0 || h.biHeight < -65535 || h.biHeight > 65535) return 0;
-  uint64_t colours = h.biClrUsed;
-  if (h.biBitCount <= 8) {
-    const uint64_t full = uint64_t{1} << h.biBitCount;
-    if (colours == 0) colours = full;
-    if (colours > full) return 0;
-  } else if (colours > 256) {
-    return 0;
-  }
-  const uint64_t rows = static_cast<uint64_t>(h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight);
-  const uint64_t pitch = ((static_cast<uint64_t>(h.biWidth) * h.biBitCount + 31) / 32) * 4;
-  return h.biSize + 4 * colours + pitch * rows;
+// Whether the view takes a page of this header: an uncompressed 1-, 8- or
+// 24-bit bitmap no larger than an image of the library holds.
+bool shown_kind(const BITMAPINFOHEADER& h) {
+  if (h.biPlanes != 1 || h.biCompression != BI_RGB) return false;
+  if (h.biBitCount != 1 && h.biBitCount != 8 && h.biBitCount != 24) return false;
+  return h.biWidth <= 65535 && h.biHeight >= -65535 && h.biHeight <= 65535;
 }
 
 // A new global block holding `bytes` of the DIB; 0 when there is no memory.
@@ -81,10 +71,11 @@ HGLOBAL copy_dib(const uint8_t* dib, uint64_t bytes) {
 }
 
 // The image's layout and palette from the DIB's header and colour table.
-ZERR describe_image(HIPLIMAGE image, const BITMAPINFOHEADER& h, const uint8_t* table) {
+ZERR describe_image(HIPLIMAGE image, const BITMAPINFOHEADER& h, const dibmap::DibLayout& layout,
+                    const uint8_t* table) {
   const bool colour = h.biBitCount == 24;
-  const auto rows = static_cast<DWORD>(h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight);
-  const DWORD colours = colour ? 0 : (h.biClrUsed != 0 ? h.biClrUsed : 256);
+  const DWORD rows = layout.rows;
+  const DWORD colours = colour ? 0 : layout.colours;
   const std::pair<DWORD, DWORD> properties[] = {
       {IPLI_uBitsPerSample, 8},   {IPLI_uSamplesPerPixel, colour ? 3u : 1u},
       {IPLI_nWidth, static_cast<DWORD>(h.biWidth)}, {IPLI_nHeight, rows},
@@ -100,13 +91,13 @@ ZERR describe_image(HIPLIMAGE image, const BITMAPINFOHEADER& h, const uint8_t* t
 }
 
 // The DIB's rows, top row first, stored as the image's lines.
-ZERR store_rows(HIPLIMAGE image, const BITMAPINFOHEADER& h, const uint8_t* rows) {
-  const auto count = static_cast<DWORD>(h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight);
-  const size_t pitch = ((static_cast<size_t>(h.biWidth) * h.biBitCount + 31) / 32) * 4;
+ZERR store_rows(HIPLIMAGE image, const dibmap::DibLayout& layout, const uint8_t* rows) {
+  const DWORD count = layout.rows;
+  const size_t pitch = static_cast<size_t>(layout.pitch);
   DWORD line_bytes = 0;
   ZERR status = IPLImageGet(image, IPLI_nPitch, 0, &line_bytes, sizeof line_bytes);
   if (status == 0 && line_bytes != pitch) status = ZERR_BAD_PARAM;  // both are the aligned pitch of the width
-  if (h.biHeight < 0 && status == 0)
+  if (!layout.bottom_up && status == 0)
     return IPLImageDataStore(image, rows, line_bytes, count, IPL_STORE_LAST);
   for (DWORD y = 0; y < count && status == 0; ++y) {
     const uint8_t* row = rows + pitch * (count - 1 - y);
@@ -117,14 +108,13 @@ ZERR store_rows(HIPLIMAGE image, const BITMAPINFOHEADER& h, const uint8_t* rows)
 
 // A new image of raw lines holding the DIB (8 or 24 bits, checked) as a
 // file's page of it is held.
-ZERR image_of_dib(const uint8_t* dib, const BITMAPINFOHEADER& h, HIPLIMAGE* out) {
-  const uint8_t* table = dib + h.biSize;
-  const uint64_t colours = h.biBitCount == 24 ? h.biClrUsed : (h.biClrUsed != 0 ? h.biClrUsed : 256);
+ZERR image_of_dib(const uint8_t* dib, const BITMAPINFOHEADER& h, const dibmap::DibLayout& layout, HIPLIMAGE* out) {
+  const uint8_t* table = dib + layout.header_bytes + layout.mask_bytes;
   HIPLIMAGE image = 0;
   ZERR status = IPLImageOpen(&image);
-  if (status == 0) status = describe_image(image, h, table);
+  if (status == 0) status = describe_image(image, h, layout, table);
   if (status == 0) status = IPLImageAllocate(image, 0);
-  if (status == 0) status = store_rows(image, h, table + 4 * colours);
+  if (status == 0) status = store_rows(image, layout, dib + layout.pixel_offset);
   if (status != 0) {
     if (image != 0) IPLImageClose(image);
     return status;
@@ -154,15 +144,15 @@ Published ReadPublishedPage(const char* mapping_name, PublishedContent* content,
   const uint8_t* dib = whole.bytes() + sizeof header;
   BITMAPINFOHEADER info{};
   std::memcpy(&info, dib, sizeof info);
-  const uint64_t needed = needed_bytes(info);
-  if (needed == 0) return *why = "the bitmap header describes no 1-, 8- or 24-bit bitmap", Published::kBad;
-  if (needed > header.dib_size) return *why = "the bitmap needs more than the DIB size", Published::kBad;
+  const std::optional<dibmap::DibLayout> layout = dibmap::dib_layout(dib, header.dib_size);
+  if (!layout) return *why = "the bitmap header describes no bitmap within the DIB size", Published::kBad;
+  if (!shown_kind(info)) return *why = "the bitmap header describes no 1-, 8- or 24-bit bitmap", Published::kBad;
   if (info.biBitCount != 1) {
-    const ZERR made = image_of_dib(dib, info, &content->image);
+    const ZERR made = image_of_dib(dib, info, *layout, &content->image);
     if (made != 0) return *why = "no image of the page (" + std::to_string(made) + ")", Published::kBad;
     return Published::kRead;
   }
-  content->dib = copy_dib(dib, needed);
+  content->dib = copy_dib(dib, layout->size);
   if (content->dib == 0) return *why = "no memory for the page", Published::kBad;
   return Published::kRead;
 }

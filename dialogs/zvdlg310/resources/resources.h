@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "board/scanner_choice.h"
 #include "zdhelpers.h"
 
 namespace zvdlg {
@@ -229,13 +230,8 @@ namespace zvdlg {
 
 // Select Scanner (dialog 3) and Select Engine (dialog 18).
 namespace pick {
+using namespace scanner_choice::controls;  // Select Scanner (2301)
 enum : INT {
-  kScannerDialog = 2301,
-  kMake = 2302, kModel = 2303, kPrimary = 2304, kSecondary = 2305,
-  kPrimaryLabel = 2306, kSecondaryLabel = 2307,
-  kMakeEdit = 2308, kModelEdit = 2309, kPrimaryEdit = 2310, kSecondaryEdit = 2311,
-  kInformation = 2312, kInformationLabel = 2313,
-  kMakeLabel = 2314, kModelLabel = 2315,
   kEngineDialog = 2900,
   kEngine = 2901, kEngineInformation = 2902, kEngineEdit = 2903, kEngineLabel = 2904,
 };

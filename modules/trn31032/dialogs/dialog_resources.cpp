@@ -1,6 +1,6 @@
 // The module's dialog templates and strings: Select Scanner (2301),
 // Advanced Properties (2000) with the texts of its level combos, and Reset
-// (2100) with its progress texts.
+// (2100).
 
 #include <iterator>
 
@@ -15,30 +15,8 @@ constexpr DWORD kTab = kChild | WS_TABSTOP;
 constexpr DWORD kFrame = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kLabel = kChild | SS_LEFT;
 constexpr DWORD kCombo = kTab | CBS_DROPDOWNLIST | WS_VSCROLL;
-constexpr DWORD kReadOnly = kChild | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL;
 constexpr DWORD kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
 constexpr DWORD kSpin = kChild | ZDS_DIALOG_STYLE;
-
-namespace s = select_scanner;
-const ZwinDialogItem kSelectScannerItems[] = {
-    {"Static", "Scanner &Make:", -1, kLabel, 0, 7, 9, 80, 8},
-    {"ComboBox", "", s::kMake, kCombo, 0, 90, 7, 120, 80},
-    {"Edit", "", s::kMakeEdit, kReadOnly, 0, 90, 7, 120, 12},
-    {"Static", "&Scanner Model:", -1, kLabel, 0, 7, 25, 80, 8},
-    {"ComboBox", "", s::kModel, kCombo, 0, 90, 23, 120, 80},
-    {"Edit", "", s::kModelEdit, kReadOnly, 0, 90, 23, 120, 12},
-    {"Static", "&Primary Accelerator:", s::kPrimaryLabel, kLabel, 0, 7, 41, 80, 8},
-    {"ComboBox", "", s::kPrimary, kCombo, 0, 90, 39, 120, 80},
-    {"Edit", "", s::kPrimaryEdit, kReadOnly, 0, 90, 39, 120, 12},
-    {"Static", "Secondary &Accelerator:", s::kSecondaryLabel, kLabel, 0, 7, 57, 80, 8},
-    {"ComboBox", "", s::kSecondary, kCombo, 0, 90, 55, 120, 80},
-    {"Edit", "", s::kSecondaryEdit, kReadOnly, 0, 90, 55, 120, 12},
-    {"Static", "Accelerator Information:", s::kInformationLabel, kLabel, 0, 7, 75, 120, 8},
-    {"ListBox", "", s::kInformation, kTab | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 7, 85,
-     203, 76},
-    {"Button", "OK", IDOK, kTab | BS_DEFPUSHBUTTON | WS_GROUP, 0, 218, 7, 50, 14},
-    {"Button", "Cancel", IDCANCEL, kTab | BS_PUSHBUTTON, 0, 218, 24, 50, 14},
-};
 
 namespace a = advanced;
 const ZwinDialogItem kAdvancedItems[] = {
@@ -69,8 +47,8 @@ const ZwinDialogItem kResetItems[] = {
 };
 
 const ZwinDialogTemplate kDialogs[] = {
-    {MAKEINTRESOURCE(s::kDialog), kFrame, 0, 0, 0, 275, 168, "Select Scanner", "MS Sans Serif", 8,
-     kSelectScannerItems, static_cast<UINT>(std::size(kSelectScannerItems))},
+    {MAKEINTRESOURCE(select_scanner::kScannerDialog), kFrame, 0, 0, 0, 275, 168, "Select Scanner", "MS Sans Serif", 8,
+     select_scanner::kItems, select_scanner::kItemCount},
     {MAKEINTRESOURCE(a::kDialog), kFrame, 0, 0, 0, 241, 64, "Advanced Properties", "MS Sans Serif", 8,
      kAdvancedItems, static_cast<UINT>(std::size(kAdvancedItems))},
     {MAKEINTRESOURCE(r::kDialog), kFrame, 0, 0, 0, 249, 108, "Reset", "MS Sans Serif", 8, kResetItems,
@@ -81,19 +59,9 @@ const ZwinStringEntry kStrings[] = {
     // The choices of the level combos.
     {1000, "Panel"},   {1001, "Auto"},    {1002, "Percent"}, {1003, "Level 1"}, {1004, "Level 2"}, {1005, "Level 3"},
     {1006, "Level 4"}, {1007, "Level 5"}, {1008, "Level 6"}, {1009, "Level 7"}, {1010, "Level 8"},
-    // The Reset dialog's progress texts and primitive names.
-    {2111, "Loading Primitive..."}, {2112, "Resetting Engine"}, {2113, "Zivra Engine Loaded Successfully"},
-    {2114, "Zivra Engine Loading Aborted While"}, {2115, "Opening the Board....."}, {2116, "Loading Board OS..."},
-    {2117, "Starting Board OS..."}, {2118, "Dir..."}, {2119, "Set 100 12 0 0"}, {2120, "Loading Task..."},
-    {2121, "Starting Task..."}, {2122, "Active"}, {2123, "Clearing Board Memory..."},
-    {2124, "Unloading Primitive..."}, {2125, "Unloading Task..."}, {2126, "Setting Border..."},
-    {2127, "Halting OS..."}, {2128, "Rem..."}, {2129, "Diag..."}, {2130, "Updating..."},
-    {2131, "Loading Font File..."}, {2132, "Unloading Fonts..."}, {2133, "Loading File..."},
-    {2134, "Unloading File..."}, {2135, "Clean"}, {2136, "FormID"}, {2137, "Scomp"}, {2138, "Mark"},
-    {2139, "Patch"}, {2140, "Img1"}, {2141, "Barrd"}, {2142, "Barpr"}, {2143, "Jobs"}, {2144, "Skew"},
-    {2145, "Gray"}, {2146, "Text"}, {2147, "Chain"}, {2148, "Timer"}, {2149, "lca"}, {2150, "Uart"},
-    {2151, "Image"}, {2152, "Comp"}, {2153, "Scanner"}, {2154, "Printer"}, {2155, "Clock"}, {2156, "SCSI..."},
-    {2157, "Mingen"}, {2158, "Undefined process loading."}, {2159, "Can't load software engine."},
+    // The Reset dialog's progress texts and primitive names (2111 to 2158)
+    // are the dialog library's table, compiled in; this one is the module's.
+    {2159, "Can't load software engine."},
 };
 
 }  // namespace

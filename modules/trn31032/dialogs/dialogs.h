@@ -4,20 +4,14 @@
 // Advanced Properties (2000) for message 0x100A, Reset (2100) for a board
 // load.
 
+#include "board/scanner_choice.h"
 #include "module/instance.h"
 #include "zpm310.h"
 
 namespace trn {
 
-namespace select_scanner {
-enum : INT {
-  kDialog = 2301,
-  kMake = 2302, kModel = 2303, kPrimary = 2304, kSecondary = 2305,
-  kPrimaryLabel = 2306, kSecondaryLabel = 2307,
-  kMakeEdit = 2308, kModelEdit = 2309, kPrimaryEdit = 2310, kSecondaryEdit = 2311,
-  kInformation = 2312, kInformationLabel = 2313,
-};
-}  // namespace select_scanner
+// Select Scanner's controls: the dialog library's build, compiled in.
+namespace select_scanner = zvdlg::scanner_choice;
 
 namespace advanced {
 enum : INT {

@@ -150,6 +150,7 @@ TEST_F(TrnDialogs, OnlyTx460BoardsLeaveTheListsEmpty) {
     EXPECT_TRUE(items(d, s::kPrimary).empty());
     EXPECT_FALSE(ui::enabled(control(d, s::kPrimary)));
     EXPECT_FALSE(ui::enabled(control(d, s::kPrimaryLabel)));
+    EXPECT_FALSE(ui::enabled(control(d, IDOK))) << "no accelerator to keep";
     ui::click(control(d, IDCANCEL));
   });
 }

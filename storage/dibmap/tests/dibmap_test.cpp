@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,30 +142,50 @@ TEST(DibMapHandOff, PagesOfEachDepth) {
   }
 }
 
-TEST(DibMapSize, StandardRule) {
+// Every reader and the hand-off itself lay a DIB out by this one rule.
+TEST(DibMapSize, LayoutOfEachKindOfHeader) {
   struct Case {
     const char* what;
     DibSpec spec;
-    uint64_t size;
+    uint32_t masks, colours;
+    uint64_t pitch, size;
   } cases[] = {
-      {"1 bit, 2 colours used", {40, 100, 10, 1, 0, 0, 2}, 40 + 8 + 10 * 16},
-      {"8 bits, 256 colours used", {40, 100, 10, 8, 0, 0, 256}, 40 + 1024 + 10 * 100},
-      {"8 bits, colour table by bit count", {40, 100, 10, 8, 0, 0, 0}, 40 + 1024 + 10 * 100},
-      {"1 bit, colour table by bit count", {40, 100, 10, 1, 0, 0, 0}, 40 + 8 + 10 * 16},
-      {"4 bits", {40, 3, 2, 4, 0, 0, 0}, 40 + 64 + 2 * 4},
-      {"24 bits, no table", {40, 3, 2, 24, 0, 0, 0}, 40 + 2 * 12},
-      {"24 bits with an optimal palette", {40, 3, 2, 24, 0, 0, 16}, 40 + 64 + 2 * 12},
-      {"16 bits with masks", {40, 3, 2, 16, 3, 0, 0}, 40 + 12 + 2 * 8},
-      {"32 bits with alpha masks", {40, 2, 2, 32, 6, 0, 0}, 40 + 16 + 2 * 8},
-      {"version 5 header keeps its masks inside", {124, 2, 2, 32, 3, 0, 0}, 124 + 2 * 8},
-      {"top-down rows", {40, 100, -10, 1, 0, 0, 2}, 40 + 8 + 10 * 16},
-      {"run-coded 8 bits", {40, 100, 10, 8, 1, 500, 0}, 40 + 1024 + 500},
+      {"1 bit, 2 colours used", {40, 100, 10, 1, 0, 0, 2}, 0, 2, 16, 40 + 8 + 10 * 16},
+      {"1 bit, colour table by bit count", {40, 100, 10, 1, 0, 0, 0}, 0, 2, 16, 40 + 8 + 10 * 16},
+      {"4 bits, colour table by bit count", {40, 3, 2, 4, 0, 0, 0}, 0, 16, 4, 40 + 64 + 2 * 4},
+      {"4 bits, 5 colours used", {40, 3, 2, 4, 0, 0, 5}, 0, 5, 4, 40 + 20 + 2 * 4},
+      {"8 bits, 256 colours used", {40, 100, 10, 8, 0, 0, 256}, 0, 256, 100, 40 + 1024 + 10 * 100},
+      {"8 bits, colour table by bit count", {40, 100, 10, 8, 0, 0, 0}, 0, 256, 100, 40 + 1024 + 10 * 100},
+      {"8 bits, 3 colours used", {40, 5, 2, 8, 0, 0, 3}, 0, 3, 8, 40 + 12 + 2 * 8},
+      {"16 bits, no masks", {40, 3, 2, 16, 0, 0, 0}, 0, 0, 8, 40 + 2 * 8},
+      {"16 bits with masks", {40, 3, 2, 16, 3, 0, 0}, 12, 0, 8, 40 + 12 + 2 * 8},
+      {"16 bits with masks and a palette", {40, 3, 2, 16, 3, 0, 2}, 12, 2, 8, 40 + 12 + 8 + 2 * 8},
+      {"24 bits, no table", {40, 3, 2, 24, 0, 0, 0}, 0, 0, 12, 40 + 2 * 12},
+      {"24 bits with an optimal palette", {40, 3, 2, 24, 0, 0, 16}, 0, 16, 12, 40 + 64 + 2 * 12},
+      {"32 bits, no masks", {40, 2, 2, 32, 0, 0, 0}, 0, 0, 8, 40 + 2 * 8},
+      {"32 bits with masks", {40, 2, 2, 32, 3, 0, 0}, 12, 0, 8, 40 + 12 + 2 * 8},
+      {"32 bits with masks and a palette", {40, 2, 2, 32, 3, 0, 256}, 12, 256, 8, 40 + 12 + 1024 + 2 * 8},
+      {"32 bits with alpha masks", {40, 2, 2, 32, 6, 0, 0}, 16, 0, 8, 40 + 16 + 2 * 8},
+      {"version 5 header keeps its masks inside", {124, 2, 2, 32, 3, 0, 0}, 0, 0, 8, 124 + 2 * 8},
+      {"top-down rows", {40, 100, -10, 1, 0, 0, 2}, 0, 2, 16, 40 + 8 + 10 * 16},
+      {"top-down with masks", {40, 3, -2, 16, 3, 0, 0}, 12, 0, 8, 40 + 12 + 2 * 8},
+      {"run-coded 8 bits", {40, 100, 10, 8, 1, 500, 0}, 0, 256, 0, 40 + 1024 + 500},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<uint8_t> bytes = make_dib(c.spec, c.size);
+    const std::optional<dibmap::DibLayout> layout = dibmap::dib_layout(bytes.data(), bytes.size());
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ(layout->header_bytes, c.spec.header_size);
+    EXPECT_EQ(layout->mask_bytes, c.masks);
+    EXPECT_EQ(layout->colours, c.colours);
+    EXPECT_EQ(layout->pixel_offset, c.spec.header_size + c.masks + 4 * c.colours) << "masks, then the colour table";
+    EXPECT_EQ(layout->pitch, c.pitch);
+    EXPECT_EQ(layout->rows, static_cast<uint32_t>(c.spec.height < 0 ? -c.spec.height : c.spec.height));
+    EXPECT_EQ(layout->bottom_up, c.spec.height > 0);
+    EXPECT_EQ(layout->size, c.size);
     EXPECT_EQ(dibmap::packed_dib_size(bytes.data(), bytes.size()), c.size);
-    EXPECT_EQ(dibmap::packed_dib_size(bytes.data(), bytes.size() - 1), std::nullopt) << "one byte short";
+    EXPECT_EQ(dibmap::dib_layout(bytes.data(), bytes.size() - 1), std::nullopt) << "one byte short";
   }
 }
 
@@ -183,12 +204,21 @@ TEST(DibMapSize, LyingHeadersAreRefused) {
       {"odd bit count", {40, 10, 10, 7, 0, 0, 0}, 4096},
       {"no bit count", {40, 10, 10, 0, 0, 0, 0}, 4096},
       {"masks of 8 bits", {40, 10, 10, 8, 3, 0, 0}, 4096},
+      {"masks of 24 bits", {40, 10, 10, 24, 3, 0, 0}, 4096},
+      {"masks of 1 bit", {40, 10, 10, 1, 3, 0, 0}, 4096},
+      {"masks whose 12 bytes the block lacks", {40, 3, 2, 16, 3, 0, 0}, 40 + 2 * 8 + 11},
+      {"1 bit with 3 colours", {40, 10, 10, 1, 0, 0, 3}, 4096},
+      {"8 bits with 257 colours", {40, 10, 10, 8, 0, 0, 257}, 4096},
+      {"24 bits with 257 colours", {40, 1, 1, 24, 0, 0, 257}, 4096},
       {"unknown compression", {40, 10, 10, 8, 99, 0, 0}, 4096},
       {"run codes without size", {40, 10, 10, 8, 1, 0, 0}, 4096},
       {"top-down run codes", {40, 10, -10, 8, 1, 100, 0}, 4096},
       {"huge width and height", {40, 0x7FFFFFFF, 0x7FFFFFFF, 32, 0, 0, 0}, 4096},
       {"smallest height", {40, 1, static_cast<int32_t>(0x80000000), 1, 0, 0, 0}, 4096},
       {"huge colour count", {40, 1, 1, 8, 0, 0, 0xFFFFFFFF}, 4096},
+      {"huge colour count with masks", {40, 1, 1, 32, 3, 0, 0xFFFFFFFF}, 4096},
+      {"huge top-down height", {40, 1, -0x7FFFFFFF, 32, 3, 0, 0}, 4096},
+      {"widest row", {40, 0x7FFFFFFF, 1, 32, 3, 0, 0}, 4096},
       {"huge coded size", {40, 1, 1, 8, 1, 0xFFFFFFFF, 0}, 4096},
   };
   for (const Case& c : cases) {
