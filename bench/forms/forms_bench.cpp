@@ -219,14 +219,26 @@ void vote(std::vector<uint32_t>& bins, int64_t value) {
   for (int64_t b = value + kRange - 1; b <= value + kRange + 1; ++b) bins[size_t(b)] += 10;
 }
 
-// The height of the highest bin of one form's comparison with the page.
+// The height of the highest bin of one form's comparison with the page. It
+// takes the shortcuts the module's comparison takes, so that the figures
+// differ only by what the module adds: columns either side leaves unmarked
+// are skipped, so are the form's empty segments, and since a column's
+// segments come in order from the top, each walk over the page's segments
+// ends where the difference has passed the range.
 uint32_t plain_compare(const frm::FrmProfile& page, const frm::FrmProfile& form, bool scale) {
   std::vector<uint32_t> bins(kBins + 1, 0);
   for (uint32_t k = 0; k < frm::kColumns; ++k) {
     const frm::FrmColumn &p = page.columns[k], &f = form.columns[k];
+    if (p.mark == 0 || f.mark == 0) continue;
     if (!scale) {
-      for (uint32_t i = 0; i < f.count; ++i)
-        for (uint32_t j = 0; j < p.count; ++j) vote(bins, int64_t{f.entries[i].start} - p.entries[j].start);
+      for (uint32_t i = 0; i < f.count; ++i) {
+        if (f.entries[i].length == 0) continue;
+        for (uint32_t j = 0; j < p.count; ++j) {
+          const int64_t value = int64_t{f.entries[i].start} - p.entries[j].start;
+          if (value <= -kRange) break;
+          vote(bins, value);
+        }
+      }
       continue;
     }
     // Each form segment paired with the next ten, each page segment with the
@@ -236,8 +248,11 @@ uint32_t plain_compare(const frm::FrmProfile& page, const frm::FrmProfile& form,
         const int64_t dF = int64_t{f.entries[g].start} - f.entries[i].start;
         if (dF <= 0) continue;
         for (int64_t q = i; q + 2 <= p.count; ++q) {
-          for (int64_t r = q + 1; r <= std::min<int64_t>(q + 20, p.count - 2); ++r)
-            vote(bins, (int64_t{p.entries[r].start} - p.entries[q].start) * 1000 / dF - 1000);
+          for (int64_t r = q + 1; r <= std::min<int64_t>(q + 20, p.count - 2); ++r) {
+            const int64_t value = (int64_t{p.entries[r].start} - p.entries[q].start) * 1000 / dF - 1000;
+            if (value >= kRange) break;
+            vote(bins, value);
+          }
         }
       }
     }

@@ -107,6 +107,16 @@ has "scanner open:"
 has "(-237)"
 [ -e "$work/out/wrong.tif" ] || [ -e "$work/out/wrong.tif.part" ] && fail "a failed job leaves a document"
 
+# A job that hands no page to another process does not map DibMap (the
+# memory filter loads it with the first page it publishes), though it loads
+# the memory filter.
+mkdir -p "$work/empty"
+board_slot "$sample" "ScannerPages=$work/empty"
+out=$(LD_DEBUG=files "$tool" --load "$sample/START.SCR" --source Desk --simplex "$work/out/empty.tif" 2>&1 |
+  sed -n 's/.*file=\([^ ]*\) .*/\1/p' | sort -u)
+has "ZMEM32.FLT"
+lacks "DibMap.dll"
+
 out=$("$tool" 2>&1)
 [ $? -eq 2 ] || fail "usage exit code"
 has "usage: zvscan"

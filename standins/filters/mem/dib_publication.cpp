@@ -14,6 +14,20 @@ namespace {
 
 constexpr size_t kNameBytes = 260;
 
+using DibToFile = decltype(&ZDibMapDIBToFile);
+
+// DibMap, loaded by name with the first page published and kept: a job that
+// publishes nothing never loads it. Null when the library or its entry is
+// missing.
+DibToFile dib_to_file() {
+  static const DibToFile entry = []() -> DibToFile {
+    const HMODULE library = LoadLibraryA("DibMap.dll");
+    if (library == 0) return nullptr;
+    return reinterpret_cast<DibToFile>(reinterpret_cast<void*>(GetProcAddress(library, "ZDibMapDIBToFile")));
+  }();
+  return entry;
+}
+
 DWORD value_of(HIPLIMAGE image, DWORD id, ZERR* status) {
   DWORD value = 0;
   if (*status == 0) *status = IPLImageGet(image, id, 0, &value, sizeof value);
@@ -143,6 +157,8 @@ ZERR image_from_dib(HGLOBAL dib, HIPLIMAGE* out) {
 
 ZERR DibPublication::publish(HIPLIMAGE image, const char* name) {
   if (name == nullptr || ::strnlen(name, kNameBytes + 1) > kNameBytes) return ZERR_BAD_PARAM;
+  const DibToFile to_file = dib_to_file();
+  if (to_file == nullptr) return ZERR_NOT_AVAILABLE;
   HGLOBAL block = 0;
   ZERR status = make_packed_dib(image, &block);
   if (status != 0) return status;
@@ -153,8 +169,8 @@ ZERR DibPublication::publish(HIPLIMAGE image, const char* name) {
   if (status == 0) {
     const LONG res = static_cast<LONG>(value_of(image, IPLI_nHDpi, &status));
     const LONG vres = static_cast<LONG>(value_of(image, IPLI_nVDpi, &status));
-    if (status == 0 && ZDibMapDIBToFile(block, name, static_cast<LONG>(width), static_cast<LONG>(height), res, vres,
-                                        &mapping, &size) != 0)
+    if (status == 0 &&
+        to_file(block, name, static_cast<LONG>(width), static_cast<LONG>(height), res, vres, &mapping, &size) != 0)
       status = ZERR_NO_MEMORY;
   }
   GlobalFree(block);

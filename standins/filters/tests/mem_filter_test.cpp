@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "filter_support.h"
@@ -682,13 +684,35 @@ namespace {
 
 // 227 shows the held page to other processes as a packed DIB under a
 // mapping name, bottom row first, and 0 withdraws it.
+namespace {
+
+// Whether the process has DibMap mapped.
+bool dibmap_mapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find("/DibMap.dll") != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The filter loads DibMap with the first page it publishes, not before (in
+// a process of its own: an earlier test of the same process may have
+// published).
 TEST(MemFilter, PublishesThePageAsADibMapping) {
+  const bool mapped_at_start = dibmap_mapped();
   ftest::Filters filters;
   Image desc(filters.storage("MEM"));
   EXPECT_EQ(desc.set(227, LPARAM("ZvPublishedPage")), ZERR_NOT_FOUND);  // nothing held
   const HIPLIMAGE image = bitonal_image(20, kLines, ZGCOMPREE);
   ASSERT_EQ(desc.set(kHoldImage, LPARAM(image)), 0);
+  if (!mapped_at_start) {
+    EXPECT_FALSE(dibmap_mapped()) << "DibMap loaded before a page was published";
+  }
   ASSERT_EQ(desc.set(227, LPARAM("ZvPublishedPage")), 0);
+  EXPECT_TRUE(dibmap_mapped());
   EXPECT_EQ(desc.get(IMGATTR_MEMKIND), 2u);  // its lines raw now
   const HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, "ZvPublishedPage");
   ASSERT_NE(mapping, 0u);
