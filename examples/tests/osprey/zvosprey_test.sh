@@ -59,12 +59,12 @@ has "^page 4: trap 0x2FFDB action 2 code - status -37$"
 # The real resolution program in place of the test program's class: the
 # paper jam resolves itself (the scanner reports no error, so Rescan after
 # the 4-second settle) and the run goes on, where an Abort would end it with
-# -38, until the paper-out page the profile returns; the code column is
-# empty since only the test program logs.
+# -38, until the paper-out page the profile returns; the code column shows
+# the Rescan (3) as the module read it from the hub.
 "$bin/Resolve" -RegServer || fail "Resolve does not register"
 printf '[autoresolve]\r\nReturnCode=3\r\n' >"$windows/ospreyplugins.ini"
 out=$("$tool" --stop-mode 1 ok,-38,ok 2>&1) || fail "the run with Resolve exits with $?"
-has "^page 2: trap 0x2FFDA action 8 code - status 0$"
+has "^page 2: trap 0x2FFDA action 8 code 3 status 0$"
 has "^page 3: trap - action - code - status -37$"
 
 # A client killed while Resolve shows an intervention (no scanner poll runs
