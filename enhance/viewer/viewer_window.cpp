@@ -66,6 +66,11 @@ ViewerWindow::ViewerWindow(const std::string& caption)
   zoom_items_[kCustomZoom]->Enabled = false;
   // The view lies over the label; the label shows where the view is hidden.
   if (ZView1.hwnd() != 0) SetWindowPos(ZView1.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // A window put over the view later (the correction dialog, made a child of
+  // this one) stays whole when the view repaints alone.
+  if (ZView1.hwnd() != 0) {
+    SetWindowLongA(ZView1.hwnd(), GWL_STYLE, GetWindowLongA(ZView1.hwnd(), GWL_STYLE) | WS_CLIPSIBLINGS);
+  }
   ZView1.On("DblClick", [this](const zwin::forms::ControlEvent&) { ZView1_DblClick(); });
   ZView1.On("MouseUp", [this](const zwin::forms::ControlEvent&) { ZView1_MouseUp(); });
   OnLoad = [this] { Form_Load(); };

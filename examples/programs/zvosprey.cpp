@@ -2,7 +2,7 @@
 // API drives it (create, open, command 1 until paper out, close, destroy),
 // over WHELK100 and the scripted board module.
 //
-//   zvosprey [--stop-mode N] [--duplex] [--batch] [--worker] [--menu] [--page W,H,DPI]
+//   zvosprey [--stop-mode N] [--duplex] [--batch] [--worker] [--menu] [--settings] [--page W,H,DPI]
 //            [--scanner-status N] [--configure-after N] PAGES
 //
 // PAGES are the board's answers to its command 1, in order: "ok" or a scan
@@ -20,22 +20,24 @@
 // standard input, serving the tray window's messages meanwhile (Save there
 // makes the module reload its traps), --worker chooses
 // the hub's worker thread (HKLM ComThread UseComThread), --menu prints the
-// tray menu's state after the pages.
+// tray menu's state after the pages, --settings the hub's brightness and
+// contrast as each trap is shown (what the correction dialog opens with).
 //
 // It writes the machine it needs into the Windows directory: Zivra200.ini
 // (ZPMPath and FilterPath: the folder of the system's libraries),
 // zpmwhelk.ini (the scripted board and the cleanup modules) and the
 // board's script zvboard.ini. The hub (OspreyHub.dll), the trap server
-// (OspreyTraps.dll) and the plug-in programs must be registered; the
-// operator's codes are the plug-ins' (C:\WINDOWS\ospreyplugins.ini).
+// (OspreyTraps.dll) and the plug-in programs must be registered.
 //
 // Prints a line per page: its trap and action (the trap server's table),
-// the operator's code ("-" when no dialog was shown) and the module's
-// status. Exits with 0, 1 when the module cannot be created or opened, 2 for
+// the operator's code as the module read it from the hub's DialogReturnCode
+// after the showing ("-" when no trap was shown or no code read) and the
+// module's status. Exits with 0, 1 when the module cannot be created or opened, 2 for
 // a wrong command line.
 
 #include <poll.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,7 +58,7 @@ namespace {
 
 struct Options {
   int stopMode = -1;  // -1: leave the user's
-  bool duplex = false, batch = false, worker = false, menu = false;
+  bool duplex = false, batch = false, worker = false, menu = false, settings = false;
   std::string page = "Width=850\r\nHeight=1100\r\nDpi=100";
   long scannerStatus = 0;
   size_t configureAfter = 0;  // 0: never
@@ -93,7 +95,7 @@ bool parse_page(const char* text, std::string* page) {
 
 constexpr zvcli::Usage kUsage{
     "zvosprey",
-    "zvosprey [--stop-mode N] [--duplex] [--batch] [--worker] [--menu] [--page W,H,DPI]\n"
+    "zvosprey [--stop-mode N] [--duplex] [--batch] [--worker] [--menu] [--settings] [--page W,H,DPI]\n"
     "         [--scanner-status N] [--configure-after N] PAGES\n"
     "Pages through the enhancement module Osprey.zpm as the scanning API drives it,\n"
     "over the scripted board module; prints a line per page with its trap, action,\n"
@@ -106,6 +108,7 @@ constexpr zvcli::Usage kUsage{
     "  --batch        the board's bScanBatch\n"
     "  --worker       the hub's worker thread\n"
     "  --menu         print the tray menu's state after the pages\n"
+    "  --settings     print the hub's brightness and contrast as each trap is shown\n"
     "  --page W,H,DPI the board's white page: width and height in pixels, resolution\n"
     "                 (850,1100,100)\n"
     "  --scanner-status N  the status the board reports while an exception is shown\n"
@@ -131,6 +134,8 @@ bool parse(int argc, char** argv, Options* o) {
       o->worker = true;
     } else if (a == "--menu") {
       o->menu = true;
+    } else if (a == "--settings") {
+      o->settings = true;
     } else if (a == "--scanner-status" && i + 1 < argc) {
       char* end = nullptr;
       o->scannerStatus = std::strtol(argv[++i], &end, 10);
@@ -217,15 +222,186 @@ std::string action_of(LONG trap) {
   return std::to_string(v.lVal);
 }
 
-// The operator's code of the last dialog in the plug-ins' log, "-" for none.
-std::string dialog_code(const std::string& log) {
-  std::ifstream in(log);
-  std::string code = "-";
-  for (std::string line; std::getline(in, line);) {
-    const size_t at = line.find(" set 0x19001 ");
-    if (at != std::string::npos) code = line.substr(at + 13, line.find(' ', at + 13) - at - 13);
+// The hub as the module sees it: this program's class object stands in
+// for the hub's own in this process, so the module creates its hub through
+// it, and every call passes to the real hub. Noted on the way: whether the
+// module showed a trap, the DialogReturnCode it read after the showing (the
+// operator's code, as the hub wrote it back), and the settings the dialog
+// opens with (the hub's brightness and contrast just before the showing).
+class HubTap final : public IOspreyAll {
+ public:
+  explicit HubTap(IOspreyAll* hub) : hub_(hub) {}
+
+  // What the module did on the current page.
+  struct Page {
+    bool shown = false;
+    bool read = false;
+    LONG code = 0;
+    std::string opened;  // "brightness B contrast C" per showing, in order
+  };
+  static Page& page() {
+    static Page p;
+    return p;
   }
-  return code;
+
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IOspreyAll) {
+      *out = static_cast<IOspreyAll*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return hub_->QueryInterface(iid, out);
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+  STDMETHODIMP_(ULONG) Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override { return hub_->GetTypeInfoCount(count); }
+  STDMETHODIMP GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override {
+    return hub_->GetTypeInfo(index, lcid, info);
+  }
+  STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override {
+    return hub_->GetIDsOfNames(iid, names, count, lcid, ids);
+  }
+  STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                      EXCEPINFO* error, UINT* arg) override {
+    return hub_->Invoke(id, iid, lcid, flags, params, result, error, arg);
+  }
+  STDMETHODIMP OnUpdate(LONG hint) override { return hub_->OnUpdate(hint); }
+  STDMETHODIMP UpdateAll() override { return hub_->UpdateAll(); }
+  STDMETHODIMP Attach(IDispatch* handler) override { return hub_->Attach(handler); }
+  STDMETHODIMP Detach(IDispatch* handler) override { return hub_->Detach(handler); }
+  STDMETHODIMP GetSetting(eOsprey_SettingID id, LONG index, LONG field, VARIANT* result) override {
+    const HRESULT hr = hub_->GetSetting(id, index, field, result);
+    Page& p = page();
+    if (id == Osprey_SettingID_DialogReturnCode && p.shown && hr == S_OK && result != nullptr) {
+      LONG code = 0;
+      p.read = long_of(*result, &code);
+      p.code = code;
+    }
+    return hr;
+  }
+  STDMETHODIMP SetSetting(eOsprey_SettingID id, VARIANT* value, LONG index, LONG field) override {
+    return hub_->SetSetting(id, value, index, field);
+  }
+  STDMETHODIMP Apply() override { return hub_->Apply(); }
+  STDMETHODIMP Serialize(SHORT read) override { return hub_->Serialize(read); }
+  STDMETHODIMP Initialize(IDispatch* generator) override { return hub_->Initialize(generator); }
+  STDMETHODIMP Show(eOsprey_ShowMode mode, LONG window, VARIANT hint) override {
+    Page& p = page();
+    p.shown = true;
+    p.read = false;
+    if (!p.opened.empty()) p.opened += ", ";
+    p.opened += "brightness " + setting(Osprey_SettingID_Brightness);
+    p.opened += " contrast " + setting(Osprey_SettingID_Contrast);
+    return hub_->Show(mode, window, hint);
+  }
+  STDMETHODIMP Terminate() override { return hub_->Terminate(); }
+
+ private:
+  ~HubTap() { hub_->Release(); }
+
+  static bool long_of(const VARIANT& value, LONG* out) {
+    VARIANT v;
+    VariantInit(&v);
+    if (FAILED(VariantChangeType(&v, &value, 0, VT_I4))) return false;
+    *out = v.lVal;
+    return true;
+  }
+
+  std::string setting(eOsprey_SettingID id) {
+    VARIANT v;
+    VariantInit(&v);
+    LONG value = 0;
+    const bool read = hub_->GetSetting(id, 0, 0, &v) == S_OK && long_of(v, &value);
+    VariantClear(&v);
+    return read ? std::to_string(value) : "?";
+  }
+
+  IOspreyAll* hub_;
+  std::atomic<ULONG> refs_{1};
+};
+
+// The class object put in front of the hub's own: each hub it makes is the
+// hub's own class object's, wrapped in a tap.
+class HubTapFactory final : public IClassFactory {
+ public:
+  // The hub's library stays loaded while its class object is held here.
+  explicit HubTapFactory(IClassFactory* real) : real_(real) { real_->LockServer(TRUE); }
+  ~HubTapFactory() {
+    real_->LockServer(FALSE);
+    real_->Release();
+  }
+
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IClassFactory) return E_NOINTERFACE;
+    *out = static_cast<IClassFactory*>(this);
+    AddRef();
+    return S_OK;
+  }
+  // Lives as long as the program's run.
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+    IOspreyAll* hub = nullptr;
+    if (HRESULT hr = real_->CreateInstance(nullptr, IID_IOspreyAll, reinterpret_cast<void**>(&hub)); FAILED(hr)) {
+      return hr;
+    }
+    if (hub == nullptr) return E_NOINTERFACE;
+    HubTap* tap = new HubTap(hub);
+    const HRESULT hr = tap->QueryInterface(iid, out);
+    tap->Release();
+    return hr;
+  }
+  STDMETHODIMP LockServer(BOOL lock) override { return real_->LockServer(lock); }
+
+ private:
+  IClassFactory* real_;
+};
+
+// Puts the tap in front of the registered hub; nothing when the hub is not
+// registered (the module's open then fails as it would).
+class HubTapRegistration {
+ public:
+  HubTapRegistration() {
+    CLSID clsid{};
+    IClassFactory* real = nullptr;
+    if (FAILED(CLSIDFromProgID(zwin::ansi_to_wide(kOspreyHubProgId).c_str(), &clsid)) ||
+        FAILED(CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                                reinterpret_cast<void**>(&real))) ||
+        real == nullptr) {
+      return;
+    }
+    factory_ = new HubTapFactory(real);
+    if (FAILED(CoRegisterClassObject(clsid, factory_, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_))) {
+      cookie_ = 0;
+    }
+  }
+  ~HubTapRegistration() {
+    if (cookie_ != 0) CoRevokeClassObject(cookie_);
+    delete factory_;
+  }
+  HubTapRegistration(const HubTapRegistration&) = delete;
+  HubTapRegistration& operator=(const HubTapRegistration&) = delete;
+
+ private:
+  HubTapFactory* factory_ = nullptr;
+  DWORD cookie_ = 0;
+};
+
+// The operator's code the module read after its last showing on this page,
+// "-" when it showed nothing or read no code.
+std::string dialog_code() {
+  const HubTap::Page& p = HubTap::page();
+  return p.shown && p.read ? std::to_string(p.code) : "-";
 }
 
 struct PageResult {
@@ -307,28 +483,30 @@ void configure() {
 }
 
 // Pages through an open module.
-void pages(const Options& o, ZPMHandle module, const std::string& log) {
+void pages(const Options& o, ZPMHandle module) {
   const size_t limit = 2 * (o.pages.size() + 1);
   for (size_t page = 1; page <= limit; ++page) {
-    std::ofstream(log, std::ios::trunc).close();
+    HubTap::page() = HubTap::Page{};
     const ZERR status = ZPM_CallProcessProc(module, ZPM_MSG_COMMAND, ZPM_CMD_PROCESS, 0, 0, 0);
     const long scripted = page <= o.pages.size() ? o.pages[page - 1] : (page == o.pages.size() + 1 ? -37 : 0);
     if (scripted == 0) {
-      std::printf("page %zu: trap - action - code %s status %d\n", page, dialog_code(log).c_str(),
+      std::printf("page %zu: trap - action - code %s status %d\n", page, dialog_code().c_str(),
                   static_cast<int>(status));
     } else {
       const LONG trap = 0x20000 | (scripted & 0xFFFF);
       std::printf("page %zu: trap 0x%05lX action %s code %s status %d\n", page, static_cast<unsigned long>(trap),
-                  action_of(trap).c_str(), dialog_code(log).c_str(), static_cast<int>(status));
+                  action_of(trap).c_str(), dialog_code().c_str(), static_cast<int>(status));
     }
+    if (o.settings && !HubTap::page().opened.empty()) {
+      std::printf("page %zu shown with %s\n", page, HubTap::page().opened.c_str());
+    }
+    std::fflush(stdout);
     if (status == -37) break;
     if (page == o.configureAfter) configure();
   }
 }
 
 int run(const Options& o) {
-  const std::string log = zwin::windows_directory_native() + "/zvosprey-plugins.log";
-  ::setenv("ZVPLUGINS_LOG", log.c_str(), 1);
   ZPMHandle module = 0;
   const std::string path = zwin::module_directory_native() + "/Osprey.zpm";
   if (ZERR status = ZPM_ProcessCreate(path.c_str(), nullptr, &module)) {
@@ -340,7 +518,7 @@ int run(const Options& o) {
     ZPM_ProcessDestroy(module);
     return 1;
   }
-  pages(o, module, log);
+  pages(o, module);
   if (o.menu) print_menu();
   ZPM_CallProcessProc(module, ZPM_MSG_COMMAND, ZPM_CMD_CLOSE_SOURCE, 0, 0, 0);
   ZPM_ProcessDestroy(module);
@@ -355,7 +533,11 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, &o)) return zvcli::bad_usage(kUsage, "PAGES are needed, with the options as below");
   if (FAILED(CoInitialize(nullptr))) return zvcli::fail(kUsage, "COM cannot be started");
   prepare(o);
-  const int code = run(o);
+  int code = 0;
+  {
+    const HubTapRegistration tap;
+    code = run(o);
+  }
   CoUninitialize();
   return code;
 }

@@ -33,5 +33,5 @@ photograph "$window" "$pictures/resolve_paper_jam.png"
 for _ in $(seq 300); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
 wait "$program" || { echo "zvosprey exited with $?"; cat run.out; exit 1; }
 program=
-grep -qx 'page 2: trap 0x2FFDA action 8 code - status 0' run.out || { echo "the paper jam was not resolved"; cat run.out; exit 1; }
+grep -qx 'page 2: trap 0x2FFDA action 8 code 3 status 0' run.out || { echo "the paper jam was not resolved"; cat run.out; exit 1; }
 echo "Resolve on X: shown at the paper jam, resolved by itself, the run went on"

@@ -3,11 +3,10 @@
 # dialog as it draws itself headless, and Escape (Ignore) ends it; a second
 # "\test" takes a person's drag across the picker and, on the Skew page, of
 # the red bar, and shows each page as the same drags leave it headless; then
-# zvosprey pages through an Interactive trap with the real OspreyTabDlg
-# registered: the dialog shows over the viewer and the operator's "Apply
-# &Batch" ends the showing, after which the module goes on with the pages.
-# (zvosprey's code column reads the test plug-ins' log, which the real
-# program does not write.)
+# zvosprey pages through Interactive traps with the real OspreyTabDlg
+# registered: a person's drag previews in the viewer, and the operator's
+# decisions print their codes and keep (Apply Batch) or drop (Apply Page)
+# the drag for the next page.
 #   tabdlg_display_test.sh OSPREYTABDLG TABDLG_TESTS ZVOSPREY REGSVR32 OSPREYPLUGINS
 set -euo pipefail
 tabdlg=$1
@@ -73,23 +72,92 @@ xdotool key Escape
 wait "$program"
 program=
 
-# Contrast Out of Range is Interactive: the hub shows the dialog beside the
-# viewer, whose child it becomes; Alt+B presses "Apply &Batch".
-"$zvosprey" --stop-mode 1 ok,-600 >out.txt 2>&1 &
+# zvosprey pages through three Contrast Out of Range pages (Interactive) with
+# the real program: the hub shows the dialog inside the viewer. Each showing
+# previews on the board's next answers, so ample "ok" pages follow each
+# error page. First showing: a drag across the picker, and the viewer shows
+# the hub's rescanned page (OnUpdate); "Apply &Batch" (Alt+B) keeps the
+# change. Second showing: it opens with the dragged values; another drag and
+# "Apply Pag&e" (Alt+E). Third showing: it opens with the batch's values
+# again, not the page's; "&Ignore" (Alt+I).
+oks=$(printf 'ok,%.0s' $(seq 25))
+# Paper out returns: the run ends there.
+mkdir -p "$ZIVRA_ROOT/c/WINDOWS"
+printf '[Actions]\r\nTrap-OutOfPaper=2\r\n' >"$ZIVRA_ROOT/c/WINDOWS/Default traps.cts"
+"$zvosprey" --settings --stop-mode 1 "ok,-600,${oks}-600,${oks}-600,${oks}ok" >out.txt 2>&1 &
 program=$!
-viewer=$(find_window "Clearvane Viewer")
+
+# The showing's viewer on the screen (the dialog is drawn inside it).
+showing() {
+  local found=
+  for _ in $(seq 300); do
+    found=$(xdotool search --onlyvisible --name '^Clearvane Viewer$' 2>/dev/null | head -n 1) && [ -n "$found" ] && break
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$found" ] || { echo "no showing" >&2; cat out.txt >&2; return 1; }
+  echo "$found"
+}
+# The showing ended with CODE: its page's line is out.
+decided() {
+  for _ in $(seq 300); do
+    [ "$(grep -c " code $1 status 0$" out.txt)" -ge "${2:-1}" ] && return 0
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "no page decided with code $1" >&2
+  cat out.txt >&2
+  return 1
+}
+press_keys() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  xdotool key "$2"
+}
+# The viewer's page left of the dialog, without the status bar's clock.
+page_picture() {
+  xwd -silent -root | xwdtopnm 2>/dev/null | pnmtopng >screen.png
+  convert screen.png -crop 600x600+0+40 +repage "$1"
+}
+
+dialog=$(find_window "Clearvane Interactive Properties")
+viewer=$(showing)
 # The showing waits for the operator.
 sleep 1
 kill -0 "$program"
-for _ in $(seq 100); do
-  xdotool windowfocus --sync "$viewer" 2>/dev/null || true
-  xdotool key alt+b
-  kill -0 "$program" 2>/dev/null || break
-  grep -q '^page 2:' out.txt && break
-  sleep 0.2
+page_picture before.png
+drag "$dialog" "$px1" "$py1" "$px2" "$py2"
+changed=
+for _ in $(seq 50); do
+  page_picture after.png
+  [ "$(compare -metric AE before.png after.png null: 2>&1 || true)" != 0 ] && { changed=1; break; }
+  sleep 0.1
 done
+[ -n "$changed" ] || { echo "the viewer did not follow the drag"; exit 1; }
+# The view's repaint leaves the dialog over it whole: where the dialog is,
+# the screen is not the page's white.
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+convert screen.png -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage dialog.png
+[ "$(convert dialog.png -format %k info:)" -gt 3 ] || { echo "the view painted over the dialog"; exit 1; }
+press_keys "$viewer" alt+b
+decided 2
+
+viewer=$(showing)
+sleep 1
+drag "$dialog" "$px2" "$py2" "$px1" "$py1"
+press_keys "$viewer" alt+e
+decided 0
+
+viewer=$(showing)
+sleep 1
+press_keys "$viewer" alt+i
 wait "$program"
 program=
-grep -q '^page 2: trap 0x2FDA8 action 4 code - status 0$' out.txt || { cat out.txt; exit 1; }
-grep -q '^page 3: ' out.txt || { cat out.txt; exit 1; }
-echo "OspreyTabDlg on the X server: \\test as headless, also after a person's drags on the picker and the rotor; zvosprey's Interactive page shown and decided with Apply Batch"
+# One line a showing, in order: what it opened with, and the code it ended with.
+mapfile -t opened < <(sed -n 's/^page [0-9]* shown with //p' out.txt)
+mapfile -t codes < <(grep -o ' code [0-9]' out.txt)
+[ "${#opened[@]}" -eq 3 ] && [ "${codes[*]}" = " code 2  code 0  code 1" ] || { cat out.txt; exit 1; }
+[ "${opened[1]}" != "${opened[0]}" ] || { echo "Apply Batch did not keep the drag"; cat out.txt; exit 1; }
+[ "${opened[2]}" = "${opened[1]}" ] || { echo "Apply Page kept the drag"; cat out.txt; exit 1; }
+grep -q '^page 2: trap 0x2FDA8 action 4 code 2 status 0$' out.txt || { cat out.txt; exit 1; }
+grep -q ' status -37$' out.txt || { echo "the run did not end at paper out"; cat out.txt; exit 1; }
+echo "OspreyTabDlg on the X server: \\test as headless, also after a person's drags on the picker and the rotor; zvosprey's Interactive pages: the viewer follows a drag, Apply Batch prints code 2 and keeps the drag for the next page, Apply Page prints 0 and does not"

@@ -35,6 +35,6 @@ left=$border top=$((height - 109 - border))
 press "$window" $((left + 300 + 35)) $((top + 84 + 10))
 wait "$program" || { echo "zvosprey exits with $?"; cat out.txt; exit 1; }
 program=
-grep -q "^page 2: trap 0x2FFDA action 8 code - status -38$" out.txt || { echo "no abort"; cat out.txt; exit 1; }
+grep -q "^page 2: trap 0x2FFDA action 8 code 4 status -38$" out.txt || { echo "no abort"; cat out.txt; exit 1; }
 grep -q "^page 3: trap - action - code - status 0$" out.txt || { echo "no next page"; cat out.txt; exit 1; }
 echo "Resolve on the X server: shown at a paper jam as painted headless, held while the jam stays, aborted by a person"

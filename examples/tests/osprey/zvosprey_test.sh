@@ -56,15 +56,29 @@ out=$("$tool" --stop-mode 3 --duplex --batch ok,-38,ok 2>&1) || fail "stop mode 
 has "^page 2: trap 0x2FFDA action 8 code - status -38$"  # returned without a dialog
 has "^page 4: trap 0x2FFDB action 2 code - status -37$"
 [ "$(grep -c '^page' <<<"$out")" -eq 4 ] || fail "stop mode 3 does not end at paper out"
+# The test program's correction dialog decides as the real one does: it
+# sets brightness 70 and then its code. The code column is what the module
+# read from the hub; the next showing opens with the brightness the batch
+# kept (Apply Batch, 2) or with the batch's own again (Apply Page, 0).
+for decision in "2 70" "0 50"; do
+  read -r code next <<<"$decision"
+  printf '[tabdlg]\r\nSteps=set:0x10001:70;set:0x19001:%s\r\n' "$code" >"$windows/ospreyplugins.ini"
+  out=$("$tool" --settings --stop-mode 1 ok,-600,ok,ok,-600,ok,ok 2>&1) || fail "the run deciding $code exits with $?"
+  has "^page 2: trap 0x2FDA8 action 4 code $code status 0$"
+  has "^page 2 shown with brightness 50 contrast 60$"
+  has "^page 3: trap - action - code $code status 0$"  # the second -600, after the rescans' answers
+  has "^page 3 shown with brightness $next contrast 60$"
+done
+
 # The real resolution program in place of the test program's class: the
 # paper jam resolves itself (the scanner reports no error, so Rescan after
 # the 4-second settle) and the run goes on, where an Abort would end it with
-# -38, until the paper-out page the profile returns; the code column is
-# empty since only the test program logs.
+# -38, until the paper-out page the profile returns; the code column shows
+# the Rescan (3) as the module read it from the hub.
 "$bin/Resolve" -RegServer || fail "Resolve does not register"
 printf '[autoresolve]\r\nReturnCode=3\r\n' >"$windows/ospreyplugins.ini"
 out=$("$tool" --stop-mode 1 ok,-38,ok 2>&1) || fail "the run with Resolve exits with $?"
-has "^page 2: trap 0x2FFDA action 8 code - status 0$"
+has "^page 2: trap 0x2FFDA action 8 code 3 status 0$"
 has "^page 3: trap - action - code - status -37$"
 
 # A client killed while Resolve shows an intervention (no scanner poll runs
@@ -90,4 +104,4 @@ if kill -0 "$server" 2>/dev/null; then
   fail "Resolve still runs 30 s after its client was killed"
 fi
 
-echo "zvosprey: refused unregistered; pages trapped, resolved, ignored and returned on both channel paths; an intervention with OspreyViewer; the tray menu; a paper jam resolved by Resolve itself; Resolve ends when its client is killed"
+echo "zvosprey: refused unregistered; pages trapped, resolved, ignored and returned on both channel paths; an intervention with OspreyViewer; the tray menu; the correction dialog's codes and what the next showing opens with; a paper jam resolved by Resolve itself; Resolve ends when its client is killed"

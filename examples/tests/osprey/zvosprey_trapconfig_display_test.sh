@@ -46,5 +46,5 @@ find_window "Clearvane Auto Resolve Manager" >/dev/null || { cat out.txt; exit 1
 exec 7>&-
 wait "$program" || { echo "zvosprey exits with $?"; cat out.txt; exit 1; }
 program=
-grep -q "^page 2: trap 0x2FFE4 action 8 code - status 0$" out.txt || { echo "no new action"; cat out.txt; exit 1; }
+grep -q "^page 2: trap 0x2FFE4 action 8 code 3 status 0$" out.txt || { echo "no new action"; cat out.txt; exit 1; }
 echo "TrapConfig from the tray on the X server: shown as painted headless; a threshold typed, Ctrl+Tab, an action chosen, saved; the next page takes it"
