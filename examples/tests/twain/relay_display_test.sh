@@ -50,15 +50,14 @@ shows "$window" shown.png || fail "the window is not on the screen as painted"
 no_others || fail "a box at ShowUI: $(others | tr '\n' ' ')"
 
 # Ctrl+I: the image-processing properties with the tabbed dialog; Cancel
-# (left 1242, top 4080 twips in the dialog's client area, under a 3-pixel
-# frame and a 19-pixel caption: its top pixels show above the dialog's
-# bottom edge) closes them.
+# (1242, 4080; 2052 x 372 twips in the dialog's client area, under a
+# 3-pixel frame and a 19-pixel caption), clicked in its middle, closes them.
 # The person clicks the caption: the window has the keyboard.
 xdotool mousemove --window "$window" 200 10 click 1
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key ctrl+i
 dialog=$(find_window "Zivra Image Processing Properties") || fail "Ctrl+I opened nothing"
-xdotool mousemove --window "$dialog" 154 298 click 1
+xdotool mousemove --window "$dialog" 154 306 click 1
 for _ in $(seq 50); do xdotool search --onlyvisible --name "^Zivra Image Processing Properties\$" >/dev/null 2>&1 || break; sleep 0.1; done
 xdotool search --onlyvisible --name "^Zivra Image Processing Properties\$" >/dev/null 2>&1 && fail "Cancel left the dialog"
 
