@@ -2,7 +2,8 @@
 # Relay_Server's window on a private X server, as a person meets it: a
 # client (relay_client) has the server show its window. The window is on
 # the screen as it paints itself; the person opens the image-processing
-# properties with Ctrl+I and clicks Cancel, previews a duplex sheet (both
+# properties with Ctrl+I and clicks Cancel (the window is as painted
+# again), previews a duplex sheet (both
 # sides stored in the installation folder) and clicks the stop dialog's
 # button during a paced batch, after which the client hears the session's
 # end.
@@ -60,6 +61,8 @@ dialog=$(find_window "Zivra Image Processing Properties") || fail "Ctrl+I opened
 xdotool mousemove --window "$dialog" 154 306 click 1
 for _ in $(seq 50); do xdotool search --onlyvisible --name "^Zivra Image Processing Properties\$" >/dev/null 2>&1 || break; sleep 0.1; done
 xdotool search --onlyvisible --name "^Zivra Image Processing Properties\$" >/dev/null 2>&1 && fail "Cancel left the dialog"
+# The window is active again and nothing of the dialog is left on it.
+shows "$window" shown.png || fail "after Cancel the window is not on the screen as painted"
 
 # Preview (Alt+W): the duplex sheet's sides in the installation folder,
 # named in Relay.INI; no page is announced.
