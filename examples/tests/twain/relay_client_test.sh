@@ -137,7 +137,11 @@ pace=
 
 # The client killed in the middle of a paced batch: the next announcement
 # finds it gone, the scanner stops long before the feeder's end, and the
-# server's poll tells the operator and ends the program.
+# server's poll tells the operator and ends the program, having saved the
+# presets file's name (taken out of "Relay.INI" first).
+relay=$ZIVRA_ROOT/c/WINDOWS/Relay.INI
+sed -i '/^ZSETTINGS_INI_FILE=/d' "$relay"
+[ -z "$(ini "$relay" ZSETTINGS_INI_FILE)" ] || fail "ZSETTINGS_INI_FILE stays in Relay.INI"
 board_slot "$here/sample/board" "ScannerPages=$paced" "ScannerPace=60"
 "$client" $simplex >"$work/killed.log" 2>&1 &
 client_pid=$!
@@ -150,6 +154,9 @@ client_pid=
 server_ended 30 || { out=$(cat "$work/killed.log"); fail "the server lives on after its client was killed"; }
 out=$(cat "$work/killed.log")
 has "MessageBox \[Application Error\] It appears that the TWAIN application has"
+saved=$(ini "$relay" ZSETTINGS_INI_FILE)
+[ "$saved" = "C:\\ZIVRA\\Bin\\Presets\\$(ini "$relay" ScanModel | cut -c1-8).INI" ] ||
+  fail "ZSETTINGS_INI_FILE after the killed client: '$saved'"
 # Two boxes (the page, the cancel) for each page the scanner had started by
 # then, not one for each of the 37 sheets left.
 [ "$(count 'Error in Zscan1_PageDone')" -le 8 ] || fail "the scanner went on after its client was gone"
@@ -165,4 +172,4 @@ scan "$paper" --set ScanColorMode=1 --set ScanWithoutSetSettings=True --count 1
 has "^ScanCompleted ZIVRAXXX$"
 has "^ScanWithoutSetSettings False$"
 
-echo "relay_client: a 5-sheet duplex batch equal to the feeder, the page limit, a refused page, an empty feeder, colour refused, 40 paced sheets, a killed client"
+echo "relay_client: a 5-sheet duplex batch equal to the feeder, the page limit, a refused page, an empty feeder, colour refused, 40 paced sheets, a killed client that leaves the presets file named"

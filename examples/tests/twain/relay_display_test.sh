@@ -2,7 +2,8 @@
 # Relay_Server's window on a private X server, as a person meets it: a
 # client (relay_client) has the server show its window. The window is on
 # the screen as it paints itself; the person opens the image-processing
-# properties with Ctrl+I and clicks Cancel, previews a duplex sheet (both
+# properties with Ctrl+I and clicks Cancel (the window is as painted
+# again), previews a duplex sheet (both
 # sides stored in the installation folder) and clicks the stop dialog's
 # button during a paced batch, after which the client hears the session's
 # end.
@@ -50,17 +51,18 @@ shows "$window" shown.png || fail "the window is not on the screen as painted"
 no_others || fail "a box at ShowUI: $(others | tr '\n' ' ')"
 
 # Ctrl+I: the image-processing properties with the tabbed dialog; Cancel
-# (left 1242, top 4080 twips in the dialog's client area, under a 3-pixel
-# frame and a 19-pixel caption: its top pixels show above the dialog's
-# bottom edge) closes them.
+# (1242, 4080; 2052 x 372 twips in the dialog's client area, under a
+# 3-pixel frame and a 19-pixel caption), clicked in its middle, closes them.
 # The person clicks the caption: the window has the keyboard.
 xdotool mousemove --window "$window" 200 10 click 1
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key ctrl+i
 dialog=$(find_window "Zivra Image Processing Properties") || fail "Ctrl+I opened nothing"
-xdotool mousemove --window "$dialog" 154 298 click 1
+xdotool mousemove --window "$dialog" 154 306 click 1
 for _ in $(seq 50); do xdotool search --onlyvisible --name "^Zivra Image Processing Properties\$" >/dev/null 2>&1 || break; sleep 0.1; done
 xdotool search --onlyvisible --name "^Zivra Image Processing Properties\$" >/dev/null 2>&1 && fail "Cancel left the dialog"
+# The window is active again and nothing of the dialog is left on it.
+shows "$window" shown.png || fail "after Cancel the window is not on the screen as painted"
 
 # Preview (Alt+W): the duplex sheet's sides in the installation folder,
 # named in Relay.INI; no page is announced.

@@ -93,6 +93,7 @@ void Form::Load() {
 void Form::Show(int style) {
   Load();
   if (!loaded_ || window_ == 0) return;  // Load unloaded it again
+  const HWND active_before = GetActiveWindow();
   if (!ShowInTaskbar && GetWindow(window_, GW_OWNER) == 0) {
     const HWND active = GetActiveWindow();
     if (active != 0 && active != window_) SetWindowLongPtrA(window_, GWLP_HWNDPARENT, static_cast<LONG_PTR>(active));
@@ -110,6 +111,19 @@ void Form::Show(int style) {
     std::vector<HWND> disabled = disable_other_windows(window_);
     wait_until_hidden(*this);
     for (HWND w : disabled) EnableWindow(w, TRUE);
+    // The modal form gone, the window active before it is active again
+    // (or, when the form was active already, its owner or another of the
+    // windows it made wait).
+    const HWND active = GetActiveWindow();
+    if (!Visible() && (active == 0 || active == window_)) {
+      std::vector<HWND> candidates{active_before, GetWindow(window_, GW_OWNER)};
+      candidates.insert(candidates.end(), disabled.begin(), disabled.end());
+      for (HWND w : candidates) {
+        if (w == 0 || w == window_ || !IsWindow(w) || !IsWindowVisible(w)) continue;
+        SetForegroundWindow(w);
+        break;
+      }
+    }
   }
 }
 

@@ -380,6 +380,7 @@ TEST(FormsLoop, ModalShowDisablesTheOtherFormsWhileItWaits) {
   modal.Show(zf::vbModal);
   EXPECT_FALSE(owner_enabled_inside);
   EXPECT_TRUE(IsWindowEnabled(owner.hwnd()));
+  EXPECT_EQ(GetActiveWindow(), owner.hwnd()) << "the form active before the modal one is active again";
 }
 
 TEST(FormsPointer, HourglassAndCustomPointers) {

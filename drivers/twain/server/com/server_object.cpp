@@ -241,6 +241,20 @@ void RelayServer::BadTriplet(LONG Input_DG, SHORT Input_DAT, SHORT Input_MSG, SH
   }
 }
 
+namespace {
+
+// Whether the presets control holds a scan control; a control that cannot
+// say is taken to hold one.
+bool HoldsScanControl(const ControlRef& settings) {
+  try {
+    return settings.HasObject(ids::zsettings::ZScanCtl);
+  } catch (...) {
+    return true;
+  }
+}
+
+}  // namespace
+
 void RelayServer::Cleanup_COM_Server() {
   try {
     ReleaseCallBack();
@@ -258,8 +272,9 @@ void RelayServer::Cleanup_COM_Server() {
         } catch (...) {
           // The presets control drops a companion and then unbinds it from
           // its scan control; with none bound (the scanner was never
-          // reserved) there was nothing to unbind.
-          if (!companion || CurrentError().Number != kErrObjectNotSet) throw;
+          // reserved) there was nothing to unbind. Any other failure is
+          // reported.
+          if (!companion || CurrentError().Number != kErrObjectNotSet || HoldsScanControl(w->ZSettings1)) throw;
         }
       }
       w->Unload();

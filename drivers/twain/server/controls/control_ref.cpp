@@ -57,6 +57,13 @@ bool ControlRef::GetBool(DISPID id) const {
   return convert(v, VT_BOOL).boolVal != VARIANT_FALSE;
 }
 
+bool ControlRef::HasObject(DISPID id) const {
+  VARIANT v = get(id);
+  const bool held = (v.vt == VT_DISPATCH && v.pdispVal != nullptr) || (v.vt == VT_UNKNOWN && v.punkVal != nullptr);
+  VariantClear(&v);
+  return held;
+}
+
 float ControlRef::GetSingle(DISPID id) const { return convert(get(id), VT_R4).fltVal; }
 
 void ControlRef::PutString(DISPID id, const std::string& value) const {

@@ -19,6 +19,8 @@ class ControlRef {
   LONG GetLong(DISPID id) const;
   bool GetBool(DISPID id) const;  // a null or empty value is False
   float GetSingle(DISPID id) const;
+  // Whether the property holds an object (not Nothing, not empty).
+  bool HasObject(DISPID id) const;
   void PutString(DISPID id, const std::string& value) const;
   void PutLong(DISPID id, LONG value) const;
   void PutShort(DISPID id, SHORT value) const;

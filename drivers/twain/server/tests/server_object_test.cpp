@@ -3,6 +3,7 @@
 // regeneration, the bad-triplet notice, clean-up and the callback calls.
 
 #include "relay_fixture.h"
+#include "window/wiring.h"
 #include "relay/server.h"
 
 namespace relaytest {
@@ -394,6 +395,21 @@ TEST_F(ServerObjectTest, CleanupAfterAFailedReservationShowsNoBoxAndUnloadsTheWi
   EXPECT_EQ(log_.entries, kCleanupUnbindings) << "every companion unbound, the refused ones too";
   ASSERT_TRUE(boxes_.empty()) << boxes_[0].caption << ": " << boxes_[0].text;
   EXPECT_FALSE(w->Loaded());
+}
+
+// The same error while the presets control holds its scan control is a real
+// failure of the unbinding: the clean-up reports it.
+TEST_F(ServerObjectTest, CleanupReportsACompanionThatFailsWhileTheScanControlIsBound) {
+  ASSERT_TRUE(Reserve());
+  relay::SetupZSettingsControls(window());
+  control("ZSettings1").answers[zsettings::ZFormCtl] = [](WORD, const VARIANT* v, VARIANT*) {
+    if (v != nullptr) throw Failure{ErrorScode(91), "Object variable or With block variable not set"};
+  };
+  boxes_.clear();
+  server().Cleanup_COM_Server();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].caption, "Error in Relay_Server::Cleanup_COM_Server()");
+  EXPECT_EQ(boxes_[0].text, "Error # 91\r\nObject variable or With block variable not set");
 }
 
 TEST_F(ServerObjectTest, WithoutACallbackNothingIsNotifiedAndThePingFails) {

@@ -280,6 +280,56 @@ TEST_F(WindowTest, AnotherErrorInTheImageProcessingDialogKeepsItOpen) {
   EXPECT_TRUE(log_.has("IZTabbedDialog1.call 60030021"));
 }
 
+// Whether a control lies whole inside its form's client area, on the screen.
+testing::AssertionResult WholeInClientArea(const zf::Form& form, const zf::Control& control) {
+  RECT client{}, placed{};
+  GetClientRect(form.hwnd(), &client);
+  MapWindowPoints(form.hwnd(), 0, reinterpret_cast<POINT*>(&client), 2);
+  GetWindowRect(control.hwnd(), &placed);
+  if (placed.left >= client.left && placed.top >= client.top && placed.right <= client.right &&
+      placed.bottom <= client.bottom)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << form.Caption() << ": a control at (" << placed.left << "," << placed.top
+                                     << ")-(" << placed.right << "," << placed.bottom << ") in the client area ("
+                                     << client.left << "," << client.top << ")-(" << client.right << ","
+                                     << client.bottom << ")";
+}
+
+// The dialogs' designed sizes are those of their client areas: every button
+// and check box shows whole below the caption and inside the frame.
+TEST_F(WindowTest, EveryDialogShowsItsButtonsWhole) {
+  relay::frmScannerSwitch notice;
+  notice.SetScannerNames("Corvid CV-20", "Corvid CV-90");
+  relay::frmStopScan stop;
+  relay::frmBadTriplet triplet;
+  relay::frmAbout about;
+  relay::frmNonUI prompt;
+  const std::vector<std::pair<zf::Form*, std::vector<const zf::Control*>>> dialogs = {
+      {&notice, {&notice.cmdOK}},
+      {&stop, {&stop.cmdStop}},
+      {&triplet, {&triplet.chkDontShow, &triplet.cmdBadTripletOK}},
+      {&about, {&about.cmdCloseAbout, &about.cmdHiddenEscape}},
+      {&prompt, {&prompt.cmdScanBatch, &prompt.cmdOK, &prompt.optAlwaysBatch, &prompt.optAlwaysSingle,
+                 &prompt.chkDontShow}},
+  };
+  for (const auto& [form, controls] : dialogs) {
+    form->Show();
+    for (const zf::Control* c : controls) EXPECT_TRUE(WholeInClientArea(*form, *c));
+    form->Unload();
+  }
+  Shown();
+  bool checked = false;
+  on_modal_ = [&](zf::Form& form) {
+    auto& dialog = dynamic_cast<relay::frmIPProps&>(form);
+    EXPECT_TRUE(WholeInClientArea(dialog, dialog.cmdCancelIPSettings));
+    EXPECT_TRUE(WholeInClientArea(dialog, dialog.cmdOKIPSettings));
+    checked = true;
+    dialog.cmdCancelIPSettings.press();
+  };
+  window().ShowImageProcessing();
+  EXPECT_TRUE(checked);
+}
+
 TEST(CheckIniLockedTest, OnlyThePresetsWriteErrorIsAnswered) {
   EXPECT_FALSE(relay::CheckIniLocked(relay::VbError(relay::kZsReadIniError, "read")));
   EXPECT_FALSE(relay::CheckIniLocked(relay::VbError(75, "write")));
