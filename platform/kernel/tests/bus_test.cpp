@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "win/device.h"
 #include "win/kernel/host.h"
 #include "win/kernel/ntddk.h"
 #include "win/kernel/pci.h"
@@ -101,6 +102,28 @@ TEST(KernelBus, ANewConfigurationKeepsTheSlotsOfHeldDevices) {
   EXPECT_EQ(seen().devices, 2) << "both new slots served";
   zwin::kernel::unload_service("quietdrv");
   EXPECT_EQ(seen().devices, 0);
+}
+
+// Opening a name of a driver whose board is not on the bus loads it to no
+// avail; it is not kept, so a board configured afterwards is served at the
+// next open.
+TEST(KernelBus, ADriverLoadedForAnOpenWithoutItsBoardIsNotKept) {
+  zwin::kernel::pci::register_model("quiet", [](zwin::kernel::pci::Slot&) { return std::make_shared<QuietDevice>(); });
+  zwin::kernel::register_service("quietdrv", "", entry, "quiet");
+  zwin::kernel::configure_bus({});
+  seen() = {};
+  EXPECT_EQ(CreateFileA("\\\\.\\quiet0", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, 0), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(seen().devices, 0);
+
+  zwin::kernel::configure_bus({quiet_slot()});
+  // The driver makes no name of its own: the open still fails, but the
+  // driver is loaded afresh and takes the board.
+  EXPECT_EQ(CreateFileA("\\\\.\\quiet0", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, 0), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(seen().devices, 1) << "the board configured after the first open is served";
+  EXPECT_EQ(seen().events, (std::vector<std::string>{"add", "start"}));
+  zwin::kernel::unload_service("quietdrv");
+  EXPECT_EQ(seen().devices, 0);
+  zwin::kernel::configure_bus({});
 }
 
 }  // namespace
