@@ -74,9 +74,6 @@ class WordWriter {
   uint64_t acc_ = 0;
 };
 
-}  // namespace
-
-namespace {
 
 // The runs as RunReader reads them (so this stops where every reader of run
 // lines stops), walked pair by pair up to `pairs_end`. Returns the entry it

@@ -367,9 +367,14 @@ TEST_F(Remote, ServerKilledInTheMiddleOfACallIsReportedAtOnce) {
 }
 
 // A client between calls, waiting on its queue, learns that the server's
-// process ended; an object of its own process is always connected.
+// process ended, through any interface of the object, not only its
+// identity; an object of its own process is always connected.
 TEST_F(Remote, AServerKilledBetweenCallsIsSeenAsDisconnected) {
+  IZwEchoDual* dual = nullptr;
+  ASSERT_EQ(echo->QueryInterface(IID_IZwEchoDual, reinterpret_cast<void**>(&dual)), S_OK);
+  ASSERT_NE(static_cast<void*>(dual), static_cast<void*>(echo)) << "the face must not be the identity";
   EXPECT_TRUE(CoIsHandlerConnected(echo));
+  EXPECT_TRUE(CoIsHandlerConnected(dual));
   ASSERT_EQ(::kill(server_pid, SIGKILL), 0);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (CoIsHandlerConnected(echo) && std::chrono::steady_clock::now() < deadline) {
@@ -378,6 +383,8 @@ TEST_F(Remote, AServerKilledBetweenCallsIsSeenAsDisconnected) {
     while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
   }
   EXPECT_FALSE(CoIsHandlerConnected(echo));
+  EXPECT_FALSE(CoIsHandlerConnected(dual));
+  dual->Release();
   server_pid = 0;
   IUnknown* local = nullptr;
   ASSERT_EQ(CreateStreamOnHGlobal(0, TRUE, reinterpret_cast<IStream**>(&local)), S_OK);

@@ -206,6 +206,9 @@ bool service_value(const std::string& service, const std::string& name, ULONG& v
 
 // The service whose prefix is the longest one that starts the name serves
 // it ("acbvxd95.vxd" is not the board driver's, whose prefix is "acb").
+// A Plug and Play driver that the bus gives no device is not kept loaded:
+// it would keep serving nothing when a later configuration brings its
+// boards, which it takes only from its next load.
 void load_service_for(const std::u16string& name) {
   Services& s = services();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
@@ -218,7 +221,9 @@ void load_service_for(const std::u16string& name) {
   }
   if (best != nullptr && !best->second.loaded) {
     ThreadScope scope;
-    load_locked(best->first, best->second);
+    if (!NT_SUCCESS(load_locked(best->first, best->second))) return;
+    const DRIVER_OBJECT& driver = *best->second.driver;
+    if (driver.DriverExtension->AddDevice != nullptr && driver.DeviceObject == nullptr) unload_service(best->first);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "win/device.h"
 #include "win/kernel/host.h"
 #include "win/kernel/ntddk.h"
 #include "win/kernel/pci.h"
@@ -78,12 +79,25 @@ zwin::kernel::pci::SlotConfig quiet_slot() {
   return slot;
 }
 
+// The quiet driver's service, its model and an empty record of what it saw;
+// each test leaves the driver unloaded and the bus empty.
+class KernelBus : public testing::Test {
+ protected:
+  void SetUp() override {
+    zwin::kernel::pci::register_model("quiet", [](zwin::kernel::pci::Slot&) { return std::make_shared<QuietDevice>(); });
+    zwin::kernel::register_service("quietdrv", "", entry, "quiet");
+    seen() = {};
+  }
+  void TearDown() override {
+    zwin::kernel::unload_service("quietdrv");
+    zwin::kernel::configure_bus({});
+  }
+};
+
 // The devices a driver still holds keep their slots: unloading the driver
 // after the bus got a new configuration still removes them, and the next
 // load serves the new slots.
-TEST(KernelBus, ANewConfigurationKeepsTheSlotsOfHeldDevices) {
-  zwin::kernel::pci::register_model("quiet", [](zwin::kernel::pci::Slot&) { return std::make_shared<QuietDevice>(); });
-  zwin::kernel::register_service("quietdrv", "", entry, "quiet");
+TEST_F(KernelBus, ANewConfigurationKeepsTheSlotsOfHeldDevices) {
   zwin::kernel::configure_bus({quiet_slot()});
   ASSERT_EQ(zwin::kernel::load_service("quietdrv"), STATUS_SUCCESS);
   ASSERT_EQ(seen().devices, 1);
@@ -99,6 +113,24 @@ TEST(KernelBus, ANewConfigurationKeepsTheSlotsOfHeldDevices) {
 
   ASSERT_EQ(zwin::kernel::load_service("quietdrv"), STATUS_SUCCESS);
   EXPECT_EQ(seen().devices, 2) << "both new slots served";
+  zwin::kernel::unload_service("quietdrv");
+  EXPECT_EQ(seen().devices, 0);
+}
+
+// Opening a name of a driver whose board is not on the bus loads it to no
+// avail; it is not kept, so a board configured afterwards is served at the
+// next open.
+TEST_F(KernelBus, ADriverLoadedForAnOpenWithoutItsBoardIsNotKept) {
+  zwin::kernel::configure_bus({});
+  EXPECT_EQ(CreateFileA("\\\\.\\quiet0", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, 0), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(seen().devices, 0);
+
+  zwin::kernel::configure_bus({quiet_slot()});
+  // The driver makes no name of its own: the open still fails, but the
+  // driver is loaded afresh and takes the board.
+  EXPECT_EQ(CreateFileA("\\\\.\\quiet0", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, 0), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(seen().devices, 1) << "the board configured after the first open is served";
+  EXPECT_EQ(seen().events, (std::vector<std::string>{"add", "start"}));
   zwin::kernel::unload_service("quietdrv");
   EXPECT_EQ(seen().devices, 0);
 }

@@ -30,6 +30,7 @@ VbError CurrentError();
 bool RunSteps(std::initializer_list<std::function<void()>> steps, const std::function<bool(const VbError&)>& failed);
 
 // Runtime error numbers and the toolkit's ids the server raises.
+inline constexpr long kErrInvalidCall = 5;
 inline constexpr long kErrObjectNotSet = 91;
 inline constexpr long kErrPathFileAccess = 75;
 inline constexpr long kErrBadParameter = 20023;     // ZGERRBADPARAMETER

@@ -5,6 +5,7 @@
 #include "relay_fixture.h"
 #include "window/wiring.h"
 #include "relay/server.h"
+#include "win/ui/display.h"
 
 namespace relaytest {
 namespace {
@@ -323,6 +324,28 @@ TEST_F(ServerObjectTest, BadTripletShowsTheTripletAndItsSwitch) {
   EXPECT_FALSE(Module().ShowBadTriplets);
   server().BadTriplet(1, 2, 3, 4);
   EXPECT_EQ(modal_captions_.size(), 1u);  // no window any more
+}
+
+// Without a display and without anyone to answer it, the notice cannot be
+// shown: the call reports that as its failure and returns at once instead of
+// keeping the data source's call waiting for ever.
+TEST_F(ServerObjectTest, BadTripletWithoutADisplayFailsInsteadOfWaiting) {
+  ASSERT_TRUE(Reserve());
+  relay::SetModalHook(nullptr);
+  ASSERT_FALSE(zwin_display_active());
+  // A wait that never ends is cut short, so that it fails the test.
+  const UINT_PTR guard = SetTimer(0, 0, 3000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
+  const DWORD start = GetTickCount();
+  server().BadTriplet(1, 1, 6, 4376);
+  KillTimer(0, guard);
+  MSG quit;
+  const bool waited = PeekMessageA(&quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+  EXPECT_FALSE(waited) << "the call waited for an answer nobody can give";
+  EXPECT_LT(GetTickCount() - start, 3000u);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].caption, "Error in Relay_Server::BadTriplet()");
+  EXPECT_EQ(boxes_[0].text.rfind("Error # 5\r\n", 0), 0u) << boxes_[0].text;
+  EXPECT_TRUE(Module().ShowBadTriplets) << "the switch is left as it was";
 }
 
 TEST_F(ServerObjectTest, ShowUIDisablesSingleScansForBatchOnlyScanners) {

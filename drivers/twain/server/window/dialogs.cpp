@@ -4,6 +4,7 @@
 #include "controls/hosted_ids.h"
 #include "shared/module_state.h"
 #include "shared/vb_error.h"
+#include "win/ui/display.h"
 #include "window/main_window.h"
 #include "window/wiring.h"
 
@@ -67,6 +68,8 @@ HBITMAP DrawPicture(int width, int height, COLORREF back, COLORREF ink, const ch
 }  // namespace
 
 void SetModalHook(ModalHook hook) { modal_hook() = std::move(hook); }
+
+bool ModalCanBeAnswered() { return modal_hook() != nullptr || zwin_display_active() != FALSE; }
 
 void ShowModal(Form& form) {
   if (!modal_hook()) {

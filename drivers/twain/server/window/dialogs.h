@@ -21,6 +21,9 @@ class MainWindow;
 using ModalHook = std::function<void(zwin::forms::Form&)>;
 void SetModalHook(ModalHook hook);
 void ShowModal(zwin::forms::Form& form);
+// Whether a modal dialog can be answered: someone can see it on a display,
+// or a test's hook acts on it. Without either, ShowModal would wait forever.
+bool ModalCanBeAnswered();
 
 // Centres a form on the screen.
 void CentreOnScreen(zwin::forms::Form& form);

@@ -335,8 +335,17 @@ void disconnect_proxies(Channel& c) {
 
 // A proxy is connected until its peer's process ended (its channel closed)
 // or the peer disconnected the object; an object of this process always is.
+// Any interface pointer of the object will do: the answer is its identity's
+// (a face of a proxy is not the proxy itself, and asking the proxy for its
+// IUnknown is answered here, without the peer).
 extern "C" BOOL CoIsHandlerConnected(IUnknown* object) {
-  zwin::com::remote::Proxy* proxy = object != nullptr ? zwin::com::remote::Proxy::of(object) : nullptr;
-  if (proxy == nullptr) return TRUE;
-  return proxy->connected() ? TRUE : FALSE;
+  if (object == nullptr) return TRUE;
+  IUnknown* identity = nullptr;
+  if (FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) || identity == nullptr) {
+    return TRUE;
+  }
+  zwin::com::remote::Proxy* proxy = zwin::com::remote::Proxy::of(identity);
+  const BOOL connected = proxy == nullptr || proxy->connected() ? TRUE : FALSE;
+  identity->Release();
+  return connected;
 }

@@ -64,7 +64,7 @@ ZWINAPI_EXPORT HRESULT CoRegisterMessageFilter(LPMESSAGEFILTER filter, LPMESSAGE
 
 // FALSE once the process of the object's peer has ended (its connection is
 // gone) or the peer disconnected the object; TRUE for an object of this
-// process. The state is learnt while the thread dispatches its messages or
+// process. Any interface pointer of the object may be given. The state is learnt while the thread dispatches its messages or
 // waits in a call, so a caller that waits for the peer's calls asks it
 // between its waits.
 ZWINAPI_EXPORT BOOL CoIsHandlerConnected(IUnknown* object);
