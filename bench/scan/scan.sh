@@ -57,7 +57,7 @@ measure() {
     { echo "failed: $*" >&2; tail -5 "$root/stdout" >&2; exit 1; }
   local work="0 0"
   if [ -f "$report" ]; then
-    work=$(sed 's/[a-z_]*=//g' "$report")
+    work=$(sed -E 's/.*board_work_ns=([0-9]+) coding_ns=([0-9]+).*/\1 \2/' "$report")
   elif grep -q coding_ns= "$root/stdout"; then
     work="0 $(sed -n 's/.*coding_ns=\([0-9]*\).*/\1/p' "$root/stdout")"
   fi

@@ -29,7 +29,11 @@
 # copy: the same copy out of a newly mapped shared page into a new block,
 # the page faults included, the least a page read out of its mapping costs.)
 # Checks first, untimed, that zvtwain's pages are the sheets, pixel for
-# pixel (the first, the 50th and the last, in both modes).
+# pixel (the first, the 50th and the last, in both modes). Every timed job
+# must have taken all the sheets from the feeder (the board's work report,
+# written as the process that holds the board ends) and say so in its own
+# output: zvscan and zvtwain count their pages, the server alone answers
+# its scan and its client names no page.
 # Usage: twain_scan_bench.sh BUILD_FOLDER (a Release build) [RUNS] [SHEETS]
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
@@ -52,6 +56,7 @@ printf '[General]\r\nInstallDir=C:\\ZIVRA\r\nShowNonUI=False\r\nAlwaysBatch=True
 paper=$root/paper
 bash "$examples/make_scan_pages.sh" "$paper" "$sheets" bitonal 0 >/dev/null 2>&1
 out=$root/out
+report=$root/work-report
 
 # The Relay_Server processes of this root.
 servers() {
@@ -69,16 +74,20 @@ server_gone() {
   exit 1
 }
 
-# One timed job: its wall seconds; a job that fails or scans another
-# number of pages stops the bench.
+# One timed job: its wall seconds; a job that fails, scans another number
+# of pages or leaves sheets in the feeder stops the bench.
 measure() {
-  local pages=$1
+  local pages=$1 fed
   shift
-  rm -rf "$out" && mkdir -p "$out"
+  rm -rf "$out" "$report" && mkdir -p "$out"
   server_gone
   "$build/bench/job_time" "$root/times" "$@" >"$root/stdout" 2>&1 ||
     { echo "failed: $*" >&2; tail -5 "$root/stdout" >&2; exit 1; }
   grep -qE "$pages" "$root/stdout" || { echo "not $sheets pages: $*" >&2; tail -5 "$root/stdout" >&2; exit 1; }
+  # The server writes the report as it ends, after its client.
+  server_gone
+  fed=$(sed -nE 's/.* sheets_fed=([0-9]+).*/\1/p' "$report" 2>/dev/null)
+  [ "$fed" = "$sheets" ] || { echo "${fed:-no} sheets fed, not $sheets: $*" >&2; tail -5 "$root/stdout" >&2; exit 1; }
   cut -d' ' -f1 "$root/times"
 }
 
@@ -119,7 +128,7 @@ fresh_us=$(sed -nE 's/.* fresh_us=([0-9.]+)$/\1/p' <<<"$floors")
 # Before the timed rounds, one scan in each mode whose pages are kept and
 # compared with the sheets.
 for road in native memory; do
-  board_slot "$sample" "ScannerPages=$paper"
+  board_slot "$sample" "ScannerPages=$paper" "WorkReport=$report"
   measure "${pages_said[$road]}" "${twain_job[@]}" "--$road" "$out" >/dev/null
   check_pages "$road"
 done
@@ -130,9 +139,9 @@ for pace in unpaced 180; do
   # call across processes is allowed (30 s).
   roads=(zvscan server native memory)
   if [ "$pace" = unpaced ]; then
-    slot=("ScannerPages=$paper")
+    slot=("ScannerPages=$paper" "WorkReport=$report")
   else
-    slot=("ScannerPages=$paper" "ScannerPace=$pace")
+    slot=("ScannerPages=$paper" "ScannerPace=$pace" "WorkReport=$report")
     roads=(zvscan native memory)
   fi
   declare -A times=() cpu=()

@@ -265,9 +265,11 @@ void signal_thread(ThreadState& t);
 // (released meanwhile), until another thread signals it or, with `watched`,
 // a descriptor it watches is readable (its message is then posted), at most
 // `ms` milliseconds (-1: no limit). False when the time ran out.
-// `extra` descriptors wake the wait too (objects a message wait watches).
+// `extra` descriptors wake the wait too (objects a message wait watches);
+// with `extra_ready`, what poll found for each of them is written there
+// (its revents, 0 when it has nothing), and true when poll answered.
 bool block_thread(ThreadState& t, std::unique_lock<std::mutex>& lock, int ms, bool watched,
-                  std::span<const int> extra = {});
+                  std::span<const int> extra = {}, std::span<short> extra_ready = {}, bool* looked = nullptr);
 // Looks without waiting whether a watched descriptor is readable; true when
 // that posted a message.
 bool poll_watched(ThreadState& t);

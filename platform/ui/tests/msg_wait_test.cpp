@@ -3,6 +3,7 @@
 // descriptors of a thread that reads its sockets itself.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,13 +60,18 @@ TEST(MsgWait, InputOrDescriptorsEndsOnWhicheverComesFirst) {
   MSG m;
   PeekMessageA(&m, 0, 0, 0, PM_NOREMOVE);
   using Clock = std::chrono::steady_clock;
+  SHORT ready[2] = {7, 7};
+  BOOL looked = FALSE;
   auto waited_ms = [&](DWORD limit) {
     const int fds[] = {-1, pair[0]};  // a negative entry is passed over
     const auto start = Clock::now();
-    zwin_wait_input_or_descriptors(fds, 2, limit);
+    looked = zwin_wait_input_or_descriptors(fds, 2, limit, ready);
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   };
   EXPECT_GE(waited_ms(50), 45) << "nothing came: the limit";
+  EXPECT_TRUE(looked);
+  EXPECT_EQ(ready[0], 0);
+  EXPECT_EQ(ready[1], 0);
 
   std::thread writer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -73,6 +79,11 @@ TEST(MsgWait, InputOrDescriptorsEndsOnWhicheverComesFirst) {
   });
   EXPECT_LT(waited_ms(5000), 2000) << "a readable descriptor";
   writer.join();
+  // The wait says which descriptor it found readable: the caller needs no
+  // look of its own.
+  EXPECT_TRUE(looked);
+  EXPECT_EQ(ready[0], 0);
+  EXPECT_NE(ready[1] & POLLIN, 0);
   char byte = 0;
   EXPECT_EQ(::read(pair[0], &byte, 1), 1) << "the byte is left for the caller";
 
@@ -82,6 +93,10 @@ TEST(MsgWait, InputOrDescriptorsEndsOnWhicheverComesFirst) {
   });
   EXPECT_LT(waited_ms(5000), 2000) << "a posted message";
   poster.join();
+  EXPECT_EQ(ready[1], 0) << "nothing to read";
+  // A message already waiting ends the wait before any look.
+  EXPECT_LT(waited_ms(5000), 1000);
+  EXPECT_FALSE(looked);
   EXPECT_TRUE(PeekMessageA(&m, 0, WM_USER + 5, WM_USER + 5, PM_REMOVE));
 
   const UINT_PTR timer = SetTimer(0, 0, 40, no_tick);

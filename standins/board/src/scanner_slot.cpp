@@ -33,8 +33,9 @@
 //   WorkReport                   a file (a native path): the OS meters its
 //                                own work from its making (StandInOs::
 //                                meter_work) and, as the process ends,
-//                                writes "board_work_ns=<n> coding_ns=<n>"
-//                                into it, so a benchmark can tell the
+//                                writes "board_work_ns=<n> coding_ns=<n>
+//                                sheets_fed=<n>" into it (the sheets the
+//                                feeder took), so a benchmark can tell the
 //                                host's CPU time from the board's
 
 #include <strings.h>
@@ -91,7 +92,11 @@ void load_feeder(PageStack& stack, const std::map<std::string, std::string>& key
 // Never freed: the bus keeps its boards to the end, and so must this.
 struct WorkReports {
   std::mutex mutex;
-  std::map<const StandInOs*, std::string> files;
+  struct Report {
+    std::string file;
+    PageStack* stack;
+  };
+  std::map<const StandInOs*, Report> files;
 };
 
 void write_work_reports();
@@ -108,11 +113,13 @@ WorkReports& work_reports() {
 void write_work_reports() {
   WorkReports& reports = work_reports();
   std::lock_guard<std::mutex> lock(reports.mutex);
-  for (const auto& [os, file] : reports.files) {
-    FILE* f = std::fopen(file.c_str(), "w");
+  for (const auto& [os, report] : reports.files) {
+    FILE* f = std::fopen(report.file.c_str(), "w");
     if (f == nullptr) continue;
-    std::fprintf(f, "board_work_ns=%llu coding_ns=%llu\n", static_cast<unsigned long long>(os->work_nanoseconds()),
-                 static_cast<unsigned long long>(os->coding_nanoseconds()));
+    std::fprintf(f, "board_work_ns=%llu coding_ns=%llu sheets_fed=%llu\n",
+                 static_cast<unsigned long long>(os->work_nanoseconds()),
+                 static_cast<unsigned long long>(os->coding_nanoseconds()),
+                 static_cast<unsigned long long>(report.stack->fed()));
     std::fclose(f);
   }
 }
@@ -143,7 +150,7 @@ class ScannedOs : public StandInOs {
     meter_work(true);
     WorkReports& reports = work_reports();
     std::lock_guard<std::mutex> lock(reports.mutex);
-    reports.files[this] = file;
+    reports.files[this] = {file, &stack_};
   }
 
   std::unique_ptr<ScannerStandIn> scanner_;

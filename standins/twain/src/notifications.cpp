@@ -19,7 +19,11 @@ bool is_notification(TW_UINT16 msg) {
 }  // namespace
 
 TW_UINT16 Manager::FromSource(pTW_IDENTITY origin, pTW_IDENTITY dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg) {
-  const std::shared_ptr<Session> session = sessions_.at(origin->Id);
+  // A source the manager does not have open (never opened, or closed and
+  // unloaded) has no application to notify.
+  auto found = origin != nullptr ? sessions_.find(origin->Id) : sessions_.end();
+  if (found == sessions_.end()) return Fail(stray_condition_, TWCC_SEQERROR);
+  const std::shared_ptr<Session> session = found->second;
   if (dg != DG_CONTROL || dat != DAT_NULL || !is_notification(msg)) return Fail(stray_condition_, TWCC_BADPROTOCOL);
   auto app = applications_.find(session->application_id);
   if (session->closed || dest == nullptr || app == applications_.end() || dest->Id != app->first) {
@@ -35,9 +39,11 @@ TW_UINT16 Manager::FromSource(pTW_IDENTITY origin, pTW_IDENTITY dest, TW_UINT32 
   }
   const HWND window = app->second.window;
   if (session->calls > 0 && IsWindow(window)) {
+    // Recorded when it is posted, after the call under way.
     session->held.push_back({window, msg});
-    record.delivery = ZWIN_TWAIN_POSTED;
-  } else if (PostMessageA(window, ZWIN_TWAIN_NOTIFY_MESSAGE, msg, static_cast<LPARAM>(origin->Id))) {
+    return TWRC_SUCCESS;
+  }
+  if (PostMessageA(window, ZWIN_TWAIN_NOTIFY_MESSAGE, msg, static_cast<LPARAM>(origin->Id))) {
     record.delivery = ZWIN_TWAIN_POSTED;
   }
   notifications.push_back(record);

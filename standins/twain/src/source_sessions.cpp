@@ -108,13 +108,16 @@ TW_UINT16 Manager::ToSource(pTW_IDENTITY origin, pTW_IDENTITY dest, TW_UINT32 dg
   return answer;
 }
 
-TW_UINT16 Manager::CallSource(const std::shared_ptr<Session>& session, pTW_IDENTITY origin, TW_UINT32 dg,
-                              TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+TW_UINT16 Manager::CallSource(const std::shared_ptr<Session>& session, pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat,
+                              TW_UINT16 msg, TW_MEMREF data) {
   ++session->calls;
   const TW_UINT16 answer = session->entry(origin, dg, dat, msg, data);
   if (--session->calls == 0) {
     for (const Session::Held& h : std::exchange(session->held, {})) {
-      PostMessageA(h.window, ZWIN_TWAIN_NOTIFY_MESSAGE, h.msg, static_cast<LPARAM>(session->identity.Id));
+      const bool posted =
+          PostMessageA(h.window, ZWIN_TWAIN_NOTIFY_MESSAGE, h.msg, static_cast<LPARAM>(session->identity.Id)) != FALSE;
+      notifications.push_back({session->identity.Id, session->application_id, h.msg,
+                               static_cast<TW_UINT16>(posted ? ZWIN_TWAIN_POSTED : ZWIN_TWAIN_UNDELIVERED)});
     }
   }
   return answer;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "manager_fixture.h"
+#include "probe_source.h"
 
 namespace {
 
@@ -83,6 +84,48 @@ TEST_F(NotificationTest, ANotificationSentInsideACallThatPumpsReachesTheLoopAfte
   const std::vector<ZwinTwainNotification> notes = recorded(notifications_);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].delivery, ZWIN_TWAIN_POSTED);
+}
+
+// A notification held during the call is recorded when it is posted, as
+// what became of it then: posted to a window still there, undelivered to
+// one closed meanwhile.
+TEST_F(NotificationTest, ANotificationHeldDuringACallIsRecordedWhenPosted) {
+  struct Case {
+    const char* name;
+    bool window_closed_in_call;
+    TW_UINT16 delivery;
+  };
+  for (const Case& c : {Case{"window kept", false, ZWIN_TWAIN_POSTED},
+                        Case{"window closed in the call", true, ZWIN_TWAIN_UNDELIVERED}}) {
+    SCOPED_TRACE(c.name);
+    ProbeInsideCall probe{c.window_closed_in_call ? window_ : 0, 0xEEEE};
+    EXPECT_EQ(dsm(&source_, DG_CONTROL, DAT_CUSTOMBASE + 2, MSG_XFERREADY, &probe), TWRC_SUCCESS);
+    EXPECT_EQ(probe.recorded_inside, 0u) << "not recorded before it is posted";
+    const std::vector<ZwinTwainNotification> notes = recorded(notifications_);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].message, MSG_XFERREADY);
+    EXPECT_EQ(notes[0].source_id, source_.Id);
+    EXPECT_EQ(notes[0].application_id, app_.Id);
+    EXPECT_EQ(notes[0].delivery, c.delivery);
+    MSG posted{};
+    EXPECT_EQ(PeekMessageA(&posted, 0, 0, 0, PM_REMOVE) != FALSE, !c.window_closed_in_call);
+    reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(manager_, "zwin_twain_clear_notifications")))();
+  }
+  window_ = 0;
+}
+
+// A notification under an Id the manager never gave is refused, and the
+// refusal's condition is the caller's to read.
+TEST_F(NotificationTest, ANotificationFromAnUnknownSourceIsRefused) {
+  EXPECT_EQ(dsm(&source_, DG_CONTROL, DAT_CUSTOMBASE + 3, MSG_XFERREADY, nullptr), TWRC_FAILURE);
+  TW_IDENTITY stranger = source_;
+  stranger.Id = 0xBEEF;
+  TW_STATUS status{0xEEEE, 0xEEEE};
+  EXPECT_EQ(dsm_(&stranger, nullptr, DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_SUCCESS);
+  EXPECT_EQ(status.ConditionCode, TWCC_SEQERROR);
+  EXPECT_EQ(recorded(notifications_).size(), 0u);
+  MSG posted{};
+  EXPECT_FALSE(PeekMessageA(&posted, 0, 0, 0, PM_REMOVE));
 }
 
 TEST_F(NotificationTest, ARegisteredCallbackIsCalledInstead) {

@@ -5,11 +5,14 @@
 // DAT_CUSTOMBASE sends the message it got to its application through the
 // manager (DAT_NULL), as a source announces a page or a close request.
 
+#include "probe_source.h"
+
 #include <cstring>
 
 #include "twain/protocol.h"
 #include "win/module.h"
 #include "win/ui/queue.h"
+#include "win/ui/window.h"
 
 namespace {
 
@@ -84,6 +87,26 @@ ZEXPORT TW_UINT16 DS_Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_
     MSG m;
     while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
     return answer;
+  }
+  if (dg == DG_CONTROL && dat == DAT_CUSTOMBASE + 2 && data != nullptr) {
+    // Notifies, notes how many notifications the manager has recorded by
+    // then, and closes the window it is given (the application's window
+    // going away while its call is under way).
+    auto* probe = static_cast<ProbeInsideCall*>(data);
+    const TW_UINT16 answer = notify(msg);
+    auto recorded = reinterpret_cast<UINT (*)(void*, UINT)>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("TWAIN_32"), "zwin_twain_notifications")));
+    probe->recorded_inside = recorded != nullptr ? recorded(nullptr, 0) : 0xEEEE;
+    if (probe->destroy != 0) DestroyWindow(probe->destroy);
+    return answer;
+  }
+  if (dg == DG_CONTROL && dat == DAT_CUSTOMBASE + 3) {
+    // A notification under an Id the manager never gave.
+    TW_IDENTITY stranger = self;
+    stranger.Id = 0xBEEF;
+    HMODULE manager = GetModuleHandleA("TWAIN_32");
+    auto entry = reinterpret_cast<DSMENTRYPROC>(reinterpret_cast<void*>(GetProcAddress(manager, "DSM_Entry")));
+    return entry != nullptr ? entry(&stranger, &application, DG_CONTROL, DAT_NULL, msg, nullptr) : fail(TWCC_BUMMER);
   }
   condition = TWCC_BADCAP;
   return TWRC_CHECKSTATUS;

@@ -1,6 +1,7 @@
 // The source's host on the platform, for the scan: page mappings, the
 // thread's messages and timer and the source manager.
 
+#include "host/prefault.h"
 #include "host/source_host.h"
 #include "win/codepage.h"
 #include "win/error.h"
@@ -19,6 +20,8 @@ const void* map_page_view(HANDLE mapping, size_t bytes, bool* beyond) {
   const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, bytes);
   // A view reaching beyond the mapping is refused as access beyond it.
   *beyond = view == nullptr && GetLastError() == ERROR_ACCESS_DENIED;
+  // The view is read whole right after.
+  prefault(view, bytes, false);
   return view;
 }
 

@@ -3,6 +3,7 @@
 // global memory.
 
 #include "com/dispatch_driver.h"
+#include "host/prefault.h"
 #include "host/source_host.h"
 #include "host/source_strings.h"
 #include "process/twain_source.h"
@@ -42,7 +43,15 @@ std::string windows_directory() {
   return std::string(folder, n < sizeof folder ? n : 0);
 }
 
-HGLOBAL global_alloc(size_t bytes) { return GlobalAlloc(GMEM_MOVEABLE, bytes); }
+// A large block is a page's DIB, written whole right after.
+HGLOBAL global_alloc(size_t bytes) {
+  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (block != 0 && bytes >= kPrefaultBytes) {
+    prefault(GlobalLock(block), bytes, true);
+    GlobalUnlock(block);
+  }
+  return block;
+}
 void* global_lock(HGLOBAL block) { return GlobalLock(block); }
 bool global_unlock(HGLOBAL block) { return GlobalUnlock(block) != FALSE; }
 size_t global_size(HGLOBAL block) { return GlobalSize(block); }

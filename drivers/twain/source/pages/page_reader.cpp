@@ -69,6 +69,22 @@ LONG MappedPage::Close() {
   return status;
 }
 
+// Writes the complement of `n` bytes of `in` to `out`, a 64-byte block at a
+// time (eight words the compiler keeps in vector registers), the tail
+// byte by byte: a byte at a time the complement of a page's rows cost
+// several times its copy.
+void CopyComplement(const uint8_t* __restrict in, uint8_t* __restrict out, size_t n) {
+  constexpr size_t kBlock = 64;
+  size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    uint64_t words[kBlock / sizeof(uint64_t)];
+    std::memcpy(words, in + i, kBlock);
+    for (uint64_t& w : words) w = ~w;
+    std::memcpy(out + i, words, kBlock);
+  }
+  for (; i < n; ++i) out[i] = static_cast<uint8_t>(~in[i]);
+}
+
 // Copies the DIB into `out`; for TWPF_CHOCOLATE every byte of the rows is
 // complemented as it is copied and a two-colour table is swapped.
 void CopyDib(const uint8_t* in, uint8_t* out, DWORD size, const DibRows& rows, bool chocolate) {
@@ -81,7 +97,8 @@ void CopyDib(const uint8_t* in, uint8_t* out, DWORD size, const DibRows& rows, b
     std::memcpy(out + 40, in + 44, 4);
     std::memcpy(out + 44, in + 40, 4);
   }
-  for (DWORD i = rows.pixel_offset; i < size; ++i) out[i] = static_cast<uint8_t>(~in[i]);
+  if (rows.pixel_offset < size)
+    CopyComplement(in + rows.pixel_offset, out + rows.pixel_offset, size - rows.pixel_offset);
 }
 
 // Copies the mapped page into a new movable block. 0 or the error id.

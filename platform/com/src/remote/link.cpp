@@ -274,6 +274,7 @@ HRESULT wait_for(const ChannelPtr& c, uint32_t id, std::string& answer) {
   uint64_t calls_seen = c->calls_in;
   std::vector<pollfd> p;
   std::vector<int> fds;
+  std::vector<SHORT> ready;
   for (;;) {
     auto it = l.answers.find(id);
     if (!it->second.empty()) {
@@ -301,13 +302,22 @@ HRESULT wait_for(const ChannelPtr& c, uint32_t id, std::string& answer) {
     }
     // Sleeps until a socket has something, a message comes or a timer is
     // due; at least every kCallWakeMs, for the time-out and resting
-    // listeners.
+    // listeners. The wait's own look at the sockets says which have
+    // something; only a wait that ended without looking (a message was
+    // already there) leaves the look to us.
     for (const pollfd& each : p) fds.push_back(each.fd);
-    zwin_wait_input_or_descriptors(fds.data(), static_cast<DWORD>(fds.size()), kCallWakeMs);
-    if (::poll(p.data(), p.size(), 0) <= 0) continue;
-    bool listener = false;
-    for (size_t i = 0; i < l.listeners.size(); ++i) listener = listener || p[i].revents != 0;
-    drain_all(listener);
+    ready.assign(fds.size(), 0);
+    if (zwin_wait_input_or_descriptors(fds.data(), static_cast<DWORD>(fds.size()), kCallWakeMs, ready.data())) {
+      for (size_t i = 0; i < p.size(); ++i) p[i].revents = ready[i];
+    } else if (::poll(p.data(), p.size(), 0) <= 0) {
+      continue;
+    }
+    bool any = false, listener = false;
+    for (size_t i = 0; i < p.size(); ++i) {
+      any = any || p[i].revents != 0;
+      if (i < l.listeners.size()) listener = listener || p[i].revents != 0;
+    }
+    if (any) drain_all(listener);
   }
 }
 

@@ -185,7 +185,11 @@ bool try_take(ThreadState& t, MSG* out, HWND filter, UINT first, UINT last, bool
 
 // Waits until something may be there; moves a set test clock to the next
 // timer instead of sleeping for it.
-void wait_for_input(ThreadState& t, std::span<const int> extra = {}, int limit_ms = -1) {
+// With `extra_ready`, true when the wait polled the extra descriptors and
+// wrote what it found there.
+bool wait_for_input(ThreadState& t, std::span<const int> extra = {}, int limit_ms = -1,
+                    std::span<short> extra_ready = {}) {
+  bool looked = false;
   display_flush();  // what the thread drew shows while it waits
   uint64_t due;
   {
@@ -193,21 +197,25 @@ void wait_for_input(ThreadState& t, std::span<const int> extra = {}, int limit_m
     due = next_timer_due(t);
   }
   std::unique_lock<std::mutex> lock(t.mutex);
-  if (!t.posted.empty() || !t.sent.empty() || t.quit) return;
+  if (!t.posted.empty() || !t.sent.empty() || t.quit) return false;
   if (due == UINT64_MAX || (limit_ms >= 0 && due > static_cast<uint64_t>(limit_ms))) {
-    block_thread(t, lock, limit_ms, true, extra);
-    return;
+    block_thread(t, lock, limit_ms, true, extra, extra_ready, &looked);
+    return looked;
   }
   DWORD start = GetTickCount();
   DWORD wait_ms = static_cast<DWORD>(std::min<uint64_t>(due, INT32_MAX));
-  if (wait_ms == 0) return;
+  if (wait_ms == 0) return false;
   auto real_start = std::chrono::steady_clock::now();
-  if (!block_thread(t, lock, static_cast<int>(wait_ms), true, extra)) {
+  if (!block_thread(t, lock, static_cast<int>(wait_ms), true, extra, extra_ready, &looked)) {
     lock.unlock();
     auto real = std::chrono::steady_clock::now() - real_start;
     DWORD now = GetTickCount();
-    if (now == start && real >= std::chrono::milliseconds(1)) Sleep(wait_ms);
+    if (now == start && real >= std::chrono::milliseconds(1)) {
+      Sleep(wait_ms);
+      looked = false;  // what poll found is older than the sleep
+    }
   }
+  return looked;
 }
 
 }  // namespace
@@ -354,12 +362,16 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_al
   }
 }
 
-void zwin_wait_input_or_descriptors(const int* fds, DWORD count, DWORD milliseconds) {
+BOOL zwin_wait_input_or_descriptors(const int* fds, DWORD count, DWORD milliseconds, SHORT* ready) {
+  const size_t n = fds == nullptr ? 0 : count;
+  if (ready != nullptr) std::fill_n(ready, n, SHORT{0});
   auto t = current_thread();
   MSG m;
-  if (try_take(*t, &m, 0, 0, 0, false)) return;
+  if (try_take(*t, &m, 0, 0, 0, false)) return FALSE;
   const int limit = milliseconds == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(milliseconds, INT32_MAX));
-  wait_for_input(*t, std::span<const int>(fds, fds == nullptr ? 0 : count), limit);
+  const bool looked = wait_for_input(*t, std::span<const int>(fds, n), limit,
+                                     ready != nullptr ? std::span<short>(ready, n) : std::span<short>());
+  return ready != nullptr && looked ? TRUE : FALSE;
 }
 
 BOOL WaitMessage(void) {

@@ -78,8 +78,8 @@ void signal_thread(ThreadState& t) {
   }
 }
 
-bool block_thread(ThreadState& t, std::unique_lock<std::mutex>& lock, int ms, bool watched,
-                  std::span<const int> extra) {
+bool block_thread(ThreadState& t, std::unique_lock<std::mutex>& lock, int ms, bool watched, std::span<const int> extra,
+                  std::span<short> extra_ready, bool* looked) {
   fill_poll_set(t, watched, extra);
   const bool stepped = t.wake_fd < 0 && (ms < 0 || ms > kFallbackStep);
   t.waiting = true;
@@ -90,6 +90,11 @@ bool block_thread(ThreadState& t, std::unique_lock<std::mutex>& lock, int ms, bo
   if (n > 1 || (n == 1 && t.poll_set[0].revents == 0)) {
     time = GetTickCount();
     pt = cursor_position();
+  }
+  if (n >= 0 && extra_ready.size() == extra.size()) {
+    const size_t first = t.poll_set.size() - extra.size();
+    for (size_t i = 0; i < extra.size(); ++i) extra_ready[i] = t.poll_set[first + i].revents;
+    if (looked != nullptr) *looked = true;
   }
   lock.lock();
   t.waiting = false;
