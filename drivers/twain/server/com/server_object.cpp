@@ -273,19 +273,33 @@ void RelayServer::Cleanup_COM_Server() {
   }
 }
 
+// A client whose process has ended answers RPC_E_DISCONNECTED, now and for
+// every later call: the server lets go of its callback object at once, so
+// that the announcement in progress counts as a page not taken (the window
+// stops the scanner as for a refused page) and every later notification is
+// skipped instead of failing again in each handler. The next ping finds no
+// client and ends the server with its "Application Error" box.
+bool RelayServer::ClientGone(HRESULT hr) {
+  if (hr != RPC_E_DISCONNECTED) return false;
+  ReleaseCallBack();
+  return true;
+}
+
 LONG RelayServer::NotifyScanCompleted(const std::string& text) {
   if (m_CallBack == nullptr) return 0;
   LONG answer = 0;
   BSTR in = zwin::com::bstr_from_ansi(text);
   const HRESULT hr = m_CallBack->ScanCompleted(&answer, in);
   SysFreeString(in);
+  if (ClientGone(hr)) return hr;
   if (FAILED(hr)) Raise(hr, "Automation error");
   return answer;
 }
 
 void RelayServer::NotifyScanCancelled() {
   if (m_CallBack == nullptr) return;
-  if (const HRESULT hr = m_CallBack->ScanCancelled(); FAILED(hr)) Raise(hr, "Automation error");
+  const HRESULT hr = m_CallBack->ScanCancelled();
+  if (!ClientGone(hr) && FAILED(hr)) Raise(hr, "Automation error");
 }
 
 bool RelayServer::PingClient() {

@@ -55,7 +55,9 @@ class RelayServer {
   bool InitializeForm();
   void SetPageCount(LONG HowMany);
 
-  // What the window calls.
+  // What the window calls. A client that is gone (RPC_E_DISCONNECTED) is
+  // released at the first notification that meets it: that page's status is
+  // the failure (not taken), and later notifications go nowhere.
   LONG NotifyScanCompleted(const std::string& text);
   void NotifyScanCancelled();
   bool PingClient();
@@ -65,6 +67,9 @@ class RelayServer {
  private:
   MainWindow& Window() { return windows_.Get(); }
   void ReleaseCallBack();
+  // True, with the callback object released, when `hr` says its client is
+  // gone.
+  bool ClientGone(HRESULT hr);
   // The steps of SetZSettingsINIFile from `step` on.
   void LoadPresetsFrom(int& step, int& retries);
   // Backs up the unreadable presets file and writes a fresh one.
