@@ -222,15 +222,23 @@ TEST_F(ScanFlowTest, AScanErrorIsShownAndTheCommandEndsQuietly) {
   EXPECT_TRUE(window().tmrPollClient.Enabled()) << "the failed scan gave the poll back";
 }
 
+// A colour scan is refused before the Default preset takes the settings:
+// the refused mode is not saved for the next session, from either command.
 TEST_F(ScanFlowTest, AColourScanDoesNotStartAndSettingsAreSentWithTheScan) {
   Feed(1);
-  scan().SetLong(zscan::ScanColorMode, 2);
-  ScanHidden();
-  EXPECT_EQ(Texts().size(), 1u);
-  EXPECT_EQ(boxes_[0].caption, "Color Mode Violation");
-  EXPECT_EQ(scan().Long(zscan::ScanColorMode), 1);
-  EXPECT_TRUE(callback_.calls.empty());
-  EXPECT_FALSE(log_.has("ZScan1.put 3=4"));
+  for (bool always_batch : {true, false}) {
+    SCOPED_TRACE(always_batch);
+    scan().SetLong(zscan::ScanColorMode, 2);
+    log_.entries.clear();
+    boxes_.clear();
+    ScanHidden(always_batch);
+    EXPECT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(boxes_[0].caption, "Color Mode Violation");
+    EXPECT_EQ(scan().Long(zscan::ScanColorMode), 1);
+    EXPECT_TRUE(callback_.calls.empty());
+    EXPECT_FALSE(log_.has("ZScan1.put 3=4"));
+    EXPECT_FALSE(log_.has("ZSettings1.call 6003FE26")) << "the Default preset was saved in colour";
+  }
   scan().SetBool(zscan::ScanWithoutSetSettings, true);
   log_.entries.clear();
   ScanHidden();
