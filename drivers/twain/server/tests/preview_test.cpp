@@ -15,6 +15,7 @@
 #include "controls/control_host.h"
 #include "controls/hosted_ids.h"
 #include "processes.h"
+#include "recording_callback.h"
 #include "shared/module_state.h"
 #include "test_files.h"
 #include "win/testing.h"
@@ -26,6 +27,7 @@ namespace {
 
 namespace zscan = relay::ids::zscan;
 namespace zdd = relay::ids::zdualdisplay;
+constexpr DISPID kResultCount = 0x68030001;  // the page result collection's Count
 
 int record_box(const char* text, const char* caption, UINT, void* context) {
   static_cast<std::vector<std::string>*>(context)->push_back(std::string(caption) + ": " + text);
@@ -66,7 +68,17 @@ class RealPreview : public testing::Test {
     CoUninitialize();
   }
 
+  // The window, its scanner reserved and its presets loaded, shown.
+  relay::MainWindow& Shown() {
+    EXPECT_TRUE(server_->InitializeForm());
+    EXPECT_TRUE(server_->ReserveTheScanner()) << testing::PrintToString(boxes_);
+    EXPECT_TRUE(server_->SetZSettingsINIFile());
+    server_->ShowUI("");
+    return slot_->Get();
+  }
+
   std::vector<std::string> boxes_;
+  RecordingCallBack client_;  // outlives the server's reference to it
   std::unique_ptr<relay::WindowSlot> slot_;
   std::unique_ptr<relay::RelayServer> server_;
 };
@@ -94,6 +106,45 @@ TEST_F(RealPreview, APreviewWritesThePreviewFilesAndShowsThemWithoutABox) {
   window.cmdPrescan.press();
   EXPECT_EQ(boxes_, std::vector<std::string>{});
   EXPECT_EQ(window.ZDualDisplay1.GetString(zdd::FilenameFront), front);
+}
+
+bool PageMappingExists() {
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, "ZIVRAXXX");
+  if (mapping == 0) return false;
+  CloseHandle(mapping);
+  return true;
+}
+
+// While a preview scans, the page result collection is in preview mode: it
+// ignores the preview's page events, so both sides of the duplex preview
+// leave no page result and no page mapping behind (out of preview mode they
+// would stay, since a preview removes none). Once the preview has ended the
+// collection is out of preview mode: the next batch publishes each page in
+// the mapping, one result, while the data source is told of it.
+TEST_F(RealPreview, ThePageResultsAreInPreviewModeOnlyWhileAPreviewScans) {
+  relay::MainWindow& window = Shown();
+  server_->Set_Up_COM_Server(&client_);
+  ASSERT_TRUE(window.ZScan1.GetBool(zscan::ScanDuplexCap));
+  window.ZScan1.PutBool(zscan::ScanDuplex, true);
+  window.cmdPrescan.press();
+  EXPECT_EQ(boxes_, std::vector<std::string>{});
+  const std::string back = "C:\\ZIVRA\\LASTBACK." + window.ZScan1.GetString(zscan::IOStgFltExt);
+  ASSERT_TRUE(std::filesystem::is_regular_file(ztest::native(back))) << "the preview scanned both sides";
+  EXPECT_EQ(window.ZJobResultCol1.GetLong(kResultCount), 0);
+  EXPECT_FALSE(PageMappingExists());
+  EXPECT_EQ(client_.calls, std::vector<std::string>{}) << "a preview announces nothing";
+
+  std::vector<std::pair<bool, LONG>> announced;  // the mapping there, the results held
+  client_.on_page = [&](int) { announced.emplace_back(PageMappingExists(), window.ZJobResultCol1.GetLong(kResultCount)); };
+  server_->SetPageCount(-1);
+  window.cmdScanBatch.press();
+  EXPECT_EQ(boxes_, std::vector<std::string>{});
+  ASSERT_FALSE(announced.empty()) << testing::PrintToString(client_.calls);
+  for (const auto& [mapping, results] : announced) {
+    EXPECT_TRUE(mapping);
+    EXPECT_EQ(results, 1);
+  }
+  EXPECT_EQ(window.ZJobResultCol1.GetLong(kResultCount), 0) << "each result removed after its announcement";
 }
 
 }  // namespace
