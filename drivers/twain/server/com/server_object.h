@@ -56,8 +56,9 @@ class RelayServer {
   void SetPageCount(LONG HowMany);
 
   // What the window calls. A client that is gone (RPC_E_DISCONNECTED) is
-  // released at the first notification that meets it: that page's status is
-  // the failure (not taken), and later notifications go nowhere.
+  // noted at the first notification that meets it: that page's status is
+  // the failure (not taken), later notifications go nowhere, and the next
+  // ping fails.
   LONG NotifyScanCompleted(const std::string& text);
   void NotifyScanCancelled();
   bool PingClient();
@@ -67,8 +68,7 @@ class RelayServer {
  private:
   MainWindow& Window() { return windows_.Get(); }
   void ReleaseCallBack();
-  // True, with the callback object released, when `hr` says its client is
-  // gone.
+  // Whether the client is gone: noted when `hr` says so, and kept.
   bool ClientGone(HRESULT hr);
   // The steps of SetZSettingsINIFile from `step` on.
   void LoadPresetsFrom(int& step, int& retries);
@@ -78,6 +78,7 @@ class RelayServer {
 
   WindowSlot& windows_;
   IRelayCallBk* m_CallBack = nullptr;
+  bool m_ClientGone = false;  // m_CallBack's client has ended
 };
 
 }  // namespace relay

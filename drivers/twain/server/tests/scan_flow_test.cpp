@@ -155,7 +155,7 @@ TEST_F(ScanFlowTest, ARefusedPageStopsTheBatchAndCancelsTwice) {
 // A client whose process ended takes no more pages: the scanner stops as
 // for a refused page, and the notifications after it go nowhere instead of
 // failing in each handler (the end of the batch still closes the stop
-// dialog); the next ping finds no client. Any other failure of the
+// dialog); the next ping finds the client gone. Any other failure of the
 // announcement is shown and the batch goes on.
 TEST_F(ScanFlowTest, AClientThatIsGoneStopsTheBatch) {
   const struct {
@@ -164,9 +164,7 @@ TEST_F(ScanFlowTest, AClientThatIsGoneStopsTheBatch) {
     size_t pages;
     std::vector<SHORT> stops;
     std::vector<std::string> boxes;
-    bool callback_kept;
-  } cases[] = {{2, S_OK, 2, {zscan::kStop}, {}, false},
-               {0, E_FAIL, 5, {}, {"Error in Zscan1_PageDone"}, true}};
+  } cases[] = {{0, E_FAIL, 5, {}, {"Error in Zscan1_PageDone"}}, {2, S_OK, 2, {zscan::kStop}, {}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.gone_at);
     RecordingCallBack client;
@@ -183,11 +181,13 @@ TEST_F(ScanFlowTest, AClientThatIsGoneStopsTheBatch) {
     EXPECT_EQ(first_lines, c.boxes);
     EXPECT_FALSE(window().m_StopDialogShown);
     EXPECT_FALSE(window().StopDialog->Visible());
-    EXPECT_EQ(server().HasCallBack(), c.callback_kept);
-    if (!c.callback_kept) {
-      // Gone once, for every later notification too: Close reaches nobody.
+    if (c.gone_at != 0) {
+      // Gone once, for every later notification too: Close reaches nobody,
+      // and the poll's ping fails (the server is then cleaned up).
       window().cmdClose.press();
       EXPECT_TRUE(boxes_.empty());
+      EXPECT_FALSE(server().PingClient());
+      EXPECT_FALSE(server().HasCallBack());
       EXPECT_EQ(client.calls.size(), c.pages);
     }
     server().Set_Up_COM_Server(&callback_);  // lets go of this iteration's client
