@@ -322,6 +322,9 @@ constexpr DWORD kOffersCodedOnly = 0x1;
 // Of the in-memory filter: holds the image decoded from the coded data it
 // holds, and keeps the data beside it while the image's lines stay as made.
 constexpr DWORD kAttrHoldDecoded = 231;
+// Of the in-memory filter: the status of a failed decoding of the coded data
+// it holds alone (0: none), forgotten when those data change.
+constexpr DWORD kAttrDecodeFailed = 232;
 
 // A new in-memory descriptor holding a copy of `descriptor` (as lines when
 // `lines`: the filter keeps lines as an image, coded data as it comes),
@@ -360,10 +363,20 @@ bool holds_coded_only(ImageDesc memory) {
 // the coded data beside it: a reader that leaves the lines as they are
 // leaves a page whose coded form is still there to be written unchanged.
 // A page that does not decode whole is left coded, and the copy's status
-// (-22 for broken coded data) is returned.
+// (-22 for broken coded data) is returned; the descriptor keeps it, so the
+// same data are not decoded again only to fail again (a page on the screen
+// is asked for its lines at every paint). Running out of memory is not the
+// data's fault and is not kept.
 ZERR decode_in_place(ImageDesc memory) {
+  ZERR noted = ZERR_OK;
+  if (const auto failed = static_cast<ZERR>(GetImageAttr(memory, kAttrDecodeFailed, &noted));
+      noted == ZERR_OK && failed != ZERR_OK)
+    return failed;
   ImageDesc lines = 0;
-  if (ZERR s = copy_to_memory(memory, true, &lines); s != ZERR_OK) return s;
+  if (ZERR s = copy_to_memory(memory, true, &lines); s != ZERR_OK) {
+    if (s != ZERR_NO_MEMORY) SetImageAttr(memory, kAttrDecodeFailed, static_cast<LPARAM>(s), &noted);
+    return s;
+  }
   copy::Attrs l(lines);
   const auto image = static_cast<HIPLIMAGE>(l.get(IMGATTR_MEMIMAGE));
   if (l.status() == ZERR_OK && image != 0) l.set(IMGATTR_MEMIMAGE, 0);  // taken out of the copy

@@ -157,17 +157,21 @@ has "MessageBox \[Application Error\] It appears that the TWAIN application has"
 saved=$(ini "$relay" ZSETTINGS_INI_FILE)
 [ "$saved" = "C:\\ZIVRA\\Bin\\Presets\\$(ini "$relay" ScanModel | cut -c1-8).INI" ] ||
   fail "ZSETTINGS_INI_FILE after the killed client: '$saved'"
-# Two boxes (the page, the cancel) for each page the scanner had started by
-# then, not one for each of the 37 sheets left.
-[ "$(count 'Error in Zscan1_PageDone')" -le 8 ] || fail "the scanner went on after its client was gone"
+# The client gone is met once, at the announcement: the scanner stops, and
+# no handler fails on the notifications after it.
+[ "$(count 'Error in Zscan1_PageDone')" = 0 ] || fail "a box for each notification to the client gone"
 
-# Colour: refused before any scan, and bitonal again (the Default preset,
-# saved before the check, keeps the colour mode for the next session). A
-# scan without settings is turned into one with them.
+# Colour: refused before any scan and before the Default preset is saved,
+# and bitonal again; the Default preset keeps the bitonal mode for the next
+# session. A scan without settings is turned into one with them.
 scan "$paper" --set ScanColorMode=2
 has "MessageBox \[Color Mode Violation\] Relay does not currently support grayscale"
 [ "$(calls)" = "ScanWithoutUI 0;" ] || fail "a colour scan: $(calls)"
 has "^ScanColorMode 1$"
+model=$(ini "$ZIVRA_ROOT/c/WINDOWS/Relay.INI" ScanModel)
+default_colour=$(sed -n '/^\[Group 0 ZScan\]\r$/,/^\[/s/^ScanColorMode=\(.*\)\r$/\1/p' \
+  "$ZIVRA_ROOT/c/ZIVRA/Bin/Presets/${model:0:8}.INI")
+[ "$default_colour" = 1 ] || fail "the Default preset's colour mode after a refused colour scan: $default_colour"
 scan "$paper" --set ScanColorMode=1 --set ScanWithoutSetSettings=True --count 1
 has "^ScanCompleted ZIVRAXXX$"
 has "^ScanWithoutSetSettings False$"

@@ -13,6 +13,7 @@
 #include "display_pages.h"
 #include "imglib.h"
 #include "palette/gray_palettes.h"
+#include "storage/memory_filter.h"
 #include "win/profile.h"
 
 using namespace disptest;
@@ -318,6 +319,56 @@ TEST_F(IplDisplay, PagesHeldCodedAreDrawnAsTheirLines) {
     }
     DeleteImageDesc(coded);
   }
+}
+
+// A page held coded whose data are broken fails to draw at every paint, with
+// the decoding's status, but is decoded once: its descriptor remembers the
+// failure until the page changes, and a page stored there afresh draws.
+TEST_F(IplDisplay, ABrokenCodedPageIsDecodedOnceAndFailsAtEveryPaint) {
+  const Pixels pixels = random_bitonal(203, 151, 5);
+  const MemoryPage lines(pixels);
+  ImageDesc held = 0;
+  ASSERT_EQ(IPLStorageCreateDescrip(0, STGFLT_ID_MEMORY, &held, IPL_STG_BY_ID), 0);
+  const std::pair<DWORD, DWORD> attributes[] = {
+      {IMGATTR_WIDTH, 203},         {IMGATTR_HEIGHT, 151}, {IMGATTR_BITSPERSAMPLE, 1}, {IMGATTR_SAMPLESPERPIXEL, 1},
+      {IMGATTR_XRES, 200},          {IMGATTR_YRES, 200},   {IMGATTR_COMPFORMAT, ZGCOMPG4}};
+  ZERR s = 0;
+  for (auto [id, value] : attributes) SetImageAttr(held, id, static_cast<LPARAM>(value), &s);
+  ASSERT_EQ(s, 0);
+  ASSERT_EQ(CreateImage(held), 0);
+  std::vector<uint8_t> broken(40, 0);  // no code at all
+  DWORD written = 0;
+  ASSERT_EQ(ImageDataStore(held, broken.data(), static_cast<DWORD>(broken.size()), &written, 1), 0);
+  ASSERT_EQ(GetImageAttr(held, IMGATTR_MEMOFFERS, &s), DWORD{IMGMEM_OFFERS_CODED});
+
+  // The library's own copies (a decode is one) report their lines there.
+  auto lines_decoded = [] {
+    DWORD n = 0;
+    IPLGet(imglib::storage::memory_settings(), IPLS_uLinesDecomped, 0, &n, sizeof n);
+    return n;
+  };
+  constexpr DWORD kUntouched = 0xBEEF;
+  const RECT window{0, 0, 240, 180};
+  for (int paint = 1; paint <= 3; ++paint) {
+    SCOPED_TRACE(paint);
+    if (paint > 1) IPLSet(imglib::storage::memory_settings(), IPLS_uLinesDecomped, 0, kUntouched, sizeof(DWORD));
+    Device device(240, 180, 24);
+    EXPECT_EQ(IPLImageDisplay(held, settings_, nullptr, device.dc(), 0, 0, &window, nullptr, 0, 0, 0), ZERR_BAD_DATA);
+    if (paint > 1) {
+      EXPECT_EQ(lines_decoded(), kUntouched) << "decoded again";
+    }
+  }
+
+  // The page changes: the good page coded into the same descriptor.
+  Settings copy;
+  ASSERT_EQ(IPLImageCopy(lines.get(), held, copy), 0);
+  ASSERT_EQ(GetImageAttr(held, IMGATTR_MEMOFFERS, &s), DWORD{IMGMEM_OFFERS_CODED});
+  Device expected(240, 180, 24);
+  ASSERT_EQ(draw(lines, expected.dc(), window), 0);
+  Device device(240, 180, 24);
+  ASSERT_EQ(IPLImageDisplay(held, settings_, nullptr, device.dc(), 0, 0, &window, nullptr, 0, 0, 0), 0);
+  EXPECT_TRUE(device.picture().bgr == expected.picture().bgr);
+  DeleteImageDesc(held);
 }
 
 TEST_F(IplDisplay, MidGrayOnAOneBitDeviceGivesTheBayerPattern) {

@@ -13,7 +13,9 @@
 // for it (221 = 1) lets the image go and gives back the data as they were
 // stored, so a page that no one changed is never coded again. Any other
 // image held, any bitmap made of the page and any lines stored drop the
-// coded data.
+// coded data. A reader whose decoding of the coded data failed notes its
+// status in 232; the note lasts while those data are held unchanged, so a
+// broken page is not decoded again by every reader that asks for its lines.
 //
 // Attributes of the filter: 221 the kind of lines held (1 coded, 2 raw or
 // packed bitmap, 4 run-transition, 0x20 a device bitmap; a set converts),
@@ -83,6 +85,7 @@ constexpr DWORD kAttrHoldImage = 175;
 constexpr DWORD kAttrOffers = IMGATTR_MEMOFFERS;
 constexpr DWORD kAttrPublish = 227;
 constexpr DWORD kAttrHoldDecoded = 231;
+constexpr DWORD kAttrDecodeFailed = 232;
 
 // Kinds of lines (221) and what the held content offers (223).
 constexpr DWORD kKindCoded = 1;
@@ -167,6 +170,7 @@ class MemFilter final : public ImageFilter {
       if (decoded_) forget_coded();  // the kept data of the page before: new data start afresh
       close_image();
       coded_.store(buffer, count, end);
+      decode_failed_ = 0;  // other data: they may decode
       taken = count;
     }
     held_ = true;
@@ -194,6 +198,8 @@ class MemFilter final : public ImageFilter {
         return Reply{offers(), 0};
       case kAttrStoredBytes:
         return Reply{stored_bytes_, 0};
+      case kAttrDecodeFailed:
+        return Reply{static_cast<DWORD>(decode_failed_), 0};
       case IMGATTR_HPALETTE:
         return Reply{palette_handle_, 0};
       default:
@@ -232,6 +238,11 @@ class MemFilter final : public ImageFilter {
         stored_bytes_ = number;
         return Reply{old, 0};
       }
+      case kAttrDecodeFailed: {
+        // Only of coded data held alone: there is nothing else to decode.
+        if (image_ != 0 || bitmap_ != 0 || coded_.empty()) return Reply{0, ZERR_BAD_PARAM};
+        return Reply{static_cast<DWORD>(std::exchange(decode_failed_, static_cast<ZERR>(number))), 0};
+      }
       case IMGATTR_HPALETTE:
         return Reply{std::exchange(palette_handle_, number), 0};
       case kAttrBitmapDc:
@@ -267,6 +278,7 @@ class MemFilter final : public ImageFilter {
   void forget_coded() {
     coded_.clear();
     decoded_.reset();
+    decode_failed_ = 0;
   }
 
   // Holds `image`, decoded from the coded data held, and keeps the data.
@@ -284,6 +296,7 @@ class MemFilter final : public ImageFilter {
     }
     decoded_ = decoded;
     decoded_->digest = line_digest(image_);
+    decode_failed_ = 0;
     return 0;
   }
 
@@ -846,6 +859,7 @@ class MemFilter final : public ImageFilter {
     uint64_t digest;
   };
   std::optional<Decoded> decoded_;
+  ZERR decode_failed_ = 0;  // of the coded data held alone, by a reader (232)
   DWORD pending_kind_ = 0;  // 221 set while nothing was held
   std::vector<uint8_t> pending_;  // bytes of a line not yet whole
   DWORD stored_bytes_ = 0;

@@ -35,6 +35,7 @@ void RelayServer::ReleaseCallBack() {
   if (m_CallBack == nullptr) return;
   IRelayCallBk* held = m_CallBack;
   m_CallBack = nullptr;
+  m_ClientGone = false;
   held->Release();
 }
 
@@ -295,23 +296,39 @@ void RelayServer::Cleanup_COM_Server() {
   }
 }
 
+// A client whose process has ended answers RPC_E_DISCONNECTED, now and for
+// every later call. The first notification that meets it marks it gone:
+// that page counts as not taken (the window stops the scanner as for a
+// refused page) and every later notification is skipped instead of failing
+// again in each handler. The callback object stays held, so the server
+// object outlives the client's references until the next ping, which finds
+// the client gone and ends the server through Cleanup_COM_Server and its
+// "Application Error" box.
+bool RelayServer::ClientGone(HRESULT hr) {
+  if (hr == RPC_E_DISCONNECTED) m_ClientGone = true;
+  return m_ClientGone;
+}
+
 LONG RelayServer::NotifyScanCompleted(const std::string& text) {
   if (m_CallBack == nullptr) return 0;
+  if (m_ClientGone) return RPC_E_DISCONNECTED;
   LONG answer = 0;
   BSTR in = zwin::com::bstr_from_ansi(text);
   const HRESULT hr = m_CallBack->ScanCompleted(&answer, in);
   SysFreeString(in);
+  if (ClientGone(hr)) return hr;
   if (FAILED(hr)) Raise(hr, "Automation error");
   return answer;
 }
 
 void RelayServer::NotifyScanCancelled() {
-  if (m_CallBack == nullptr) return;
-  if (const HRESULT hr = m_CallBack->ScanCancelled(); FAILED(hr)) Raise(hr, "Automation error");
+  if (m_CallBack == nullptr || m_ClientGone) return;
+  const HRESULT hr = m_CallBack->ScanCancelled();
+  if (!ClientGone(hr) && FAILED(hr)) Raise(hr, "Automation error");
 }
 
 bool RelayServer::PingClient() {
-  if (m_CallBack != nullptr && SUCCEEDED(m_CallBack->Ping())) return true;
+  if (m_CallBack != nullptr && !m_ClientGone && SUCCEEDED(m_CallBack->Ping())) return true;
   Cleanup_COM_Server();
   return false;
 }

@@ -55,7 +55,10 @@ class RelayServer {
   bool InitializeForm();
   void SetPageCount(LONG HowMany);
 
-  // What the window calls.
+  // What the window calls. A client that is gone (RPC_E_DISCONNECTED) is
+  // noted at the first notification that meets it: that page's status is
+  // the failure (not taken), later notifications go nowhere, and the next
+  // ping fails.
   LONG NotifyScanCompleted(const std::string& text);
   void NotifyScanCancelled();
   bool PingClient();
@@ -65,6 +68,8 @@ class RelayServer {
  private:
   MainWindow& Window() { return windows_.Get(); }
   void ReleaseCallBack();
+  // Whether the client is gone: noted when `hr` says so, and kept.
+  bool ClientGone(HRESULT hr);
   // The steps of SetZSettingsINIFile from `step` on.
   void LoadPresetsFrom(int& step, int& retries);
   // Backs up the unreadable presets file and writes a fresh one.
@@ -73,6 +78,7 @@ class RelayServer {
 
   WindowSlot& windows_;
   IRelayCallBk* m_CallBack = nullptr;
+  bool m_ClientGone = false;  // m_CallBack's client has ended
 };
 
 }  // namespace relay

@@ -103,21 +103,13 @@ void MainWindow::ZScan1_PageEnd() {
 }
 
 // The page is in the mapping: the data source takes it during the
-// announcement, then the result goes. A page refused stops the batch.
+// announcement, then the result goes. A page refused, or not taken by a
+// client that is gone, stops the batch.
 void MainWindow::ZScan1_PageDone() {
   if (m_Preview) return;
   LONG status = 0;
   RunSteps({[this] { m_PageDelivered = true; },
-            [&] {
-              try {
-                status = Server().NotifyScanCompleted(kPageMapping);
-              } catch (const VbError& e) {
-                // A client that is gone takes no more pages: the scanner
-                // stops as for a refused page instead of scanning on.
-                if (e.Number == RPC_E_DISCONNECTED) status = e.Number;
-                throw;
-              }
-            },
+            [&] { status = Server().NotifyScanCompleted(kPageMapping); },
             [this] { ZJobResultCol1.CallLong(ids::zjobresultcol::Remove, 1); },
             [&] {
               if (status != 0) ZScan1.PutShort(zscan::Action, zscan::kStop);

@@ -25,10 +25,16 @@ void MainWindow::ScanSingle() { ScanCommand(false); }
 // The Default preset takes the current settings before every scan. A
 // presets file that cannot be written stops a batch (the operator is told
 // twice) but not a single scan; an error of the scan itself was shown by
-// the scan control's Error event and ends here.
+// the scan control's Error event and ends here. A colour scan is refused
+// before the preset is saved, so the refused colour mode is not kept in the
+// Default preset for the next session.
 void MainWindow::ScanCommand(bool batch) {
   if (Busy()) return;
   try {
+    if (ZScan1.GetLong(zscan::ScanColorMode) != 1) {
+      ColorModeViolation();
+      return;
+    }
     if (ZSettings1.GetLong(ids::zsettings::GroupSelected) == 0) ZSettings1.Call(ids::zsettings::UpdateFromControls);
   } catch (...) {
     const VbError e = CurrentError();

@@ -32,12 +32,17 @@ STDMETHODIMP RecordingCallBack::QueryInterface(REFIID iid, void** out) {
 }
 
 STDMETHODIMP RecordingCallBack::ScanCompleted(LONG* answer, BSTR text) {
+  if (gone_) return RPC_E_DISCONNECTED;
   const std::string what = zwin::com::ansi_from_bstr(text);
   Record("ScanCompleted " + what);
   *answer = 0;
   if (what != "ZIVRAXXX") return S_OK;
   ++pages;
   if (on_page) on_page(pages);
+  if (pages == gone_at) {
+    gone_ = true;
+    return RPC_E_DISCONNECTED;
+  }
   if (auto it = answers.find(pages); it != answers.end()) *answer = it->second;
   if (auto it = failures.find(pages); it != failures.end()) return it->second;
   return S_OK;
@@ -49,11 +54,13 @@ void RecordingCallBack::Record(const std::string& call) {
 }
 
 STDMETHODIMP RecordingCallBack::ScanCancelled() {
+  if (gone_) return RPC_E_DISCONNECTED;
   Record("ScanCancelled");
   return S_OK;
 }
 
 STDMETHODIMP RecordingCallBack::Ping() {
+  if (gone_) return RPC_E_DISCONNECTED;
   Record("Ping");
   return S_OK;
 }

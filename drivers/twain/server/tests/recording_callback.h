@@ -28,9 +28,13 @@ class RecordingCallBack final : public zwin::com::Dispatchable<RecordingCallBack
 
   // The status for the n-th announced page (from 1).
   std::map<int, LONG> answers;
-  // The failure ScanCompleted gives for the n-th announced page (a client
-  // gone: RPC_E_DISCONNECTED); the page still counts as announced.
+  // The failure ScanCompleted gives for the n-th announced page; the page
+  // still counts as announced.
   std::map<int, HRESULT> failures;
+  // The client's process ends while the n-th page is announced (0: never):
+  // that call and every later one answer RPC_E_DISCONNECTED and record
+  // nothing more.
+  int gone_at = 0;
   // Runs during each page's announcement, with its number.
   std::function<void(int page)> on_page;
   // Runs after each notification is recorded, with its record.
@@ -41,6 +45,7 @@ class RecordingCallBack final : public zwin::com::Dispatchable<RecordingCallBack
 
  private:
   void Record(const std::string& call);
+  bool gone_ = false;
 };
 
 }  // namespace relaytest

@@ -92,8 +92,9 @@ class ScanFlowTest : public RelayTest {
     for (const Box& b : boxes_) t.push_back(b.text);
     return t;
   }
-  size_t Count(const std::string& call) const {
-    return static_cast<size_t>(std::count(callback_.calls.begin(), callback_.calls.end(), call));
+  size_t Count(const std::string& call) const { return Count(call, callback_); }
+  static size_t Count(const std::string& call, const RecordingCallBack& client) {
+    return static_cast<size_t>(std::count(client.calls.begin(), client.calls.end(), call));
   }
 
   RecordingCallBack callback_;
@@ -152,26 +153,44 @@ TEST_F(ScanFlowTest, ARefusedPageStopsTheBatchAndCancelsTwice) {
 }
 
 // A client whose process ended takes no more pages: the scanner stops as
-// for a refused page; any other failure of the announcement is shown and
-// the batch goes on.
+// for a refused page, and the notifications after it go nowhere instead of
+// failing in each handler (the end of the batch still closes the stop
+// dialog); the next ping finds the client gone. Any other failure of the
+// announcement is shown and the batch goes on.
 TEST_F(ScanFlowTest, AClientThatIsGoneStopsTheBatch) {
   const struct {
+    int gone_at;
     HRESULT failure;
     size_t pages;
     std::vector<SHORT> stops;
-  } cases[] = {{RPC_E_DISCONNECTED, 2, {zscan::kStop}}, {E_FAIL, 5, {}}};
+    std::vector<std::string> boxes;
+  } cases[] = {{0, E_FAIL, 5, {}, {"Error in Zscan1_PageDone"}}, {2, S_OK, 2, {zscan::kStop}, {}}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.failure);
+    SCOPED_TRACE(c.gone_at);
+    RecordingCallBack client;
+    client.gone_at = c.gone_at;
+    if (c.failure != S_OK) client.failures = {{2, c.failure}};
+    server().Set_Up_COM_Server(&client);
     Feed(5);
-    callback_.calls.clear();
-    callback_.pages = 0;
-    callback_.failures = {{2, c.failure}};
     boxes_.clear();
-    ScanHidden();
-    EXPECT_EQ(Count(kPage), c.pages);
+    EXPECT_EQ(ScanHidden(), 0);
+    EXPECT_EQ(Count(kPage, client), c.pages);
     EXPECT_EQ(stops_, c.stops);
-    ASSERT_FALSE(boxes_.empty());
-    EXPECT_EQ(Texts()[0].rfind("Error in Zscan1_PageDone", 0), 0u);
+    std::vector<std::string> first_lines;
+    for (const std::string& t : Texts()) first_lines.push_back(t.substr(0, t.find('\r')));
+    EXPECT_EQ(first_lines, c.boxes);
+    EXPECT_FALSE(window().m_StopDialogShown);
+    EXPECT_FALSE(window().StopDialog->Visible());
+    if (c.gone_at != 0) {
+      // Gone once, for every later notification too: Close reaches nobody,
+      // and the poll's ping fails (the server is then cleaned up).
+      window().cmdClose.press();
+      EXPECT_TRUE(boxes_.empty());
+      EXPECT_FALSE(server().PingClient());
+      EXPECT_FALSE(server().HasCallBack());
+      EXPECT_EQ(client.calls.size(), c.pages);
+    }
+    server().Set_Up_COM_Server(&callback_);  // lets go of this iteration's client
   }
 }
 
@@ -203,15 +222,23 @@ TEST_F(ScanFlowTest, AScanErrorIsShownAndTheCommandEndsQuietly) {
   EXPECT_TRUE(window().tmrPollClient.Enabled()) << "the failed scan gave the poll back";
 }
 
+// A colour scan is refused before the Default preset takes the settings:
+// the refused mode is not saved for the next session, from either command.
 TEST_F(ScanFlowTest, AColourScanDoesNotStartAndSettingsAreSentWithTheScan) {
   Feed(1);
-  scan().SetLong(zscan::ScanColorMode, 2);
-  ScanHidden();
-  EXPECT_EQ(Texts().size(), 1u);
-  EXPECT_EQ(boxes_[0].caption, "Color Mode Violation");
-  EXPECT_EQ(scan().Long(zscan::ScanColorMode), 1);
-  EXPECT_TRUE(callback_.calls.empty());
-  EXPECT_FALSE(log_.has("ZScan1.put 3=4"));
+  for (bool always_batch : {true, false}) {
+    SCOPED_TRACE(always_batch);
+    scan().SetLong(zscan::ScanColorMode, 2);
+    log_.entries.clear();
+    boxes_.clear();
+    ScanHidden(always_batch);
+    EXPECT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(boxes_[0].caption, "Color Mode Violation");
+    EXPECT_EQ(scan().Long(zscan::ScanColorMode), 1);
+    EXPECT_TRUE(callback_.calls.empty());
+    EXPECT_FALSE(log_.has("ZScan1.put 3=4"));
+    EXPECT_FALSE(log_.has("ZSettings1.call 6003FE26")) << "the Default preset was saved in colour";
+  }
   scan().SetBool(zscan::ScanWithoutSetSettings, true);
   log_.entries.clear();
   ScanHidden();
