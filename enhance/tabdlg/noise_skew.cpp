@@ -54,13 +54,16 @@ BarEnd drag_end(int x, int y, int cx, int cy) {
   const int x2 = round_int(cx + (x - cx) * kBarLength / r);
   const int y2 = round_int(cy - d * kBarLength / r);
   double angle = std::atan((x - cx) / d) * 180 / kDragPi;
-  if (y2 > cy) {
+  // The quadrant is the pointer's, not the rounded end's: far from the
+  // centre (the rotor holds the mouse while pressed) a pointer just below
+  // the horizontal gives an end that rounds onto it, and an end that rounds
+  // onto the vertical above the centre while the pointer is just right of it
+  // would give 360 and more.
+  if (d < 0) {
     angle += 180;
-  } else if (x2 <= cx) {
+  } else if (x < cx) {
     angle += 360;
   }
-  // An end that rounds onto the vertical above the centre while the pointer
-  // is just right of it would give 360 and more: keep the angle below 360.
   if (angle >= 360) angle -= 360;
   return {x2, y2, static_cast<float>(angle)};
 }

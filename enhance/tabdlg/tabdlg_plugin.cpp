@@ -3,6 +3,8 @@
 
 #include "tabdlg_plugin.h"
 
+#include <map>
+
 #include "module_routines.h"
 
 namespace osprey {
@@ -10,6 +12,28 @@ namespace {
 
 constexpr const char* kInstructions =
     "Left mouse button: Click and drag to zoom, double-click to fit window.  Right button: Click and drag to pan.";
+
+// How often the object asks whether its hub's process still runs.
+constexpr UINT kClientPollMilliseconds = 1000;
+
+// The objects whose client is watched, by their timer (the thread's timers
+// carry no context of their own).
+std::map<UINT_PTR, ClsOspreyTabDlg*>& watched() {
+  static std::map<UINT_PTR, ClsOspreyTabDlg*> objects;
+  return objects;
+}
+
+// Counts a call in progress for as long as it runs.
+class Busy {
+ public:
+  explicit Busy(int& depth) : depth_(depth) { ++depth_; }
+  ~Busy() { --depth_; }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  int& depth_;
+};
 
 struct HubFailure {
   HRESULT hr;
@@ -45,6 +69,7 @@ ClsOspreyTabDlg::ClsOspreyTabDlg() : Dispatchable(TabDlgLibrary(), TabDlgInterfa
 }
 
 ClsOspreyTabDlg::~ClsOspreyTabDlg() {
+  WatchClient(false);
   if (dialog_ != nullptr) dialog_->Attach(nullptr);
   dialog_.reset();
   viewer_.reset();
@@ -106,7 +131,53 @@ STDMETHODIMP ClsOspreyTabDlg::Initialize(IDispatch* pGenerator) {
     for (int i = 0; i < 4; ++i) dialog_->lblVersion(i).SetCaption(label);
   }
   SetDialogDefaults();
+  client_gone_ = false;
+  WatchClient(hub_ != nullptr);
   return S_OK;
+}
+
+void ClsOspreyTabDlg::WatchClient(bool on) {
+  if (client_timer_ != 0) {
+    KillTimer(0, client_timer_);
+    watched().erase(client_timer_);
+    client_timer_ = 0;
+  }
+  if (!on) return;
+  client_timer_ = SetTimer(0, 0, kClientPollMilliseconds, &ClsOspreyTabDlg::ClientTick);
+  if (client_timer_ != 0) watched()[client_timer_] = this;
+}
+
+void CALLBACK ClsOspreyTabDlg::ClientTick(HWND, UINT, UINT_PTR id, DWORD) {
+  auto it = watched().find(id);
+  if (it != watched().end()) it->second->CheckClient();
+}
+
+void ClsOspreyTabDlg::CheckClient() {
+  if (hub_ == nullptr || dialog_ == nullptr || client_gone_) return;
+  // Asked of the hub's identity: the platform learns of a peer's end on the
+  // object itself.
+  IUnknown* identity = nullptr;
+  if (FAILED(hub_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) || identity == nullptr) return;
+  const bool gone = !CoIsHandlerConnected(identity);
+  identity->Release();
+  if (!gone) return;
+  if (waiting_) {
+    // Nobody is left to act on a decision: the showing ends, and the Show
+    // that waits lets go of everything once its wait is over.
+    client_gone_ = true;
+    dialog_->Hide();
+    return;
+  }
+  // Any other call in progress still uses the windows; the next tick asks
+  // again.
+  if (busy_ > 0) return;
+  // The hub's process ended and will never call Terminate: the object lets
+  // go of the hub and its windows as Terminate does, and the program ends
+  // with the last of the client's references, which went with its process.
+  client_gone_ = true;
+  AddRef();
+  Terminate();
+  Release();
 }
 
 HRESULT ClsOspreyTabDlg::LoadDialog() {
@@ -154,7 +225,9 @@ void ClsOspreyTabDlg::ShowMode(eOsprey_ShowMode mode) {
       viewer_->SetWindowState(zwin::forms::vbMaximized);
       viewer_->Show();
       dialog_->Show();
+      waiting_ = true;
       zwin::forms::wait_until_hidden(*dialog_);
+      waiting_ = false;
       return;
     case Osprey_ShowMode_Minimized:
       viewer_->SetWindowState(zwin::forms::vbMinimized);
@@ -181,6 +254,20 @@ void ClsOspreyTabDlg::ShowMode(eOsprey_ShowMode mode) {
 
 STDMETHODIMP ClsOspreyTabDlg::Show(eOsprey_ShowMode mode, LONG, VARIANT vHint) {
   if (dialog_ == nullptr || traps_ == nullptr) return kObjectNotSetError;
+  {
+    const Busy busy(busy_);
+    if (const HRESULT hr = ShowSteps(mode, vHint); FAILED(hr)) return hr;
+  }
+  if (client_gone_) {
+    // The client ended during the showing: nobody will call Terminate.
+    AddRef();
+    Terminate();
+    Release();
+  }
+  return S_OK;
+}
+
+HRESULT ClsOspreyTabDlg::ShowSteps(eOsprey_ShowMode mode, const VARIANT& vHint) {
   dialog_->Timer2.SetEnabled(false);
   if (mode != Osprey_ShowMode_Hide) {
     if (const HRESULT hr = LoadDialog(); FAILED(hr)) return hr;
@@ -235,6 +322,7 @@ void ClsOspreyTabDlg::ShowImage() {
 
 STDMETHODIMP ClsOspreyTabDlg::OnUpdate(LONG lHint) {
   if (viewer_ == nullptr) return S_OK;
+  const Busy busy(busy_);
   try {
     if (lHint != 0) {
       NotAvailable();
@@ -249,6 +337,7 @@ STDMETHODIMP ClsOspreyTabDlg::OnUpdate(LONG lHint) {
 }
 
 STDMETHODIMP ClsOspreyTabDlg::Terminate() {
+  WatchClient(false);
   if (hub_ != nullptr) hub_->Release();
   hub_ = nullptr;
   if (dialog_ != nullptr) {

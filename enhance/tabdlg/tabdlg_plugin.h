@@ -137,14 +137,26 @@ class ClsOspreyTabDlg final : public zwin::com::Dispatchable<ClsOspreyTabDlg, Os
 
   // Show and OnUpdate steps (tabdlg_plugin.cpp).
   HRESULT LoadDialog();
+  HRESULT ShowSteps(eOsprey_ShowMode mode, const VARIANT& vHint);
   void PresentHint(const VARIANT& vHint);
   void ShowMode(eOsprey_ShowMode mode);
   void NotAvailable();
   void ShowImage();
   LONG HubLong(LONG id);
+  // The client watch: a thread timer that lets the object go once the
+  // hub's process has ended, as the hub's Terminate would. A showing in
+  // progress is ended first (its dialog hidden), and the object lets go
+  // when the Show returns.
+  void WatchClient(bool on);
+  static void CALLBACK ClientTick(HWND, UINT, UINT_PTR id, DWORD);
+  void CheckClient();
 
   std::atomic<ULONG> refs_{1};
   IOspreyAll* hub_ = nullptr;
+  UINT_PTR client_timer_ = 0;
+  int busy_ = 0;          // calls in progress, which may wait in a message loop
+  bool waiting_ = false;  // a Show waits for the operator's decision
+  bool client_gone_ = false;
   std::unique_ptr<ErrorTrapList> traps_;
   std::unique_ptr<TabDlgWindow> dialog_;
   std::unique_ptr<ViewerWindow> viewer_;

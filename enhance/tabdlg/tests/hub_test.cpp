@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "hub_fixture.h"
+#include "page_support.h"
 #include "tabdlg_plugin.h"
 #include "win/testing.h"
 
@@ -97,10 +98,21 @@ TEST_F(TabDlgWithHub, AnInteractiveTrapShowsTheDialogAndTheOperatorDecides) {
   osprey::ClsOspreyTabDlg* dialog_class = factory_.last;
   ASSERT_NE(dialog_class, nullptr) << "the hub made the class by its ProgID";
   osprey::TabDlgWindow& d = *dialog_class->dialog();
-  std::string status;
+  std::string status, boxes;
   bool shown = false;
+  // The boxes open with the hub's values, the detected ones where an
+  // automatic adjustment is on.
+  const bool auto_brightness = get(Osprey_SettingID_AutoBrightnessEnable) != 0;
+  const bool auto_contrast = get(Osprey_SettingID_AutoContrastEnable) != 0;
+  const LONG brightness = get(auto_brightness ? Osprey_SettingID_BrightnessDetected : Osprey_SettingID_Brightness);
+  const LONG contrast = get(auto_contrast ? Osprey_SettingID_ContrastDetected : Osprey_SettingID_Contrast);
+  std::string held = std::to_string(brightness) + "/";
+  held += std::to_string(contrast) + "/";
+  held += std::to_string(get(Osprey_SettingID_Sensitivity));
   g_step = [&] {
     status = d.StatusBar.PanelText(1);
+    boxes = osprey::box_text(d.txtBrightness) + "/" + osprey::box_text(d.txtContrast) + "/" +
+            osprey::box_text(d.txtGamma);
     shown = d.Visible();
     // The hub disables its thread's windows while it shows, and the
     // plug-in's windows, which live in their own program, are on this thread
@@ -113,6 +125,7 @@ TEST_F(TabDlgWithHub, AnInteractiveTrapShowsTheDialogAndTheOperatorDecides) {
   ASSERT_EQ(show(-600), S_OK);  // Contrast Out of Range: Interactive
   EXPECT_TRUE(shown);
   EXPECT_EQ(status, "Status: Contrast Out of Range");
+  EXPECT_EQ(boxes, held);
   EXPECT_EQ(get(Osprey_SettingID_DialogReturnCode), 0);
   // Show 4 followed: the dialog and the viewer are hidden, the fit is reset.
   EXPECT_FALSE(d.Visible());

@@ -166,6 +166,9 @@ TEST_F(SkewPage, DragsGiveTheAngleClockwiseFromUp) {
       // The end rounds onto the vertical above the centre while the pointer
       // is just right of it: the angle stays below 360.
       {2389, -1568, "0.01", {0, -1400}},
+      // Far out while the rotor holds the mouse, just below the horizontal:
+      // the end rounds onto it, the angle keeps the pointer's quadrant.
+      {2388 - 30000, 1442, "269.98", {-1400, 0}}, {2388 + 30000, 1442, "90.01", {1400, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
