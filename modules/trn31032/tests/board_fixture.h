@@ -46,6 +46,7 @@ class TrnBoardTest : public testing::Test {
     if (library_ != 0) {
       entry<AcbBoardEntry>(library_, "AcbClose")(1);
       FreeLibrary(library_);
+      library_ = 0;
     }
     zwin::kernel::unload_service("acb");
     zrqtest::remove_board_stubs();

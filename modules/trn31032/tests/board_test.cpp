@@ -93,6 +93,32 @@ TEST_F(TrnBoardTest, AScannerReservedElsewhereIsRefused) {
   EXPECT_EQ(command(first, trn::kCmdClose), ZERR_OK);
 }
 
+// A reservation the board refuses gives the translation of the board's
+// status and leaves nothing open; the next open reserves.
+TEST_F(TrnBoardTest, ARefusedReservationKeepsTheBoardsStatus) {
+  struct Case {
+    DWORD board;
+    ZERR module;
+  };
+  for (const Case& c : {Case{0x5000000Bu, -106}, Case{0x5000000Cu, -22}, Case{0x30031024u, -166}}) {
+    SCOPED_TRACE(c.board);
+    board(scanner("CV-20"));
+    if (HasFatalFailure()) return;
+    scanner_standin().refuse_reservations(1, c.board);
+    MemoryInstance m;
+    configure(m, "engine1;Corvid;CV-20;");
+    EXPECT_EQ(command(m, trn::kCmdOpen), c.module);
+    closed(m);
+    EXPECT_FALSE(scanner_standin().reserved());
+    EXPECT_EQ(zrq::acb::use_count(), 0);
+    EXPECT_EQ(command(m, trn::kCmdOpen), ZERR_OK);
+    EXPECT_TRUE(m->board.bScannerReserved);
+    EXPECT_EQ(command(m, trn::kCmdClose), ZERR_OK);
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(TrnBoardTest, AnEmptyEngineNameOpensNothing) {
   board(scanner("CV-20"));
   if (HasFatalFailure()) return;

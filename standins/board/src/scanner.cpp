@@ -335,6 +335,10 @@ std::optional<OsAnswer> ScannerStandIn::serve(const OsCommand& command) {
     case kCmdScannerDetect:
       return identification();
     case kCmdScannerReserve:
+      if (refusals_ > 0) {
+        --refusals_;
+        return status(refusal_status_);
+      }
       return reserve(command);
     case kCmdScannerRelease:
       reserved_ = false;
@@ -497,6 +501,11 @@ OsAnswer ScannerStandIn::attribute_on_item(uint16_t op, uint16_t item, uint32_t 
 void ScannerStandIn::set_busy(int answers) {
   std::lock_guard<std::mutex> lock(mutex_);
   busy_ = answers;
+}
+void ScannerStandIn::refuse_reservations(int count, uint32_t board_status) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  refusals_ = count;
+  refusal_status_ = board_status;
 }
 void ScannerStandIn::set_stuck(bool stuck) {
   std::lock_guard<std::mutex> lock(mutex_);

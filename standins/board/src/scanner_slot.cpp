@@ -16,6 +16,8 @@
 //   ScannerPace=N                the feeder takes N sheets a minute
 //   ScannerStallSheet=N          the scanner stops delivering from the
 //                                Nth sheet (from 1) on
+//   ScannerReserveRefusals=N,    the first N reservations are refused with
+//   ScannerReserveStatus         that board status (C notation)
 //   Primitives=1                 the OS serves the standard primitives; an
 //                                open of the scanner primitive (140) loads
 //                                the firmware of the model it names
@@ -135,6 +137,11 @@ class ScannedOs : public StandInOs {
     tasks_ = std::make_unique<BoardTasks>(board, *this, scanner_.get(), stack_);
     tasks_->set_pace(count_key(keys, "ScannerPace"));
     tasks_->set_stall_at_sheet(count_key(keys, "ScannerStallSheet"));
+    if (const uint32_t refusals = count_key(keys, "ScannerReserveRefusals")) {
+      const std::string text = key(keys, "ScannerReserveStatus");
+      scanner_->refuse_reservations(static_cast<int>(refusals),
+                                    static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 0)));
+    }
     report_work(key(keys, "WorkReport"));
   }
   ~ScannedOs() override {

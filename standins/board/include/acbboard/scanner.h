@@ -136,7 +136,9 @@ bool make_of_model(const std::string& file, uint16_t model, uint16_t preferred, 
 // ScannerPages (a folder, PageStack::add_folder_with_backs),
 // ScannerJamSheet (the sheet, from 1, that jams mid-page), ScannerPace
 // (sheets a minute) and ScannerStallSheet (the sheet, from 1, from which
-// the scanner delivers nothing); with Primitives=1
+// the scanner delivers nothing), ScannerReserveRefusals and
+// ScannerReserveStatus (the first N reservations refused with that board
+// status, refuse_reservations); with Primitives=1
 // it serves the standard primitives. Without a Scanner key the board has no
 // scanner, and asked for one (157, 567, 148, 152, 158, and the scanner
 // primitive's open, 140) it answers "no scanner found" (0x30031024). A
@@ -189,6 +191,9 @@ class ScannerStandIn {
   // The connection is stale until the scanner is reset (151) or its
   // handles are closed and opened again.
   void set_needs_reopen(bool on);
+  // The next `count` reservations (148) are refused with that board status
+  // and reserve nothing.
+  void refuse_reservations(int count, uint32_t board_status);
   // While that firmware is not whole (scanner_firmware.h) every scanner
   // command answers "not ready" (0x30031023) and does nothing.
   void follow_firmware(std::shared_ptr<ScannerFirmware> firmware);
@@ -239,6 +244,8 @@ class ScannerStandIn {
   std::vector<VendorCommand> vendor_commands_;
   std::vector<uint8_t> vendor_answer_{4, 'N', 0, 0};
   int busy_ = 0;
+  int refusals_ = 0;
+  uint32_t refusal_status_ = 0;
   bool stuck_ = false;
   bool paper_out_ = false;
   bool jam_ = false;
