@@ -319,6 +319,8 @@ namespace imglib::storage {
 namespace {
 
 constexpr DWORD kOffersCodedOnly = 0x1;
+// The kinds an in-memory descriptor presents its page as (IMGATTR_MEMKIND).
+constexpr DWORD kKindLines = 2, kKindRuns = 4, kKindBitmap = 0x20;
 // Of the in-memory filter: holds the image decoded from the coded data it
 // holds, and keeps the data beside it while the image's lines stay as made.
 constexpr DWORD kAttrHoldDecoded = 231;
@@ -351,9 +353,15 @@ ZERR copy_to_memory(ImageDesc descriptor, bool lines, ImageDesc* memory) {
   return ZERR_OK;
 }
 
-// Whether an in-memory descriptor holds its page only as coded data.
+// Whether an in-memory descriptor holds its page only as coded data. One
+// that presents lines, runs or a bitmap holds more than coded data: its
+// kind answers that without the offers, which weigh whether kept coded data
+// still stand for the lines (a pass over the whole page).
 bool holds_coded_only(ImageDesc memory) {
   ZERR s = ZERR_OK;
+  const DWORD kind = GetImageAttr(memory, IMGATTR_MEMKIND, &s);
+  if (s == ZERR_OK && (kind == kKindLines || kind == kKindRuns || kind == kKindBitmap)) return false;
+  s = ZERR_OK;
   const DWORD offers = GetImageAttr(memory, copy::kAttrOffers, &s);
   return s == ZERR_OK && offers == kOffersCodedOnly;
 }

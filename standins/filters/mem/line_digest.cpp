@@ -1,5 +1,6 @@
 #include "line_digest.h"
 
+#include <bit>
 #include <cstring>
 
 #include "ipl/formats.h"
@@ -14,26 +15,39 @@ uint64_t mix(uint64_t digest, uint64_t word) {
   return digest ^ (digest >> 29);
 }
 
-// Four lanes of eight bytes at a time, so the multiplications overlap; the
-// tail and the length end the line.
+// The bytes of a line eight at a time, four lanes at once over long lines
+// so the multiplications overlap: in a lane a word only goes in and is
+// multiplied (both steps invertible, so a changed word always changes the
+// lane), the lanes mixed fully once at the line's end; the tail and the
+// length end the line.
+// The tail is read as the line's last eight bytes shifted down, so short
+// lines (most run-transition records) cost no call and no byte loop.
 uint64_t mix_bytes(uint64_t digest, const uint8_t* bytes, size_t count) {
-  uint64_t lanes[4] = {digest, digest + 1, digest + 2, digest + 3};
   size_t i = 0;
-  for (; i + 32 <= count; i += 32) {
-    for (int l = 0; l < 4; ++l) {
-      uint64_t word = 0;
-      std::memcpy(&word, bytes + i + 8 * l, sizeof word);
-      lanes[l] = mix(lanes[l], word);
+  if (count >= 32) {
+    uint64_t lanes[4] = {digest, digest + 1, digest + 2, digest + 3};
+    for (; i + 32 <= count; i += 32) {
+      for (int l = 0; l < 4; ++l) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + i + 8 * l, sizeof word);
+        lanes[l] = (lanes[l] ^ word) * kMultiplier;
+      }
     }
+    digest = mix(mix(mix(lanes[0], lanes[1]), lanes[2]), lanes[3]);
   }
-  digest = mix(mix(mix(lanes[0], lanes[1]), lanes[2]), lanes[3]);
   for (; i + 8 <= count; i += 8) {
     uint64_t word = 0;
     std::memcpy(&word, bytes + i, sizeof word);
     digest = mix(digest, word);
   }
+  const size_t rest = count - i;
   uint64_t tail = 0;
-  std::memcpy(&tail, bytes + i, count - i);
+  if (rest != 0 && count >= 8) {
+    std::memcpy(&tail, bytes + count - 8, sizeof tail);
+    tail = std::endian::native == std::endian::little ? tail >> (8 * (8 - rest)) : tail << (8 * (8 - rest));
+  } else {
+    for (size_t k = 0; k < rest; ++k) reinterpret_cast<uint8_t*>(&tail)[k] = bytes[i + k];
+  }
   return mix(mix(digest, tail), count);
 }
 

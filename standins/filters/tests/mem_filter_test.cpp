@@ -446,6 +446,53 @@ TEST(MemFilter, KeepsCodedDataBesideTheLinesDecodedFromThem) {
   ASSERT_EQ(CloseImage(to), 0);
 }
 
+// A change anywhere in a held line takes the coded form off offer: in the
+// first words of a long line, its middle, the last bytes of a line whose
+// length is no multiple of eight, a line of a few bytes, and inside a
+// run-transition record, of raw and run lines alike.
+TEST(MemFilter, CodedDataGoWhenAnyByteOfTheLinesChanges) {
+  // 403 pixels: 52 bytes a raw line (32 + 16 + a tail of 4); stripes every
+  // third pixel on the first line, so its run record is long too.
+  Bytes stripes(52, 0), blank(52, 0), dot(52, 0);
+  for (size_t x = 0; x < 403; x += 3) stripes[x / 8] |= uint8_t(0x80 >> (x % 8));
+  dot[50] = 0x20;
+  const std::vector<Bytes> lines = {stripes, blank, dot};
+  struct Case {
+    DWORD format;
+    DWORD line;
+    size_t byte;
+  };
+  const Case cases[] = {
+      {ZGCOMPRAW, 0, 0},  {ZGCOMPRAW, 0, 17}, {ZGCOMPRAW, 0, 36}, {ZGCOMPRAW, 0, 41},
+      {ZGCOMPRAW, 0, 51}, {ZGCOMPRAW, 1, 49}, {ZGCOMPRAW, 2, 50}, {ZGCOMPREE, 0, 2},
+      {ZGCOMPREE, 0, 40}, {ZGCOMPREE, 0, 97}, {ZGCOMPREE, 2, 2},
+  };
+  ftest::Filters filters;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "format " << c.format << " line " << c.line << " byte " << c.byte);
+    Image desc(filters.storage("MEM"));
+    ASSERT_EQ(CreateImage(desc), 0);
+    ftest::set_layout(desc, {403, 3, 1, 1, ZGCOMPG4, 0});
+    ASSERT_EQ(ftest::store_all(desc, Bytes{1, 2, 3, 4}, {}, 4), 0);
+    const HIPLIMAGE image = bitonal_image(403, lines, c.format);
+    ASSERT_EQ(desc.set(231, LPARAM(image)), 0);
+    ASSERT_EQ(desc.get(kOffers) & 0x1, 0x1u) << "unchanged lines";
+    uint8_t* line = nullptr;
+    ASSERT_EQ(IPLImageGet(image, IPLI_LineAddress, c.line, &line, sizeof line), 0);
+    ASSERT_NE(line, nullptr);
+    if (c.format == ZGCOMPREE) {
+      uint16_t length = 0;
+      std::memcpy(&length, line, sizeof length);
+      ASSERT_LT(c.byte, length) << "inside the record";
+    }
+    line[c.byte] ^= 0x01;
+    EXPECT_EQ(desc.get(kOffers) & 0x1, 0u);
+    line[c.byte] ^= 0x01;
+    EXPECT_EQ(desc.get(kOffers) & 0x1, 0x1u) << "the lines as they were";
+    ASSERT_EQ(CloseImage(desc), 0);
+  }
+}
+
 // A move hands the image to the other descriptor; the source holds nothing.
 TEST(MemFilter, MoveHandsTheImageOver) {
   ftest::Filters filters;
