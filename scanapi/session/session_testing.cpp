@@ -3,6 +3,7 @@
 
 #include "session_testing.h"
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -19,6 +20,9 @@ using Key = std::pair<HANDLE, DWORD>;
 struct Reports {
   std::mutex mutex;
   std::map<Key, ZRQTestSettingReport> bySetting;
+  // Whether any report stands: every read and write of a setting asks, so
+  // with none (always, outside tests) the answer costs no lock.
+  std::atomic<bool> any{false};
 };
 
 Reports& reports() {
@@ -28,8 +32,8 @@ Reports& reports() {
 
 std::optional<ZRQTestSettingReport> report_of(HANDLE session, DWORD id) {
   Reports& r = reports();
+  if (!r.any.load(std::memory_order_acquire)) return std::nullopt;
   std::lock_guard<std::mutex> lock(r.mutex);
-  if (r.bySetting.empty()) return std::nullopt;
   auto it = r.bySetting.find({session, id});
   if (it == r.bySetting.end()) return std::nullopt;
   return it->second;
@@ -67,8 +71,10 @@ std::optional<ZERR> set_status(HANDLE session, DWORD id, LONG index) {
 
 void forget(HANDLE session) {
   Reports& r = reports();
+  if (!r.any.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> lock(r.mutex);
   std::erase_if(r.bySetting, [session](const auto& entry) { return entry.first.first == session; });
+  r.any.store(!r.bySetting.empty(), std::memory_order_release);
 }
 
 }  // namespace zrq::session::testing
@@ -83,4 +89,5 @@ ZRQAPI void WINAPI zrq_test_setting_report(HANDLE session, DWORD id, const ZRQTe
   } else {
     r.bySetting[{session, id}] = *report;
   }
+  r.any.store(!r.bySetting.empty(), std::memory_order_release);
 }
