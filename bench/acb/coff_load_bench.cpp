@@ -6,8 +6,9 @@
 //     section's bytes and each section written with AcbWriteNByte (the same
 //     access path).
 //   whole_board_load: the board OS, 10 primitives, 8 tasks and a font
-//     (the OS's start between them untimed, as the peer has none), beside the board OS reset that loading an OS starts with, a plain link
-//     of each object and the font's bytes written in one piece.
+//     (the OS's start between them untimed, as the peer has none), beside
+//     the board OS reset that loading an OS starts with, a plain link of
+//     each object and the font's bytes written in one piece.
 //   coff_symbols_400k: an object of 400,000 symbols (relocations against
 //     the first and the last) linked with AcbLinkLoad, beside reading the
 //     same file and keeping every symbol's index, section and value in a
@@ -190,7 +191,8 @@ void link_one_megabyte() {
   report("coff_link_1mb", ours, peer);
 }
 
-void whole_board_load() {
+// False when the board refused a step of either side.
+bool whole_board_load() {
   std::string os = save("acbos.obj", coffwrite::write_object(coffwrite::os_image(0x0100)));
   std::vector<std::string> primitives, tasks;
   for (int i = 0; i < 10; ++i) {
@@ -206,15 +208,15 @@ void whole_board_load() {
   double ours = 1e30;
   for (int run = 0; run < kRuns; ++run) {
     const auto start = Clock::now();
-    if (AcbLoadACBOS(1, os.c_str(), 1) != 0) return;
+    if (AcbLoadACBOS(1, os.c_str(), 1) != 0) return false;
     const auto loaded = Clock::now();
-    if (AcbInitACBOS(1) != 0) return;
+    if (AcbInitACBOS(1) != 0) return false;
     const auto started = Clock::now();
     for (size_t i = 0; i < primitives.size(); ++i)
-      if (AcbLoadPrimitive(1, primitives[i].c_str(), DWORD(0x100 + i), 1, 2, 1) != 0) return;
+      if (AcbLoadPrimitive(1, primitives[i].c_str(), DWORD(0x100 + i), 1, 2, 1) != 0) return false;
     for (size_t i = 0; i < tasks.size(); ++i)
-      if (AcbLoadApplication(1, tasks[i].c_str(), DWORD(0x200 + i), 1) != 0) return;
-    if (AcbLoadFont(1, font.c_str(), 0x300, 1) != 0) return;
+      if (AcbLoadApplication(1, tasks[i].c_str(), DWORD(0x200 + i), 1) != 0) return false;
+    if (AcbLoadFont(1, font.c_str(), 0x300, 1) != 0) return false;
     const auto end = Clock::now();
     ours = std::min(ours, std::chrono::duration<double, std::milli>((loaded - start) + (end - started)).count());
   }
@@ -225,22 +227,23 @@ void whole_board_load() {
   for (size_t i = 0; i < tasks.size(); ++i) objects.push_back(g_root + "/c/bench/task" + std::to_string(i) + ".obj");
   double peer = 1e30;
   for (int run = 0; run < kRuns; ++run) {
-    if (AcbLoadACBOS(1, os.c_str(), 1) != 0 || AcbInitACBOS(1) != 0) return;
+    if (AcbLoadACBOS(1, os.c_str(), 1) != 0 || AcbInitACBOS(1) != 0) return false;
     const auto start = Clock::now();
-    if (AcbResetACBOS(1) != 0) return;
+    if (AcbResetACBOS(1) != 0) return false;
     const auto reset = Clock::now();
     uint32_t at = 0x00300000;
     for (const std::string& object : objects) {
-      if (!plain_link(object, at)) return;
+      if (!plain_link(object, at)) return false;
       at += 0x10000;
     }
     const std::vector<uint8_t> font_raw = read_file(g_root + "/c/bench/font.fnt");
-    if (font_raw.empty() || AcbWriteNByte(1, font_raw.data(), at, DWORD(font_raw.size())) != 0) return;
+    if (font_raw.empty() || AcbWriteNByte(1, font_raw.data(), at, DWORD(font_raw.size())) != 0) return false;
     peer = std::min(peer, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     reset_ms = std::min(reset_ms, std::chrono::duration<double, std::milli>(reset - start).count());
   }
   report("whole_board_load", ours, peer);
   std::printf("# of which the board OS reset of a running board: %.3f ms\n", reset_ms);
+  return true;
 }
 
 constexpr size_t kSymbols = 400000;
@@ -274,8 +277,9 @@ int main() {
   }
   link_one_megabyte();
   link_many_symbols();
-  whole_board_load();
+  const bool loaded = whole_board_load();
+  if (!loaded) std::fprintf(stderr, "whole_board_load: the board refused a load\n");
   AcbCloseAll();
   std::filesystem::remove_all(g_root);
-  return 0;
+  return loaded ? 0 : 1;
 }
