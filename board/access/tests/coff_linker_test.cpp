@@ -277,6 +277,38 @@ TEST(CoffChunks, FieldsStraddlingChunksLoadAsIfWhole) {
   }
 }
 
+// A section's entries are read a block at a time: a section with more
+// entries than a block applies every one, in both targets, and an entry
+// far past the first block that names no symbol still refuses the file.
+TEST(CoffChunks, EntriesPastTheFirstBlockAreAllApplied) {
+  constexpr uint32_t kEntries = 1300;  // past two block ends
+  for (uint16_t target : {kBytes, kBits}) {
+    for (uint32_t bad : {kEntries, 1100u}) {  // kEntries: none bad
+      std::vector<uint8_t> data = pattern(kEntries * 10, 5);
+      Section text{".text", 0, 0, 0, data, true, {}, coffwrite::kText};
+      const uint16_t type = target == kBits ? 17 : 31;
+      const uint32_t load = target == kBits ? kLoadBits : kLoadBytes;
+      std::vector<uint8_t> expected = data;
+      for (uint32_t i = 0; i < kEntries; ++i) {
+        const uint32_t off = i * 10 + (i % 2) * 5;  // entry 409's field straddles the first chunk's end
+        text.relocations.push_back({target == kBits ? off * 8 : off, i == bad ? 77u : 0u, type, false});
+        put_le(expected, off, get_le(expected, off, 4) + load, 4);
+      }
+      Object o;
+      o.target = target;
+      o.sections = {text};
+      o.symbols = {{"_in", 0, 1, 2, 0}};
+      Linked r = link(coffwrite::write_object(o), target, load);
+      if (bad < kEntries) {
+        EXPECT_EQ(r.status, kInvalid) << target;
+        continue;
+      }
+      ASSERT_EQ(r.status, 0u) << target;
+      EXPECT_TRUE(r.board.at(load, expected.size()) == expected) << target;
+    }
+  }
+}
+
 TEST(CoffChunks, LoadAtZeroAppliesNoRelocation) {
   Object o;
   o.target = kBytes;
