@@ -587,6 +587,37 @@ TEST(CoffFile, AHostFileLinksLikeTheSameBytesInMemory) {
   EXPECT_EQ(acbaccess::coff::open_host_file(std::string(256, 'a').c_str()), nullptr);  // longer than a path may be
 }
 
+// Reads from a host file in the order a link makes them (a section's bytes
+// and its entries in turn, small and large, up to the last byte) give the
+// file's bytes; reads reaching past the end fail and leave later reads whole.
+TEST(CoffFile, ReadsInTurnFromTwoPlacesGiveTheFilesBytes) {
+  std::filesystem::path folder = std::filesystem::path(std::getenv("ZIVRA_ROOT")) / "c" / "board";
+  std::filesystem::create_directories(folder);
+  const std::vector<uint8_t> bytes = pattern(200000, 9);
+  ASSERT_TRUE(coffwrite::save((folder / "reads.bin").string(), bytes));
+  std::unique_ptr<acbaccess::coff::ObjectSource> file = acbaccess::coff::open_host_file("C:\\board\\reads.bin");
+  ASSERT_NE(file, nullptr);
+  const struct {
+    uint64_t offset;
+    size_t bytes;
+    bool ok;
+  } reads[] = {
+      {0, 20, true},          {150000, 5120, true},   {20, 4096, true},      {155120, 5120, true},
+      {4116, 4096, true},     {32760, 16, true},      {160240, 39760, true}, {8212, 4096, true},
+      {199990, 10, true},     {199990, 11, false},    {200000, 0, true},     {200001, 0, false},
+      {12308, 4096, true},    {100000, 70000, true},  {16404, 4096, true},   {150000, 10, true},
+  };
+  for (const auto& r : reads) {
+    std::vector<uint8_t> got(r.bytes, 0xEE);
+    const bool ok = file->read(r.offset, got.data(), r.bytes);
+    EXPECT_EQ(ok, r.ok) << r.offset << "+" << r.bytes;
+    if (ok && r.ok) {
+      EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + static_cast<ptrdiff_t>(r.offset)))
+          << r.offset << "+" << r.bytes;
+    }
+  }
+}
+
 // ---- fonts ----
 
 TEST(FontPieces, AFontGoesToTheBoardInPiecesOf512Bytes) {

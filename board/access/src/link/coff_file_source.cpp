@@ -1,5 +1,5 @@
 // Object files read from the host's file system through the platform's
-// file calls, with a read-ahead window for the many small reads of headers,
+// file calls, with read-ahead windows for the many small reads of headers,
 // relocation entries and symbols.
 
 #include <algorithm>
@@ -14,9 +14,12 @@
 namespace acbaccess::coff {
 namespace {
 
-constexpr size_t kWindowBytes = 8192;
+constexpr size_t kWindowBytes = 32768;
 constexpr size_t kMaxPath = 255;
 
+// Two windows, the one read least recently refilled on a miss: a link reads
+// a section's bytes and its relocation entries in turn, two runs through the
+// file that would evict each other from one window.
 class FileSource : public ObjectSource {
  public:
   FileSource(HANDLE file, uint64_t bytes) : file_(file), bytes_(bytes) {}
@@ -26,42 +29,64 @@ class FileSource : public ObjectSource {
   bool read(uint64_t offset, void* out, size_t bytes) override {
     if (offset > bytes_ || bytes > bytes_ - offset) return false;
     if (bytes == 0) return true;
-    if (offset >= window_at_ && offset + bytes <= window_at_ + window_bytes_) {
-      std::memcpy(out, window_.data() + (offset - window_at_), bytes);
-      return true;
+    for (Window& w : windows_) {
+      if (offset >= w.at && offset + bytes <= w.at + w.bytes) {
+        std::memcpy(out, w.data.data() + (offset - w.at), bytes);
+        w.last_use = ++uses_;
+        return true;
+      }
     }
     if (bytes >= kWindowBytes) return read_direct(offset, out, bytes);
+    Window& w = windows_[0].last_use <= windows_[1].last_use ? windows_[0] : windows_[1];
     size_t fill = static_cast<size_t>(std::min<uint64_t>(kWindowBytes, bytes_ - offset));
-    window_bytes_ = 0;
-    if (!read_direct(offset, window_.data(), fill)) return false;
-    window_at_ = offset;
-    window_bytes_ = fill;
-    std::memcpy(out, window_.data(), bytes);
+    w.bytes = 0;
+    if (!read_direct(offset, w.data.data(), fill)) return false;
+    w.at = offset;
+    w.bytes = fill;
+    w.last_use = ++uses_;
+    std::memcpy(out, w.data.data(), bytes);
     return true;
   }
 
  private:
+  struct Window {
+    std::array<uint8_t, kWindowBytes> data{};
+    uint64_t at = 0;
+    size_t bytes = 0;
+    uint64_t last_use = 0;
+  };
+
+  // Reads at `offset`; the file pointer is moved only when the last read did
+  // not end there.
   bool read_direct(uint64_t offset, void* out, size_t bytes) {
-    LONG high = static_cast<LONG>(offset >> 32);
-    if (SetFilePointer(file_, static_cast<LONG>(offset & 0xFFFFFFFF), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
-        GetLastError() != 0)
-      return false;
-    auto* at = static_cast<uint8_t*>(out);
+    if (!at_known_ || offset != at_) {
+      at_known_ = false;
+      LONG high = static_cast<LONG>(offset >> 32);
+      if (SetFilePointer(file_, static_cast<LONG>(offset & 0xFFFFFFFF), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+          GetLastError() != 0)
+        return false;
+    }
+    at_known_ = false;
+    auto* to = static_cast<uint8_t*>(out);
+    const uint64_t end = offset + bytes;
     while (bytes > 0) {
       DWORD got = 0;
       DWORD ask = static_cast<DWORD>(std::min<size_t>(bytes, 1u << 30));
-      if (!ReadFile(file_, at, ask, &got, nullptr) || got == 0) return false;
-      at += got;
+      if (!ReadFile(file_, to, ask, &got, nullptr) || got == 0) return false;
+      to += got;
       bytes -= got;
     }
+    at_ = end;
+    at_known_ = true;
     return true;
   }
 
   HANDLE file_;
   uint64_t bytes_;
-  std::array<uint8_t, kWindowBytes> window_{};
-  uint64_t window_at_ = 0;
-  size_t window_bytes_ = 0;
+  std::array<Window, 2> windows_;
+  uint64_t uses_ = 0;
+  uint64_t at_ = 0;  // the file pointer, when at_known_
+  bool at_known_ = false;
 };
 
 }  // namespace
