@@ -17,9 +17,10 @@ namespace {
 constexpr size_t kWindowBytes = 32768;
 constexpr size_t kMaxPath = 255;
 
-// Two windows, the one read least recently refilled on a miss: a link reads
-// a section's bytes and its relocation entries in turn, two runs through the
-// file that would evict each other from one window.
+// Two windows: a link reads a section's bytes and its relocation entries in
+// turn, two runs through the file that would evict each other from one
+// window. A miss refills the window whose run it continues, else the one
+// read least recently.
 class FileSource : public ObjectSource {
  public:
   FileSource(HANDLE file, uint64_t bytes) : file_(file), bytes_(bytes) {}
@@ -37,7 +38,7 @@ class FileSource : public ObjectSource {
       }
     }
     if (bytes >= kWindowBytes) return read_direct(offset, out, bytes);
-    Window& w = windows_[0].last_use <= windows_[1].last_use ? windows_[0] : windows_[1];
+    Window& w = window_to_fill(offset);
     size_t fill = static_cast<size_t>(std::min<uint64_t>(kWindowBytes, bytes_ - offset));
     w.bytes = 0;
     if (!read_direct(offset, w.data.data(), fill)) return false;
@@ -55,6 +56,14 @@ class FileSource : public ObjectSource {
     size_t bytes = 0;
     uint64_t last_use = 0;
   };
+
+  // The window whose run the read continues (it starts inside the window or
+  // just past it), else the one read least recently.
+  Window& window_to_fill(uint64_t offset) {
+    for (Window& w : windows_)
+      if (w.bytes != 0 && offset >= w.at && offset <= w.at + w.bytes) return w;
+    return windows_[0].last_use <= windows_[1].last_use ? windows_[0] : windows_[1];
+  }
 
   // Reads at `offset`; the file pointer is moved only when the last read did
   // not end there.
