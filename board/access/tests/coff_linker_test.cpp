@@ -562,6 +562,14 @@ TEST(CoffMessages, TextKeepsWhatFitsUnder600AndCopiesTerminated) {
   char untouched = 'X';
   text.copy(&untouched, 0);
   EXPECT_EQ(untouched, 'X');
+
+  // Messages without conversions are cut and kept by the same rules.
+  LoaderText plain;
+  plain.restart(false);
+  for (int i = 0; i < 8; ++i) plain.put(std::string(100, char('a' + i)).c_str());
+  EXPECT_EQ(std::string(plain.text()), std::string(text.text()));
+  plain.put(".");
+  EXPECT_EQ(std::strlen(plain.text()), 7u * 79u + 1u);
 }
 
 // ---- object files on the host ----

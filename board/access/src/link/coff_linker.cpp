@@ -204,12 +204,12 @@ class Linker {
       text_.say("   Loading <%s>, addr=0x%lx, size=0x%lx", s.name, static_cast<unsigned long>(amounts_[i] + s.virtual_address),
                 static_cast<unsigned long>(s.size));
       if (AcbStatus st = load_section(i)) return st;
-      text_.say("\n");
+      text_.put("\n");
     }
     if (cinit_ < h_.sections.size()) {
       text_.say("   Autoinitialization from <%s>", h_.sections[cinit_].name);
       if (AcbStatus st = load_section(cinit_)) return st;
-      text_.say("\n");
+      text_.put("\n");
     }
     return 0;
   }
@@ -266,7 +266,7 @@ class Linker {
       run.remaining -= used;
       carry = chunk - used;
       std::memmove(buffer_.data(), buffer_.data() + used, carry);
-      text_.say(".");
+      text_.put(".");
     }
     if (pending_words_ != 0) return kStatusInvalidObject;
     return 0;
