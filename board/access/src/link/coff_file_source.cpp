@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "coff_source.h"
 #include "win/error.h"
@@ -14,7 +16,7 @@
 namespace acbaccess::coff {
 namespace {
 
-constexpr size_t kWindowBytes = 32768;
+constexpr size_t kWindowBytes = 131072;
 constexpr size_t kMaxPath = 255;
 
 // Two windows: a link reads a section's bytes and its relocation entries in
@@ -23,7 +25,12 @@ constexpr size_t kMaxPath = 255;
 // read least recently.
 class FileSource : public ObjectSource {
  public:
-  FileSource(HANDLE file, uint64_t bytes) : file_(file), bytes_(bytes) {}
+  // A window holds at most the whole file.
+  FileSource(HANDLE file, uint64_t bytes) : file_(file), bytes_(bytes) {
+    // Left uncleared: a window's bytes are read before they are used.
+    const size_t window = static_cast<size_t>(std::min<uint64_t>(kWindowBytes, bytes));
+    for (Window& w : windows_) w.data.reset(new uint8_t[window]);
+  }
   ~FileSource() override { CloseHandle(file_); }
   uint64_t size() const override { return bytes_; }
 
@@ -32,7 +39,7 @@ class FileSource : public ObjectSource {
     if (bytes == 0) return true;
     for (Window& w : windows_) {
       if (offset >= w.at && offset + bytes <= w.at + w.bytes) {
-        std::memcpy(out, w.data.data() + (offset - w.at), bytes);
+        std::memcpy(out, w.data.get() + (offset - w.at), bytes);
         w.last_use = ++uses_;
         return true;
       }
@@ -41,17 +48,17 @@ class FileSource : public ObjectSource {
     Window& w = window_to_fill(offset);
     size_t fill = static_cast<size_t>(std::min<uint64_t>(kWindowBytes, bytes_ - offset));
     w.bytes = 0;
-    if (!read_direct(offset, w.data.data(), fill)) return false;
+    if (!read_direct(offset, w.data.get(), fill)) return false;
     w.at = offset;
     w.bytes = fill;
     w.last_use = ++uses_;
-    std::memcpy(out, w.data.data(), bytes);
+    std::memcpy(out, w.data.get(), bytes);
     return true;
   }
 
  private:
   struct Window {
-    std::array<uint8_t, kWindowBytes> data{};
+    std::unique_ptr<uint8_t[]> data;
     uint64_t at = 0;
     size_t bytes = 0;
     uint64_t last_use = 0;
@@ -113,7 +120,12 @@ std::unique_ptr<ObjectSource> open_host_file(const char* name) {
     CloseHandle(file);
     return nullptr;
   }
-  return std::make_unique<FileSource>(file, uint64_t{high} << 32 | low);
+  try {
+    return std::make_unique<FileSource>(file, uint64_t{high} << 32 | low);
+  } catch (const std::bad_alloc&) {
+    CloseHandle(file);  // no room for the read-ahead: the file does not open
+    return nullptr;
+  }
 }
 
 }  // namespace acbaccess::coff
