@@ -311,7 +311,10 @@ class Linker {
         offset = e.address - run.passed;
       }
       if (!vectors && offset >= *end) return 0;  // waits for a later chunk
-      RelocType type = reloc_type(h_.file.magic, e.type);
+      // Entries of one type mostly follow each other: the last type's entry
+      // is kept.
+      if (e.type != last_type_.type || last_type_.width == 0xFF) last_type_ = reloc_type(h_.file.magic, e.type);
+      const RelocType type = last_type_;
       if (type.width != 0) {
         Field field{buffer_.data() + offset, type.width, bit, h_.big_endian};
         if (offset + field.unit_bytes() > *end) {
@@ -436,6 +439,7 @@ class Linker {
   uint32_t destination_ = 0;
   bool records_ended_ = false;
   uint32_t remembered_ = 0;
+  RelocType last_type_{0, 0xFF, RelocKind::kNone};  // width 0xFF: none looked up yet
   std::optional<MemoryBlock> block_;
 };
 

@@ -50,8 +50,6 @@ RelocType reloc_type(uint16_t target, uint16_t type) {
   return find(kByteTypes);
 }
 
-unsigned Field::unit_bytes() const { return std::max(2u, width + (bit != 0 ? 1u : 0u)); }
-
 // The field's bytes (one more when it starts inside a byte) as one number.
 uint32_t Field::get() const {
   if (width == 4 && bit == 0) {  // most fields: a whole 4-byte unit
