@@ -14,6 +14,7 @@
 //     same file and keeping every symbol's index, section and value in a
 //     table, which is the least a link of it has to do.
 // Prints "<name> ours_ms=<x> peer_ms=<y> ratio=<x/y>" (best of 5 runs).
+// With names as arguments, runs only those figures (to profile one).
 
 #include <stdlib.h>
 
@@ -270,14 +271,20 @@ void link_many_symbols() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  auto wanted = [&](const char* name) {
+    if (argc < 2) return true;
+    for (int i = 1; i < argc; ++i)
+      if (std::strcmp(argv[i], name) == 0) return true;
+    return false;
+  };
   if (!set_up()) {
     std::fprintf(stderr, "the simulated board does not come up\n");
     return 1;
   }
-  link_one_megabyte();
-  link_many_symbols();
-  const bool loaded = whole_board_load();
+  if (wanted("coff_link_1mb")) link_one_megabyte();
+  if (wanted("coff_symbols_400k")) link_many_symbols();
+  const bool loaded = !wanted("whole_board_load") || whole_board_load();
   if (!loaded) std::fprintf(stderr, "whole_board_load: the board refused a load\n");
   AcbCloseAll();
   std::filesystem::remove_all(g_root);

@@ -277,6 +277,38 @@ TEST(CoffChunks, FieldsStraddlingChunksLoadAsIfWhole) {
   }
 }
 
+// A section's entries are read a block at a time: a section with more
+// entries than a block applies every one, in both targets, and an entry
+// far past the first block that names no symbol still refuses the file.
+TEST(CoffChunks, EntriesPastTheFirstBlockAreAllApplied) {
+  constexpr uint32_t kEntries = 1300;  // past two block ends
+  for (uint16_t target : {kBytes, kBits}) {
+    for (uint32_t bad : {kEntries, 1100u}) {  // kEntries: none bad
+      std::vector<uint8_t> data = pattern(kEntries * 10, 5);
+      Section text{".text", 0, 0, 0, data, true, {}, coffwrite::kText};
+      const uint16_t type = target == kBits ? 17 : 31;
+      const uint32_t load = target == kBits ? kLoadBits : kLoadBytes;
+      std::vector<uint8_t> expected = data;
+      for (uint32_t i = 0; i < kEntries; ++i) {
+        const uint32_t off = i * 10 + (i % 2) * 5;  // entry 409's field straddles the first chunk's end
+        text.relocations.push_back({target == kBits ? off * 8 : off, i == bad ? 77u : 0u, type, false});
+        put_le(expected, off, get_le(expected, off, 4) + load, 4);
+      }
+      Object o;
+      o.target = target;
+      o.sections = {text};
+      o.symbols = {{"_in", 0, 1, 2, 0}};
+      Linked r = link(coffwrite::write_object(o), target, load);
+      if (bad < kEntries) {
+        EXPECT_EQ(r.status, kInvalid) << target;
+        continue;
+      }
+      ASSERT_EQ(r.status, 0u) << target;
+      EXPECT_TRUE(r.board.at(load, expected.size()) == expected) << target;
+    }
+  }
+}
+
 TEST(CoffChunks, LoadAtZeroAppliesNoRelocation) {
   Object o;
   o.target = kBytes;
@@ -530,6 +562,14 @@ TEST(CoffMessages, TextKeepsWhatFitsUnder600AndCopiesTerminated) {
   char untouched = 'X';
   text.copy(&untouched, 0);
   EXPECT_EQ(untouched, 'X');
+
+  // Messages without conversions are cut and kept by the same rules.
+  LoaderText plain;
+  plain.restart(false);
+  for (int i = 0; i < 8; ++i) plain.put(std::string(100, char('a' + i)).c_str());
+  EXPECT_EQ(std::string(plain.text()), std::string(text.text()));
+  plain.put(".");
+  EXPECT_EQ(std::strlen(plain.text()), 7u * 79u + 1u);
 }
 
 // ---- object files on the host ----
@@ -553,6 +593,37 @@ TEST(CoffFile, AHostFileLinksLikeTheSameBytesInMemory) {
 
   EXPECT_EQ(acbaccess::coff::open_host_file("C:\\board\\missing.obj"), nullptr);
   EXPECT_EQ(acbaccess::coff::open_host_file(std::string(256, 'a').c_str()), nullptr);  // longer than a path may be
+}
+
+// Reads from a host file in the order a link makes them (a section's bytes
+// and its entries in turn, small and large, up to the last byte) give the
+// file's bytes; reads reaching past the end fail and leave later reads whole.
+TEST(CoffFile, ReadsInTurnFromTwoPlacesGiveTheFilesBytes) {
+  std::filesystem::path folder = std::filesystem::path(std::getenv("ZIVRA_ROOT")) / "c" / "board";
+  std::filesystem::create_directories(folder);
+  const std::vector<uint8_t> bytes = pattern(200000, 9);
+  ASSERT_TRUE(coffwrite::save((folder / "reads.bin").string(), bytes));
+  std::unique_ptr<acbaccess::coff::ObjectSource> file = acbaccess::coff::open_host_file("C:\\board\\reads.bin");
+  ASSERT_NE(file, nullptr);
+  const struct {
+    uint64_t offset;
+    size_t bytes;
+    bool ok;
+  } reads[] = {
+      {0, 20, true},          {150000, 5120, true},   {20, 4096, true},      {155120, 5120, true},
+      {4116, 4096, true},     {32760, 16, true},      {160240, 39760, true}, {8212, 4096, true},
+      {199990, 10, true},     {199990, 11, false},    {200000, 0, true},     {200001, 0, false},
+      {12308, 4096, true},    {100000, 70000, true},  {16404, 4096, true},   {150000, 10, true},
+  };
+  for (const auto& r : reads) {
+    std::vector<uint8_t> got(r.bytes, 0xEE);
+    const bool ok = file->read(r.offset, got.data(), r.bytes);
+    EXPECT_EQ(ok, r.ok) << r.offset << "+" << r.bytes;
+    if (ok && r.ok) {
+      EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + static_cast<ptrdiff_t>(r.offset)))
+          << r.offset << "+" << r.bytes;
+    }
+  }
 }
 
 // ---- fonts ----

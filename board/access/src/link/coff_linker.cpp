@@ -22,6 +22,9 @@ constexpr uint32_t kSectionSelf = 0xFFFF;
 constexpr uint32_t kSizeSpare = 32;
 // Symbol table entries read at a time.
 constexpr uint64_t kSymbolBlock = 16384;
+// A section's relocation entries read at a time: a block of the entries
+// is read once rather than an entry at a time between the section's reads.
+constexpr uint32_t kRelocationBlock = 512;
 
 bool kept_class(uint8_t storage_class) {
   switch (storage_class) {
@@ -201,12 +204,12 @@ class Linker {
       text_.say("   Loading <%s>, addr=0x%lx, size=0x%lx", s.name, static_cast<unsigned long>(amounts_[i] + s.virtual_address),
                 static_cast<unsigned long>(s.size));
       if (AcbStatus st = load_section(i)) return st;
-      text_.say("\n");
+      text_.put("\n");
     }
     if (cinit_ < h_.sections.size()) {
       text_.say("   Autoinitialization from <%s>", h_.sections[cinit_].name);
       if (AcbStatus st = load_section(cinit_)) return st;
-      text_.say("\n");
+      text_.put("\n");
     }
     return 0;
   }
@@ -220,6 +223,8 @@ class Linker {
     uint16_t next_entry = 0;
     bool have_entry = false;
     Relocation entry{};
+    uint32_t block_first = 0;  // the first entry held in relocation_block_
+    uint32_t block_count = 0;  // and how many it holds
   };
 
   AcbStatus load_section(size_t i) {
@@ -261,7 +266,7 @@ class Linker {
       run.remaining -= used;
       carry = chunk - used;
       std::memmove(buffer_.data(), buffer_.data() + used, carry);
-      text_.say(".");
+      text_.put(".");
     }
     if (pending_words_ != 0) return kStatusInvalidObject;
     return 0;
@@ -271,9 +276,15 @@ class Linker {
     const SectionHeader& s = *run.header;
     run.have_entry = false;
     if (run.next_entry >= s.relocation_count) return 0;
-    uint8_t e[kRelocationBytes];
-    if (!file_.read(uint64_t{s.relocations} + uint64_t{run.next_entry} * kRelocationBytes, e, sizeof e))
-      return kStatusInvalidObject;
+    if (run.next_entry >= run.block_first + run.block_count) {
+      const uint32_t count = std::min<uint32_t>(kRelocationBlock, s.relocation_count - run.next_entry);
+      if (!file_.read(uint64_t{s.relocations} + uint64_t{run.next_entry} * kRelocationBytes, relocation_block_.data(),
+                      count * kRelocationBytes))
+        return kStatusInvalidObject;
+      run.block_first = run.next_entry;
+      run.block_count = count;
+    }
+    const uint8_t* e = relocation_block_.data() + (run.next_entry - run.block_first) * kRelocationBytes;
     ByteOrder order = h_.fields();
     run.entry = Relocation{order.u32(e), order.u32(e + 4), e[4] == 0xFF && e[5] == 0xFF, order.u16(e + 8)};
     ++run.next_entry;
@@ -300,7 +311,10 @@ class Linker {
         offset = e.address - run.passed;
       }
       if (!vectors && offset >= *end) return 0;  // waits for a later chunk
-      RelocType type = reloc_type(h_.file.magic, e.type);
+      // Entries of one type mostly follow each other: the last type's entry
+      // is kept.
+      if (e.type != last_type_.type || last_type_.width == 0xFF) last_type_ = reloc_type(h_.file.magic, e.type);
+      const RelocType type = last_type_;
       if (type.width != 0) {
         Field field{buffer_.data() + offset, type.width, bit, h_.big_endian};
         if (offset + field.unit_bytes() > *end) {
@@ -420,10 +434,12 @@ class Linker {
   uint32_t entry_ = 0;
   std::vector<Symbol> symbols_;
   std::array<uint8_t, kChunkBytes> buffer_{};
+  std::array<uint8_t, kRelocationBlock * kRelocationBytes> relocation_block_{};
   uint32_t pending_words_ = 0;
   uint32_t destination_ = 0;
   bool records_ended_ = false;
   uint32_t remembered_ = 0;
+  RelocType last_type_{0, 0xFF, RelocKind::kNone};  // width 0xFF: none looked up yet
   std::optional<MemoryBlock> block_;
 };
 

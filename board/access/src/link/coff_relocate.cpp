@@ -50,10 +50,13 @@ RelocType reloc_type(uint16_t target, uint16_t type) {
   return find(kByteTypes);
 }
 
-unsigned Field::unit_bytes() const { return std::max(2u, width + (bit != 0 ? 1u : 0u)); }
-
 // The field's bytes (one more when it starts inside a byte) as one number.
 uint32_t Field::get() const {
+  if (width == 4 && bit == 0) {  // most fields: a whole 4-byte unit
+    const uint8_t* p = unit;
+    return big_endian ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+                      : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+  }
   unsigned bytes = width + (bit != 0 ? 1u : 0u);
   const uint8_t* p = big_endian ? unit + (unit_bytes() - bytes) : unit;
   uint64_t raw = 0;
@@ -63,6 +66,10 @@ uint32_t Field::get() const {
 
 // Writes the value back at the same bit position it was read from.
 void Field::set(uint32_t value) const {
+  if (width == 4 && bit == 0) {
+    for (unsigned i = 0; i < 4; ++i) unit[big_endian ? 3 - i : i] = static_cast<uint8_t>(value >> (8 * i));
+    return;
+  }
   unsigned bytes = width + (bit != 0 ? 1u : 0u);
   uint8_t* p = big_endian ? unit + (unit_bytes() - bytes) : unit;
   uint64_t raw = 0;

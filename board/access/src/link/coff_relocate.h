@@ -2,6 +2,7 @@
 // The computation of one relocated field: where the field lies in its unit,
 // its width by relocation type, and its new value.
 
+#include <algorithm>
 #include <cstdint>
 
 namespace acbaccess::coff {
@@ -40,7 +41,7 @@ struct Field {
   unsigned bit;
   bool big_endian;
 
-  unsigned unit_bytes() const;
+  unsigned unit_bytes() const { return std::max(2u, width + (bit != 0 ? 1u : 0u)); }
   uint32_t get() const;
   void set(uint32_t value) const;
 };

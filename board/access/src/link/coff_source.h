@@ -36,7 +36,7 @@ class MemorySource : public ObjectSource {
 };
 
 // A host file (an object file or any other) opened for raw reads; null
-// when it does not open. Small reads are served from a read-ahead window.
+// when it does not open. Small reads are served from read-ahead windows.
 std::unique_ptr<ObjectSource> open_host_file(const char* name);
 
 }  // namespace acbaccess::coff

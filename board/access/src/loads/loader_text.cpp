@@ -22,7 +22,12 @@ void LoaderText::say(const char* format, ...) {
   int n = std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
   if (n < 0) return;
-  size_t chars = std::min<size_t>(static_cast<size_t>(n), kMessageChars);
+  keep(message, std::min<size_t>(static_cast<size_t>(n), kMessageChars));
+}
+
+void LoaderText::put(const char* message) { keep(message, strnlen(message, kMessageChars)); }
+
+void LoaderText::keep(const char* message, size_t chars) {
   if (console_) {
     std::fwrite(message, 1, chars, stdout);
     return;
