@@ -173,7 +173,7 @@ void run_pass(Pass& p, Results& r, uint32_t limit, bool byColumns, uint32_t spac
 // (as many as its length word says), pairs of start and end, up to a start
 // at or past `columns`; an end past it stops there, and an end not after its
 // start holds no black, as every reader of run lines takes them.
-void set_runs_reversed(const uint16_t* record, uint32_t columns, uint8_t* line, size_t bytes) {
+inline void set_runs_reversed_in(const uint16_t* record, uint32_t columns, uint8_t* line, size_t bytes) {
   size_t entries = record[0] / 2;
   entries = entries > 0 ? entries - 1 : 0;
   const uint16_t* p = record + 1;
@@ -217,6 +217,22 @@ void set_runs_reversed(const uint16_t* record, uint32_t columns, uint8_t* line, 
     acc = tail;
   }
   flush();
+}
+
+void set_runs_plain(const uint16_t* record, uint32_t columns, uint8_t* line, size_t bytes) {
+  set_runs_reversed_in(record, columns, line, bytes);
+}
+
+// The same, built for processors with the flag-free shifts, which spare the
+// moves of every shift count into one register.
+[[gnu::target("bmi,bmi2"), gnu::flatten]] void set_runs_bmi2(const uint16_t* record, uint32_t columns,
+                                                              uint8_t* line, size_t bytes) {
+  set_runs_reversed_in(record, columns, line, bytes);
+}
+
+void set_runs_reversed(const uint16_t* record, uint32_t columns, uint8_t* line, size_t bytes) {
+  static const bool bmi2 = __builtin_cpu_supports("bmi2");
+  (bmi2 ? set_runs_bmi2 : set_runs_plain)(record, columns, line, bytes);
 }
 
 enum class LearnOutcome { learned, nothing, refused };
