@@ -3,6 +3,8 @@
 
 #include "win/module.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -407,10 +409,13 @@ TEST_F(BarcodeModule, TextPagesTurnedByImageMagick) {
   }
   text_lines(page, keep);
   ASSERT_EQ(set(bar::kType, 0x043), 0);
-  const std::string straight = write_pbm(page, ztest::output_dir() + "/barcode-straight.pbm");
+  // Pictures of this process: the suite's runs side by side (each test
+  // alone and the whole suite at once) share the output folder.
+  const std::string name = ztest::output_dir() + "/barcode-" + std::to_string(getpid());
+  const std::string straight = write_pbm(page, name + "-straight.pbm");
   constexpr DWORD kOrientation[] = {1, 4, 2, 8};
   for (int turn = 0; turn < 4; ++turn) {
-    const std::string turned = ztest::output_dir() + "/barcode-turned.pbm";
+    const std::string turned = name + "-turned.pbm";
     const std::string command =
         "convert '" + straight + "' -rotate " + std::to_string(90 * turn) + " 'pbm:" + turned + "'";
     ASSERT_EQ(ztest::run_program({"/bin/sh", "-c", command}), 0) << command;
