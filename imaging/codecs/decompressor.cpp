@@ -45,8 +45,6 @@ ZERR decomp_table(ZCLSETTable& table) {
 
 ZERR set_defaults(IPLDecompressor& decomp, ZCLSETTable table) { return ZCLSETTableInitialize(table, &decomp); }
 
-IPLDecompressor* deref_decomp(HIPLDECOMP handle) { return deref_object<IPLDecompressor>(handle); }
-
 DecodeSetup setup_of(const IPLDecompressor& d) {
   DecodeSetup s;
   s.format = d.dwCmpFmt;
@@ -74,6 +72,23 @@ ZERR start(IPLDecompressor& d) {
 }
 
 }  // namespace
+
+IPLDecompressor* deref_decomp(HIPLDECOMP handle) { return deref_object<IPLDecompressor>(handle); }
+
+ZERR decomp_get_line(IPLDecompressor& decomp, void* line, DWORD* length, DWORD* flags) {
+  if (line == nullptr || flags == nullptr) return ZERR_BAD_POINTER;
+  *flags = 0;
+  DWORD scratch = 0;
+  if (length == nullptr) length = &scratch;
+  if (!decomp.work.started()) {
+    if (ZERR status = start(decomp)) return status;
+  }
+  const DataSource source{decomp.lpfnDataSrc, decomp.dwUserContext};
+  const ZERR status = decomp.work.get_line(static_cast<uint8_t*>(line), length, flags, source);
+  decomp.dwCompDataOffset = decomp.work.data_offset();
+  return status;
+}
+
 }  // namespace imglib
 
 using namespace imglib;
@@ -101,17 +116,7 @@ ZEXPORT ZERR WINAPI IPLDecompStart(HIPLDECOMP handle) {
 ZEXPORT ZERR WINAPI IPLDecompGetLine(HIPLDECOMP handle, LPVOID line, DWORD* length, DWORD* flags) {
   IPLDecompressor* decomp = deref_decomp(handle);
   if (decomp == nullptr) return ZERR_BAD_HANDLE;
-  if (line == nullptr || flags == nullptr) return ZERR_BAD_POINTER;
-  *flags = 0;
-  DWORD scratch = 0;
-  if (length == nullptr) length = &scratch;
-  if (!decomp->work.started()) {
-    if (ZERR status = start(*decomp)) return status;
-  }
-  const DataSource source{decomp->lpfnDataSrc, decomp->dwUserContext};
-  const ZERR status = decomp->work.get_line(static_cast<uint8_t*>(line), length, flags, source);
-  decomp->dwCompDataOffset = decomp->work.data_offset();
-  return status;
+  return decomp_get_line(*decomp, line, length, flags);
 }
 
 ZEXPORT ZERR WINAPI IPLDecompLine(HIPLDECOMP handle, LPVOID line, DWORD* length) {

@@ -135,4 +135,12 @@ struct IPLDecompressor {
   Decompressor work;
 };
 
+// The live decompressor behind a handle, or null.
+IPLDecompressor* deref_decomp(HIPLDECOMP handle);
+
+// IPLDecompGetLine on a decompressor already resolved: a caller that reads
+// a whole page resolves its handle once.
+ZERR decomp_get_line(IPLDecompressor& decomp, void* line, DWORD* length, DWORD* flags);
+
+
 }  // namespace imglib

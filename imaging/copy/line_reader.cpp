@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codecs/callback_token.h"
+#include "codecs/decompressor.h"
 #include "codecs/codec_formats.h"
 #include "ipl/codec.h"
 #include "core/status.h"
@@ -84,7 +85,11 @@ class DecompReader final : public LineReader {
     // plain one.
     pitch_ = l.format == ZGCOMPRAW || l.format == ZGCOMPPACKDIB ? l.pitch : l.row_bytes();
     IPLDecompSet(decomp_, IPLD_uPitch, 0, pitch_, sizeof(DWORD));
-    return IPLDecompStart(decomp_);
+    if (ZERR s = IPLDecompStart(decomp_); s != ZERR_OK) return s;
+    // The object is ours for the page: its handle is resolved once, not
+    // for every line.
+    object_ = deref_decomp(decomp_);
+    return object_ != nullptr ? ZERR_OK : ZERR_BAD_HANDLE;
   }
 
   DWORD pitch() const { return pitch_; }
@@ -93,7 +98,7 @@ class DecompReader final : public LineReader {
     if (ended_) return ZERR_BAD_DATA;
     for (;;) {
       DWORD length = 0, flags = 0;
-      const ZERR s = IPLDecompGetLine(decomp_, line.data(), &length, &flags);
+      const ZERR s = decomp_get_line(*object_, line.data(), &length, &flags);
       if (s == ZERR_BAD_DATA) {
         ended_ = true;
         return s;
@@ -132,6 +137,7 @@ class DecompReader final : public LineReader {
   codec::PointerToken callback_{retrieve_counted};
   codec::PointerToken context_token_{&context_};
   HIPLDECOMP decomp_ = 0;
+  IPLDecompressor* object_ = nullptr;  // decomp_ resolved
   DWORD pitch_ = 0;
   DWORD lines_ = 0;
   bool records_ = false;

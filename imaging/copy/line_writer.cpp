@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codecs/callback_token.h"
+#include "core/image_object.h"
 #include "ipl/codec.h"
 #include "core/status.h"
 #include "ipl/formats.h"
@@ -103,7 +104,9 @@ class CompWriter final : public LineWriter {
 // lines of the image's pitch.
 class ImageWriter final : public LineWriter {
  public:
-  ImageWriter(ImageDesc d, HIPLIMAGE image, const DestLayout& l, DWORD pitch)
+  // `image` is the live image the destination holds, resolved once for
+  // the page's lines.
+  ImageWriter(ImageDesc d, IPLImage& image, const DestLayout& l, DWORD pitch)
       : dest_(d), image_(image), layout_(l), pitch_(pitch) {
     if (l.format == ZGCOMPREE) {
       // Room for a line of every column, and for its colours swapped.
@@ -158,11 +161,11 @@ class ImageWriter final : public LineWriter {
       SetImageAttr(dest_, kAttrStoredBytes, static_cast<LPARAM>(total_), &s);
       if (s != ZERR_OK) return s;
     }
-    return IPLImageDataStore(image_, data, bytes, 1, last ? DWORD{IPL_STORE_LAST} : DWORD{0});
+    return image_data_store(image_, data, bytes, 1, last ? DWORD{IPL_STORE_LAST} : DWORD{0});
   }
 
   ImageDesc dest_;
-  HIPLIMAGE image_;
+  IPLImage& image_;
   DestLayout layout_;
   DWORD pitch_;
   std::vector<uint16_t> record_, swapped_;
@@ -223,7 +226,9 @@ ZERR make_image_writer(ImageDesc destination, const DestLayout& layout, std::uni
     if (ZERR t = IPLImageGet(image, id, 0, value, sizeof(DWORD)); t != ZERR_OK) return t;
   }
   if (width != layout.width || format != layout.format) return kBadFormat;
-  writer = std::make_unique<ImageWriter>(destination, image, layout, pitch);
+  IPLImage* object = DerefImageHandle(image, &s);
+  if (object == nullptr) return s;
+  writer = std::make_unique<ImageWriter>(destination, *object, layout, pitch);
   return ZERR_OK;
 }
 

@@ -112,11 +112,15 @@ ZEXPORT ZERR WINAPI IPLImageDataStore(HIPLIMAGE handle, LPCVOID data, DWORD stri
   ZERR status = ZERR_OK;
   IPLImage* image = DerefImageHandle(handle, &status);
   if (image == nullptr) return status;
-  if (!image->lines.exists()) {
-    if (ZERR s = allocate(*image, false)) return s;
+  return image_data_store(*image, data, stride, count, options);
+}
+
+ZERR imglib::image_data_store(IPLImage& image, LPCVOID data, DWORD stride, DWORD count, DWORD options) {
+  if (!image.lines.exists()) {
+    if (ZERR s = allocate(image, false)) return s;
   }
-  ImageLines& lines = image->lines;
-  if (count > image->nHeight - lines.stored()) return kBadPosition;
+  ImageLines& lines = image.lines;
+  if (count > image.nHeight - lines.stored()) return kBadPosition;
   if (data == nullptr && count > 0) return ZERR_BAD_POINTER;
   const auto* bytes = static_cast<const std::byte*>(data);
   const bool reserve = (options & IPL_STORE_RESERVE) != 0;

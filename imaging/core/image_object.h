@@ -39,6 +39,10 @@ struct IPLImage {
 // may be null).
 IPLImage* DerefImageHandle(HIPLIMAGE handle, ZERR* status);
 
+// IPLImageDataStore on an image already resolved: a caller that stores a
+// whole page resolves its handle once.
+ZERR image_data_store(IPLImage& image, LPCVOID data, DWORD stride, DWORD count, DWORD options);
+
 // The aligned pitch of an image of this width and pixel layout.
 DWORD image_pitch(DWORD width, DWORD bitsPerSample, DWORD samplesPerPixel, DWORD pitch);
 

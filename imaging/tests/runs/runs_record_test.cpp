@@ -268,6 +268,51 @@ TEST(RunsRecordCheck, ListedRecords) {
   }
 }
 
+// Long records, where the check weighs many entries at once: the count or
+// the refusal is the one an entry-by-entry walk gives, with the width that
+// closes the line, a repeat, a fall or a missing width at every place of a
+// record, columns on both sides of 0x8000 and widths of 16 bits and more.
+TEST(RunsRecordCheck, LongRecordsAsTheWalkEntryByEntry) {
+  const auto walk = [](const std::vector<uint16_t>& record, uint32_t width) {
+    const size_t entries = record[0] / 2 > 0 ? record[0] / 2 - 1 : 0;
+    long previous = -1;
+    for (size_t i = 0; i < entries; ++i) {
+      if (record[1 + i] >= width) return long(i);
+      if (record[1 + i] <= previous) return -1L;
+      previous = record[1 + i];
+    }
+    return -1L;
+  };
+  enum Fault { none, repeat, fall, missing_width, early_width };
+  std::mt19937 random(79);
+  for (const uint32_t width : {40u, 1000u, 0x8001u, 0xFFFFu, 0x10000u}) {
+    for (const size_t positions : {7u, 8u, 9u, 16u, 17u, 31u, 33u}) {
+      for (size_t at = 0; at < positions; ++at) {
+        for (const Fault fault : {none, repeat, fall, missing_width, early_width}) {
+          // Ascending columns below the width, spread over it.
+          std::vector<uint16_t> record{0};
+          const uint32_t top = std::min<uint32_t>(width, 0x10000) - 1;
+          uint32_t column = width > 0x8000 ? 0x7FF0 : 0;
+          for (size_t i = 0; i < positions && column < top; ++i) {
+            record.push_back(uint16_t(column));
+            column += 1 + random() % std::max<uint32_t>(1, (top - column) / uint32_t(2 * positions));
+          }
+          record.insert(record.end(), 4, uint16_t(std::min<uint32_t>(width, 0xFFFF)));
+          const size_t place = 1 + std::min(at, record.size() - 6);
+          if (fault == repeat && place > 1) record[place] = record[place - 1];
+          if (fault == fall && place > 1) record[place] = uint16_t(record[place - 1] - 1);
+          if (fault == early_width) record[place] = uint16_t(std::min<uint32_t>(width, 0xFFFF));
+          if (fault == missing_width) record.resize(record.size() - 4);
+          record[0] = uint16_t(record.size() * 2);
+          SCOPED_TRACE(testing::Message() << "width " << width << " positions " << positions << " place " << place
+                                          << " fault " << int(fault));
+          EXPECT_EQ(checked_count(record.data(), width), walk(record, width));
+        }
+      }
+    }
+  }
+}
+
 TEST(RunsCopy, GivesTenBytesOfRoom) {
   const auto record = record_of({3, 9, 12}, 40);
   std::vector<uint16_t> copy;

@@ -3,6 +3,7 @@
 #include "module/reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -12,7 +13,6 @@
 #include "engine/learn.h"
 #include "ipl/formats.h"
 #include "ipl/image.h"
-#include "ipl/runs.h"
 #include "win/memory.h"
 #include "win/time.h"
 #include "zcl/bits.h"
@@ -37,6 +37,11 @@ Quality quality_values(uint32_t quality, uint32_t height) {
     default:
       return {height / 3, 2};
   }
+}
+
+uint64_t little_endian(uint64_t v) {
+  if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(v);
+  return v;
 }
 
 DWORD property(HIPLIMAGE image, DWORD id, ZERR& status) {
@@ -162,6 +167,74 @@ void run_pass(Pass& p, Results& r, uint32_t limit, bool byColumns, uint32_t spac
   }
 }
 
+// Sets the black runs of a run-transition record into a cleared buffer line
+// whose bytes hold their first pixel in the lowest bit: pixel x is bit x % 64
+// of the little-endian word x / 64. Only the record's own entries are read
+// (as many as its length word says), pairs of start and end, up to a start
+// at or past `columns`; an end past it stops there, and an end not after its
+// start holds no black, as every reader of run lines takes them.
+inline void set_runs_reversed_in(const uint16_t* record, uint32_t columns, uint8_t* line, size_t bytes) {
+  size_t entries = record[0] / 2;
+  entries = entries > 0 ? entries - 1 : 0;
+  const uint16_t* p = record + 1;
+  const uint16_t* const end = p + (entries & ~size_t{1});
+  uint64_t acc = 0;
+  size_t word = 0;
+  const auto flush = [&] {
+    if (acc == 0) return;
+    const size_t at = word * 8;
+    if (at + 8 <= bytes) {
+      uint64_t v;
+      std::memcpy(&v, line + at, 8);
+      v |= little_endian(acc);
+      std::memcpy(line + at, &v, 8);
+    } else {
+      for (size_t i = 0; at + i < bytes; ++i) line[at + i] |= static_cast<uint8_t>(acc >> (8 * i));
+    }
+    acc = 0;
+  };
+  for (; p != end; p += 2) {
+    const uint32_t start = p[0];
+    if (start >= columns) break;
+    const uint32_t stop = std::min<uint32_t>(p[1], columns);
+    if (stop <= start) continue;
+    const size_t first = start >> 6, last = (stop - 1) >> 6;
+    if (first != word) {
+      flush();
+      word = first;
+    }
+    const uint64_t head = ~0ull << (start & 63);
+    const uint64_t tail = ~0ull >> (63 - ((stop - 1) & 63));
+    if (first == last) {
+      acc |= head & tail;
+      continue;
+    }
+    acc |= head;
+    flush();
+    // Words wholly inside the run are wholly inside the line.
+    for (size_t w = first + 1; w < last; ++w) std::memset(line + w * 8, 0xFF, 8);
+    word = last;
+    acc = tail;
+  }
+  flush();
+}
+
+void set_runs_plain(const uint16_t* record, uint32_t columns, uint8_t* line, size_t bytes) {
+  set_runs_reversed_in(record, columns, line, bytes);
+}
+
+// The same, built for processors with the flag-free shifts, which spare the
+// moves of every shift count into one register.
+[[gnu::target("bmi,bmi2"), gnu::flatten]] void set_runs_bmi2(const uint16_t* record, uint32_t columns,
+                                                              uint8_t* line, size_t bytes) {
+  set_runs_reversed_in(record, columns, line, bytes);
+}
+
+void set_runs_reversed(const uint16_t* record, uint32_t columns, uint8_t* line, size_t bytes) {
+  static const bool bmi2 = __builtin_cpu_supports("bmi2");
+  (bmi2 ? set_runs_bmi2 : set_runs_plain)(record, columns, line, bytes);
+}
+
 enum class LearnOutcome { learned, nothing, refused };
 
 // The learn step over the page: the request then reads with the learned
@@ -246,20 +319,22 @@ ZERR BarCopyPage(HIPLIMAGE image, uint8_t* page, uint32_t width, uint32_t height
   DWORD imagePitch = property(image, IPLI_nPitch, status);
   if (status != ZERR_OK) return status;
   const auto* const* lines = static_cast<const BYTE* const*>(address);
-  // Room for a whole line of the image, whatever the buffer's pitch.
-  std::vector<BYTE> work(std::max<size_t>({pitch, imagePitch, (width + 7) / 8}) + 2);
+  // The columns a buffer line holds; those past the page's width stay white.
+  const uint32_t columns = std::min<uint32_t>(width, pitch * 8);
+  const size_t bytes = std::min<size_t>({imagePitch, (size_t{width} + 7) / 8, pitch});
   for (uint32_t y = 0; y < height; ++y) {
-    std::fill(work.begin(), work.end(), 0);
+    uint8_t* out = page + static_cast<size_t>(kMargin + y) * pitch;
     if (format == ZGCOMPRAW) {
-      std::memcpy(work.data(), lines[y], imagePitch);
+      std::memcpy(out, lines[y], bytes);
+      std::memset(out + bytes, 0, pitch - bytes);
+      if (columns % 8 != 0) out[columns / 8] &= static_cast<uint8_t>(0xFF00 >> (columns % 8));
+      ZCLBitsex(out, pitch);
     } else {
-      IPLREEToRAW(work.data(), reinterpret_cast<const WORD*>(lines[y]) + 1, width);
+      // A run-transition line is set straight into the buffer in its bit
+      // order: one pass over the line, no work line to clear, copy and turn.
+      std::memset(out, 0, pitch);
+      set_runs_reversed(reinterpret_cast<const uint16_t*>(lines[y]), columns, out, pitch);
     }
-    // Pixels past the page's width stay white.
-    if (width % 8 != 0 && width / 8 < work.size()) work[width / 8] &= static_cast<BYTE>(0xFF00 >> (width % 8));
-    std::fill(work.begin() + std::min<size_t>((width + 7) / 8, work.size()), work.end(), 0);
-    ZCLBitsex(work.data(), pitch);
-    std::memcpy(page + static_cast<size_t>(kMargin + y) * pitch, work.data(), pitch);
   }
   return ZERR_OK;
 }

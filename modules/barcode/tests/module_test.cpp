@@ -3,6 +3,9 @@
 
 #include "win/module.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -406,10 +409,13 @@ TEST_F(BarcodeModule, TextPagesTurnedByImageMagick) {
   }
   text_lines(page, keep);
   ASSERT_EQ(set(bar::kType, 0x043), 0);
-  const std::string straight = write_pbm(page, ztest::output_dir() + "/barcode-straight.pbm");
+  // Pictures of this process: the suite's runs side by side (each test
+  // alone and the whole suite at once) share the output folder.
+  const std::string name = ztest::output_dir() + "/barcode-" + std::to_string(getpid());
+  const std::string straight = write_pbm(page, name + "-straight.pbm");
   constexpr DWORD kOrientation[] = {1, 4, 2, 8};
   for (int turn = 0; turn < 4; ++turn) {
-    const std::string turned = ztest::output_dir() + "/barcode-turned.pbm";
+    const std::string turned = name + "-turned.pbm";
     const std::string command =
         "convert '" + straight + "' -rotate " + std::to_string(90 * turn) + " 'pbm:" + turned + "'";
     ASSERT_EQ(ztest::run_program({"/bin/sh", "-c", command}), 0) << command;
@@ -422,6 +428,57 @@ TEST_F(BarcodeModule, TextPagesTurnedByImageMagick) {
       EXPECT_EQ(value_of(bar::kAngleOf, i), kOrientation[turn]);
     }
     for (const Symbol& s : symbols) EXPECT_EQ(texts.count(s.text), 1u) << s.text;
+  }
+}
+
+// The page buffer the engine reads: every line with its first pixel in the
+// lowest bit of each byte, nothing black past the page's width, the same
+// whether the image holds run-transition or raw lines, and the blank lines
+// around the page left as they were. Widths that end inside a byte, a word
+// and a 64-pixel word; runs that start, end and span word edges.
+TEST(PageReader, CopiesRunAndRawLinesAlikeInTheEnginesBitOrder) {
+  struct Case {
+    int width;
+    std::vector<std::array<int, 2>> runs;  // black [start, end) on the first line
+  };
+  const Case cases[] = {
+      {1, {{0, 1}}},
+      {7, {{0, 3}, {5, 7}}},
+      {17, {{8, 17}}},
+      {64, {{0, 64}}},
+      {65, {{63, 65}}},
+      {130, {{1, 2}, {60, 70}, {127, 130}}},
+      {403, {{0, 1}, {64, 128}, {129, 300}, {402, 403}}},
+  };
+  std::mt19937 random(79);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "width " << c.width);
+    cleantest::Page page(c.width, 6);
+    for (auto [start, end] : c.runs) page.fill(start, 0, end - start, 1);
+    page.fill(0, 1, c.width, 1);  // a line all black
+    for (int y = 3; y < page.h; ++y) {
+      for (int x = 0; x < page.w; ++x) page.at(x, y) = random() % 3 == 0;
+    }
+    const uint32_t pitch = (c.width + 15) / 16 * 2;
+    constexpr uint32_t kMargin = 140;
+    std::vector<uint8_t> want(size_t(page.h) * pitch, 0);
+    for (int y = 0; y < page.h; ++y) {
+      for (int x = 0; x < page.w; ++x) {
+        if (page.at(x, y)) want[size_t(y) * pitch + x / 8] |= uint8_t(1u << (x % 8));
+      }
+    }
+    for (const DWORD format : {DWORD(ZGCOMPREE), DWORD(ZGCOMPRAW)}) {
+      SCOPED_TRACE(format == ZGCOMPREE ? "run-transition lines" : "raw lines");
+      const HIPLIMAGE image = cleantest::image_of(page, 300);
+      ASSERT_EQ(IPLImageConvert(image, format), 0);
+      std::vector<uint8_t> buffer((page.h + 2 * kMargin) * size_t(pitch), 0xA5);
+      ASSERT_EQ(bar::BarCopyPage(image, buffer.data(), c.width, page.h, pitch), 0);
+      const auto lines = buffer.begin() + kMargin * pitch;
+      EXPECT_TRUE(std::equal(want.begin(), want.end(), lines));
+      EXPECT_TRUE(std::all_of(buffer.begin(), lines, [](uint8_t b) { return b == 0xA5; }));
+      EXPECT_TRUE(std::all_of(lines + want.size(), buffer.end(), [](uint8_t b) { return b == 0xA5; }));
+      IPLImageClose(image);
+    }
   }
 }
 

@@ -128,26 +128,31 @@ class MemFilter final : public ImageFilter {
   }
 
   ZERR open(void*) override {
+    offered_ = false;
     if (!held_) return ZERR_NOT_FOUND;  // nothing was ever created or put here
     rewind();
     return 0;
   }
   ZERR close(void*) override {
+    offered_ = false;
     pending_.clear();
     return 0;
   }
   ZERR create(void*) override {
+    offered_ = false;
     drop();
     held_ = true;
     rewind();
     return 0;
   }
   ZERR remove(void*) override {
+    offered_ = false;
     drop();
     return 0;
   }
 
   DWORD retrieve(void* data, uint8_t* buffer, DWORD count, ZERR* status) override {
+    offered_ = false;
     if (bitmap_ != 0) return retrieve_bitmap_rows(data, buffer, count, status);
     if (image_ == 0) {
       if (!held_) {
@@ -160,6 +165,7 @@ class MemFilter final : public ImageFilter {
   }
 
   DWORD store(void* data, const uint8_t* buffer, DWORD count, ZERR* status) override {
+    offered_ = false;
     const ZERR end = *status;
     *status = 0;
     const DWORD format = header_get(data, IMGATTR_COMPFORMAT);
@@ -179,6 +185,7 @@ class MemFilter final : public ImageFilter {
   }
 
   DWORD seek(void*, DWORD, DWORD position, ZERR* status) override {
+    offered_ = false;
     if (position != 0) {
       *status = kBadPosition;
       return 0;
@@ -188,6 +195,7 @@ class MemFilter final : public ImageFilter {
   }
 
   std::optional<Reply> get(void*, DWORD id, LPARAM, ZERR) override {
+    offered_ = false;
     switch (id) {
       case IMGATTR_MEMKIND:
         return Reply{kind(), 0};
@@ -208,11 +216,12 @@ class MemFilter final : public ImageFilter {
   }
 
   std::optional<Reply> set(void* data, DWORD id, LPARAM value) override {
+    const bool offered = std::exchange(offered_, false);
     const auto number = static_cast<DWORD>(value);
     switch (id) {
       case IMGATTR_MEMKIND: {
         const DWORD old = kind();
-        return Reply{old, select(data, number)};
+        return Reply{old, select(data, number, offered)};
       }
       case IMGATTR_MEMIMAGE:
         if (number == 0 && dib_ != 0) return Reply{std::exchange(dib_, 0), 0};  // taken out: the caller's now
@@ -266,9 +275,12 @@ class MemFilter final : public ImageFilter {
     return image_value(image_, IPLI_uBitsPerSample) == 1 && image_value(image_, IPLI_uSamplesPerPixel) == 1;
   }
 
-  DWORD offers() const {
+  DWORD offers() {
     if (bitmap_ != 0) return kOffersLines | kOffersRuns;
-    if (image_ != 0) return kOffersLines | (bitonal() ? kOffersRuns : 0) | (coded_stands() ? kOffersCoded : 0);
+    if (image_ != 0) {
+      offered_ = coded_stands();
+      return kOffersLines | (bitonal() ? kOffersRuns : 0) | (offered_ ? kOffersCoded : 0);
+    }
     return coded_.empty() ? 0 : kOffersCoded;
   }
 
@@ -301,8 +313,10 @@ class MemFilter final : public ImageFilter {
   }
 
   // The kept coded data in place of the image, when they still stand.
-  ZERR back_to_coded(void* data) {
-    if (!coded_stands()) return ZERR_UNSUPPORTED;  // coding lines is the copy pipeline's work
+  // `offered`: the coded form was found standing by the offers' answer
+  // just before, the descriptor's last message.
+  ZERR back_to_coded(void* data, bool offered) {
+    if (!offered && !coded_stands()) return ZERR_UNSUPPORTED;  // coding lines is the copy pipeline's work
     const Decoded decoded = *decoded_;
     IPLImageClose(image_);
     image_ = 0;
@@ -329,7 +343,7 @@ class MemFilter final : public ImageFilter {
 
   // Brings the held content into the kind asked for, and the descriptor's
   // format with it.
-  ZERR select(void* data, DWORD wanted) {
+  ZERR select(void* data, DWORD wanted, bool offered = false) {
     if ((wanted == kKindBitmap || wanted == kKindDib) && image_ == 0 && bitmap_ == 0 && coded_.empty()) {
       // Kept for a bitmap or DIB to come through 222.
       pending_kind_ = wanted;
@@ -351,7 +365,7 @@ class MemFilter final : public ImageFilter {
       pending_kind_ = wanted;
       return 0;
     }
-    if (wanted == kKindCoded) return back_to_coded(data);
+    if (wanted == kKindCoded) return back_to_coded(data, offered);
     DWORD format = image_value(image_, IPLI_dwCmpFmt);
     if (wanted == kKindRuns) {
       if (!bitonal()) return kBitsUnsupported;
@@ -861,6 +875,11 @@ class MemFilter final : public ImageFilter {
   std::optional<Decoded> decoded_;
   ZERR decode_failed_ = 0;  // of the coded data held alone, by a reader (232)
   DWORD pending_kind_ = 0;  // 221 set while nothing was held
+  // The last message was the offers' answer, and it found the kept coded
+  // data standing for the lines: a request for the coded form that comes
+  // next (as the copy's direct transfer makes it) takes that answer
+  // instead of weighing the whole page again. Every other message ends it.
+  bool offered_ = false;
   std::vector<uint8_t> pending_;  // bytes of a line not yet whole
   DWORD stored_bytes_ = 0;
   DWORD palette_handle_ = 0;

@@ -493,6 +493,39 @@ TEST(MemFilter, CodedDataGoWhenAnyByteOfTheLinesChanges) {
   }
 }
 
+// The offers' answer stands for a request of the coded form only when that
+// request is the descriptor's next message: a line changed after the
+// answer and another message before the request is weighed again, and the
+// coded form is refused.
+TEST(MemFilter, CodedFormAfterOffersIsWeighedAgainOnceAnotherMessageCame) {
+  Bytes stripes(52, 0);
+  for (size_t x = 0; x < 403; x += 3) stripes[x / 8] |= uint8_t(0x80 >> (x % 8));
+  const std::vector<Bytes> lines = {stripes, Bytes(52, 0)};
+  ftest::Filters filters;
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "a line changed" : "the lines as decoded");
+    Image desc(filters.storage("MEM"));
+    ASSERT_EQ(CreateImage(desc), 0);
+    ftest::set_layout(desc, {403, 2, 1, 1, ZGCOMPG4, 0});
+    ASSERT_EQ(ftest::store_all(desc, Bytes{1, 2, 3, 4}, {}, 4), 0);
+    const HIPLIMAGE image = bitonal_image(403, lines, ZGCOMPREE);
+    ASSERT_EQ(desc.set(231, LPARAM(image)), 0);
+    ASSERT_EQ(desc.get(kOffers) & 0x1, 0x1u);
+    uint8_t* line = nullptr;
+    ASSERT_EQ(IPLImageGet(image, IPLI_LineAddress, 0, &line, sizeof line), 0);
+    if (changed) line[4] ^= 0x01;
+    EXPECT_EQ(desc.get(IMGATTR_MEMKIND), 4u) << "a message between the answer and the request";
+    if (changed) {
+      EXPECT_EQ(desc.set(IMGATTR_MEMKIND, 1), ZERR_UNSUPPORTED);
+      EXPECT_EQ(desc.get(IMGATTR_MEMKIND), 4u) << "the changed lines stay";
+    } else {
+      EXPECT_EQ(desc.set(IMGATTR_MEMKIND, 1), 0);
+      EXPECT_EQ(desc.get(IMGATTR_MEMKIND), 1u);
+    }
+    ASSERT_EQ(CloseImage(desc), 0);
+  }
+}
+
 // A move hands the image to the other descriptor; the source holds nothing.
 TEST(MemFilter, MoveHandsTheImageOver) {
   ftest::Filters filters;
