@@ -72,6 +72,15 @@ void SetModalHook(ModalHook hook) { modal_hook() = std::move(hook); }
 bool ModalCanBeAnswered() { return modal_hook() != nullptr || zwin_display_active() != FALSE; }
 
 void ShowModal(Form& form) {
+  // Without a display nobody can close the dialog: the call that shows it
+  // would wait for ever. That is a failure to show it, raised as any other
+  // before the form is shown; the caller handles it as it handles its
+  // other errors.
+  if (!ModalCanBeAnswered()) {
+    std::string description = "\"" + form.Caption();
+    description += "\" cannot be shown: there is no display";
+    Raise(kErrInvalidCall, description);
+  }
   if (!modal_hook()) {
     form.Show(vbModal);
     return;
