@@ -12,6 +12,12 @@
 
 simulated_board() {
   local bin=$1 sample=$2
+  # The board's files are written by the coffwrite tool of the same build:
+  # without it every later step would fail on a missing file.
+  if [ ! -x "$bin/coffwrite" ]; then
+    echo "simulated_board: $bin/coffwrite is missing: build the coffwrite_tool target" >&2
+    exit 1
+  fi
   mkdir -p "$ZIVRA_ROOT/c/WINDOWS" "$ZIVRA_ROOT/c/ZIVRA/DRIVERS" "$ZIVRA_ROOT/c/ACB/BIN"
   # The scanning API's scanner database and the board loader's driver database.
   cp "$sample/BPDRIVER.DAT" "$ZIVRA_ROOT/c/ZIVRA/DRIVERS/BPDRIVER.DAT"

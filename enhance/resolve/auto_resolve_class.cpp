@@ -186,7 +186,7 @@ void AutoResolveClass::ShowModal(eOsprey_ShowMode mode, const VARIANT& hint) {
   ForceFocus = true;
   w.StartTime = GetTickCount();
   w.PicturePending = true;
-  w.ClientTimer.SetEnabled(true);
+  w.ClientPoll.Start();
   w.Show(zf::vbModal);
 }
 
@@ -211,7 +211,7 @@ STDMETHODIMP AutoResolveClass::Show(eOsprey_ShowMode mode, LONG, VARIANT vHint) 
   try {
     ShowModal(mode, vHint);
     window_->PollTimer.SetEnabled(false);
-    window_->ClientTimer.SetEnabled(false);
+    window_->ClientPoll.Stop();
     if (FAILED(WriteReturnCode(ReturnCode))) throw std::runtime_error("SetSetting");
   } catch (...) {
     WriteReturnCode(1);

@@ -18,8 +18,6 @@ namespace {
 constexpr LONG kPaperOutTrap = 196571;
 constexpr LONG kPaperJamTrap = 196570;
 constexpr int kPollMilliseconds = 500;
-// How often a showing asks whether its client is still there.
-constexpr int kClientPollMilliseconds = 1000;
 constexpr int kClientWidth = 5670;
 constexpr int kClientHeight = 1635;
 // Each step of the settle wait: long enough not to spin, short enough that
@@ -60,7 +58,6 @@ ResolveWindow::ResolveWindow(std::unique_ptr<ErrorTrapList> traps)
       cmdAccept(*this, "cmdAccept", "&Ignore"),
       cmdCancel(*this, "cmdCancel", "&Abort"),
       PollTimer(*this, "PollTimer"),
-      ClientTimer(*this, "ClientTimer"),
       traps_(traps != nullptr ? std::move(traps) : std::make_unique<ErrorTrapList>()) {
   AutoResolveFrame.Move(60, 0, 5532, 1215);
   lblErrorCaption.Move(240, 240, 5172, 252);
@@ -77,8 +74,6 @@ ResolveWindow::ResolveWindow(std::unique_ptr<ErrorTrapList> traps)
   cmdCancel.Cancel = true;
   PollTimer.SetEnabled(false);
   PollTimer.SetInterval(kPollMilliseconds);
-  ClientTimer.SetEnabled(false);
-  ClientTimer.SetInterval(kClientPollMilliseconds);
   // 5670 x 1635 is the client area the controls are laid out in.
   const int width = Width() + kClientWidth - ScaleWidth();
   const int height = Height() + kClientHeight - ScaleHeight();
@@ -97,7 +92,6 @@ ResolveWindow::ResolveWindow(std::unique_ptr<ErrorTrapList> traps)
   cmdModify.OnClick = [this] { close_with(kReturnModify); };
   chkAuto.OnClick = [this] { chkAuto_Click(); };
   PollTimer.OnTimer = [this] { ShowScannerError(); };
-  ClientTimer.OnTimer = [this] { CheckClient(); };
 }
 
 ResolveWindow::~ResolveWindow() = default;
@@ -105,22 +99,15 @@ ResolveWindow::~ResolveWindow() = default;
 void ResolveWindow::close_with(LONG code) {
   if (m_Owner != nullptr) m_Owner->ReturnCode = code;
   PollTimer.SetEnabled(false);
-  ClientTimer.SetEnabled(false);
+  ClientPoll.Stop();
   Hide();
 }
 
 void ResolveWindow::CheckClient() {
   IOspreyAll* hub = m_Owner != nullptr ? m_Owner->Callback() : nullptr;
-  if (hub == nullptr) return;
-  // Asked of the hub's identity: the platform learns of a peer's end on the
-  // object itself, not on each interface of it.
-  IUnknown* identity = nullptr;
-  if (FAILED(hub->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)))) return;
-  const bool gone = !CoIsHandlerConnected(identity);
-  identity->Release();
   // A hub in another process that has ended can take no answer: the window
   // goes as aborted, and the server ends with the client's references.
-  if (gone) press_abort();
+  if (ClientGone(hub)) press_abort();
 }
 
 void ResolveWindow::Form_Activate() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "client_watch.h"
 #include "error_trap.h"
 #include "win/forms.h"
 
@@ -50,7 +51,7 @@ class ResolveWindow : public zf::Form {
   zf::CommandButton cmdCancel;
   zf::Timer PollTimer;
   // Runs while the window is shown: a client gone ends the showing.
-  zf::Timer ClientTimer;
+  ClientWatch ClientPoll{[this] { CheckClient(); }};
 
   void Attach(AutoResolveClass* owner) { m_Owner = owner; }
   // Last hint := empty.
@@ -64,7 +65,7 @@ class ResolveWindow : public zf::Form {
   void SetDialogForAction(LONG action);
   // The poll (PollTimer's tick).
   void ShowScannerError();
-  // ClientTimer's tick: presses Abort once the hub's process has ended.
+  // ClientPoll's tick: presses Abort once the hub's process has ended.
   void CheckClient();
   // The moment Show opened the window (the platform's tick count).
   DWORD StartTime = 0;

@@ -3,7 +3,6 @@
 
 #include "tabdlg_plugin.h"
 
-#include <map>
 
 #include "module_routines.h"
 
@@ -12,16 +11,6 @@ namespace {
 
 constexpr const char* kInstructions =
     "Left mouse button: Click and drag to zoom, double-click to fit window.  Right button: Click and drag to pan.";
-
-// How often the object asks whether its hub's process still runs.
-constexpr UINT kClientPollMilliseconds = 1000;
-
-// The objects whose client is watched, by their timer (the thread's timers
-// carry no context of their own).
-std::map<UINT_PTR, ClsOspreyTabDlg*>& watched() {
-  static std::map<UINT_PTR, ClsOspreyTabDlg*> objects;
-  return objects;
-}
 
 // Counts a call in progress for as long as it runs.
 class Busy {
@@ -137,30 +126,16 @@ STDMETHODIMP ClsOspreyTabDlg::Initialize(IDispatch* pGenerator) {
 }
 
 void ClsOspreyTabDlg::WatchClient(bool on) {
-  if (client_timer_ != 0) {
-    KillTimer(0, client_timer_);
-    watched().erase(client_timer_);
-    client_timer_ = 0;
+  if (on) {
+    client_watch_.Start();
+  } else {
+    client_watch_.Stop();
   }
-  if (!on) return;
-  client_timer_ = SetTimer(0, 0, kClientPollMilliseconds, &ClsOspreyTabDlg::ClientTick);
-  if (client_timer_ != 0) watched()[client_timer_] = this;
-}
-
-void CALLBACK ClsOspreyTabDlg::ClientTick(HWND, UINT, UINT_PTR id, DWORD) {
-  auto it = watched().find(id);
-  if (it != watched().end()) it->second->CheckClient();
 }
 
 void ClsOspreyTabDlg::CheckClient() {
   if (hub_ == nullptr || dialog_ == nullptr || client_gone_) return;
-  // Asked of the hub's identity: the platform learns of a peer's end on the
-  // object itself.
-  IUnknown* identity = nullptr;
-  if (FAILED(hub_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) || identity == nullptr) return;
-  const bool gone = !CoIsHandlerConnected(identity);
-  identity->Release();
-  if (!gone) return;
+  if (!ClientGone(hub_)) return;
   if (waiting_) {
     // Nobody is left to act on a decision: the showing ends, and the Show
     // that waits lets go of everything once its wait is over.

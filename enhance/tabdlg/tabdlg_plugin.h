@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "client_watch.h"
 #include "error_trap.h"
 #include "osprey/osprey.h"
 #include "plugin_base.h"
@@ -148,12 +149,11 @@ class ClsOspreyTabDlg final : public zwin::com::Dispatchable<ClsOspreyTabDlg, Os
   // progress is ended first (its dialog hidden), and the object lets go
   // when the Show returns.
   void WatchClient(bool on);
-  static void CALLBACK ClientTick(HWND, UINT, UINT_PTR id, DWORD);
   void CheckClient();
 
   std::atomic<ULONG> refs_{1};
   IOspreyAll* hub_ = nullptr;
-  UINT_PTR client_timer_ = 0;
+  ClientWatch client_watch_{[this] { CheckClient(); }};
   int busy_ = 0;          // calls in progress, which may wait in a message loop
   bool waiting_ = false;  // a Show waits for the operator's decision
   bool client_gone_ = false;

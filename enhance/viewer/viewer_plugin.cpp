@@ -4,7 +4,6 @@
 #include "viewer_plugin.h"
 
 #include <cstdlib>
-#include <map>
 #include <string>
 
 #include "win/ui/picture.h"
@@ -18,16 +17,6 @@ constexpr const char* kInstructions =
     "Left mouse button: Click and drag to zoom, double-click to fit window.  Right button: click and drag to pan.";
 // Raised by a member used on an object that is not there.
 constexpr HRESULT kObjectNotSet = static_cast<HRESULT>(0x800A005B);
-// How often the viewer asks whether its hub's process still runs.
-constexpr UINT kClientPollMilliseconds = 1000;
-
-// The objects whose client is watched, by their timer (the thread's timers
-// carry no context of their own).
-std::map<UINT_PTR, ClsOspreyViewer*>& watched() {
-  static std::map<UINT_PTR, ClsOspreyViewer*> objects;
-  return objects;
-}
-
 // Counts a call in progress for as long as it runs.
 class Busy {
  public:
@@ -125,31 +114,17 @@ STDMETHODIMP ClsOspreyViewer::Terminate() {
 }
 
 void ClsOspreyViewer::WatchClient(bool on) {
-  if (client_timer_ != 0) {
-    KillTimer(0, client_timer_);
-    watched().erase(client_timer_);
-    client_timer_ = 0;
+  if (on) {
+    client_watch_.Start();
+  } else {
+    client_watch_.Stop();
   }
-  if (!on) return;
-  client_timer_ = SetTimer(0, 0, kClientPollMilliseconds, &ClsOspreyViewer::ClientTick);
-  if (client_timer_ != 0) watched()[client_timer_] = this;
-}
-
-void CALLBACK ClsOspreyViewer::ClientTick(HWND, UINT, UINT_PTR id, DWORD) {
-  auto it = watched().find(id);
-  if (it != watched().end()) it->second->CheckClient();
 }
 
 void ClsOspreyViewer::CheckClient() {
   // A call in progress still uses the window; the next tick asks again.
   if (hub_ == nullptr || window_ == nullptr || busy_ > 0) return;
-  // Asked of the hub's identity: the platform learns of a peer's end on the
-  // object itself.
-  IUnknown* identity = nullptr;
-  if (FAILED(hub_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) || identity == nullptr) return;
-  const bool gone = !CoIsHandlerConnected(identity);
-  identity->Release();
-  if (!gone) return;
+  if (!ClientGone(hub_)) return;
   // The hub's process ended and will never call Terminate: the object lets
   // go of the hub and its window as Terminate does, and the program ends
   // with the last of the client's references, which went with its process.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 
+#include "client_watch.h"
 #include "osprey/osprey.h"
 #include "plugin_base.h"
 #include "viewer_types.h"
@@ -54,12 +55,11 @@ class ClsOspreyViewer final : public OspreyPluginBase {
   // The client watch: a thread timer that lets the object go once the
   // hub's process has ended, as the hub's Terminate would.
   void WatchClient(bool on);
-  static void CALLBACK ClientTick(HWND, UINT, UINT_PTR id, DWORD);
   void CheckClient();
 
   std::atomic<ULONG> refs_{1};
   IOspreyAll* hub_ = nullptr;
-  UINT_PTR client_timer_ = 0;
+  ClientWatch client_watch_{[this] { CheckClient(); }};
   int busy_ = 0;  // calls in progress, which may wait in a message loop
   std::unique_ptr<ViewerWindow> window_;
   bool fitted_ = false;

@@ -212,6 +212,17 @@ int Form::ScaleHeight() const {
   return to_twips_y(std::max(0, static_cast<int>(r.bottom) - origin_y()));
 }
 
+void Form::SizeClientArea(int width, int height) {
+  if (window_ == 0) return;
+  RECT outer{}, client{};
+  GetWindowRect(window_, &outer);
+  GetClientRect(window_, &client);
+  const int frame_x = (outer.right - outer.left) - client.right;
+  const int frame_y = (outer.bottom - outer.top) - client.bottom;
+  SetWindowPos(window_, 0, 0, 0, to_pixels_x(width) + frame_x, to_pixels_y(height) + frame_y + origin_y(),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 int Form::origin_y() const { return menu_bar_ != nullptr ? menu_bar_->height() : 0; }
 
 void Form::SetIcon(HICON icon) {

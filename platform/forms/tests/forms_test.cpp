@@ -366,6 +366,29 @@ TEST(FormsLoop, NestedLoopRunsUntilTheFormIsHiddenAndTimersTick) {
   EXPECT_FALSE(form.Visible());
 }
 
+// A form sized to its designed client area has that area below its caption,
+// frame and menu bar, whatever its border, and keeps its place.
+TEST(FormsLayout, SizeClientAreaGivesTheDesignedClientArea) {
+  const struct {
+    int border;
+    bool menu;
+  } cases[] = {{zf::vbSizable, false}, {zf::vbFixedSingle, false}, {zf::vbFixedDialog, false}, {zf::vbSizable, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "border " << c.border << (c.menu ? " with a menu bar" : ""));
+    zf::Form form("Sized", 6000, 4500, c.border);
+    if (c.menu) form.AddMenu("mnuFile", "&File").Add("mnuOpen", -1, "&Open");
+    form.Move(1500, 1200);
+    form.SizeClientArea(4500, 3000);
+    EXPECT_EQ(form.origin_y() > 0, c.menu);
+    EXPECT_EQ(form.ScaleWidth(), 4500);
+    EXPECT_EQ(form.ScaleHeight(), 3000);
+    EXPECT_GT(form.Width(), 4500) << "the frame lies around the client area";
+    EXPECT_GT(form.Height(), 3000);
+    EXPECT_EQ(form.Left(), 1500);
+    EXPECT_EQ(form.Top(), 1200);
+  }
+}
+
 TEST(FormsLoop, ModalShowDisablesTheOtherFormsWhileItWaits) {
   TestForm owner;
   owner.Show();

@@ -234,13 +234,6 @@ void RelayServer::BadTriplet(LONG Input_DG, SHORT Input_DAT, SHORT Input_MSG, SH
     notice.lblBadTripletMessage.SetCaption("DG = " + std::to_string(Input_DG) + kCrLf + "DAT = " +
                                            std::to_string(Input_DAT) + kCrLf + "MSG = " + std::to_string(Input_MSG) +
                                            kCrLf + "Cap = " + std::to_string(Input_Cap));
-    // Without a display nobody can close the notice: the data source's
-    // call would wait forever. That is a failure to show it, reported as
-    // any other.
-    if (!ModalCanBeAnswered()) {
-      notice.Unload();
-      Raise(kErrInvalidCall, "The Bad TWAIN Triplet notice cannot be shown: there is no display");
-    }
     ShowModal(notice);
     notice.Unload();
   } catch (...) {

@@ -3,6 +3,7 @@
 // regeneration, the bad-triplet notice, clean-up and the callback calls.
 
 #include "relay_fixture.h"
+#include "settings/ini_file.h"
 #include "window/wiring.h"
 #include "relay/server.h"
 #include "win/ui/display.h"
@@ -346,6 +347,78 @@ TEST_F(ServerObjectTest, BadTripletWithoutADisplayFailsInsteadOfWaiting) {
   EXPECT_EQ(boxes_[0].caption, "Error in Relay_Server::BadTriplet()");
   EXPECT_EQ(boxes_[0].text.rfind("Error # 5\r\n", 0), 0u) << boxes_[0].text;
   EXPECT_TRUE(Module().ShowBadTriplets) << "the switch is left as it was";
+}
+
+// Every other modal dialog of the server fails at once without a display
+// too, and its caller goes on as after any other failure of its own: the
+// scan prompt's error reaches the data source and nothing is scanned, the
+// scanner-change notice's makes the presets file's choice fail with error 75
+// and the new scanner is not recorded, and the window's commands show it in
+// their error boxes.
+TEST_F(ServerObjectTest, ModalDialogsWithoutADisplayFailInsteadOfWaiting) {
+  const struct {
+    const char* dialog;
+    std::function<void()> show;
+    long raised;      // the error the call raises, 0: none
+    const char* box;  // the caller's error box, nullptr: none
+    std::function<void()> after;
+  } cases[] = {
+      {"frmNonUI",
+       [&] {
+         WriteRelayIni("ShowNonUI=True\r\nAlwaysBatch=True\r\n");
+         Initialize();
+         server().ScanWithoutUI("C:\\TEMP\\page", true);
+       },
+       5, nullptr, [&] { EXPECT_TRUE(Scans().empty()) << "the prompt nobody answered started no scan"; }},
+      {"frmScannerSwitch",
+       [&] {
+         Initialize();
+         WriteRelayIni("ScanMake=Corvid\r\nScanModel=CV-20\r\n");
+         control("ZScan1").SetString(zscan::ScanMake, "Corvid");
+         control("ZScan1").SetString(zscan::ScanModel, "CV-90");
+         relay::GetINIFile(&control("ZScan1"), &control("ZImgp1"));
+       },
+       75, nullptr, [] { EXPECT_EQ(Ini("ScanModel"), "CV-20") << "the new scanner is not recorded"; }},
+      {"frmIPProps",
+       [&] {
+         Initialize();
+         window().ShowImageProcessing();
+       },
+       0, "Error in mnuImage_Click", nullptr},
+      {"frmAbout",
+       [&] {
+         Initialize();
+         window().ShowAbout();
+       },
+       0, "Zivra Relay Error", nullptr},
+  };
+  ASSERT_FALSE(zwin_display_active());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    boxes_.clear();
+    log_.entries.clear();
+    relay::SetModalHook(nullptr);
+    // A wait that never ends is cut short, so that it fails the test.
+    const UINT_PTR guard = SetTimer(0, 0, 3000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
+    long raised = 0;
+    try {
+      c.show();
+    } catch (const relay::VbError& e) {
+      raised = e.Number;
+    }
+    KillTimer(0, guard);
+    MSG quit;
+    EXPECT_FALSE(PeekMessageA(&quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the call waited for an answer nobody can give";
+    EXPECT_EQ(raised, c.raised);
+    if (c.box == nullptr) {
+      EXPECT_TRUE(boxes_.empty());
+    } else {
+      ASSERT_EQ(boxes_.size(), 1u);
+      EXPECT_EQ(boxes_[0].caption, c.box);
+      EXPECT_NE(boxes_[0].text.find("cannot be shown: there is no display"), std::string::npos) << boxes_[0].text;
+    }
+    if (c.after) c.after();
+  }
 }
 
 TEST_F(ServerObjectTest, ShowUIDisablesSingleScansForBatchOnlyScanners) {

@@ -24,18 +24,6 @@ void WithoutControlBox(Form& form) {
   SetWindowLongA(form.hwnd(), GWL_STYLE, GetWindowLongA(form.hwnd(), GWL_STYLE) & ~static_cast<LONG>(WS_SYSMENU));
 }
 
-// A dialog's designed size is that of its client area, as a stored form
-// keeps it: the window grows by its caption and frame around it.
-void SizeClientArea(Form& form, int width, int height) {
-  RECT outer{}, client{};
-  GetWindowRect(form.hwnd(), &outer);
-  GetClientRect(form.hwnd(), &client);
-  const int frame_x = (outer.right - outer.left) - client.right;
-  const int frame_y = (outer.bottom - outer.top) - client.bottom;
-  SetWindowPos(form.hwnd(), 0, 0, 0, to_pixels_x(width) + frame_x, to_pixels_y(height) + frame_y,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 // The About box's pictures: a header band and a product panel, drawn here.
 HBITMAP DrawPicture(int width, int height, COLORREF back, COLORREF ink, const char* text) {
   const HDC screen = GetDC(0);
@@ -72,6 +60,15 @@ void SetModalHook(ModalHook hook) { modal_hook() = std::move(hook); }
 bool ModalCanBeAnswered() { return modal_hook() != nullptr || zwin_display_active() != FALSE; }
 
 void ShowModal(Form& form) {
+  // Without a display nobody can close the dialog: the call that shows it
+  // would wait for ever. That is a failure to show it, raised as any other
+  // before the form is shown; the caller handles it as it handles its
+  // other errors.
+  if (!ModalCanBeAnswered()) {
+    std::string description = "\"" + form.Caption();
+    description += "\" cannot be shown: there is no display";
+    Raise(kErrInvalidCall, description);
+  }
   if (!modal_hook()) {
     form.Show(vbModal);
     return;
@@ -94,7 +91,7 @@ HICON ProgramIcon() {
 
 frmScannerSwitch::frmScannerSwitch() : Form("Scanner Configuration Update", 5835, 3480, vbFixedSingle) {
   WithoutControlBox(*this);
-  SizeClientArea(*this, 5835, 3480);
+  SizeClientArea(5835, 3480);
   SetIcon(ProgramIcon());
   lblConst1.Move(240, 240);
   lblConst1.SetAutoSize(true);
@@ -144,7 +141,7 @@ frmIPProps::~frmIPProps() = default;
 frmIPProps::frmIPProps(std::unique_ptr<ControlHost> host, MainWindow& window)
     : Form("Zivra Image Processing Properties", 6825, 4560, vbFixedSingle), window_(window), host_(std::move(host)) {
   WithoutControlBox(*this);
-  SizeClientArea(*this, 6825, 4560);
+  SizeClientArea(6825, 4560);
   SetIcon(ProgramIcon());
   IZTabbedDialog1 = ControlRef(host_->Create(*this, "IZTabbedDialog1", kTabbedDialogProgID, 50, 0, 6828, 4068, true));
   cmdCancelIPSettings.Move(1242, 4080, 2052, 372);
@@ -193,7 +190,7 @@ void frmIPProps::OkClick() {
 
 frmStopScan::frmStopScan() : Form("Batch Scanning", 1770, 1185, vbFixedSingle) {
   WithoutControlBox(*this);
-  SizeClientArea(*this, 1770, 1185);
+  SizeClientArea(1770, 1185);
   SetIcon(ProgramIcon());
   cmdStop.Move(240, 240, 1332, 732);
   OnLoad = [this] {
@@ -214,7 +211,7 @@ frmStopScan::frmStopScan() : Form("Batch Scanning", 1770, 1185, vbFixedSingle) {
 // --- frmBadTriplet ------------------------------------------------------------
 
 frmBadTriplet::frmBadTriplet() : Form("Bad TWAIN Triplet", 5250, 4170, vbFixedDialog) {
-  SizeClientArea(*this, 5250, 4170);
+  SizeClientArea(5250, 4170);
   SetIcon(ProgramIcon());
   lblBadTripletMessage.Move(720, 360, 3252, 2292);
   chkDontShow.Move(720, 3000, 3372, 192);
@@ -232,7 +229,7 @@ frmBadTriplet::frmBadTriplet() : Form("Bad TWAIN Triplet", 5250, 4170, vbFixedDi
 // --- frmAbout -----------------------------------------------------------------
 
 frmAbout::frmAbout() : Form("About Zivra Torrent TWAIN Data Source", 8415, 5730, vbFixedDialog) {
-  SizeClientArea(*this, 8415, 5730);
+  SizeClientArea(8415, 5730);
   SetIcon(ProgramIcon());
   ShowInTaskbar = false;
   imgHeader.Move(840, 360, 9000, 1200);
@@ -271,7 +268,7 @@ void frmAbout::LoadForm() {
 // --- frmNonUI -----------------------------------------------------------------
 
 frmNonUI::frmNonUI() : Form("Zivra Relay", 3975, 4995, vbSizable) {
-  SizeClientArea(*this, 3975, 4995);
+  SizeClientArea(3975, 4995);
   SetIcon(ProgramIcon());
   Label1.Move(120, 240, 3735, 1335);
   FontSpec big;

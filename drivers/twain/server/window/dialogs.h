@@ -20,9 +20,11 @@ class MainWindow;
 // dialog is hidden.
 using ModalHook = std::function<void(zwin::forms::Form&)>;
 void SetModalHook(ModalHook hook);
+// Shows a form modally. When nobody can answer it (ModalCanBeAnswered),
+// raises error 5 at once instead of waiting for ever.
 void ShowModal(zwin::forms::Form& form);
 // Whether a modal dialog can be answered: someone can see it on a display,
-// or a test's hook acts on it. Without either, ShowModal would wait forever.
+// or a test's hook acts on it.
 bool ModalCanBeAnswered();
 
 // Centres a form on the screen.

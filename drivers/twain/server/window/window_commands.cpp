@@ -65,13 +65,19 @@ void MainWindow::ShowImageProcessing() {
 }
 
 void MainWindow::ShowAbout() {
-  frmAbout about;
-  about.lblRelayVersion.SetCaption(std::string("Zivra Relay ") + kRelayVersion);
-  about.lblZImgpVersion.SetCaption("ZImgp " + ZImgp1.GetString(ids::zimgp::ProductVersion));
-  about.lblZScanVersion.SetCaption("ZScan " + ZScan1.GetString(ids::zscan::ProductVersion));
-  about.lblZViewVersion.SetCaption("ZView " + m_ViewVersion);
-  ShowModal(about);
-  about.Unload();
+  // A menu command catches its own errors: one unwinding into the menu's
+  // dispatch would end the server.
+  try {
+    frmAbout about;
+    about.lblRelayVersion.SetCaption(std::string("Zivra Relay ") + kRelayVersion);
+    about.lblZImgpVersion.SetCaption("ZImgp " + ZImgp1.GetString(ids::zimgp::ProductVersion));
+    about.lblZScanVersion.SetCaption("ZScan " + ZScan1.GetString(ids::zscan::ProductVersion));
+    about.lblZViewVersion.SetCaption("ZView " + m_ViewVersion);
+    ShowModal(about);
+    about.Unload();
+  } catch (...) {
+    ShowErrorBox(kErrorTitle, CurrentError());
+  }
 }
 
 void MainWindow::ShowAboutHardware() {

@@ -116,6 +116,10 @@ class ZWINAPI_EXPORT Form : public Surface {
   // The client area below the menu bar, in twips.
   int ScaleWidth() const;
   int ScaleHeight() const;
+  // Sizes the form so that its client area below the menu bar is `width` x
+  // `height` twips (a stored form's designed size): the window grows by its
+  // caption, frame and menu bar around it. The place stays.
+  void SizeClientArea(int width, int height);
   void SetIcon(HICON icon);
   // The control box: the window menu and the close box of the title bar
   // (with the minimise and maximise boxes, which go with it when it goes).
