@@ -2,6 +2,8 @@
 // shortcuts, the property and about commands, help, the Delete key and the
 // busy guard.
 
+#include <cstdio>
+
 #include "com/message_filter.h"
 #include "processes.h"
 #include "relay_fixture.h"
@@ -404,7 +406,12 @@ TEST_F(WindowTest, ASecondServerOfTheSameInstallationDoesNotStart) {
   std::string folder;
   ASSERT_TRUE(zwin::com::local_server_folder(folder));
   const std::string lock = folder + "/Relay_Server.instance";
-  ztest::Process holder({"/usr/bin/flock", "-n", lock, "-c", "echo held; sleep 5"});
+  // The holder keeps the lock until the check below is over (a minute at
+  // most), however slowly the child starts on a loaded machine.
+  const std::string release = folder + "/Relay_Server.instance.release";
+  std::remove(release.c_str());
+  ztest::Process holder({"/usr/bin/flock", "-n", lock, "-c",
+                         "echo held; for i in $(seq 1200); do [ -e '" + release + "' ] && break; sleep 0.05; done"});
   // Held once a try of our own fails.
   for (int i = 0; i < 250 && ztest::run_program({"/usr/bin/flock", "-n", lock, "true"}) == 0; ++i) Sleep(20);
   ztest::in_own_process([&] {
@@ -413,6 +420,10 @@ TEST_F(WindowTest, ASecondServerOfTheSameInstallationDoesNotStart) {
     relay::RelayServer server(slot);
     EXPECT_FALSE(server.InitializeForm());
   });
+  std::FILE* done = std::fopen(release.c_str(), "w");
+  if (done) std::fclose(done);
+  holder.wait();
+  std::remove(release.c_str());
 }
 
 }  // namespace
