@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace acbboard {
 namespace {
@@ -276,9 +277,13 @@ void StandInOs::reset(Board&) {
 void StandInOs::doorbell(Board& board) {
   bool interrupt = false;
   {
-    WorkMeter meter(*this);
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!running_) return;
+    // About every other ring only frees the HRB with no answer queued (the
+    // host took one): two reads of the CPU clock cost far more than that
+    // look, so only a ring with work to do is metered.
+    std::optional<WorkMeter> meter;
+    if (!outbox_.empty() || !shuffled_.empty() || board.read16(hcb_ + kHcbBusy) == 1) meter.emplace(*this);
     take_command_locked(board);
     if (outbox_.empty() && !shuffled_.empty()) {
       random_ = random_ * 6364136223846793005ull + 1442695040888963407ull;
