@@ -33,9 +33,10 @@ OsAnswer dword_answer(uint32_t value) {
 // What one read of the thread's CPU clock costs (a system call). Of a
 // scope's two reads, about one read's worth falls outside the time they
 // measure, so each scope adds one: the meter's own cost is the board's work,
-// not the host's.
+// not the host's. A few dozen reads give the cost well enough; on a guest
+// where the call is dear, hundreds were a millisecond of every metered job.
 uint64_t clock_read_ns() {
-  constexpr int kReads = 256;
+  constexpr int kReads = 32;
   const uint64_t first = thread_cpu_ns();
   uint64_t last = first;
   for (int i = 0; i < kReads; ++i) last = thread_cpu_ns();
