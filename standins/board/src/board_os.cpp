@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace acbboard {
 namespace {
@@ -32,9 +33,10 @@ OsAnswer dword_answer(uint32_t value) {
 // What one read of the thread's CPU clock costs (a system call). Of a
 // scope's two reads, about one read's worth falls outside the time they
 // measure, so each scope adds one: the meter's own cost is the board's work,
-// not the host's.
+// not the host's. A few dozen reads give the cost well enough; on a guest
+// where the call is dear, hundreds were a millisecond of every metered job.
 uint64_t clock_read_ns() {
-  constexpr int kReads = 256;
+  constexpr int kReads = 32;
   const uint64_t first = thread_cpu_ns();
   uint64_t last = first;
   for (int i = 0; i < kReads; ++i) last = thread_cpu_ns();
@@ -276,9 +278,13 @@ void StandInOs::reset(Board&) {
 void StandInOs::doorbell(Board& board) {
   bool interrupt = false;
   {
-    WorkMeter meter(*this);
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!running_) return;
+    // About every other ring only frees the HRB with no answer queued (the
+    // host took one): two reads of the CPU clock cost far more than that
+    // look, so only a ring with work to do is metered.
+    std::optional<WorkMeter> meter;
+    if (!outbox_.empty() || !shuffled_.empty() || board.read16(hcb_ + kHcbBusy) == 1) meter.emplace(*this);
     take_command_locked(board);
     if (outbox_.empty() && !shuffled_.empty()) {
       random_ = random_ * 6364136223846793005ull + 1442695040888963407ull;

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -247,9 +248,33 @@ std::vector<uint8_t>* file_bytes(const std::string& path) {
 }
 
 // A binary PBM (P4) whose header fits in its first bytes, read by the
-// kernel straight into the end of the page's buffer and spread into its
-// lines there: the raster is copied once from the file.
+// kernel straight into the page's lines: the raster is copied once from
+// the file and never moved.
 enum class Pbm { kOther, kDamaged, kRead };
+
+// Reads `raw_line` bytes of the file from `at` into the start of each line
+// of the page, a piece of a vector read for each line; false when the file
+// ends first or a read fails.
+bool read_lines(int fd, off_t at, PageImage& page, size_t raw_line) {
+  constexpr size_t kMostPieces = 1024;  // the least IOV_MAX a system has
+  iovec pieces[kMostPieces];
+  size_t y = 0, done = 0;  // line y, of which `done` bytes are read
+  while (y < page.height) {
+    size_t n = 0;
+    for (size_t line = y; line < page.height && n < kMostPieces; ++line, ++n) {
+      const size_t skip = line == y ? done : 0;
+      pieces[n] = {page.data.data() + line * page.stride + skip, raw_line - skip};
+    }
+    const ssize_t got = ::preadv(fd, pieces, static_cast<int>(n), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;  // cut short meanwhile
+    at += got;
+    done += static_cast<size_t>(got);
+    y += done / raw_line;
+    done %= raw_line;
+  }
+  return true;
+}
 
 Pbm read_pbm(int fd, off_t file_bytes, std::optional<PageImage>* out) {
   std::vector<uint8_t> head(256);
@@ -267,19 +292,12 @@ Pbm read_pbm(int fd, off_t file_bytes, std::optional<PageImage>* out) {
   const size_t raw_line = (width + 7) / 8, raw_bytes = raw_line * height;
   if (file_bytes - raster < static_cast<off_t>(raw_bytes)) return Pbm::kDamaged;
   PageImage page = unset_page(width, height, 1, 1);
-  // Packed line y starts at packed + y * raw_line, never before its place
-  // y * stride, and the lines before it end before it: moved in order,
-  // no line is overwritten before it is moved.
-  const size_t packed = page.data.size() - raw_bytes;
-  for (size_t have = 0; have < raw_bytes;) {
-    got = ::pread(fd, page.data.data() + packed + have, raw_bytes - have, raster + static_cast<off_t>(have));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return Pbm::kDamaged;  // cut short meanwhile
-    have += static_cast<size_t>(got);
+  if (!read_lines(fd, raster, page, raw_line)) {
+    recycle_page(std::move(page));
+    return Pbm::kDamaged;
   }
   for (uint32_t y = 0; y < height; ++y) {
     uint8_t* line = page.data.data() + size_t{y} * page.stride;
-    std::memmove(line, page.data.data() + packed + size_t{y} * raw_line, raw_line);
     if (width % 8) line[raw_line - 1] &= uint8_t(0xFF << (8 - width % 8));
     for (size_t i = raw_line; i < page.stride; ++i) line[i] = 0;
   }

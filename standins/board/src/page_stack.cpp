@@ -3,6 +3,9 @@
 
 #include "acbboard/page_stack.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string_view>
@@ -57,6 +60,21 @@ uint32_t page_stride(uint32_t width, uint16_t bits, uint16_t samples) {
 
 namespace {
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// A new buffer's whole pages mapped in one call before its bytes are first
+// written: a page fault for every 4 KB of a page costs far more than the
+// page's clearing, and every new page image is written in full at once.
+void populate(std::vector<uint8_t>& buffer, size_t bytes) {
+  buffer.reserve(bytes);
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<uintptr_t>(buffer.data());
+  const uintptr_t first = (begin + page - 1) / page * page, last = (begin + bytes) / page * page;
+  if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);  // a hint only
+}
+
 // Page buffers given back; a page takes the smallest that holds it.
 class BufferPool {
  public:
@@ -73,6 +91,7 @@ class BufferPool {
         kept_.erase(best);
       }
     }
+    if (buffer.capacity() < bytes) populate(buffer, bytes);
     buffer.resize(bytes);  // a buffer of the same size as before is not written
     return buffer;
   }

@@ -271,6 +271,8 @@ TEST(PageFiles, PbmFilesReadIntoUsedMemory) {
       {"a word wide", 32, 4, ""},
       {"a word and a bit", 33, 4, ""},
       {"a letter line", 2550, 7, ""},
+      {"more lines than one read takes", 13, 2100, ""},
+      {"more lines, cut short", 13, 2100, "", 5},
       {"comments", 21, 6, "P4\n# made by hand\n21 # wide\n6\n"},
       {"a header longer than the first look", 21, 6, "P4\n#" + std::string(300, 'x') + "\n21 6\n"},
       {"cut short", 40, 9, "", 3},
