@@ -21,5 +21,9 @@ install_twain() {
   done
   "$bin/Relay_Server" -RegServer || return 1
   ln -sf "$bin/zivra.ds" "$root/c/WINDOWS/TWAIN_32/ZIVRA/zivra.ds"
-  ASAN_OPTIONS=detect_leaks=0 "$bin/zvdialog" --source "TWAIN SOURCE" --caller -2 --ok 12 >/dev/null || return 1
+  # The Reset dialog without a window (caller -2) runs the load; a load that
+  # fails shows in its result, not in the program's exit status.
+  local loaded
+  loaded=$(ASAN_OPTIONS=detect_leaks=0 "$bin/zvdialog" --source "TWAIN SOURCE" --caller -2 --ok 12) || return 1
+  grep -q '^result: 0 ' <<<"$loaded" || { echo "the board does not load: $loaded" >&2; return 1; }
 }
