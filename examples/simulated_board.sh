@@ -7,8 +7,11 @@
 #   simulated_board BIN SAMPLE             BIN the build's output folder,
 #                                          SAMPLE examples/sample/board
 #   board_slot SAMPLE [KEY=VALUE ...]      the sample's kernel.ini with the
-#                                          primitives served, 64 MB, and more
-#                                          keys in its slot (ScannerPages ...)
+#                                          primitives served, 64 MB, the board
+#                                          keeping its loads in the root (a
+#                                          board once loaded stays loaded for
+#                                          the next process), and more keys in
+#                                          its slot (ScannerPages ...)
 
 simulated_board() {
   local bin=$1 sample=$2
@@ -50,7 +53,7 @@ board_slot() {
     sed "s|@DATABASE@|$sample/BPDRIVER.DAT|" "$sample/kernel.ini"
     # The OS serves the standard primitives the module source's load script
     # loads; 64 MB hold the gray letter sides the module keeps ahead.
-    printf 'Primitives=1\r\nMemorySize=0x4000000\r\n'
+    printf 'Primitives=1\r\nMemorySize=0x4000000\r\nBoardState=%s\r\n' "$ZIVRA_ROOT/board1.state"
     local key
     for key in "$@"; do printf '%s\r\n' "$key"; done
   } > "$ZIVRA_ROOT/c/WINDOWS/kernel.ini"

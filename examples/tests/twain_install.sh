@@ -2,7 +2,9 @@
 # simulated board (simulated_board.sh, already set up): the "TWAIN SOURCE"
 # scan source in the main INI file, "Relay.INI", the server's controls,
 # Relay_Server and twxcallbk registered, zivra.ds under
-# C:\WINDOWS\TWAIN_32\ZIVRA.
+# C:\WINDOWS\TWAIN_32\ZIVRA, and the board, when its slot is written,
+# loaded with the source's default script (the load the scan control's
+# reset runs), which it keeps for the processes that follow.
 # Sourced; install_twain BIN SAMPLE (SAMPLE: examples/sample).
 install_twain() {
   local bin=$1 sample=$2 root=$ZIVRA_ROOT
@@ -19,4 +21,11 @@ install_twain() {
   done
   "$bin/Relay_Server" -RegServer || return 1
   ln -sf "$bin/zivra.ds" "$root/c/WINDOWS/TWAIN_32/ZIVRA/zivra.ds"
+  # The Reset dialog without a window (caller -2) runs the load; a load that
+  # fails shows in its result, not in the program's exit status. A machine
+  # whose board slot is not written yet has no board to load.
+  [ -f "$root/c/WINDOWS/kernel.ini" ] || return 0
+  local loaded
+  loaded=$(ASAN_OPTIONS=detect_leaks=0 "$bin/zvdialog" --source "TWAIN SOURCE" --caller -2 --ok 12) || return 1
+  grep -q '^result: 0 ' <<<"$loaded" || { echo "the board does not load: $loaded" >&2; return 1; }
 }

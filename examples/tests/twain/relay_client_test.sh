@@ -1,7 +1,9 @@
 #!/bin/bash
 # Relay_Server across processes, as the data source drives it: relay_client
 # creates the server (COM starts it), hands it its own callback object and
-# scans the simulated board's feeder without the server's window. Each
+# scans the simulated board's feeder without the server's window. The board
+# stays loaded from the set-up on: a reservation resets it only after a
+# failure other than the scanner's refusal, once. Each
 # announced page is read from the page mapping during the announcement and
 # must equal its feeder side pixel for pixel; the page limit, a refused page,
 # an empty feeder, a colour mode other than bitonal, a paced batch longer
@@ -74,10 +76,17 @@ first_start() {
     fail "the controls did not write the Default preset"
 }
 
+# The set-up left the board loaded; a reset of the board (the scan
+# control's Action 3) loads it again, and the load writes this script.
+loader=$ZIVRA_ROOT/c/ZIVRA/DRIVERS/LOADER.SCR
+rm -f "$loader"
+
 # Five letter sheets at 300 dpi, bitonal, duplex (the third has a back, the
-# others blank backs), in one batch.
+# others blank backs), in one batch. The server's first reservation finds
+# the board as the set-up left it: no reset.
 mkdir -p "$work/pages"
 scan "$paper" --set ScanDpi=32 --set ScanDuplex=True "$work/pages"
+[ -f "$loader" ] && fail "the server reset a loaded board"
 want="" && for i in $(seq 10); do want+="ScanCompleted ZIVRAXXX;"; done
 [ "$(calls)" = "${want}ScanCancelled;ScanWithoutUI 0;" ] || fail "notifications: $(calls)"
 for i in $(seq 10); do has "^page $i: header 20, 2550x3300, resolution codes 32 32, 1 bits, results 1$"; done
@@ -94,6 +103,42 @@ for i in $(seq 10); do
   pamtopnm <"$side" >"$work/want.pnm"
   cmp -s "$work/got.pnm" "$work/want.pnm" || fail "page $i differs from $side"
 done
+
+# The reservation, each case in a server process of its own on the loaded
+# board, whose scanner refuses its first reservations with a board status:
+# (refusals, status, ReserveTheScanner, the "Scanner Error" box, a reset).
+# 0x5000000B is the scanner's refusal (20197): False at once, no box, no
+# reset; any other failure resets the board and reserves once more, and a
+# second failure shows the box.
+mkdir -p "$work/empty"
+while read -r refusals status reserved box reset; do
+  rm -f "$loader"
+  board_slot "$here/sample/board" "ScannerPages=$work/empty" "ScannerReserveRefusals=$refusals" \
+    "ScannerReserveStatus=$status"
+  out=$(timeout 300 "$client" --count 0 2>&1)
+  server_ended 20 || fail "the server does not end after a reservation refused $refusals times with $status"
+  has "^ReserveTheScanner $reserved$"
+  if [ "$box" = box ]; then
+    has "^MessageBox \[Scanner Error\] Unable to communicate with the scanner: "
+    grep -A1 '^MessageBox \[Scanner Error\]' <<<"$out" | tail -1 | grep -q '^No mail messages available' ||
+      fail "the box does not give the board's status"
+    has "^Common causes for this problem include: "
+    has "^Bad cable connection and scanner power off\."
+    [ "$(count '^MessageBox')" = 1 ] || fail "more than the one box"
+  else
+    lacks "MessageBox"
+  fi
+  if [ "$reset" = reset ]; then
+    [ -f "$loader" ] || fail "no reset after $refusals refusals with $status"
+  else
+    [ -f "$loader" ] && fail "a reset after $refusals refusals with $status"
+  fi
+done <<'CASES'
+0 0 True - -
+1 0x5000000B False - -
+1 0x50000001 True - reset
+2 0x50000001 False box reset
+CASES
 
 # The page limit: two pages of five; -1 scans all five. (The Default preset
 # keeps the settings of the last scan: the sheets' fronts only from here.)

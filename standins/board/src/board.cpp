@@ -402,6 +402,18 @@ void Board::set_os(std::shared_ptr<BoardOs> os) {
   os_ = std::move(os);
 }
 
+void Board::resume_os(uint32_t entry, uint32_t interrupt_control) {
+  Effects effects;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    prom_running_ = false;
+    registers_[kInterruptControl / 4] = interrupt_control;
+    effects.os_started = true;
+    effects.entry = entry;
+  }
+  finish(effects);
+}
+
 std::shared_ptr<BoardOs> Board::os() {
   std::lock_guard<std::mutex> lock(mutex_);
   return os_;

@@ -5,8 +5,10 @@
 #include "board_bytes.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace acbboard {
 namespace {
@@ -79,7 +81,11 @@ uint32_t OsCommand::parameter(size_t offset) const {
   return value;
 }
 
-StandInOs::StandInOs(const BoardSettings& settings) : settings_(settings) { install_commands(); }
+StandInOs::StandInOs(const BoardSettings& settings)
+    : settings_(settings),
+      kept_codes_{kCmdSetBorder, kCmdMinimumGeneral, kCmdAnnounce, kCmdDeleteFile, kCmdStartTask} {
+  install_commands();
+}
 
 // Board memory: first fit over the memory above the OS image.
 void StandInOs::install_commands() {
@@ -214,7 +220,7 @@ void StandInOs::fail_start(uint32_t status) {
 // An OS image loaded by the host carries its control blocks: the OS then
 // serves from the blocks the SCB names. Without them (the PROM started
 // whatever lay there) it lays its own out.
-void StandInOs::started(Board& board, uint32_t) {
+void StandInOs::started(Board& board, uint32_t entry) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   held_.clear();
   outbox_.clear();
@@ -228,6 +234,11 @@ void StandInOs::started(Board& board, uint32_t) {
   if (!image_blocks_valid(board)) lay_out_blocks(board);
   board.write32(kScb + kScbStatus, start_status_);
   board.write16(kScb + kScbState, start_status_ != 0 ? 3 : 2);
+  if (!keep_file_.empty() && !resuming_) {
+    char line[64];
+    std::snprintf(line, sizeof line, "started %08X %08X\n", entry, board.register_value(kInterruptControl));
+    write_keep_file_locked(line);
+  }
 }
 
 bool StandInOs::image_blocks_valid(Board& board) {
@@ -271,6 +282,119 @@ void StandInOs::reset(Board&) {
   held_.clear();
   outbox_.clear();
   shuffled_.clear();
+  if (!keep_file_.empty()) write_keep_file_locked("");
+}
+
+// --- What outlives the host's process ------------------------------------------------
+
+void StandInOs::keep_code(uint16_t code) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  kept_codes_.insert(code);
+}
+
+// Written whole under a temporary name and renamed into place, so that a
+// process reading it meets the old file or the new one.
+void StandInOs::write_keep_file_locked(const std::string& text) {
+  const std::string temporary = keep_file_ + ".new";
+  FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (f == nullptr) return;
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) == 0 && written) {
+    std::rename(temporary.c_str(), keep_file_.c_str());
+  } else {
+    std::remove(temporary.c_str());
+  }
+}
+
+// One line a command: code, class, flags and the parameters in hex.
+void StandInOs::keep_locked(const OsCommand& command) {
+  if (keep_file_.empty() || resuming_ || kept_codes_.count(command.code) == 0) return;
+  std::string line = std::to_string(command.code);
+  line += ' ';
+  line += std::to_string(command.pcb_class);
+  line += ' ';
+  line += std::to_string(command.flags);
+  line += ' ';
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (uint8_t b : command.parameters) {
+    line += kHex[b >> 4];
+    line += kHex[b & 15];
+  }
+  if (command.parameters.empty()) line += '-';
+  line += '\n';
+  FILE* f = std::fopen(keep_file_.c_str(), "ab");
+  if (f == nullptr) return;
+  std::fwrite(line.data(), 1, line.size(), f);
+  std::fclose(f);
+}
+
+namespace {
+
+// A kept command's line, as keep_locked writes it.
+bool read_kept_line(const std::string& line, OsCommand* command) {
+  unsigned code = 0, pcb_class = 0, flags = 0;
+  char hex[2 * kHcbSpecificBytes + 2] = {};
+  int used = 0;
+  if (std::sscanf(line.c_str(), "%5u %5u %5u %385s%n", &code, &pcb_class, &flags, hex, &used) != 4) return false;
+  if (static_cast<size_t>(used) != line.size() || code > 0xFFFF || pcb_class > 0xFFFF || flags > 0xFFFF) return false;
+  command->code = static_cast<uint16_t>(code);
+  command->pcb_class = static_cast<uint16_t>(pcb_class);
+  command->flags = static_cast<uint16_t>(flags);
+  command->parameters.clear();
+  const std::string digits = std::strcmp(hex, "-") == 0 ? "" : hex;
+  if (digits.size() % 2 != 0) return false;
+  for (size_t i = 0; i < digits.size(); i += 2) {
+    auto nibble = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    const int high = nibble(digits[i]), low = nibble(digits[i + 1]);
+    if (high < 0 || low < 0) return false;
+    command->parameters.push_back(static_cast<uint8_t>(high << 4 | low));
+  }
+  command->parameter_bytes = static_cast<uint16_t>(command->parameters.size());
+  return true;
+}
+
+}  // namespace
+
+bool StandInOs::keep_loads_in(Board& board, const std::string& file) {
+  std::vector<std::string> lines;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    keep_file_ = file;
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (f == nullptr) return false;
+    std::string text;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
+    std::fclose(f);
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = text.find('\n', at);
+      if (end == std::string::npos) break;  // a line cut short is not one
+      lines.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+  }
+  unsigned entry = 0, interrupt_control = 0;
+  int used = 0;
+  if (lines.empty() || std::sscanf(lines[0].c_str(), "started %8X %8X%n", &entry, &interrupt_control, &used) != 2 ||
+      static_cast<size_t>(used) != lines[0].size())
+    return false;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    resuming_ = true;
+  }
+  board.resume_os(entry, interrupt_control);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    OsCommand command;
+    if (!read_kept_line(lines[i], &command)) break;
+    serve_locked(command);
+  }
+  resuming_ = false;
+  return true;
 }
 
 // The host rang: a command waits in the HCB, or the host took an answer
@@ -314,6 +438,7 @@ bool StandInOs::take_command_locked(Board& board) {
   if (taken_.size() == kTakenKept) taken_.pop_front();
   taken_.push_back(command);
   if (std::optional<OsAnswer> answer = serve_locked(command)) {
+    if (answer->status == 0) keep_locked(command);
     if (shuffle_) {
       Outgoing out;
       std::memcpy(out.tag, command.tag, 8);

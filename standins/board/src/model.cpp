@@ -18,6 +18,13 @@ uint32_t number(const std::map<std::string, std::string>& p, const char* key, ui
   return fallback;
 }
 
+std::string text(const std::map<std::string, std::string>& p, const char* key) {
+  for (const auto& [k, v] : p) {
+    if (strcasecmp(k.c_str(), key) == 0) return v;
+  }
+  return {};
+}
+
 }  // namespace
 
 BoardSettings settings_from(const std::map<std::string, std::string>& p) {
@@ -49,7 +56,15 @@ void register_board_model() {
     // Os=1: the board OS stand-in answers once the host starts an OS, with
     // the scanner the slot's keys name behind it; Primitives=1: it serves
     // the standard primitives once they are loaded.
-    if (number(slot.config().properties, "Os", 0) == 1) board->set_os(slot_os(*board, slot.config().properties));
+    // BoardState: the file (a path of this machine) where the board keeps
+    // its OS and what the host loaded on it beyond the process that loaded
+    // it; a board made while the file holds a started OS comes up running it.
+    if (number(slot.config().properties, "Os", 0) == 1) {
+      std::shared_ptr<StandInOs> os = slot_os(*board, slot.config().properties);
+      board->set_os(os);
+      const std::string state = text(slot.config().properties, "BoardState");
+      if (!state.empty()) os->keep_loads_in(*board, state);
+    }
     return board;
   });
 }

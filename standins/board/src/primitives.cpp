@@ -71,6 +71,9 @@ void serve_standard_primitives(StandInOs& os) {
 void PrimitiveStandIn::attach(StandInOs& os, std::shared_ptr<PrimitiveStandIn> owner) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto& [base, state] : states_) {
+    // An open primitive stays open on a board that stays loaded.
+    os.keep_code(base);
+    os.keep_code(static_cast<uint16_t>(base + 1));
     std::vector<uint16_t> codes{base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2)};
     codes.insert(codes.end(), state.spec.further.begin(), state.spec.further.end());
     for (uint16_t code : codes) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "acbboard/board.h"
+#include "acbboard/board_os.h"
 #include "toy_driver.h"
 #include "win/clock.h"
 #include "win/device.h"
@@ -443,6 +444,122 @@ TEST_F(BoardTest, FaultsReachTheDriverAsTheFailingCallsStatus) {
     ASSERT_FALSE(s().events.empty()) << c.name;
     EXPECT_EQ(s().events.back(), "remove") << c.name;
     kt::clear_faults();
+  }
+}
+
+// --- A board that stays loaded from one host process to the next.
+
+class KeptBoardTest : public BoardTest {
+ public:
+  // The OS stand-in with the standard primitives, keeping its loads in the
+  // root.
+  zwin::kernel::pci::SlotConfig kept_slot() {
+    zwin::kernel::pci::SlotConfig slot = toy_slot();
+    slot.properties = {{"Os", "1"}, {"Primitives", "1"}, {"BoardState", state_file()}};
+    return slot;
+  }
+  std::string state_file() { return std::string(zwin::native_path("C:\\board1.state")); }
+  // The host's process ends; the next one makes the bus and its board again.
+  void next_process() {
+    TearDown();
+    SetUp();
+    load(kept_slot());
+  }
+  StandInOs& os() { return static_cast<StandInOs&>(*board().os()); }
+  // The host puts one command in the HCB and rings; the status answered.
+  uint32_t command(uint16_t code, const std::vector<uint8_t>& parameters = {}) {
+    const uint32_t hcb = os().hcb(), hrb = os().hrb();
+    board().write16(hrb + kHrbPending, 0);
+    board().write16(hcb + 12, 346);
+    board().write16(hcb + 14, code);
+    board().write16(hcb + 16, static_cast<uint16_t>(parameters.size()));
+    if (!parameters.empty()) board().write_bytes(hcb + 24, parameters.data(), parameters.size());
+    board().write16(hcb + kHcbBusy, 1);
+    set_reg(kPciToLocalDoorbell, kCommandDoorbell);
+    return board().read16(hrb + kHrbPending) == 1 ? board().read32(hrb + 20) : 0xFFFFFFFFu;
+  }
+  static std::vector<uint8_t> dwords(std::initializer_list<uint32_t> values) {
+    std::vector<uint8_t> out;
+    for (uint32_t v : values) out.insert(out.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4);
+    return out;
+  }
+  // Announces the compression primitive (180) as object `id`.
+  uint32_t announce_compression(uint32_t id) { return command(kCmdAnnounce, dwords({id, 180u | 7u << 16, 0x200000, 0x200000, 0x100})); }
+};
+
+// What the host loaded stays on the board for the next process: the OS runs
+// from its blocks, the objects are held, the task started, the primitive
+// open, the bridge's interrupts enabled as the host left them; the host's
+// own allocations are not kept. A reset takes it all away for good.
+TEST_F(KeptBoardTest, ALoadedBoardStaysLoadedUntilItIsReset) {
+  load(kept_slot());
+  EXPECT_TRUE(board().prom_running());
+  const uint32_t interrupts = kPciInterruptEnable | kPciDoorbellEnable;
+  set_reg(kInterruptControl, interrupts);
+  prom_command(1, {0x140004, 0, 0, 0});
+  ASSERT_FALSE(board().prom_running());
+  ASSERT_EQ(announce_compression(0x80300191), 0u);
+  ASSERT_EQ(command(kCmdStartTask, dwords({0x80300191, 1, 20, 2048, 1})), 0u);
+  ASSERT_EQ(command(180, dwords({1})), 0u);
+  ASSERT_EQ(command(kCmdAllocate, dwords({0x1000})), 0u);
+  ASSERT_EQ(command(198, dwords({0})), 0u);
+
+  next_process();
+  EXPECT_FALSE(board().prom_running());
+  EXPECT_EQ(board().read16(kScb), kScbMarkValue);
+  EXPECT_EQ(board().read16(kScb + kScbState), 2);
+  EXPECT_EQ(reg(kInterruptControl) & interrupts, interrupts);
+  ASSERT_EQ(os().objects().count(0x80300191), 1u);
+  EXPECT_EQ(os().objects()[0x80300191].first, 180);
+  EXPECT_EQ(os().started_tasks()[0x80300191], (StartedTask{{1, 20, 2048, 1}}));
+  EXPECT_EQ(os().allocations(), (std::map<uint32_t, uint32_t>{}));
+  EXPECT_EQ(os().taken().size(), 0u) << "nothing is asked again of the board";
+  EXPECT_EQ(command(198, dwords({0})), 0u) << "the primitive stays open";
+  EXPECT_EQ(announce_compression(0x80300191), kOsMemoryFileExists);
+  // What this process changes is kept as well.
+  ASSERT_EQ(command(kCmdDeleteFile, dwords({0x80300191, 1, 0})), 0u);
+  next_process();
+  EXPECT_FALSE(board().prom_running());
+  EXPECT_EQ(os().objects().count(0x80300191), 0u);
+
+  const ULONG control = reg(kControl);
+  set_reg(kControl, control | kSoftwareReset);
+  set_reg(kControl, control);
+  next_process();
+  EXPECT_TRUE(board().prom_running());
+  EXPECT_NE(board().read16(kScb), kScbMarkValue);
+}
+
+// The file as another process, or anything else, left it: a board comes up
+// running only from a whole start line, and serves again the lines that
+// read, up to the first that does not.
+TEST_F(KeptBoardTest, AFileThatDoesNotReadLeavesTheBoardInItsProm) {
+  const std::string announce = "8 346 3 91013080B4000700000020000000200000010000\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool running;
+    size_t objects;
+  } cases[] = {
+      {"empty", "", false, 0},
+      {"no start", announce, false, 0},
+      {"a start cut short", "started 00140004 00000300", false, 0},
+      {"a start with more", "started 00140004 00000300 1\n", false, 0},
+      {"binary", std::string("\0\xff\x01started 1 2\n", 15), false, 0},
+      {"a start alone", "started 00140004 00000300\n", true, 0},
+      {"a start and an object", "started 00140004 00000300\n" + announce, true, 1},
+      {"a line that does not read ends it", "started 00140004 00000300\n8 346 3 ZZ\n" + announce, true, 0},
+      {"odd digits", "started 00140004 00000300\n8 346 3 123\n", true, 0},
+      {"too many bytes", "started 00140004 00000300\n8 346 3 " + std::string(2 * 193, '0') + "\n", true, 0},
+      {"a code past 16 bits", "started 00140004 00000300\n65544 346 3 00\n", true, 0},
+      {"a last line cut short", "started 00140004 00000300\n" + announce.substr(0, announce.size() - 1), true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(state_file(), std::ios::binary) << c.text;
+    next_process();
+    EXPECT_EQ(board().prom_running(), !c.running);
+    EXPECT_EQ(os().objects().size(), c.objects);
   }
 }
 

@@ -119,6 +119,10 @@ class Board : public zwin::kernel::pci::Device {
 
   void set_os(std::shared_ptr<BoardOs> os);
   std::shared_ptr<BoardOs> os();
+  // The board as a host process before this one left it: its PROM entered
+  // the OS at `entry` and the bridge's interrupt control holds that value.
+  // The OS is started as by PROM command 1.
+  void resume_os(uint32_t entry, uint32_t interrupt_control);
   bool prom_running();
   // The PROM commands taken since the board was made.
   std::vector<uint32_t> prom_commands();

@@ -22,6 +22,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "acbboard/board.h"
@@ -134,6 +136,23 @@ class StandInOs : public BoardOs {
   // At the next start the SCB shows state 3 with this status (0: state 2).
   void fail_start(uint32_t status);
 
+  // A board keeps its OS, and what the host loaded on it, until it is reset
+  // or switched off, whichever process loaded it; here a board lives in one
+  // process, so what outlives the process is kept in `file` (a path of this
+  // machine): each start writes it afresh with the entry and the bridge's
+  // interrupt control, each command of a kept code that succeeds is added
+  // to it, a reset empties it. Called as the board is made: when the file
+  // holds a start, the OS is started on that board again and the kept
+  // commands are served again, without answers (true); a file that is
+  // missing, empty or holds no start leaves the board in its PROM, and a
+  // line that does not read ends what is served again.
+  bool keep_loads_in(Board& board, const std::string& file);
+  // Commands of this code that succeed are kept (keep_loads_in). Kept from
+  // the start: the border (5), the general memory kept free (6), announce
+  // (8), delete (9) and start as a task (16); the host's own allocations
+  // are not, so what the tasks take from the heap stays theirs.
+  void keep_code(uint16_t code);
+
   // The board's side.
   void started(Board& board, uint32_t entry) override;
   void doorbell(Board& board) override;
@@ -209,6 +228,8 @@ class StandInOs : public BoardOs {
   uint32_t allocate_locked(uint32_t bytes);
   uint32_t heap_bytes() const;  // the heap's whole size
   bool take_command_locked(Board& board);
+  void keep_locked(const OsCommand& command);
+  void write_keep_file_locked(const std::string& text);
   bool pump_locked(Board& board);
   void queue_locked(const uint8_t tag[8], const OsAnswer& answer);
 
@@ -235,6 +256,9 @@ class StandInOs : public BoardOs {
   std::atomic<uint32_t> hrb_{kHrb};
   uint32_t start_status_ = 0;
   bool running_ = false;
+  std::string keep_file_;
+  std::set<uint16_t> kept_codes_;
+  bool resuming_ = false;
   std::atomic<bool> metered_{false};
   std::atomic<uint64_t> work_ns_{0};
   std::atomic<uint64_t> coding_ns_{0};
