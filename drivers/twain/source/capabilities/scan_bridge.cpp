@@ -81,15 +81,14 @@ void PageSizeFrame(ScanControl& control, TW_FRAME& frame, TW_UINT16 unit, int dp
   frame.Bottom = fix(bottom);
 }
 
-void PickingFrame(ScanControl& control, LONG side, TW_FRAME& frame, TW_UINT16 unit, int dpi) {
-  control.SetScanSideMode(side);
-  const double left = control.DevicePickingLeft();
-  const double top = control.DevicePickingTop();
-  const double right = left + control.DevicePickingWidth();
-  const double bottom = top + control.DevicePickingHeight();
+namespace {
+
+// The rectangle read from the control (left, top, width, height, in its
+// measure) as a frame in `unit`.
+void FrameOfRectangle(ScanControl& control, const double (&rect)[4], TW_FRAME& frame, TW_UINT16 unit, int dpi) {
   const Measure from = control_measure(control, control.DevicePickingPixels() != 0);
   double edges[4] = {};
-  const double in[4] = {left, top, right, bottom};
+  const double in[4] = {rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]};
   for (int i = 0; i < 4; ++i) {
     if (!to_unit(in[i], from, unit, dpi, edges[i])) return;
   }
@@ -99,16 +98,33 @@ void PickingFrame(ScanControl& control, LONG side, TW_FRAME& frame, TW_UINT16 un
   frame.Bottom = fix(edges[3]);
 }
 
-void CurrentFrame(ScanControl& control, LONG side, TW_FRAME& frame, TW_UINT16 unit, int dpi) {
+// The side's picking rectangle; every property a call across processes.
+void ReadPickingRect(ScanControl& control, LONG side, double (&rect)[4]) {
   control.SetScanSideMode(side);
-  const float left = control.DevicePickingLeft();
-  const float top = control.DevicePickingTop();
-  const float width = control.DevicePickingWidth();
-  const float height = control.DevicePickingHeight();
-  if (left == 0 && top == 0 && left + width == 0 && top + height == 0) {
+  rect[0] = control.DevicePickingLeft();
+  rect[1] = control.DevicePickingTop();
+  rect[2] = control.DevicePickingWidth();
+  rect[3] = control.DevicePickingHeight();
+}
+
+}  // namespace
+
+void PickingFrame(ScanControl& control, LONG side, TW_FRAME& frame, TW_UINT16 unit, int dpi) {
+  double rect[4] = {};
+  ReadPickingRect(control, side, rect);
+  FrameOfRectangle(control, rect, frame, unit, dpi);
+}
+
+// The rectangle is read once: the picking frame is made of what the zero
+// test read (a page's layout is asked for every page).
+void CurrentFrame(ScanControl& control, LONG side, TW_FRAME& frame, TW_UINT16 unit, int dpi) {
+  double rect[4] = {};
+  ReadPickingRect(control, side, rect);
+  const float left = static_cast<float>(rect[0]), top = static_cast<float>(rect[1]);
+  if (left == 0 && top == 0 && left + static_cast<float>(rect[2]) == 0 && top + static_cast<float>(rect[3]) == 0) {
     PageSizeFrame(control, frame, unit, dpi);
   } else {
-    PickingFrame(control, side, frame, unit, dpi);
+    FrameOfRectangle(control, rect, frame, unit, dpi);
   }
 }
 

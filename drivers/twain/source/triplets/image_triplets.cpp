@@ -90,12 +90,13 @@ TW_UINT16 SendStrip(CDataSource& source, TW_IMAGEMEMXFER& xfer) {
   xfer.Rows = count;
   xfer.BytesWritten = rows.row_bytes * count;
   auto* out = static_cast<uint8_t*>(xfer.Memory.TheMem);
-  std::memset(out, 0, xfer.Memory.Length);
   const uint8_t* pixels = dib.bytes() + rows.pixel_offset;
   for (uint32_t k = 0; k < count; ++k) {
     const uint32_t dib_row = static_cast<uint32_t>(source.rows_left) - 1 - k;
     std::memcpy(out + size_t{k} * rows.row_bytes, pixels + size_t{dib_row} * rows.row_bytes, rows.row_bytes);
   }
+  // Only the bytes beyond the rows are cleared: the rows are written whole.
+  std::memset(out + xfer.BytesWritten, 0, xfer.Memory.Length - xfer.BytesWritten);
   source.rows_left -= static_cast<int32_t>(count);
   if (source.image_done == 0) return TWRC_SUCCESS;
   source.strip_transfer = 0;

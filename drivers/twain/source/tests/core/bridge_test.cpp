@@ -138,7 +138,11 @@ TEST(Bridge, PickingRectangleReadAndWrittenBack) {
   TW_FRAME frame{};
   CurrentFrame(scan, zscan::kSideBack, frame, TWUN_INCHES, 300);
   expect_frame(frame, {1, 2, 4, 6});
-  EXPECT_EQ(control.PutsOf(kScanSideMode).front(), zscan::kSideBack);
+  // Asked for every page: the side is put and the rectangle read once.
+  EXPECT_EQ(control.PutsOf(kScanSideMode), (std::vector<double>{zscan::kSideBack}));
+  for (const DispatchId id : {kDevicePickingLeft, kDevicePickingTop, kDevicePickingWidth, kDevicePickingHeight}) {
+    EXPECT_EQ(control.gets[id], 1) << id;
+  }
 
   FakeControl target;
   WritePickingRect(&target, &frame, zscan::kSideFront);

@@ -57,6 +57,8 @@ class FakeControl : public zivrads::Automation {
   std::map<zivrads::DispatchId, double> values;
   std::vector<Record> puts;
   std::vector<Record> calls;
+  // How many times each property was read.
+  std::map<zivrads::DispatchId, int> gets;
   std::set<zivrads::DispatchId> failing_puts;
   std::set<zivrads::DispatchId> failing_gets;
   // Puts of these values to Action fail (a reservation that does not take).
@@ -68,6 +70,7 @@ class FakeControl : public zivrads::Automation {
   }
   double read(zivrads::DispatchId id) {
     fail_if(failing_gets, id);
+    ++gets[id];
     return values[id];
   }
   void write(zivrads::DispatchId id, double v) {
