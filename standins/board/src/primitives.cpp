@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace acbboard {
 namespace {
@@ -69,13 +71,19 @@ void serve_standard_primitives(StandInOs& os) {
 }
 
 void PrimitiveStandIn::attach(StandInOs& os, std::shared_ptr<PrimitiveStandIn> owner) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (auto& [base, state] : states_) {
+  // The OS calls the handlers under its own lock, and they take ours: ours
+  // is never held while the OS's is taken.
+  std::vector<std::pair<uint16_t, std::vector<uint16_t>>> served;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [base, state] : states_) served.emplace_back(base, state.spec.further);
+  }
+  for (const auto& [base, further] : served) {
     // An open primitive stays open on a board that stays loaded.
     os.keep_code(base);
     os.keep_code(static_cast<uint16_t>(base + 1));
     std::vector<uint16_t> codes{base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2)};
-    codes.insert(codes.end(), state.spec.further.begin(), state.spec.further.end());
+    codes.insert(codes.end(), further.begin(), further.end());
     for (uint16_t code : codes) {
       const uint16_t of = base;
       os.set_command(code, [this, &os, of, owner](const OsCommand& c) {
