@@ -3,12 +3,11 @@
 
 #include "acbboard/page_stack.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string_view>
+
+#include "prefault.h"
 
 namespace acbboard {
 namespace {
@@ -60,19 +59,11 @@ uint32_t page_stride(uint32_t width, uint16_t bits, uint16_t samples) {
 
 namespace {
 
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
 // A new buffer's whole pages mapped in one call before its bytes are first
-// written: a page fault for every 4 KB of a page costs far more than the
-// page's clearing, and every new page image is written in full at once.
+// written: every new page image is written in full at once.
 void populate(std::vector<uint8_t>& buffer, size_t bytes) {
   buffer.reserve(bytes);
-  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<uintptr_t>(buffer.data());
-  const uintptr_t first = (begin + page - 1) / page * page, last = (begin + bytes) / page * page;
-  if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);  // a hint only
+  zv::prefault(buffer.data(), bytes, true);
 }
 
 // Page buffers given back; a page takes the smallest that holds it.

@@ -1,8 +1,8 @@
 // The source's host on the platform, for the scan: page mappings, the
 // thread's messages and timer and the source manager.
 
-#include "host/prefault.h"
 #include "host/source_host.h"
+#include "prefault.h"
 #include "win/codepage.h"
 #include "win/error.h"
 #include "win/mapping.h"
@@ -21,7 +21,7 @@ const void* map_page_view(HANDLE mapping, size_t bytes, bool* beyond) {
   // A view reaching beyond the mapping is refused as access beyond it.
   *beyond = view == nullptr && GetLastError() == ERROR_ACCESS_DENIED;
   // The view is read whole right after.
-  prefault(view, bytes, false);
+  zv::prefault(view, bytes, false);
   return view;
 }
 

@@ -3,9 +3,9 @@
 // global memory.
 
 #include "com/dispatch_driver.h"
-#include "host/prefault.h"
 #include "host/source_host.h"
 #include "host/source_strings.h"
+#include "prefault.h"
 #include "process/twain_source.h"
 #include "win/ui/window.h"
 #include "zdb310.h"
@@ -46,8 +46,8 @@ std::string windows_directory() {
 // A large block is a page's DIB, written whole right after.
 HGLOBAL global_alloc(size_t bytes) {
   const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-  if (block != 0 && bytes >= kPrefaultBytes) {
-    prefault(GlobalLock(block), bytes, true);
+  if (block != 0 && bytes >= zv::kPrefaultBytes) {
+    zv::prefault(GlobalLock(block), bytes, true);
     GlobalUnlock(block);
   }
   return block;

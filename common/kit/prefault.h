@@ -1,16 +1,16 @@
 #pragma once
-// Page tables filled in one call: a page's DIB is read out of a mapping
-// made for it and written into a block made for it, and a first touch of
-// each of their 4 KB pages is a fault of its own, which costs the thread
-// more than the copy. A kernel that cannot do it leaves the range as it was
-// (it is then faulted in as it is touched).
+// Page tables filled in one call: a page image read out of a mapping made
+// for it, or written into a block made for it, would otherwise take a fault
+// at the first touch of each 4 KB page, which costs more than the copy. A
+// kernel that cannot do it leaves the range as it was (it is then faulted
+// in as it is touched).
 
 #include <sys/mman.h>
 
 #include <cstddef>
 #include <cstdint>
 
-namespace zivrads::host {
+namespace zv {
 
 // Below this a range is left to fault in as it is touched.
 constexpr size_t kPrefaultBytes = 64 * 1024;
@@ -26,4 +26,4 @@ inline void prefault(const void* start, size_t bytes, bool write) {
   (void)madvise(reinterpret_cast<void*>(first), end - first, write ? MADV_POPULATE_WRITE : MADV_POPULATE_READ);
 }
 
-}  // namespace zivrads::host
+}  // namespace zv
