@@ -46,7 +46,22 @@ for _ in 1 2 3 4 5 6; do window=$(find_window "Zivra Torrent TWAIN Data Source" 
 [ -n "$window" ] || fail "the server's window did not show"
 sleep 0.5
 click "$window" 250 395  # the window takes the focus
-click "$window" 77 330
+# On a loaded machine a sanitized server can show its window and still
+# lose the first click: the batch has begun once its "Batch Scanning"
+# window shows or a page is saved; otherwise the person clicks again (a
+# click during a batch is refused by the busy scanner).
+started() {
+  for _ in $(seq 150); do
+    [ "$(ls "$work/out" | wc -l)" -ge 1 ] && return 0
+    xdotool search --name "^Batch Scanning\$" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+for _ in 1 2 3; do
+  click "$window" 77 330
+  started && break
+done
 saved 6 || fail "six pages did not come"
 click "$window" 77 372
 status=0
