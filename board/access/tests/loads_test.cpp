@@ -14,6 +14,7 @@
 #include "access_fixture.h"
 #include "link/coff_format.h"
 #include "coffwrite/coff_writer.h"
+#include "open_count.h"
 
 namespace acbtest {
 namespace {
@@ -112,7 +113,11 @@ TEST_F(LoadsTest, APrimitiveIsLinkedIntoItsMemoryAndAnnounced) {
   running_board();
   Object o = primitive();
   std::string file = host_file("prim.obj", coffwrite::write_object(o));
-  ASSERT_EQ(AcbLoadPrimitive(1, file.c_str(), 0x55, 3, 0x1234, 1), 0u);
+  AcbStatus loaded = 1;
+  const std::string native = std::string(std::getenv("ZIVRA_ROOT")) + "/c/board/prim.obj";
+  EXPECT_EQ(ztest::opens_of(native, [&] { loaded = AcbLoadPrimitive(1, file.c_str(), 0x55, 3, 0x1234, 1); }), 1)
+      << "sized and linked from one open";
+  ASSERT_EQ(loaded, 0u);
 
   std::vector<acbboard::OsCommand> alloc = taken(acbboard::kCmdAllocate);
   ASSERT_EQ(alloc.size(), 1u);

@@ -306,7 +306,10 @@ void AcbxReset309xPCIBoard(AcbBoardContext& board) {
     BoardLock lock(board);
     write_register(board, kControl, control & ~(1u << 30));
   }
-  for (int i = 0; i < 1000; ++i) KeStallExecutionProcessor(50);
+  // The thousand stalls of 50 microseconds as one of 50 ms: nothing is read
+  // or written between them, and each stall that sleeps costs the host a
+  // wake-up of the thread.
+  KeStallExecutionProcessor(1000 * 50);
   for (int i = 0; i < 1000 && (read_register(board, kMailbox0) & 1) == 0; ++i) KeStallExecutionProcessor(100);
   AcbAckInterrupt(board);
   Acb309PCIEnableGSP(board);

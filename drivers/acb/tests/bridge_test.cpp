@@ -1,6 +1,9 @@
 // The PCI bridge: the interrupt through the service routine, the software
 // reset, and the port reset's writes.
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <utility>
 
 #include "board_memory.h"
@@ -41,6 +44,24 @@ TEST_F(DriverTest, TheBridgeResetBringsThePromBack) {
   EXPECT_EQ(board().register_value(acbboard::kMailbox0) & 1, 1u);
   EXPECT_EQ(board().register_value(acbboard::kControl) & acbboard::kSoftwareReset, 0u);
   EXPECT_EQ(board().register_value(acbboard::kInterruptControl) & 0x30300u, 0x30300u);
+  EXPECT_TRUE(board().prom_running());
+}
+
+// On the real clock the reset waits its 50 ms settle asleep, not waking
+// for each of its stalls: a wake-up is a switch of the thread.
+TEST_F(DriverTest, TheBridgeResetSleepsItsSettleInOne) {
+  one_board();
+  ASSERT_NE(open("acb1"), INVALID_HANDLE_VALUE);
+  acb::AcbBoardContext& ctx = *context(1);
+  zwin::kernel::ThreadScope scope;
+  rusage before{}, after{};
+  ASSERT_EQ(::getrusage(RUSAGE_THREAD, &before), 0);
+  const auto start = std::chrono::steady_clock::now();
+  acb::AcbxReset309xPCIBoard(ctx);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(::getrusage(RUSAGE_THREAD, &after), 0);
+  EXPECT_GE(waited, std::chrono::milliseconds(50));
+  EXPECT_LT(after.ru_nvcsw - before.ru_nvcsw, 50) << "woken for every stall";
   EXPECT_TRUE(board().prom_running());
 }
 

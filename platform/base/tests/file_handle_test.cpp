@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -387,6 +388,49 @@ TEST(FileShare, OpensOfAnotherProcessCount) {
   }
   OtherProcess sharing("C:\\between.txt", R, SR | FILE_SHARE_DELETE);
   EXPECT_TRUE(DeleteFileA("C:\\between.txt"));
+}
+
+// The descriptors of the process open on a file.
+int descriptors_of(const std::string& native) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::canonical(native);
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(entry.path(), error) == file) ++count;
+  }
+  return count;
+}
+
+// A write-only open carries its share locks on its own descriptor, one a
+// handle, whichever way it opens; it still refuses reads, and another
+// process still meets its share mode.
+TEST(FileShare, AWriteOnlyOpenHoldsOneDescriptor) {
+  const std::string native = ztest::native("C:\\writeonly.txt");
+  for (DWORD disposition : {OPEN_EXISTING, OPEN_ALWAYS, CREATE_ALWAYS, TRUNCATE_EXISTING}) {
+    SCOPED_TRACE(disposition);
+    ztest::write_file("C:\\writeonly.txt", "old");
+    HANDLE h = open("C:\\writeonly.txt", GENERIC_WRITE, disposition, FILE_SHARE_READ);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(descriptors_of(native), 1);
+    char byte = 0;
+    DWORD got = 0;
+    EXPECT_FALSE(ReadFile(h, &byte, 1, &got, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    {
+      OtherProcess writer("C:\\writeonly.txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+      EXPECT_FALSE(writer.holds()) << "the open shares no writing";
+      OtherProcess reader("C:\\writeonly.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+      EXPECT_TRUE(reader.holds());
+    }
+    CloseHandle(h);
+    EXPECT_EQ(descriptors_of(native), 0);
+  }
+  std::filesystem::remove(native);
+  HANDLE made = open("C:\\writeonly.txt", GENERIC_WRITE, CREATE_NEW, FILE_SHARE_READ);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(descriptors_of(native), 1);
+  CloseHandle(made);
 }
 
 // A kernel object of another kind, as mappings and events will be.

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "open_count.h"
 #include "test_files.h"
 #include "win/error.h"
 #include "win/memory.h"
@@ -107,6 +108,34 @@ TEST(ModuleLoad, Failures) {
   }
   EXPECT_EQ(LoadLibraryA(nullptr), 0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// A load reads the library's file once (the dynamic loader's own open); a
+// load of a library already held, or a bare name found by the search, opens
+// nothing more.
+TEST(ModuleLoad, OpensTheFileOnce) {
+  const std::string a = ztest::output_dir() + "/ZwTestA.Dll";
+  ztest::write_file("C:\\WINDOWS\\NOTALIB.DLL", "MZ this is not a library");
+  struct Case {
+    const char* name;
+    std::string file;
+    int opens;
+    bool loads;
+  } cases[] = {
+      {"ZWTESTA.DLL", a, 1, true},
+      {"zwtesta", a, 0, true},  // held from the line before
+      {"notalib.dll", ztest::native("C:\\WINDOWS\\NOTALIB.DLL"), 1, false},
+  };
+  std::vector<HMODULE> held;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HMODULE m = 0;
+    EXPECT_EQ(ztest::opens_of(c.file, [&] { m = LoadLibraryA(c.name); }), c.opens);
+    EXPECT_EQ(m != 0, c.loads);
+    if (m != 0) held.push_back(m);
+  }
+  for (HMODULE m : held) EXPECT_TRUE(FreeLibrary(m));
+  EXPECT_EQ(GetModuleHandleA("ZWTESTA.DLL"), 0u);
 }
 
 TEST(ModuleLoad, SearchOrder) {

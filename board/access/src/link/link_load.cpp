@@ -33,8 +33,13 @@ AcbStatus link_file(DWORD board, LPCSTR file, DWORD address, bool os_load, coff:
                     const coff::MemoryBlock* block) {
   std::unique_ptr<coff::ObjectSource> source = coff::open_host_file(file);
   if (source == nullptr) return coff::kStatusCannotOpen;
+  return link_source(board, *source, address, os_load, result, block);
+}
+
+AcbStatus link_source(DWORD board, coff::ObjectSource& source, DWORD address, bool os_load,
+                      coff::LinkResult* result, const coff::MemoryBlock* block) {
   BoardTarget target(board);
-  return coff::link_object(*source, address, os_load, target, loader_text(), result, block);
+  return coff::link_object(source, address, os_load, target, loader_text(), result, block);
 }
 
 }  // namespace acbaccess

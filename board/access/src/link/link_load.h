@@ -28,4 +28,9 @@ AcbStatus copy_font_pieces(coff::ObjectSource& font, coff::LinkTarget& board, DW
 AcbStatus link_file(DWORD board, LPCSTR file, DWORD address, bool os_load, coff::LinkResult* result,
                     const coff::MemoryBlock* block = nullptr);
 
+// The same with the object file already open (a load that sized it first
+// links what it read, without opening the file again).
+AcbStatus link_source(DWORD board, coff::ObjectSource& source, DWORD address, bool os_load,
+                      coff::LinkResult* result, const coff::MemoryBlock* block = nullptr);
+
 }  // namespace acbaccess

@@ -17,12 +17,6 @@ constexpr DWORD kSpareBytes = 16;
 constexpr DWORD kSpareBytesBitAddressed = 64;
 constexpr DWORD kBitAddressedAlignment = 512;
 
-AcbStatus object_needs(LPCSTR file, coff::ObjectSize* size) {
-  std::unique_ptr<coff::ObjectSource> source = coff::open_host_file(file);
-  if (source == nullptr) return coff::kStatusCannotOpen;
-  return coff::object_size(*source, size);
-}
-
 // On the bit-addressed processor the object starts at the next 512-unit
 // boundary strictly above the allocation, inside the 64 spare bytes.
 DWORD link_address(const coff::ObjectSize& size, DWORD allocated) {
@@ -47,8 +41,11 @@ ZEXPORT AcbStatus WINAPI AcbLoadACBOS(DWORD board, LPCSTR file, DWORD messages) 
 ZEXPORT AcbStatus WINAPI AcbLoadPrimitive(DWORD board, LPCSTR file, DWORD id, DWORD first, DWORD second,
                                           DWORD messages) {
   loader_text().restart(messages == 0);
+  // One open of the file serves its size and its link.
+  std::unique_ptr<coff::ObjectSource> source = coff::open_host_file(file);
+  if (source == nullptr) return coff::kStatusCannotOpen;
   coff::ObjectSize size;
-  if (AcbStatus status = object_needs(file, &size)) return status;
+  if (AcbStatus status = coff::object_size(*source, &size)) return status;
   DWORD spare = size.target == coff::kTargetBitAddressed ? kSpareBytesBitAddressed : kSpareBytes;
   if (size.bytes > 0xFFFFFFFFu - spare) return coff::kStatusInvalidObject;  // no block that large
   DWORD allocated = 0;
@@ -57,7 +54,7 @@ ZEXPORT AcbStatus WINAPI AcbLoadPrimitive(DWORD board, LPCSTR file, DWORD id, DW
   const uint32_t units = size.target == coff::kTargetBitAddressed ? 8 : 1;
   const coff::MemoryBlock block{allocated, uint64_t{allocated} + (uint64_t{size.bytes} + spare) * units};
   coff::LinkResult linked;
-  AcbStatus status = link_file(board, file, link_address(size, allocated), false, &linked, &block);
+  AcbStatus status = link_source(board, *source, link_address(size, allocated), false, &linked, &block);
   if (status == 0) {
     status = announce_object(board, {id, static_cast<WORD>(first), static_cast<WORD>(second), allocated, linked.entry,
                                      size.bytes});

@@ -21,29 +21,47 @@ bool wants_read(DWORD access) { return (access & (GENERIC_READ | GENERIC_ALL)) !
 bool wants_write(DWORD access) { return (access & (GENERIC_WRITE | GENERIC_ALL)) != 0; }
 
 // O_NONBLOCK so that opening a FIFO never waits for its other end; only
-// regular files are kept open.
-int open_flags(DWORD access) {
-  bool r = wants_read(access), w = wants_write(access);
+// regular files are kept open. A write-only open asks for reading as well
+// where the file allows it, so that its own descriptor can carry its share
+// locks (they need read access); the handle still refuses reads.
+int open_flags(DWORD access, bool readable) {
+  bool r = wants_read(access) || readable, w = wants_write(access);
   return O_CLOEXEC | O_NONBLOCK | (r && w ? O_RDWR : w ? O_WRONLY : O_RDONLY);
 }
 
 bool is_device_name(const std::string& name) { return name.rfind("\\\\.\\", 0) == 0 || name.rfind("//./", 0) == 0; }
 
+// Opens with the open's flags, falling back to write only when the file
+// refuses the extra read access. `readable`: the descriptor reads.
+int open_as(const std::string& native, DWORD access, int extra, mode_t mode, bool* readable) {
+  const bool widen = wants_write(access) && !wants_read(access);
+  if (widen) {
+    int fd = ::open(native.c_str(), open_flags(access, true) | extra, mode);
+    if (fd >= 0 || errno != EACCES) {
+      *readable = fd >= 0;
+      return fd;
+    }
+  }
+  *readable = wants_read(access);
+  return ::open(native.c_str(), open_flags(access, false) | extra, mode);
+}
+
 // Opens the existing file, or creates it when `create` (exclusively, so we
-// know which happened). -1 with errno.
-int open_or_create(const std::string& native, int flags, bool create, mode_t mode, bool* created) {
+// know which happened). The existing file is tried first: the files a job
+// rewrites (scripts, logs, documents) are there from the job before.
+// -1 with errno.
+int open_or_create(const std::string& native, DWORD access, bool create, mode_t mode, bool* created,
+                   bool* readable) {
   *created = false;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    if (create) {
-      int fd = ::open(native.c_str(), flags | O_CREAT | O_EXCL, mode);
-      if (fd >= 0 || errno != EEXIST) {
-        *created = fd >= 0;
-        return fd;
-      }
-    }
-    int fd = ::open(native.c_str(), flags);
+    int fd = open_as(native, access, 0, 0, readable);
     if (fd >= 0 || !create || errno != ENOENT) return fd;
-    // Deleted between the two opens: try again.
+    fd = open_as(native, access, O_CREAT | O_EXCL, mode, readable);
+    if (fd >= 0 || errno != EEXIST) {
+      *created = fd >= 0;
+      return fd;
+    }
+    // Made by another between the two opens: try again.
   }
   errno = EAGAIN;
   return -1;
@@ -138,12 +156,13 @@ std::shared_ptr<FileObject> open_once(const std::string& native, DWORD access, D
   bool truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
   mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   bool created = false;
+  bool readable = false;
   int fd;
   if (disposition == CREATE_NEW) {
-    fd = ::open(native.c_str(), open_flags(access) | O_CREAT | O_EXCL, mode);
+    fd = open_as(native, access, O_CREAT | O_EXCL, mode, &readable);
     created = fd >= 0;
   } else {
-    fd = open_or_create(native, open_flags(access), create, mode, &created);
+    fd = open_or_create(native, access, create, mode, &created, &readable);
   }
   if (fd < 0) {
     if (errno == EEXIST) return fail(ERROR_FILE_EXISTS), nullptr;
@@ -155,7 +174,7 @@ std::shared_ptr<FileObject> open_once(const std::string& native, DWORD access, D
     ::close(fd);
     return fail(ERROR_ACCESS_DENIED), nullptr;
   }
-  std::optional<ShareClaim> claim = claim_share(FileId{st.st_dev, st.st_ino}, access, share, fd);
+  std::optional<ShareClaim> claim = claim_share(FileId{st.st_dev, st.st_ino}, access, share, fd, readable);
   if (!claim) {
     ::close(fd);
     return fail(ERROR_SHARING_VIOLATION), nullptr;

@@ -50,8 +50,10 @@ class ShareClaim {
 // Claims an open of the file with GENERIC_READ/GENERIC_WRITE `access` and
 // FILE_SHARE_* `share`; nullopt when an open forbids it. With the open's
 // descriptor `fd` the claim holds against the opens of other processes too;
-// without (-1), against this process's only.
-std::optional<ShareClaim> claim_share(FileId id, DWORD access, DWORD share, int fd = -1);
+// without (-1), against this process's only. `fd_reads`: the descriptor
+// was opened for reading (it then carries the locks itself) though `access`
+// asks only for writing.
+std::optional<ShareClaim> claim_share(FileId id, DWORD access, DWORD share, int fd = -1, bool fd_reads = false);
 
 // A delete or rename of a file: allowed when every open of it, in any
 // process, shares deleting. While the check lives no open can claim the

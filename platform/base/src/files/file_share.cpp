@@ -73,24 +73,44 @@ bool table_conflicts(const std::vector<Open>& opens, DWORD access, DWORD share) 
 constexpr off_t kMarks = off_t{0x7FFF'FFFF'0000'0000};
 enum Mark : off_t { kReading, kWriting, kReadRefused, kWriteRefused, kDeleteRefused, kMarkCount };
 
-// Whether an open of another process holds the mark; false when the file
-// system keeps no such locks.
-bool marked_elsewhere(int fd, Mark mark) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = kMarks + mark;
-  lock.l_len = 1;
-  return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+using MarkSet = unsigned;  // a bit per Mark
+
+// Whether an open of another process holds any of the marks; false when
+// the file system keeps no such locks. Marks side by side are tested in one
+// call.
+bool marked_elsewhere(int fd, MarkSet marks) {
+  for (off_t first = 0; first < kMarkCount; ++first) {
+    if (!(marks & (1u << first))) continue;
+    off_t last = first;
+    while (last + 1 < kMarkCount && (marks & (1u << (last + 1)))) ++last;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kMarks + first;
+    lock.l_len = last - first + 1;
+    if (::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK) return true;
+    first = last;
+  }
+  return false;
 }
 
-bool set_mark(int fd, Mark mark, short type) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = kMarks + mark;
-  lock.l_len = 1;
-  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+bool marked_elsewhere(int fd, Mark mark) { return marked_elsewhere(fd, MarkSet{1} << mark); }
+
+// Takes a shared lock on each of the marks, those side by side in one call.
+bool set_marks(int fd, MarkSet marks) {
+  for (off_t first = 0; first < kMarkCount; ++first) {
+    if (!(marks & (1u << first))) continue;
+    off_t last = first;
+    while (last + 1 < kMarkCount && (marks & (1u << (last + 1)))) ++last;
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kMarks + first;
+    lock.l_len = last - first + 1;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) return false;
+    first = last;
+  }
+  return true;
 }
 
 void clear_marks(int fd) {
@@ -125,34 +145,35 @@ class Gate {
 
 // What an open with `access` and `share` may not meet in another process.
 bool refused_elsewhere(int fd, DWORD access, DWORD share) {
-  return (reads(access) && marked_elsewhere(fd, kReadRefused)) ||
-         (writes(access) && marked_elsewhere(fd, kWriteRefused)) ||
-         (!(share & FILE_SHARE_READ) && marked_elsewhere(fd, kReading)) ||
-         (!(share & FILE_SHARE_WRITE) && marked_elsewhere(fd, kWriting));
+  MarkSet marks = 0;
+  if (reads(access)) marks |= 1u << kReadRefused;
+  if (writes(access)) marks |= 1u << kWriteRefused;
+  if (!(share & FILE_SHARE_READ)) marks |= 1u << kReading;
+  if (!(share & FILE_SHARE_WRITE)) marks |= 1u << kWriting;
+  return marks != 0 && marked_elsewhere(fd, marks);
 }
 
 // Marks an open for other processes; false when the file system keeps no
 // such locks (the open then counts in this process only).
 bool mark_open(int fd, DWORD access, DWORD share) {
-  const std::pair<bool, Mark> marks[] = {{reads(access), kReading},
-                                         {writes(access), kWriting},
-                                         {!(share & FILE_SHARE_READ), kReadRefused},
-                                         {!(share & FILE_SHARE_WRITE), kWriteRefused},
-                                         {!(share & FILE_SHARE_DELETE), kDeleteRefused}};
-  for (const auto& [wanted, mark] : marks) {
-    if (wanted && !set_mark(fd, mark, F_RDLCK)) {
-      clear_marks(fd);
-      return false;
-    }
+  MarkSet marks = 0;
+  if (reads(access)) marks |= 1u << kReading;
+  if (writes(access)) marks |= 1u << kWriting;
+  if (!(share & FILE_SHARE_READ)) marks |= 1u << kReadRefused;
+  if (!(share & FILE_SHARE_WRITE)) marks |= 1u << kWriteRefused;
+  if (!(share & FILE_SHARE_DELETE)) marks |= 1u << kDeleteRefused;
+  if (!set_marks(fd, marks)) {
+    clear_marks(fd);
+    return false;
   }
   return true;
 }
 
 // A descriptor of the open's file that can hold shared locks (they need
-// read access): the open's own, or a second one for a write-only open.
-int lock_carrier(int fd, DWORD access, bool* own) {
+// read access): the open's own when it reads, or a second one.
+int lock_carrier(int fd, DWORD access, bool fd_reads, bool* own) {
   *own = false;
-  if (reads(access)) return fd;
+  if (fd_reads || reads(access)) return fd;
   const int carrier = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   *own = carrier >= 0;
   return carrier;
@@ -192,12 +213,12 @@ void ShareClaim::release() {
   serial_ = 0;
 }
 
-std::optional<ShareClaim> claim_share(FileId id, DWORD access, DWORD share, int fd) {
+std::optional<ShareClaim> claim_share(FileId id, DWORD access, DWORD share, int fd, bool fd_reads) {
   ShareTable& t = table();
   std::lock_guard<std::mutex> lock(t.mutex);
   auto& opens = t.opens[id];
   bool own = false;
-  const int carrier = fd >= 0 && has_data_access(access) ? lock_carrier(fd, access, &own) : -1;
+  const int carrier = fd >= 0 && has_data_access(access) ? lock_carrier(fd, access, fd_reads, &own) : -1;
   bool marked = false;
   {
     std::optional<Gate> gate;

@@ -8,7 +8,6 @@
 
 #include <dlfcn.h>
 #include <elf.h>
-#include <fcntl.h>
 #include <link.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -16,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstring>
@@ -73,24 +73,31 @@ std::string with_default_extension(std::string name) {
   return name;
 }
 
-// Whether the file is a shared object this process could load.
-bool loadable_elf(const std::string& native) {
-  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  Elf64_Ehdr header{};
-  ssize_t got = ::read(fd, &header, sizeof header);
-  ::close(fd);
-  return got == static_cast<ssize_t>(sizeof header) && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
-         header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_ident[EI_DATA] == ELFDATA2LSB &&
-         header.e_type == ET_DYN && header.e_machine == EM_X86_64;
-}
-
-DWORD error_for_dlerror(const char* text) {
+// What a failed dlopen of `path` means. The loader itself checks that the
+// file is a shared object of this machine (its header, class, byte order,
+// type), so a file that is none is refused there, unread beyond its header.
+DWORD error_for_dlerror(const char* text, const std::string& path) {
   if (text == nullptr) return ERROR_BAD_EXE_FORMAT;
   if (std::strstr(text, "undefined symbol") != nullptr) return ERROR_PROC_NOT_FOUND;
+  // The file was found but could not be opened or read: not a library we can load.
+  if (std::strncmp(text, path.c_str(), path.size()) == 0 && text[path.size()] == ':') return ERROR_BAD_EXE_FORMAT;
   // The file itself was found, so what is missing is a library it needs.
   if (std::strstr(text, "cannot open shared object file") != nullptr) return ERROR_MOD_NOT_FOUND;
   return ERROR_BAD_EXE_FORMAT;
+}
+
+int note_base(dl_phdr_info* info, size_t, void* data) {
+  static_cast<std::vector<ElfW(Addr)>*>(data)->push_back(info->dlpi_addr);
+  return 0;
+}
+
+// The load addresses of the objects the process holds now: an object that
+// is not among them after a dlopen was brought in by that dlopen.
+std::vector<ElfW(Addr)> loaded_bases() {
+  std::vector<ElfW(Addr)> bases;
+  bases.reserve(64);
+  ::dl_iterate_phdr(note_base, &bases);
+  return bases;
 }
 
 link_map* map_of(void* library) {
@@ -166,14 +173,16 @@ std::string locate(const std::string& name) {
   std::string native;
   if (zwin::has_directory(name.c_str())) {
     native = zwin::native_path(name.c_str());
+    struct stat st;
+    if (native.empty() || ::stat(native.c_str(), &st) != 0) return zwin::fail(ERROR_FILE_NOT_FOUND), std::string();
+    if (!S_ISREG(st.st_mode)) return zwin::fail(ERROR_ACCESS_DENIED), std::string();
   } else {
+    // The search takes only regular files.
     std::string windows = zwin::windows_directory_native();
     native = zwin::find_in_folders(name, {zwin::module_directory_native(), zwin::executable_directory_native(),
                                           windows + "/SYSTEM32", windows});
+    if (native.empty()) return zwin::fail(ERROR_FILE_NOT_FOUND), std::string();
   }
-  struct stat st;
-  if (native.empty() || ::stat(native.c_str(), &st) != 0) return zwin::fail(ERROR_FILE_NOT_FOUND), std::string();
-  if (!S_ISREG(st.st_mode)) return zwin::fail(ERROR_ACCESS_DENIED), std::string();
   return canonical(native);
 }
 
@@ -222,13 +231,15 @@ HMODULE LoadLibraryA(LPCSTR name) {
   if (*name == '\0') return zwin::fail(ERROR_FILE_NOT_FOUND), 0;
   std::string path = locate(with_default_extension(name));
   if (path.empty()) return 0;
-  if (!loadable_elf(path)) return zwin::fail(ERROR_BAD_EXE_FORMAT), 0;
-  void* held = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  // One open of the file: dlopen's own. Whether this load brought the
+  // library in is told by the objects held before it, not by a second
+  // dlopen that would open the file again to compare it.
+  const std::vector<ElfW(Addr)> before = loaded_bases();
   void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  const DWORD error = library == nullptr ? error_for_dlerror(::dlerror()) : 0;
-  if (held != nullptr) ::dlclose(held);
-  if (library == nullptr) return zwin::fail(error), 0;
-  return add(library, path, false, held == nullptr);
+  if (library == nullptr) return zwin::fail(error_for_dlerror(::dlerror(), path)), 0;
+  link_map* map = map_of(library);
+  const bool fresh = map != nullptr && std::find(before.begin(), before.end(), map->l_addr) == before.end();
+  return add(library, path, false, fresh);
 }
 
 BOOL FreeLibrary(HMODULE handle) {
