@@ -12,6 +12,7 @@
 #include "win/error.h"
 #include "win/file.h"
 #include "win/mapping.h"
+#include "win/mapping_size.h"
 
 namespace {
 
@@ -135,6 +136,36 @@ TEST(MappingNames, CreateOfAnExistingNameOpensIt) {
   for (HANDLE h : {first, second, local, other_case}) EXPECT_TRUE(CloseHandle(h));
 }
 
+// The size a whole view holds: as the mapping was made, whoever asks.
+TEST(MappingNames, SizeIsTheMakersSize) {
+  HANDLE made = page_file_mapping(5000, "ZIVRASIZE");
+  ASSERT_NE(made, 0u);
+  HANDLE again = page_file_mapping(100, "ZIVRASIZE");
+  HANDLE opened = OpenFileMappingA(FILE_MAP_READ, FALSE, "ZIVRASIZE");
+  for (HANDLE h : {made, again, opened}) {
+    ULONGLONG bytes = 0;
+    EXPECT_TRUE(zwin_mapping_size(h, &bytes));
+    EXPECT_EQ(bytes, 5000u);
+  }
+
+  const std::string path = temp_path("sized.bin");
+  ztest::write_file(path, "twelve bytes");
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
+  HANDLE of_file = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  ULONGLONG bytes = 0;
+  EXPECT_TRUE(zwin_mapping_size(of_file, &bytes));
+  EXPECT_EQ(bytes, 12u) << "size 0 maps the whole file";
+
+  SetLastError(0);
+  EXPECT_FALSE(zwin_mapping_size(file, &bytes)) << "a file is no mapping";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_FALSE(zwin_mapping_size(0, &bytes));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_FALSE(zwin_mapping_size(made, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  for (HANDLE h : {made, again, opened, of_file, file}) EXPECT_TRUE(CloseHandle(h));
+}
+
 TEST(MappingNames, OpenRefusals) {
   HANDLE read_only = page_file_mapping(64, "ReadOnlyMap", PAGE_READONLY);
   ASSERT_NE(read_only, 0u);
@@ -223,6 +254,9 @@ TEST(MappingProcesses, ObjectOfAnotherProcessOutlivesItWhileHeldHere) {
 
   HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, "Held");
   ASSERT_NE(mapping, 0u);
+  ULONGLONG bytes = 0;
+  EXPECT_TRUE(zwin_mapping_size(mapping, &bytes));
+  EXPECT_EQ(bytes, sizeof "made by the peer") << "the size its maker gave";
   ztest::write_file(go, "1");
   EXPECT_EQ(holder.wait(), 0) << holder.output();
 

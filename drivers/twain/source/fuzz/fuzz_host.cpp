@@ -73,10 +73,8 @@ void global_free(HGLOBAL block) { blocks().erase(block); }
 namespace zivrads::host {
 
 HANDLE open_page_mapping(const char*) { return 0; }
-const void* map_page_view(HANDLE, size_t, bool* beyond) {
-  *beyond = false;
-  return nullptr;
-}
+const void* map_page_view(HANDLE, size_t*) { return nullptr; }
+void prefault_page_view(const void*, size_t) {}
 bool unmap_page_view(const void*) { return true; }
 bool close_page_mapping(HANDLE) { return true; }
 

@@ -2,10 +2,14 @@
 // thread's messages and timer and the source manager.
 
 #include "host/source_host.h"
+
+#include <cstdint>
+
 #include "prefault.h"
 #include "win/codepage.h"
 #include "win/error.h"
 #include "win/mapping.h"
+#include "win/mapping_size.h"
 #include "win/memory.h"
 #include "win/module.h"
 #include "win/system.h"
@@ -16,14 +20,15 @@ namespace zivrads::host {
 
 HANDLE open_page_mapping(const char* name) { return OpenFileMappingA(FILE_MAP_READ, FALSE, name); }
 
-const void* map_page_view(HANDLE mapping, size_t bytes, bool* beyond) {
-  const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, bytes);
-  // A view reaching beyond the mapping is refused as access beyond it.
-  *beyond = view == nullptr && GetLastError() == ERROR_ACCESS_DENIED;
-  // The view is read whole right after.
-  zv::prefault(view, bytes, false);
+const void* map_page_view(HANDLE mapping, size_t* bytes) {
+  ULONGLONG size = 0;
+  if (!zwin_mapping_size(mapping, &size) || size > SIZE_MAX) return nullptr;
+  const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+  if (view != nullptr) *bytes = static_cast<size_t>(size);
   return view;
 }
+
+void prefault_page_view(const void* view, size_t bytes) { zv::prefault(view, bytes, false); }
 
 bool unmap_page_view(const void* view) { return UnmapViewOfFile(view) != FALSE; }
 bool close_page_mapping(HANDLE mapping) { return CloseHandle(mapping) != FALSE; }

@@ -55,9 +55,10 @@ void global_free(HGLOBAL block);
 
 // A named page mapping, opened for reading: its handle, or 0.
 HANDLE open_page_mapping(const char* name);
-// A read-only view of the first `bytes` of the mapping, or null;
-// *beyond is set when the mapping is smaller than `bytes`.
-const void* map_page_view(HANDLE mapping, size_t bytes, bool* beyond);
+// A read-only view of all of the mapping, its size in *bytes; or null.
+const void* map_page_view(HANDLE mapping, size_t* bytes);
+// Readies the first `bytes` of a view to be read whole right after.
+void prefault_page_view(const void* view, size_t bytes);
 bool unmap_page_view(const void* view);
 bool close_page_mapping(HANDLE mapping);
 

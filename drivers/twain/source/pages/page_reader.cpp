@@ -1,5 +1,5 @@
-// The page reader: one read-only view of the mapping, one pass that copies
-// the DIB out of it (complementing the pixel rows for TWPF_CHOCOLATE).
+// The page reader: one read-only view of all of the mapping, one pass that
+// copies the DIB out of it (complementing the pixel rows for TWPF_CHOCOLATE).
 
 #include "pages/page_reader.h"
 
@@ -23,8 +23,8 @@ constexpr const char* kReaderSource = "twximage";
 class MappedPage {
  public:
   ~MappedPage() { Close(); }
-  // Opens the mapping and maps its header, then the header and DIB. 0 or
-  // the error id.
+  // Opens the mapping and maps all of it, once; 0 or the error id. A
+  // mapping too small for its header and the DIB it announces is no page.
   LONG Open(const char* name);
   // Unmaps and closes; 0, 53 when the view cannot be unmapped, 7 when the
   // handle cannot be closed.
@@ -41,16 +41,14 @@ class MappedPage {
 LONG MappedPage::Open(const char* name) {
   mapping_ = host::open_page_mapping(name);
   if (mapping_ == 0) return ZGERRVBFILENOTFOUND;
-  bool beyond = false;
-  const void* head = host::map_page_view(mapping_, kHeaderSize, &beyond);
-  if (head == nullptr) return beyond ? LONG{ZGERRCORRUPTED} : LONG{ZGERRVBFILENOTFOUND};
-  std::memcpy(&header_, head, kHeaderSize);
-  host::unmap_page_view(head);
-  if (header_.header_size != kHeaderSize) return ZGERRCORRUPTED;
-  // The view must lie within the mapping: one that is smaller than the DIB
-  // it announces is not a page.
-  view_ = host::map_page_view(mapping_, size_t{kHeaderSize} + header_.dib_size, &beyond);
-  if (view_ == nullptr) return beyond ? LONG{ZGERRCORRUPTED} : LONG{ZGERRVBFILENOTFOUND};
+  size_t bytes = 0;
+  view_ = host::map_page_view(mapping_, &bytes);
+  if (view_ == nullptr) return ZGERRVBFILENOTFOUND;
+  if (bytes < kHeaderSize) return ZGERRCORRUPTED;
+  std::memcpy(&header_, view_, kHeaderSize);
+  if (header_.header_size != kHeaderSize || header_.dib_size > bytes - kHeaderSize) return ZGERRCORRUPTED;
+  // Only what is read: the mapping may be larger than its page.
+  host::prefault_page_view(view_, size_t{kHeaderSize} + header_.dib_size);
   return 0;
 }
 

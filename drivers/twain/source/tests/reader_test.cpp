@@ -2,6 +2,8 @@
 // and mappings that are not pages, which are refused without a fault and
 // leave nothing queued and nothing announced.
 
+#include <algorithm>
+
 #include "transfer_fixture.h"
 
 namespace {
@@ -21,7 +23,7 @@ struct RawPage {
 };
 
 std::vector<uint8_t> raw_bytes(const RawPage& r) {
-  std::vector<uint8_t> b(r.mapping_bytes, 0);
+  std::vector<uint8_t> b(std::max<size_t>(r.mapping_bytes, 60), 0);
   auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&b[at], &v, 2); };
   auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
   put16(0, r.header_size);
@@ -36,6 +38,7 @@ std::vector<uint8_t> raw_bytes(const RawPage& r) {
   put16(32, 1);
   put16(34, r.bits);
   put32(52, r.colours_used);
+  b.resize(r.mapping_bytes);
   return b;
 }
 
@@ -48,6 +51,8 @@ TEST_F(TransferTest, MappingsThatAreNotPagesAreRefused) {
       {"a sound page", RawPage{}, 0},
       {"header size 40", RawPage{.header_size = 40}, 20043},
       {"DIB larger than the mapping", RawPage{.dib_size = 5000}, 20043},
+      {"a mapping shorter than its header", RawPage{.mapping_bytes = 12}, 20043},
+      {"a mapping larger than its page", RawPage{.mapping_bytes = 70000}, 0},
       {"width 0", RawPage{.width = 0}, 20043},
       {"rows of 8192 bytes", RawPage{.dib_size = 8192 * 2 + 48, .width = 65536, .height = 2,
                                      .mapping_bytes = 8192 * 2 + 68}, 20043},

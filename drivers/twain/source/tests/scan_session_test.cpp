@@ -173,6 +173,7 @@ TEST_F(ScanSessionTest, LayoutReportsTheSideOfThePageAndWritesBothSidesFrames) {
   EXPECT_EQ(from_app(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS);
   EXPECT_EQ(+layout.Frame.Left.Whole, 5);
   EXPECT_EQ(server_.calls.back(), "ScanSideMode 1");
+  EXPECT_EQ(server_.count("ScanSideMode 1"), 1) << "the side is put once";
   // A set writes both sides; the default is the stored front frame.
   layout.Frame = TW_FRAME{{1, 0}, {2, 0}, {4, 0}, {6, 0}};
   EXPECT_EQ(from_app(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_SUCCESS);

@@ -243,5 +243,23 @@ TEST_F(SessionTest, CapabilitiesReachTheServersScanControl) {
   ASSERT_EQ(close_source(), TWRC_SUCCESS);
 }
 
+// A page's layout puts its side on the scan control once, then reads that
+// side's picking rectangle.
+TEST_F(SessionTest, LayoutPutsThePagesSideOnce) {
+  server_.control.values[29] = server_.control.values[30] = 1;  // duplex: the back side first
+  server_.control.values[72] = 2;                               // DevicePickingLeft
+  server_.control.values[73] = 5;                               // DevicePickingWidth
+  server_.Offer();
+  ASSERT_EQ(open_source(), TWRC_SUCCESS);
+  server_.control.puts.clear();
+  TW_IMAGELAYOUT layout{};
+  EXPECT_EQ(from_app(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS);
+  EXPECT_EQ(puts_of(40), std::vector<std::string>{"1"});
+  EXPECT_EQ(server_.control.puts.size(), 1u) << "nothing else is put";
+  EXPECT_EQ(+layout.Frame.Left.Whole, 2);
+  EXPECT_EQ(+layout.Frame.Right.Whole, 7);
+  ASSERT_EQ(close_source(), TWRC_SUCCESS);
+}
+
 }  // namespace
 }  // namespace twaintest

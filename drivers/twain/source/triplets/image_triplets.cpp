@@ -106,8 +106,9 @@ TW_UINT16 SendStrip(CDataSource& source, TW_IMAGEMEMXFER& xfer) {
 TW_UINT16 LayoutGet(CDataSource& source, TW_IMAGELAYOUT& layout, int32_t dpi) {
   ServerCalls& server = Server(source);
   const bool back = server.ScanDuplexCap() && server.ScanDuplex() && source.frame_number % 2 == 0;
+  // The current frame puts the side on the scan control before it reads
+  // the side's rectangle.
   const int32_t side = back ? kSideBack : kSideFront;
-  server.SetScanSideMode(side);
   server.CurrentFrame(side, &layout.Frame, server.CurrentUnit(), dpi);
   layout.DocumentNumber = static_cast<TW_UINT32>(source.document_number);
   layout.PageNumber = static_cast<TW_UINT32>(source.page_number);

@@ -15,6 +15,7 @@
 // it exits, as the system closes the handles of an ending process.
 
 #include "win/mapping.h"
+#include "win/mapping_size.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -579,4 +580,12 @@ extern "C" BOOL UnmapViewOfFile(LPCVOID base) {
   }
   ::munmap(const_cast<void*>(base), view.length);
   return TRUE;  // the section goes with `view` when nothing else holds it
+}
+
+extern "C" BOOL zwin_mapping_size(HANDLE mapping, ULONGLONG* bytes) {
+  auto object = kernel_object_as<MappingObject>(mapping, ZWIN_KIND_MAPPING);
+  if (object == nullptr) return FALSE;
+  if (bytes == nullptr) return fail(ERROR_INVALID_PARAMETER);
+  *bytes = object->section()->size();
+  return TRUE;
 }
