@@ -14,7 +14,8 @@
 //     same file and keeping every symbol's index, section and value in a
 //     table, which is the least a link of it has to do.
 // Prints "<name> ours_ms=<x> peer_ms=<y> ratio=<x/y>" (best of 5 runs).
-// With names as arguments, runs only those figures (to profile one).
+// With names as arguments, runs only those figures (to profile one); a name
+// that is no figure is refused with status 2 before anything runs.
 
 #include <stdlib.h>
 
@@ -271,7 +272,20 @@ void link_many_symbols() {
 
 }  // namespace
 
+// The figures, by the names a caller asks for them.
+constexpr const char* kFigures[] = {"coff_link_1mb", "coff_symbols_400k", "whole_board_load"};
+
 int main(int argc, char** argv) {
+  // A name that is no figure would otherwise run nothing and pass for a run.
+  for (int i = 1; i < argc; ++i) {
+    if (std::none_of(std::begin(kFigures), std::end(kFigures),
+                     [&](const char* figure) { return std::strcmp(argv[i], figure) == 0; })) {
+      std::fprintf(stderr, "coff_load_bench: unknown figure %s\nusage: coff_load_bench [FIGURE ...]\nfigures:", argv[i]);
+      for (const char* figure : kFigures) std::fprintf(stderr, " %s", figure);
+      std::fprintf(stderr, "\n");
+      return 2;
+    }
+  }
   auto wanted = [&](const char* name) {
     if (argc < 2) return true;
     for (int i = 1; i < argc; ++i)

@@ -17,8 +17,10 @@
 // the user; its picture is saved when --png names a file. Headless, nothing
 // can be clicked: the dialog's picture is saved (FILE, else
 // dialog-NUMBER.png) and Cancel pressed (OK with --ok). Then the result, its
-// status text and every session setting that changed are printed. --list
-// presents every number the library knows and prints those that came up.
+// status text and every session setting that changed are printed. A result
+// other than OK or Cancel is a failure: it is said on standard error too and
+// the program ends with 1. --list presents every number the library knows
+// and prints those that came up.
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +47,9 @@
 namespace {
 
 namespace ui = zwin::automation;
+
+// What a dialog ends with after Cancel: an answer of the person, no failure.
+constexpr ZERR kCancelled = -52;
 
 struct Options {
   const char* load = nullptr;
@@ -80,7 +85,8 @@ constexpr zvcli::Usage kUsage{
     "  --ok              headless: press OK, not Cancel\n"
     "  --png FILE        the dialog's picture (headless default: dialog-NUMBER.png)\n"
     "The machine root is $ZIVRA_ROOT (examples/simulated_board.sh makes one).\n"
-    "Exit status 0, 1 on a failure, 2 for a wrong argument."};
+    "Exit status 0 after OK or Cancel, 1 on a failure (the dialog's own too),\n"
+    "2 for a wrong argument."};
 
 // An empty text, or what is wrong with the arguments.
 std::string parse(int argc, char** argv, Options* o) {
@@ -286,7 +292,11 @@ int run(HANDLE s, const Options& o) {
   for (const zdtest::Change& c : zdtest::changes(before, zdtest::snapshot(s))) {
     std::printf("changed: %s %s -> %s\n", c.name.c_str(), c.before.c_str(), c.after.c_str());
   }
-  return 0;
+  if (result == ZERR_OK || result == kCancelled) return 0;
+  std::fflush(stdout);
+  std::string what = o.module != nullptr ? o.module : "dialog ";
+  if (o.module == nullptr) what += std::to_string(o.number);
+  return zvcli::fail(kUsage, what + " failed: " + status_text(result) + " (" + std::to_string(result) + ")");
 }
 
 }  // namespace

@@ -38,9 +38,12 @@ has "dialog: Reset"
 has "result: 0 OK"
 is_png "$root/reset.png"
 
-out=$("$tool" 31 2>&1) || fail "dialog 31 exits with $?"
+# A dialog that fails is a failure of the program: status 1 and why.
+out=$("$tool" 31 2>&1)
+[ $? -eq 1 ] || fail "dialog 31 fails and exits with other than 1"
 has "dialog: (none shown)"
 has "result: -32250"
+has "zvdialog: dialog 31 failed: "
 
 if [ -e "$bin/TESTDLG.ZPM" ]; then
   out=$("$tool" --png "$root/module.png" --module TESTDLG.ZPM 2>&1) || fail "a module's dialog exits with $?"

@@ -2,9 +2,12 @@
 
 #include "relay_callbk.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "win/module.h"
+#include "win/system.h"
 #include "zctl/error_ids.h"
 
 namespace twxcallbk {
@@ -16,10 +19,28 @@ namespace {
 
 typedef LONG (*DsmMsgProc)(DWORD msg, const char16_t* text);
 
+// The data source the process has loaded under another file name: the
+// library that exports both the source's TWAIN entry and DSM_Msg. 0 when
+// there is none.
+HMODULE loaded_under_another_name() {
+  DWORD needed = 0;
+  if (!EnumProcessModules(GetCurrentProcess(), nullptr, 0, &needed)) return 0;
+  std::vector<HMODULE> modules(needed / sizeof(HMODULE));
+  if (!EnumProcessModules(GetCurrentProcess(), modules.data(), needed, &needed)) return 0;
+  modules.resize(std::min<size_t>(modules.size(), needed / sizeof(HMODULE)));
+  for (HMODULE module : modules) {
+    if (GetProcAddress(module, "DS_Entry") != nullptr && GetProcAddress(module, "DSM_Msg") != nullptr) return module;
+  }
+  return 0;
+}
+
 // The data source's library, looked up at each call: the copy the process
 // has loaded serves, as it would a Windows import, and a source closed and
-// opened again (unloaded and loaded elsewhere) is found where it is now. A
-// process without one loads it and keeps it for the life of this library.
+// opened again (unloaded and loaded elsewhere) is found where it is now. The
+// source an application reached through a file of another name is found by
+// its exports: a copy loaded by name beside it would take the server's pages
+// where the open source never sees them. A process without one loads it and
+// keeps it for the life of this library.
 class DataSourceLibrary {
  public:
   DataSourceLibrary() = default;
@@ -31,6 +52,7 @@ class DataSourceLibrary {
 
   DsmMsgProc entry() {
     HMODULE module = GetModuleHandleA("zivra.ds");
+    if (module == 0) module = loaded_under_another_name();
     if (module == 0) {
       std::lock_guard<std::mutex> hold(mutex_);
       if (loaded_ == 0) loaded_ = LoadLibraryA("zivra.ds");

@@ -3,6 +3,7 @@
 // set beside Leptonica's skew finder on the same page.
 
 #include <leptonica/allheaders.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -62,11 +63,19 @@ double leptonica_skew(const Bitmap& b) {
   return failed != 0 || conf < 3.0f ? NAN : -angle;
 }
 
+// A page file of this process in the shared output folder: the suite run
+// whole and its tests run one by one may be at the same page at once.
+std::string page_file(const std::string& name) {
+  std::string path = ztest::output_dir() + "/deskew-" + std::to_string(getpid());
+  path += "-" + name + ".pbm";
+  return path;
+}
+
 // The page turned counter-clockwise by `degrees` by one of the programs,
 // white brought in, back as a bitonal PBM.
 Bitmap turned_by(const std::string& tool, const std::string& straight, double degrees, uint32_t dpi) {
   char command[512];
-  const std::string out = ztest::output_dir() + "/deskew-" + tool + "-" + std::to_string(dpi) + "-turned.pbm";
+  const std::string out = page_file(tool + "-" + std::to_string(dpi) + "-turned");
   if (tool == "convert") {
     // convert turns clockwise for positive angles.
     std::snprintf(command, sizeof command, "convert '%s' -background white -rotate %.2f -threshold 50%% 'pbm:%s'",
@@ -76,7 +85,9 @@ Bitmap turned_by(const std::string& tool, const std::string& straight, double de
                   straight.c_str(), out.c_str());
   }
   EXPECT_EQ(ztest::run_program({"/bin/sh", "-c", command}), 0) << command;
-  return read_pbm(out);
+  Bitmap page = read_pbm(out);
+  std::remove(out.c_str());
+  return page;
 }
 
 // Text pages at 200 and 300 dpi turned by both programs: our angle within
@@ -101,7 +112,7 @@ TEST_P(DeskewToolPages, AreMeasuredAndStraightened) {
   const int pitch = int(dpi * 2 / 15);  // lines of 10-point text
   const std::string straight =
       write_pbm(draw(w, h, text(w, h, 0, pitch, int(dpi))),
-                ztest::output_dir() + "/deskew-straight-" + tool + "-" + std::to_string(dpi) + ".pbm");
+                page_file(std::string("straight-") + tool + "-" + std::to_string(dpi)));
   for (double degrees : {0.5, -0.5, 1.0, -1.0, 3.0, -3.0, 6.0, -6.0, 10.0, -10.0}) {
     SCOPED_TRACE(testing::Message() << tool << " " << degrees << " degrees at " << dpi << " dpi");
     const Bitmap page = turned_by(tool, straight, degrees, dpi);
@@ -122,6 +133,7 @@ TEST_P(DeskewToolPages, AreMeasuredAndStraightened) {
     const double residual = leptonica_skew(after);
     EXPECT_LT(std::abs(residual), 0.2) << "after correction Leptonica finds " << residual;
   }
+  std::remove(straight.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(PagesTurnedByOtherPrograms, DeskewToolPages,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "win/error.h"
 #include "win/memory.h"
 #include "win/module.h"
+#include "win/system.h"
 #include "win/time.h"
 
 namespace {
@@ -238,6 +240,43 @@ TEST(ModuleHandle, FindsLoadedLibrariesAndTheProgram) {
   HMODULE base = GetModuleHandleA("LIBZWINBASE.SO");
   ASSERT_NE(base, 0u);
   EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(base, "GetTickCount")), reinterpret_cast<void*>(&GetTickCount));
+}
+
+TEST(ModuleHandle, TheProcessListsItsProgramAndTheLibrariesItLoaded) {
+  const auto listed = [] {
+    DWORD needed = 0;
+    EXPECT_TRUE(EnumProcessModules(GetCurrentProcess(), nullptr, 0, &needed));
+    std::vector<HMODULE> handles(needed / sizeof(HMODULE));
+    DWORD again = 0;
+    EXPECT_TRUE(EnumProcessModules(GetCurrentProcess(), handles.data(), needed, &again));
+    EXPECT_EQ(again, needed);
+    return handles;
+  };
+  HMODULE a = LoadLibraryA("zwtesta.dll");
+  ASSERT_NE(a, 0u);
+  std::vector<HMODULE> handles = listed();
+  ASSERT_GE(handles.size(), 2u);
+  EXPECT_EQ(handles[0], GetModuleHandleA(nullptr)) << "the program comes first";
+  EXPECT_NE(std::find(handles.begin(), handles.end(), a), handles.end());
+
+  // An array too small for all is filled as far as it goes.
+  HMODULE first[1] = {0};
+  DWORD needed = 0;
+  EXPECT_TRUE(EnumProcessModules(GetCurrentProcess(), first, sizeof first, &needed));
+  EXPECT_EQ(first[0], handles[0]);
+  EXPECT_EQ(needed, handles.size() * sizeof(HMODULE));
+
+  EXPECT_TRUE(FreeLibrary(a));
+  handles = listed();
+  EXPECT_EQ(std::find(handles.begin(), handles.end(), a), handles.end()) << "a freed library is gone";
+
+  SetLastError(0);
+  EXPECT_FALSE(EnumProcessModules(GetCurrentProcess(), first, sizeof first, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(EnumProcessModules(GetCurrentProcess(), nullptr, sizeof first, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(EnumProcessModules(static_cast<HANDLE>(4), first, sizeof first, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
 // A library that asks for its own handle while it loads is counted like any

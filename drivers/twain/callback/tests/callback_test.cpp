@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "process/test_hooks.h"
 #include "processes.h"
+#include "test_files.h"
 #include "relay/callback.h"
 #include "windows.h"
 
@@ -152,6 +154,38 @@ TEST_F(CallBackObject, ASourceClosedAndOpenedAgainIsTheOneReached) {
   EXPECT_EQ(object->ScanCancelled(), S_OK);
   EXPECT_EQ(hooks_->DsmMsgCalls(), before + 1);
   object->Release();
+}
+
+// An application may reach the source through a file of another name (a
+// copy or a link "other.ds"): the copy it opened is the one reached, and no
+// second copy is loaded by name to take its pages.
+TEST_F(CallBackObject, ASourceLoadedUnderAnotherNameIsTheOneReached) {
+  FreeLibrary(source_);
+  source_ = 0;
+  ASSERT_EQ(GetModuleHandleA("zivra.ds"), 0u);
+  const std::filesystem::path other = std::filesystem::path(ztest::output_dir()) /
+                                      ("other-" + std::to_string(GetCurrentProcessId()) + ".ds");
+  std::filesystem::copy_file(std::filesystem::path(ZV_TWXCALLBK).parent_path() / "zivra.ds", other,
+                             std::filesystem::copy_options::overwrite_existing);
+  source_ = LoadLibraryA(other.c_str());
+  ASSERT_NE(source_, 0u) << GetLastError();
+  auto hooks = reinterpret_cast<ZivraDsTestHooksProc>(
+      reinterpret_cast<void*>(GetProcAddress(source_, "ZivraDsTestHooks")));
+  ASSERT_NE(hooks, nullptr);
+  hooks_ = hooks();
+  hooks_->Reset();
+
+  IRelayCallBk* object = create();
+  ASSERT_NE(object, nullptr);
+  const long before = hooks_->DsmMsgCalls();
+  EXPECT_EQ(object->ScanCancelled(), S_OK);
+  EXPECT_EQ(hooks_->DsmMsgCalls(), before + 1) << "the DSM_Msg reached is that of the source loaded as other.ds";
+  EXPECT_EQ(GetModuleHandleA("zivra.ds"), 0u) << "no second copy was loaded by name";
+  object->Release();
+  CoFreeUnusedLibraries();
+  FreeLibrary(source_);
+  source_ = 0;
+  std::filesystem::remove(other);
 }
 
 TEST_F(CallBackObject, UnloadsOnlyWhenNoObjectLives) {

@@ -282,6 +282,45 @@ TEST_F(WindowTest, AnotherErrorInTheImageProcessingDialogKeepsItOpen) {
   EXPECT_TRUE(log_.has("IZTabbedDialog1.call 60030021"));
 }
 
+// Whatever fails while the image-processing dialog is bound or shown, the
+// tabbed dialog is left holding none of the window's controls and the
+// failure is reported once.
+TEST_F(WindowTest, AFailingImageProcessingDialogStillUnbindsTheTabbedDialog) {
+  namespace tabs = relay::ids::ztabbeddialog;
+  const struct {
+    const char* road;
+    bool bind_fails;  // else the showing fails
+  } cases[] = {{"binding the image control", true}, {"showing the dialog", false}};
+  Shown();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.road);
+    log_.entries.clear();
+    boxes_.clear();
+    if (c.bind_fails) {
+      prepare_["IZTabbedDialog1"] = [](RecordingControl& control) {
+        control.answers[tabs::ZImgpCtl] = [](WORD, const VARIANT* value, VARIANT*) {
+          if (value != nullptr && value->vt == VT_DISPATCH && value->pdispVal != nullptr) {
+            throw Failure{static_cast<SCODE>(0x800A0007u), "Out of memory"};
+          }
+        };
+      };
+      on_modal_ = nullptr;
+    } else {
+      prepare_.erase("IZTabbedDialog1");
+      on_modal_ = [](zf::Form&) { throw relay::VbError(7, "Out of memory"); };
+    }
+    window().ShowImageProcessing();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].caption, "Error in mnuImage_Click");
+    EXPECT_EQ(boxes_[0].text, "Error = 7\r\nOut of memory");
+    for (const char* unbound : {"IZTabbedDialog1.set 68030019=Nothing", "IZTabbedDialog1.set 68030017=Nothing",
+                                "IZTabbedDialog1.set 68030018=Nothing"}) {
+      EXPECT_TRUE(log_.has(unbound)) << unbound;
+    }
+  }
+  on_modal_ = nullptr;
+}
+
 // Whether a control lies whole inside its form's client area, on the screen.
 testing::AssertionResult WholeInClientArea(const zf::Form& form, const zf::Control& control) {
   RECT client{}, placed{};

@@ -2,6 +2,9 @@
 // properties, the About boxes, help, the Delete key, the reservation and
 // the client poll.
 
+#include <exception>
+#include <functional>
+
 #include "com/server_object.h"
 #include "controls/hosted_ids.h"
 #include "shared/module_state.h"
@@ -50,15 +53,29 @@ void MainWindow::ShowImageProcessing() {
     frmIPProps dialog(make_host_(), *this);
     dialog.Load();
     const ControlRef& tabs = dialog.IZTabbedDialog1;
-    tabs.PutLong(ids::ztabbeddialog::ParentHWND, static_cast<LONG>(dialog.hwnd()));
-    tabs.PutBool(ids::ztabbeddialog::ErrorDisplayEnabled, false);
-    tabs.PutRef(ids::ztabbeddialog::ZScanCtl, ZScan1.object());
-    tabs.PutRef(ids::ztabbeddialog::ZImgpCtl, ZImgp1.object());
-    ShowModal(dialog);
-    tabs.PutRef(ids::ztabbeddialog::ZScanCtl, nullptr);
-    tabs.PutRef(ids::ztabbeddialog::ZImgpCtl, nullptr);
-    tabs.PutRef(ids::ztabbeddialog::ZFormCtl, nullptr);
-    dialog.Unload();
+    // However the dialog ends, the tabbed dialog lets go of the window's
+    // controls and the dialog is unloaded; the first failure is the one
+    // reported.
+    std::exception_ptr failure;
+    const auto attempt = [&failure](const std::function<void()>& step) {
+      try {
+        step();
+      } catch (...) {
+        if (!failure) failure = std::current_exception();
+      }
+    };
+    attempt([&] {
+      tabs.PutLong(ids::ztabbeddialog::ParentHWND, static_cast<LONG>(dialog.hwnd()));
+      tabs.PutBool(ids::ztabbeddialog::ErrorDisplayEnabled, false);
+      tabs.PutRef(ids::ztabbeddialog::ZScanCtl, ZScan1.object());
+      tabs.PutRef(ids::ztabbeddialog::ZImgpCtl, ZImgp1.object());
+      ShowModal(dialog);
+    });
+    for (const DISPID bound : {ids::ztabbeddialog::ZScanCtl, ids::ztabbeddialog::ZImgpCtl, ids::ztabbeddialog::ZFormCtl}) {
+      attempt([&] { tabs.PutRef(bound, nullptr); });
+    }
+    attempt([&] { dialog.Unload(); });
+    if (failure) std::rethrow_exception(failure);
   } catch (...) {
     ShowErrorBox("Error in mnuImage_Click", CurrentError());
   }

@@ -53,6 +53,15 @@ WINBASEAPI HMODULE GetModuleHandleA(LPCSTR name);
 // ERROR_INSUFFICIENT_BUFFER. 0 with ERROR_MOD_NOT_FOUND for a bad module.
 WINBASEAPI DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 
+// The modules of the calling process (the process GetCurrentProcess()
+// names): the program's first, then every library loaded by name or found
+// by GetModuleHandleA, in the order they came. Fills as many handles as
+// `bytes` holds and sets *needed to the bytes that all of them take; a
+// caller whose array was too small calls again with a larger one. FALSE
+// with ERROR_INVALID_PARAMETER for a null `needed`, or for a null array
+// when `bytes` is not 0; ERROR_ACCESS_DENIED for any other process.
+WINBASEAPI BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD bytes, LPDWORD needed);
+
 // Records the error mode and returns the previous one; it has no effect,
 // as no error boxes are ever shown.
 WINBASEAPI UINT SetErrorMode(UINT mode);

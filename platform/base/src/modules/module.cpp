@@ -28,6 +28,7 @@
 #include "win/error.h"
 #include "win/handles.h"
 #include "win/path.h"
+#include "win/system.h"
 
 namespace {
 
@@ -319,6 +320,24 @@ DWORD GetModuleFileNameA(HMODULE handle, LPSTR buffer, DWORD size) {
   buffer[size - 1] = '\0';
   SetLastError(ERROR_INSUFFICIENT_BUFFER);
   return size;
+}
+
+BOOL EnumProcessModules(HANDLE process, HMODULE* handles, DWORD bytes, LPDWORD needed) {
+  if (process != GetCurrentProcess()) return zwin::fail(ERROR_ACCESS_DENIED);
+  if (needed == nullptr || (handles == nullptr && bytes != 0)) return zwin::fail(ERROR_INVALID_PARAMETER);
+  const HMODULE program = program_handle();
+  std::vector<HMODULE> all{program};
+  {
+    ModuleList& list = modules();
+    std::lock_guard<std::mutex> lock(list.mutex);
+    for (const auto& entry : list.loaded) {
+      if (entry.first != program) all.push_back(entry.first);
+    }
+  }
+  *needed = static_cast<DWORD>(all.size() * sizeof(HMODULE));
+  const size_t fits = std::min<size_t>(all.size(), bytes / sizeof(HMODULE));
+  std::copy_n(all.begin(), fits, handles);
+  return TRUE;
 }
 
 UINT SetErrorMode(UINT mode) { return error_mode.exchange(mode); }
