@@ -6,8 +6,8 @@
 # zvosprey pages through Interactive traps with the real OspreyTabDlg
 # registered: a person's drag previews in the viewer, and the operator's
 # decisions print their codes and keep (Apply Batch) or drop (Apply Page)
-# the drag for the next page. Inside the viewer the dialog is found at its
-# place in the viewer's window.
+# the drag for the next page. Inside the viewer the dialog has no X window
+# of its own: it is found at its place in the viewer's window.
 #   tabdlg_display_test.sh OSPREYTABDLG TABDLG_TESTS ZVOSPREY REGSVR32 OSPREYPLUGINS
 set -euo pipefail
 tabdlg=$1
@@ -137,6 +137,14 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ -n "$changed" ] || { echo "the viewer did not follow the drag"; exit 1; }
+# The dialog, which took the drag, is a child of the viewer: no X window of
+# its own is left on the screen, shown or not.
+xwininfo -root -children >windows.txt
+if grep -q '"Clearvane Interactive Properties"' windows.txt; then
+  echo "the dialog keeps an X window of its own inside the viewer"
+  cat windows.txt
+  exit 1
+fi
 # The view's repaint leaves the dialog over it whole: where the dialog is,
 # the screen is not the page's white.
 eval "$(xdotool getwindowgeometry --shell "$viewer")"
