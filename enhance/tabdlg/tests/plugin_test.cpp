@@ -300,3 +300,35 @@ TEST_F(TabDlgTest, TheTryOutDialogAfterDrags) {
   }
   d.Hide();
 }
+
+// A showing floats the dialog inside the maximised viewer, a child of it
+// whose caption lies in the viewer's client area. With ZV_TABDLG_PLACE
+// naming a file, the dialog's place in the viewer's window picture ("dialog
+// X Y WIDTH HEIGHT") goes there: the display test finds the dialog on an X
+// server of the same size by it, inside the viewer's window.
+TEST_F(TabDlgTest, AShowingFloatsTheDialogInsideTheMaximisedViewer) {
+  TabDlgWindow& d = initialized();
+  HWND parent = 0;
+  RECT dialog{}, viewer{}, client{};
+  POINT client_origin{};
+  ASSERT_EQ(show_normal(0,
+                        [&] {
+                          const HWND v = plugin_->viewer()->hwnd();
+                          parent = GetAncestor(d.hwnd(), GA_PARENT);
+                          GetWindowRect(d.hwnd(), &dialog);
+                          GetWindowRect(v, &viewer);
+                          GetClientRect(v, &client);
+                          ClientToScreen(v, &client_origin);
+                          d.cmdApply.press();
+                        }),
+            S_OK);
+  EXPECT_EQ(parent, plugin_->viewer()->hwnd());
+  OffsetRect(&client, client_origin.x, client_origin.y);
+  EXPECT_TRUE(PtInRect(&client, POINT{dialog.left, dialog.top}))
+      << "the dialog at " << dialog.left << "," << dialog.top << " is not in the viewer";
+  const char* path = std::getenv("ZV_TABDLG_PLACE");
+  if (path != nullptr) {
+    std::ofstream(path) << "dialog " << dialog.left - viewer.left << " " << dialog.top - viewer.top << " "
+                        << dialog.right - dialog.left << " " << dialog.bottom - dialog.top << "\n";
+  }
+}

@@ -6,7 +6,8 @@
 # zvosprey pages through Interactive traps with the real OspreyTabDlg
 # registered: a person's drag previews in the viewer, and the operator's
 # decisions print their codes and keep (Apply Batch) or drop (Apply Page)
-# the drag for the next page.
+# the drag for the next page. Inside the viewer the dialog has no X window
+# of its own: it is found at its place in the viewer's window.
 #   tabdlg_display_test.sh OSPREYTABDLG TABDLG_TESTS ZVOSPREY REGSVR32 OSPREYPLUGINS
 set -euo pipefail
 tabdlg=$1
@@ -24,6 +25,10 @@ ZV_TABDLG_PICTURE=$PWD/headless.png "$tests" --gtest_filter='TabDlgTest.TheTryOu
 mkdir drags
 ZV_TABDLG_DRAGS=$PWD/drags "$tests" --gtest_filter='TabDlgTest.TheTryOutDialogAfterDrags' >/dev/null
 [ -s drags/skew.png ]
+# Where a showing floats the dialog in the viewer's window.
+ZV_TABDLG_PLACE=$PWD/place.txt "$tests" --gtest_filter='TabDlgTest.AShowingFloatsTheDialogInsideTheMaximisedViewer' \
+  >/dev/null
+read -r _ dx dy dw dh <place.txt
 
 "$regsvr32" /s "$bin/OspreyHub.dll"
 "$regsvr32" /s "$bin/OspreyTraps.dll"
@@ -119,13 +124,12 @@ page_picture() {
   convert screen.png -crop 600x600+0+40 +repage "$1"
 }
 
-dialog=$(find_window "Clearvane Interactive Properties")
 viewer=$(showing)
 # The showing waits for the operator.
 sleep 1
 kill -0 "$program"
 page_picture before.png
-drag "$dialog" "$px1" "$py1" "$px2" "$py2"
+drag "$viewer" $((dx + px1)) $((dy + py1)) $((dx + px2)) $((dy + py2))
 changed=
 for _ in $(seq 50); do
   page_picture after.png
@@ -133,17 +137,25 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ -n "$changed" ] || { echo "the viewer did not follow the drag"; exit 1; }
+# The dialog, which took the drag, is a child of the viewer: no X window of
+# its own is left on the screen, shown or not.
+xwininfo -root -children >windows.txt
+if grep -q '"Clearvane Interactive Properties"' windows.txt; then
+  echo "the dialog keeps an X window of its own inside the viewer"
+  cat windows.txt
+  exit 1
+fi
 # The view's repaint leaves the dialog over it whole: where the dialog is,
 # the screen is not the page's white.
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-convert screen.png -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage dialog.png
+eval "$(xdotool getwindowgeometry --shell "$viewer")"
+convert screen.png -crop "${dw}x${dh}+$((X + dx))+$((Y + dy))" +repage dialog.png
 [ "$(convert dialog.png -format %k info:)" -gt 3 ] || { echo "the view painted over the dialog"; exit 1; }
 press_keys "$viewer" alt+b
 decided 2
 
 viewer=$(showing)
 sleep 1
-drag "$dialog" "$px2" "$py2" "$px1" "$py1"
+drag "$viewer" $((dx + px2)) $((dy + py2)) $((dx + px1)) $((dy + py1))
 press_keys "$viewer" alt+e
 decided 0
 

@@ -66,6 +66,10 @@ HWND SetParent(HWND child, HWND parent) {
   }
   Window* old = w->parent;
   HWND old_handle = old != nullptr ? old->handle : 0;
+  // A top-level window that becomes a child leaves the display while it is
+  // still top-level (the display knows only top-level windows): its own
+  // window there goes, and the new parent's window shows it from now on.
+  if (old == desktop() && p != desktop()) display_forget(w);
   if (old != nullptr) {
     if (w->style & WS_VISIBLE) {
       RECT area = w->rect;
@@ -79,10 +83,7 @@ HWND SetParent(HWND child, HWND parent) {
     w->backing = Surface::make(std::max<LONG>(w->rect.right - w->rect.left, 1),
                                std::max<LONG>(w->rect.bottom - w->rect.top, 1), 24);
   }
-  if (p != desktop()) {
-    if (old == desktop()) display_forget(w);
-    w->backing.reset();
-  }
+  if (p != desktop()) w->backing.reset();
   layout_changed();
   display_note(w);
   invalidate_all(w);

@@ -124,6 +124,33 @@ TEST_F(OnXServer, TheXWindowFollowsPlaceSizeVisibilityTitleAndLife) {
   EXPECT_FALSE(viewer_->exists(x)) << "destroyed";
 }
 
+// A top-level window made the child of another leaves the screen as a
+// window of its own and shows inside its new parent; made top-level again,
+// it has a window of its own again.
+TEST_F(OnXServer, AWindowMadeAChildLeavesTheScreenAndShowsInItsParent) {
+  HWND host = top("Host", 400, 300);
+  HWND dialog = top("Reparented", 200, 120);
+  const xcb_window_t x_host = shown(host);
+  const xcb_window_t x_dialog = shown(dialog);
+  ASSERT_NE(x_host, 0u);
+  ASSERT_NE(x_dialog, 0u);
+  ASSERT_TRUE(viewer_->mapped(x_dialog));
+
+  SetParent(dialog, host);
+  pump();
+  zwin_display_sync();
+  EXPECT_FALSE(viewer_->exists(x_dialog)) << "its old top-level window stays behind";
+  EXPECT_EQ(viewer_->find("Reparented"), 0u);
+  EXPECT_TRUE(viewer_->mapped(x_host));
+  EXPECT_EQ(screen_differs(host, x_host), 0u) << "the parent shows the child";
+
+  SetParent(dialog, 0);
+  pump();
+  const xcb_window_t x_again = shown(dialog);
+  ASSERT_NE(x_again, 0u);
+  EXPECT_TRUE(viewer_->mapped(x_again));
+}
+
 TEST_F(OnXServer, ADroppedComboListIsAnOverrideRedirectWindowOfItsOwn) {
   HWND w = top("Combo", 300, 250);
   HWND combo = control(w, WC_COMBOBOXA, "", CBS_DROPDOWNLIST | WS_VSCROLL, 20, RECT{10, 10, 160, 150});
