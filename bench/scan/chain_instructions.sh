@@ -7,6 +7,8 @@
 # the whole job (count and instructions) and zvscan's summary line, and
 # checks the document and the barcodes printed against the sheets.
 # Usage: chain_instructions.sh BUILD_FOLDER (a Release build) [SHEETS]
+# CALLGRIND_OPTIONS adds options to callgrind's (--dump-instr=yes ...);
+# KEEP_CALLGRIND=FILE keeps its output there for callgrind_annotate.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 sheets=${2:-12}
