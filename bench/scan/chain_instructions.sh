@@ -7,6 +7,8 @@
 # the whole job (count and instructions) and zvscan's summary line, and
 # checks the document and the barcodes printed against the sheets.
 # Usage: chain_instructions.sh BUILD_FOLDER (a Release build) [SHEETS]
+# CALLGRIND_OPTIONS adds options to callgrind's (--dump-instr=yes ...);
+# KEEP_CALLGRIND=FILE keeps its output there for callgrind_annotate.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 sheets=${2:-12}
@@ -14,14 +16,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 examples=$here/../../examples
 sample=$examples/sample/board
 root=$(mktemp -d /tmp/zivra-chain-XXXXXX)
-trap 'rm -rf "$root"' EXIT
+trap '[ -n "${KEEP_CALLGRIND:-}" ] && cp "$root/callgrind.out" "$KEEP_CALLGRIND"; rm -rf "$root"' EXIT
 export ZIVRA_ROOT=$root/root
 . "$examples/simulated_board.sh"
 simulated_board "$build/bin" "$sample"
 bash "$examples/make_scan_pages.sh" "$root/paper" "$sheets" bitonal 0 >/dev/null 2>&1
 board_slot "$sample" "ScannerPages=$root/paper"
 mkdir -p "$root/out"
-valgrind --tool=callgrind --callgrind-out-file="$root/callgrind.out" \
+valgrind --tool=callgrind ${CALLGRIND_OPTIONS:-} --callgrind-out-file="$root/callgrind.out" \
   "$build/bin/zvscan" --load "$sample/START.SCR" --source Module --simplex "$root/out/ours.tif" \
   > "$root/log.txt" 2> "$root/valgrind.txt" || { tail -5 "$root/valgrind.txt" >&2; exit 1; }
 bash "$examples/check_scan.sh" --codes "$root/log.txt" bitonal "$root/out/ours.tif" "$root/paper" simplex

@@ -32,6 +32,11 @@ inline constexpr ZERR kNeedData = 1;
 // copies.
 constexpr size_t line_capacity(unsigned width) { return size_t{width} + 6; }
 
+// Entries past a line's changes that decoding it may have written (within
+// `out`): its copies of the width, and the tails of the wide stores that take
+// many changes at once. A line decoded in place leaves nothing further.
+inline constexpr size_t kWrittenPastChanges = 16;
+
 // Results of the line-level routines below.
 enum class LineResult {
   ok = 0,

@@ -81,12 +81,14 @@ class ByteTreatment {
   ByteTreatment(bool reverse, bool invert) : index_((reverse ? 1 : 0) | (invert ? 2 : 0)) {}
   bool active() const { return index_ != 0; }
   void apply(std::span<uint8_t> bytes) const {
-    if (index_ == 0) return;
-    const std::array<uint8_t, 256>& t = detail::kTreatments[index_];
-    for (uint8_t& b : bytes) b = t[b];
+    if (index_ != 0) apply_table(bytes);
   }
 
  private:
+  // The table look-up of every byte, many bytes at once where the processor
+  // has the wider vectors.
+  void apply_table(std::span<uint8_t> bytes) const;
+
   unsigned index_ = 0;
 };
 

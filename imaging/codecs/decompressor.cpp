@@ -89,6 +89,13 @@ ZERR decomp_get_line(IPLDecompressor& decomp, void* line, DWORD* length, DWORD* 
   return status;
 }
 
+ZERR get_record_in_place(IPLDecompressor& decomp, uint16_t* record, DWORD* length, DWORD* flags) {
+  const DataSource source{decomp.lpfnDataSrc, decomp.dwUserContext};
+  const ZERR status = decomp.work.get_record_in_place(record, length, flags, source);
+  decomp.dwCompDataOffset = decomp.work.data_offset();
+  return status;
+}
+
 }  // namespace imglib
 
 using namespace imglib;

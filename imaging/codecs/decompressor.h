@@ -48,6 +48,17 @@ class Decompressor {
   ZERR get_line(uint8_t* line, DWORD* length, DWORD* flags, const DataSource& source);
   ZERR line_from_held(uint8_t* line, DWORD* length);
 
+  // Entries of a record that get_record_in_place() may build: its length
+  // word and line_capacity(width); 0 when this image's lines are not given
+  // as the decoder's own records (not a facsimile coding, not to
+  // run-transition lines, or reversed or negated lines).
+  size_t in_place_entries() const;
+  // get_line() for such an image, decoding the line straight into `record`
+  // (in_place_entries() entries, 2-byte aligned), which must stay as it is
+  // until the next line is decoded: the decoder reads it as that line's
+  // reference. *length gets the record's bytes.
+  ZERR get_record_in_place(uint16_t* record, DWORD* length, DWORD* flags, const DataSource& source);
+
   // Coded bytes taken from the source and no longer held.
   DWORD data_offset() const { return static_cast<DWORD>(received_ - unread()); }
 
@@ -99,9 +110,14 @@ class Decompressor {
 
   // Facsimile formats: the line being decoded and the one before it, each a
   // record (length word first) with room for every column.
+  // The reference may instead be a record the caller had decoded in place
+  // (target_ during that call); cur_ is always one of the two of ours that
+  // the reference is not.
   LibBlock lines_block_;
+  uint16_t* own_lines_[2] = {nullptr, nullptr};
   uint16_t* cur_ = nullptr;
   uint16_t* ref_ = nullptr;
+  uint16_t* target_ = nullptr;
   size_t line_entries_ = 0;
   size_t ref_entries_ = 0;
 
@@ -141,6 +157,9 @@ IPLDecompressor* deref_decomp(HIPLDECOMP handle);
 // IPLDecompGetLine on a decompressor already resolved: a caller that reads
 // a whole page resolves its handle once.
 ZERR decomp_get_line(IPLDecompressor& decomp, void* line, DWORD* length, DWORD* flags);
+// decomp_get_line() decoding into a record in place, on a started
+// decompressor (Decompressor::get_record_in_place()).
+ZERR get_record_in_place(IPLDecompressor& decomp, uint16_t* record, DWORD* length, DWORD* flags);
 
 
 }  // namespace imglib

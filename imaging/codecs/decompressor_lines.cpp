@@ -119,17 +119,22 @@ ZERR Decompressor::make_buffers() {
   line_entries_ = line_entries;
   if (line_entries_ != 0) {
     auto* base = lines_block_.as<uint16_t>();
-    cur_ = base + 1;
-    ref_ = base + line_entries_ + 1;
+    own_lines_[0] = base + 1;
+    own_lines_[1] = base + line_entries_ + 1;
   } else {
-    cur_ = ref_ = nullptr;
+    own_lines_[0] = own_lines_[1] = nullptr;
   }
+  cur_ = own_lines_[0];
+  ref_ = own_lines_[1];
   reset_reference();
   attach();
   return ZERR_OK;
 }
 
 void Decompressor::reset_reference() {
+  // A record decoded in place is the caller's: the white reference is ours.
+  cur_ = own_lines_[0];
+  ref_ = own_lines_[1];
   if (ref_ == nullptr) return;
   // An all-white line: copies of the width only.
   for (int i = 0; i < 4; ++i) ref_[i] = static_cast<uint16_t>(s_.width);
@@ -216,8 +221,9 @@ ZERR Decompressor::fill(const DataSource& source, size_t goal) {
 
 ZERR Decompressor::decode_fax(DWORD& record_bytes) {
   unsigned length = 0;
+  uint16_t* out = target_ != nullptr ? target_ + 1 : cur_;
   const ZERR status = ccitt::decode_line(s_.format, s_.width, reader_, {ref_, ref_entries_},
-                                         {cur_, line_entries_ - 1}, &length);
+                                         {out, line_entries_ - 1}, &length);
   record_bytes = length;
   return status;
 }
@@ -302,10 +308,18 @@ Decompressor::Outcome Decompressor::decode(uint8_t* line, DWORD* length, bool fo
     if (status == kNeedData) return Outcome::need_data;
     // The line just decoded (white when it failed) is the next one's
     // reference.
-    cur_[-1] = static_cast<uint16_t>(record);
-    std::swap(cur_, ref_);
+    uint16_t* decoded = target_ != nullptr ? target_ + 1 : cur_;
+    decoded[-1] = static_cast<uint16_t>(record);
+    ref_ = decoded;
+    cur_ = ref_ == own_lines_[0] ? own_lines_[1] : own_lines_[0];
     ref_entries_ = record >= 2 ? (record - 2) / 2 : 0;
-    if (status == ZERR_OK) deliver_record(line, length);
+    if (status == ZERR_OK) {
+      if (target_ != nullptr) {
+        *length = record;
+      } else {
+        deliver_record(line, length);
+      }
+    }
   } else {
     size_t bytes = 0;
     status = decode_bytes(bytes, ended() || forced_final);
@@ -468,6 +482,24 @@ ZERR Decompressor::get_line(uint8_t* line, DWORD* length, DWORD* flags, const Da
       forced = true;
     }
   }
+}
+
+size_t Decompressor::in_place_entries() const {
+  if (!started_ || !is_fax(s_.format) || s_.dest != ZGCOMPREE) return 0;
+  if (s_.flags & (ZGFMT_REVERSE_LINES | ZGFMT_NEGATE_LINES)) return 0;
+  return line_entries_;
+}
+
+ZERR Decompressor::get_record_in_place(uint16_t* record, DWORD* length, DWORD* flags, const DataSource& source) {
+  if (in_place_entries() == 0) {
+    *length = 0;
+    *flags = 0;
+    return kBadFormat;
+  }
+  target_ = record;
+  const ZERR status = get_line(reinterpret_cast<uint8_t*>(record), length, flags, source);
+  target_ = nullptr;
+  return status;
 }
 
 ZERR Decompressor::line_from_held(uint8_t* line, DWORD* length) {

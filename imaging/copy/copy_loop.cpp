@@ -115,10 +115,26 @@ ZERR stream_lines(CopyJob& job) {
     job.lines_done = job.broken != ZERR_OK ? job.lines_done : y;
     return s;
   };
+  // Records decoded where the destination keeps them, while it has room.
+  const size_t in_place = job.plan.records ? job.reader->in_place_bytes() : 0;
   for (DWORD y = 0; y < job.height; ++y) {
+    const bool last = y + 1 == job.height;
+    if (std::byte* place = in_place != 0 && job.broken == ZERR_OK ? job.writer->record_place(in_place) : nullptr) {
+      size_t written = 0;
+      const ZERR r = job.reader->read_in_place(place, &written);
+      if (r == ZERR_OK) {
+        if (ZERR s = job.writer->store_placed(place, in_place, written, last); s != ZERR_OK) return stop(s, y);
+        continue;
+      }
+      job.writer->drop_placed(place, in_place);
+      if (r != ZERR_BAD_DATA) return stop(r, y);
+      // Broken data: the line is white, as read_line() makes it below.
+      job.broken = r;
+      job.lines_done = y;
+    }
     if (ZERR r = read_line(job, y, buf.line); r != ZERR_OK) return stop(r, y);
     if (job.plan.records) {
-      if (ZERR s = job.writer->write_record(buf.line, y + 1 == job.height); s != ZERR_OK) return stop(s, y);
+      if (ZERR s = job.writer->write_record(buf.line, last); s != ZERR_OK) return stop(s, y);
       continue;
     }
     std::span<uint8_t> cur(buf.line);
@@ -128,7 +144,7 @@ ZERR stream_lines(CopyJob& job) {
       IPLColorLineToRGB(buf.line.data(), buf.line.data(), job.width);
     }
     if (job.plan.out_bits == 1 && job.dest_layout.width > job.width) whiten_added_columns(cur, job.width);
-    if (ZERR s = job.writer->write(cur, y + 1 == job.height); s != ZERR_OK) return stop(s, y);
+    if (ZERR s = job.writer->write(cur, last); s != ZERR_OK) return stop(s, y);
   }
   stop(ZERR_OK, job.height);
   job.writer.reset();

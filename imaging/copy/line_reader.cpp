@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codecs/callback_token.h"
+#include "codecs/ccitt_decode.h"
 #include "codecs/decompressor.h"
 #include "codecs/codec_formats.h"
 #include "ipl/codec.h"
@@ -94,11 +95,31 @@ class DecompReader final : public LineReader {
 
   DWORD pitch() const { return pitch_; }
 
-  ZERR read(std::span<uint8_t> line) override {
+  ZERR read(std::span<uint8_t> line) override { return next(line.data(), nullptr); }
+
+  size_t in_place_bytes() const override {
+    return records_ ? object_->work.in_place_entries() * sizeof(uint16_t) : 0;
+  }
+
+  ZERR read_in_place(std::byte* place, size_t* written) override {
+    *written = in_place_bytes();
+    if (*written == 0) return kBadFormat;
+    const ZERR s = next(reinterpret_cast<uint8_t*>(place), reinterpret_cast<uint16_t*>(place));
+    uint16_t length = 0;
+    std::memcpy(&length, place, sizeof length);
+    // The record, and the decoder's stores past its changes.
+    if (s == ZERR_OK) *written = std::min<size_t>(*written, length + 2 * ccitt::kWrittenPastChanges);
+    return s;
+  }
+
+ private:
+  // The next line into `line`, or decoded into the record at `place`.
+  ZERR next(uint8_t* line, uint16_t* place) {
     if (ended_) return ZERR_BAD_DATA;
     for (;;) {
       DWORD length = 0, flags = 0;
-      const ZERR s = decomp_get_line(*object_, line.data(), &length, &flags);
+      const ZERR s = place != nullptr ? get_record_in_place(*object_, place, &length, &flags)
+                                      : decomp_get_line(*object_, line, &length, &flags);
       if (s == ZERR_BAD_DATA) {
         ended_ = true;
         return s;
@@ -113,7 +134,7 @@ class DecompReader final : public LineReader {
           return ZERR_BAD_DATA;
         }
         if (!records_ && length < layout_.row_bytes()) {
-          std::memset(line.data() + length, 0, layout_.row_bytes() - length);
+          std::memset(line + length, 0, layout_.row_bytes() - length);
         }
         return ZERR_OK;
       }
@@ -124,6 +145,7 @@ class DecompReader final : public LineReader {
     }
   }
 
+ public:
   DWORD data_offset() const override {
     DWORD offset = 0;
     if (layout_.format == ZGCOMPJPEG) return context_.offset;
@@ -186,6 +208,11 @@ class ImageReader final : public LineReader {
 };
 
 }  // namespace
+
+ZERR LineReader::read_in_place(std::byte*, size_t* written) {
+  *written = 0;
+  return kBadFormat;
+}
 
 ZERR WINAPI retrieve_from_descriptor(LPBYTE buffer, DWORD room, DWORD* delivered, LPVOID context) {
   *delivered = 0;

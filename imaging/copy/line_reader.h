@@ -4,6 +4,7 @@
 // gray and palette lines a byte a pixel; colour lines 3 bytes a pixel in
 // the order the source keeps them.
 
+#include <cstddef>
 #include <memory>
 #include <span>
 
@@ -37,6 +38,13 @@ class LineReader {
   virtual ZERR read(std::span<uint8_t> line) = 0;
   // Bytes of coded data taken so far.
   virtual DWORD data_offset() const = 0;
+  // A reader that gives records may decode each straight into the place it
+  // is kept in: the bytes such a place needs (0: it cannot), and read() into
+  // one. The place must stay as it is until the next line is read; *written
+  // gets the bytes from the place's start that the decoding may have
+  // written (the record and what follows it).
+  virtual size_t in_place_bytes() const { return 0; }
+  virtual ZERR read_in_place(std::byte* place, size_t* written);
 };
 
 // Bytes a line given as a run-transition record may take: its length word,

@@ -132,6 +132,33 @@ class ImageWriter final : public LineWriter {
     return store_line(swapped_.data(), swapped_[0], last);
   }
 
+  // A record goes into the image's storage where it is built, unless its
+  // colours are to be swapped.
+  std::byte* record_place(size_t bytes) override {
+    if (!takes_records() || (layout_.flags & ZGFMT_NEGATE_LINES)) return nullptr;
+    if (!image_.lines.exists() || image_.lines.stored() >= image_.nHeight) return nullptr;
+    return image_.lines.place(bytes);
+  }
+
+  ZERR store_placed(std::byte* place, size_t bytes, size_t written, bool last) override {
+    uint16_t length = 0;
+    std::memcpy(&length, place, sizeof length);
+    if (last) {
+      // As store_line(): the filter learns what it holds first.
+      ZERR s = 0;
+      SetImageAttr(dest_, kAttrStoredBytes, static_cast<LPARAM>(total_ + length), &s);
+      if (s != ZERR_OK) {
+        image_.lines.clear_placed(place, bytes);
+        return s;
+      }
+    }
+    if (ZERR s = image_.lines.store_placed(place, bytes, written); s != ZERR_OK) return s;
+    total_ += length;
+    return last ? image_.lines.finish() : ZERR_OK;
+  }
+
+  void drop_placed(std::byte* place, size_t bytes) override { image_.lines.clear_placed(place, bytes); }
+
   ZERR write(std::span<uint8_t> line, bool last) override {
     const size_t n = static_cast<size_t>((uint64_t{layout_.width} * layout_.bits * layout_.samples + 7) / 8);
     if (layout_.format == ZGCOMPREE) {
@@ -176,6 +203,8 @@ class ImageWriter final : public LineWriter {
 }  // namespace
 
 ZERR LineWriter::write_record(std::span<const uint8_t>, bool) { return kBadFormat; }
+
+ZERR LineWriter::store_placed(std::byte*, size_t, size_t, bool) { return kBadFormat; }
 
 ZERR WINAPI store_to_descriptor(LPBYTE buffer, DWORD bytes, LPVOID context) {
   return store(*static_cast<ImageDesc*>(context), buffer, bytes, 0);

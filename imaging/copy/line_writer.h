@@ -2,6 +2,7 @@
 // Writers of the copy: each takes lines in the readers' form and stores
 // them into the destination descriptor, coded or as they are.
 
+#include <cstddef>
 #include <memory>
 #include <span>
 
@@ -33,6 +34,13 @@ class LineWriter {
   // destination's width, and stores one (its length word first).
   virtual bool takes_records() const { return false; }
   virtual ZERR write_record(std::span<const uint8_t> record, bool last);
+  // Where the next record may be built in place, `bytes` long at most; null
+  // when it cannot (write_record() it then). store_placed() stores the record
+  // built there (`written`: the bytes its builder wrote from the place's
+  // start at most); drop_placed() leaves the place as it was.
+  virtual std::byte* record_place(size_t) { return nullptr; }
+  virtual ZERR store_placed(std::byte* place, size_t bytes, size_t written, bool last);
+  virtual void drop_placed(std::byte*, size_t) {}
 };
 
 // A writer for the destination, which is open for writing at its start;

@@ -86,6 +86,28 @@ ZERR ImageLines::append(const std::byte* data, size_t bytes) {
   return ZERR_OK;
 }
 
+std::byte* ImageLines::place(size_t bytes) const {
+  if (shape_.format != ZGCOMPREE || bytes < runs::kEmptyRecordBytes) return nullptr;
+  return buffer_.free_room(bytes + kRecordRoom);
+}
+
+ZERR ImageLines::store_placed(std::byte* at, size_t bytes, size_t written) {
+  uint16_t length = 0;
+  std::memcpy(&length, at, sizeof length);
+  if (!record_fits(length) || length > bytes) {
+    clear_placed(at, bytes);
+    return ZERR_BAD_DATA;
+  }
+  written = std::min(written, bytes);
+  if (written > length) std::memset(at + length, 0, written - length);
+  buffer_.take(length + kRecordRoom);
+  transitions_ += static_cast<DWORD>((length - runs::kEmptyRecordBytes) / 2);
+  entries()[stored_++] = at;
+  return ZERR_OK;
+}
+
+void ImageLines::clear_placed(std::byte* at, size_t bytes) { std::memset(at, 0, bytes); }
+
 ZERR ImageLines::finish() {
   if (shape_.format == ZGCOMPPACKDIB) return ZERR_OK;
   while (stored_ < shape_.height) {

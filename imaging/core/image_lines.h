@@ -59,6 +59,18 @@ class ImageLines {
   // record that does not fit, -9 when memory is short.
   ZERR append(const std::byte* data, size_t bytes);
 
+  // A record built in place: where the next REE line may be built when
+  // `bytes` (the most its builder may write) and the room kept after a
+  // record fit the current chunk, or null
+  // (append() it then). store_placed() keeps the record built there (its
+  // length word first, checked as append() checks it) and clears what the
+  // builder wrote after it (`written` bytes from `at` at most), so the
+  // storage holds what append() would have left; clear_placed() clears the
+  // `bytes` and keeps nothing. The caller checks that a line is left.
+  std::byte* place(size_t bytes) const;
+  ZERR store_placed(std::byte* at, size_t bytes, size_t written);
+  void clear_placed(std::byte* at, size_t bytes);
+
   // Completes RAW and REE lines: each missing line becomes a copy of the end
   // line. -9 when memory is short (the lines stored stay).
   ZERR finish();

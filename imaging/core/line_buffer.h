@@ -34,6 +34,14 @@ class LineBuffer {
   // is short (nothing changes then).
   ZERR append(size_t bytes, size_t room, std::byte*& at);
 
+  // Where append() would put `bytes` without starting a chunk; null when the
+  // last chunk has less room (or there is none). take() then keeps what was
+  // written there.
+  std::byte* free_room(size_t bytes) const {
+    return chunks_.empty() || chunk_ - used_ < bytes ? nullptr : chunks_.back().data() + used_;
+  }
+  void take(size_t bytes) { used_ += bytes; }
+
  private:
   size_t chunk_ = 0;
   size_t used_ = 0;  // bytes taken in the last chunk

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ccitt_stream.h"
+#include "codec_objects.h"
 #include "copy/quantize.h"
 #include "copy_files.h"
 #include "imglib.h"
@@ -647,6 +648,61 @@ TEST_F(IplCopyMemory, BrokenFacsimileIntoRunTransitionImage) {
       EXPECT_EQ(as_lines, ZERR_BAD_DATA);
       EXPECT_EQ(lines, 500u);
     }
+    DeleteImageDesc(mem);
+  }
+}
+
+// A G4 page copied into a run-transition image holds, line for line, the
+// records a decompressor gives for the same data, and the room kept after
+// each record is clear (the lines are decoded where the image keeps them);
+// past damage in the data the lines are white. The page's lines are long
+// enough to fill many of the storage's chunks.
+TEST_F(IplCopyMemory, FacsimileRecordsStoredAsDecoded) {
+  const unsigned w = 1700, h = 400;
+  const Picture page = facsimile_page(w, h);
+  imgtest::Page p(w, h);
+  p.bits = page.data;
+  const std::vector<uint8_t> clean = imgtest::ccitt_encode(p, ZGCOMPG4, 0, 4096);
+  std::vector<uint8_t> garbled = clean;
+  for (size_t i = garbled.size() / 2; i < garbled.size() / 2 + 32; ++i) garbled[i] = static_cast<uint8_t>(i * 37);
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>& coded;
+    ZERR status;
+  };
+  set(IPLS_dwCopyOptions, 4);
+  for (const Case& c : {Case{"clean", clean, ZERR_OK}, Case{"garbled", garbled, ZERR_BAD_DATA}}) {
+    SCOPED_TRACE(c.name);
+    const std::string in = temp(std::string(c.name) + "_records.tif");
+    write_tiff(in, page, Coding::g4, &c.coded);
+    ImageDesc mem = memory(ZGCOMPRAW);
+    {
+      Desc src;
+      ASSERT_EQ(src.open(in), 0);
+      EXPECT_EQ(IPLImageCopy(src, mem, settings_), c.status);
+    }
+    ASSERT_EQ(attr(mem, IMGATTR_COMPFORMAT), static_cast<DWORD>(ZGCOMPREE));
+    const auto image = static_cast<HIPLIMAGE>(attr(mem, IMGATTR_MEMIMAGE));
+    ASSERT_NE(image, HIPLIMAGE{0});
+
+    codectest::Decomp decomp;
+    decomp.source = codectest::PieceSource(c.coded);
+    decomp.shape(w, h, ZGCOMPG4, ZGFMT_CODED_MSB_FIRST, ZGCOMPREE);
+    std::vector<uint8_t> expected(2 * size_t{w} + 16);
+    bool broken = false;
+    const uint16_t kWhite[5] = {10, uint16_t(w), uint16_t(w), uint16_t(w), uint16_t(w)};
+    for (unsigned y = 0; y < h; ++y) {
+      DWORD length = 0, flags = 0;
+      if (!broken && IPLDecompGetLine(decomp, expected.data(), &length, &flags) != ZERR_OK) broken = true;
+      if (broken) std::memcpy(expected.data(), kWhite, sizeof kWhite);
+      uint16_t bytes = 0;
+      std::memcpy(&bytes, expected.data(), sizeof bytes);
+      const uint8_t* stored = nullptr;
+      ASSERT_EQ(IPLImageGet(image, IPLI_LineAddress, static_cast<LONG>(y), &stored, sizeof stored), 0);
+      ASSERT_TRUE(std::equal(expected.begin(), expected.begin() + bytes, stored)) << "line " << y;
+      ASSERT_TRUE(std::all_of(stored + bytes, stored + bytes + 10, [](uint8_t b) { return b == 0; })) << "line " << y;
+    }
+    EXPECT_EQ(broken, c.status != ZERR_OK);
     DeleteImageDesc(mem);
   }
 }
