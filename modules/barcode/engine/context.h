@@ -51,6 +51,14 @@ struct PageView {
   }
   // 16 pixels from x (x a multiple of 8 or not), leftmost in bit 0.
   uint32_t word16(int x, int y) const;
+  // The first black (or white) pixel of row y in [x, end), a word of the
+  // row at a time; `end` when there is none. Pixels outside the page are
+  // white.
+  int next_black(int x, int end, int y) const { return next_pixel(x, end, y, false); }
+  int next_white(int x, int end, int y) const { return next_pixel(x, end, y, true); }
+
+ private:
+  int next_pixel(int x, int end, int y, bool white) const;
 };
 
 // Scan lines run along rows or down columns; u is the position along the

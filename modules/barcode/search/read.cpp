@@ -236,23 +236,28 @@ int BarReadLine(ScanContext& c, int v) {
   int white = 0;
   while (u < c.uEnd) {
     // The next black pixel, counting the white before it.
-    if (!c.axis.columns && (u & 15) == 0) {
-      const uint32_t w = c.page.word16(u, v);
-      if (w == 0) {
-        white += 16;
-        u += 16;
+    if (!c.axis.columns) {
+      const int b = c.page.next_black(u, c.uEnd, v);
+      white += b - u;
+      u = b;
+      if (u >= c.uEnd) break;
+      if (white < needWhite) {
+        // Too little white before it: no candidate starts in this black.
+        white = 0;
+        u = c.page.next_white(u + 1, c.uEnd, v);
         continue;
       }
-    }
-    if (!c.axis.black(c.page, u, v)) {
-      ++white;
-      ++u;
-      continue;
-    }
-    if (white < needWhite) {
-      white = 0;
-      ++u;
-      continue;
+    } else {
+      if (!c.axis.black(c.page, u, v)) {
+        ++white;
+        ++u;
+        continue;
+      }
+      if (white < needWhite) {
+        white = 0;
+        ++u;
+        continue;
+      }
     }
     Sampler s;
     s.ctx = &c;
