@@ -30,9 +30,14 @@ struct Sampler {
   int lines[kMaxTraced];
   int shareNum = 1, shareDen = 2;
 
-  bool black(int u, int v) const {
+  // The plain reading's pixel is read in place; the votes are called.
+  [[gnu::always_inline]] bool black(int u, int v) const {
+    if (method == 0) return ctx->axis.black(ctx->page, u, v);
+    return voted(u, v);
+  }
+
+  [[gnu::noinline]] bool voted(int u, int v) const {
     const ScanContext& c = *ctx;
-    if (method == 0) return c.axis.black(c.page, u, v);
     if (method == 1) {
       if (columnBytes) {
         // Down a column: the black pixels of three bytes across the scan.
