@@ -28,11 +28,11 @@ uint32_t PageView::word16(int x, int y) const {
     uint32_t bits = 0;
     const int first = std::max(b, 0);
     const int last = std::min(b + 8, width);
-    const uint8_t* row = start + static_cast<size_t>(y) * pitch;
+    const uint8_t* bytes = row(y);
     const int lo = first >> 3;
     const int hi = (last - 1) >> 3;
-    uint32_t raw = row[lo];
-    if (hi != lo) raw |= static_cast<uint32_t>(row[hi]) << 8;
+    uint32_t raw = bytes[lo];
+    if (hi != lo) raw |= static_cast<uint32_t>(bytes[hi]) << 8;
     bits = (raw >> (first & 7)) & ((1u << (last - first)) - 1);
     w |= bits << (first - x);
   }
@@ -47,17 +47,17 @@ int PageView::next_pixel(int x, int end, int y, bool white) const {
     if (white) return x;
     x = 0;
   }
-  const uint8_t* row = start + static_cast<size_t>(y) * pitch;
+  const uint8_t* line = row(y);
   const int bytes = (last + 7) >> 3;
   // Eight bytes of the row from byte i, the first pixel in bit 0; the bytes
   // past the row's last are read as white.
   const auto load = [&](int i) {
     uint64_t w = 0;
     if (i + 8 <= bytes) {
-      std::memcpy(&w, row + i, 8);
+      std::memcpy(&w, line + i, 8);
       if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
     } else {
-      for (int k = 0; i + k < bytes; ++k) w |= uint64_t{row[i + k]} << (8 * k);
+      for (int k = 0; i + k < bytes; ++k) w |= uint64_t{line[i + k]} << (8 * k);
     }
     return white ? ~w : w;
   };
@@ -203,7 +203,7 @@ bool build_context(const BarFindBlock& b, ScanContext& c) {
   // A line must hold the page's width.
   if (b.bitsPerLine < b.width) return false;
   const EngineConfig& cfg = engine().config;
-  c.page = {b.page, b.bitsPerLine / 8, b.width, b.height};
+  c.page = {b.page, b.bitsPerLine / 8, b.width, b.height, b.filler, b.firstLine};
   c.flags = b.flags | cfg.ratioWord;
   c.trace = b.trace;
   c.dpiCode = b.dpiCode;
