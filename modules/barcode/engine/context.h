@@ -38,19 +38,38 @@ struct PageView {
   const uint8_t* start = nullptr;
   int pitch = 0;  // bytes
   int width = 0, height = 0;
+  // Lines set on their first read, when given (row 0 is its line `firstLine`).
+  const BarLineFiller* filler = nullptr;
+  uint32_t firstLine = 0;
+  // Row y (inside the page), set first if it is not yet.
+  const uint8_t* row(int y) const {
+    if (filler != nullptr) {
+      const uint32_t line = firstLine + static_cast<uint32_t>(y);
+      if (filler->filled[line] == 0) filler->fill(filler->owner, line);
+    }
+    return start + static_cast<size_t>(y) * pitch;
+  }
   bool black(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return false;
-    return (start[static_cast<size_t>(y) * pitch + (x >> 3)] >> (x & 7)) & 1;
+    return (row(y)[x >> 3] >> (x & 7)) & 1;
   }
   // The byte of column bx / 8 (whole bytes of the page only), 0 outside.
   uint8_t byte(int bx, int y) const {
     if (bx < 0 || y < 0 || bx >= (width + 7) / 8 || y >= height) return 0;
-    const uint8_t b = start[static_cast<size_t>(y) * pitch + bx];
+    const uint8_t b = row(y)[bx];
     // Pixels past the width are white.
     return bx == width / 8 ? static_cast<uint8_t>(b & ((1u << (width & 7)) - 1)) : b;
   }
   // 16 pixels from x (x a multiple of 8 or not), leftmost in bit 0.
   uint32_t word16(int x, int y) const;
+  // The first black (or white) pixel of row y in [x, end), a word of the
+  // row at a time; `end` when there is none. Pixels outside the page are
+  // white.
+  int next_black(int x, int end, int y) const { return next_pixel(x, end, y, false); }
+  int next_white(int x, int end, int y) const { return next_pixel(x, end, y, true); }
+
+ private:
+  int next_pixel(int x, int end, int y, bool white) const;
 };
 
 // Scan lines run along rows or down columns; u is the position along the

@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "decoders/postnet.h"
@@ -27,15 +28,55 @@ uint32_t PageView::word16(int x, int y) const {
     uint32_t bits = 0;
     const int first = std::max(b, 0);
     const int last = std::min(b + 8, width);
-    const uint8_t* row = start + static_cast<size_t>(y) * pitch;
+    const uint8_t* bytes = row(y);
     const int lo = first >> 3;
     const int hi = (last - 1) >> 3;
-    uint32_t raw = row[lo];
-    if (hi != lo) raw |= static_cast<uint32_t>(row[hi]) << 8;
+    uint32_t raw = bytes[lo];
+    if (hi != lo) raw |= static_cast<uint32_t>(bytes[hi]) << 8;
     bits = (raw >> (first & 7)) & ((1u << (last - first)) - 1);
     w |= bits << (first - x);
   }
   return w & 0xFFFF;
+}
+
+int PageView::next_pixel(int x, int end, int y, bool white) const {
+  if (x >= end) return end;
+  const int last = std::min(end, width);
+  if (y < 0 || y >= height || x >= last) return white ? x : end;
+  if (x < 0) {
+    if (white) return x;
+    x = 0;
+  }
+  const uint8_t* line = row(y);
+  const int bytes = (last + 7) >> 3;
+  // Eight bytes of the row from byte i, the first pixel in bit 0; the bytes
+  // past the row's last are read as white.
+  const auto load = [&](int i) {
+    uint64_t w = 0;
+    if (i + 8 <= bytes) {
+      std::memcpy(&w, line + i, 8);
+      if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    } else {
+      for (int k = 0; i + k < bytes; ++k) w |= uint64_t{line[i + k]} << (8 * k);
+    }
+    return white ? ~w : w;
+  };
+  int i = x >> 3;
+  uint64_t w = load(i) >> (x & 7);
+  int base = x;
+  for (;;) {
+    if (w != 0) {
+      const int found = base + std::countr_zero(w);
+      // A black pixel past the page's last column does not count; a white
+      // one is there in any case.
+      if (found < last) return found;
+      return white ? last : end;
+    }
+    i += 8;
+    base = i * 8;
+    if (base >= last) return white ? last : end;
+    w = load(i);
+  }
 }
 
 namespace {
@@ -162,7 +203,7 @@ bool build_context(const BarFindBlock& b, ScanContext& c) {
   // A line must hold the page's width.
   if (b.bitsPerLine < b.width) return false;
   const EngineConfig& cfg = engine().config;
-  c.page = {b.page, b.bitsPerLine / 8, b.width, b.height};
+  c.page = {b.page, b.bitsPerLine / 8, b.width, b.height, b.filler, b.firstLine};
   c.flags = b.flags | cfg.ratioWord;
   c.trace = b.trace;
   c.dpiCode = b.dpiCode;

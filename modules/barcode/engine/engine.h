@@ -57,6 +57,14 @@ struct BarOpenBlock {
 
 constexpr int kTextSize = 64;
 
+// Lines of a page buffer set on their first read: `filled` holds a flag per
+// buffer line, and `fill` sets the line and its flag.
+struct BarLineFiller {
+  uint8_t* filled;
+  void (*fill)(void* owner, uint32_t line);
+  void* owner;
+};
+
 struct BarFindBlock {
   uint32_t status;  // out
   uint32_t handle;
@@ -75,6 +83,10 @@ struct BarFindBlock {
   char text[kTextSize];  // not ended by a zero
   uint16_t textLength, column, line, linesTried, waiting, symbology, rowAdvance, columnAdvance, seen;
   uint16_t extentAcross, extentAlong;
+  // When set, the page's lines are set when first read; the first line of
+  // `page` is the filler's line `firstLine`.
+  const BarLineFiller* filler;
+  uint32_t firstLine;
 };
 
 struct BarCloseBlock {

@@ -55,6 +55,7 @@ struct Pass {
   BarFindBlock& find;
   const uint8_t* page;  // first line of the page in the buffer
   uint32_t pitch, width, height;
+  const BarLineFiller* filler;  // the page's lines set on first read, or none
   uint32_t rowOffset = 0, columnOffset = 0;
 };
 
@@ -62,6 +63,8 @@ struct Pass {
 void place(Pass& p) {
   const uint32_t byte = p.columnOffset / 8;
   p.find.page = p.page + static_cast<size_t>(p.rowOffset) * p.pitch + byte;
+  p.find.filler = p.filler;
+  p.find.firstLine = p.rowOffset;
   p.find.width = static_cast<uint16_t>(std::min<uint32_t>(p.width - byte * 8, 65535));
   p.find.height = static_cast<uint16_t>(std::min<uint32_t>(p.height - p.rowOffset, 65535));
 }
@@ -259,10 +262,67 @@ LearnOutcome learn(const uint8_t* page, BarReadRequest& request, uint32_t width,
   return LearnOutcome::learned;
 }
 
+// The page's lines as the copy takes them from the image.
+struct Source {
+  DWORD format = 0;
+  const BYTE* const* lines = nullptr;
+  uint8_t* page = nullptr;  // the buffer's first page line
+  uint32_t columns = 0;     // those a buffer line holds
+  size_t bytes = 0;         // of a raw line copied
+  uint32_t pitch = 0;
+  std::vector<uint8_t> filled;  // a flag per page line
+  BarLineFiller filler{};
+};
+
+ZERR open_source(HIPLIMAGE image, Source& s, uint8_t* page, uint32_t width, uint32_t pitch) {
+  ZERR status = ZERR_OK;
+  s.format = property(image, IPLI_dwCmpFmt, status);
+  void* address = nullptr;
+  if (status == ZERR_OK) status = IPLImageGet(image, IPLI_LineTable, 0, &address, sizeof address);
+  if (status != ZERR_OK) return status;
+  DWORD imagePitch = property(image, IPLI_nPitch, status);
+  if (status != ZERR_OK) return status;
+  s.lines = static_cast<const BYTE* const*>(address);
+  s.page = page;
+  // The columns a buffer line holds; those past the page's width stay white.
+  s.columns = std::min<uint32_t>(width, pitch * 8);
+  s.bytes = std::min<size_t>({imagePitch, (size_t{width} + 7) / 8, pitch});
+  s.pitch = pitch;
+  return ZERR_OK;
+}
+
+void copy_line(const Source& s, uint32_t y) {
+  uint8_t* out = s.page + static_cast<size_t>(y) * s.pitch;
+  if (s.format == ZGCOMPRAW) {
+    std::memcpy(out, s.lines[y], s.bytes);
+    std::memset(out + s.bytes, 0, s.pitch - s.bytes);
+    if (s.columns % 8 != 0) out[s.columns / 8] &= static_cast<uint8_t>(0xFF00 >> (s.columns % 8));
+    ZCLBitsex(out, s.pitch);
+  } else {
+    // A run-transition line is set straight into the buffer in its bit
+    // order: one pass over the line, no work line to clear, copy and turn.
+    std::memset(out, 0, s.pitch);
+    set_runs_reversed(reinterpret_cast<const uint16_t*>(s.lines[y]), s.columns, out, s.pitch);
+  }
+}
+
+void fill_line(void* owner, uint32_t line) {
+  auto& s = *static_cast<Source*>(owner);
+  copy_line(s, line);
+  s.filled[line] = 1;
+}
+
 ZERR read_buffer(const uint8_t* page, BarReadRequest& request, uint32_t width, uint32_t height, uint32_t pitch,
-                 uint32_t dpi) {
+                 uint32_t dpi, Source* lazy) {
   const Quality q = quality_values(request.quality, request.height);
   if (request.learnEnable != 0) {
+    // The learn step reads the page itself: every line is set first.
+    if (lazy != nullptr) {
+      for (uint32_t y = 0; y < height; ++y) {
+        if (lazy->filled[y] == 0) fill_line(lazy, y);
+      }
+      lazy = nullptr;
+    }
     const LearnOutcome learned = learn(page, request, width, height, pitch);
     if (learned != LearnOutcome::learned) return learned == LearnOutcome::refused ? kLearnRefused : ZERR_OK;
   }
@@ -287,7 +347,7 @@ ZERR read_buffer(const uint8_t* page, BarReadRequest& request, uint32_t width, u
   std::vector<BarGeometry> geometry(kMaxResults);
   Results results{request, geometry, request.height};
   const uint32_t pageWidth = std::min(width, pitch * 8);
-  Pass pass{find, page, pitch, pageWidth, height};
+  Pass pass{find, page, pitch, pageWidth, height, lazy != nullptr ? &lazy->filler : nullptr};
   run_pass(pass, results, limit, !horizontal, find.spacing);
   if (twoPasses) {
     pass.rowOffset = pass.columnOffset = 0;
@@ -311,31 +371,11 @@ uint16_t BarFlagsWord(uint32_t orientations, uint32_t qualifiers, uint32_t perLi
 }
 
 ZERR BarCopyPage(HIPLIMAGE image, uint8_t* page, uint32_t width, uint32_t height, uint32_t pitch) {
-  ZERR status = ZERR_OK;
-  const DWORD format = property(image, IPLI_dwCmpFmt, status);
-  void* address = nullptr;
-  if (status == ZERR_OK) status = IPLImageGet(image, IPLI_LineTable, 0, &address, sizeof address);
-  if (status != ZERR_OK) return status;
-  DWORD imagePitch = property(image, IPLI_nPitch, status);
-  if (status != ZERR_OK) return status;
-  const auto* const* lines = static_cast<const BYTE* const*>(address);
-  // The columns a buffer line holds; those past the page's width stay white.
-  const uint32_t columns = std::min<uint32_t>(width, pitch * 8);
-  const size_t bytes = std::min<size_t>({imagePitch, (size_t{width} + 7) / 8, pitch});
-  for (uint32_t y = 0; y < height; ++y) {
-    uint8_t* out = page + static_cast<size_t>(kMargin + y) * pitch;
-    if (format == ZGCOMPRAW) {
-      std::memcpy(out, lines[y], bytes);
-      std::memset(out + bytes, 0, pitch - bytes);
-      if (columns % 8 != 0) out[columns / 8] &= static_cast<uint8_t>(0xFF00 >> (columns % 8));
-      ZCLBitsex(out, pitch);
-    } else {
-      // A run-transition line is set straight into the buffer in its bit
-      // order: one pass over the line, no work line to clear, copy and turn.
-      std::memset(out, 0, pitch);
-      set_runs_reversed(reinterpret_cast<const uint16_t*>(lines[y]), columns, out, pitch);
-    }
+  Source source;
+  if (ZERR status = open_source(image, source, page + static_cast<size_t>(kMargin) * pitch, width, pitch)) {
+    return status;
   }
+  for (uint32_t y = 0; y < height; ++y) copy_line(source, y);
   return ZERR_OK;
 }
 
@@ -378,8 +418,8 @@ ZERR BarReadPage(HIPLIMAGE image, BarReadRequest& request) {
   if (bytes == 0 || bytes > 0xFFFFFFFFu) {
     status = bytes == 0 ? ZERR_OK : ZERR_NO_MEMORY;
   } else {
-    // Only the margins are cleared: the copy writes every byte of the page's
-    // lines.
+    // Only the margins are cleared: the copy writes every byte of a page
+    // line before the engine reads it.
     page = static_cast<uint8_t*>(IPLGlobalAlloc(static_cast<DWORD>(bytes), GMEM_MOVEABLE, &status));
     if (page != nullptr) {
       const size_t margin = size_t{kMargin} * pitch;
@@ -391,8 +431,15 @@ ZERR BarReadPage(HIPLIMAGE image, BarReadRequest& request) {
     request.time = timeGetTime() - started;
     return status != ZERR_OK ? status : ZERR_NO_MEMORY;
   }
-  status = BarCopyPage(image, page, width, height, pitch);
-  if (status == ZERR_OK) status = read_buffer(page + kMargin * pitch, request, width, height, pitch, dpi);
+  // A line is set in the buffer when the search first reads it: most of a
+  // page's lines are never read.
+  Source source;
+  status = open_source(image, source, page + static_cast<size_t>(kMargin) * pitch, width, pitch);
+  if (status == ZERR_OK) {
+    source.filled.assign(height, 0);
+    source.filler = {source.filled.data(), fill_line, &source};
+    status = read_buffer(source.page, request, width, height, pitch, dpi, &source);
+  }
   IPLGlobalFree(page);
   request.time = timeGetTime() - started;
   return status;

@@ -30,9 +30,14 @@ struct Sampler {
   int lines[kMaxTraced];
   int shareNum = 1, shareDen = 2;
 
-  bool black(int u, int v) const {
+  // The plain reading's pixel is read in place; the votes are called.
+  [[gnu::always_inline]] bool black(int u, int v) const {
+    if (method == 0) return ctx->axis.black(ctx->page, u, v);
+    return voted(u, v);
+  }
+
+  [[gnu::noinline]] bool voted(int u, int v) const {
     const ScanContext& c = *ctx;
-    if (method == 0) return c.axis.black(c.page, u, v);
     if (method == 1) {
       if (columnBytes) {
         // Down a column: the black pixels of three bytes across the scan.
@@ -236,23 +241,28 @@ int BarReadLine(ScanContext& c, int v) {
   int white = 0;
   while (u < c.uEnd) {
     // The next black pixel, counting the white before it.
-    if (!c.axis.columns && (u & 15) == 0) {
-      const uint32_t w = c.page.word16(u, v);
-      if (w == 0) {
-        white += 16;
-        u += 16;
+    if (!c.axis.columns) {
+      const int b = c.page.next_black(u, c.uEnd, v);
+      white += b - u;
+      u = b;
+      if (u >= c.uEnd) break;
+      if (white < needWhite) {
+        // Too little white before it: no candidate starts in this black.
+        white = 0;
+        u = c.page.next_white(u + 1, c.uEnd, v);
         continue;
       }
-    }
-    if (!c.axis.black(c.page, u, v)) {
-      ++white;
-      ++u;
-      continue;
-    }
-    if (white < needWhite) {
-      white = 0;
-      ++u;
-      continue;
+    } else {
+      if (!c.axis.black(c.page, u, v)) {
+        ++white;
+        ++u;
+        continue;
+      }
+      if (white < needWhite) {
+        white = 0;
+        ++u;
+        continue;
+      }
     }
     Sampler s;
     s.ctx = &c;

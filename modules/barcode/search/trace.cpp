@@ -89,6 +89,17 @@ static_assert(std::size(kSlopeTable) == kSlopeEntries);
 // scan line v, within the 6 pixels e-3 .. e+2; INT_MIN when lost.
 int edge_near(const PageView& p, const Axis& a, int e, int v) {
   static constexpr int kOrder[] = {0, -1, 1, -2, 2, -3};
+  if (!a.columns) {
+    // Along a row: the row is found once, not at each pixel.
+    if (v < 0 || v >= p.height) return INT_MIN;
+    const uint8_t* row = p.row(v);
+    const auto black = [&](int x) { return x >= 0 && x < p.width && ((row[x >> 3] >> (x & 7)) & 1) != 0; };
+    for (int d : kOrder) {
+      const int x = e + d;
+      if (black(x) && !black(x - 1)) return x;
+    }
+    return INT_MIN;
+  }
   for (int d : kOrder) {
     const int x = e + d;
     if (a.black(p, x, v) && !a.black(p, x - 1, v)) return x;

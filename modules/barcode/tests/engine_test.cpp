@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "engine/context.h"
 #include "symbols.h"
@@ -366,6 +367,41 @@ TEST(EngineSearch, HostilePagesEndWithoutFault) {
   EngineRun run;
   run.spacing = 5;
   EXPECT_EQ(read_text(widest, run), "FAR");
+}
+
+}  // namespace
+
+namespace {
+
+// The row walk's word steps against the page's own pixel reads, on a page
+// whose last byte holds pixels past the width and whose rows are padded:
+// runs, lone pixels, a full row, windows ending inside a word, starts before
+// the page and rows outside it.
+TEST(EnginePage, NextBlackAndWhiteMatchThePixels) {
+  constexpr int kWidth = 203, kPitch = 32, kHeight = 5;
+  std::vector<uint8_t> bytes(kPitch * kHeight, 0);
+  std::mt19937 random(7);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+  // Row 0 sparse, row 1 white up to its last pixels and padding, row 2 full,
+  // rows 3-4 noise.
+  for (int x = 0; x < kPitch; ++x) bytes[x] = 0;
+  bytes[9] = 0x10;
+  bytes[25] = 0x80;  // pixel 207: past the width
+  for (int x = 0; x < kPitch; ++x) bytes[kPitch + x] = x >= 25 ? 0xFF : 0;
+  for (int x = 0; x < kPitch; ++x) bytes[2 * kPitch + x] = 0xFF;
+  const bar::PageView page{bytes.data(), kPitch, kWidth, kHeight};
+  for (int y = -1; y <= kHeight; ++y) {
+    for (int end : {0, 1, 64, 77, kWidth - 1, kWidth, kWidth + 40}) {
+      for (int x = -3; x <= end + 1; ++x) {
+        // The first such pixel at or after x before the end; the end when none.
+        int black = std::min(x, end), white = std::min(x, end);
+        while (black < end && !page.black(black, y)) ++black;
+        while (white < end && page.black(white, y)) ++white;
+        ASSERT_EQ(page.next_black(x, end, y), black) << x << " " << end << " " << y;
+        ASSERT_EQ(page.next_white(x, end, y), white) << x << " " << end << " " << y;
+      }
+    }
+  }
 }
 
 }  // namespace
