@@ -10,16 +10,67 @@
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
+#include <type_traits>
 
 #include "filterhub.h"
 #include "ipl/context.h"
 #include "ipl/copy.h"
 #include "ipl/formats.h"
+#include "win/module.h"
+#include "win/path.h"
 #include "zvstg310.h"
 
 namespace {
 
 constexpr const char* kDocumentLabel = "MTIFF";
+
+// The storage API, loaded by name with the first document: a job of single
+// pages never maps it, and a program linked with it finds it loaded.
+struct StorageApi {
+  decltype(&STG_Open) Open = nullptr;
+  decltype(&STG_Close) Close = nullptr;
+  decltype(&STG_Refresh) Refresh = nullptr;
+  decltype(&STG_SetSetting) SetSetting = nullptr;
+  decltype(&STG_GetSetting) GetSetting = nullptr;
+  decltype(&STG_CreateDoc) CreateDoc = nullptr;
+  decltype(&STG_DocClose) DocClose = nullptr;
+  decltype(&STG_DocCloseImage) DocCloseImage = nullptr;
+  decltype(&STG_DocCreateImage) DocCreateImage = nullptr;
+  decltype(&STG_DocRemoveImage) DocRemoveImage = nullptr;
+  decltype(&STG_ImageOpen) ImageOpen = nullptr;
+  decltype(&STG_ImageClose) ImageClose = nullptr;
+};
+
+const StorageApi* load_storage_api() {
+  static const StorageApi api = [] {
+    StorageApi a;
+    HMODULE m = LoadLibraryA((zwin::module_directory_native() + "/ZVSTG310.dll").c_str());
+    if (m == 0) return a;
+    auto get = [m](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(reinterpret_cast<void*>(GetProcAddress(m, name)));
+      return fn != nullptr;
+    };
+    if (!(get(a.Open, "STG_Open") &&
+                    get(a.Close, "STG_Close") &&
+                    get(a.Refresh, "STG_Refresh") &&
+                    get(a.SetSetting, "STG_SetSetting") &&
+                    get(a.GetSetting, "STG_GetSetting") &&
+                    get(a.CreateDoc, "STG_CreateDoc") &&
+                    get(a.DocClose, "STG_DocClose") &&
+                    get(a.DocCloseImage, "STG_DocCloseImage") &&
+                    get(a.DocCreateImage, "STG_DocCreateImage") &&
+                    get(a.DocRemoveImage, "STG_DocRemoveImage") &&
+                    get(a.ImageOpen, "STG_ImageOpen") &&
+                    get(a.ImageClose, "STG_ImageClose"))) {
+      a = StorageApi{};
+    }
+    return a;
+  }();
+  return api.Open != nullptr ? &api : nullptr;
+}
+
+// The API once DocumentOutput::open has loaded it.
+const StorageApi& stg() { return *load_storage_api(); }
 
 long long file_size(const std::string& path) {
   struct stat st {};
@@ -27,17 +78,17 @@ long long file_size(const std::string& path) {
 }
 
 ZERR set_text(ZVStorageHandle s, DWORD id, const char* text) {
-  return STG_SetSetting(s, id, 0, static_cast<DWORD>(std::string(text).size() + 1), reinterpret_cast<DWORD_PTR>(text));
+  return stg().SetSetting(s, id, 0, static_cast<DWORD>(std::string(text).size() + 1), reinterpret_cast<DWORD_PTR>(text));
 }
 
 // Makes the filter of that label active; -136 when none has it.
 ZERR activate(ZVStorageHandle s, const char* label) {
   DWORD count = 0;
-  if (ZERR status = STG_GetSetting(s, STG_SET_uActiveFilterMax, 0, sizeof count, &count)) return status;
+  if (ZERR status = stg().GetSetting(s, STG_SET_uActiveFilterMax, 0, sizeof count, &count)) return status;
   for (DWORD i = 0; i < count; ++i) {
     char name[12] = "";
-    if (ZERR status = STG_SetSetting(s, STG_SET_uActiveFilter, 0, sizeof i, i)) return status;
-    if (ZERR status = STG_GetSetting(s, STG_SET_szLabel, 0, sizeof name, name)) return status;
+    if (ZERR status = stg().SetSetting(s, STG_SET_uActiveFilter, 0, sizeof i, i)) return status;
+    if (ZERR status = stg().GetSetting(s, STG_SET_szLabel, 0, sizeof name, name)) return status;
     if (std::string(name) == label) return 0;
   }
   return ZERR_UNKNOWN_FORMAT;
@@ -46,8 +97,8 @@ ZERR activate(ZVStorageHandle s, const char* label) {
 // The new page takes the session's compression and format flags.
 ZERR describe_page(ZVStorageHandle s, ImageDesc page) {
   DWORD code = 0, flags = 0;
-  STG_GetSetting(s, STG_SET_dwfCompression, 0, sizeof code, &code);
-  STG_GetSetting(s, STG_SET_dwfCompFormat, 0, sizeof flags, &flags);
+  stg().GetSetting(s, STG_SET_dwfCompression, 0, sizeof code, &code);
+  stg().GetSetting(s, STG_SET_dwfCompFormat, 0, sizeof flags, &flags);
   ZERR status = 0;
   SetImageAttr(page, IMGATTR_COMPFORMAT, code, &status);
   if (status == 0) SetImageAttr(page, IMGATTR_FORMATFLAGS, flags, &status);
@@ -66,7 +117,7 @@ DocumentOutput::~DocumentOutput() {
   close_document();
   if (settings_ != 0) IPLSettingsClose(settings_);
   if (library_open_) IPLClose(nullptr, nullptr);
-  if (session_ != 0) STG_Close(session_);
+  if (session_ != 0) stg().Close(session_);
 }
 
 ZERR DocumentOutput::copy(ImageDesc from, ImageDesc to, bool* coded) {
@@ -80,15 +131,16 @@ ZERR DocumentOutput::copy(ImageDesc from, ImageDesc to, bool* coded) {
 }
 
 ZERR DocumentOutput::open() {
+  if (load_storage_api() == nullptr) return STG_ERR_NOT_LOADED;
   ZVStorageHandle s = 0;
-  if (ZERR status = STG_Open(&s)) return status;
+  if (ZERR status = stg().Open(&s)) return status;
   ZERR status = set_text(s, STG_SET_szIniFilename, "Zivra200.ini");
   if (status == 0) status = set_text(s, STG_SET_szStgSection, "WIN32 Storage Filters");
   if (status == 0) status = set_text(s, STG_SET_szDocSection, "WIN32 Document Filters");
-  if (status == 0) status = STG_Refresh(s);
+  if (status == 0) status = stg().Refresh(s);
   if (status == 0) status = activate(s, kDocumentLabel);
-  if (status == 0) status = STG_SetSetting(s, STG_SET_dwfCompression, 0, 4, ZGCOMPG4);
-  if (status == 0) status = STG_SetSetting(s, STG_SET_dwfCompFormat, 0, 4, ZGFMT_CODED_MSB_FIRST);
+  if (status == 0) status = stg().SetSetting(s, STG_SET_dwfCompression, 0, 4, ZGCOMPG4);
+  if (status == 0) status = stg().SetSetting(s, STG_SET_dwfCompFormat, 0, 4, ZGFMT_CODED_MSB_FIRST);
   session_ = s;
   LONG users = 0;
   if (status == 0) status = IPLOpen(&users, nullptr);
@@ -99,7 +151,7 @@ ZERR DocumentOutput::open() {
 
 ZERR DocumentOutput::close_document() {
   if (document_ == 0) return 0;
-  const ZERR status = STG_DocClose(session_, document_);
+  const ZERR status = stg().DocClose(session_, document_);
   document_ = 0;
   document_name_.clear();
   return status;
@@ -110,7 +162,7 @@ ZERR DocumentOutput::close_document() {
 ZERR DocumentOutput::open_document(const std::string& document, ImageDesc* page) {
   DocDesc doc = 0;
   DWORD count = 0;
-  if (ZERR status = STG_CreateDoc(session_, document.c_str(), 0, STG_WRITE_APPEND, &doc, page, &count)) return status;
+  if (ZERR status = stg().CreateDoc(session_, document.c_str(), 0, STG_WRITE_APPEND, &doc, page, &count)) return status;
   document_ = doc;
   document_name_ = document;
   // The count includes the page being added.
@@ -122,7 +174,7 @@ ZERR DocumentOutput::open_document(const std::string& document, ImageDesc* page)
 // (so the next append opens it afresh, as it now is on disk).
 void DocumentOutput::drop_page(ImageDesc page) {
   // Taking out the only page of a new document removes its file.
-  if (STG_DocRemoveImage(session_, document_, page) == 0) STG_DocClose(session_, document_);
+  if (stg().DocRemoveImage(session_, document_, page) == 0) stg().DocClose(session_, document_);
   document_ = 0;
   document_name_.clear();
 }
@@ -132,7 +184,7 @@ ZERR DocumentOutput::append(const std::string& document, ImageDesc image, DWORD*
     if (ZERR status = close_document()) return status;
   }
   ImageDesc page = 0;
-  ZERR status = document_ != 0 ? STG_DocCreateImage(session_, document_, 0, FALSE, &page)
+  ZERR status = document_ != 0 ? stg().DocCreateImage(session_, document_, 0, FALSE, &page)
                                : open_document(document, &page);
   if (status != 0) return status;
   bool coded = false;
@@ -144,8 +196,8 @@ ZERR DocumentOutput::append(const std::string& document, ImageDesc image, DWORD*
   }
   // The page joins the document here: its data, directory and link are in
   // the file from now on, whether the document stays open or not.
-  if ((status = STG_DocCloseImage(session_, document_, page)) != 0) {
-    STG_DocClose(session_, document_);
+  if ((status = stg().DocCloseImage(session_, document_, page)) != 0) {
+    stg().DocClose(session_, document_);
     document_ = 0;
     document_name_.clear();
     return status;
@@ -159,9 +211,9 @@ namespace {
 
 ZERR append_file(DocumentOutput& out, const std::string& document, const std::string& source, DWORD* pages) {
   ImageDesc from = 0;
-  if (ZERR status = STG_ImageOpen(out.session(), source.c_str(), &from)) return status;
+  if (ZERR status = stg().ImageOpen(out.session(), source.c_str(), &from)) return status;
   const ZERR status = out.append(document, from, pages);
-  STG_ImageClose(out.session(), from);
+  stg().ImageClose(out.session(), from);
   return status;
 }
 

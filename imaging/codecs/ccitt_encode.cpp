@@ -44,31 +44,25 @@ struct Changes {
   int operator[](size_t i) const { return i < size ? std::min<int>(p[i], width) : width; }
 };
 
-constexpr uint32_t kEolTag0 = static_cast<uint32_t>(kEol.bits) << 1;
-constexpr uint32_t kEolTag1 = kEolTag0 | 1;
-constexpr int kEolTagLength = kEol.length + 1;
+// The same reading of a line known to end with at least kClosedTail entries
+// at or beyond the width: the coding below never reads past the first of
+// them by more than three entries, so no entry needs a bounds check.
+constexpr size_t kClosedTail = 4;
+struct ClosedChanges {
+  const uint16_t* p;
+  int width;
+  int operator[](size_t i) const { return std::min<int>(p[i], width); }
+};
 
-}  // namespace
-
-void encode_1d(std::span<const uint16_t> line, unsigned uwidth, BitWriter& w) {
-  const int width = static_cast<int>(uwidth);
-  const Changes cur{line.data(), line.size(), width};
-  int a0 = 0;
-  for (size_t i = 0;; i += 2) {
-    const int p = std::max(cur[i], a0);
-    put_run<kWhite>(w, p - a0);
-    if (p >= width) return;
-    const int q = std::max(cur[i + 1], p);
-    put_run<kBlack>(w, q - p);
-    if (q >= width) return;
-    a0 = q;
-  }
+bool closed(std::span<const uint16_t> line, int width) {
+  if (line.size() < kClosedTail) return false;
+  for (size_t i = line.size() - kClosedTail; i < line.size(); ++i)
+    if (line[i] < width) return false;
+  return true;
 }
 
-void encode_2d(std::span<const uint16_t> ref_span, std::span<const uint16_t> line, unsigned uwidth, BitWriter& w) {
-  const int width = static_cast<int>(uwidth);
-  const Changes ref{ref_span.data(), ref_span.size(), width};
-  const Changes cur{line.data(), line.size(), width};
+template <class Line>
+void encode_2d_lines(const Line& ref, const Line& cur, int width, BitWriter& w) {
   int a0 = -1;     // before the first column until the first change
   size_t ci = 0;   // a1's entry in the coding line
   size_t bi = 0;   // b1's entry in the reference line; its parity is a0's colour
@@ -97,6 +91,38 @@ void encode_2d(std::span<const uint16_t> ref_span, std::span<const uint16_t> lin
       a0 = a2;
       ci += 2;
     }
+  }
+}
+
+constexpr uint32_t kEolTag0 = static_cast<uint32_t>(kEol.bits) << 1;
+constexpr uint32_t kEolTag1 = kEolTag0 | 1;
+constexpr int kEolTagLength = kEol.length + 1;
+
+}  // namespace
+
+void encode_1d(std::span<const uint16_t> line, unsigned uwidth, BitWriter& w) {
+  const int width = static_cast<int>(uwidth);
+  const Changes cur{line.data(), line.size(), width};
+  int a0 = 0;
+  for (size_t i = 0;; i += 2) {
+    const int p = std::max(cur[i], a0);
+    put_run<kWhite>(w, p - a0);
+    if (p >= width) return;
+    const int q = std::max(cur[i + 1], p);
+    put_run<kBlack>(w, q - p);
+    if (q >= width) return;
+    a0 = q;
+  }
+}
+
+void encode_2d(std::span<const uint16_t> ref_span, std::span<const uint16_t> line, unsigned uwidth, BitWriter& w) {
+  const int width = static_cast<int>(uwidth);
+  // The compressor's lines end with copies of the width: they are read
+  // without bounds checks.
+  if (closed(ref_span, width) && closed(line, width)) {
+    encode_2d_lines(ClosedChanges{ref_span.data(), width}, ClosedChanges{line.data(), width}, width, w);
+  } else {
+    encode_2d_lines(Changes{ref_span.data(), ref_span.size(), width}, Changes{line.data(), line.size(), width}, width, w);
   }
 }
 

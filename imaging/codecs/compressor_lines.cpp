@@ -82,7 +82,8 @@ ZERR Compressor::make_buffers() {
   // Everything is made before anything is kept.
   LibBlock out, lines, raw, planes, coded;
   if (s_.format != ZGCOMPJPEG) {
-    if (ZERR status = LibBlock::make(kOutputBytes, out)) return status;
+    // The coded bytes are written before they are read.
+    if (ZERR status = LibBlock::make_uncleared(kOutputBytes, out)) return status;
   }
   size_t line_entries = 0;
   if (is_fax(s_.format) || s_.source == ZGCOMPREE) {

@@ -69,34 +69,54 @@ class CompWriter final : public LineWriter {
       if (ZERR s = IPLCompSet(comp_, id, 0, value, sizeof(DWORD)); s != ZERR_OK) return s;
     }
     if (l.quality != 0) IPLCompSet(comp_, IPLC_uQuality, 0, l.quality, sizeof(DWORD));
-    // The copy's lines are raw; a coder that prefers run-transition records
-    // makes them itself.
-    DWORD preferred = ZGCOMPRAW;
-    if (ZERR s = IPLCompGet(comp_, IPLC_dwOptSrcFmt, 0, &preferred, sizeof preferred); s != ZERR_OK) return s;
-    const DWORD lines = preferred == ZGCOMPREE ? DWORD{ZGCOMPRAW} : preferred;
-    if (ZERR s = IPLCompSet(comp_, IPLC_dwSrcCmpFmt, 0, lines, sizeof(DWORD)); s != ZERR_OK) return s;
     // Negated pages are coded with their colours swapped, as their readers
     // swap them back; PackBytes keeps its bytes as they are.
     negate_ = l.bits == 1 && l.samples == 1 && (l.flags & ZGFMT_NEGATE_LINES) && l.format != ZGCOMPPACKBYTES;
+    // A coder that takes run-transition records is handed records: a
+    // decoder's records go to it as they come, with no bitmap between, and
+    // raw lines are made records here. Negated lines stay raw.
+    DWORD preferred = ZGCOMPRAW;
+    if (ZERR s = IPLCompGet(comp_, IPLC_dwOptSrcFmt, 0, &preferred, sizeof preferred); s != ZERR_OK) return s;
+    records_ = preferred == ZGCOMPREE && !negate_ && l.width <= runs::kWidthAnyRecordFits;
+    const DWORD lines = preferred != ZGCOMPREE || records_ ? preferred : DWORD{ZGCOMPRAW};
+    if (ZERR s = IPLCompSet(comp_, IPLC_dwSrcCmpFmt, 0, lines, sizeof(DWORD)); s != ZERR_OK) return s;
+    if (records_) record_.resize(runs::encoded_entries(l.width) + 1);
     return IPLCompStart(comp_);
   }
 
+  bool takes_records() const override { return records_; }
+
+  ZERR write_record(std::span<const uint8_t> record, bool last) override {
+    if (!records_ || record.size() < sizeof(uint16_t)) return kBadFormat;
+    return code(record.data(), last);
+  }
+
   ZERR write(std::span<uint8_t> line, bool last) override {
+    if (records_) {
+      if (ZERR s = runs::encode_record(line, layout_.width, record_); s != ZERR_OK) return s;
+      return code(record_.data(), last);
+    }
     if (negate_) runs::invert_bytes(line.first(runs::raw_bytes(layout_.width)));
-    if (ZERR s = IPLCompLine(comp_, line.data(), last ? DWORD{IPL_COMP_END} : 0); s != ZERR_OK) return s;
+    return code(line.data(), last);
+  }
+
+ private:
+  ZERR code(const void* line, bool last) {
+    if (ZERR s = IPLCompLine(comp_, line, last ? DWORD{IPL_COMP_END} : 0); s != ZERR_OK) return s;
     if (!last) return ZERR_OK;
     // The coded stream is complete: say so to the filter.
     static const uint8_t kNone = 0;
     return store(dest_, &kNone, 0, 1);
   }
 
- private:
   ImageDesc dest_ = 0;
   DestLayout layout_;
   codec::PointerToken callback_{store_to_descriptor};
   codec::PointerToken context_token_{&dest_};
   HIPLCOMP comp_ = 0;
   bool negate_ = false;
+  bool records_ = false;         // the coder takes run-transition records
+  std::vector<uint16_t> record_;  // a raw line made a record
 };
 
 // The image held by an in-memory descriptor, filled line by line through

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ipl/context.h"
+#include "win/memory.h"
 
 namespace imglib {
 
@@ -36,6 +37,18 @@ class LibBlock {
     if (bytes == 0 || bytes > kMaxBytes) return ZERR_NO_MEMORY;
     ZERR status = ZERR_OK;
     auto* data = static_cast<std::byte*>(IPLAlloc(static_cast<DWORD>(bytes), 0, &status));
+    if (data == nullptr) return status;
+    out = LibBlock(data, static_cast<size_t>(bytes));
+    return ZERR_OK;
+  }
+
+  // A block of `bytes` whose contents are left as they come, for a buffer
+  // that is always written before it is read: its pages are touched only
+  // as it fills. -9 when it cannot be had.
+  static ZERR make_uncleared(uint64_t bytes, LibBlock& out) {
+    if (bytes == 0 || bytes > kMaxBytes) return ZERR_NO_MEMORY;
+    ZERR status = ZERR_OK;
+    auto* data = static_cast<std::byte*>(IPLGlobalAlloc(static_cast<DWORD>(bytes), GMEM_MOVEABLE, &status));
     if (data == nullptr) return status;
     out = LibBlock(data, static_cast<size_t>(bytes));
     return ZERR_OK;

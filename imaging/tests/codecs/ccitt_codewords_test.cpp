@@ -124,6 +124,38 @@ TEST(CcittTwoDCodes, ChoosesPassVerticalAndHorizontalModes) {
   }
 }
 
+// Lines that end with copies of the width are read without bounds checks;
+// the same lines given without their copies (ended by the span), or with
+// columns past the width, code the same bits, and nothing past a span is
+// read (the sanitizer build sees each span in a block of its own size).
+TEST(CcittTwoDCodes, LinesCodeAlikeWhateverTheirEnding) {
+  const unsigned w = 40;
+  const std::vector<uint16_t> ref = line({10, 20, 30, 33}, w), cur = line({8, 21, 36}, w);
+  auto coded = [&](const std::vector<uint16_t>& r, const std::vector<uint16_t>& c) {
+    std::vector<uint8_t> buffer(64);
+    BitWriter bw(buffer);
+    encode_2d(r, c, w, bw);
+    return written(bw);
+  };
+  const std::string expected = coded(ref, cur);
+  auto cut = [](const std::vector<uint16_t>& l, size_t n) { return std::vector<uint16_t>(l.begin(), l.begin() + n); };
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> ref, cur;
+  };
+  const Case cases[] = {
+      {"no copies", cut(ref, 4), cut(cur, 3)},
+      {"one copy", cut(ref, 5), cut(cur, 4)},
+      {"three copies", cut(ref, 7), cut(cur, 6)},
+      {"closed reference, open line", ref, cut(cur, 3)},
+      {"columns past the width", {10, 20, 30, 33, 90, 90, 90, 90}, {8, 21, 36, 41, 41, 41, 41}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(coded(c.ref, c.cur), expected);
+  }
+}
+
 TEST(CcittFraming, GroupsOfKFactorLinesStartWithATaggedOneDLine) {
   // White lines of width 8: 1D code "10011", 2D code V0 "1".
   const std::string eol = "000000000001";

@@ -190,6 +190,41 @@ TEST_F(IplCopy, LargeCodedStripMovesWhole) {
   }
 }
 
+// A G4 page in strips shorter than the page is decoded and coded again:
+// the decoder's lines travel to the coder as run-transition records, and
+// the page comes out whole in either bit order, also a full-black line and
+// lines whose runs touch both edges.
+TEST_F(IplCopy, G4PageInStripsIsCodedAgainWhole) {
+  const unsigned width = 1050, height = 130;
+  Picture page = bitonal_page(width, height);
+  const size_t row = page.row_bytes();
+  // Row 40 all black, 41 all white, 42 black from column 1040 to the edge
+  // (the last byte holds columns 1048 and 1049).
+  std::fill_n(page.data.begin() + 40 * row, row - 1, 0xFF);
+  page.data[40 * row + row - 1] = 0xC0;
+  std::fill_n(page.data.begin() + 41 * row, row, 0x00);
+  page.data[42 * row + row - 2] = 0xFF;
+  page.data[42 * row + row - 1] = 0xC0;
+  const std::string in = temp("strips.tif"), out = temp("strips-out.tif");
+  write_tiff(in, page, Coding::g4, nullptr, 62);
+  set(IPLS_dwCopyOptions, 4);
+  for (DWORD flags : {kMsb, DWORD{0}}) {
+    SCOPED_TRACE(flags);
+    std::filesystem::remove(out);
+    {
+      Desc src, dst;
+      ASSERT_EQ(src.open(in), 0);
+      ASSERT_EQ(dst.create(out, ZGCOMPG4, flags), 0);
+      EXPECT_EQ(IPLImageCopy(src, dst, settings_), 0);
+      EXPECT_EQ(get(IPLS_uLinesDecomped), height) << "decoded, not moved";
+      EXPECT_EQ(CloseImage(dst), 0);
+    }
+    uint16_t compression = 0;
+    EXPECT_TRUE(read_tiff(out, &compression) == page);
+    EXPECT_EQ(compression, 4);
+  }
+}
+
 TEST_F(IplCopy, BrokenStreamGivesWhiteRestAndLineCount) {
   // The coded data holds 500 good lines; the page says 1000.
   Picture half = bitonal_page(800, 500);

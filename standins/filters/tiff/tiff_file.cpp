@@ -50,7 +50,7 @@ bool is_last_directory(const File& file, uint32_t at) {
 // one: pages read one after another take it over instead of allocating
 // theirs again, and the heap does not give its top back to the system at
 // every page's close only to take it again at the next page's first read.
-thread_local std::vector<uint8_t> spare_window;
+thread_local WindowBytes spare_window;
 
 int close_proc(thandle_t) { return 0; }  // the TiffFile closes its file
 

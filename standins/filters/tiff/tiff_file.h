@@ -10,11 +10,35 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filter_file.h"
 
 namespace zflt::tiff {
+
+// Bytes of a read window: growing it leaves the new bytes as they are,
+// since the file's read fills them (a window of 64 KB for a page of a few
+// KB touches only the pages the read fills).
+template <class T>
+struct UnclearedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnclearedAllocator<U>;
+  };
+  UnclearedAllocator() = default;
+  template <class U>
+  UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using WindowBytes = std::vector<uint8_t, UnclearedAllocator<uint8_t>>;
 
 class TiffFile {
  public:
@@ -67,7 +91,7 @@ class TiffFile {
   uint32_t first_directory_ = 0;  // the header's first directory as libtiff is shown it; 0: as stored
   uint64_t position_ = 0;         // libtiff's position in the file
   bool reading_ = false;          // opened with "r": nothing is written through this file
-  std::vector<uint8_t> window_;   // a reader's bytes from window_at_ on
+  WindowBytes window_;            // a reader's bytes from window_at_ on
   uint64_t window_at_ = 0;
 };
 
