@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "open_count.h"
 #include "test_files.h"
 #include "windows.h"
 
@@ -560,39 +559,6 @@ TEST(ProfileCache, RereadsAFileRewrittenBehindItsBack) {
     ASSERT_EQ(after.st_size, before.st_size);
     EXPECT_EQ(value("A", "k", "d", "behind.ini"), c.seen);
     EXPECT_EQ(GetPrivateProfileIntA("A", "k", 0, "behind.ini"), static_cast<UINT>(std::stoi(c.seen)));
-  }
-}
-
-// A file named another way (a folder given, other letter case) is the same
-// file: its settled copy serves the new name after one look at the file,
-// unread; a file changed since is read again under the new name.
-TEST(ProfileCache, OneCopyForEveryNameOfAFile) {
-  const std::string path = windows_file("named.ini");
-  const auto old_file = [&](const char* text) {
-    ztest::write_file(path, text);
-    const timespec long_ago[2] = {{::time(nullptr) - 60, 9}, {::time(nullptr) - 60, 9}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), long_ago, 0), 0);
-  };
-  old_file("[A]\nk=1\n");
-  struct Case {
-    const char* name;
-    const char* rewrite;  // the file's text before the read, or null
-    const char* seen;
-    int opens;
-  } cases[] = {
-      {"named.ini", nullptr, "1", 1},
-      {"C:\\WINDOWS\\NAMED.INI", nullptr, "1", 0},
-      {"Named.Ini", nullptr, "1", 0},
-      {"NAMED.ini", "[A]\nk=22\n", "22", 1},
-      {"named.ini", nullptr, "22", 1},  // its own copy is old: read once more
-      {"c:\\windows\\named.ini", nullptr, "22", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.rewrite != nullptr) old_file(c.rewrite);
-    std::string seen;
-    EXPECT_EQ(ztest::opens_of(path, [&] { seen = value("A", "k", "d", c.name); }), c.opens);
-    EXPECT_EQ(seen, c.seen);
   }
 }
 

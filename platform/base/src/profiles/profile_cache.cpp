@@ -1,8 +1,6 @@
 // The process's parsed copies of profile files.
 //
-// A copy is keyed on the file name as the caller gave it (a name not seen
-// before takes the copy of the same file read under another name, after one
-// stat shows it unchanged) and is trusted
+// A copy is keyed on the file name as the caller gave it and is trusted
 // while one stat of the file shows the same device, inode, size and
 // nanosecond modification time. The kernel stamps a modification with its
 // coarse clock, so a file rewritten within the same tick as the stamp we
@@ -77,19 +75,6 @@ class Cache {
     if (it == entries_.end()) return nullptr;
     it->second.used = ++clock_;
     return it->second.snapshot;
-  }
-
-  // A settled copy of the same file read under another spelling of its name.
-  std::shared_ptr<const Snapshot> find_native(const std::string& native, const std::string& root) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& [name, entry] : entries_) {
-      const Snapshot& copy = *entry.snapshot;
-      if (copy.settled && copy.native == native && copy.root == root) {
-        entry.used = ++clock_;
-        return entry.snapshot;
-      }
-    }
-    return nullptr;
   }
 
   void store(std::string_view name, std::shared_ptr<const Snapshot> snapshot) {
@@ -296,20 +281,7 @@ std::shared_ptr<const Document> load(const char* file) {
     }
   }
 
-  std::string native = native_file(file);
-  // The same file under another name ("Zivra200.ini", "C:\\WINDOWS\\ZIVRA200.INI"):
-  // one look at it instead of another read.
-  if (keep && previous == nullptr && !native.empty()) {
-    if (auto same = cache().find_native(native, root)) {
-      struct stat st;
-      if (::stat(native.c_str(), &st) == 0 && Stamp::of(st) == same->stamp) {
-        cache().store(file, same);
-        note_checked(file, same);
-        return same->document;
-      }
-    }
-  }
-  auto fresh = read_snapshot(std::move(root), std::move(native), previous.get());
+  auto fresh = read_snapshot(std::move(root), native_file(file), previous.get());
   if (!keep) return fresh ? fresh->document : nullptr;
   if (fresh == nullptr) {
     cache().erase(file);
