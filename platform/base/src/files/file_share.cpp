@@ -75,42 +75,39 @@ enum Mark : off_t { kReading, kWriting, kReadRefused, kWriteRefused, kDeleteRefu
 
 using MarkSet = unsigned;  // a bit per Mark
 
-// Whether an open of another process holds any of the marks; false when
-// the file system keeps no such locks. Marks side by side are tested in one
-// call.
-bool marked_elsewhere(int fd, MarkSet marks) {
+// Calls `step(lock)` with a lock of `type` over each run of marks side by
+// side in `marks`, one call a run, until a step answers false; whether
+// every step answered true.
+template <class Step>
+bool each_run(MarkSet marks, short type, Step step) {
   for (off_t first = 0; first < kMarkCount; ++first) {
     if (!(marks & (1u << first))) continue;
     off_t last = first;
     while (last + 1 < kMarkCount && (marks & (1u << (last + 1)))) ++last;
     struct flock lock {};
-    lock.l_type = F_WRLCK;
+    lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = kMarks + first;
     lock.l_len = last - first + 1;
-    if (::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK) return true;
+    if (!step(lock)) return false;
     first = last;
   }
-  return false;
+  return true;
+}
+
+// Whether an open of another process holds any of the marks; false when
+// the file system keeps no such locks.
+bool marked_elsewhere(int fd, MarkSet marks) {
+  return !each_run(marks, F_WRLCK, [fd](struct flock& lock) {
+    return !(::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK);
+  });
 }
 
 bool marked_elsewhere(int fd, Mark mark) { return marked_elsewhere(fd, MarkSet{1} << mark); }
 
-// Takes a shared lock on each of the marks, those side by side in one call.
+// Takes a shared lock on each of the marks.
 bool set_marks(int fd, MarkSet marks) {
-  for (off_t first = 0; first < kMarkCount; ++first) {
-    if (!(marks & (1u << first))) continue;
-    off_t last = first;
-    while (last + 1 < kMarkCount && (marks & (1u << (last + 1)))) ++last;
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kMarks + first;
-    lock.l_len = last - first + 1;
-    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) return false;
-    first = last;
-  }
-  return true;
+  return each_run(marks, F_RDLCK, [fd](struct flock& lock) { return ::fcntl(fd, F_OFD_SETLK, &lock) == 0; });
 }
 
 void clear_marks(int fd) {
