@@ -5,9 +5,14 @@
 # turn, RUNS rounds, the best of each side:
 #   small_g4_move       zvconvert moving one small G4 page (a 300-dpi
 #                       business card's 1050 x 600 pixels) into a G4 TIFF,
-#                       its coded strip unchanged, beside tiffsplit, which
-#                       copies the page's raw strip with libtiff
+#                       beside tiffsplit, which copies the page's raw
+#                       strips with libtiff
 #   letter_g4_move      the same with a letter page (2550 x 3300)
+#   letter_strip_move   the letter page as one strip: ours moves its coded
+#                       data without decoding (the copy's direct transfer);
+#                       the pages netpbm writes have strips shorter than
+#                       the page (the card 62 rows, the letter 25), which
+#                       the copy must decode and code again
 #   one_page_to_g4      zvconvert coding one bitonal letter page (raw TIFF)
 #                       G4, beside `tiffcp -c g4` of the same page
 # Prints "<name> ours_ms=<x> peer_ms=<y> ratio=<x/y> ours_cpu_ms=<x>
@@ -28,6 +33,7 @@ bash "$here/../../examples/make_sample_pages.sh" "$root/one" 1 >/dev/null 2>&1
 pages=$root/pages
 mkdir -p "$pages" "$root/out"
 cp "$root/one/letter-g4-001.tif" "$pages/letter-g4.tif"
+tiffcp -r 3300 "$pages/letter-g4.tif" "$pages/letter-strip.tif"
 tiffcp -c none "$root/one/letter-bitonal-001.tif" "$pages/letter-raw.tif"
 tifftopnm "$pages/letter-g4.tif" 2>/dev/null | pamcut -left 300 -top 300 -width 1050 -height 600 |
   pnmtotiff -g4 -xresolution 300 -yresolution 300 > "$pages/card-g4.tif" 2>/dev/null
@@ -66,6 +72,7 @@ tiffsplit=$(command -v tiffsplit)
 tiffcp=$(command -v tiffcp)
 compare small_g4_move "$pages/card-g4.tif" "$root/split-aaa.tif" "$tiffsplit" "$pages/card-g4.tif" "$root/split-"
 compare letter_g4_move "$pages/letter-g4.tif" "$root/split-aaa.tif" "$tiffsplit" "$pages/letter-g4.tif" "$root/split-"
+compare letter_strip_move "$pages/letter-strip.tif" "$root/split-aaa.tif" "$tiffsplit" "$pages/letter-strip.tif" "$root/split-"
 compare one_page_to_g4 "$pages/letter-raw.tif" "$root/peer.tif" "$tiffcp" -c g4 "$pages/letter-raw.tif" "$root/peer.tif"
 
 job=("$build/bin/zvconvert" "$root/out" "$pages/letter-raw.tif")

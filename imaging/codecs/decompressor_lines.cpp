@@ -90,7 +90,9 @@ ZERR Decompressor::make_buffers() {
   // Everything is made before anything is kept, so a failure leaves no half
   // state behind.
   LibBlock buffer, lines, work, record, planes;
-  if (ZERR status = LibBlock::make(capacity_, buffer)) return status;
+  // The coded data is read only as far as the source has filled it, so its
+  // room is not cleared: a small page touches the pages its data takes.
+  if (ZERR status = LibBlock::make_uncleared(capacity_, buffer)) return status;
 
   size_t line_entries = 0;
   if (is_fax(s_.format)) {

@@ -10,20 +10,27 @@
 
 #include "win/seh.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
 
 #include "win/system.h"
+
+// The program's first frame, as the dynamic loader records it.
+extern "C" void* __libc_stack_end;
 
 namespace {
 
@@ -317,6 +324,59 @@ struct ThreadCleanup {
 };
 thread_local ThreadCleanup cleanup;
 
+// The main thread's stack as pthread_getattr_np gives it (from the page
+// above the program's first frame down to the stack's limit, or to the
+// mapping below it), read from /proc/self/maps in one pass without the
+// stdio, sscanf and allocations that call makes; false when it cannot.
+bool main_thread_stack(uintptr_t& low, uintptr_t& high) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_STACK, &limit) != 0) return false;
+  const auto page = static_cast<uintptr_t>(::getpagesize());
+  const auto first_frame = reinterpret_cast<uintptr_t>(__libc_stack_end);
+  const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Each line starts "from-to "; only those two numbers are read.
+  uintptr_t from = 0, to = 0, last_to = 0;
+  int field = 0;  // 0 from, 1 to, 2 the rest of the line
+  bool found = false;
+  char chunk[4096];
+  ssize_t n;
+  while (!found && (n = ::read(fd, chunk, sizeof chunk)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      if (field == 2) {
+        // The rest of the line (permissions, offset, file) is skipped whole.
+        const void* end = std::memchr(chunk + i, '\n', static_cast<size_t>(n - i));
+        if (end == nullptr) break;
+        i = static_cast<const char*>(end) - chunk;
+      }
+      const char c = chunk[i];
+      if (c == '\n') {
+        found = from <= first_frame && first_frame < to;
+        if (found) break;
+        last_to = to;
+        from = to = 0;
+        field = 0;
+      } else if (field < 2) {
+        uintptr_t& value = field == 0 ? from : to;
+        if (c >= '0' && c <= '9')
+          value = value * 16 + static_cast<uintptr_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+          value = value * 16 + static_cast<uintptr_t>(c - 'a' + 10);
+        else
+          ++field;
+      }
+    }
+  }
+  ::close(fd);
+  if (!found) return false;
+  high = (first_frame & ~(page - 1)) + page;
+  const uintptr_t below_top = to - high;
+  uintptr_t size = limit.rlim_cur > below_top ? (limit.rlim_cur - below_top) & ~(page - 1) : 0;
+  if (size > high - last_to) size = high - last_to;
+  low = high - size;
+  return true;
+}
+
 void prepare_thread() {
   std::call_once(handlers_once, install_handlers);
   auto s = std::make_unique_for_overwrite<ThreadState>();
@@ -328,8 +388,12 @@ void prepare_thread() {
   s->cpp_record = false;
   s->given_back = s->copy_low = s->copy_high = 0;
   s->stack_low = s->stack_high = 0;
+  // Another thread's bounds come from its own record at little cost; for the
+  // main thread pthread_getattr_np parses the whole map with stdio and sscanf.
+  const bool main_thread = ::getpid() == static_cast<pid_t>(::syscall(SYS_gettid));
   pthread_attr_t attr;
-  if (::pthread_getattr_np(::pthread_self(), &attr) == 0) {
+  if (!(main_thread && main_thread_stack(s->stack_low, s->stack_high)) &&
+      ::pthread_getattr_np(::pthread_self(), &attr) == 0) {
     void* base = nullptr;
     size_t bytes = 0;
     if (::pthread_attr_getstack(&attr, &base, &bytes) == 0) {

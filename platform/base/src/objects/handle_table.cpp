@@ -31,6 +31,12 @@ struct Chunk {
   std::array<Slot, kChunkSize> slots;
 };
 
+// The chunk list and the first chunk are zero-filled static storage: a page
+// of them is touched only when a handle is issued in it, where a table made
+// on the heap would be cleared, every page, by the first handle's issue.
+constinit std::array<std::atomic<Chunk*>, kChunkCount> chunk_list{};
+constinit Chunk first_chunk{};
+
 class HandleTable {
  public:
   HANDLE add(uint32_t kind, void* object) {
@@ -43,10 +49,11 @@ class HandleTable {
       free_.pop_front();
     } else {
       index = next_;
-      Chunk* chunk = chunks_[index >> kChunkBits].load(std::memory_order_relaxed);
+      Chunk* chunk = chunk_list[index >> kChunkBits].load(std::memory_order_relaxed);
       if (chunk == nullptr) {
-        chunk = new Chunk;  // lives as long as the table: for the process
-        chunks_[index >> kChunkBits].store(chunk, std::memory_order_release);
+        // Lives as long as the table: for the process.
+        chunk = (index >> kChunkBits) == 0 ? &first_chunk : new Chunk;
+        chunk_list[index >> kChunkBits].store(chunk, std::memory_order_release);
       }
       ++next_;
       limit_.store(next_, std::memory_order_release);
@@ -64,7 +71,7 @@ class HandleTable {
     uint32_t index = token & kIndexMask;
     uint32_t generation = token >> kIndexBits;
     if (index == 0 || generation == 0 || index >= limit_.load(std::memory_order_acquire)) return nullptr;
-    Chunk* chunk = chunks_[index >> kChunkBits].load(std::memory_order_acquire);
+    Chunk* chunk = chunk_list[index >> kChunkBits].load(std::memory_order_acquire);
     if (chunk == nullptr) return nullptr;
     Slot& slot = chunk->slots[index & (kChunkSize - 1)];
     uint64_t state = slot.state.load(std::memory_order_acquire);
@@ -122,11 +129,10 @@ class HandleTable {
 
  private:
   Slot& slot_at(uint32_t index) {
-    return chunks_[index >> kChunkBits].load(std::memory_order_relaxed)->slots[index & (kChunkSize - 1)];
+    return chunk_list[index >> kChunkBits].load(std::memory_order_relaxed)->slots[index & (kChunkSize - 1)];
   }
 
   mutable std::mutex mutex_;
-  std::array<std::atomic<Chunk*>, kChunkCount> chunks_{};
   std::deque<uint32_t> free_;
   uint32_t next_ = 1;
   std::atomic<uint32_t> limit_{1};
