@@ -17,6 +17,7 @@
 #include "zrq/scanner.h"
 #include "zrq/session_settings.h"
 #include "zrq/source_config.h"
+#include "win/profile.h"
 
 namespace zrq::scanner {
 namespace {
@@ -257,6 +258,9 @@ void duplex_and_modes(ZVSession& s) {
 }  // namespace
 
 ZERR read_capabilities(ZVSession& s) {
+  // Each attribute the scanner refuses is logged, and each log line looks
+  // up the log file's name: one look at the settings file for all of them.
+  zwin::ProfileReadBatch one_look;
   set_cap(s, ZVS_bScannerBarEnable, 0);
   set_cap(s, ZVS_bScannerPatchEnable, 0);
   if (s.bHardware) {

@@ -8,6 +8,7 @@
 #include "sources/source_config.h"
 #include "services/statuses.h"
 #include "services/text_copy.h"
+#include "win/profile.h"
 #include "zrq/settings.h"
 
 namespace zrq::session {
@@ -92,6 +93,10 @@ ZERR select_source(ZVSession& s, DWORD_PTR value) {
     clear_source(s);
     return ZERR_OK;
   }
+  // The source's entries are a dozen reads of the database file: it is
+  // checked against the disk once for all of them (a write of ours to it
+  // still ends that trust).
+  zwin::ProfileReadBatch one_look;
   LONG index = 0;
   if (ZERR status = find_source(s, name, &index)) return status;
   if (ZERR status = read(s, ZRQ_GET_bSOURCEISZPM, index, &s.bActiveSourceIsZPM, 4)) return status;

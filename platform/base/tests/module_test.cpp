@@ -342,6 +342,28 @@ TEST(ModuleHandle, FileNameIsResolvedAtLoad) {
   FreeLibrary(b);
 }
 
+// A link in the program's own folder, to a library elsewhere or beside it:
+// the loaded library is named by the file the link leads to, found by bare
+// name and by full path alike.
+TEST(ModuleHandle, ALinkInTheProgramFolderIsNamedByItsTarget) {
+  const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe").parent_path();
+  const std::string target = std::filesystem::canonical(ztest::output_dir() + "/zwtestb.zpm").string();
+  const std::string name = "ZWLINK" + std::to_string(::getpid()) + ".ZPM";
+  const std::filesystem::path link = program / name;
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(target, link);
+  for (const std::string& wanted : {name, link.string()}) {
+    SCOPED_TRACE(wanted);
+    HMODULE b = LoadLibraryA(wanted.c_str());
+    ASSERT_NE(b, 0u) << GetLastError();
+    char buffer[4096];
+    ASSERT_GT(GetModuleFileNameA(b, buffer, sizeof buffer), 0u);
+    EXPECT_EQ(buffer, target);
+    FreeLibrary(b);
+  }
+  std::filesystem::remove(link);
+}
+
 TEST(ModuleHandle, ErrorModeIsKept) {
   UINT first = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   EXPECT_EQ(SetErrorMode(first), SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);

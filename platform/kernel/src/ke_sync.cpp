@@ -4,6 +4,7 @@
 #include <sys/prctl.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -33,6 +34,10 @@ void unlock_word(PKSPIN_LOCK word) {
   std::atomic_ref<ULONG_PTR> state(*word);
   if (state.exchange(0, std::memory_order_release) == 2) state.notify_one();
 }
+
+// The least a stall inside a run sleeps: well inside the millisecond over
+// which a run's later stalls catch up, so the run keeps its length.
+constexpr std::chrono::microseconds kLeastRunSleep{200};
 
 constexpr UCHAR kEventType[2] = {0, 1};  // notification, synchronization
 
@@ -144,15 +149,24 @@ void KeStallExecutionProcessor(ULONG microseconds) {
   // so a stall that follows another within a millisecond is timed from where
   // the last one was due to end, and the run lasts as long as its stalls add
   // up to. The thread's timer slack is set to the least, as the default
-  // (50 us) is longer than most stalls.
+  // (50 us) is longer than most stalls. A sleep and its wake-up cost the
+  // host some tens of microseconds of CPU whatever its length (more on a
+  // guest, where every kernel entry is dear), so a stall inside a run that
+  // would sleep less than kLeastRunSleep sleeps that long: the run's next
+  // stalls find their time already past and return at once, the run still
+  // lasting as long as its stalls add up to, with a sleep for every 200 us
+  // of it instead of one for nearly every stall. A stall that starts a run
+  // sleeps only its own length.
   using namespace std::chrono;
   thread_local bool exact = ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
   thread_local steady_clock::time_point due{};
   (void)exact;
   const steady_clock::time_point now = steady_clock::now();
-  due = (now - due < milliseconds(1) ? due : now) + std::chrono::microseconds(microseconds);
+  const bool in_run = now - due < milliseconds(1);
+  due = (in_run ? due : now) + std::chrono::microseconds(microseconds);
   if (due <= now) return;
-  const nanoseconds until = due.time_since_epoch();
+  const steady_clock::time_point wake = in_run ? std::max(due, now + zwin::kernel::kLeastRunSleep) : due;
+  const nanoseconds until = wake.time_since_epoch();
   const timespec at{static_cast<time_t>(until.count() / 1'000'000'000), static_cast<long>(until.count() % 1'000'000'000)};
   while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
   }

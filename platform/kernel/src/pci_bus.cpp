@@ -99,6 +99,9 @@ Bus& bus() {
 
 // The slots of "kernel.ini" in the Windows directory.
 std::vector<pci::SlotConfig> read_config_file() {
+  // Every slot's section and key is a read of the one file: it is checked
+  // against the disk once for all of them.
+  zwin::ProfileReadBatch one_look;
   std::vector<pci::SlotConfig> configs;
   for (int n = 1; n <= kMaxSlots; ++n) {
     std::string section = "Slot" + std::to_string(n);

@@ -64,6 +64,7 @@ NTSTATUS invalid_request(PDEVICE_OBJECT, PIRP irp) {
 // The DWORD values of a service's key in "kernel.ini" ([Services\NAME]).
 void read_file_values(const std::string& name, Service& service) {
   std::string section = "Services\\" + name;
+  zwin::ProfileReadBatch one_look;  // the key list and each value: one look at the file
   char keys[2048] = {};
   DWORD length = GetPrivateProfileStringA(section.c_str(), nullptr, "", keys, sizeof keys, "kernel.ini");
   for (const char* key = keys; key < keys + length && *key != '\0'; key += std::strlen(key) + 1) {

@@ -2,6 +2,7 @@
 // request completion, texts, service values, the error log, ports and pool.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -96,18 +97,37 @@ TEST(KernelWaits, ARealWaitSleepsAndEndsBySignal) {
 
 // Stalls in real time last at least what they ask: one on its own, and a
 // run of them at least their sum (lower bounds only; a loaded machine may
-// make them longer).
+// make them longer). Long ones sleep, short ones are spun out: both ways.
 TEST(KernelWaits, RealStallsLastAtLeastTheirLength) {
   zwin_test_clock_release();
   using std::chrono::steady_clock;
+  struct Case {
+    ULONG microseconds;
+    int count;
+  };
+  for (const Case& c : {Case{700, 1}, Case{50, 400}, Case{10, 1}, Case{40, 1}, Case{10, 500}, Case{1, 2000}}) {
+    SCOPED_TRACE(testing::Message() << c.count << " x " << c.microseconds << " us");
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    const steady_clock::time_point start = steady_clock::now();
+    for (int i = 0; i < c.count; ++i) KeStallExecutionProcessor(c.microseconds);
+    EXPECT_GE(steady_clock::now() - start, std::chrono::microseconds(c.microseconds) * c.count);
+  }
+}
+
+// A sleep costs the host far more than a short stall asks for: a run of
+// 10-microsecond stalls (a driver polling a register) sleeps about once
+// every 200 us of the run (20 times in its 4 ms), not at nearly every
+// stall. The thread's voluntary switches count its sleeps; a loaded machine
+// only delays the wake-ups, which leaves more of the run's stalls past.
+TEST(KernelWaits, ARunOfShortStallsSleepsRarely) {
+  zwin_test_clock_release();
   std::this_thread::sleep_for(std::chrono::milliseconds(3));
-  steady_clock::time_point start = steady_clock::now();
-  KeStallExecutionProcessor(700);
-  EXPECT_GE(steady_clock::now() - start, std::chrono::microseconds(700));
-  std::this_thread::sleep_for(std::chrono::milliseconds(3));
-  start = steady_clock::now();
-  for (int i = 0; i < 400; ++i) KeStallExecutionProcessor(50);
-  EXPECT_GE(steady_clock::now() - start, std::chrono::milliseconds(20));
+  rusage before{};
+  ::getrusage(RUSAGE_THREAD, &before);
+  for (int i = 0; i < 400; ++i) KeStallExecutionProcessor(10);
+  rusage after{};
+  ::getrusage(RUSAGE_THREAD, &after);
+  EXPECT_LE(after.ru_nvcsw - before.ru_nvcsw, 25);
 }
 
 // Wakes reach their threads whether or not the thread sleeps yet: a token

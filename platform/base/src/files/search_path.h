@@ -6,7 +6,8 @@
 
 namespace zwin {
 
-// The native folder of the running program.
+// The native folder of the running program, as the kernel names it (no
+// link, no "." or ".." in it), read once.
 std::string executable_directory_native();
 
 // The folders of the PATH variable: ';'-separated in Windows form, else

@@ -16,12 +16,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cctype>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../files/search_path.h"
@@ -56,6 +58,24 @@ std::atomic<UINT> error_mode{0};
 std::string canonical(const std::string& native) {
   char resolved[PATH_MAX];
   return ::realpath(native.c_str(), resolved) != nullptr ? std::string(resolved) : native;
+}
+
+// The canonical name of a file found by the search. The program's folder
+// is named by the kernel already resolved, so for a file in it only the
+// file's own name can be a link: one readlink tells, instead of realpath's
+// one for every folder of the path.
+std::string canonical_found(const std::string& native) {
+  static const std::string program = zwin::executable_directory_native();
+  const size_t slash = native.rfind('/');
+  if (program.size() > 1 && slash == program.size() && native.compare(0, slash, program) == 0) {
+    const std::string_view leaf = std::string_view(native).substr(slash + 1);
+    char target[1];
+    if (!leaf.empty() && leaf != "." && leaf != ".." && ::readlink(native.c_str(), target, sizeof target) < 0 &&
+        errno == EINVAL) {
+      return native;
+    }
+  }
+  return canonical(native);
 }
 
 std::string base_name(const std::string& path) {
@@ -184,7 +204,7 @@ std::string locate(const std::string& name) {
                                           windows + "/SYSTEM32", windows});
     if (native.empty()) return zwin::fail(ERROR_FILE_NOT_FOUND), std::string();
   }
-  return canonical(native);
+  return canonical_found(native);
 }
 
 struct PhdrSearch {
