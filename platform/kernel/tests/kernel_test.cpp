@@ -97,7 +97,7 @@ TEST(KernelWaits, ARealWaitSleepsAndEndsBySignal) {
 
 // Stalls in real time last at least what they ask: one on its own, and a
 // run of them at least their sum (lower bounds only; a loaded machine may
-// make them longer). Long ones sleep, short ones are spun out: both ways.
+// make them longer): long ones, short ones, and runs of either.
 TEST(KernelWaits, RealStallsLastAtLeastTheirLength) {
   zwin_test_clock_release();
   using std::chrono::steady_clock;
