@@ -96,7 +96,7 @@ void StandInOs::install_commands() {
   commands_[kCmdAllocate] = allocate;
   commands_[kCmdAllocateAlt] = allocate;
   commands_[kCmdRelease] = [this](const OsCommand& c) -> std::optional<OsAnswer> {
-    return status_answer(allocations_.erase(c.parameter(0)) ? 0 : kOsBadParameter);
+    return status_answer(release_locked(c.parameter(0)) ? 0 : kOsBadParameter);
   };
   // The task-state record: the heap's free bytes in its first figure.
   commands_[kCmdTaskRecord] = [this](const OsCommand&) -> std::optional<OsAnswer> {
@@ -125,16 +125,34 @@ void StandInOs::install_commands() {
 uint32_t StandInOs::allocate_locked(uint32_t requested) {
   if (requested == 0 || requested > 0xFFFFFFFFu - kHeapAlignment) return 0;
   uint32_t bytes = (requested + kHeapAlignment - 1) & ~(kHeapAlignment - 1);
-  uint64_t at = settings_.first_free + kOsImageBytes;
+  const uint64_t start = heap_start();
   uint64_t end = uint64_t{settings_.memory_start} + settings_.memory_size;
-  for (const auto& [address, size] : allocations_) {
-    if (address >= at + bytes) break;
-    at = std::max<uint64_t>(at, address + size);
+  // A long job keeps many blocks at the heap's foot (the module's buffers):
+  // the walk starts past them, where the first gap can be.
+  if (packed_to_ < start || packed_to_ > end) packed_to_ = start;
+  uint64_t at = packed_to_;
+  for (auto it = allocations_.lower_bound(static_cast<uint32_t>(std::min<uint64_t>(at, 0xFFFFFFFFu)));
+       it != allocations_.end(); ++it) {
+    if (it->first >= at + bytes) break;
+    at = std::max<uint64_t>(at, uint64_t{it->first} + it->second);
   }
   if (at + bytes > end) return 0;
   allocations_[static_cast<uint32_t>(at)] = bytes;
+  if (at == packed_to_) {
+    for (auto it = allocations_.find(static_cast<uint32_t>(at)); it != allocations_.end() && it->first == packed_to_;
+         ++it)
+      packed_to_ += it->second;
+  }
   return static_cast<uint32_t>(at);
 }
+
+bool StandInOs::release_locked(uint32_t address) {
+  if (allocations_.erase(address) == 0) return false;
+  packed_to_ = std::min<uint64_t>(packed_to_, address);
+  return true;
+}
+
+uint64_t StandInOs::heap_start() const { return uint64_t{settings_.first_free} + kOsImageBytes; }
 
 uint32_t StandInOs::allocate(uint32_t bytes) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -143,7 +161,7 @@ uint32_t StandInOs::allocate(uint32_t bytes) {
 
 bool StandInOs::release(uint32_t address) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  return allocations_.erase(address) != 0;
+  return release_locked(address);
 }
 
 bool StandInOs::holds(uint32_t address, uint32_t bytes) {
@@ -156,7 +174,7 @@ bool StandInOs::holds(uint32_t address, uint32_t bytes) {
 
 uint32_t StandInOs::heap_bytes() const {
   const uint64_t end = uint64_t{settings_.memory_start} + settings_.memory_size;
-  const uint64_t start = uint64_t{settings_.first_free} + kOsImageBytes;
+  const uint64_t start = heap_start();
   return static_cast<uint32_t>(end > start ? end - start : 0);
 }
 
@@ -226,6 +244,7 @@ void StandInOs::started(Board& board, uint32_t entry) {
   outbox_.clear();
   shuffled_.clear();
   allocations_.clear();
+  packed_to_ = 0;
   objects_.clear();
   started_.clear();
   border_ = general_minimum_ = 0;

@@ -60,7 +60,7 @@ void StandInOs::install_object_commands() {
   commands_[kCmdDeleteFile] = [this](const OsCommand& c) -> std::optional<OsAnswer> {
     auto it = objects_.find(c.parameter(0));
     if (it == objects_.end()) return status_only(kOsNoMemoryFile);
-    allocations_.erase(it->second.address);
+    release_locked(it->second.address);
     started_.erase(it->first);
     objects_.erase(it);
     return OsAnswer{};

@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -248,30 +247,39 @@ std::vector<uint8_t>* file_bytes(const std::string& path) {
 }
 
 // A binary PBM (P4) whose header fits in its first bytes, read by the
-// kernel straight into the page's lines: the raster is copied once from
-// the file and never moved.
+// kernel straight into the page's memory: the raster is copied once from
+// the file, then each line moved up to its place.
 enum class Pbm { kOther, kDamaged, kRead };
 
-// Reads `raw_line` bytes of the file from `at` into the start of each line
-// of the page, a piece of a vector read for each line; false when the file
+// Reads the `bytes` of the file from `at` into `out` in as few reads as the
+// kernel allows: one, for a file of the page cache; false when the file
 // ends first or a read fails.
-bool read_lines(int fd, off_t at, PageImage& page, size_t raw_line) {
-  constexpr size_t kMostPieces = 1024;  // the least IOV_MAX a system has
-  iovec pieces[kMostPieces];
-  size_t y = 0, done = 0;  // line y, of which `done` bytes are read
-  while (y < page.height) {
-    size_t n = 0;
-    for (size_t line = y; line < page.height && n < kMostPieces; ++line, ++n) {
-      const size_t skip = line == y ? done : 0;
-      pieces[n] = {page.data.data() + line * page.stride + skip, raw_line - skip};
-    }
-    const ssize_t got = ::preadv(fd, pieces, static_cast<int>(n), at);
+bool read_all(int fd, off_t at, uint8_t* out, size_t bytes) {
+  while (bytes != 0) {
+    const ssize_t got = ::pread(fd, out, bytes, at);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;  // cut short meanwhile
     at += got;
-    done += static_cast<size_t>(got);
-    y += done / raw_line;
-    done %= raw_line;
+    out += got;
+    bytes -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// The raster read whole into the start of the page's memory (lines of
+// `raw_line` bytes back to back), then each line moved to its place from
+// the last up, so that none is written over before it moved, its pixels
+// past the width and its padding cleared: vector reads of a line each cost
+// the kernel more than these moves.
+bool read_lines(int fd, off_t at, PageImage& page, size_t raw_line) {
+  uint8_t* data = page.data.data();
+  if (!read_all(fd, at, data, raw_line * page.height)) return false;
+  const uint8_t last_mask = page.width % 8 ? uint8_t(0xFF << (8 - page.width % 8)) : 0xFF;
+  for (size_t y = page.height; y-- > 0;) {
+    uint8_t* line = data + y * page.stride;
+    if (y != 0 && raw_line != page.stride) std::memmove(line, data + y * raw_line, raw_line);
+    line[raw_line - 1] &= last_mask;
+    std::memset(line + raw_line, 0, page.stride - raw_line);
   }
   return true;
 }
@@ -295,11 +303,6 @@ Pbm read_pbm(int fd, off_t file_bytes, std::optional<PageImage>* out) {
   if (!read_lines(fd, raster, page, raw_line)) {
     recycle_page(std::move(page));
     return Pbm::kDamaged;
-  }
-  for (uint32_t y = 0; y < height; ++y) {
-    uint8_t* line = page.data.data() + size_t{y} * page.stride;
-    if (width % 8) line[raw_line - 1] &= uint8_t(0xFF << (8 - width % 8));
-    for (size_t i = raw_line; i < page.stride; ++i) line[i] = 0;
   }
   *out = std::move(page);
   return Pbm::kRead;

@@ -226,6 +226,8 @@ class StandInOs : public BoardOs {
   void lay_out_blocks(Board& board);
   std::optional<OsAnswer> serve_locked(const OsCommand& command);
   uint32_t allocate_locked(uint32_t bytes);
+  bool release_locked(uint32_t address);
+  uint64_t heap_start() const;
   uint32_t heap_bytes() const;  // the heap's whole size
   bool take_command_locked(Board& board);
   void keep_locked(const OsCommand& command);
@@ -246,6 +248,9 @@ class StandInOs : public BoardOs {
   bool shuffle_ = false;
   uint64_t random_ = 0;
   std::map<uint32_t, uint32_t> allocations_;  // board address -> bytes
+  // The heap from its start up to here is taken by allocations with no gap
+  // between them: the first fit is looked for above it.
+  uint64_t packed_to_ = 0;
   std::map<uint32_t, LoadedObject> objects_;
   std::map<uint32_t, StartedTask> started_;
   uint32_t border_ = 0;
