@@ -182,6 +182,21 @@ TEST(SystemIds, ProcessAndThreads) {
   std::thread([&] { other_id = GetCurrentThreadId(); }).join();
   EXPECT_NE(main_id, 0u);
   EXPECT_NE(other_id, main_id);
+  EXPECT_EQ(main_id, static_cast<DWORD>(::gettid()));
+  // The thread that forks has asked for its id already: in the child it has
+  // the child's own, from the main thread and from another one.
+  const pid_t thread_child = ::fork();
+  ASSERT_GE(thread_child, 0);
+  if (thread_child == 0) {
+    DWORD inner = 0;
+    std::thread([&] { inner = GetCurrentThreadId(); }).join();
+    const bool own = GetCurrentThreadId() == static_cast<DWORD>(::gettid()) && GetCurrentThreadId() != main_id &&
+                     inner != 0 && inner != GetCurrentThreadId();
+    _exit(own ? 0 : 1);
+  }
+  ASSERT_EQ(::waitpid(thread_child, &status, 0), thread_child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's thread ids";
+  EXPECT_EQ(GetCurrentThreadId(), main_id);
 }
 
 TEST(SystemDebugOutput, CapturedAndSentToStderrOnRequest) {

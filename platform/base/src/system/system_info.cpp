@@ -84,7 +84,26 @@ DWORD GetCurrentProcessId(void) { return static_cast<DWORD>(process_id()); }
 
 HANDLE GetCurrentProcess(void) { return INVALID_HANDLE_VALUE; }
 
-DWORD GetCurrentThreadId(void) { return static_cast<DWORD>(::gettid()); }
+namespace {
+
+// The thread's id, asked of the kernel once per thread: a call across
+// processes and every message taken compare it. The thread that forks
+// asks again in the child, where it has another id.
+thread_local pid_t known_tid = 0;
+
+void forget_tid() { known_tid = 0; }
+
+}  // namespace
+
+DWORD GetCurrentThreadId(void) {
+  static const bool watching = ::pthread_atfork(nullptr, nullptr, forget_tid) == 0;
+  pid_t tid = known_tid;
+  if (tid == 0 || !watching) {
+    tid = ::gettid();
+    known_tid = tid;
+  }
+  return static_cast<DWORD>(tid);
+}
 
 BOOL GetVersionExA(LPOSVERSIONINFOA info) {
   if (info == nullptr) return zwin::fail(ERROR_NOACCESS);
