@@ -6,6 +6,7 @@
 #include "ipl/display.h"
 #include "ipl/formats.h"
 #include "ipl/settings.h"
+#include "print_calls.h"
 #include "print_handle.h"
 #include "services/statuses.h"
 #include "win/spool.h"
@@ -48,7 +49,7 @@ ZERR page_end_status(int answer) {
 ZERR start_document(ZVPrintHandle& print) {
   if (ZERR status = apply_settings(print)) return status;
   DOCINFOA info{sizeof(DOCINFOA), print.szDocName, nullptr, nullptr, 0};
-  if (StartDocA(print.hPrintDC, &info) <= 0) return kPrinterError;
+  if (os::StartDocA(print.hPrintDC, &info) <= 0) return kPrinterError;
   print.bBusy = TRUE;
   return ZERR_OK;
 }
@@ -140,7 +141,7 @@ ZRQAPI ZERR WINAPI ZVPrinterDocStart(HANDLE handle) {
     if (print.bBusy) return kZrqSequencing;
     ZERR status = zrq::print::start_document(print);
     if (status != ZERR_OK && print.bBusy) {
-      EndDoc(print.hPrintDC);
+      zrq::print::os::EndDoc(print.hPrintDC);
       print.bBusy = FALSE;
     }
     return status;
@@ -151,7 +152,7 @@ ZRQAPI ZERR WINAPI ZVPrinterDocEnd(HANDLE handle) {
   return with_handle(handle, __LINE__, [](ZVPrintHandle& print) -> ZERR {
     if (!print.bReserved) return kZrqNotReserved;
     if (!print.bBusy) return kZrqSequencing;
-    if (print.hPrintDC != 0) EndDoc(print.hPrintDC);
+    if (print.hPrintDC != 0) zrq::print::os::EndDoc(print.hPrintDC);
     print.bBusy = FALSE;
     print.bPageStarted = FALSE;
     return ZERR_OK;
@@ -162,7 +163,7 @@ ZRQAPI ZERR WINAPI ZVPrinterPageStart(HANDLE handle) {
   return with_handle(handle, __LINE__, [](ZVPrintHandle& print) -> ZERR {
     if (!print.bReserved) return kZrqNotReserved;
     if (!print.bBusy || print.bPageStarted) return kZrqSequencing;
-    if (StartPage(print.hPrintDC) <= 0) return zrq::print::kPrinterError;
+    if (zrq::print::os::StartPage(print.hPrintDC) <= 0) return zrq::print::kPrinterError;
     print.bPageStarted = TRUE;
     return ZERR_OK;
   });
@@ -172,7 +173,7 @@ ZRQAPI ZERR WINAPI ZVPrinterPageEnd(HANDLE handle) {
   return with_handle(handle, __LINE__, [](ZVPrintHandle& print) -> ZERR {
     if (!print.bReserved) return kZrqNotReserved;
     if (!print.bBusy || !print.bPageStarted) return kZrqSequencing;
-    if (ZERR status = zrq::print::page_end_status(EndPage(print.hPrintDC))) return status;
+    if (ZERR status = zrq::print::page_end_status(zrq::print::os::EndPage(print.hPrintDC))) return status;
     print.bPageStarted = FALSE;
     return ZERR_OK;
   });
@@ -182,7 +183,7 @@ ZRQAPI ZERR WINAPI ZVPrinterAbort(HANDLE handle) {
   return with_handle(handle, __LINE__, [](ZVPrintHandle& print) -> ZERR {
     if (!print.bReserved) return kZrqNotReserved;
     if (print.bBusy) {
-      if (AbortDoc(print.hPrintDC) <= 0) return zrq::print::kPrinterError;
+      if (zrq::print::os::AbortDoc(print.hPrintDC) <= 0) return zrq::print::kPrinterError;
       print.bBusy = FALSE;
       print.bPageStarted = FALSE;
     }

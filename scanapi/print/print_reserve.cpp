@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "print_calls.h"
 #include "print_handle.h"
 #include "services/statuses.h"
 #include "win/spool.h"
@@ -23,13 +24,13 @@ constexpr DWORD kTrialFields = DM_ORIENTATION | DM_PRINTQUALITY | DM_COLOR;  // 
 constexpr DWORD kOwnResolution = 0x1000;
 
 int capability(const ZVPrintHandle& print, WORD query, void* out = nullptr) {
-  return DeviceCapabilitiesA(print.szDevice, print.szPort, query, static_cast<LPSTR>(out), nullptr);
+  return os::DeviceCapabilitiesA(print.szDevice, print.szPort, query, static_cast<LPSTR>(out), nullptr);
 }
 
 // Writes a record to the driver, which answers with what it keeps.
 ZERR write_record(ZVPrintHandle& print, DEVMODEA* record) {
   const LONG answer =
-      DocumentPropertiesA(0, print.hPrinter, print.szDevice, record, record, DM_IN_BUFFER | DM_OUT_BUFFER);
+      os::DocumentPropertiesA(0, print.hPrinter, print.szDevice, record, record, DM_IN_BUFFER | DM_OUT_BUFFER);
   return answer == IDOK ? ZERR_OK : kPrinterError;
 }
 
@@ -55,10 +56,10 @@ ZERR probe_own_resolution(ZVPrintHandle& print, DWORD* flags) {
   Trial t = trial_record(print, kTrialFields);
   t.record()->dmOrientation = (print.ufOrient & 0x1) ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
   if (ZERR status = write_record(print, t.record())) return status;
-  const HDC ic = CreateICA(print.szDriver, print.szDevice, print.szPort, t.record());
+  const HDC ic = os::CreateICA(print.szDriver, print.szDevice, print.szPort, t.record());
   if (ic == 0) return kBadContext;
-  *flags = dpi_flag(GetDeviceCaps(ic, LOGPIXELSX));
-  DeleteDC(ic);
+  *flags = dpi_flag(os::GetDeviceCaps(ic, LOGPIXELSX));
+  os::DeleteDC(ic);
   return ZERR_OK;
 }
 
@@ -147,7 +148,7 @@ ZERR paper_record(ZVPrintHandle& print) {
     LONG width = sizes[i].x, height = sizes[i].y;
     if (print.ufOrient != 0x1) std::swap(width, height);
     LONG dpi = dpi_of_flag(print.dwfDpi);
-    if (dpi <= 0) dpi = GetDeviceCaps(print.hPrintDC, LOGPIXELSX);
+    if (dpi <= 0) dpi = os::GetDeviceCaps(print.hPrintDC, LOGPIXELSX);
     const ZRQUnitRect source{2, 0, 0, width, height};
     ZRQUnitRect clip{};
     if (ZERR status = ZRQMakeUnitClip(&source, static_cast<DWORD>(dpi), static_cast<DWORD>(dpi), 2, &clip)) {
@@ -175,25 +176,25 @@ ZERR read_orientation(ZVPrintHandle& print, SHORT orientation) {
 }
 
 ZERR open_printer(ZVPrintHandle& print) {
-  if (!OpenPrinterA(print.szDevice, &print.hPrinter, nullptr)) {
+  if (!os::OpenPrinterA(print.szDevice, &print.hPrinter, nullptr)) {
     print.hPrinter = 0;
     return kNoPrinter;
   }
-  const LONG size = DocumentPropertiesA(0, print.hPrinter, print.szDevice, nullptr, nullptr, 0);
+  const LONG size = os::DocumentPropertiesA(0, print.hPrinter, print.szDevice, nullptr, nullptr, 0);
   if (size < static_cast<LONG>(sizeof(DEVMODEA))) return kPrinterError;
   ZERR status = ZERR_OK;
   print.pDevMode = static_cast<DEVMODEA*>(ZCLAlloc(static_cast<DWORD>(size), ZCL_ALLOC_ZEROINIT, &status));
   if (print.pDevMode == nullptr) return status != ZERR_OK ? status : ZERR_NO_MEMORY;
   print.devModeSize = static_cast<DWORD>(size);
   print.pDevMode->dmFields = 0;
-  const LONG answer = DocumentPropertiesA(0, print.hPrinter, print.szDevice, print.pDevMode, nullptr, DM_OUT_BUFFER);
+  const LONG answer = os::DocumentPropertiesA(0, print.hPrinter, print.szDevice, print.pDevMode, nullptr, DM_OUT_BUFFER);
   return answer == IDOK ? ZERR_OK : kPrinterError;
 }
 
 ZERR reserve_steps(ZVPrintHandle& print) {
   if (ZERR status = open_printer(print)) return status;
   if (ZERR status = probe(print)) return status;
-  print.hPrintDC = CreateDCA(print.szDriver, print.szDevice, print.szPort, print.pDevMode);
+  print.hPrintDC = os::CreateDCA(print.szDriver, print.szDevice, print.szPort, print.pDevMode);
   if (print.hPrintDC == 0) return kBadContext;
   if (ZERR status = read_back(print)) return status;
   return apply_settings(print);
@@ -231,7 +232,7 @@ void restore(ZVPrintHandle& p, const Kept& k) {
 ZERR read_back(ZVPrintHandle& print) {
   if (print.hPrintDC == 0) return kBadContext;
   const DEVMODEA& r = *print.pDevMode;
-  print.dwfDpi = r.dmPrintQuality > 0 ? dpi_flag(r.dmPrintQuality) : dpi_flag(GetDeviceCaps(print.hPrintDC, LOGPIXELSX));
+  print.dwfDpi = r.dmPrintQuality > 0 ? dpi_flag(r.dmPrintQuality) : dpi_flag(os::GetDeviceCaps(print.hPrintDC, LOGPIXELSX));
   if (r.dmColor != 0 && r.dmColor != DMCOLOR_MONOCHROME && r.dmColor != DMCOLOR_COLOR) return ZERR_BAD_PARAM;
   print.bColor = r.dmColor == DMCOLOR_COLOR;
   print.dwfSize = paper_flag(r.dmPaperSize);
@@ -241,12 +242,12 @@ ZERR read_back(ZVPrintHandle& print) {
   if (ZERR status = read_orientation(print, r.dmOrientation)) return status;
   print.uCopies = static_cast<DWORD>(std::max<SHORT>(r.dmCopies, 0));
   if (ZERR status = paper_record(print)) return status;
-  const LONG x = GetDeviceCaps(print.hPrintDC, PHYSICALOFFSETX);
-  const LONG y = GetDeviceCaps(print.hPrintDC, PHYSICALOFFSETY);
+  const LONG x = os::GetDeviceCaps(print.hPrintDC, PHYSICALOFFSETX);
+  const LONG y = os::GetDeviceCaps(print.hPrintDC, PHYSICALOFFSETY);
   print.rcPrintable[0] = x;
   print.rcPrintable[1] = y;
-  print.rcPrintable[2] = GetDeviceCaps(print.hPrintDC, PHYSICALWIDTH) - x;
-  print.rcPrintable[3] = GetDeviceCaps(print.hPrintDC, PHYSICALHEIGHT) - y;
+  print.rcPrintable[2] = os::GetDeviceCaps(print.hPrintDC, PHYSICALWIDTH) - x;
+  print.rcPrintable[3] = os::GetDeviceCaps(print.hPrintDC, PHYSICALHEIGHT) - y;
   report_settings(print);
   return ZERR_OK;
 }
@@ -273,7 +274,7 @@ ZERR apply_settings(ZVPrintHandle& print) {
   r.dmCopies = static_cast<SHORT>(std::min<DWORD>(print.uCopies, 0x7FFF));
   if (ZERR status = write_record(print, print.pDevMode)) return status;
   if (print.hPrintDC == 0) return kBadContext;
-  if (ResetDCA(print.hPrintDC, print.pDevMode) == 0) return kBadContext;
+  if (os::ResetDCA(print.hPrintDC, print.pDevMode) == 0) return kBadContext;
   return read_back(print);
 }
 
@@ -293,10 +294,10 @@ ZERR take_record(ZVPrintHandle& print, const BYTE* block, SIZE_T blockSize) {
   if (::strncasecmp(name, print.szDevice, CCHDEVICENAME - 1) != 0) return ZERR_BAD_PARAM;
   std::vector<BYTE> copy(print.devModeSize, 0);
   std::memcpy(copy.data(), block, claimed);
-  const LONG answer = DocumentPropertiesA(0, print.hPrinter, print.szDevice, print.pDevMode,
+  const LONG answer = os::DocumentPropertiesA(0, print.hPrinter, print.szDevice, print.pDevMode,
                                           reinterpret_cast<DEVMODEA*>(copy.data()), DM_IN_BUFFER | DM_OUT_BUFFER);
   if (answer != IDOK) return kPrinterError;
-  if (ResetDCA(print.hPrintDC, print.pDevMode) == 0) return kBadContext;
+  if (os::ResetDCA(print.hPrintDC, print.pDevMode) == 0) return kBadContext;
   return read_back(print);
 }
 
@@ -309,13 +310,13 @@ ZERR reserve(ZVPrintHandle& print) {
 
 void unreserve(ZVPrintHandle& print) {
   if (print.hPrintDC != 0) {
-    if (print.bBusy) AbortDoc(print.hPrintDC);
-    DeleteDC(print.hPrintDC);
+    if (print.bBusy) os::AbortDoc(print.hPrintDC);
+    os::DeleteDC(print.hPrintDC);
     print.hPrintDC = 0;
   }
   print.bBusy = FALSE;
   print.bPageStarted = FALSE;
-  if (print.hPrinter != 0) ClosePrinter(print.hPrinter);
+  if (print.hPrinter != 0) os::ClosePrinter(print.hPrinter);
   print.hPrinter = 0;
   if (print.pDevMode != nullptr) ZCLFree(print.pDevMode);
   print.pDevMode = nullptr;
