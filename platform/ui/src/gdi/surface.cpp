@@ -97,8 +97,10 @@ std::shared_ptr<Surface> Surface::make(int width, int height, int bpp, int row_a
   s->bpp_ = bpp;
   s->row_bytes_ = row;
   s->stride_ = static_cast<ptrdiff_t>(row);
-  s->storage_.assign(row * static_cast<size_t>(height), 0);
-  s->origin_ = s->storage_.data();
+  s->storage_size_ = row * static_cast<size_t>(height);
+  s->storage_.reset(static_cast<uint8_t*>(std::calloc(s->storage_size_, 1)));
+  if (!s->storage_) return nullptr;
+  s->origin_ = s->storage_.get();
   if (bpp == 1) {
     set_mono_table(s->colors_);
     s->color_count_ = 2;
@@ -114,7 +116,7 @@ std::shared_ptr<Surface> Surface::make_dib(int width, int height, int bpp, bool 
   if (!s) return nullptr;
   s->dib_ = true;
   if (!top_down) {
-    s->origin_ = s->storage_.data() + static_cast<ptrdiff_t>(height - 1) * s->stride_;
+    s->origin_ = s->storage_.get() + static_cast<ptrdiff_t>(height - 1) * s->stride_;
     s->stride_ = -s->stride_;
   }
   return s;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -32,8 +33,8 @@ class Surface {
   uint8_t* row(int y) { return origin_ + static_cast<ptrdiff_t>(y) * stride_; }
   const uint8_t* row(int y) const { return origin_ + static_cast<ptrdiff_t>(y) * stride_; }
   // The storage as allocated (the lowest address), for DIB sections.
-  uint8_t* memory() { return storage_.data(); }
-  size_t memory_size() const { return storage_.size(); }
+  uint8_t* memory() { return storage_.get(); }
+  size_t memory_size() const { return storage_size_; }
   bool is_dib() const { return dib_; }
   bool top_down() const { return stride_ > 0; }
 
@@ -66,7 +67,13 @@ class Surface {
   ptrdiff_t stride_ = 0;
   size_t row_bytes_ = 0;
   uint8_t* origin_ = nullptr;
-  std::vector<uint8_t> storage_;
+  // Zero-filled by calloc, which leaves a large block's fresh pages
+  // untouched: a screen-sized surface costs only the pages drawn on.
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t[], Free> storage_;
+  size_t storage_size_ = 0;
   bool dib_ = false;
   std::array<RGBQUAD, 256> colors_{};
   int color_count_ = 0;
