@@ -6,7 +6,6 @@
 #include <span>
 #include <vector>
 
-#include "core/window_calls.h"
 #include "ipl/palette.h"
 #include "palette/palette_make.h"
 
@@ -32,7 +31,7 @@ HPALETTE gray_display_palette(std::span<const uint8_t> levels) {
 }
 
 void drop(HPALETTE& palette) {
-  if (palette != 0) ui::DeleteObject(palette);
+  if (palette != 0) DeleteObject(palette);
   palette = 0;
 }
 

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/window_calls.h"
-
 namespace imglib::palette {
 
 HPALETTE create_palette(std::span<const PALETTEENTRY> entries) {
@@ -17,7 +15,7 @@ HPALETTE create_palette(std::span<const PALETTEENTRY> entries) {
   log->palVersion = 0x300;
   log->palNumEntries = static_cast<WORD>(entries.size());
   std::copy(entries.begin(), entries.end(), log->palPalEntry);
-  return ui::CreatePalette(log);
+  return CreatePalette(log);
 }
 
 }  // namespace imglib::palette
