@@ -1,0 +1,74 @@
+#pragma once
+// Functions of a library that is loaded by name when the first of them is
+// called. A process that never calls them never maps the library, the
+// libraries it needs, nor runs their start-up: each costs a program's start
+// a few dozen page faults. Once loaded, the library stays for the process,
+// since what its functions returned (handles, objects) may outlive any call.
+//
+//   inline zv::LateLibrary windows{"libzwinui.so"};
+//   ZV_LATE_CALL(windows, GetDC)      // then: GetDC(0) in that namespace
+//
+// A call whose function cannot be had (the library or its export missing)
+// does nothing and gives the value-initialised result: 0, FALSE or null,
+// what these functions give when they fail.
+
+#include <atomic>
+#include <type_traits>
+#include <utility>
+
+#include "win/module.h"
+
+namespace zv {
+
+class LateLibrary {
+ public:
+  explicit constexpr LateLibrary(const char* name) : name_(name) {}
+  LateLibrary(const LateLibrary&) = delete;
+  LateLibrary& operator=(const LateLibrary&) = delete;
+
+  // The library's export `name`, the library loaded first when it is not
+  // yet; null when either cannot be had.
+  FARPROC proc(const char* name) {
+    HMODULE module = module_.load(std::memory_order_acquire);
+    if (module == 0) {
+      module = LoadLibraryA(name_);
+      if (module == 0) return nullptr;
+      HMODULE none = 0;
+      // Two threads loading at once: one load is kept, the other counted back.
+      if (!module_.compare_exchange_strong(none, module, std::memory_order_acq_rel)) {
+        FreeLibrary(module);
+        module = none;
+      }
+    }
+    return GetProcAddress(module, name);
+  }
+
+ private:
+  const char* name_;
+  std::atomic<HMODULE> module_{0};
+};
+
+// `fn` called with the arguments, or the value-initialised result when it
+// is null.
+template <class Fn, class... Args>
+auto call_late(Fn fn, Args&&... args) {
+  using Result = std::invoke_result_t<Fn, Args...>;
+  if (fn != nullptr) return fn(std::forward<Args>(args)...);
+  if constexpr (!std::is_void_v<Result>) return Result{};
+}
+
+}  // namespace zv
+
+// Defines `name` in the enclosing namespace: a call of the export of that
+// name of `library`, typed as the platform header declares ::name (only the
+// declaration is used: nothing links against the library). The export is
+// looked up once, on the first call.
+#define ZV_LATE_CALL(library, name)                                                                             \
+  inline decltype(&::name) name##_bound() {                                                                     \
+    static const auto fn = reinterpret_cast<decltype(&::name)>(reinterpret_cast<void*>((library).proc(#name))); \
+    return fn;                                                                                                  \
+  }                                                                                                             \
+  template <class... Args>                                                                                      \
+  inline auto name(Args&&... args) {                                                                            \
+    return ::zv::call_late(name##_bound(), std::forward<Args>(args)...);                                        \
+  }
