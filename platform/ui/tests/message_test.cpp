@@ -2,7 +2,6 @@
 // keyboard hooks.
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,7 +12,6 @@
 #include "ui_test_support.h"
 #include "win/testing.h"
 #include "win/ui/automation.h"
-#include "win/ui/input_wait.h"
 
 using namespace uitest;
 namespace automation = zwin::automation;
@@ -300,13 +298,6 @@ TEST_F(Messages, AWatchedDescriptorWakesItsThreadOnceUntilTaken) {
   pair.send_byte();
   zwin_hold_descriptors(TRUE);
   EXPECT_FALSE(peek_readable(window_, PM_REMOVE));
-  // A held descriptor the thread waits on itself is the waiter's to read:
-  // the wait says it is readable and queues no message that would later
-  // send its window to read it again.
-  SHORT ready = 0;
-  EXPECT_TRUE(zwin_wait_input_or_descriptors(&pair.mine, 1, 1000, &ready));
-  EXPECT_NE(ready & POLLIN, 0);
-  EXPECT_FALSE(peek_readable(window_, PM_REMOVE)) << "the wait queued the waiter's descriptor";
   zwin_hold_descriptors(FALSE);
   EXPECT_TRUE(peek_readable(window_, PM_REMOVE));
 

@@ -40,12 +40,9 @@ void fill_poll_set(ThreadState& t, bool watched, std::span<const int> extra) {
 }
 
 // Posts the message of every watched descriptor poll found ready (readable,
-// hung up or in error); one that is no descriptor any more is dropped. The
-// last `extra` entries are the caller's: what they hold is the caller's to
-// read, and a watched descriptor among them gets no message from this look
-// (else the caller reads it, and the message it finds later reads nothing).
-void post_ready(ThreadState& t, size_t extra, DWORD time, POINT pt) {
-  for (size_t i = 1; i + extra < t.poll_set.size(); ++i) {
+// hung up or in error); one that is no descriptor any more is dropped.
+void post_ready(ThreadState& t, DWORD time, POINT pt) {
+  for (size_t i = 1; i < t.poll_set.size(); ++i) {
     const pollfd& p = t.poll_set[i];
     if (p.revents == 0) continue;
     if (p.revents & POLLNVAL) {
@@ -106,7 +103,7 @@ bool block_thread(ThreadState& t, std::unique_lock<std::mutex>& lock, int ms, bo
     uint64_t count;
     (void)!::read(t.wake_fd, &count, sizeof count);
   }
-  post_ready(t, extra.size(), time, pt);
+  post_ready(t, time, pt);
   return true;
 }
 
