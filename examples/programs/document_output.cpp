@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
-#include <type_traits>
 
 #include "filterhub.h"
 #include "ipl/context.h"
@@ -25,46 +24,31 @@ namespace {
 constexpr const char* kDocumentLabel = "MTIFF";
 
 // The storage API, loaded by name with the first document: a job of single
-// pages never maps it, and a program linked with it finds it loaded.
+// pages never maps it, and a program linked with it finds it loaded. The
+// calls this program makes, each named once: STG_<name> is the field <name>.
+#define STORAGE_CALLS(CALL) \
+  CALL(Open) CALL(Close) CALL(Refresh) CALL(SetSetting) CALL(GetSetting) CALL(CreateDoc) CALL(DocClose) \
+  CALL(DocCloseImage) CALL(DocCreateImage) CALL(DocRemoveImage) CALL(ImageOpen) CALL(ImageClose)
+
 struct StorageApi {
-  decltype(&STG_Open) Open = nullptr;
-  decltype(&STG_Close) Close = nullptr;
-  decltype(&STG_Refresh) Refresh = nullptr;
-  decltype(&STG_SetSetting) SetSetting = nullptr;
-  decltype(&STG_GetSetting) GetSetting = nullptr;
-  decltype(&STG_CreateDoc) CreateDoc = nullptr;
-  decltype(&STG_DocClose) DocClose = nullptr;
-  decltype(&STG_DocCloseImage) DocCloseImage = nullptr;
-  decltype(&STG_DocCreateImage) DocCreateImage = nullptr;
-  decltype(&STG_DocRemoveImage) DocRemoveImage = nullptr;
-  decltype(&STG_ImageOpen) ImageOpen = nullptr;
-  decltype(&STG_ImageClose) ImageClose = nullptr;
+#define STORAGE_FIELD(name) decltype(&STG_##name) name = nullptr;
+  STORAGE_CALLS(STORAGE_FIELD)
+#undef STORAGE_FIELD
 };
 
+// All of the calls, or none when the library or any of them is missing.
 const StorageApi* load_storage_api() {
   static const StorageApi api = [] {
     StorageApi a;
     HMODULE m = LoadLibraryA((zwin::module_directory_native() + "/ZVSTG310.dll").c_str());
     if (m == 0) return a;
-    auto get = [m](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(reinterpret_cast<void*>(GetProcAddress(m, name)));
-      return fn != nullptr;
-    };
-    if (!(get(a.Open, "STG_Open") &&
-                    get(a.Close, "STG_Close") &&
-                    get(a.Refresh, "STG_Refresh") &&
-                    get(a.SetSetting, "STG_SetSetting") &&
-                    get(a.GetSetting, "STG_GetSetting") &&
-                    get(a.CreateDoc, "STG_CreateDoc") &&
-                    get(a.DocClose, "STG_DocClose") &&
-                    get(a.DocCloseImage, "STG_DocCloseImage") &&
-                    get(a.DocCreateImage, "STG_DocCreateImage") &&
-                    get(a.DocRemoveImage, "STG_DocRemoveImage") &&
-                    get(a.ImageOpen, "STG_ImageOpen") &&
-                    get(a.ImageClose, "STG_ImageClose"))) {
-      a = StorageApi{};
-    }
-    return a;
+    bool all = true;
+#define STORAGE_BIND(name)                                                                                   \
+  a.name = reinterpret_cast<decltype(a.name)>(reinterpret_cast<void*>(GetProcAddress(m, "STG_" #name))); \
+  all = all && a.name != nullptr;
+    STORAGE_CALLS(STORAGE_BIND)
+#undef STORAGE_BIND
+    return all ? a : StorageApi{};
   }();
   return api.Open != nullptr ? &api : nullptr;
 }
