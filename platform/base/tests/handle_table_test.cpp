@@ -74,6 +74,31 @@ TEST(HandleTable, RebindKeepsTheToken) {
   EXPECT_FALSE(zwin_handle_rebind(h, kKindA, &a));
 }
 
+// A token the process holds for its life still resolves, keeps its kind and
+// ends as any other; only the count of tokens a caller may end passes over
+// it, whether it is marked once or twice, and for as long as it is held.
+TEST(HandleTable, HeldTokensAreLeftOutOfTheCount) {
+  int object = 5;
+  const DWORD before = zwin_handle_count();
+  HANDLE h = zwin_handle_register(kKindA, &object);
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(zwin_handle_count(), before + 1);
+  EXPECT_TRUE(zwin_handle_hold(h, TRUE));
+  EXPECT_TRUE(zwin_handle_hold(h, TRUE));
+  EXPECT_EQ(zwin_handle_count(), before);
+  EXPECT_EQ(zwin_handle_resolve(h, kKindA), &object);
+  EXPECT_EQ(zwin_handle_kind(h), kKindA);
+  EXPECT_TRUE(zwin_handle_rebind(h, kKindA, &object));
+  EXPECT_TRUE(zwin_handle_hold(h, FALSE));
+  EXPECT_EQ(zwin_handle_count(), before + 1) << "owned again";
+  EXPECT_TRUE(zwin_handle_hold(h, TRUE));
+  EXPECT_EQ(zwin_handle_unregister(h, kKindA), &object);
+  EXPECT_EQ(zwin_handle_count(), before) << "a held token that ends leaves the count as it was";
+  EXPECT_FALSE(zwin_handle_hold(h, TRUE)) << "an ended token";
+  EXPECT_FALSE(zwin_handle_hold(0, TRUE));
+  EXPECT_EQ(zwin_handle_count(), before);
+}
+
 TEST(HandleTable, ConcurrentRegisterAndResolve) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {

@@ -12,6 +12,7 @@
 #include "open_count.h"
 #include "test_files.h"
 #include "win/error.h"
+#include "win/handles.h"
 #include "win/memory.h"
 #include "win/module.h"
 #include "win/system.h"
@@ -240,6 +241,22 @@ TEST(ModuleHandle, FindsLoadedLibrariesAndTheProgram) {
   HMODULE base = GetModuleHandleA("LIBZWINBASE.SO");
   ASSERT_NE(base, 0u);
   EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(base, "GetTickCount")), reinterpret_cast<void*>(&GetTickCount));
+}
+
+// The names of the program and of the libraries it was linked with are the
+// process's for its life: asking for them leaves no handle for a caller to
+// close, as a count of the handles left open sees; a load by name does.
+TEST(ModuleHandle, NamesTheProcessHoldsAreNotCountedAsLeftOpen) {
+  const DWORD before = zwin_handle_count();
+  EXPECT_NE(GetModuleHandleA(nullptr), 0u);
+  EXPECT_NE(GetModuleHandleA("libzwinbase.so"), 0u);
+  EXPECT_NE(GetModuleHandleA("LIBSTDC++.SO.6"), 0u);
+  EXPECT_EQ(zwin_handle_count(), before);
+  HMODULE a = LoadLibraryA("ZWTESTA.DLL");
+  ASSERT_NE(a, 0u);
+  EXPECT_EQ(zwin_handle_count(), before + 1);
+  EXPECT_TRUE(FreeLibrary(a));
+  EXPECT_EQ(zwin_handle_count(), before);
 }
 
 TEST(ModuleHandle, TheProcessListsItsProgramAndTheLibrariesItLoaded) {

@@ -59,7 +59,13 @@ WINBASEAPI void* zwin_handle_unregister(HANDLE token, uint32_t kind);
 // Replaces the object behind a live token; false when the token is not live.
 WINBASEAPI BOOL zwin_handle_rebind(HANDLE token, uint32_t kind, void* object);
 
-// Number of live tokens (for tests and leak checks).
+// Marks a live token as one the process holds for its life (held TRUE), a
+// token nobody is to end, such as the name of a library the process did not
+// load by name; or marks it as owned again. FALSE when the token is not live.
+WINBASEAPI BOOL zwin_handle_hold(HANDLE token, BOOL held);
+
+// Number of live tokens a caller may end, the held ones left out (for tests
+// and leak checks).
 WINBASEAPI DWORD zwin_handle_count(void);
 
 }  // extern "C"

@@ -141,6 +141,7 @@ HMODULE add_locked(ModuleList& list, void* library, const std::string& path, boo
       if (module->permanent && fresh && !permanent && handle != list.program) {
         module->permanent = false;
         module->count = 0;
+        zwin_handle_hold(handle, FALSE);
       }
       if (!module->permanent) ++module->count;
       return handle;
@@ -158,6 +159,9 @@ HMODULE add_locked(ModuleList& list, void* library, const std::string& path, boo
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
+  // The name of a library the process holds for its life is nobody's to
+  // free, so a count of the handles a caller left open passes over it.
+  if (permanent) zwin_handle_hold(handle, TRUE);
   list.loaded.emplace_back(handle, module.release());
   return handle;
 }

@@ -21,8 +21,13 @@ constexpr uint32_t kChunkCount = (1u << kIndexBits) / kChunkSize;
 // failing for as long as possible.
 constexpr size_t kMinFreeBeforeReuse = 1024;
 
+// A live slot's kind word carries this bit while the process holds the token
+// for its life (see zwin_handle_hold).
+constexpr uint32_t kHeldBit = 0x80000000u;
+
 struct Slot {
-  // (generation << 32) | kind while live; generation << 32 when free.
+  // (generation << 32) | kind while live, the held bit beside the kind;
+  // generation << 32 when free.
   std::atomic<uint64_t> state{0};
   std::atomic<void*> object{nullptr};
 };
@@ -40,7 +45,7 @@ constinit Chunk first_chunk{};
 class HandleTable {
  public:
   HANDLE add(uint32_t kind, void* object) {
-    if (kind == ZWIN_KIND_NONE) return 0;
+    if (kind == ZWIN_KIND_NONE || (kind & kHeldBit) != 0) return 0;
     std::lock_guard<std::mutex> lock(mutex_);
     uint32_t index;
     if (free_.size() > kMinFreeBeforeReuse || next_ > kIndexMask) {
@@ -76,7 +81,7 @@ class HandleTable {
     Slot& slot = chunk->slots[index & (kChunkSize - 1)];
     uint64_t state = slot.state.load(std::memory_order_acquire);
     if ((state >> 32) != generation) return nullptr;
-    uint32_t live_kind = static_cast<uint32_t>(state);
+    uint32_t live_kind = static_cast<uint32_t>(state) & ~kHeldBit;
     if (live_kind == ZWIN_KIND_NONE) return nullptr;
     if (kind != ZWIN_KIND_NONE && live_kind != kind) return nullptr;
     return &slot;
@@ -97,7 +102,7 @@ class HandleTable {
 
   uint32_t kind_of(HANDLE token) const {
     Slot* slot = find(token, ZWIN_KIND_NONE);
-    return slot ? static_cast<uint32_t>(slot->state.load(std::memory_order_acquire)) : ZWIN_KIND_NONE;
+    return slot ? static_cast<uint32_t>(slot->state.load(std::memory_order_acquire)) & ~kHeldBit : ZWIN_KIND_NONE;
   }
 
   void* remove(HANDLE token, uint32_t kind) {
@@ -106,12 +111,24 @@ class HandleTable {
     Slot* slot = find(token, kind);
     if (slot == nullptr) return nullptr;
     void* object = slot->object.load(std::memory_order_relaxed);
-    uint64_t generation = slot->state.load(std::memory_order_relaxed) >> 32;
-    slot->state.store(generation << 32, std::memory_order_release);
+    const uint64_t state = slot->state.load(std::memory_order_relaxed);
+    slot->state.store((state >> 32) << 32, std::memory_order_release);
     slot->object.store(nullptr, std::memory_order_relaxed);
     free_.push_back(token & kIndexMask);
     --live_;
+    if ((state & kHeldBit) != 0) --held_;
     return object;
+  }
+
+  bool hold(HANDLE token, bool held) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Slot* slot = find(token, ZWIN_KIND_NONE);
+    if (slot == nullptr) return false;
+    const uint64_t state = slot->state.load(std::memory_order_relaxed);
+    if (((state & kHeldBit) != 0) == held) return true;
+    slot->state.store(held ? state | kHeldBit : state & ~uint64_t{kHeldBit}, std::memory_order_release);
+    held ? ++held_ : --held_;
+    return true;
   }
 
   bool rebind(HANDLE token, uint32_t kind, void* object) {
@@ -124,7 +141,7 @@ class HandleTable {
 
   uint32_t live() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return live_;
+    return live_ - held_;
   }
 
  private:
@@ -137,6 +154,7 @@ class HandleTable {
   uint32_t next_ = 1;
   std::atomic<uint32_t> limit_{1};
   uint32_t live_ = 0;
+  uint32_t held_ = 0;  // live slots with the held bit
 };
 
 HandleTable& table() {
@@ -161,6 +179,8 @@ void* zwin_handle_unregister(HANDLE token, uint32_t kind) { return table().remov
 BOOL zwin_handle_rebind(HANDLE token, uint32_t kind, void* object) {
   return table().rebind(token, kind, object) ? TRUE : FALSE;
 }
+
+BOOL zwin_handle_hold(HANDLE token, BOOL held) { return table().hold(token, held != FALSE) ? TRUE : FALSE; }
 
 DWORD zwin_handle_count(void) { return table().live(); }
 
