@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "win/error.h"
 #include "win/module.h"
 
 namespace zv {
@@ -41,6 +42,16 @@ class LateLibrary {
       }
     }
     return GetProcAddress(module, name);
+  }
+
+  // Whether the process holds the library, loaded here or by anyone else;
+  // never loads it, and leaves the last error as it was.
+  bool in_process() const {
+    if (module_.load(std::memory_order_acquire) != 0) return true;
+    const DWORD error = GetLastError();
+    const bool held = GetModuleHandleA(name_) != 0;
+    SetLastError(error);
+    return held;
   }
 
  private:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "late_binding.h"
+#include "win/error.h"
 #include "win/system.h"
 
 namespace {
@@ -17,12 +18,16 @@ ZV_LATE_CALL(missing_library, GetCurrentProcessId)
 }  // namespace missing
 
 TEST(LateBinding, CallsGoToTheLibraryLoadedByName) {
+  EXPECT_TRUE(base_library.in_process());
   EXPECT_EQ(base::GetCurrentProcessId(), ::GetCurrentProcessId());
   EXPECT_NE(base_library.proc("GetCurrentProcessId"), nullptr);
   EXPECT_EQ(base_library.proc("NoSuchExport"), nullptr);
 }
 
-TEST(LateBinding, AMissingLibraryGivesTheFailureValue) {
+TEST(LateBinding, AMissingLibraryGivesTheFailureValueAndIsNotHeld) {
+  SetLastError(1234);
+  EXPECT_FALSE(missing_library.in_process());
+  EXPECT_EQ(GetLastError(), 1234u) << "asking whether it is held leaves the last error";
   EXPECT_EQ(missing::GetCurrentProcessId(), 0u);
   EXPECT_EQ(missing_library.proc("GetCurrentProcessId"), nullptr);
 }

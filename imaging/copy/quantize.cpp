@@ -10,6 +10,7 @@
 #include "copy/copy_status.h"
 #include "copy/descriptor_attrs.h"
 #include "copy/line_convert.h"
+#include "core/window_calls.h"
 #include "palette/global_palette.h"
 #include "ipl/formats.h"
 #include "ipl/image.h"
@@ -44,7 +45,7 @@ extern "C" void jinit_2pass_quantizer(j_decompress_ptr cinfo);
 ZERR global_palette(DWORD* handle, uint8_t (&entries)[1024]) {
   const HPALETTE palette = palette::shared_global_palette();
   PALETTEENTRY colours[256] = {};
-  if (palette == 0 || GetPaletteEntries(palette, 0, 256, colours) != 256) return kPaletteError;
+  if (palette == 0 || ui::GetPaletteEntries(palette, 0, 256, colours) != 256) return kPaletteError;
   for (size_t i = 0; i < 256; ++i) {
     entries[i * 4] = colours[i].peRed;
     entries[i * 4 + 1] = colours[i].peGreen;

@@ -5,6 +5,7 @@
 #include "object_handle.h"
 #include "settings_object.h"
 #include "settings_table.h"
+#include "window_calls.h"
 #include "win/ui/devmode.h"
 
 namespace imglib {
@@ -15,11 +16,15 @@ namespace {
 
 // Whether the screen shows colours through a palette: a display of 256
 // colours or fewer, which is what its DC's RC_PALETTE says; asked of the
-// display's mode, so no DC is made for it.
+// display's mode, so no DC is made for it. The screen belongs to the window
+// library: a process that has not loaded it has shown nothing and changed no
+// display mode, so its screen is the library's own start, 24 bits, which is
+// no palette device; a page job is then spared loading it.
 BOOL screen_is_palette_device() {
+  if (!ui::window_library.in_process()) return FALSE;
   DEVMODEA mode{};
   mode.dmSize = sizeof mode;
-  if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return FALSE;
+  if (!ui::EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return FALSE;
   return mode.dmBitsPerPel <= 8 ? TRUE : FALSE;
 }
 

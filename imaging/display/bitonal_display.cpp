@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/image_object.h"
+#include "core/window_calls.h"
 #include "display/bitonal_read.h"
 #include "display/display_roads.h"
 #include "display/target_dc.h"
@@ -36,14 +37,14 @@ static_assert(offsetof(IndexDib, indexes) == sizeof(BITMAPINFOHEADER));
 class MonoTarget {
  public:
   MonoTarget(HDC dc, LONG width, LONG lines) {
-    bitmap_ = CreateBitmap(width, lines, 1, 1, nullptr);
-    memory_ = CreateCompatibleDC(dc);
-    if (bitmap_ != 0 && memory_ != 0) old_ = SelectObject(memory_, bitmap_);
+    bitmap_ = ui::CreateBitmap(width, lines, 1, 1, nullptr);
+    memory_ = ui::CreateCompatibleDC(dc);
+    if (bitmap_ != 0 && memory_ != 0) old_ = ui::SelectObject(memory_, bitmap_);
   }
   ~MonoTarget() {
-    if (memory_ != 0 && old_ != 0) SelectObject(memory_, old_);
-    if (bitmap_ != 0) DeleteObject(bitmap_);
-    if (memory_ != 0) DeleteDC(memory_);
+    if (memory_ != 0 && old_ != 0) ui::SelectObject(memory_, old_);
+    if (bitmap_ != 0) ui::DeleteObject(bitmap_);
+    if (memory_ != 0) ui::DeleteDC(memory_);
   }
   MonoTarget(const MonoTarget&) = delete;
   MonoTarget& operator=(const MonoTarget&) = delete;
@@ -63,11 +64,11 @@ class MonoTarget {
 class SelectedPalette {
  public:
   SelectedPalette(HDC dc, HPALETTE palette) : dc_(dc) {
-    old_ = SelectPalette(dc, palette, TRUE);
-    RealizePalette(dc);
+    old_ = ui::SelectPalette(dc, palette, TRUE);
+    ui::RealizePalette(dc);
   }
   ~SelectedPalette() {
-    if (old_ != 0) SelectPalette(dc_, old_, TRUE);
+    if (old_ != 0) ui::SelectPalette(dc_, old_, TRUE);
   }
   SelectedPalette(const SelectedPalette&) = delete;
   SelectedPalette& operator=(const SelectedPalette&) = delete;
@@ -110,8 +111,8 @@ ZERR draw_gray(Road& road, HDC dc) {
     }
     // The band fills the DIB's bottom rows; source rows count from there.
     const LONG y = road.geometry.visible.top + (top - road.geometry.destination.top);
-    StretchDIBits(dc, road.geometry.visible.left, y, road.width(), n, 0, 0, road.width(), n, road.cache->band.data(),
-                  dib.info(), DIB_PAL_COLORS, SRCCOPY);
+    ui::StretchDIBits(dc, road.geometry.visible.left, y, road.width(), n, 0, 0, road.width(), n,
+                      road.cache->band.data(), dib.info(), DIB_PAL_COLORS, SRCCOPY);
   }
   return ZERR_OK;
 }
@@ -132,12 +133,12 @@ ZERR draw_bw(Road& road, HDC dc) {
         s != ZERR_OK) {
       return s;
     }
-    if (SetBitmapBits(mono.bitmap(), static_cast<DWORD>(line_bytes * static_cast<size_t>(n)),
+    if (ui::SetBitmapBits(mono.bitmap(), static_cast<DWORD>(line_bytes * static_cast<size_t>(n)),
                       road.cache->band.data()) == 0) {
       return kDisplayFailure;
     }
     const LONG y = road.geometry.visible.top + (top - road.geometry.destination.top);
-    BitBlt(dc, road.geometry.visible.left, y, road.width(), n, mono.dc(), 0, 0, road.rop);
+    ui::BitBlt(dc, road.geometry.visible.left, y, road.width(), n, mono.dc(), 0, 0, road.rop);
   }
   return ZERR_OK;
 }
@@ -151,7 +152,7 @@ ZERR display_bitonal(const DisplayCall& call) {
   ZERR s = compute_geometry(call.geometry, road.geometry);
   if (s == kNothingVisible) return ZERR_OK;
   if (s != ZERR_OK) return s;
-  if ((call.flags & IPL_DISPLAY_GEOMETRY_ONLY) || IsRectEmpty(&road.geometry.destination)) return ZERR_OK;
+  if ((call.flags & IPL_DISPLAY_GEOMETRY_ONLY) || ui::IsRectEmpty(&road.geometry.destination)) return ZERR_OK;
   SettingsValues settings(call.geometry.settings);
   const bool gray = settings.get(IPLS_bScaleToGray) != 0;
   const auto rop = static_cast<DWORD>(settings.get(IPLS_dwBltRop));

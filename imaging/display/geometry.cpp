@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "copy/descriptor_attrs.h"
+#include "core/window_calls.h"
 #include "ipl/display.h"
 #include "ipl/image.h"
 #include "palette/settings_values.h"
@@ -67,7 +68,7 @@ ZCLScaleFactors fit_factors(const Request& r, const RECT& work, const RECT& wind
 ZERR window_rectangle(const GeometryInput& in, bool fit, RECT& window) {
   if (in.window_rect != nullptr) {
     window = *in.window_rect;
-  } else if (in.window != 0 && GetClientRect(in.window, &window)) {
+  } else if (in.window != 0 && ui::GetClientRect(in.window, &window)) {
   } else if (fit) {
     return kNoWindow;
   } else {
@@ -101,7 +102,7 @@ ZERR compute_geometry(const GeometryInput& in, Geometry& out) {
   if (ZERR st = window_rectangle(in, r.fit(), window); st != ZERR_OK) return st;
   const RECT update = in.update_rect != nullptr ? *in.update_rect : window;
   RECT visible{};
-  IntersectRect(&visible, &window, &update);
+  ui::IntersectRect(&visible, &window, &update);
   // 4. Unequal resolutions stretch the longer side of a working copy.
   const bool correct = !r.unequal() && xres != yres && xres > 0 && yres > 0;
   RECT work = image;
@@ -129,7 +130,7 @@ ZERR compute_geometry(const GeometryInput& in, Geometry& out) {
   // 8. The visible rectangle in scaled page coordinates.
   const LONG dx = in.x_offset - window.left, dy = in.y_offset - window.top;
   RECT dest = visible;
-  OffsetRect(&dest, dx, dy);
+  ui::OffsetRect(&dest, dx, dy);
   // 9. The scaled page, cut at 32767.
   if (turn && r.unequal()) f = ZCLScaleFactors{f.yNum, f.yDen, f.xNum, f.xDen};
   RECT scaled = image;
@@ -147,8 +148,8 @@ ZERR compute_geometry(const GeometryInput& in, Geometry& out) {
   }
   if (s.status() != ZERR_OK) return s.status();
   // 11. What of the scaled page shows.
-  OffsetRect(&dest, scaled.left, scaled.top);
-  if (IsRectEmpty(&visible) || IPLRectClip(&dest, &scaled) != ZERR_OK) return kNothingVisible;
+  ui::OffsetRect(&dest, scaled.left, scaled.top);
+  if (ui::IsRectEmpty(&visible) || IPLRectClip(&dest, &scaled) != ZERR_OK) return kNothingVisible;
   out.destination = dest;
   out.visible = RECT{dest.left - dx - scaled.left, dest.top - dy - scaled.top, dest.right - dx - scaled.left,
                      dest.bottom - dy - scaled.top};

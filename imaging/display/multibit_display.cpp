@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/image_object.h"
+#include "core/window_calls.h"
 #include "copy/descriptor_attrs.h"
 #include "display/band_scale.h"
 #include "display/display_roads.h"
@@ -53,7 +54,7 @@ class PagePalette {
  public:
   PagePalette(HDC dc, HPALETTE given, const IPLImage& image) : dc_(dc) {
     palette_ = given;
-    if (GetObjectType(given) != OBJ_PAL) {
+    if (ui::GetObjectType(given) != OBJ_PAL) {
       std::vector<PALETTEENTRY> entries(256);
       for (size_t i = 0; i < 256; ++i) {
         const auto q = page_colour(image, i);
@@ -62,13 +63,13 @@ class PagePalette {
       palette_ = made_ = palette::create_palette(entries);
     }
     if (palette_ != 0) {
-      old_ = SelectPalette(dc, palette_, TRUE);
-      RealizePalette(dc);
+      old_ = ui::SelectPalette(dc, palette_, TRUE);
+      ui::RealizePalette(dc);
     }
   }
   ~PagePalette() {
-    if (old_ != 0) SelectPalette(dc_, old_, TRUE);
-    if (made_ != 0) DeleteObject(made_);
+    if (old_ != 0) ui::SelectPalette(dc_, old_, TRUE);
+    if (made_ != 0) ui::DeleteObject(made_);
   }
   PagePalette(const PagePalette&) = delete;
   PagePalette& operator=(const PagePalette&) = delete;
@@ -116,8 +117,8 @@ ZERR draw_dib(Road& road, HDC dc, LONG lines, size_t line_bytes) {
   const UINT usage = road.colour() ? DIB_RGB_COLORS : DIB_PAL_COLORS;
   return for_each_band(road, lines, line_bytes, [&](LONG top, LONG n) -> ZERR {
     const LONG y = road.geometry.visible.top + (top - road.geometry.destination.top);
-    StretchDIBits(dc, road.geometry.visible.left, y, road.width(), n, 0, 0, road.width(), n,
-                  road.cache->band.data(), dib.info(), usage, SRCCOPY);
+    ui::StretchDIBits(dc, road.geometry.visible.left, y, road.width(), n, 0, 0, road.width(), n,
+                      road.cache->band.data(), dib.info(), usage, SRCCOPY);
     return ZERR_OK;
   });
 }
@@ -143,9 +144,9 @@ ZERR draw_dithered(Road& road, HDC dc, LONG lines, size_t line_bytes) {
   const auto w = static_cast<uint32_t>(road.width());
   const size_t bit_bytes = dither_line_bytes(w);
   std::vector<uint8_t> bits(bit_bytes * static_cast<size_t>(lines));
-  HBITMAP bitmap = CreateBitmap(road.width(), lines, 1, 1, nullptr);
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ old = bitmap != 0 && memory != 0 ? SelectObject(memory, bitmap) : 0;
+  HBITMAP bitmap = ui::CreateBitmap(road.width(), lines, 1, 1, nullptr);
+  HDC memory = ui::CreateCompatibleDC(dc);
+  HGDIOBJ old = bitmap != 0 && memory != 0 ? ui::SelectObject(memory, bitmap) : 0;
   ZERR status = old == 0 ? kDisplayFailure : ZERR_OK;
   if (status == ZERR_OK) {
     const RECT& dest = road.geometry.destination;
@@ -156,17 +157,17 @@ ZERR draw_dithered(Road& road, HDC dc, LONG lines, size_t line_bytes) {
                             static_cast<uint32_t>(top + i), static_cast<uint32_t>(dest.left), tone.data(),
                             luminance.data());
       }
-      if (SetBitmapBits(bitmap, static_cast<DWORD>(bit_bytes * static_cast<size_t>(n)), bits.data()) == 0) {
+      if (ui::SetBitmapBits(bitmap, static_cast<DWORD>(bit_bytes * static_cast<size_t>(n)), bits.data()) == 0) {
         return kDisplayFailure;
       }
-      BitBlt(dc, road.geometry.visible.left, road.geometry.visible.top + (top - dest.top), road.width(), n, memory, 0,
-             0, road.rop);
+      ui::BitBlt(dc, road.geometry.visible.left, road.geometry.visible.top + (top - dest.top), road.width(), n, memory,
+                 0, 0, road.rop);
       return ZERR_OK;
     });
   }
-  if (old != 0) SelectObject(memory, old);
-  if (bitmap != 0) DeleteObject(bitmap);
-  if (memory != 0) DeleteDC(memory);
+  if (old != 0) ui::SelectObject(memory, old);
+  if (bitmap != 0) ui::DeleteObject(bitmap);
+  if (memory != 0) ui::DeleteDC(memory);
   return status;
 }
 
@@ -237,7 +238,7 @@ ZERR display_multibit(const DisplayCall& call) {
   const size_t line_bytes = road.band_line_bytes();
   LONG lines = 0;
   if ((s = lines_per_band(kMultiBitBandBytes, line_bytes, road.height(), lines)) != ZERR_OK) return s;
-  const bool one_bit = GetDeviceCaps(target.get(), BITSPIXEL) == 1;
+  const bool one_bit = ui::GetDeviceCaps(target.get(), BITSPIXEL) == 1;
   if (!one_bit) {
     settings.set(IPLS_bFillReverse, 1);
     if (settings.status() != ZERR_OK) return settings.status();

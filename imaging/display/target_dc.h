@@ -2,6 +2,7 @@
 // The device context a routine draws with: the one given, or else the
 // window's own, got here and released when the routine ends.
 
+#include "core/window_calls.h"
 #include "win/ui/gdi.h"
 
 namespace imglib {
@@ -12,7 +13,7 @@ class TargetDC {
   // given; otherwise only when no DC is.
   TargetDC(HWND window, HDC dc, bool prefer_window = false) {
     if (window != 0 && (prefer_window || dc == 0)) {
-      dc_ = GetDC(window);
+      dc_ = ui::GetDC(window);
       window_ = window;
       owned_ = true;
     } else {
@@ -20,7 +21,7 @@ class TargetDC {
     }
   }
   ~TargetDC() {
-    if (owned_ && dc_ != 0) ReleaseDC(window_, dc_);
+    if (owned_ && dc_ != 0) ui::ReleaseDC(window_, dc_);
   }
   TargetDC(const TargetDC&) = delete;
   TargetDC& operator=(const TargetDC&) = delete;

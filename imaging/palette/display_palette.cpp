@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/window_calls.h"
 #include "ipl/palette.h"
 #include "palette/gray_palettes.h"
 #include "palette/palette_make.h"
@@ -15,11 +16,11 @@ namespace {
 constexpr ZERR kDisplayFailure = -55;  // "Display failure"
 
 UINT system_palette_use(std::array<PALETTEENTRY, 256>& system) {
-  HDC screen = GetDC(0);
+  HDC screen = ui::GetDC(0);
   if (screen == 0) return SYSPAL_STATIC;
-  const UINT use = GetSystemPaletteUse(screen);
-  if (use != SYSPAL_NOSTATIC) GetSystemPaletteEntries(screen, 0, 256, system.data());
-  ReleaseDC(0, screen);
+  const UINT use = ui::GetSystemPaletteUse(screen);
+  if (use != SYSPAL_NOSTATIC) ui::GetSystemPaletteEntries(screen, 0, 256, system.data());
+  ui::ReleaseDC(0, screen);
   return use;
 }
 
@@ -92,7 +93,7 @@ ZEXPORT ZERR WINAPI SelectGrayDisplayPalette(HIPLSETTINGS settings, HPALETTE* pa
 ZEXPORT ZERR WINAPI IPLPalMapToRGBQ(HPALETTE palette, RGBQUAD* table) {
   if (table == nullptr) return ZERR_BAD_POINTER;
   std::array<PALETTEENTRY, 256> entries{};
-  const UINT n = GetPaletteEntries(palette, 0, 256, entries.data());
+  const UINT n = ui::GetPaletteEntries(palette, 0, 256, entries.data());
   if (n == 0) return -146;  // "Palette Error"
   for (size_t i = 0; i < 256; ++i) table[i] = RGBQUAD{entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
   return ZERR_OK;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "core/window_calls.h"
+
 namespace imglib::palette {
 namespace {
 
@@ -79,10 +81,10 @@ uint8_t cube_entry(unsigned r, unsigned g, unsigned b) { return kCubeEntries[(r 
 
 void global_entries(std::array<PALETTEENTRY, 256>& entries) {
   entries.fill(PALETTEENTRY{0, 0, 0, 0});
-  HDC screen = GetDC(0);
+  HDC screen = ui::GetDC(0);
   if (screen != 0) {
-    GetSystemPaletteEntries(screen, 0, 256, entries.data());
-    ReleaseDC(0, screen);
+    ui::GetSystemPaletteEntries(screen, 0, 256, entries.data());
+    ui::ReleaseDC(0, screen);
   }
   for (PALETTEENTRY& e : entries) e.peFlags = 0;
   for (size_t i = 0; i < kFreeEntries; ++i) {

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "core/window_calls.h"
 #include "ipl/palette.h"
 #include "palette/palette_make.h"
 
@@ -31,7 +32,7 @@ HPALETTE gray_display_palette(std::span<const uint8_t> levels) {
 }
 
 void drop(HPALETTE& palette) {
-  if (palette != 0) DeleteObject(palette);
+  if (palette != 0) ui::DeleteObject(palette);
   palette = 0;
 }
 

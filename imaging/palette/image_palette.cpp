@@ -2,6 +2,7 @@
 // into a device context.
 
 #include "copy/descriptor_attrs.h"
+#include "core/window_calls.h"
 #include "display/target_dc.h"
 #include "ipl/formats.h"
 #include "ipl/palette.h"
@@ -72,18 +73,18 @@ ZERR realize(ImageDesc descriptor, HIPLSETTINGS settings, HWND window, HDC dc, B
   // The DC keeps what is selected into it: the library's own global palette
   // stands in for one made for this call.
   if (chosen.owned) {
-    DeleteObject(chosen.palette);
+    ui::DeleteObject(chosen.palette);
     chosen = Chosen{shared_global_palette(), false};
     if (chosen.palette == 0) return kPaletteError;
   }
   TargetDC target(window, dc, true);
   if (target.get() == 0) return kBadDC;
-  if (GetObjectType(target.get()) == 0 || GetObjectType(chosen.palette) != OBJ_PAL) return kPaletteError;
-  SelectPalette(target.get(), chosen.palette, foreground ? FALSE : TRUE);
-  const UINT realized = RealizePalette(target.get());
+  if (ui::GetObjectType(target.get()) == 0 || ui::GetObjectType(chosen.palette) != OBJ_PAL) return kPaletteError;
+  ui::SelectPalette(target.get(), chosen.palette, foreground ? FALSE : TRUE);
+  const UINT realized = ui::RealizePalette(target.get());
   if (realized == GDI_ERROR) return kPaletteError;
   count = realized;
-  if (realized > 0 && window != 0) InvalidateRect(window, nullptr, FALSE);
+  if (realized > 0 && window != 0) ui::InvalidateRect(window, nullptr, FALSE);
   return ZERR_OK;
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/window_calls.h"
+
 namespace imglib::palette {
 
 HPALETTE create_palette(std::span<const PALETTEENTRY> entries) {
@@ -15,7 +17,7 @@ HPALETTE create_palette(std::span<const PALETTEENTRY> entries) {
   log->palVersion = 0x300;
   log->palNumEntries = static_cast<WORD>(entries.size());
   std::copy(entries.begin(), entries.end(), log->palPalEntry);
-  return CreatePalette(log);
+  return ui::CreatePalette(log);
 }
 
 }  // namespace imglib::palette

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "filter_kit.h"
+#include "window_calls.h"
 
 namespace zflt::mem {
 namespace {
@@ -29,12 +30,12 @@ void mark_white_past(uint8_t* row, DWORD width, size_t bytes, uint8_t white) {
 }
 
 BitmapRows::~BitmapRows() {
-  if (dc_ != 0) DeleteDC(dc_);
+  if (dc_ != 0) ui::DeleteDC(dc_);
 }
 
 ZERR BitmapRows::open(HBITMAP bitmap) {
   BITMAP record{};
-  if (GetObjectA(bitmap, sizeof record, &record) == 0 || record.bmBitsPixel != 1) return kBitsUnsupported;
+  if (ui::GetObjectA(bitmap, sizeof record, &record) == 0 || record.bmBitsPixel != 1) return kBitsUnsupported;
   if (record.bmWidth <= 0 || record.bmHeight <= 0) return ZERR_BAD_PARAM;
   bitmap_ = bitmap;
   width_ = static_cast<DWORD>(record.bmWidth);
@@ -46,7 +47,7 @@ ZERR BitmapRows::open(HBITMAP bitmap) {
   } catch (const std::bad_alloc&) {
     return ZERR_NO_MEMORY;
   }
-  if (dc_ == 0) dc_ = CreateCompatibleDC(0);
+  if (dc_ == 0) dc_ = ui::CreateCompatibleDC(0);
   return dc_ != 0 ? 0 : ZERR_NO_MEMORY;
 }
 
@@ -58,7 +59,7 @@ ZERR BitmapRows::read_band(DWORD y) {
                 0, 0, 0},
                {}};
   band_rows_ = 0;
-  if (GetDIBits(dc_, bitmap_, top, rows, band_.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS) !=
+  if (ui::GetDIBits(dc_, bitmap_, top, rows, band_.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS) !=
       static_cast<int>(rows)) {
     return ZERR_READ;
   }

@@ -66,6 +66,7 @@
 #include "bitmap_rows.h"
 #include "dib_publication.h"
 #include "filter_kit.h"
+#include "window_calls.h"
 #include "filterhub.h"
 #include "ipl/formats.h"
 #include "line_digest.h"
@@ -231,7 +232,7 @@ class MemFilter final : public ImageFilter {
         [[fallthrough]];
       case kAttrHoldImage: {
         const DWORD old = bitmap_ != 0 ? bitmap_ : image_;
-        if (number != 0 && GetObjectType(static_cast<HGDIOBJ>(number)) == OBJ_BITMAP) {
+        if (ui::is_bitmap(static_cast<HGDIOBJ>(number))) {
           return Reply{old, hold_bitmap(data, static_cast<HBITMAP>(number))};
         }
         ZERR status = hold(number);
@@ -669,7 +670,7 @@ class MemFilter final : public ImageFilter {
 
   void drop_bitmap() {
     rows_.reset();
-    if (bitmap_ != 0) DeleteObject(bitmap_);
+    if (bitmap_ != 0) ui::DeleteObject(bitmap_);
     bitmap_ = 0;
   }
 
@@ -708,7 +709,7 @@ class MemFilter final : public ImageFilter {
       for (size_t i = 0; i < bytes; ++i) row[i] = static_cast<uint8_t>(~line[i]);
       mark_white_past(row, width, stride, 0xFF);
     }
-    const HBITMAP bitmap = CreateBitmap(static_cast<int>(width), static_cast<int>(height), 1, 1, rows.data());
+    const HBITMAP bitmap = ui::CreateBitmap(static_cast<int>(width), static_cast<int>(height), 1, 1, rows.data());
     if (bitmap == 0) return ZERR_NO_MEMORY;
     bitmap_hdpi_ = image_value(image_, IPLI_nHDpi);
     bitmap_vdpi_ = image_value(image_, IPLI_nVDpi);
@@ -735,7 +736,7 @@ class MemFilter final : public ImageFilter {
   // Holds a device bitmap in place of what was held.
   ZERR hold_bitmap(void* data, HBITMAP bitmap) {
     BITMAP record{};
-    if (GetObjectA(bitmap, sizeof record, &record) == 0 || record.bmBitsPixel != 1) return kBitsUnsupported;
+    if (ui::GetObjectA(bitmap, sizeof record, &record) == 0 || record.bmBitsPixel != 1) return kBitsUnsupported;
     if (bitmap == bitmap_) return 0;
     if (image_ != 0) {
       bitmap_hdpi_ = image_value(image_, IPLI_nHDpi);
