@@ -6,6 +6,7 @@
 
 #include "dib_size.h"
 #include "dibmap.h"
+#include "prefault.h"
 #include "win/mapping.h"
 #include "win/memory.h"
 
@@ -42,6 +43,9 @@ bool fill(HANDLE mapping, const DibMapHeader& header, const uint8_t* dib) {
   const SIZE_T total = sizeof header + header.dib_size;
   auto* view = static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, total));
   if (view == nullptr) return false;  // also an existing mapping that is too small
+  // Written whole right after: its pages are made in one call rather than
+  // a fault each.
+  zv::prefault(view, total, true);
   std::memcpy(view, &header, sizeof header);
   std::memcpy(view + sizeof header, dib, header.dib_size);
   return UnmapViewOfFile(view) != FALSE;
