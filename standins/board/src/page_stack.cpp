@@ -3,6 +3,8 @@
 
 #include "acbboard/page_stack.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string_view>
@@ -61,8 +63,49 @@ namespace {
 
 // A new buffer's whole pages mapped in one call before its bytes are first
 // written: every new page image is written in full at once.
+//
+// On a guest the first touch of each new 4 KB page stays dear even with the
+// page tables filled in one call (a letter page's megabyte costs
+// milliseconds), while a 2 MB huge page is mapped at once. So a buffer of a
+// megabyte or more is made a whole number of huge pages long with the
+// allocator's header: the allocator maps a block that large on its own and
+// the kernel places it on a 2 MB boundary. That memory is asked for huge
+// pages; its first 2 MB, whose first 4 KB the allocator has already
+// written, are collapsed into one in a single call, the rest filled as huge
+// pages. Where the block does not start at a boundary or the kernel
+// declines, its pages are filled in 4 KB pages as for any buffer.
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kHugeFrom = size_t{1} << 20;
+constexpr size_t kBlockHeader = 32;  // more than the allocator's own words before a block
+#ifndef MADV_COLLAPSE
+constexpr int MADV_COLLAPSE = 25;
+#endif
+
+// The 2 MB-aligned span that starts in the first 4 KB page of `start` and
+// ends inside the block's last 4 KB page: empty when the block is not so
+// placed.
+bool huge_span(const uint8_t* start, size_t bytes, uintptr_t* first, uintptr_t* end) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(start);
+  *first = at & ~uintptr_t{kHugePage - 1};
+  *end = ((at + bytes + 4095) & ~uintptr_t{4095}) & ~uintptr_t{kHugePage - 1};
+  return at - *first < 4096 && *end > *first;
+}
+
 void populate(std::vector<uint8_t>& buffer, size_t bytes) {
-  buffer.reserve(bytes);
+  if (bytes < kHugeFrom) {
+    buffer.reserve(bytes);
+    zv::prefault(buffer.data(), bytes, true);
+    return;
+  }
+  buffer.reserve((bytes + kBlockHeader + kHugePage - 1) / kHugePage * kHugePage - kBlockHeader);
+  uintptr_t first = 0, end = 0;
+  if (huge_span(buffer.data(), buffer.capacity(), &first, &end) &&
+      madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE) == 0 &&
+      madvise(reinterpret_cast<void*>(first), kHugePage, MADV_COLLAPSE) == 0) {
+    if (end - first > kHugePage)
+      (void)madvise(reinterpret_cast<void*>(first + kHugePage), end - first - kHugePage, MADV_POPULATE_WRITE);
+    return;
+  }
   zv::prefault(buffer.data(), bytes, true);
 }
 

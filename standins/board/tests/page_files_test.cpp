@@ -301,6 +301,27 @@ TEST(PageFiles, PbmFilesReadIntoUsedMemory) {
   }
 }
 
+// Page memory of every size around the huge-page sizes large buffers are
+// rounded to: a page has exactly its bytes, all of them its own (written
+// whole, then the same memory given to the next page).
+TEST(PageFiles, PageMemoryOfEverySize) {
+  constexpr uint32_t kMegabyte = 1u << 20;
+  const uint32_t widths[] = {kMegabyte - 1, kMegabyte, 2 * kMegabyte - 32, 2 * kMegabyte - 31, 2 * kMegabyte,
+                             5 * kMegabyte + 3};
+  for (const uint32_t width : widths) {
+    SCOPED_TRACE(width);
+    PageImage page = blank_page(width, 1, 8, 1);
+    ASSERT_EQ(page.data.size(), width);
+    EXPECT_EQ(std::count(page.data.begin(), page.data.end(), 255), std::ptrdiff_t{width});
+    std::fill(page.data.begin(), page.data.end(), 7);
+    recycle_page(std::move(page));
+    PageImage again = blank_page(width, 1, 8, 1);
+    ASSERT_EQ(again.data.size(), width);
+    EXPECT_EQ(std::count(again.data.begin(), again.data.end(), 255), std::ptrdiff_t{width});
+    recycle_page(std::move(again));
+  }
+}
+
 TEST(PageFiles, PagesFitTheSession) {
   PageImage g = blank_page(2, 2, 8, 1);
   g.data = {0, 127, 128, 255};
