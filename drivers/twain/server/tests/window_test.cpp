@@ -3,6 +3,7 @@
 // busy guard.
 
 #include <cstdio>
+#include <filesystem>
 
 #include "com/message_filter.h"
 #include "processes.h"
@@ -446,13 +447,19 @@ TEST_F(WindowTest, ASecondServerOfTheSameInstallationDoesNotStart) {
   ASSERT_TRUE(zwin::com::local_server_folder(folder));
   const std::string lock = folder + "/Relay_Server.instance";
   // The holder keeps the lock until the check below is over (a minute at
-  // most), however slowly the child starts on a loaded machine.
+  // most), however slowly the child starts on a loaded machine. It waits
+  // for the lock when another server (of a suite running beside this one)
+  // holds it for a moment, and says it holds it by a file, so the child
+  // starts only once the lock is the holder's.
   const std::string release = folder + "/Relay_Server.instance.release";
+  const std::string held = folder + "/Relay_Server.instance.held";
   std::remove(release.c_str());
-  ztest::Process holder({"/usr/bin/flock", "-n", lock, "-c",
-                         "echo held; for i in $(seq 1200); do [ -e '" + release + "' ] && break; sleep 0.05; done"});
-  // Held once a try of our own fails.
-  for (int i = 0; i < 250 && ztest::run_program({"/usr/bin/flock", "-n", lock, "true"}) == 0; ++i) Sleep(20);
+  std::remove(held.c_str());
+  ztest::Process holder({"/usr/bin/flock", "-w", "60", lock, "-c",
+                         "touch '" + held + "'; for i in $(seq 1200); do [ -e '" + release +
+                             "' ] && break; sleep 0.05; done"});
+  for (int i = 0; i < 3000 && !std::filesystem::exists(held); ++i) Sleep(20);
+  const bool holds = std::filesystem::exists(held);
   ztest::in_own_process([&] {
     static Log child_log;
     relay::WindowSlot slot([] { return std::make_unique<RecordingHost>(child_log); });
@@ -463,6 +470,8 @@ TEST_F(WindowTest, ASecondServerOfTheSameInstallationDoesNotStart) {
   if (done) std::fclose(done);
   holder.wait();
   std::remove(release.c_str());
+  std::remove(held.c_str());
+  EXPECT_TRUE(holds) << "the holder never had the lock";
 }
 
 }  // namespace
