@@ -4,19 +4,20 @@
 
 #include "task_dialog.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <iterator>
 #include <string>
 
-#include <windows.h>
-
 #include "scheduler.h"
+#include "window_calls.h"
 
 namespace schedmod {
 namespace {
 
-constexpr ZERR kCancelled = -52;        // "the user cancelled"
-constexpr ZERR kNoDialog = -32250;      // the dialog could not be made
+constexpr ZERR kCancelled = -52;    // "the user cancelled"
+constexpr ZERR kNoDialog = -32250;  // the dialog could not be made
 constexpr ZERR kNoSelection = ZERR_BAD_VALUE;
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
@@ -41,17 +42,12 @@ const ZwinDialogItem kItems[] = {
 };
 
 const ZwinDialogTemplate kDialogs[] = {
-    {MAKEINTRESOURCE(kTaskDialog), DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0,
-     0, 250, 186, "ZPM Scheduler", "MS Sans Serif", 8, kItems, static_cast<UINT>(std::size(kItems))},
+    {MAKEINTRESOURCE(kTaskDialog), DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0,
+     250, 186, "ZPM Scheduler", "MS Sans Serif", 8, kItems, static_cast<UINT>(std::size(kItems))},
 };
 
-}  // namespace
-}  // namespace schedmod
-
-ZWIN_RESOURCES(schedmod::kDialogs, nullptr)
-
-namespace schedmod {
-namespace {
+// Registered when the dialog is first run, not when the module is loaded.
+zv::LateResources resources{ui::window_library, kDialogs, nullptr};
 
 DWORD_PTR ptr(const void* p) { return reinterpret_cast<DWORD_PTR>(p); }
 
@@ -78,8 +74,8 @@ ZERR choose_file(HWND owner, bool save, const std::string& proposed, const char*
   ofn.lpstrInitialDir = folder;
   ofn.Flags = save ? kSaveFlags : kOpenFlags;
   ofn.lpstrDefExt = extension;
-  if (!(save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn))) {
-    return CommDlgExtendedError() == 0 ? kCancelled : ZERR_GENERAL;
+  if (!(save ? ui::GetSaveFileNameA(&ofn) : ui::GetOpenFileNameA(&ofn))) {
+    return ui::CommDlgExtendedError() == 0 ? kCancelled : ZERR_GENERAL;
   }
   *name = file + std::min<size_t>(ofn.nFileOffset, std::char_traits<char>::length(file));
   return ZERR_OK;
@@ -120,8 +116,8 @@ class TaskList {
   ZERR refresh(HWND dialog, int select) const {
     DWORD places = 0;
     if (ZERR status = count(&places)) return status;
-    HWND list = GetDlgItem(dialog, kTaskList);
-    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    HWND list = ui::GetDlgItem(dialog, kTaskList);
+    ui::SendMessageA(list, LB_RESETCONTENT, 0, 0);
     for (DWORD place = 0; place < places; ++place) {
       ZPMHandle module = 0;
       if (ZERR status = module_at(place, &module)) return status;
@@ -130,9 +126,9 @@ class TaskList {
         ZERR status = ZPM_CallProcessProc(module, ZPM_MSG_GET, ZPM_SET_FILENAME, 0, ptr(file), sizeof file);
         if (status != ZERR_OK) return status;
       }
-      SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(file));
+      ui::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(file));
     }
-    if (places > 0) SendMessageA(list, LB_SETCURSEL, std::min<WPARAM>(select, places - 1), 0);
+    if (places > 0) ui::SendMessageA(list, LB_SETCURSEL, std::min<WPARAM>(select, places - 1), 0);
     return ZERR_OK;
   }
 
@@ -216,7 +212,7 @@ class TaskList {
     ZERR status = choose_file(dialog, save, proposed, "ini", &name);
     if (status != ZERR_OK) return status == kCancelled ? ZERR_OK : status;
     if ((status = set_project_file(name)) != ZERR_OK) return status;
-    SetDlgItemTextA(dialog, kProjectFileEdit, name.c_str());
+    ui::SetDlgItemTextA(dialog, kProjectFileEdit, name.c_str());
     if (save) return command(ZPM_CMD_SAVE);
     status = command(ZPM_CMD_LOAD);
     // A load that failed half-way leaves the modules it made: show them.
@@ -227,21 +223,21 @@ class TaskList {
   ZERR start(HWND dialog) const {
     std::string file;
     if (ZERR status = project_file(&file)) return status;
-    SendDlgItemMessageA(dialog, kProjectFileEdit, EM_LIMITTEXT, ZPM_INI_FILE_SIZE - 1, 0);
-    SetDlgItemTextA(dialog, kProjectFileEdit, file.c_str());
+    ui::SendDlgItemMessageA(dialog, kProjectFileEdit, EM_LIMITTEXT, ZPM_INI_FILE_SIZE - 1, 0);
+    ui::SetDlgItemTextA(dialog, kProjectFileEdit, file.c_str());
     return refresh(dialog, 0);
   }
 
   // OK: the project file as typed.
   ZERR accept(HWND dialog) const {
     char file[ZPM_INI_FILE_SIZE] = "";
-    GetDlgItemTextA(dialog, kProjectFileEdit, file, sizeof file);
+    ui::GetDlgItemTextA(dialog, kProjectFileEdit, file, sizeof file);
     return set_project_file(file);
   }
 
  private:
   static int selection(HWND dialog) {
-    return static_cast<int>(SendDlgItemMessageA(dialog, kTaskList, LB_GETCURSEL, 0, 0));
+    return static_cast<int>(ui::SendDlgItemMessageA(dialog, kTaskList, LB_GETCURSEL, 0, 0));
   }
 
   // Moves the module at `from` to `to` and selects line `select`.
@@ -261,20 +257,20 @@ class TaskList {
 
 INT_PTR CALLBACK task_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
-    SetWindowLongPtrA(dialog, DWLP_USER, lparam);
-    if (ZERR status = reinterpret_cast<const TaskList*>(lparam)->start(dialog)) EndDialog(dialog, status);
+    ui::SetWindowLongPtrA(dialog, DWLP_USER, lparam);
+    if (ZERR status = reinterpret_cast<const TaskList*>(lparam)->start(dialog)) ui::EndDialog(dialog, status);
     return TRUE;
   }
-  const auto* tasks = reinterpret_cast<const TaskList*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  const auto* tasks = reinterpret_cast<const TaskList*>(ui::GetWindowLongPtrA(dialog, DWLP_USER));
   if (message != WM_COMMAND || tasks == nullptr || HIWORD(wparam) != BN_CLICKED) return FALSE;
   // What a button reports is not shown: the list shows the chain as it is.
   switch (LOWORD(wparam)) {
     case IDOK:
       // A project file the scheduler refuses keeps the dialog open.
-      if (tasks->accept(dialog) == ZERR_OK) EndDialog(dialog, ZERR_OK);
+      if (tasks->accept(dialog) == ZERR_OK) ui::EndDialog(dialog, ZERR_OK);
       return TRUE;
     case IDCANCEL:
-      EndDialog(dialog, kCancelled);
+      ui::EndDialog(dialog, kCancelled);
       return TRUE;
     case kUpButton:
       tasks->up(dialog);
@@ -306,9 +302,11 @@ ZERR run_task_dialog(void* instance, ZPMProcessProc proc, HWND parent) {
   HINSTANCE library = 0;
   if (ZERR status = proc(instance, ZPM_MSG_GET, ZPM_SET_PROCESS_DLL, 0, ptr(&library), sizeof library)) return status;
   if (library == 0) return ZERR_BAD_PARAM;
+  // Without its template (no window library) no dialog can be made.
+  if (!resources.wanted()) return kNoDialog;
   const TaskList tasks(instance, proc);
-  INT_PTR result = DialogBoxParamA(library, MAKEINTRESOURCE(kTaskDialog), parent, task_dialog_proc,
-                                   reinterpret_cast<LPARAM>(&tasks));
+  INT_PTR result = ui::DialogBoxParamA(library, MAKEINTRESOURCE(kTaskDialog), parent, task_dialog_proc,
+                                       reinterpret_cast<LPARAM>(&tasks));
   return result == -1 ? kNoDialog : static_cast<ZERR>(result);
 }
 

@@ -248,4 +248,29 @@ TEST_F(SchedDialog, OkKeepsTheProjectFileAsTyped) {
   }
 }
 
+HINSTANCE library_of(ZPMHandle module) {
+  HINSTANCE library = 0;
+  EXPECT_EQ(ZPM_CallProcessProc(module, ZPM_MSG_GET, ZPM_SET_PROCESS_DLL, 0, ptr(&library), sizeof library), 0);
+  return library;
+}
+
+bool has_template(ZPMHandle module) {
+  return zwin_find_dialog_template(library_of(module), MAKEINTRESOURCE(schedmod::kTaskDialog)) != nullptr;
+}
+
+// The dialog's template is registered when the dialog is first run, not
+// when the module is loaded, and goes with the module: a module loaded
+// again finds no table of the one unloaded before it, and runs its dialog
+// again.
+TEST_F(SchedDialog, RegistersItsTemplateWhenFirstRunAndUntilUnloaded) {
+  for (int load = 0; load < 2; ++load) {
+    ZPMHandle s = loaded_chain(kThree);
+    EXPECT_FALSE(has_template(s)) << "load " << load;
+    EXPECT_EQ(open(s, [&](HWND dialog) { ui::click(control(dialog, IDCANCEL)); }), -52) << "load " << load;
+    EXPECT_TRUE(has_template(s)) << "load " << load;
+    EXPECT_EQ(open(s, [&](HWND dialog) { ui::click(control(dialog, IDOK)); }), 0) << "load " << load;
+    EXPECT_EQ(ZPM_ProcessDestroy(s), 0);
+  }
+}
+
 }  // namespace

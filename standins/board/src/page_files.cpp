@@ -1,7 +1,7 @@
 // Reading the feeder's page image files: PNM of our own, PNG through
-// libpng, TIFF through libtiff, each from bytes in memory.
+// libpng (loaded with the first PNG page), TIFF through libtiff, each from
+// bytes in memory.
 
-#include <png.h>
 #include <tiffio.h>
 
 #include <fcntl.h>
@@ -15,6 +15,7 @@
 
 #include "acbboard/page_stack.h"
 #include "memory_tiff.h"
+#include "png_calls.h"
 
 namespace acbboard {
 namespace {
@@ -109,8 +110,11 @@ struct PngSource {
 };
 
 void png_read_bytes(png_structp png, png_bytep out, png_size_t count) {
-  auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
-  if (src->bytes->size() - src->at < count) png_error(png, "truncated");
+  auto* src = static_cast<PngSource*>(png::png_get_io_ptr(png));
+  if (src->bytes->size() - src->at < count) {
+    png::png_error(png, "truncated");  // does not return
+    return;
+  }
   std::memcpy(out, src->bytes->data() + src->at, count);
   src->at += count;
 }
@@ -118,10 +122,10 @@ void png_read_bytes(png_structp png, png_bytep out, png_size_t count) {
 void png_quiet(png_structp, png_const_charp) {}
 
 std::optional<PageImage> read_png(const std::vector<uint8_t>& bytes) {
-  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return std::nullopt;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, png_quiet);
+  if (!png::has_signature(bytes.data(), bytes.size())) return std::nullopt;
+  png_structp png = png::png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, png_quiet);
   if (png == nullptr) return std::nullopt;
-  png_infop info = png_create_info_struct(png);
+  png_infop info = png::png_create_info_struct(png);
   PngSource source{&bytes, 0};
   // What the reading changes lives behind a pointer set before setjmp.
   struct Work {
@@ -129,26 +133,27 @@ std::optional<PageImage> read_png(const std::vector<uint8_t>& bytes) {
     std::vector<png_bytep> rows;
   };
   auto work = std::make_unique<Work>();
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  // png_jmpbuf(png), through the late call.
+  if (info == nullptr || setjmp(*png::png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) {
+    png::png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     return std::nullopt;
   }
-  png_set_read_fn(png, &source, png_read_bytes);
-  png_set_user_limits(png, kMaxSide, kMaxSide);
-  png_read_info(png, info);
-  png_set_expand(png);
-  png_set_strip_alpha(png);
-  png_set_scale_16(png);
-  png_read_update_info(png, info);
-  const uint32_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
-  const int channels = png_get_channels(png, info);
-  if (!shape_ok(width, height) || (channels != 1 && channels != 3) || png_get_bit_depth(png, info) != 8)
-    png_error(png, "unsupported");
+  png::png_set_read_fn(png, &source, png_read_bytes);
+  png::png_set_user_limits(png, kMaxSide, kMaxSide);
+  png::png_read_info(png, info);
+  png::png_set_expand(png);
+  png::png_set_strip_alpha(png);
+  png::png_set_scale_16(png);
+  png::png_read_update_info(png, info);
+  const uint32_t width = png::png_get_image_width(png, info), height = png::png_get_image_height(png, info);
+  const int channels = png::png_get_channels(png, info);
+  if (!shape_ok(width, height) || (channels != 1 && channels != 3) || png::png_get_bit_depth(png, info) != 8)
+    png::png_error(png, "unsupported");
   work->page = unset_page(width, height, 8, static_cast<uint16_t>(channels));  // every row is read whole
   work->rows.resize(height);
   for (uint32_t y = 0; y < height; ++y) work->rows[y] = work->page->data.data() + size_t{y} * work->page->stride;
-  png_read_image(png, work->rows.data());
-  png_destroy_read_struct(&png, &info, nullptr);
+  png::png_read_image(png, work->rows.data());
+  png::png_destroy_read_struct(&png, &info, nullptr);
   return std::move(work->page);
 }
 
@@ -337,7 +342,7 @@ bool looks_like_page_file(const std::string& path) {
   } while (got < 0 && errno == EINTR);
   ::close(fd);
   if (got >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6') return true;
-  if (got == 8 && png_sig_cmp(head, 0, 8) == 0) return true;
+  if (got == 8 && png::has_signature(head, sizeof head)) return true;
   return got == 8 && ((head[0] == 'I' && head[1] == 'I') || (head[0] == 'M' && head[1] == 'M'));
 }
 
