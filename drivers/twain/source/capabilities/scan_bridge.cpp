@@ -18,6 +18,12 @@ Measure control_measure(ScanControl& control, bool pixels) {
   return control.Unit() == zscan::kUnitMetric ? Measure::Centimetres : Measure::Inches;
 }
 
+// The same from the properties already read.
+Measure control_measure(const ControlUnit& read) {
+  if (read.pixels) return Measure::Pixels;
+  return read.unit == zscan::kUnitMetric ? Measure::Centimetres : Measure::Inches;
+}
+
 // A number of the control's in a TWAIN unit; false for a unit the bridge
 // does not know. Pixels are whole before they become a length.
 bool to_unit(double v, Measure from, TW_UINT16 unit, int dpi, double& out) {
@@ -48,6 +54,18 @@ TW_UINT16 CurrentTwainUnit(ScanControl& control) {
   return control.Unit() != 0 ? TWUN_CENTIMETERS : TWUN_INCHES;
 }
 
+ControlUnit ReadControlUnit(ScanControl& control) {
+  ControlUnit read;
+  read.pixels = control.ScanSizePixels() != 0;
+  if (!read.pixels) read.unit = control.Unit();
+  return read;
+}
+
+TW_UINT16 TwainUnitOf(const ControlUnit& read) {
+  if (read.pixels) return TWUN_PIXELS;
+  return read.unit != 0 ? TWUN_CENTIMETERS : TWUN_INCHES;
+}
+
 bool ApplyTwainUnit(ScanControl& control, TW_UINT16 unit) {
   switch (unit) {
     case TWUN_INCHES:
@@ -65,28 +83,36 @@ bool ApplyTwainUnit(ScanControl& control, TW_UINT16 unit) {
   }
 }
 
-void PageSizeFrame(ScanControl& control, TW_FRAME& frame, TW_UINT16 unit, int dpi) {
+namespace {
+
+// Left = Top = 0, Right and Bottom the page size (the control's numbers in
+// `from`) in `unit`.
+void SizeFrame(double width, double length, Measure from, TW_FRAME& frame, TW_UINT16 unit, int dpi) {
   frame.Left = frame.Top = TW_FIX32{};
-  const bool pixels = control.ScanSizePixels() != 0;
-  double width = control.ScanSizeWidth();
-  double length = control.ScanSizeLength();
-  if (pixels) {
+  if (from == Measure::Pixels) {
     width = std::trunc(width);
     length = std::trunc(length);
   }
-  const Measure from = control_measure(control, pixels);
   double right = 0, bottom = 0;
   if (!to_unit(width, from, unit, dpi, right) || !to_unit(length, from, unit, dpi, bottom)) return;
   frame.Right = fix(right);
   frame.Bottom = fix(bottom);
 }
 
+}  // namespace
+
+void PageSizeFrame(ScanControl& control, TW_FRAME& frame, TW_UINT16 unit, int dpi) {
+  const bool pixels = control.ScanSizePixels() != 0;
+  const double width = control.ScanSizeWidth();
+  const double length = control.ScanSizeLength();
+  SizeFrame(width, length, control_measure(control, pixels), frame, unit, dpi);
+}
+
 namespace {
 
 // The rectangle read from the control (left, top, width, height, in its
 // measure) as a frame in `unit`.
-void FrameOfRectangle(ScanControl& control, const double (&rect)[4], TW_FRAME& frame, TW_UINT16 unit, int dpi) {
-  const Measure from = control_measure(control, control.DevicePickingPixels() != 0);
+void FrameOfRectangleIn(Measure from, const double (&rect)[4], TW_FRAME& frame, TW_UINT16 unit, int dpi) {
   double edges[4] = {};
   const double in[4] = {rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]};
   for (int i = 0; i < 4; ++i) {
@@ -96,6 +122,10 @@ void FrameOfRectangle(ScanControl& control, const double (&rect)[4], TW_FRAME& f
   frame.Top = fix(edges[1]);
   frame.Right = fix(edges[2]);
   frame.Bottom = fix(edges[3]);
+}
+
+void FrameOfRectangle(ScanControl& control, const double (&rect)[4], TW_FRAME& frame, TW_UINT16 unit, int dpi) {
+  FrameOfRectangleIn(control_measure(control, control.DevicePickingPixels() != 0), rect, frame, unit, dpi);
 }
 
 // The side's picking rectangle; every property a call across processes.
@@ -115,17 +145,43 @@ void PickingFrame(ScanControl& control, LONG side, TW_FRAME& frame, TW_UINT16 un
   FrameOfRectangle(control, rect, frame, unit, dpi);
 }
 
+namespace {
+
+bool all_zero(const double (&rect)[4]) {
+  const float left = static_cast<float>(rect[0]), top = static_cast<float>(rect[1]);
+  return left == 0 && top == 0 && left + static_cast<float>(rect[2]) == 0 && top + static_cast<float>(rect[3]) == 0;
+}
+
+}  // namespace
+
 // The rectangle is read once: the picking frame is made of what the zero
 // test read (a page's layout is asked for every page).
 void CurrentFrame(ScanControl& control, LONG side, TW_FRAME& frame, TW_UINT16 unit, int dpi) {
   double rect[4] = {};
   ReadPickingRect(control, side, rect);
-  const float left = static_cast<float>(rect[0]), top = static_cast<float>(rect[1]);
-  if (left == 0 && top == 0 && left + static_cast<float>(rect[2]) == 0 && top + static_cast<float>(rect[3]) == 0) {
+  if (all_zero(rect)) {
     PageSizeFrame(control, frame, unit, dpi);
   } else {
     FrameOfRectangle(control, rect, frame, unit, dpi);
   }
+}
+
+TW_UINT16 CurrentFrameInCurrentUnit(ScanControl& control, LONG side, TW_FRAME& frame, int dpi) {
+  const ControlUnit read = ReadControlUnit(control);
+  const TW_UINT16 unit = TwainUnitOf(read);
+  double rect[4] = {};
+  ReadPickingRect(control, side, rect);
+  if (all_zero(rect)) {
+    const double width = control.ScanSizeWidth();
+    const double length = control.ScanSizeLength();
+    SizeFrame(width, length, control_measure(read), frame, unit, dpi);
+  } else if (control.DevicePickingPixels() != 0) {
+    FrameOfRectangleIn(Measure::Pixels, rect, frame, unit, dpi);
+  } else {
+    // Unit was not read when the page size is in pixels.
+    FrameOfRectangleIn(read.pixels ? control_measure(control, false) : control_measure(read), rect, frame, unit, dpi);
+  }
+  return unit;
 }
 
 void WritePickingRect(Automation* automation, const TW_FRAME* frame, LONG side) {

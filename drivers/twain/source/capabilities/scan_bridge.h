@@ -13,6 +13,16 @@ namespace zivrads {
 // else TWUN_INCHES.
 TW_UINT16 CurrentTwainUnit(ScanControl& control);
 
+// The control's unit properties as read once: ScanSizePixels, and Unit
+// unless the size is in pixels (then 0, not read).
+struct ControlUnit {
+  bool pixels = false;
+  LONG unit = 0;
+};
+ControlUnit ReadControlUnit(ScanControl& control);
+// CurrentTwainUnit of what was read.
+TW_UINT16 TwainUnitOf(const ControlUnit& read);
+
 // Puts the control's unit properties for TWUN_INCHES, TWUN_CENTIMETERS or
 // TWUN_PIXELS; any other unit writes nothing and answers false.
 bool ApplyTwainUnit(ScanControl& control, TW_UINT16 unit);
@@ -27,6 +37,11 @@ void PickingFrame(ScanControl& control, LONG side, TW_FRAME& frame, TW_UINT16 un
 // The picking frame of a side, or the page-size frame when the picking
 // rectangle is all zero.
 void CurrentFrame(ScanControl& control, LONG side, TW_FRAME& frame, TW_UINT16 unit, int dpi);
+
+// CurrentFrame in the current TWAIN unit, which it answers: the unit
+// properties are read once, before the side is put, and serve both the
+// unit and the page size's measure (each read is a call into the server).
+TW_UINT16 CurrentFrameInCurrentUnit(ScanControl& control, LONG side, TW_FRAME& frame, int dpi);
 
 // Puts the frame's rectangle as the side's picking rectangle, in the
 // control's units. A failing put ends the writing quietly; a null control

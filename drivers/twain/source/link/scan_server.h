@@ -39,12 +39,11 @@ class ServerCalls {
   virtual bool ScanDuplexCap() = 0;
   virtual bool ScanDuplex() = 0;
   virtual void SetScanSideMode(int32_t side) = 0;
-  // The TWAIN unit the control's unit properties stand for.
-  virtual TW_UINT16 CurrentUnit() = 0;
-  // The current frame of a side in `unit` at `dpi`: the side put on the
+  // The current frame of a side at `dpi` in the TWAIN unit the control's
+  // unit properties stand for: those read (once), the side put on the
   // control, then its picking rectangle, or the page size when the
   // rectangle is all zero.
-  virtual void CurrentFrame(int32_t side, TW_FRAME* frame, TW_UINT16 unit, int32_t dpi) = 0;
+  virtual void CurrentFrame(int32_t side, TW_FRAME* frame, int32_t dpi) = 0;
   // Writes the frame as the side's picking rectangle; failures are
   // swallowed.
   virtual void WritePickingRect(const TW_FRAME& frame, int32_t side) = 0;

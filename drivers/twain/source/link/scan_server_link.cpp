@@ -39,13 +39,9 @@ class LinkCalls final : public ServerCalls {
   bool ScanDuplexCap() override { return control().ScanDuplexCap() != FALSE; }
   bool ScanDuplex() override { return control().ScanDuplex() != FALSE; }
   void SetScanSideMode(int32_t side) override { control().SetScanSideMode(side); }
-  TW_UINT16 CurrentUnit() override {
+  void CurrentFrame(int32_t side, TW_FRAME* frame, int32_t dpi) override {
     ScanControl c = control();
-    return CurrentTwainUnit(c);
-  }
-  void CurrentFrame(int32_t side, TW_FRAME* frame, TW_UINT16 unit, int32_t dpi) override {
-    ScanControl c = control();
-    zivrads::CurrentFrame(c, side, *frame, unit, dpi);
+    CurrentFrameInCurrentUnit(c, side, *frame, dpi);
   }
   void WritePickingRect(const TW_FRAME& frame, int32_t side) override {
     zivrads::WritePickingRect(source_->server_links.scan_control.get(), &frame, side);

@@ -39,8 +39,7 @@ struct FakeScanServer final : zivrads::ServerCalls {
   bool ScanDuplexCap() override { return duplex_cap; }
   bool ScanDuplex() override { return duplex; }
   void SetScanSideMode(int32_t side) override { calls.push_back("ScanSideMode " + std::to_string(side)); }
-  TW_UINT16 CurrentUnit() override { return TWUN_INCHES; }
-  void CurrentFrame(int32_t side, TW_FRAME* frame, TW_UINT16, int32_t dpi) override {
+  void CurrentFrame(int32_t side, TW_FRAME* frame, int32_t dpi) override {
     SetScanSideMode(side);
     frame_dpi = dpi;
     *frame = side == zivrads::kSideBack ? back : front;

@@ -109,7 +109,7 @@ TW_UINT16 LayoutGet(CDataSource& source, TW_IMAGELAYOUT& layout, int32_t dpi) {
   // The current frame puts the side on the scan control before it reads
   // the side's rectangle.
   const int32_t side = back ? kSideBack : kSideFront;
-  server.CurrentFrame(side, &layout.Frame, server.CurrentUnit(), dpi);
+  server.CurrentFrame(side, &layout.Frame, dpi);
   layout.DocumentNumber = static_cast<TW_UINT32>(source.document_number);
   layout.PageNumber = static_cast<TW_UINT32>(source.page_number);
   layout.FrameNumber = static_cast<TW_UINT32>(source.frame_number.load());

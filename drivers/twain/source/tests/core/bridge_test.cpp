@@ -163,6 +163,62 @@ TEST(Bridge, PickingRectangleReadAndWrittenBack) {
   expect_frame(frame, {0, 0, 8.5, 11});
 }
 
+// A page's layout reads the unit properties once and uses them for the unit
+// and for the page size's measure: the same frame as the unit read and the
+// frame read apart, with one call each for ScanSizePixels and Unit.
+TEST(Bridge, CurrentFrameInTheCurrentUnitReadsTheUnitOnce) {
+  struct Case {
+    const char* name;
+    bool pixels;
+    LONG unit;  // the control's
+    double rect[4];  // picking left, top, width, height
+    double width, length;  // page size
+    TW_UINT16 want_unit;
+    Frame want;
+  };
+  const Case cases[] = {
+      {"page in inches", false, 0, {0, 0, 0, 0}, 8.5, 11, TWUN_INCHES, {0, 0, 8.5, 11}},
+      {"page in centimetres", false, 1, {0, 0, 0, 0}, 21.59, 27.94, TWUN_CENTIMETERS, {0, 0, 21.59, 27.94}},
+      {"page in pixels", true, 1, {0, 0, 0, 0}, 2550.7, 3300, TWUN_PIXELS, {0, 0, 2550, 3300}},
+      // Unit 2 is no known unit: centimetres for TWAIN, inches as a measure.
+      {"page in an unknown unit", false, 2, {0, 0, 0, 0}, 8.5, 11, TWUN_CENTIMETERS, {0, 0, 21.59, 27.94}},
+      {"rectangle in inches", false, 0, {1, 2, 3, 4}, 8.5, 11, TWUN_INCHES, {1, 2, 4, 6}},
+      {"rectangle in centimetres as inches", false, 1, {2.54, 5.08, 2.54, 2.54}, 0, 0, TWUN_CENTIMETERS,
+       {2.54, 5.08, 5.08, 7.62}},
+      // The rectangle in inches (Unit, read for it alone), the frame in
+      // pixels as the page size is.
+      {"rectangle in inches, page in pixels", true, 0, {1, 1, 1, 1}, 0, 0, TWUN_PIXELS, {300, 300, 600, 600}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto make = [&](FakeControl& control) {
+      control[kScanSizePixels] = c.pixels;
+      control[kUnit] = c.unit;
+      control[kDevicePickingLeft] = c.rect[0];
+      control[kDevicePickingTop] = c.rect[1];
+      control[kDevicePickingWidth] = c.rect[2];
+      control[kDevicePickingHeight] = c.rect[3];
+      control[kScanSizeWidth] = c.width;
+      control[kScanSizeLength] = c.length;
+    };
+    FakeControl apart, once;
+    make(apart);
+    make(once);
+    ScanControl apart_scan(apart), once_scan(once);
+    TW_FRAME apart_frame{}, once_frame{};
+    const TW_UINT16 apart_unit = CurrentTwainUnit(apart_scan);
+    CurrentFrame(apart_scan, zscan::kSideBack, apart_frame, apart_unit, 300);
+    EXPECT_EQ(CurrentFrameInCurrentUnit(once_scan, zscan::kSideBack, once_frame, 300), c.want_unit);
+    EXPECT_EQ(apart_unit, c.want_unit);
+    expect_frame(once_frame, c.want);
+    expect_frame(apart_frame, c.want);
+    EXPECT_EQ(once.gets[kScanSizePixels], 1);
+    const bool rectangle = c.rect[2] != 0;
+    EXPECT_EQ(once.gets[kUnit], c.pixels && !rectangle ? 0 : 1);
+    EXPECT_EQ(once.PutsOf(kScanSideMode), (std::vector<double>{zscan::kSideBack}));
+  }
+}
+
 TEST(Bridge, PickingWriteStopsQuietlyAtAFailure) {
   FakeControl control;
   control.failing_puts = {kDevicePickingLeft};
