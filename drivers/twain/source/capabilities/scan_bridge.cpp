@@ -112,7 +112,7 @@ namespace {
 
 // The rectangle read from the control (left, top, width, height, in its
 // measure) as a frame in `unit`.
-void FrameOfRectangleIn(Measure from, const double (&rect)[4], TW_FRAME& frame, TW_UINT16 unit, int dpi) {
+void FrameOfRectangle(Measure from, const double (&rect)[4], TW_FRAME& frame, TW_UINT16 unit, int dpi) {
   double edges[4] = {};
   const double in[4] = {rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]};
   for (int i = 0; i < 4; ++i) {
@@ -124,10 +124,6 @@ void FrameOfRectangleIn(Measure from, const double (&rect)[4], TW_FRAME& frame, 
   frame.Bottom = fix(edges[3]);
 }
 
-void FrameOfRectangle(ScanControl& control, const double (&rect)[4], TW_FRAME& frame, TW_UINT16 unit, int dpi) {
-  FrameOfRectangleIn(control_measure(control, control.DevicePickingPixels() != 0), rect, frame, unit, dpi);
-}
-
 // The side's picking rectangle; every property a call across processes.
 void ReadPickingRect(ScanControl& control, LONG side, double (&rect)[4]) {
   control.SetScanSideMode(side);
@@ -136,16 +132,6 @@ void ReadPickingRect(ScanControl& control, LONG side, double (&rect)[4]) {
   rect[2] = control.DevicePickingWidth();
   rect[3] = control.DevicePickingHeight();
 }
-
-}  // namespace
-
-void PickingFrame(ScanControl& control, LONG side, TW_FRAME& frame, TW_UINT16 unit, int dpi) {
-  double rect[4] = {};
-  ReadPickingRect(control, side, rect);
-  FrameOfRectangle(control, rect, frame, unit, dpi);
-}
-
-namespace {
 
 bool all_zero(const double (&rect)[4]) {
   const float left = static_cast<float>(rect[0]), top = static_cast<float>(rect[1]);
@@ -156,16 +142,6 @@ bool all_zero(const double (&rect)[4]) {
 
 // The rectangle is read once: the picking frame is made of what the zero
 // test read (a page's layout is asked for every page).
-void CurrentFrame(ScanControl& control, LONG side, TW_FRAME& frame, TW_UINT16 unit, int dpi) {
-  double rect[4] = {};
-  ReadPickingRect(control, side, rect);
-  if (all_zero(rect)) {
-    PageSizeFrame(control, frame, unit, dpi);
-  } else {
-    FrameOfRectangle(control, rect, frame, unit, dpi);
-  }
-}
-
 TW_UINT16 CurrentFrameInCurrentUnit(ScanControl& control, LONG side, TW_FRAME& frame, int dpi) {
   const ControlUnit read = ReadControlUnit(control);
   const TW_UINT16 unit = TwainUnitOf(read);
@@ -176,10 +152,10 @@ TW_UINT16 CurrentFrameInCurrentUnit(ScanControl& control, LONG side, TW_FRAME& f
     const double length = control.ScanSizeLength();
     SizeFrame(width, length, control_measure(read), frame, unit, dpi);
   } else if (control.DevicePickingPixels() != 0) {
-    FrameOfRectangleIn(Measure::Pixels, rect, frame, unit, dpi);
+    FrameOfRectangle(Measure::Pixels, rect, frame, unit, dpi);
   } else {
     // Unit was not read when the page size is in pixels.
-    FrameOfRectangleIn(read.pixels ? control_measure(control, false) : control_measure(read), rect, frame, unit, dpi);
+    FrameOfRectangle(read.pixels ? control_measure(control, false) : control_measure(read), rect, frame, unit, dpi);
   }
   return unit;
 }

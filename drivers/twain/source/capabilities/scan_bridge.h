@@ -31,16 +31,11 @@ bool ApplyTwainUnit(ScanControl& control, TW_UINT16 unit);
 // another unit Right and Bottom are not written.
 void PageSizeFrame(ScanControl& control, TW_FRAME& frame, TW_UINT16 unit, int dpi);
 
-// The picking rectangle of a side (ScanSideMode is put to it) in `unit`.
-void PickingFrame(ScanControl& control, LONG side, TW_FRAME& frame, TW_UINT16 unit, int dpi);
-
-// The picking frame of a side, or the page-size frame when the picking
-// rectangle is all zero.
-void CurrentFrame(ScanControl& control, LONG side, TW_FRAME& frame, TW_UINT16 unit, int dpi);
-
-// CurrentFrame in the current TWAIN unit, which it answers: the unit
-// properties are read once, before the side is put, and serve both the
-// unit and the page size's measure (each read is a call into the server).
+// The picking frame of a side (ScanSideMode is put to it), or the page-size
+// frame when the picking rectangle is all zero, in the current TWAIN unit,
+// which it answers: the unit properties are read once, before the side is
+// put, and serve both the unit and the page size's measure (each read is a
+// call into the server).
 TW_UINT16 CurrentFrameInCurrentUnit(ScanControl& control, LONG side, TW_FRAME& frame, int dpi);
 
 // Puts the frame's rectangle as the side's picking rectangle, in the

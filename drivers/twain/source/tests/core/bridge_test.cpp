@@ -136,7 +136,7 @@ TEST(Bridge, PickingRectangleReadAndWrittenBack) {
   control[kScanSizeLength] = 11;
   ScanControl scan(control);
   TW_FRAME frame{};
-  CurrentFrame(scan, zscan::kSideBack, frame, TWUN_INCHES, 300);
+  EXPECT_EQ(CurrentFrameInCurrentUnit(scan, zscan::kSideBack, frame, 300), TWUN_INCHES);
   expect_frame(frame, {1, 2, 4, 6});
   // Asked for every page: the side is put and the rectangle read once.
   EXPECT_EQ(control.PutsOf(kScanSideMode), (std::vector<double>{zscan::kSideBack}));
@@ -159,13 +159,12 @@ TEST(Bridge, PickingRectangleReadAndWrittenBack) {
   zero[kScanSizeWidth] = 8.5;
   zero[kScanSizeLength] = 11;
   ScanControl zero_scan(zero);
-  CurrentFrame(zero_scan, zscan::kSideFront, frame, TWUN_INCHES, 300);
+  EXPECT_EQ(CurrentFrameInCurrentUnit(zero_scan, zscan::kSideFront, frame, 300), TWUN_INCHES);
   expect_frame(frame, {0, 0, 8.5, 11});
 }
 
 // A page's layout reads the unit properties once and uses them for the unit
-// and for the page size's measure: the same frame as the unit read and the
-// frame read apart, with one call each for ScanSizePixels and Unit.
+// and for the page size's measure: one call each for ScanSizePixels and Unit.
 TEST(Bridge, CurrentFrameInTheCurrentUnitReadsTheUnitOnce) {
   struct Case {
     const char* name;
@@ -191,27 +190,19 @@ TEST(Bridge, CurrentFrameInTheCurrentUnitReadsTheUnitOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto make = [&](FakeControl& control) {
-      control[kScanSizePixels] = c.pixels;
-      control[kUnit] = c.unit;
-      control[kDevicePickingLeft] = c.rect[0];
-      control[kDevicePickingTop] = c.rect[1];
-      control[kDevicePickingWidth] = c.rect[2];
-      control[kDevicePickingHeight] = c.rect[3];
-      control[kScanSizeWidth] = c.width;
-      control[kScanSizeLength] = c.length;
-    };
-    FakeControl apart, once;
-    make(apart);
-    make(once);
-    ScanControl apart_scan(apart), once_scan(once);
-    TW_FRAME apart_frame{}, once_frame{};
-    const TW_UINT16 apart_unit = CurrentTwainUnit(apart_scan);
-    CurrentFrame(apart_scan, zscan::kSideBack, apart_frame, apart_unit, 300);
+    FakeControl once;
+    once[kScanSizePixels] = c.pixels;
+    once[kUnit] = c.unit;
+    once[kDevicePickingLeft] = c.rect[0];
+    once[kDevicePickingTop] = c.rect[1];
+    once[kDevicePickingWidth] = c.rect[2];
+    once[kDevicePickingHeight] = c.rect[3];
+    once[kScanSizeWidth] = c.width;
+    once[kScanSizeLength] = c.length;
+    ScanControl once_scan(once);
+    TW_FRAME once_frame{};
     EXPECT_EQ(CurrentFrameInCurrentUnit(once_scan, zscan::kSideBack, once_frame, 300), c.want_unit);
-    EXPECT_EQ(apart_unit, c.want_unit);
     expect_frame(once_frame, c.want);
-    expect_frame(apart_frame, c.want);
     EXPECT_EQ(once.gets[kScanSizePixels], 1);
     const bool rectangle = c.rect[2] != 0;
     EXPECT_EQ(once.gets[kUnit], c.pixels && !rectangle ? 0 : 1);
