@@ -13,9 +13,9 @@
 // what these functions give when they fail.
 
 #include <atomic>
-#include <type_traits>
 #include <utility>
 
+#include "call_late.h"
 #include "win/error.h"
 #include "win/module.h"
 
@@ -58,15 +58,6 @@ class LateLibrary {
   const char* name_;
   std::atomic<HMODULE> module_{0};
 };
-
-// `fn` called with the arguments, or the value-initialised result when it
-// is null.
-template <class Fn, class... Args>
-auto call_late(Fn fn, Args&&... args) {
-  using Result = std::invoke_result_t<Fn, Args...>;
-  if (fn != nullptr) return fn(std::forward<Args>(args)...);
-  if constexpr (!std::is_void_v<Result>) return Result{};
-}
 
 }  // namespace zv
 

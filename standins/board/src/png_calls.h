@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "late_binding.h"
+#include "call_late.h"
 
 namespace acbboard::png {
 
