@@ -60,17 +60,3 @@ class LateLibrary {
 };
 
 }  // namespace zv
-
-// Defines `name` in the enclosing namespace: a call of the export of that
-// name of `library`, typed as the platform header declares ::name (only the
-// declaration is used: nothing links against the library). The export is
-// looked up once, on the first call.
-#define ZV_LATE_CALL(library, name)                                                                             \
-  inline decltype(&::name) name##_bound() {                                                                     \
-    static const auto fn = reinterpret_cast<decltype(&::name)>(reinterpret_cast<void*>((library).proc(#name))); \
-    return fn;                                                                                                  \
-  }                                                                                                             \
-  template <class... Args>                                                                                      \
-  inline auto name(Args&&... args) {                                                                            \
-    return ::zv::call_late(name##_bound(), std::forward<Args>(args)...);                                        \
-  }

@@ -19,12 +19,15 @@
 
 namespace acbboard::png {
 
-// An export of libpng, the library loaded at the first call; null when
-// either cannot be had. The library stays for the process.
-inline void* symbol(const char* name) {
-  static void* const library = ::dlopen("libpng16.so.16", RTLD_NOW | RTLD_LOCAL);
-  return library != nullptr ? ::dlsym(library, name) : nullptr;
-}
+// libpng, loaded at the first call of one of its exports; an export is null
+// when either cannot be had. The library stays for the process.
+struct Library {
+  void* proc(const char* name) const {
+    static void* const library = ::dlopen("libpng16.so.16", RTLD_NOW | RTLD_LOCAL);
+    return library != nullptr ? ::dlsym(library, name) : nullptr;
+  }
+};
+inline constexpr Library library{};
 
 // The file signature, checked here so that other pages never load libpng.
 inline bool has_signature(const uint8_t* bytes, size_t size) {
@@ -32,37 +35,23 @@ inline bool has_signature(const uint8_t* bytes, size_t size) {
   return size >= sizeof kSignature && std::equal(kSignature, kSignature + sizeof kSignature, bytes);
 }
 
-// Defines `name` here: a call of libpng's export of that name, typed as
-// png.h declares ::name, looked up once.
-#define ACBBOARD_PNG_CALL(name)                                                \
-  inline decltype(&::name) name##_bound() {                                    \
-    static const auto fn = reinterpret_cast<decltype(&::name)>(symbol(#name)); \
-    return fn;                                                                 \
-  }                                                                            \
-  template <class... Args>                                                     \
-  inline auto name(Args&&... args) {                                           \
-    return ::zv::call_late(name##_bound(), std::forward<Args>(args)...);       \
-  }
-
-ACBBOARD_PNG_CALL(png_create_info_struct)
-ACBBOARD_PNG_CALL(png_create_read_struct)
-ACBBOARD_PNG_CALL(png_destroy_read_struct)
-ACBBOARD_PNG_CALL(png_error)
-ACBBOARD_PNG_CALL(png_get_bit_depth)
-ACBBOARD_PNG_CALL(png_get_channels)
-ACBBOARD_PNG_CALL(png_get_image_height)
-ACBBOARD_PNG_CALL(png_get_image_width)
-ACBBOARD_PNG_CALL(png_get_io_ptr)
-ACBBOARD_PNG_CALL(png_read_image)
-ACBBOARD_PNG_CALL(png_read_info)
-ACBBOARD_PNG_CALL(png_read_update_info)
-ACBBOARD_PNG_CALL(png_set_expand)
-ACBBOARD_PNG_CALL(png_set_longjmp_fn)
-ACBBOARD_PNG_CALL(png_set_read_fn)
-ACBBOARD_PNG_CALL(png_set_scale_16)
-ACBBOARD_PNG_CALL(png_set_strip_alpha)
-ACBBOARD_PNG_CALL(png_set_user_limits)
-
-#undef ACBBOARD_PNG_CALL
+ZV_LATE_CALL(library, png_create_info_struct)
+ZV_LATE_CALL(library, png_create_read_struct)
+ZV_LATE_CALL(library, png_destroy_read_struct)
+ZV_LATE_CALL(library, png_error)
+ZV_LATE_CALL(library, png_get_bit_depth)
+ZV_LATE_CALL(library, png_get_channels)
+ZV_LATE_CALL(library, png_get_image_height)
+ZV_LATE_CALL(library, png_get_image_width)
+ZV_LATE_CALL(library, png_get_io_ptr)
+ZV_LATE_CALL(library, png_read_image)
+ZV_LATE_CALL(library, png_read_info)
+ZV_LATE_CALL(library, png_read_update_info)
+ZV_LATE_CALL(library, png_set_expand)
+ZV_LATE_CALL(library, png_set_longjmp_fn)
+ZV_LATE_CALL(library, png_set_read_fn)
+ZV_LATE_CALL(library, png_set_scale_16)
+ZV_LATE_CALL(library, png_set_strip_alpha)
+ZV_LATE_CALL(library, png_set_user_limits)
 
 }  // namespace acbboard::png
