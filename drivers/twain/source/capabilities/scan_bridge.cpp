@@ -13,15 +13,15 @@ namespace {
 // What the control's numbers are in.
 enum class Measure { Pixels, Inches, Centimetres };
 
-Measure control_measure(ScanControl& control, bool pixels) {
-  if (pixels) return Measure::Pixels;
-  return control.Unit() == zscan::kUnitMetric ? Measure::Centimetres : Measure::Inches;
-}
-
-// The same from the properties already read.
+// From the unit properties already read.
 Measure control_measure(const ControlUnit& read) {
   if (read.pixels) return Measure::Pixels;
   return read.unit == zscan::kUnitMetric ? Measure::Centimetres : Measure::Inches;
+}
+
+// Unit is read only when the numbers are not in pixels.
+Measure control_measure(ScanControl& control, bool pixels) {
+  return control_measure(ControlUnit{pixels, pixels ? 0 : control.Unit()});
 }
 
 // A number of the control's in a TWAIN unit; false for a unit the bridge
@@ -49,10 +49,7 @@ TW_FIX32 fix(double v) { return FloatToFix32(static_cast<float>(v)); }
 
 }  // namespace
 
-TW_UINT16 CurrentTwainUnit(ScanControl& control) {
-  if (control.ScanSizePixels()) return TWUN_PIXELS;
-  return control.Unit() != 0 ? TWUN_CENTIMETERS : TWUN_INCHES;
-}
+TW_UINT16 CurrentTwainUnit(ScanControl& control) { return TwainUnitOf(ReadControlUnit(control)); }
 
 ControlUnit ReadControlUnit(ScanControl& control) {
   ControlUnit read;
