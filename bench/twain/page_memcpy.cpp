@@ -5,9 +5,13 @@
 //          15 rounds of 50 copies, a copy);
 //   fresh  the least a copy out of a page mapping costs: a shared-memory
 //          object another writer filled is mapped read-only, a new block
-//          allocated, the page copied into it, the view unmapped and the
-//          block freed (the median of 15 pages; the filling is not
-//          counted).
+//          allocated, both pre-faulted in one call each (as the source
+//          does), the page copied into it and the view unmapped (the median
+//          of 15 pages; the filling is not counted). The blocks stay until
+//          the last page, as a batch's pages stay queued, so every copy
+//          writes memory the process never had, as the source's do; a block
+//          freed and allocated again would come back from the allocator
+//          already in memory.
 //
 //   page_memcpy      prints "page_memcpy dib_bytes=<n> us=<warm> fresh_us=<fresh>"
 
@@ -17,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,9 +62,16 @@ double warm_copy() {
   return to[kDibBytes - 1] == from[kDibBytes - 1] ? median(rounds) : -1;
 }
 
-// One page through a fresh shared-memory object; its timed part in seconds,
-// -1 when the object cannot be had.
-double fresh_copy(int round) {
+// Page tables of a whole range filled in one call.
+void populate(void* start, size_t bytes, int advice) {
+  const auto first = (reinterpret_cast<uintptr_t>(start) + 4095) & ~uintptr_t{4095};
+  const auto end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~uintptr_t{4095};
+  if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, advice);
+}
+
+// One page through a fresh shared-memory object into a new block, kept in
+// `blocks`; its timed part in seconds, -1 when the object cannot be had.
+double fresh_copy(int round, std::vector<void*>& blocks) {
   const std::string name = "/page_memcpy." + std::to_string(getpid()) + "." + std::to_string(round);
   const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
   if (fd < 0) return -1;
@@ -72,12 +84,14 @@ double fresh_copy(int round) {
     const double start = thread_cpu_seconds();
     void* view = mmap(nullptr, kDibBytes, PROT_READ, MAP_SHARED, fd, 0);
     auto* block = static_cast<unsigned char*>(std::malloc(kDibBytes));
+    blocks.push_back(block);
     if (view != MAP_FAILED && block != nullptr) {
+      populate(view, kDibBytes, MADV_POPULATE_READ);
+      populate(block, kDibBytes, MADV_POPULATE_WRITE);
       std::memcpy(block, view, kDibBytes);
       spent = block[kDibBytes - 1] == (0x5A ^ round) ? 0 : -1;
     }
     if (view != MAP_FAILED) munmap(view, kDibBytes);
-    std::free(block);
     if (spent == 0) spent = thread_cpu_seconds() - start;
   }
   close(fd);
@@ -89,14 +103,16 @@ double fresh_copy(int round) {
 int main() {
   const double warm = warm_copy();
   std::vector<double> fresh;
+  std::vector<void*> blocks;
   for (int r = 0; r < kRounds; ++r) {
-    const double spent = fresh_copy(r);
+    const double spent = fresh_copy(r, blocks);
     if (spent < 0) {
       std::fprintf(stderr, "page_memcpy: no shared-memory object\n");
       return 1;
     }
     fresh.push_back(spent);
   }
+  for (void* block : blocks) std::free(block);
   if (warm < 0) return 1;
   std::printf("page_memcpy dib_bytes=%zu us=%.1f fresh_us=%.1f\n", kDibBytes, warm * 1e6, median(fresh) * 1e6);
   return 0;
