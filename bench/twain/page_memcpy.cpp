@@ -5,13 +5,13 @@
 //          15 rounds of 50 copies, a copy);
 //   fresh  the least a copy out of a page mapping costs: a shared-memory
 //          object another writer filled is mapped read-only, a new block
-//          allocated, both pre-faulted in one call each (as the source
-//          does), the page copied into it and the view unmapped (the median
-//          of 15 pages; the filling is not counted). The blocks stay until
-//          the last page, as a batch's pages stay queued, so every copy
-//          writes memory the process never had, as the source's do; a block
-//          freed and allocated again would come back from the allocator
-//          already in memory.
+//          allocated, both pre-faulted in one call each by the source's
+//          own helper, the page copied into it and the view unmapped (the
+//          median of 15 pages; the filling is not counted). The blocks
+//          stay until the last page, as a batch's pages stay queued, so
+//          every copy writes memory the process never had, as the source's
+//          do; a block freed and allocated again would come back from the
+//          allocator already in memory.
 //
 //   page_memcpy      prints "page_memcpy dib_bytes=<n> us=<warm> fresh_us=<fresh>"
 
@@ -21,12 +21,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "prefault.h"
 
 namespace {
 
@@ -62,13 +63,6 @@ double warm_copy() {
   return to[kDibBytes - 1] == from[kDibBytes - 1] ? median(rounds) : -1;
 }
 
-// Page tables of a whole range filled in one call.
-void populate(void* start, size_t bytes, int advice) {
-  const auto first = (reinterpret_cast<uintptr_t>(start) + 4095) & ~uintptr_t{4095};
-  const auto end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~uintptr_t{4095};
-  if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, advice);
-}
-
 // One page through a fresh shared-memory object into a new block, kept in
 // `blocks`; its timed part in seconds, -1 when the object cannot be had.
 double fresh_copy(int round, std::vector<void*>& blocks) {
@@ -86,8 +80,8 @@ double fresh_copy(int round, std::vector<void*>& blocks) {
     auto* block = static_cast<unsigned char*>(std::malloc(kDibBytes));
     blocks.push_back(block);
     if (view != MAP_FAILED && block != nullptr) {
-      populate(view, kDibBytes, MADV_POPULATE_READ);
-      populate(block, kDibBytes, MADV_POPULATE_WRITE);
+      zv::prefault(view, kDibBytes, false);
+      zv::prefault(block, kDibBytes, true);
       std::memcpy(block, view, kDibBytes);
       spent = block[kDibBytes - 1] == (0x5A ^ round) ? 0 : -1;
     }
