@@ -79,6 +79,13 @@ scan colour 2 0 simplex "$scanned/colour" --colour --simplex
 # The same road through the scan control, as a host form drives it.
 echo "scan: through the scan control (examples/forms/scan.zvf)"
 ZIVRA_ROOT=$root/control bash "$here/scan_with_control.sh" "$bin" && passed || failed
+# The roads an outside application takes: a TWAIN application and an ISIS
+# host scan the stack's first sheets (three at most), on a machine of their own.
+few="$paper/outside"
+mkdir -p "$few"
+ls "$paper/bitonal"/sheet-[0-9][0-9][0-9].pbm | head -n 3 | xargs -I{} cp {} "$few/"
+echo "scan: through a TWAIN application and an ISIS host (examples/scan_outside_roads.sh)"
+ZIVRA_ROOT=$root/roads bash "$here/scan_outside_roads.sh" "$bin" "$few" "$root/twain" "$root/isis" && passed || failed
 
 # The conversion host, on the job's root.
 export ZIVRA_ROOT=$root
