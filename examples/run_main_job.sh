@@ -13,6 +13,10 @@
 #
 # Then a stack through the scan control: the form script forms/scan.zvf in
 # zvform scans it into a G4 document and reads it back into single files.
+# Then the roads of an outside application: a TWAIN application (zvtwain)
+# and an ISIS host (zvisis) scan the stack's first sheets through the TWAIN
+# source and its scanning server and through the ISIS driver, each page
+# equal to its sheet.
 # Last, two pages printed through the print control's form script
 # forms/print.zvf, on a printer and to file, the two roads compared.
 #
@@ -79,6 +83,13 @@ scan colour 2 0 simplex "$scanned/colour" --colour --simplex
 # The same road through the scan control, as a host form drives it.
 echo "scan: through the scan control (examples/forms/scan.zvf)"
 ZIVRA_ROOT=$root/control bash "$here/scan_with_control.sh" "$bin" && passed || failed
+# The roads an outside application takes: a TWAIN application and an ISIS
+# host scan the stack's first sheets (three at most), on a machine of their own.
+few="$paper/outside"
+mkdir -p "$few"
+ls "$paper/bitonal"/sheet-[0-9][0-9][0-9].pbm | head -n 3 | xargs -I{} cp {} "$few/"
+echo "scan: through a TWAIN application and an ISIS host (examples/scan_outside_roads.sh)"
+ZIVRA_ROOT=$root/roads bash "$here/scan_outside_roads.sh" "$bin" "$few" "$root/twain" "$root/isis" && passed || failed
 
 # The conversion host, on the job's root.
 export ZIVRA_ROOT=$root
@@ -102,7 +113,8 @@ document="$out/letters-document.tif"
 "$build/bin/zvconvert" --document "$document" "${bitonal[@]}"
 
 # The page clean-up: the noisy scan through IPLImageProcess with the settings
-# of sample/cleanup.ini, and pictures of it before and after.
+# of sample/cleanup.ini (line removal with character protection), and
+# pictures of it before and after.
 cleaned="$root/cleaned"
 mkdir -p "$cleaned"
 "$build/bin/zvconvert" --clean "$here/sample/cleanup.ini" Cleanup "$cleaned" "$pages/noisy-letter.tif"
@@ -218,6 +230,10 @@ if ! tiffinfo -D "$cleaned/noisy-letter.tif" >/dev/null 2>&1; then
 else
   passed
 fi
+# The letters the ruled lines crossed keep their strokes (make_sample_pages.sh
+# draws the lines at these rows).
+bash "$here/check_crossed_letters.sh" "$pages/letter-bitonal-001.tif" "$cleaned/noisy-letter.tif" \
+  480 1080 1680 2280 2880 && passed || failed
 # The document holds every bitonal page, in order, each equal to its source.
 split="$root/split"
 rm -rf "$split" && mkdir -p "$split"

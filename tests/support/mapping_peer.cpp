@@ -8,8 +8,9 @@
 //                                             bytes as the header says
 //   zv_mapping_peer write NAME TEXT           writes TEXT at the mapping's start
 //   zv_mapping_peer hold NAME TEXT READY GO   makes the mapping NAME holding
-//                                             TEXT, creates the file READY, and
-//                                             ends once the file GO exists
+//                                             TEXT, creates the file READY, prints
+//                                             "ready" and ends once the file GO
+//                                             exists
 //
 // On failure it prints "error N" (N the last error) and ends with 1.
 
@@ -80,6 +81,8 @@ int hold_mapping(const char* name, const char* text, const char* ready, const ch
   std::memcpy(view, text, bytes);
   UnmapViewOfFile(view);
   std::ofstream(ready).put('1');
+  std::printf("ready\n");
+  std::fflush(stdout);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!std::filesystem::exists(go) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

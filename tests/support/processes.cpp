@@ -1,9 +1,11 @@
 #include "processes.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 extern char** environ;
@@ -33,7 +35,25 @@ Process::Process(const std::vector<std::string>& argv) {
 }
 
 Process::~Process() {
+  if (pid_ > 0) ::kill(pid_, SIGKILL);
   if (pid_ > 0) wait();
+}
+
+bool Process::read_line(std::string* line) {
+  for (;;) {
+    const size_t end = output_.find('\n', taken_);
+    if (end != std::string::npos) {
+      line->assign(output_, taken_, end - taken_);
+      taken_ = end + 1;
+      return true;
+    }
+    if (pid_ <= 0) return false;
+    char buffer[4096];
+    const ssize_t got = ::read(out_fd_, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    output_.append(buffer, static_cast<size_t>(got));
+  }
 }
 
 int Process::wait() {

@@ -16,8 +16,14 @@ class Process {
   explicit Process(const std::vector<std::string>& argv);
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
-  ~Process();  // waits for the program when it still runs
+  // Ends the program when it still runs (a test that gave up never waits
+  // on a peer that only its success path would end).
+  ~Process();
 
+  // The next line the program prints, without its end; false when the
+  // program closed its output first (it ended). What follows the line
+  // stays for output().
+  bool read_line(std::string* line);
   // Waits for the end; the exit status, or -1 when it did not end normally.
   int wait();
   // What it printed on its standard output (after wait()).
@@ -28,6 +34,7 @@ class Process {
   int out_fd_ = -1;
   int status_ = -1;
   std::string output_;
+  size_t taken_ = 0;  // bytes of output_ handed out by read_line()
 };
 
 // Runs a program to its end; its exit status, and its output to *output.

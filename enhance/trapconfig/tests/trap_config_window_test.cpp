@@ -1,9 +1,6 @@
 // The trap configuration window: the edition, the grids and their layout,
 // Save and Cancel, the tray notification and the keys.
 
-#include <chrono>
-#include <thread>
-
 #include "action_texts.h"
 #include "trapconfig_fixture.h"
 
@@ -14,14 +11,14 @@ using osprey::trapconfig::LeadingNumber;
 using osprey::trapconfig::RoundHalfEven;
 
 // The tray window's stand-in, a process of its own counting the messages
-// of one kind that reach its window. A loaded machine can take seconds to
-// start it: its window is waited for, and its end message is posted until
-// the window takes it, so that waiting for its end cannot hang.
+// of one kind that reach its window. It says "ready" once its window
+// stands, so the window is there for every message the test sends.
 class TrayPeer {
  public:
   TrayPeer() : process_({ZV_WINDOW_PEER, "count", kClass, kTitle, "1025"}) {
-    for (int i = 0; i < 6000 && FindWindowA(kClass, kTitle) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::string line;
+    ready_ = process_.read_line(&line) && line == "ready";
+    EXPECT_TRUE(ready_) << "the tray's stand-in did not start";
   }
   ~TrayPeer() {
     if (!ended_) end();
@@ -32,12 +29,9 @@ class TrayPeer {
   // The number of messages 1025 with 0, 0 (plus 100 for each other).
   int end() {
     ended_ = true;
-    int posted = 1;
-    for (int i = 0; i < 300 && posted == 1; ++i) {
-      posted = ztest::run_program({ZV_WINDOW_PEER, "post", kClass, kTitle, "1029"});
-      if (posted == 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_EQ(posted, 0) << "the tray's stand-in took no end message";
+    if (!ready_) return -1;
+    EXPECT_EQ(ztest::run_program({ZV_WINDOW_PEER, "post", kClass, kTitle, "1029"}), 0)
+        << "the tray's stand-in took no end message";
     return process_.wait();
   }
 
@@ -45,6 +39,7 @@ class TrayPeer {
   static constexpr const char* kClass = "OspreyTrayWindowClass";
   static constexpr const char* kTitle = "Clearvane Tray Window";
   ztest::Process process_;
+  bool ready_ = false;
   bool ended_ = false;
 };
 

@@ -249,7 +249,9 @@ TEST(MappingProcesses, AnotherProcessReadsAndWritesByName) {
 TEST(MappingProcesses, ObjectOfAnotherProcessOutlivesItWhileHeldHere) {
   const std::string ready = temp_path("ready"), go = temp_path("go");
   ztest::Process holder({ztest::mapping_peer(), "hold", "Held", "made by the peer", ready, go});
-  for (int i = 0; i < 3000 && !std::filesystem::exists(ready); ++i) usleep(1000);
+  std::string line;
+  ASSERT_TRUE(holder.read_line(&line)) << "the holder ended before it made the mapping";
+  ASSERT_EQ(line, "ready");
   ASSERT_TRUE(std::filesystem::exists(ready));
 
   HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, "Held");

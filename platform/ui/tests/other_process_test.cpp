@@ -4,36 +4,44 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <future>
 #include <string>
-#include <thread>
 
 #include "processes.h"
 #include "windows.h"
 
 namespace {
 
-HWND wait_for_window(const char* class_name, const char* title) {
-  for (int i = 0; i < 500; ++i) {
-    if (HWND w = FindWindowA(class_name, title)) return w;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return 0;
-}
-
 TEST(OtherProcesses, AWindowIsFoundByClassAndTitleAndGetsThePost) {
   const std::string cls = "PeerClass" + std::to_string(::getpid());
-  auto peer = std::async(std::launch::async, [&] { return ztest::run_program({ZV_WINDOW_PEER, "serve", cls, "Peer Window"}); });
-  const HWND window = wait_for_window(cls.c_str(), "Peer Window");
+  // The peer says "ready" once its window stands; a peer left serving when
+  // the test gives up is ended with it.
+  ztest::Process peer({ZV_WINDOW_PEER, "serve", cls, "Peer Window"});
+  std::string line;
+  ASSERT_TRUE(peer.read_line(&line)) << "the peer ended before its window stood";
+  ASSERT_EQ(line, "ready");
+  const HWND window = FindWindowA(cls.c_str(), "Peer Window");
   ASSERT_NE(window, 0u);
   EXPECT_EQ(FindWindowA(cls.c_str(), "Other Title"), 0u);
   EXPECT_EQ(FindWindowA(cls.c_str(), nullptr), window);  // the same handle for the same window
   EXPECT_TRUE(PostMessageA(window, WM_USER + 5, 30, 12));
-  EXPECT_EQ(peer.get(), 42);
+  EXPECT_EQ(peer.wait(), 42);
   // The process has ended: its window is gone and a post fails.
   EXPECT_EQ(FindWindowA(cls.c_str(), nullptr), 0u);
   EXPECT_FALSE(PostMessageA(window, WM_USER + 5, 0, 0));
+}
+
+// A post that ends the peer's message loop is answered as delivered: the
+// peer does not go before its answer does.
+TEST(OtherProcesses, APostThatEndsThePeerIsAnsweredAsDelivered) {
+  const std::string cls = "EndingPeer" + std::to_string(::getpid());
+  for (int round = 0; round < 20; ++round) {
+    ztest::Process peer({ZV_WINDOW_PEER, "count", cls, "Ending", "1025"});
+    std::string line;
+    ASSERT_TRUE(peer.read_line(&line));
+    ASSERT_EQ(ztest::run_program({ZV_WINDOW_PEER, "post", cls, "Ending", "1029"}), 0) << "round " << round;
+    EXPECT_EQ(peer.wait(), 0);
+  }
 }
 
 TEST(OtherProcesses, AnotherProcessFindsAndPostsToOurWindow) {

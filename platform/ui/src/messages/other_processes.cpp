@@ -109,6 +109,15 @@ Answer handle(Request& r) {
   return a;
 }
 
+// Held while a request is handled and answered, and by the exit handler:
+// a post that wakes this process's main thread to its end is answered
+// before the process goes, so the poster never takes a delivered message
+// for a lost one.
+std::mutex& answering() {
+  static std::mutex* m = new std::mutex;
+  return *m;
+}
+
 // Answers until the listener is shut down (the process moved to another
 // root).
 void serve(int listener) {
@@ -123,6 +132,7 @@ void serve(int listener) {
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     Request r;
     if (same_user(fd) && full(fd, &r, sizeof r, false)) {
+      std::lock_guard hold(answering());
       Answer a = handle(r);
       full(fd, &a, sizeof a, true);
     }
@@ -144,6 +154,7 @@ Published& published() {
 
 // At exit: the socket, and the root's folder when nobody else is in it.
 void remove_socket() {
+  std::lock_guard answered(answering());
   Published& p = published();
   std::lock_guard hold(p.mutex);
   if (p.pid != ::getpid() || p.path.empty()) return;
