@@ -28,6 +28,39 @@ LONG hint_of(const VARIANT& hint) {
   return number.lVal;
 }
 
+using zwin::com::Invocation;
+
+AutoResolveClass& self(void* o) { return *static_cast<AutoResolveClass*>(o); }
+
+void get_callback(void* o, Invocation& c) {
+  c.result().vt = VT_DISPATCH;
+  c.result().pdispVal = self(o).Callback();
+  if (c.result().pdispVal != nullptr) c.result().pdispVal->AddRef();
+}
+void set_callback(void* o, Invocation& c) { self(o).SetCallback(c.arg(0).pdispVal); }
+void get_return_code(void* o, Invocation& c) {
+  c.result().vt = VT_I4;
+  c.result().lVal = self(o).ReturnCode;
+}
+void put_return_code(void* o, Invocation& c) { self(o).ReturnCode = c.i4(0); }
+void get_force_focus(void* o, Invocation& c) {
+  c.result().vt = VT_BOOL;
+  c.result().boolVal = self(o).ForceFocus ? VARIANT_TRUE : VARIANT_FALSE;
+}
+void put_force_focus(void* o, Invocation& c) { self(o).ForceFocus = c.arg(0).boolVal != VARIANT_FALSE; }
+void get_title(void* o, Invocation& c) {
+  c.result().vt = VT_BSTR;
+  c.result().bstrVal = SysAllocString(zwin::ansi_to_wide(self(o).Title).c_str());
+}
+void put_title(void* o, Invocation& c) {
+  const BSTR text = c.arg(0).bstrVal;
+  self(o).Title = zwin::wide_to_ansi(text != nullptr ? text : u"");
+}
+
+constexpr types::Handlers kHandlers{get_callback,    set_callback,    get_return_code, put_return_code,
+                                   get_force_focus, put_force_focus, get_title,       put_title};
+using Types = types::Library<kHandlers>;
+
 }  // namespace
 
 std::atomic<long>& AutoResolveClass::objects() {
@@ -35,7 +68,10 @@ std::atomic<long>& AutoResolveClass::objects() {
   return count;
 }
 
-AutoResolveClass::AutoResolveClass(ListMaker make_list) : make_list_(std::move(make_list)) { ++objects(); }
+AutoResolveClass::AutoResolveClass(ListMaker make_list)
+    : Dispatchable(Types::kLibrary, Types::kDefault), make_list_(std::move(make_list)) {
+  ++objects();
+}
 
 AutoResolveClass::~AutoResolveClass() {
   window_.reset();
@@ -57,79 +93,6 @@ STDMETHODIMP_(ULONG) AutoResolveClass::Release() {
   const ULONG left = --refs_;
   if (left == 0) delete this;
   return left;
-}
-
-STDMETHODIMP AutoResolveClass::GetTypeInfoCount(UINT* count) {
-  if (count == nullptr) return E_POINTER;
-  *count = 0;
-  return S_OK;
-}
-
-STDMETHODIMP AutoResolveClass::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-  if (info != nullptr) *info = nullptr;
-  return TYPE_E_ELEMENTNOTFOUND;
-}
-
-STDMETHODIMP AutoResolveClass::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
-  if (names == nullptr || ids == nullptr) return E_POINTER;
-  static const std::pair<const char16_t*, DISPID> kNames[] = {
-      {u"Callback", kDispCallback}, {u"ReturnCode", kDispReturnCode}, {u"ForceFocus", kDispForceFocus},
-      {u"Title", kDispTitle}};
-  HRESULT hr = S_OK;
-  for (UINT i = 0; i < count; ++i) {
-    ids[i] = DISPID_UNKNOWN;
-    for (const auto& [name, id] : kNames) {
-      if (names[i] != nullptr && zwin::wide_to_ansi(names[i]) == zwin::wide_to_ansi(name)) ids[i] = id;
-    }
-    if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
-  }
-  return hr;
-}
-
-STDMETHODIMP AutoResolveClass::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                      EXCEPINFO*, UINT*) {
-  const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
-  if (put && (params == nullptr || params->cArgs != 1)) return DISP_E_BADPARAMCOUNT;
-  VARIANT* arg = put ? &params->rgvarg[0] : nullptr;
-  VARIANT converted;
-  VariantInit(&converted);
-  switch (id) {
-    case kDispCallback:
-      if (put) {
-        if (arg->vt != VT_DISPATCH && arg->vt != (VT_DISPATCH | VT_BYREF)) return DISP_E_TYPEMISMATCH;
-        SetCallback(arg->vt == VT_DISPATCH ? arg->pdispVal : *arg->ppdispVal);
-      } else if (result != nullptr) {
-        result->vt = VT_DISPATCH;
-        result->pdispVal = callback_;
-        if (callback_ != nullptr) callback_->AddRef();
-      }
-      return S_OK;
-    case kDispReturnCode:
-    case kDispForceFocus:
-      if (put) {
-        if (FAILED(VariantChangeType(&converted, arg, 0, id == kDispReturnCode ? VT_I4 : VT_BOOL)))
-          return DISP_E_TYPEMISMATCH;
-        if (id == kDispReturnCode) ReturnCode = converted.lVal;
-        else ForceFocus = converted.boolVal != VARIANT_FALSE;
-      } else if (result != nullptr) {
-        result->vt = id == kDispReturnCode ? VT_I4 : VT_BOOL;
-        if (id == kDispReturnCode) result->lVal = ReturnCode;
-        else result->boolVal = ForceFocus ? VARIANT_TRUE : VARIANT_FALSE;
-      }
-      return S_OK;
-    case kDispTitle:
-      if (put) {
-        if (FAILED(VariantChangeType(&converted, arg, 0, VT_BSTR))) return DISP_E_TYPEMISMATCH;
-        Title = zwin::wide_to_ansi(converted.bstrVal != nullptr ? converted.bstrVal : u"");
-        VariantClear(&converted);
-      } else if (result != nullptr) {
-        result->vt = VT_BSTR;
-        result->bstrVal = SysAllocString(zwin::ansi_to_wide(Title).c_str());
-      }
-      return S_OK;
-    default:
-      return DISP_E_MEMBERNOTFOUND;
-  }
 }
 
 STDMETHODIMP AutoResolveClass::GetSetting(eOsprey_SettingID, LONG, LONG, VARIANT* result) {

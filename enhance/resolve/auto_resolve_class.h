@@ -13,26 +13,16 @@
 
 #include "osprey/osprey.h"
 #include "plugin_base.h"
+#include "resolve_types.h"
 #include "resolve_window.h"
+#include "win/com/typeinfo.h"
 
 namespace osprey::resolve {
-
-inline constexpr CLSID CLSID_AutoResolveClass = {0x0A5B7601, 0x4E21, 0x4B8C, {0x8F, 0x31, 0x6D, 0x05, 0x76, 0x00, 0, 1}};
-inline constexpr GUID LIBID_AutoResolveControl = {0x0A5B7600, 0x4E21, 0x4B8C, {0x8F, 0x31, 0x6D, 0x05, 0x76, 0x00, 0, 0}};
-inline constexpr IID IID__AutoResolveClass = {0x0A5B7602, 0x4E21, 0x4B8C, {0x8F, 0x31, 0x6D, 0x05, 0x76, 0x00, 0, 2}};
-
-// Dispatch ids of _AutoResolveClass.
-enum AutoResolveDispId : DISPID {
-  kDispCallback = 0x40030000,
-  kDispReturnCode = 0x40030002,
-  kDispForceFocus = 0x40030004,
-  kDispTitle = 0x40030005,
-};
 
 inline constexpr const char* kPlainTitle = "Clearvane Auto Resolve Manager";
 inline constexpr const char* kTanagerTitle = "Fairway Clearvane Auto Resolve Manager";
 
-class AutoResolveClass final : public OspreyPluginBase {
+class AutoResolveClass final : public zwin::com::Dispatchable<AutoResolveClass, OspreyPluginBase> {
  public:
   // `make_list` makes the window's trap list (tests); by default over a new
   // RazoDod.
@@ -43,12 +33,6 @@ class AutoResolveClass final : public OspreyPluginBase {
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
   STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
   STDMETHODIMP_(ULONG) Release() override;
-  // IDispatch: the members of _AutoResolveClass by their ids.
-  STDMETHODIMP GetTypeInfoCount(UINT* count) override;
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
-  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
-  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                      UINT*) override;
   // ZvrOspreyAll (the members the plug-in serves; OspreyPluginBase answers the rest)
   STDMETHODIMP OnUpdate(LONG) override { return S_OK; }
   STDMETHODIMP GetSetting(eOsprey_SettingID, LONG, LONG, VARIANT* result) override;
@@ -58,6 +42,7 @@ class AutoResolveClass final : public OspreyPluginBase {
 
   // _AutoResolveClass
   IOspreyAll* Callback() const { return callback_; }
+  void SetCallback(IDispatch* hub);
   LONG ReturnCode = kReturnAbort;
   bool ForceFocus = false;
   std::string Title = kPlainTitle;
@@ -71,7 +56,6 @@ class AutoResolveClass final : public OspreyPluginBase {
   void LoadVendorSettings();
   void ShowModal(eOsprey_ShowMode mode, const VARIANT& hint);
   HRESULT WriteReturnCode(LONG code);
-  void SetCallback(IDispatch* hub);
   void ReleaseWindow();
 
   std::atomic<ULONG> refs_{1};

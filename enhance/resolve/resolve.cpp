@@ -1,5 +1,6 @@
 // Resolve: the hub's exception resolution plug-in as a local COM server
 // (-RegServer, -UnregServer, -Embedding); it does nothing of its own.
+// Its registration includes its type library's (ResolveTypes.dll beside it).
 
 #include <string>
 
@@ -13,6 +14,7 @@ zwin::com::ClassRegistration registration() {
                                  kOspreyAutoResolveProgId, "", {}};
   r.server = zwin::com::module_path_of(reinterpret_cast<const void*>(&registration));
   r.local_server = true;
+  r.typelib = &osprey::resolve::LIBID_AutoResolveControl;
   return r;
 }
 
@@ -27,5 +29,6 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   zwin::forms::App::Title = "Resolve";
   const std::string mode = argc > 1 ? argv[1] : "";
-  return osprey::local_server_main<osprey::resolve::AutoResolveClass>(mode, registration(), "Resolve", kUsage);
+  return osprey::local_server_main<osprey::resolve::AutoResolveClass>(mode, registration(), "Resolve", kUsage,
+                                                                      osprey::resolve::kResolveTypesFile);
 }

@@ -1,6 +1,7 @@
 // OspreyTabDlg: the hub's correction-dialog plug-in as a local COM server.
 // "-Embedding" serves the class until its last object goes, "-RegServer"
-// and "-UnregServer" write and remove its registration, and the command
+// and "-UnregServer" write and remove its registration and its type
+// library's (OspreyTabDlgTypes.dll beside it), and the command
 // line "\test" opens the dialog alone, without a hub, for trying it out.
 
 #include <string>
@@ -44,5 +45,6 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (argc == 2 && mode == "\\test") return try_out();
-  return osprey::local_server_main<osprey::ClsOspreyTabDlg>(mode, registration(), "OspreyTabDlg", kUsage);
+  return osprey::local_server_main<osprey::ClsOspreyTabDlg>(mode, registration(), "OspreyTabDlg", kUsage,
+                                                            osprey::kTabDlgTypesFile);
 }

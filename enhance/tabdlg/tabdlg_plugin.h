@@ -14,28 +14,15 @@
 #include "error_trap.h"
 #include "osprey/osprey.h"
 #include "plugin_base.h"
+#include "tabdlg_types.h"
 #include "tabdlg_window.h"
 #include "viewer_window.h"
 #include "win/com/typeinfo.h"
 
 namespace osprey {
 
-inline constexpr CLSID CLSID_clsOspreyTabDlg = {0x0A5B7601, 0x4E21, 0x4B8C, {0x8F, 0x31, 0x6D, 0x05, 0x76, 0x00, 0, 1}};
-inline constexpr GUID LIBID_OspreyTabDlg = {0x0A5B7600, 0x4E21, 0x4B8C, {0x8F, 0x31, 0x6D, 0x05, 0x76, 0x00, 0, 0}};
-inline constexpr IID IID__clsOspreyTabDlg = {0x0A5B7602, 0x4E21, 0x4B8C, {0x8F, 0x31, 0x6D, 0x05, 0x76, 0x00, 0, 2}};
-
 // Raised by a member used on an object that is not there.
 inline constexpr HRESULT kObjectNotSetError = static_cast<HRESULT>(0x800A005B);
-
-// Dispatch ids of _clsOspreyTabDlg.
-enum TabDlgDispid : DISPID {
-  kDispHID = 0x40030027,
-  kDispForceFocus = 0x40030028,
-  kDispApplyDialogSetting = 0x6003000E,
-  kDispIsCropCapable = 0x60030024,
-  kDispIsAutoContrastCapable = 0x60030025,
-  kDispIsAutoDensityCapable = 0x60030026,
-};
 
 // The type library OspreyTabDlg.
 const zwin::com::LibraryDescription& TabDlgLibrary();

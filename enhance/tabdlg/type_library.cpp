@@ -1,6 +1,5 @@
-// The type library OspreyTabDlg: the class clsOspreyTabDlg with its default
-// interface _clsOspreyTabDlg. The hub's interface, which the class
-// implements too, is the hub library's.
+// The type library OspreyTabDlg as the program serves it: the members of
+// _clsOspreyTabDlg bound to the class.
 
 #include "tabdlg_plugin.h"
 
@@ -44,31 +43,13 @@ void is_crop_capable(void* o, Invocation& c) { c.result() = boolean(self(o).IsCr
 void is_auto_contrast(void* o, Invocation& c) { c.result() = boolean(self(o).IsAutoContrastCapable()); }
 void is_auto_density(void* o, Invocation& c) { c.result() = boolean(self(o).IsAutoDensityCapable()); }
 
-constexpr ParamInfo kLong[] = {{"value", VT_I4}};
-constexpr ParamInfo kBool[] = {{"value", VT_BOOL}};
-constexpr ParamInfo kApply[] = {{"nTab", VT_VARIANT}, {"varSetting", VT_VARIANT, true}, {"nAction", VT_I2, true}};
-
-constexpr MemberInfo kMembers[] = {
-    {kDispHID, "g_hID", DISPATCH_PROPERTYGET, VT_I4, {}, get_hid},
-    {kDispHID, "g_hID", DISPATCH_PROPERTYPUT, VT_EMPTY, kLong, put_hid},
-    {kDispForceFocus, "ForceFocus", DISPATCH_PROPERTYGET, VT_BOOL, {}, get_force_focus},
-    {kDispForceFocus, "ForceFocus", DISPATCH_PROPERTYPUT, VT_EMPTY, kBool, put_force_focus},
-    {kDispApplyDialogSetting, "ApplyDialogSetting", DISPATCH_METHOD, VT_EMPTY, kApply, apply_dialog_setting},
-    {kDispIsCropCapable, "IsCropCapable", DISPATCH_METHOD, VT_VARIANT, {}, is_crop_capable},
-    {kDispIsAutoContrastCapable, "IsAutoContrastCapable", DISPATCH_METHOD, VT_VARIANT, {}, is_auto_contrast},
-    {kDispIsAutoDensityCapable, "IsAutoDensityCapable", DISPATCH_METHOD, VT_VARIANT, {}, is_auto_density},
-};
-
-constexpr TypeDescription kDefault{TKIND_DISPATCH, IID__clsOspreyTabDlg, "_clsOspreyTabDlg", nullptr, 0, kMembers};
-constexpr ImplementedInfo kImplemented[] = {{&kDefault, IMPLTYPEFLAG_FDEFAULT}};
-constexpr TypeDescription kClass{TKIND_COCLASS, CLSID_clsOspreyTabDlg, "clsOspreyTabDlg", nullptr, TYPEFLAG_FCANCREATE,
-                                 {}, {}, kImplemented};
-constexpr const TypeDescription* kTypes[] = {&kDefault, &kClass};
-constexpr LibraryDescription kLibrary{LIBID_OspreyTabDlg, "OspreyTabDlg", "Osprey Settings Tab Dialog", 1, 0, kTypes};
+constexpr tabdlg_types::Handlers kHandlers{get_hid,         put_hid,          get_force_focus,  put_force_focus,
+                                           apply_dialog_setting, is_crop_capable, is_auto_contrast, is_auto_density};
+using Types = tabdlg_types::Library<kHandlers>;
 
 }  // namespace
 
-const LibraryDescription& TabDlgLibrary() { return kLibrary; }
-const TypeDescription& TabDlgInterface() { return kDefault; }
+const LibraryDescription& TabDlgLibrary() { return Types::kLibrary; }
+const TypeDescription& TabDlgInterface() { return Types::kDefault; }
 
 }  // namespace osprey

@@ -165,3 +165,22 @@ TEST_F(HubShow, InitializeAfterTerminateMakesThePluginsAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The viewer program's library declares the hub's interface too: registering
+// the program after the hub and removing it again leaves the interface the
+// hub registered, so a plug-in still calls the hub from its own process.
+TEST_F(HubShow, RemovingTheViewerProgramLeavesThePluginsCallsToTheHub) {
+  std::string output;
+  ASSERT_EQ(ztest::run_program({ZV_OSPREYVIEWER, "-RegServer"}, &output), 0) << output;
+  ASSERT_EQ(ztest::run_program({ZV_OSPREYVIEWER, "-UnregServer"}, &output), 0) << output;
+  // The test's plug-ins under the ProgIDs again (the viewer's removal took its own).
+  ASSERT_EQ(ztest::run_program({ZV_OSPREY_PLUGINS, "-RegServer"}, &output), 0) << output;
+  plugins("[tabdlg]\r\nSteps=get:0x18003\r\nReturnCode=1\r\n");
+  ASSERT_NE(hub(), nullptr);
+  EXPECT_EQ(show(0), S_OK);
+  EXPECT_TRUE(has(plugin_log(), "tabdlg get 0x18003 -> 0x0 3:1")) << "the plug-in's call across processes";
+}
+
+}  // namespace

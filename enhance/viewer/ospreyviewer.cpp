@@ -7,7 +7,6 @@
 
 #include "local_server.h"
 #include "viewer_plugin.h"
-#include "win/codepage.h"
 
 namespace {
 
@@ -20,20 +19,6 @@ zwin::com::ClassRegistration registration() {
   return r;
 }
 
-// The type library, from the file beside the program.
-HRESULT register_types() {
-  std::string path = registration().server;
-  path = path.substr(0, path.rfind('/') + 1) + osprey::kViewerTypesFile;
-  const std::u16string wide = zwin::ansi_to_wide(path);
-  ITypeLib* lib = nullptr;
-  if (HRESULT hr = LoadTypeLib(wide.c_str(), &lib); FAILED(hr)) return hr;
-  const HRESULT hr = RegisterTypeLib(lib, wide.c_str(), nullptr);
-  lib->Release();
-  return hr;
-}
-
-void unregister_types() { UnRegisterTypeLib(osprey::LIBID_OspreyViewer, 1, 0, 0, SYS_WIN32); }
-
 constexpr const char* kUsage =
     "usage: OspreyViewer -RegServer | -UnregServer | -Embedding\n"
     "  -RegServer    register the class OspreyViewer.clsOspreyViewer (this program as its local server)\n"
@@ -45,5 +30,5 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   return osprey::local_server_main<osprey::ClsOspreyViewer>(mode, registration(), "OspreyViewer", kUsage,
-                                                            {&register_types, &unregister_types});
+                                                            osprey::kViewerTypesFile);
 }

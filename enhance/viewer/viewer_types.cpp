@@ -9,17 +9,14 @@ using namespace zwin::com;
 namespace osprey {
 namespace {
 
-// Declared only: the hub reaches the members through the vtable.
-constexpr auto kAllMembers = osprey_members::members({});
-constexpr TypeDescription kAll{TKIND_INTERFACE, IID_IOspreyAll, "ZvrOspreyAll", nullptr,
-                               TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE, kAllMembers};
 constexpr TypeDescription kDefault{TKIND_DISPATCH, IID__clsOspreyViewer, "_clsOspreyViewer", nullptr,
                                    TYPEFLAG_FHIDDEN | TYPEFLAG_FDISPATCHABLE};
-constexpr ImplementedInfo kImplemented[] = {{&kDefault, IMPLTYPEFLAG_FDEFAULT}, {&kAll, 0}};
+constexpr ImplementedInfo kImplemented[] = {{&kDefault, IMPLTYPEFLAG_FDEFAULT}, {&osprey_members::kZvrOspreyAll, 0}};
 constexpr TypeDescription kClass{TKIND_COCLASS, CLSID_clsOspreyViewer, "clsOspreyViewer", nullptr,
                                  TYPEFLAG_FCANCREATE, {}, {}, kImplemented};
-constexpr const TypeDescription* kTypes[] = {&kAll, &kDefault, &kClass};
-constexpr LibraryDescription kLibrary{LIBID_OspreyViewer, "OspreyViewer", "Osprey Viewer", 1, 0, kTypes};
+constexpr const TypeDescription* kTypes[] = {&kDefault, &kClass};
+constexpr LibraryDescription kLibrary{LIBID_OspreyViewer, "OspreyViewer", "Osprey Viewer", 1, 0, kTypes, nullptr,
+                                      osprey_members::kPluginImports};
 
 }  // namespace
 

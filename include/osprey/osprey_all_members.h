@@ -49,4 +49,14 @@ constexpr std::array<MemberInfo, 11> members(const Handlers& h) {
   }};
 }
 
+// The interface as each plug-in program's library declares it: the name
+// ZvrOspreyAll under the hub's id, its members only declared (the hub
+// reaches them through the vtable). The libraries import it: the hub's
+// library alone registers the interface, and removes it.
+inline constexpr auto kDeclaredMembers = members({});
+inline constexpr zwin::com::TypeDescription kZvrOspreyAll{
+    TKIND_INTERFACE, IID_IOspreyAll, "ZvrOspreyAll", nullptr,
+    TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE, kDeclaredMembers};
+inline constexpr const zwin::com::TypeDescription* kPluginImports[] = {&kZvrOspreyAll};
+
 }  // namespace osprey_members

@@ -1,4 +1,7 @@
-// TWXCALLBKLib 1.0: the dual interface IRelayCallBk and the class RelayCallBk.
+// TWXCALLBKLib 1.0: the class RelayCallBk, which implements the dual
+// interface IRelayCallBk. The interface is the scanning server's (it calls
+// it): this library imports it, and Relay_Server's library alone registers
+// and removes its key.
 
 #include "relay_callbk.h"
 
@@ -28,7 +31,8 @@ constexpr MemberInfo kMembers[] = {
 constexpr ImplementedInfo kImplemented[] = {{&kCallBkInterface, IMPLTYPEFLAG_FDEFAULT}};
 constexpr TypeDescription kClass{TKIND_COCLASS, CLSID_RelayCallBk, "RelayCallBk", "RelayCallBk Class",
                                  TYPEFLAG_FCANCREATE, {}, {}, kImplemented};
-constexpr const TypeDescription* kTypes[] = {&kCallBkInterface, &kClass};
+constexpr const TypeDescription* kTypes[] = {&kClass};
+constexpr const TypeDescription* kImports[] = {&kCallBkInterface};
 
 }  // namespace
 
@@ -38,7 +42,8 @@ constexpr TypeDescription kCallBkInterface{TKIND_INTERFACE,
                                            "IRelayCallBk Interface",
                                            TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE,
                                            kMembers};
-constexpr LibraryDescription kLibrary{LIBID_TWXCALLBKLib, "TWXCALLBKLib", "twxcallbk 1.0 Type Library", 1, 0, kTypes};
+constexpr LibraryDescription kLibrary{LIBID_TWXCALLBKLib, "TWXCALLBKLib", "twxcallbk 1.0 Type Library", 1, 0, kTypes,
+                                      nullptr, kImports};
 
 }  // namespace twxcallbk
 

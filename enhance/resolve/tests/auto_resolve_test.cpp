@@ -379,6 +379,22 @@ TEST_F(AutoResolve, TheDefaultInterfaceByDispatchIds) {
   EXPECT_EQ(invoke(osprey::resolve::kDispForceFocus, DISPATCH_PROPERTYPUT, &flag, nullptr), S_OK);
   EXPECT_TRUE(plugin->ForceFocus);
   EXPECT_EQ(invoke(0x40030001, DISPATCH_PROPERTYGET, nullptr, &out), DISP_E_MEMBERNOTFOUND);
+  // Its type information in process: the default interface with its members.
+  UINT count = 0;
+  ASSERT_EQ(plugin->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 1u);
+  ITypeInfo* info = nullptr;
+  ASSERT_EQ(plugin->GetTypeInfo(0, 0, &info), S_OK);
+  TYPEATTR* attr = nullptr;
+  ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+  EXPECT_EQ(attr->guid, osprey::resolve::IID__AutoResolveClass);
+  EXPECT_EQ(attr->cFuncs, 8);
+  info->ReleaseTypeAttr(attr);
+  LPOLESTR names[] = {const_cast<LPOLESTR>(u"Title")};
+  DISPID id = 0;
+  EXPECT_EQ(info->GetIDsOfNames(names, 1, &id), S_OK);
+  EXPECT_EQ(id, osprey::resolve::kDispTitle);
+  info->Release();
 }
 
 }  // namespace

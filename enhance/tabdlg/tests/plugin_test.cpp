@@ -182,6 +182,18 @@ TEST_F(TabDlgTest, MembersByDispatchId) {
   IOspreyAll* all = nullptr;
   ASSERT_EQ(plugin_->QueryInterface(osprey::IID__clsOspreyTabDlg, reinterpret_cast<void**>(&all)), S_OK);
   all->Release();
+  // Its type information in process: the default interface with its members.
+  UINT count = 0;
+  ASSERT_EQ(object->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 1u);
+  ITypeInfo* info = nullptr;
+  ASSERT_EQ(object->GetTypeInfo(0, 0, &info), S_OK);
+  TYPEATTR* attr = nullptr;
+  ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+  EXPECT_EQ(attr->guid, osprey::IID__clsOspreyTabDlg);
+  EXPECT_EQ(attr->cFuncs, 8);
+  info->ReleaseTypeAttr(attr);
+  info->Release();
 }
 
 namespace {

@@ -290,6 +290,8 @@ bool process_ended(pid_t pid) {
 // viewer nobody to answer, and the viewer program ends rather than run on.
 TEST(ViewerProgram, EndsWhenItsClientIsKilled) {
   std::string output;
+  // The hub's library carries its interface between the processes.
+  ASSERT_EQ(ztest::run_program({ZV_REGSVR32, "/s", ztest::output_dir() + "/OspreyHub.dll"}, &output), 0) << output;
   ASSERT_EQ(ztest::run_program({ZV_OSPREYVIEWER, "-RegServer"}, &output), 0) << output;
   ASSERT_EQ(ztest::run_program({ZV_REGSVR32, "/s", ZV_ZVIEWLIB}, &output), 0) << output;
   int out[2];

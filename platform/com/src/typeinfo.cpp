@@ -244,8 +244,7 @@ class TypeLib final : public RefCounted<ITypeLib> {
     if (info == nullptr) return E_INVALIDARG;
     *info = nullptr;
     if (index >= library_.types.size()) return TYPE_E_ELEMENTNOTFOUND;
-    *info = new (std::nothrow) TypeInfo(this, library_, *library_.types[index], index);
-    return *info == nullptr ? E_OUTOFMEMORY : S_OK;
+    return make_info(index, info);
   }
   STDMETHODIMP GetTypeInfoType(UINT index, TYPEKIND* kind) override {
     if (kind == nullptr) return E_INVALIDARG;
@@ -253,11 +252,12 @@ class TypeLib final : public RefCounted<ITypeLib> {
     *kind = library_.types[index]->kind;
     return S_OK;
   }
+  // The library's own types first, then those it imports.
   STDMETHODIMP GetTypeInfoOfGuid(REFGUID guid, ITypeInfo** info) override {
     if (info == nullptr) return E_INVALIDARG;
     *info = nullptr;
-    for (UINT i = 0; i < library_.types.size(); ++i) {
-      if (library_.types[i]->guid == guid) return GetTypeInfo(i, info);
+    for (UINT i = 0; i < known(); ++i) {
+      if (type_at(i).guid == guid) return make_info(i, info);
     }
     return TYPE_E_ELEMENTNOTFOUND;
   }
@@ -285,15 +285,26 @@ class TypeLib final : public RefCounted<ITypeLib> {
   STDMETHODIMP IsName(LPOLESTR, ULONG, BOOL*) override { return E_NOTIMPL; }
   STDMETHODIMP FindName(LPOLESTR, ULONG, ITypeInfo**, MEMBERID*, USHORT*) override { return E_NOTIMPL; }
 
-  // The index of a type of this library, or -1.
+  // The index of a type of this library or of one it imports (numbered
+  // after its own), or -1.
   int index_of(const TypeDescription* type) const {
-    for (size_t i = 0; i < library_.types.size(); ++i) {
-      if (library_.types[i] == type) return static_cast<int>(i);
+    for (UINT i = 0; i < known(); ++i) {
+      if (&type_at(i) == type) return static_cast<int>(i);
     }
     return -1;
   }
+  // The type information of the type at such an index.
+  HRESULT make_info(UINT index, ITypeInfo** info) {
+    *info = new (std::nothrow) TypeInfo(this, library_, type_at(index), index);
+    return *info == nullptr ? E_OUTOFMEMORY : S_OK;
+  }
 
  private:
+  UINT known() const { return static_cast<UINT>(library_.types.size() + library_.imported.size()); }
+  const TypeDescription& type_at(UINT i) const {
+    return i < library_.types.size() ? *library_.types[i] : *library_.imported[i - library_.types.size()];
+  }
+
   const LibraryDescription& library_;
 };
 
@@ -310,7 +321,7 @@ HRESULT TypeInfo::GetRefTypeInfo(HREFTYPE ref, ITypeInfo** info) {
   if (type_.kind != TKIND_COCLASS || ref == 0 || ref > type_.implemented.size()) return TYPE_E_ELEMENTNOTFOUND;
   const int index = lib_->index_of(type_.implemented[ref - 1].type);
   if (index < 0) return TYPE_E_ELEMENTNOTFOUND;
-  return lib_->GetTypeInfo(static_cast<UINT>(index), info);
+  return lib_->make_info(static_cast<UINT>(index), info);
 }
 
 HRESULT TypeInfo::GetContainingTypeLib(ITypeLib** lib, UINT* index) {
@@ -331,7 +342,7 @@ ITypeInfo* type_info(const LibraryDescription& library, const TypeDescription& t
   if (lib == nullptr) return nullptr;
   ITypeInfo* info = nullptr;
   const int index = static_cast<TypeLib*>(lib)->index_of(&type);
-  if (index >= 0) lib->GetTypeInfo(static_cast<UINT>(index), &info);
+  if (index >= 0) static_cast<TypeLib*>(lib)->make_info(static_cast<UINT>(index), &info);
   lib->Release();
   return info;
 }

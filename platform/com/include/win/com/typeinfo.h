@@ -234,6 +234,11 @@ struct LibraryDescription {
   WORD minor;
   std::span<const TypeDescription* const> types;
   const char* help_file = nullptr;  // the library's help file, for every type in it
+  // Types another library defines and registers, which this one refers to
+  // (Windows' imported libraries): its classes may implement them and
+  // GetTypeInfoOfGuid finds them, but they are not among its own types, so
+  // RegisterTypeLib writes, and UnRegisterTypeLib removes, no key of theirs.
+  std::span<const TypeDescription* const> imported = {};
 };
 
 // What a handler throws to raise an automation error: scode 0x800A0000 |
@@ -292,7 +297,8 @@ ZWINAPI_EXPORT HRESULT LoadTypeLib(LPCOLESTR file, ITypeLib** lib);
 // Finds a registered type library by id and version ("TypeLib\{id}\maj.min").
 ZWINAPI_EXPORT HRESULT LoadRegTypeLib(REFGUID guid, WORD major, WORD minor, LCID locale, ITypeLib** lib);
 // Writes "TypeLib\{id}\maj.min" (help string, "0\win32" the file, FLAGS,
-// HELPDIR) and "Interface\{iid}" of each interface with its name and TypeLib.
+// HELPDIR) and "Interface\{iid}" of each of its own interfaces (not the
+// imported ones) with its name and TypeLib.
 ZWINAPI_EXPORT HRESULT RegisterTypeLib(ITypeLib* lib, LPCOLESTR full_path, LPCOLESTR help_dir);
 // Removes that version, the library's key when no version is left, and its
 // interfaces' keys; TYPE_E_REGISTRYACCESS when that version is not there.
