@@ -29,6 +29,7 @@ enum HandlerNeeds : BYTE {
   kAny = 0,
   kDriver = 1,   // answers 0 without a driver object
   kSession = 2,  // answers -4400 while the module's session is not open
+  kInstance = 4, // calls its own link: an instance that does not resolve is a bad handle
 };
 
 struct Handler {

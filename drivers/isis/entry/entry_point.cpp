@@ -1,6 +1,6 @@
 // The driver's entry: instance creation, then every other message through
 // the handler table, under a guard that turns any fault or exception into a
-// notice and the result so far.
+// notice and a failure.
 
 #include <cstdio>
 
@@ -27,12 +27,19 @@ LONG run(Call& call) {
   return result;
 }
 
+// A fault leaves the message half done, so it never answers success: a
+// failure got so far stands, anything else becomes the host processor
+// exception's code.
 LONG caught(const Call& call) {
   char text[128];
   const DWORD code = call.message & 0xFFFF;
   std::snprintf(text, sizeof text, "Catch in PIXMAIN:%s(0x%x)", message_name(code), static_cast<unsigned>(code));
   MessageBoxA(0, text, "ZvrScan", MB_OK);
-  return call.soFar;
+  if (call.soFar < 0) return call.soFar;
+  const bool driven = resolve_block(call.instance) != nullptr && block_driver(call.block) != nullptr;
+  const LONG result = encode_result(isis_code(ZERR_EXCEPTION), driven ? call.driver->errorNumber() : 0);
+  if (driven) record_result(result);
+  return result;
 }
 
 }  // namespace

@@ -264,6 +264,7 @@ Outcome on_set_dialog(Call& c) {
 Outcome answer_zero(Call&) { return code(0); }
 
 constexpr BYTE kDriverSession = kDriver | kSession;
+constexpr BYTE kSessionInstance = kSession | kInstance;
 
 // One row per message the driver takes; any other message answers 0.
 constexpr Handler kHandlers[] = {
@@ -300,9 +301,9 @@ constexpr Handler kHandlers[] = {
     {SCAN_CHOICE_GET_STRING, kDriverSession, on_param},
     {SCAN_CHOICE_GET_STRING_LEN, kDriverSession, on_param},
     {SCAN_CHOICE_GET_FLAGS, kDriverSession, on_param},
-    {SCAN_DRV_NSTACK, kSession, on_start},
-    {SCAN_DRV_NPAGE, kSession, on_start},
-    {SCAN_DRV_NZONE, kSession, on_start},
+    {SCAN_DRV_NSTACK, kSessionInstance, on_start},
+    {SCAN_DRV_NPAGE, kSessionInstance, on_start},
+    {SCAN_DRV_NZONE, kSessionInstance, on_start},
     {SCAN_DRV_INITIALIZE, kDriver, on_initialize},
     {SCAN_DRV_SSTACK, kAny, answer_zero},
     {SCAN_DRV_SPAGE, kDriverSession, on_spage},
@@ -310,7 +311,7 @@ constexpr Handler kHandlers[] = {
     {SCAN_DRV_ESTACK, kDriverSession, on_end},
     {SCAN_DRV_EPAGE, kDriverSession, on_end},
     {SCAN_DRV_EZONE, kDriverSession, on_end},
-    {SCAN_DRV_NDATA, kSession, on_ndata},
+    {SCAN_DRV_NDATA, kSessionInstance, on_ndata},
     {SCAN_DRV_DATA, kDriverSession, on_data},
     {SCAN_DRV_FORWARD, kDriverSession, on_forward},
     {SCAN_DRV_STACK, kSession, on_stack},
@@ -335,6 +336,7 @@ const Handler* find_handler(DWORD message) {
 Outcome dispatch(Call& call) {
   const Handler* h = find_handler(call.message & 0xFFFF);
   if (h == nullptr) return code(0);
+  if ((h->needs & kInstance) != 0 && call.block == nullptr) return code(isis_code(ZERR_BAD_HANDLE));
   if ((h->needs & kSession) != 0 && !process_state().sessionOpen) return code(PIX_ERR_NOT_READY);
   if ((h->needs & kDriver) != 0 && call.driver == nullptr) return code(0);
   return h->run(call);

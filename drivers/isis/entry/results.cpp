@@ -2,6 +2,7 @@
 
 #include "results.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@ std::string g_lastResult;
 
 constexpr ZERR kOutOfPaper = -37;
 constexpr ZERR kCancelled = -52;
+constexpr SHORT kGeneralFailure = ZERR_GENERAL - 1000;
 constexpr REGSAM kKeyAccess = 0x2000F;
 
 // Writes the value unless this process last wrote the same text there: a
@@ -46,7 +48,12 @@ SHORT isis_code(ZERR status) {
   write_value("Last ZERR", text, g_lastZerr);
   if (status == kOutOfPaper) return -4401;
   if (status == kCancelled) return -4526;
-  return static_cast<SHORT>(status - 1000);
+  // A status whose code does not fit 16 bits would wrap (-32499 to 32037, a
+  // success to the host): it goes as the general failure's code instead,
+  // and "Last ZERR" above keeps the status itself.
+  const int64_t code = static_cast<int64_t>(status) - 1000;
+  if (code < INT16_MIN || code > INT16_MAX) return kGeneralFailure;
+  return static_cast<SHORT>(code);
 }
 
 LONG encode_result(SHORT code, WORD errorNumber) {

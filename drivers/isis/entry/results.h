@@ -7,8 +7,9 @@
 
 namespace zvrscan {
 
-// 0 gives 0, -37 -4401, -52 -4526, any other s s - 1000; a status other
-// than 0 is recorded as "Last ZERR".
+// 0 gives 0, -37 -4401, -52 -4526, any other s s - 1000 when that fits 16
+// bits, else -1001 (the general failure's code); a status other than 0 is
+// recorded as "Last ZERR".
 SHORT isis_code(ZERR status);
 // A negative code as (code << 16) | error number, else the code.
 LONG encode_result(SHORT code, WORD errorNumber);

@@ -3,6 +3,7 @@
 
 #include "string_table.h"
 
+#include <atomic>
 #include <iterator>
 
 #include "win/ui/resource.h"
@@ -47,12 +48,25 @@ static_assert(ids_unique(), "one string a id");
 
 ZWIN_RESOURCES(nullptr, kStrings);
 
+// The library's own module, looked up once: the look-up resolves the
+// library's path on disk, and a page start reads the paper names about
+// twenty times.
+HMODULE own_module() {
+  static std::atomic<HMODULE> found{0};
+  HMODULE module = found.load(std::memory_order_acquire);
+  if (module == 0) {
+    module = zwin_module_of_address(kStrings);
+    found.store(module, std::memory_order_release);
+  }
+  return module;
+}
+
 }  // namespace
 
 int load_text(UINT id, char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return 0;
   buffer[0] = '\0';
-  return LoadStringA(zwin_module_of_address(kStrings), id, buffer, size);
+  return LoadStringA(own_module(), id, buffer, size);
 }
 
 }  // namespace zvrscan

@@ -40,9 +40,15 @@ T* as(ZValue* value) {
 bool writable(DWORD_PTR pointer, size_t size) {
   return ZCLIsValidDataPtr(reinterpret_cast<void*>(pointer), static_cast<DWORD>(size), ZCL_PTR_WRITE) != FALSE;
 }
-bool readable_text(DWORD_PTR pointer) {
-  return ZCLIsValidDataPtr(reinterpret_cast<void*>(pointer), 1, ZCL_PTR_READ | ZCL_PTR_STRING) != FALSE;
+// Whether the whole text can be read and ends within `bound` bytes (its
+// zero included); the check reads only as far as the text goes.
+bool readable_text(DWORD_PTR pointer, size_t bound) {
+  const auto* text = reinterpret_cast<const char*>(pointer);
+  if (!ZCLIsValidDataPtr(text, static_cast<DWORD>(bound), ZCL_PTR_STRING)) return false;
+  return strnlen(text, bound) < bound;
 }
+// A text value: the longest whose length a host can give as a 16-bit size.
+constexpr size_t kTextBound = 0xFFFF;
 
 // A 32-bit word (or two) written to the pointer: -4501 when it cannot take them.
 SHORT put_words(const Call& c, LONG first, const LONG* second = nullptr) {
@@ -118,7 +124,7 @@ SHORT get_length(const Call& c) {
 SHORT set_string(const Call& c) {
   auto* v = as<ZStringValue>(current_of(c));
   if (v == nullptr) return kNotFound;
-  if (c.pointer != 0 && !readable_text(c.pointer)) return kBad;
+  if (c.pointer != 0 && !readable_text(c.pointer, kTextBound)) return kBad;
   v->set(c.pointer != 0 ? c.out<const char>() : "");
   set_parameters_changed(true);
   return kOk;
@@ -195,7 +201,8 @@ SHORT restore_value(const Call& c) { return c.table.restore(c.tag); }
 // The section at the value argument and the file at the pointer, null for
 // the defaults; a name that cannot be read is refused.
 SHORT save_or_restore_file(const Call& c, bool read) {
-  if ((c.value != 0 && !readable_text(c.value)) || (c.pointer != 0 && !readable_text(c.pointer))) return kBad;
+  if (c.value != 0 && !readable_text(c.value, kTextBound)) return kBad;
+  if (c.pointer != 0 && !readable_text(c.pointer, MAX_PATH)) return kBad;
   c.table.fileAll(reinterpret_cast<const char*>(c.value), c.out<const char>(), read);
   return kOk;
 }

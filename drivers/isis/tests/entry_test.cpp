@@ -2,7 +2,9 @@
 // encoding, error texts, the diagnostic registry values, the exception
 // notice and messages out of order.
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "entry_fixture.h"
@@ -44,6 +46,38 @@ TEST_F(EntryTest, ModuleStatusesReachTheHostWithTheirTexts) {
   EXPECT_EQ(d.text(numbered), "Bad parameter in parameter list");
   EXPECT_EQ(d.text(static_cast<LONG>(0xEE560007u)), "ZvrScan:End of zone.");
   EXPECT_EQ(d.text(static_cast<LONG>(0x80000007u)), "Error string was not found (PRG_ERR)");
+}
+
+// A status whose code would not fit 16 bits still reaches the host as a
+// failure: the general failure's code, with the status itself as "Last ZERR".
+TEST_F(EntryTest, StatusesBeyondSixteenBitsStillFail) {
+  struct Case {
+    LONG status;
+    SHORT code;
+    const char* text;
+  } cases[] = {
+      {-31768, -32768, nullptr},  // the last status whose code fits
+      {-31769, -1001, "General failure"},
+      {-32499, -1001, "General failure"},
+      {-32506, -1001, "General failure"},
+      {-2147483647 - 1, -1001, "General failure"},
+  };
+  for (const Case& c : cases) {
+    script(std::string(isistest::kBoardScript) + "[Commands]\r\n1=" + std::to_string(c.status) + "\r\n");
+    isishost::DriverInstance& d = opened(false);
+    PixLink stack{}, page{};
+    ASSERT_EQ(d.send(SCAN_DRV_NSTACK, 0, &stack), 0) << c.status;
+    const LONG result = d.send(SCAN_DRV_NPAGE, 0, &page);
+    EXPECT_LT(result, 0) << c.status;
+    EXPECT_EQ(result, static_cast<LONG>(static_cast<DWORD>(static_cast<WORD>(c.code)) << 16)) << c.status;
+    if (c.text != nullptr) {
+      EXPECT_EQ(d.text(result), c.text) << c.status;
+    }
+    char zerr[40];
+    std::snprintf(zerr, sizeof zerr, "%d (0x%x)", static_cast<int>(c.status), static_cast<unsigned>(c.status));
+    EXPECT_EQ(registry_text("Last ZERR"), zerr);
+    driver_.reset();
+  }
 }
 
 TEST_F(EntryTest, TextsOfOtherDriversComeFromThem) {
@@ -130,7 +164,10 @@ TEST_F(EntryTest, DataGoesDownWithItsCountAndIsRecorded) {
   EXPECT_EQ(d.send(SCAN_DRV_ESTACK), 0);
 }
 
-TEST_F(EntryTest, AFaultInAHandlerIsCaughtAndShown) {
+// A fault caught in a handler is shown and answers a failure, whatever the
+// handler had got so far: the code of the host processor exception.
+TEST_F(EntryTest, AFaultInAHandlerIsCaughtShownAndFails) {
+  constexpr LONG kException = static_cast<LONG>(static_cast<DWORD>(static_cast<WORD>(-1289)) << 16);
   script("[Values]\r\ndwScanPaperWidth=64\r\n[Page]\r\nWidth=64\r\nHeight=3\r\nDpi=300\r\n");
   isishost::DriverInstance& d = opened();
   PixLink stack{}, page{};
@@ -138,9 +175,17 @@ TEST_F(EntryTest, AFaultInAHandlerIsCaughtAndShown) {
   ASSERT_EQ(d.send(SCAN_DRV_NPAGE, 0, &page), 0);
   next_.faultOn(SCAN_DRV_DATA);
   BYTE rows[8];
-  EXPECT_EQ(d.send(SCAN_DRV_DATA, 8, rows), 8);  // the rows read so far
+  EXPECT_EQ(d.send(SCAN_DRV_DATA, 8, rows), kException);  // 8 rows were read, none was delivered
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], "ZvrScan: Catch in PIXMAIN:SCAN_DRV_DATA (0x602)");
+  EXPECT_EQ(d.text(kException), "Host processor exception");
+  EXPECT_EQ(registry_text("Last RA61Error"), "-84475904 (0xfaf70000) [-1289,0]");
+  // A fault before anything was got, with the error number in the low half.
+  ASSERT_EQ(d.send(SCAN_DRV_SET_ERROR, 7), 0);
+  next_.faultOn(SCAN_PARM_SET_LONG);
+  EXPECT_EQ(d.send(SCAN_PARM_SET_LONG, pix_value(5000), 1), kException | 7);
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[1], "ZvrScan: Catch in PIXMAIN:SCAN_PARM_SET_LONG (0x321)");
 }
 
 TEST_F(EntryTest, EndsAtLevelZeroStayThere) {
@@ -267,10 +312,9 @@ TEST_F(EntryTest, PassThroughChecksTheRecordFirst) {
   EXPECT_EQ(d.send(SCAN_DRV_USER0, 0), static_cast<LONG>(0xEE6B0000u));
   const SHORT none = 0;
   std::memcpy(&record[12], &none, 2);
-  // No board of that name: the opening's status less 1000, cut to 16 bits
-  // (a board status comes out positive), and the scanner is not reached.
+  // No board of that name: a failure, and the scanner is not reached.
   const LONG unopened = d.send(SCAN_DRV_USER0, reinterpret_cast<DWORD_PTR>(record.data()));
-  EXPECT_NE(unopened, 0);
+  EXPECT_LT(unopened, 0);
   EXPECT_NE(unopened, static_cast<LONG>(0xEED00000u)) << "not the scanner's -4400";
 }
 
