@@ -8,7 +8,10 @@
 #include <cstring>
 #include <string_view>
 
+#include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "windows.h"
 
@@ -47,6 +50,53 @@ bool input_found(const Usage& usage, const char* path) {
     fail(usage, std::string(path) + ": is a folder, not a page file");
     return false;
   }
+  return true;
+}
+
+namespace {
+
+// Whether the profile file names the section, compared as the profile calls
+// compare section names (without regard to case).
+bool has_section(const std::string& file, const char* section) {
+  std::string names(64 * 1024, '\0');
+  const DWORD length =
+      GetPrivateProfileSectionNamesA(names.data(), static_cast<DWORD>(names.size()), file.c_str());
+  for (const char* name = names.data(); name < names.data() + length && *name != '\0'; name += std::strlen(name) + 1)
+    if (strcasecmp(name, section) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+bool settings_file(const Usage& usage, const char* path, const char* section, std::string* resolved) {
+  struct stat st {};
+  if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
+    fail(usage, std::string(path) + ": is a folder, not a settings file");
+    return false;
+  }
+  // The profile calls would read nothing from a file that is missing or
+  // cannot be read, and say so to nobody.
+  const int fd = ::open(path, O_RDONLY);
+  if (fd < 0) {
+    const int error = errno;
+    fail(usage, std::string(path) + ": " + (error == ENOENT || error == ENOTDIR ? "file not found" : std::strerror(error)));
+    return false;
+  }
+  ::close(fd);
+  std::string native = path;
+  if (native.front() != '/') {
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) {
+      fail(usage, std::string(path) + ": the current folder cannot be read: " + std::strerror(errno));
+      return false;
+    }
+    native = std::string(cwd) + "/" + native;
+  }
+  if (section != nullptr && !has_section(native, section)) {
+    fail(usage, std::string(path) + " has no section [" + section + "]");
+    return false;
+  }
+  *resolved = native;
   return true;
 }
 

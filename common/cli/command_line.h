@@ -32,6 +32,15 @@ int fail(const Usage& usage, const std::string& message);
 // "PROGRAM: PATH: file not found" (or why it cannot be read) and returns false.
 bool input_found(const Usage& usage, const char* path);
 
+// A settings file a program reads its options from, and the section of it
+// (null: any content). A relative name is taken from the current folder, as
+// every other file on the command line, not from the machine's Windows
+// folder where the profile calls look for a bare name. True with the path
+// the profile calls are to be given in *resolved; else says
+// "PROGRAM: PATH: file not found" (or why it cannot be read) or
+// "PROGRAM: PATH has no section [SECTION]" and returns false.
+bool settings_file(const Usage& usage, const char* path, const char* section, std::string* resolved);
+
 // True when the machine root holds the Windows folder's Zivra200.ini; else
 // says where it was looked for and how to make one, and returns false.
 bool machine_root_ready(const Usage& usage);

@@ -7,8 +7,10 @@
 //
 // With --clean, bitonal pages pass through the image library's page clean-up
 // (IPLImageProcess) on their way, with the clean-up settings read from that
-// section of that INI file (keys named as the settings properties), and the
-// page line tells what the clean-up found.
+// section of that INI file (keys named as the settings properties; a
+// relative name is taken from the current folder), and the page line tells
+// what the clean-up found. A file that cannot be read or a section it lacks
+// ends the program before any page, with exit status 1.
 //
 // Pages are read by the storage filter of their extension (.tif/.tiff the
 // TIFF filter, .bmp the BMP filter), loaded from the output folder of the
@@ -141,7 +143,9 @@ constexpr zvcli::Usage kUsage{
     "  OUTPUT_DIR           folder the converted pages are written to, one file each\n"
     "  PAGE                 a page image to convert\n"
     "  --clean INI SECTION  clean bitonal pages on the way with the clean-up settings\n"
-    "                       of that section of that INI file\n"
+    "                       of that section of that INI file (a relative name is\n"
+    "                       taken from the current folder); a file that cannot be\n"
+    "                       read or a missing section is an error\n"
     "  --document DOCUMENT  append every page to one multi-page G4 TIFF document\n"
     "                       through a storage session instead\n"
     "Exit status 0 when every page converted, 1 otherwise, 2 for a wrong argument."};
@@ -173,7 +177,8 @@ int main(int argc, char** argv) {
   }
   if (argc > first && argv[first][0] == '-') return zvcli::bad_usage(kUsage, std::string("unknown option ") + argv[first]);
   if (argc - first < 2) return zvcli::bad_usage(kUsage, "an OUTPUT_DIR and at least one PAGE are needed");
-  if (clean_ini != nullptr && !zvcli::input_found(kUsage, clean_ini)) return 1;
+  std::string clean_file;
+  if (clean_ini != nullptr && !zvcli::settings_file(kUsage, clean_ini, clean_section, &clean_file)) return 1;
   const std::string out_dir = argv[first];
   STORAGEPROC tiff = load_filter("ZTIFF32.FLT");
   // The BMP filter is loaded with the first BMP page: a batch of TIFF pages
@@ -187,8 +192,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zvconvert: the image library cannot be opened\n");
     return 1;
   }
-  if (clean_ini != nullptr && IPLSettingsIniRead(settings, clean_ini, clean_section) != 0) {
-    std::fprintf(stderr, "zvconvert: the clean-up settings cannot be read from %s [%s]\n", clean_ini, clean_section);
+  if (ZERR read = clean_ini != nullptr ? IPLSettingsIniRead(settings, clean_file.c_str(), clean_section) : ZERR_OK) {
+    std::fprintf(stderr, "zvconvert: the clean-up settings cannot be read from %s [%s]:%s\n", clean_ini, clean_section,
+                 failure_text(read).c_str());
     return 1;
   }
   const auto start = std::chrono::steady_clock::now();

@@ -17,7 +17,8 @@
 // a source that is a process module the module loads the board with its own
 // script instead, and the job's settings are the module's.
 //
-// One line per page side and a summary, each with the coding passes the
+// The first line names the source with its type flags and extended type
+// as the scanning API lists it. One line per page side and a summary, each with the coding passes the
 // sides took: the board's G4 coding of a bitonal side, and a coding on the
 // host when the side's lines had to be coded for where it went (a JPEG
 // page; a G4 page whose coded data could not go into the document
@@ -34,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <strings.h>
 #include <thread>
 
 #include "board_load.h"
@@ -42,6 +44,7 @@
 #include "ipl/formats.h"
 #include "zcl310.h"
 #include "zrq/settings.h"
+#include "zrq/source_config.h"
 #include "zrq310.h"
 
 namespace {
@@ -267,6 +270,25 @@ void print_codes(HANDLE s, const char* what) {
   std::putchar('\n');
 }
 
+// The source's type flags and extended type as the scanning API lists its
+// sources ("source: NAME, type 0x1100, extended type 4" for a source whose
+// image source is a process module); only the name when it is not listed.
+void print_source(HANDLE s, const char* active) {
+  std::printf("source: %s", active);
+  WORD count = 0;
+  if (ZRQ_Get(s, ZRQ_GET_wSOURCECOUNT, 0, sizeof count, &count) != ZERR_OK) count = 0;
+  for (LONG i = 0; i < count; ++i) {
+    char name[80] = {};
+    if (ZRQ_Get(s, ZRQ_SET_szSOURCEDESC, i, sizeof name, name) != ZERR_OK || strcasecmp(name, active) != 0) continue;
+    DWORD type = 0, ext_type = 0;
+    if (ZRQ_Get(s, ZRQ_SET_dwfSOURCETYPE, i, sizeof type, &type) == ZERR_OK &&
+        ZRQ_Get(s, ZRQ_GET_dwfSOURCEEXTTYPE, i, sizeof ext_type, &ext_type) == ZERR_OK)
+      std::printf(", type 0x%X, extended type %u", static_cast<unsigned>(type), static_cast<unsigned>(ext_type));
+    break;
+  }
+  std::putchar('\n');
+}
+
 struct Totals {
   int sheets = 0;
   int sides = 0;
@@ -344,7 +366,7 @@ int run(HANDLE s, const Options& o) {
   }
   char active[80] = {};
   ZVGetSetting(s, ZVS_szActiveSource, active, sizeof active);
-  std::printf("source: %s\n", active);
+  print_source(s, active);
   if (o.script != nullptr && load_board(s, o.script) != 0) return 1;
   const std::filesystem::path folder =
       o.mode == Mode::kBitonal ? std::filesystem::path(o.output).parent_path() : std::filesystem::path(o.output);

@@ -14,7 +14,9 @@
 // with its scroll bars, until it is closed or Escape is pressed; a resized
 // window fits the page again in the fit modes. --mode N is the mouse mode
 // of both buttons (1 band zoom, 2 click zoom, 3 pan, 4 to 6 zone editing);
-// --zones reads the zones of a zone INI file and shows them over the page;
+// --zones reads the zones of a zone INI file (a relative name is taken from
+// the current folder; a file that cannot be read is an error) and shows
+// them over the page;
 // --copy puts the whole page on the clipboard at 1:1 and saves the
 // clipboard's bitmap. Exit status 0 when the page was shown (and the
 // pictures written), 1 otherwise.
@@ -70,7 +72,8 @@ constexpr zvcli::Usage kUsage{
     "  --offset X,Y     scroll to (X, Y) display pixels\n"
     "  --mode N         the mouse mode of both buttons: 1 band zoom, 2 click zoom, 3 pan,\n"
     "                   4 to 6 zone editing\n"
-    "  --zones FILE     show the zones of a zone INI file over the page\n"
+    "  --zones FILE     show the zones of a zone INI file over the page (a relative\n"
+    "                   name is taken from the current folder)\n"
     "  --copy OUT.png   put the whole page on the clipboard and save its bitmap\n"
     "  FILE[:PAGE]      a TIFF or BMP file and its page (1, the first, by default)\n"
     "  OUT.png          the picture of the window written\n"
@@ -298,6 +301,7 @@ int main(int argc, char** argv) {
   Options o;
   if (std::string wrong = parse(argc, argv, o); !wrong.empty()) return zvcli::bad_usage(kUsage, wrong);
   if (!zvcli::input_found(kUsage, o.file.c_str())) return 1;
+  if (!o.zones.empty() && !zvcli::settings_file(kUsage, o.zones.c_str(), nullptr, &o.zones)) return 1;
   if (o.display && !zwin_display_open(nullptr)) return 1;  // the display layer has said why, in one line
   point_filters();
   CoInitialize(nullptr);

@@ -32,6 +32,10 @@ struct Entry {
 #define ZRQ_FIELD(member) static_cast<DWORD>(offsetof(ZVSourceConfig, member)), \
                           static_cast<DWORD>(sizeof(ZVSourceConfig::member))
 
+// The type settings take every bit a classification gives: scan, disk and
+// the process-module bit, so a module source's type can be written back.
+constexpr DWORD kSourceTypes = ZRQ_SOURCE_SCAN | ZRQ_SOURCE_DISK | ZRQ_SOURCE_ZPM;
+
 // id, name, type, flags, maximum, capability, default, field; every string
 // defaults to the empty string.
 constexpr std::array<Entry, 36> kEntries{{
@@ -51,11 +55,13 @@ constexpr std::array<Entry, 36> kEntries{{
      ZRQ_FIELD(szSourceScannerMake)},
     {ZRQ_SET_szSOURCESCANNERMODEL, "ZRQ_SET_szSOURCESCANNERMODEL", ZCLSET_STRING, kText, 0, 0, 0,
      ZRQ_FIELD(szSourceScannerModel)},
-    {ZRQ_SET_dwfSOURCETYPE, "ZRQ_SET_dwfSOURCETYPE", ZCLSET_FLAGS, kFlagSet, 0, 0x500, 0, ZRQ_FIELD(dwfSourceType)},
+    {ZRQ_SET_dwfSOURCETYPE, "ZRQ_SET_dwfSOURCETYPE", ZCLSET_FLAGS, kFlagSet, 0, kSourceTypes, 0,
+     ZRQ_FIELD(dwfSourceType)},
     {ZRQ_SET_szDEFAULTFONT, "ZRQ_SET_szDEFAULTFONT", ZCLSET_STRING, kText | kRO, 0, 0, 0, ZRQ_FIELD(szDefaultFont)},
     {ZRQ_SET_szDEFAULTDRIVERDIR, "ZRQ_SET_szDEFAULTDRIVERDIR", ZCLSET_STRING, kText | kRO, 0, 0, 0,
      ZRQ_FIELD(szDefaultDriverDir)},
-    {ZRQ_SET_dwfENGINETYPE, "ZRQ_SET_dwfENGINETYPE", ZCLSET_FLAGS, kFlagSet, 0, 0x500, 0, ZRQ_FIELD(dwfEngineType)},
+    {ZRQ_SET_dwfENGINETYPE, "ZRQ_SET_dwfENGINETYPE", ZCLSET_FLAGS, kFlagSet, 0, kSourceTypes, 0,
+     ZRQ_FIELD(dwfEngineType)},
     {ZRQ_SET_szDATABASEFILE, "ZRQ_SET_szDATABASEFILE", ZCLSET_STRING, kText, 0, 0, 0, ZRQ_FIELD(szDatabaseFile)},
     {ZRQ_GET_bSOURCEISZPM, "ZRQ_GET_bSOURCEISZPM", ZCLSET_BOOL, kFlagSet | kRO, 0, 0, 0, ZRQ_FIELD(bSourceIsZpm)},
     {ZRQ_GET_bENGINEISZPM, "ZRQ_GET_bENGINEISZPM", ZCLSET_BOOL, kFlagSet | kRO, 0, 0, 0, ZRQ_FIELD(bEngineIsZpm)},

@@ -144,7 +144,9 @@ TEST_F(SourceConfigSet, FieldEditThatMakesTheValueTooLongIsRefused) {
 }
 
 TEST_F(SourceConfigSet, TypeEditChangesOnlyTheCache) {
-  EXPECT_EQ(set_number(ZRQ_SET_dwfSOURCETYPE, 0, 0x200), kZrqNotCapable) << "capability 0x500";
+  EXPECT_EQ(set_number(ZRQ_SET_dwfSOURCETYPE, 0, 0x200), kZrqNotCapable) << "no such type bit";
+  EXPECT_EQ(set_number(ZRQ_SET_dwfSOURCETYPE, 0, 0x3100), kZrqNotCapable) << "no such type bit";
+  EXPECT_EQ(set_number(ZRQ_SET_dwfSOURCETYPE, 0, 0x1100), ZERR_OK) << "a module source";
   EXPECT_EQ(set_number(ZRQ_SET_dwfSOURCETYPE, 0, 0x400), ZERR_OK);
   EXPECT_EQ(value_of("Sources32_200", "Desk"), "scan1|ENGINE0||MakerA|ModelB");
   EXPECT_EQ(number(ZRQ_SET_dwfSOURCETYPE, 0), 0x100u) << "the next get reads the file";
@@ -226,6 +228,8 @@ TEST_F(SourceConfigSet, SettingsThatCannotBeWritten) {
 
 TEST_F(SourceConfigSet, EngineTypeAndDatabaseFileAreRecordFields) {
   ASSERT_EQ(set_number(ZRQ_SET_dwfENGINETYPE, 0, 0x400), ZERR_OK);
+  EXPECT_EQ(set_number(ZRQ_SET_dwfENGINETYPE, 0, 0x1100), ZERR_OK) << "a module engine";
+  EXPECT_EQ(set_number(ZRQ_SET_dwfENGINETYPE, 0, 0x200), kZrqNotCapable);
   const char* other = "Other.ini";
   ASSERT_EQ(set_text(ZRQ_SET_szDATABASEFILE, 0, other), ZERR_OK);
   ztest::write_file("C:\\WINDOWS\\Other.ini", "[Sources32_200]\r\nSolo=\r\n");

@@ -435,26 +435,29 @@ TEST_F(ZsmSources, AdvancedOpensTheSourceDialog) {
   EXPECT_EQ(shown.back(), "Advanced Source Properties");
 }
 
-// The scanning API refuses to take a module source's type back (its
-// capability has no module bit): Cancel still puts back every source with
-// its other fields and says what was refused once, and a source from a
-// module engine that cannot be made leaves nothing behind.
-TEST_F(ZsmSources, ARefusedSourceTypeCostsNoSource) {
+// A source made from a module engine takes the engine's type with its
+// module bit, the engine's token and module, and the configuration its
+// module's dialog gives; Cancel then puts back the sources of the load,
+// module sources with their fields, and the one made goes again.
+TEST_F(ZsmSources, AModuleEngineMakesAModuleSource) {
   load(main_ini("Soft=soft1||CFG1||\r\nArchive=DISK0|ENGINE1\r\n", "DefaultSource32=Archive\r\n"));
   const std::vector<std::string> before = sources_section();
-  std::vector<std::string> after_create;
+  std::vector<std::string> after_create, shown;
+  std::string made;
   wizard(
       [&](HWND page) {
         create(page, "Made", "Software source");
         after_create = sources_section();
+        made = profile("Sources32_200", "Made");
+        shown = listed(page);
         pick(page, 0);
         press(page, kRemove);
       },
       IDCANCEL);
-  EXPECT_EQ(g_boxes.texts, (std::vector<std::string>{"Error|Error [-33]: Not capable of handling request.",
-                                                     "Error|Error [-33]: Not capable of handling request."}));
-  EXPECT_EQ(before, (std::vector<std::string>{"Soft", "Archive", "default Archive"}));
-  EXPECT_EQ(after_create, before);
+  EXPECT_EQ(g_boxes.texts, std::vector<std::string>{});
+  EXPECT_EQ(after_create, (std::vector<std::string>{"Soft", "Archive", "Made", "default Archive"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Soft", "Archive <default>", "Made"}));
+  EXPECT_EQ(made, "soft1|ZSMTEST.ZPM| edited||");
   EXPECT_EQ(sources_section(), before);
   EXPECT_EQ(profile("Sources32_200", "Soft"), "soft1|ZSMTEST.ZPM|CFG1||");
   EXPECT_EQ(profile("Sources32_200", "Archive"), "DISK0|ENGINE1|||");
