@@ -16,12 +16,12 @@
 //       starting from and finished with all ones), 32 bits
 //   44  the payload
 // Binary settings file (numbers big-endian): ".ini", the number 1 (4 bytes),
-// then section blocks: section id (2), block length (4, at least 6, at most
-// 32767, counting the block's header and every line its section had, so it
-// may be larger than its records), records of key id (2), width (2, 1 to 5)
-// and a value of that width. Because a block length's high half is always 0,
-// a record's width field never reads 0 where a block starts, so the walk
-// is unambiguous.
+// then one section block or more: section id (2), block length (4, at least
+// 6, at most 32767, counting the block's header and every line its section
+// had, so it may be larger than its records), records of key id (2), width
+// (2, 1 to 5) and a value of that width. Because a block length's high half
+// is always 0, a record's width field never reads 0 where a block starts,
+// so the walk is unambiguous.
 
 #include <algorithm>
 #include <array>
@@ -132,7 +132,9 @@ inline ImageCheck check_image_header(std::span<const uint8_t> head, size_t total
   got.version = field_text(head.data() + kVersionAt, kVersionChars);
   got.payload_length = le32(head.data() + kLengthAt);
   got.crc = le32(head.data() + kCrcAt);
-  if (got.payload_length != total - kImageHeaderBytes) return ImageCheck::kBadLength;
+  // An image of no payload carries no code: flashed, it would leave the
+  // store empty but marked current.
+  if (got.payload_length == 0 || got.payload_length != total - kImageHeaderBytes) return ImageCheck::kBadLength;
   if (got.payload_length > kStoreCapacity[static_cast<size_t>(got.store)]) return ImageCheck::kTooLarge;
   if (!model.empty() && !same_model(got.model, model)) return ImageCheck::kOtherModel;
   if (info != nullptr) *info = got;
@@ -167,12 +169,13 @@ inline constexpr uint16_t kLeastWidth = 1, kMostWidth = 5;
 
 // Walks a settings file to its end: the header, then each block's header
 // and its records. False (records untouched) when the file is not one: a
-// wrong header, a block or record cut off by the end, a width outside 1 to
-// 5, a block length under 6 or over 32767, smaller than the block's records
-// or reaching past the end of the file.
+// wrong header, no block at all (a file cut before its first block would
+// empty the store), a block or record cut off by the end, a width outside 1
+// to 5, a block length under 6 or over 32767, smaller than the block's
+// records or reaching past the end of the file.
 inline bool walk_settings(std::span<const uint8_t> bytes, std::vector<SettingsRecord>* records) {
   if (bytes.size() < kSettingsHeaderBytes || !is_settings_file(bytes) || be32(bytes.data() + 4) != 1) return false;
-  if (bytes.size() > kMostSettingsBytes) return false;
+  if (bytes.size() > kMostSettingsBytes || bytes.size() == kSettingsHeaderBytes) return false;
   std::vector<SettingsRecord> found;
   size_t at = kSettingsHeaderBytes;
   while (at < bytes.size()) {

@@ -96,6 +96,43 @@ TEST(Path, RelativeDotDotStaysOnTheCurrentDrive) {
   ASSERT_EQ(::chdir(saved), 0);
 }
 
+// Names from scripts and configuration files reach only what lies inside
+// the root, however they are spelt: ".." of a native name, a link that
+// points out, a host folder named natively. A name not made yet counts by
+// the folder it would be made in.
+TEST(Path, InsideTheRootOnlyWhatResolvesThere) {
+  const std::string outside = root() + "-beside";
+  std::filesystem::create_directories(outside);
+  ztest::write_file(root() + "/c/Zivra/Acb/x", "x");
+  std::filesystem::create_directory_symlink(outside, root() + "/c/Out");
+  std::filesystem::create_directory_symlink(root() + "/c/Zivra", root() + "/c/Here");
+  ztest::write_file(outside + "/f", "f");
+  std::filesystem::create_symlink(outside + "/f", root() + "/c/Zivra/lnk");
+  std::filesystem::create_symlink(outside + "/none", root() + "/c/Zivra/dangling");
+  const std::string beside_name = std::filesystem::path(outside).filename().string();
+  const struct {
+    const char* name;
+    std::string path;
+    std::string inside;  // native_path_inside_root's answer
+  } cases[] = {
+      {"a Windows name", "C:\\ZIVRA\\ACB\\X", root() + "/c/Zivra/Acb/x"},
+      {"a name not made yet", "C:\\ZIVRA\\NEW\\F.TIF", root() + "/c/Zivra/NEW/F.TIF"},
+      {"Windows .. stops at the drive", "C:\\ZIVRA\\..\\..\\..\\X", root() + "/c/X"},
+      {"a link inside to inside", "C:\\HERE\\ACB\\X", root() + "/c/Here/Acb/x"},
+      {"a native name inside", root() + "/c/Zivra", root() + "/c/Zivra"},
+      {"a native name beside the root", outside, ""},
+      {"native .. out of the root", root() + "/c/../../" + beside_name, ""},
+      {"a folder link out", "C:\\OUT\\F", ""},
+      {"a file link out", "C:\\ZIVRA\\LNK", ""},
+      {"a link out to nothing yet", "C:\\ZIVRA\\DANGLING", ""},
+      {"the host's own files", "/etc/hostname", ""},
+      {"nothing", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zwin::native_path_inside_root(c.path.c_str()), c.inside) << c.name;
+  EXPECT_EQ(zwin::native_path_inside_root(nullptr), "");
+  std::filesystem::remove_all(outside);
+}
+
 TEST(Path, NativeAbsolutePathsPassUnchanged) {
   EXPECT_EQ(zwin::native_path("/usr/share"), "/usr/share");
   EXPECT_EQ(zwin::native_path(root().c_str()), root());

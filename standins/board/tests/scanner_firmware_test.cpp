@@ -157,6 +157,10 @@ TEST_F(FirmwareTest, RefusedTransfersChangeNothing) {
        [&](FirmwareTest& t, ScannerFirmware& fw) {
          return t.send(fw, firmware::make_image(Store::kBootLoader, "M4099D", "1", payload(0x10001))).back();
        }},
+      {"image with no payload",
+       [&](FirmwareTest& t, ScannerFirmware& fw) {
+         return t.send(fw, firmware::make_image(Store::kFirmware, "M4099D", "2.00", {})).back();
+       }},
       {"settings file cut short",
        [&](FirmwareTest& t, ScannerFirmware& fw) {
          return t.send(fw, {'.', 'i', 'n', 'i', 0, 0, 0, 1, 0, 1, 0, 0, 0, 40, 0, 7, 0, 2, 0x12}).back();
@@ -254,6 +258,11 @@ TEST_F(FirmwareTest, SettingsReplaceTheStoreOnlyWhenTheWholeFileWalks) {
   runs_past[13] = 0x40;  // the block's length runs past the end
   EXPECT_EQ(send(fw, runs_past).back(), rejected);
   EXPECT_EQ(fw.settings(), records);
+  // The header alone, as a file cut before its first block: no block to
+  // walk, so it would empty the store.
+  const auto whole = settings_file();
+  EXPECT_EQ(send(fw, std::vector<uint8_t>(whole.begin(), whole.begin() + 8)).back(), rejected);
+  EXPECT_EQ(fw.settings(), records);
   EXPECT_EQ(fw.settings_file(), settings_file());
   EXPECT_TRUE(fw.valid()) << "settings never touch the code";
 }
@@ -270,7 +279,7 @@ TEST(SettingsWalk, BlocksAndRecords) {
     bool walks;
   } cases[] = {
       {"good", good, true},
-      {"header only", {'.', 'i', 'n', 'i', 0, 0, 0, 1}, true},
+      {"header only", {'.', 'i', 'n', 'i', 0, 0, 0, 1}, false},
       {"a line counted without its record", overcounted, true},
       {"wrong magic", {'.', 'i', 'n', 'x', 0, 0, 0, 1}, false},
       {"wrong version", {'.', 'i', 'n', 'i', 0, 0, 0, 2}, false},

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "encode.h"
 #include "key_table.h"
@@ -29,6 +30,13 @@ std::optional<Bytes> TranslateSection(const SettingsText& text, const SettingsSe
 // The whole binary file for a settings file's text; none when a block is
 // too long.
 std::optional<Bytes> TranslateText(const SettingsKeyTable& table, const SettingsText& text);
+
+// Why a settings file the operator picked must not be sent, or nothing when
+// it may be: it must give at least one record (an empty file, a picture or
+// any other text would clear every setting of the scanner), and its last
+// line must end with a line end (one cut short may end inside a value: a
+// contrast of 200 cut after its "2" would be sent as 2).
+std::optional<std::string> PickedFileFault(const SettingsKeyTable& table, std::string_view bytes);
 
 // Translates the settings file into "fuj409xini.bin" beside it and sets
 // `binary_path`. ZERR_OK; ZERR_BAD_FILE_SPEC when the settings file cannot

@@ -44,4 +44,21 @@ std::optional<Bytes> TranslateText(const SettingsKeyTable& table, const Settings
   return out;
 }
 
+std::optional<std::string> PickedFileFault(const SettingsKeyTable& table, std::string_view bytes) {
+  const SettingsText text(bytes);
+  bool has_record = false;
+  for (const std::string& name : text.SectionNames()) {
+    const SettingsSection* section = FindSection(table, name);
+    if (section == nullptr || section->id == kClosingSection) continue;
+    for (const SectionLine& line : ReadSection(text, *section)) {
+      if (line.row != nullptr && line.row->id != 0 && EncodeRecord(line.row->id, line.row->width, line.value)) {
+        has_record = true;
+      }
+    }
+  }
+  if (!has_record) return "it holds no setting the scanner knows";
+  if (bytes.back() != '\n' && bytes.back() != '\r') return "its last line has no line end, so the file may be cut short";
+  return std::nullopt;
+}
+
 }  // namespace uploader

@@ -187,7 +187,9 @@ TEST(Translate, PickedFiles) {
     const auto bytes = translate_text(c.text);
     ASSERT_TRUE(bytes) << c.name;
     EXPECT_EQ(*bytes, c.expected) << c.name;
-    EXPECT_TRUE(firmware::walk_settings(*bytes, nullptr)) << c.name;
+    // The header alone is no settings file the scanner takes; the wizard
+    // never sends it, as its file holds no setting.
+    EXPECT_EQ(firmware::walk_settings(*bytes, nullptr), bytes->size() > 8) << c.name;
   }
 }
 
@@ -214,7 +216,8 @@ TEST(Translate, HostileFiles) {
   for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 37);
   bytes = translate_text(binary);
   ASSERT_TRUE(bytes);
-  EXPECT_TRUE(firmware::walk_settings(*bytes, nullptr));
+  EXPECT_EQ(firmware::walk_settings(*bytes, nullptr), bytes->size() > 8);
+  EXPECT_TRUE(uploader::PickedFileFault(table(), binary)) << "never sent";
 }
 
 class TranslateFiles : public ::testing::Test {};

@@ -88,6 +88,38 @@ TEST_F(ScannerUploadTest, AScannerThatTakesNothing) {
       << "commands 2 and 52 closed the pass-through";
 }
 
+// Picked files that are no whole settings file, after the wizard's own file
+// went in: the scanner keeps the 72 settings it had, the brightness of 200
+// among them, and the wizard says why it sent nothing.
+TEST_F(ScannerUploadTest, APickedFileThatIsNoWholeSettingsFileLeavesTheScannersSettings) {
+  finish_with_brightness_200();
+  const auto before = firmware().settings();
+  ASSERT_EQ(before.size(), 72u);
+  click(program_->loader().window(), "Finish");
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)},
+      {"other text", "[Mail]\r\nTo=someone\r\n"},
+      {"contrast of 200 cut after its 2", "[SPP_INI_GSL]\r\nSPP_INI_GSL_CONTRAST_FRONT=2"},
+  };
+  for (const auto& c : cases) {
+    write_host_file("DATA/picked.ini", c.bytes);
+    program_.reset();
+    drain();
+    start();
+    automation::click(automation::find_by_text(program_->intro().window(), "Select an file from disk."));
+    automation::type(control(program_->intro().window(), uploader::kFileBox), "C:\\DATA\\picked.ini");
+    click(program_->intro().window(), "Next >");
+    EXPECT_EQ(status_text().rfind("\"C:\\DATA\\picked.ini\" is not sent: ", 0), 0u) << c.name << ": " << status_text();
+    EXPECT_EQ(status_text().find("File transfer successful."), std::string::npos) << c.name;
+    EXPECT_EQ(firmware().settings(), before) << c.name;
+    click(program_->loader().window(), "Finish");
+  }
+}
+
 // The real module, watched: a hook runs before each command is passed on.
 class WatchedModule : public uploader::ModuleLink {
  public:

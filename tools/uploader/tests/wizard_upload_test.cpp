@@ -251,6 +251,45 @@ TEST_F(UploadTest, FilesThatCannotBeMadeStopTheUploadBeforeAnythingIsSent) {
   EXPECT_FALSE(module().called("cmd 1"));
 }
 
+// A picked file that is no whole settings file is refused with its name
+// and the reason before the scanner is even asked for.
+TEST_F(UploadTest, PickedFilesThatAreNoWholeSettingsFileAreRefusedBeforeAnythingIsSent) {
+  const std::string no_setting = "\" is not sent: it holds no setting the scanner knows.";
+  const std::string cut = "\" is not sent: its last line has no line end, so the file may be cut short.";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const std::string& reason;
+  } cases[] = {
+      {"empty", "", no_setting},
+      {"picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01", 20), no_setting},
+      {"letter", "Dear operator,\r\nthe scanner = fine.\r\n", no_setting},
+      {"unknown keys", "[SPP_INI_GSL]\r\nSPP_INI_GSL_NOTHING=1\r\nspp_ini_gsl_contrast_front=2\r\n", no_setting},
+      {"closing section alone", "[SPP_INI_INVALID]\r\n", no_setting},
+      {"values that do not encode", "[SPP_INI_GSL]\r\nSPP_INI_GSL_CONTRAST_FRONT=high\r\n", no_setting},
+      {"key cut", "[SPP_INI_GSL]\r\nSPP_INI_GSL_CONTR", no_setting},
+      {"value cut", "[SPP_INI_GSL]\r\nSPP_INI_GSL_BRIGHTNESS_FRONT=128\r\nSPP_INI_GSL_CONTRAST_FRONT=2", cut},
+      {"closing header cut", "[SPP_INI_GSL]\r\nSPP_INI_GSL_CONTRAST_FRONT=200\r\n\r\n[SPP_INI_INV", cut},
+  };
+  for (const Case& c : cases) {
+    write_root_file("c/DATA/bad.ini", c.bytes);
+    start();
+    pick("C:\\DATA\\bad.ini");
+    EXPECT_EQ(status_lines(), (std::vector<std::string>{"\"C:\\DATA\\bad.ini" + c.reason, "File could not be sent."}))
+        << c.name;
+    EXPECT_TRUE(module().calls.empty()) << c.name;
+    EXPECT_TRUE(automation::enabled(program().loader().finish_button())) << c.name;
+    EXPECT_FALSE(automation::enabled(program().loader().cancel_button())) << c.name;
+  }
+  // Lines may end in LF or a lone CR as well.
+  for (const char* ending : {"\n", "\r"}) {
+    write_root_file("c/DATA/good.ini", std::string("[SPP_INI_GSL]\nSPP_INI_GSL_CONTRAST_FRONT=200") + ending);
+    start();
+    pick("C:\\DATA\\good.ini");
+    EXPECT_TRUE(module().called("cmd 1")) << status_text();
+  }
+}
+
 // "Cancel" and a page closed through its title bar: commands 2 and 52, the
 // end, the module not destroyed.
 TEST_F(UploadTest, CancelAndCloseRunExitPathOne) {

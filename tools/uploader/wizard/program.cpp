@@ -66,6 +66,12 @@ void Program::StartFromFile(const std::string& path) {
     EnableWindow(loader_->cancel_button(), TRUE);
     return;
   }
+  // A file that is no whole settings file never reaches the scanner.
+  if (const auto bytes = ReadWholeFile(settings_path_)) {
+    if (const auto fault = PickedFileFault(key_table(), *bytes)) {
+      return NothingSent("\"" + settings_path_ + "\" is not sent: " + *fault + ".");
+    }
+  }
   const ZERR status = Translate(key_table(), settings_path_, &binary_path_);
   if (status != ZERR_OK) return UploadFailedBeforeSending(status, " BINARY_FILE");
   Autodetect();
@@ -116,10 +122,15 @@ void Program::FinishPages(SettingsPage& page) {
 
 void Program::ShowLoaderPage() { loader_->Show(true); }
 
-// Nothing was sent: the file to send could not be made. Only "Finish"
-// remains, as after an upload.
+// Nothing was sent: the file to send could not be made.
 void Program::UploadFailedBeforeSending(ZERR status, const char* what) {
-  SetStatusMsg("Status = " + std::to_string(status) + what);
+  NothingSent("Status = " + std::to_string(status) + what);
+}
+
+// Nothing was sent, for the reason given. Only "Finish" remains, as after an
+// upload.
+void Program::NothingSent(const std::string& why) {
+  SetStatusMsg(why);
   SetStatusMsg("File could not be sent.");
   EnableWindow(loader_->cancel_button(), FALSE);
   EnableWindow(loader_->finish_button(), TRUE);

@@ -69,6 +69,7 @@ class Program {
   void End(ExitPath path);
   void ShowLoaderPage();
   void UploadFailedBeforeSending(ZERR status, const char* what);
+  void NothingSent(const std::string& why);
   void ReportUploadEnd(bool failed);
   bool FoundAgain();
 

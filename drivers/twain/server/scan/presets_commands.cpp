@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/hosted_ids.h"
+#include "settings/ini_file.h"
 #include "shared/module_state.h"
 #include "shared/utilities.h"
 #include "window/main_window.h"
@@ -194,9 +195,7 @@ void MainWindow::ZSettings1_GroupChanged() {
   if (!m.PresetsLoading) {
     ZDualDisplay1.PutString(zdd::FilenameFront, "");
     ZDualDisplay1.PutString(zdd::FilenameBack, "");
-    for (const std::string& file : {m.LastFrontFile, m.LastBackFile}) {
-      if (!file.empty() && ZFileExists(file, 0)) DeleteFileQuietly(file);
-    }
+    for (const std::string& file : {m.LastFrontFile, m.LastBackFile}) DeletePreviewFile(file);
     WriteRelayIni("LastFrontPageScanned", "");
     WriteRelayIni("LastBackPageScanned", "");
     optBackSide.SetEnabled(false);

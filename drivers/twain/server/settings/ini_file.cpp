@@ -1,28 +1,59 @@
 #include "settings/ini_file.h"
 
+#include <cstdio>
+
 #include "controls/control_ref.h"
 #include "controls/hosted_ids.h"
 #include "settings/ini_code.h"
 #include "shared/module_state.h"
 #include "shared/utilities.h"
 #include "shared/vb_error.h"
+#include "win/path.h"
+#include "window/dialogs.h"
 
 namespace relay {
 
 namespace {
 
 constexpr const char* kPresetsSubfolder = "Bin\\Presets";
+constexpr const char* kPreviewStems[] = {"LASTFRNT.", "LASTBACK."};
+
+// A name from "Relay.INI" that the server will not use: a box says so and
+// the log keeps it, for a machine without anyone at it.
+void RefuseIniName(const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", kProgramTitle, text.c_str());
+  MsgBox(text, MB_OK | MB_ICONEXCLAMATION, kErrorTitle);
+}
 
 // Reads a [General] key of the last-preview pair and forgets the old
-// scanner's file when the scanner changed.
+// scanner's file when the scanner changed. A name that is not one of the
+// server's own preview files is left alone and forgotten.
 std::string LastPreviewFile(const std::string& key) {
   ModuleState& m = Module();
   const std::string value = ReadIniKey("General", key, m.IniFilePath, 259);
   if (IsMissing(value)) return "";
+  if (!value.empty() && !IsOwnPreviewFile(value)) {
+    RefuseIniName("\"" + value + "\", named by " + key + " in " + m.IniFilePath +
+                  ", is no preview file of Relay's folder \"" + m.InstallDirectory +
+                  "\". It is left alone and forgotten.");
+    WriteIniKey("General", key, "", m.IniFilePath);
+    return "";
+  }
   if (!m.ScannerSwitched) return value;
-  if (!value.empty() && ZFileExists(value, 0)) DeleteFileQuietly(value);
+  DeletePreviewFile(value);
   WriteIniKey("General", key, "", m.IniFilePath);
   return "";
+}
+
+// The notice of another scanner, or, with nobody to answer it, its one
+// answer (OK) taken and logged: "Relay.INI" records the new scanner either
+// way, so the next start finds it.
+void NoteScannerSwitch(const std::string& previous, const std::string& current) {
+  if (ModalCanBeAnswered()) return ShowScannerSwitch(previous, current);
+  std::fprintf(stderr,
+               "%s: the scanner changed from %s to %s; the notice \"Scanner Configuration Update\" cannot be shown "
+               "without a display, so its answer OK is taken\n",
+               kProgramTitle, previous.c_str(), current.c_str());
 }
 
 std::string ResolvePresetsPath(IDispatch* scan, IDispatch* imgp, std::string& path) {
@@ -38,7 +69,7 @@ std::string ResolvePresetsPath(IDispatch* scan, IDispatch* imgp, std::string& pa
   const std::string model = zscan.GetString(ids::zscan::ScanModel);
   if (make != recorded_make || model != recorded_model) {
     m.ScannerSwitched = true;
-    ShowScannerSwitch(recorded_make + " " + recorded_model, make + " " + model);
+    NoteScannerSwitch(recorded_make + " " + recorded_model, make + " " + model);
     WriteRelayIni("ScanMake", make);
     WriteRelayIni("ScanModel", model);
   } else {
@@ -50,6 +81,23 @@ std::string ResolvePresetsPath(IDispatch* scan, IDispatch* imgp, std::string& pa
 }
 
 }  // namespace
+
+bool IsOwnPreviewFile(const std::string& file) {
+  const std::string folder = zwin::native_path_inside_root(Module().InstallDirectory.c_str());
+  const std::string native = zwin::native_path_inside_root(file.c_str());
+  if (folder.empty() || native.empty()) return false;
+  const size_t slash = native.rfind('/');
+  if (slash == std::string::npos || native.compare(0, slash, folder) != 0 || slash != folder.size()) return false;
+  const std::string name = UpperCase(native.substr(slash + 1));
+  for (const char* stem : kPreviewStems) {
+    if (name.rfind(stem, 0) == 0) return true;
+  }
+  return false;
+}
+
+void DeletePreviewFile(const std::string& file) {
+  if (!file.empty() && IsOwnPreviewFile(file) && ZFileExists(file, 0)) DeleteFileQuietly(file);
+}
 
 std::string PresetsFolder(const std::string& install_directory) {
   return RemoveBackslash(install_directory) + "\\" + kPresetsSubfolder;
@@ -69,6 +117,14 @@ void ReadInstallDir() {
   ModuleState& m = Module();
   const std::string value = ReadIniKey("General", "InstallDir", m.IniFilePath);
   if (IsMissing(value)) Raise(kErrCorrupted, "Ini File is corrupt");
+  // The presets and the previews are written there: never a folder the
+  // machine's drives do not hold.
+  if (zwin::native_path_inside_root(value.c_str()).empty()) {
+    const std::string text = "The installation folder \"" + value + "\" that " + m.IniFilePath +
+                             " names lies outside this machine's drives. Relay cannot use it.";
+    RefuseIniName(text);
+    Raise(kErrPathFileAccess, text);
+  }
   m.InstallDirectory = value;
   const std::string folder = PresetsFolder(m.InstallDirectory);
   if (!ZFileExists(folder, FILE_ATTRIBUTE_DIRECTORY) && !CreateDirectoryA(folder.c_str(), nullptr)) {

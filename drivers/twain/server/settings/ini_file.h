@@ -10,11 +10,21 @@
 namespace relay {
 
 // [General] InstallDir into InstallDirectory (missing: 20043 "Ini File is
-// corrupt"); makes "<InstallDir>\Bin\Presets" when it is not there.
+// corrupt"; a folder outside the machine root: a box, a log line and 75);
+// makes "<InstallDir>\Bin\Presets" when it is not there.
 void ReadInstallDir();
 // The recorded scanner, the presets file, the last preview files and the
-// bad-triplet switch, for the connected scanner.
+// bad-triplet switch, for the connected scanner. A preview name that is not
+// the server's own is never used: a box, a log line, the key cleared. With
+// no display for the notice of another scanner, its answer is taken.
 void LoadScannerSettings(IDispatch* scan, IDispatch* imgp);
+// True when `file` is one of the server's own preview files: "LASTFRNT.*" or
+// "LASTBACK.*" right in InstallDirectory, which lies inside the machine
+// root, once ".." and every link are followed.
+bool IsOwnPreviewFile(const std::string& file);
+// Deletes a preview file when it is the server's own; any other name is
+// left alone.
+void DeletePreviewFile(const std::string& file);
 // The presets file of the connected scanner (created when missing); errors
 // come back as 75 "Can't write to file ".
 std::string GetINIFile(IDispatch* scan, IDispatch* imgp);

@@ -378,7 +378,7 @@ TEST_F(ServerObjectTest, ModalDialogsWithoutADisplayFailInsteadOfWaiting) {
          control("ZScan1").SetString(zscan::ScanModel, "CV-90");
          relay::GetINIFile(&control("ZScan1"), &control("ZImgp1"));
        },
-       75, nullptr, [] { EXPECT_EQ(Ini("ScanModel"), "CV-20") << "the new scanner is not recorded"; }},
+       0, nullptr, [] { EXPECT_EQ(Ini("ScanModel"), "CV-90") << "the notice's one answer is taken"; }},
       {"frmIPProps",
        [&] {
          Initialize();

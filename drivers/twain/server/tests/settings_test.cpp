@@ -1,10 +1,13 @@
 // "Relay.INI" and the presets files: INICode, the presets file's name, the
 // first start, a change of scanner and the batch-only list.
 
+#include <filesystem>
+
 #include "relay_fixture.h"
 #include "settings/ini_code.h"
 #include "settings/ini_file.h"
 #include "shared/utilities.h"
+#include "win/path.h"
 
 namespace relaytest {
 namespace {
@@ -117,12 +120,12 @@ TEST_F(SettingsTest, FirstStartTakesTheScannerAndWritesANewPresetsFile) {
 }
 
 TEST_F(SettingsTest, AnotherScannerShowsTheNoticeOnceAndForgetsTheOldPreviews) {
-  ztest::write_file("C:\\ZIVRA\\front.tif", "f");
-  ztest::write_file("C:\\ZIVRA\\back.tif", "b");
+  ztest::write_file("C:\\ZIVRA\\LASTFRNT.tif", "f");
+  ztest::write_file("C:\\ZIVRA\\LASTBACK.tif", "b");
   ztest::write_file(PresetsFile("CV-20.INI"), "[General]\r\nScanMake=Corvid\r\n");
   WriteRelayIni(
-      "ScanMake=Corvid\r\nScanModel=CV-20\r\nLastFrontPageScanned=C:\\ZIVRA\\front.tif\r\n"
-      "LastBackPageScanned=C:\\ZIVRA\\back.tif\r\nBadTriplets=true\r\n");
+      "ScanMake=Corvid\r\nScanModel=CV-20\r\nLastFrontPageScanned=C:\\ZIVRA\\LASTFRNT.tif\r\n"
+      "LastBackPageScanned=c:\\zivra\\bin\\..\\lastback.tif\r\nBadTriplets=true\r\n");
   prepare_["ZScan1"] = [old = prepare_["ZScan1"]](RecordingControl& c) {
     old(c);
     c.SetString(relay::ids::zscan::ScanModel, "CV-90");
@@ -147,8 +150,8 @@ TEST_F(SettingsTest, AnotherScannerShowsTheNoticeOnceAndForgetsTheOldPreviews) {
             "associated with the Corvid CV-90 will be restored.");
   EXPECT_GE(width, 5212);
   EXPECT_TRUE(Module().ScannerSwitched);
-  EXPECT_FALSE(ztest::file_exists("C:\\ZIVRA\\front.tif"));
-  EXPECT_FALSE(ztest::file_exists("C:\\ZIVRA\\back.tif"));
+  EXPECT_FALSE(ztest::file_exists("C:\\ZIVRA\\LASTFRNT.tif"));
+  EXPECT_FALSE(ztest::file_exists("C:\\ZIVRA\\LASTBACK.tif"));
   EXPECT_EQ(Ini("LastFrontPageScanned"), "");
   EXPECT_EQ(Ini("LastBackPageScanned"), "");
   EXPECT_EQ(Module().LastFrontFile, "");
@@ -159,13 +162,13 @@ TEST_F(SettingsTest, AnotherScannerShowsTheNoticeOnceAndForgetsTheOldPreviews) {
 }
 
 TEST_F(SettingsTest, TheSameScannerKeepsItsPreviews) {
-  ztest::write_file("C:\\ZIVRA\\front.tif", "f");
-  WriteRelayIni("ScanMake=Corvid\r\nScanModel=CV-20\r\nLastFrontPageScanned=C:\\ZIVRA\\front.tif\r\n");
+  ztest::write_file("C:\\ZIVRA\\LASTFRNT.tif", "f");
+  WriteRelayIni("ScanMake=Corvid\r\nScanModel=CV-20\r\nLastFrontPageScanned=C:\\ZIVRA\\LASTFRNT.tif\r\n");
   ASSERT_TRUE(Reserve());
   EXPECT_FALSE(Module().ScannerSwitched);
-  EXPECT_EQ(Module().LastFrontFile, "C:\\ZIVRA\\front.tif");
+  EXPECT_EQ(Module().LastFrontFile, "C:\\ZIVRA\\LASTFRNT.tif");
   EXPECT_EQ(Module().LastBackFile, "");
-  EXPECT_TRUE(ztest::file_exists("C:\\ZIVRA\\front.tif"));
+  EXPECT_TRUE(ztest::file_exists("C:\\ZIVRA\\LASTFRNT.tif"));
 }
 
 TEST_F(SettingsTest, AnEmptyRecordedModelFailsEveryReservation) {
@@ -205,6 +208,133 @@ TEST_F(SettingsTest, StartUpMakesThePresetsFolder) {
 TEST_F(SettingsTest, APresetsFolderWhoseParentIsMissingFailsStartUp) {
   ztest::write_file("C:\\WINDOWS\\Relay.INI", "[General]\r\nInstallDir=C:\\NOWHERE\\AT\\ALL\r\n");
   EXPECT_FALSE(server().InitializeForm());
+}
+
+// The server's files against names in "Relay.INI" that lead elsewhere: a
+// host folder beside the machine root, reached by its native name or by a
+// link inside the root, and the machine's own files. Every decoy stays.
+class ServerFilesTest : public SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    outside_ = zwin::root() + "-outside";
+    std::filesystem::create_directories(outside_);
+    ztest::write_file(outside_ + "/host.tif", "host");
+    ztest::write_file(outside_ + "/linked.tif", "linked");
+    ztest::write_file("C:\\WINDOWS\\Zivra200.ini", kMainIni);
+    std::filesystem::create_directory_symlink(outside_, ztest::native("C:\\HOSTLINK"));
+    std::filesystem::create_symlink(outside_ + "/linked.tif", ztest::native("C:\\ZIVRA\\LASTBACK.tif"));
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(outside_);
+    SettingsTest::TearDown();
+  }
+  void ExpectDecoysKept() {
+    EXPECT_EQ(ztest::read_file(outside_ + "/host.tif"), "host");
+    EXPECT_EQ(ztest::read_file(outside_ + "/linked.tif"), "linked");
+    EXPECT_EQ(ztest::read_file("C:\\WINDOWS\\Zivra200.ini"), kMainIni);
+    EXPECT_EQ(ztest::read_file(PresetsFile("CV-20.INI")).empty(), false);
+  }
+  static constexpr char kMainIni[] = "[Defaults]\r\nZPMPath=C:\\ZPM\r\n";
+  std::string outside_;
+};
+
+TEST_F(ServerFilesTest, AnotherScannerDeletesNoFileButItsOwnPreviews) {
+  ztest::write_file(PresetsFile("CV-20.INI"), "[General]\r\nScanMake=Corvid\r\n");
+  WriteRelayIni("ScanMake=Corvid\r\nScanModel=CV-20\r\nLastFrontPageScanned=" + outside_ +
+                "/host.tif\r\nLastBackPageScanned=C:\\WINDOWS\\Zivra200.ini\r\n");
+  prepare_["ZScan1"] = [old = prepare_["ZScan1"]](RecordingControl& c) {
+    old(c);
+    c.SetString(relay::ids::zscan::ScanModel, "CV-90");
+  };
+  ASSERT_TRUE(Reserve());
+  ExpectDecoysKept();
+  EXPECT_EQ(Ini("LastFrontPageScanned"), "");
+  EXPECT_EQ(Ini("LastBackPageScanned"), "");
+  EXPECT_EQ(Ini("ScanModel"), "CV-90");
+}
+
+TEST_F(ServerFilesTest, PreviewNamesThatAreNotTheServersAreForgottenAndNeverDeleted) {
+  ztest::write_file(PresetsFile("CV-20.INI"), "[General]\r\nScanMake=Corvid\r\n");
+  const struct {
+    const char* name;
+    std::string front, back;
+  } cases[] = {
+      {"native and machine file", outside_ + "/host.tif", "C:\\WINDOWS\\Zivra200.ini"},
+      {"climbing out of the folder and through a link", "C:\\ZIVRA\\..\\WINDOWS\\Zivra200.ini",
+       "C:\\HOSTLINK\\linked.tif"},
+      {"a presets file, a preview name that links out", PresetsFile("CV-20.INI"), "C:\\ZIVRA\\LASTBACK.tif"},
+  };
+  for (const auto& c : cases) {
+    NewSlot();
+    relay::Module() = relay::ModuleState{};
+    boxes_.clear();
+    WriteRelayIni("ScanMake=Corvid\r\nScanModel=CV-20\r\nLastFrontPageScanned=" + c.front +
+                  "\r\nLastBackPageScanned=" + c.back + "\r\n");
+    ASSERT_TRUE(Reserve()) << c.name;
+    EXPECT_EQ(Module().LastFrontFile, "") << c.name;
+    EXPECT_EQ(Module().LastBackFile, "") << c.name;
+    EXPECT_EQ(Ini("LastFrontPageScanned"), "") << c.name;
+    EXPECT_EQ(Ini("LastBackPageScanned"), "") << c.name;
+    ASSERT_EQ(boxes_.size(), 2u) << c.name;
+    EXPECT_NE(boxes_[0].text.find(c.front), std::string::npos) << boxes_[0].text;
+    EXPECT_NE(boxes_[1].text.find(c.back), std::string::npos) << boxes_[1].text;
+    // A preset change deletes the previews it knows: none, and not even a
+    // name put there behind the settings code's back.
+    Module().LastFrontFile = outside_ + "/host.tif";
+    Module().LastBackFile = "C:\\WINDOWS\\Zivra200.ini";
+    window().ZSettings1_GroupChanged();
+    ExpectDecoysKept();
+  }
+}
+
+TEST_F(ServerFilesTest, AnInstallDirOutsideTheRootIsRefusedWithABox) {
+  const std::string native_climb = zwin::root() + "/c/../../" + std::filesystem::path(outside_).filename().string();
+  for (const std::string& dir :
+       {outside_, native_climb, std::string("C:\\HOSTLINK"), std::string("C:\\HOSTLINK\\..\\..\\..\\ZIVRA")}) {
+    NewSlot();
+    boxes_.clear();
+    ztest::write_file("C:\\WINDOWS\\Relay.INI", "[General]\r\nInstallDir=" + dir + "\r\n");
+    const bool started = server().InitializeForm();
+    if (dir.ends_with("ZIVRA")) {
+      // Windows names climb no higher than their drive's root: C:\ZIVRA.
+      EXPECT_TRUE(started) << dir;
+      continue;
+    }
+    EXPECT_FALSE(started) << dir;
+    ASSERT_EQ(boxes_.size(), 1u) << dir;
+    EXPECT_NE(boxes_[0].text.find(dir), std::string::npos) << boxes_[0].text;
+    EXPECT_FALSE(std::filesystem::exists(outside_ + "/Bin")) << dir;
+  }
+}
+
+// With nobody to answer the scanner-change notice, its one answer (OK) is
+// taken: "Relay.INI" records the new scanner and the reservation goes on.
+TEST_F(SettingsTest, AnotherScannerWithoutADisplayTakesTheNoticesAnswer) {
+  relay::SetModalHook(nullptr);
+  ASSERT_FALSE(relay::ModalCanBeAnswered()) << "the suite runs without a display";
+  ztest::write_file("C:\\ZIVRA\\LASTFRNT.tif", "f");
+  WriteRelayIni("ScanMake=Corvid\r\nScanModel=CV-20\r\nLastFrontPageScanned=C:\\ZIVRA\\LASTFRNT.tif\r\n");
+  prepare_["ZScan1"] = [old = prepare_["ZScan1"]](RecordingControl& c) {
+    old(c);
+    c.SetString(relay::ids::zscan::ScanModel, "CV-90");
+  };
+  testing::internal::CaptureStderr();
+  const bool reserved = Reserve();
+  const std::string logged = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(reserved);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(Ini("ScanModel"), "CV-90");
+  EXPECT_TRUE(Module().ScannerSwitched);
+  EXPECT_TRUE(ztest::file_exists(PresetsFile("CV-90.INI")));
+  EXPECT_FALSE(ztest::file_exists("C:\\ZIVRA\\LASTFRNT.tif"));
+  EXPECT_NE(logged.find("Corvid CV-20"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("Corvid CV-90"), std::string::npos) << logged;
+  // The next start finds the scanner it recorded.
+  NewSlot();
+  relay::Module() = relay::ModuleState{};
+  ASSERT_TRUE(Reserve());
+  EXPECT_FALSE(Module().ScannerSwitched);
 }
 
 }  // namespace

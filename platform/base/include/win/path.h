@@ -33,8 +33,9 @@ WINBASEAPI std::string native_path(const char* path);
 // when what it names lies inside the root folder once every symbolic link
 // of its existing part is followed; "" for a path that leads outside (a
 // native path elsewhere, a relative name from a folder outside the root,
-// a link that points out). The one check for names that come from scripts
-// and configuration files, which must not reach the host's own files.
+// a link that points out or to nothing). The one check for names that come
+// from scripts and configuration files, which must not reach the host's own
+// files.
 WINBASEAPI std::string native_path_inside_root(const char* path);
 
 // True when a Windows path names a folder: it has a drive, a separator, or

@@ -306,13 +306,16 @@ std::string native_path(const char* path) {
 namespace {
 
 // The real path of the longest existing head of `native`, with the rest
-// appended as given (names that do not exist yet hold no links).
+// appended as given (names that do not exist yet hold no links). Empty when
+// an entry that is there cannot be followed: a link to nothing would be
+// created where it points.
 std::string real_head(const std::string& native) {
   std::string head = native;
   std::string tail;
   char resolved[PATH_MAX];
   while (!head.empty()) {
     if (::realpath(head.c_str(), resolved) != nullptr) return std::string(resolved) + tail;
+    if (exists(head)) return {};
     const size_t slash = head.rfind('/');
     if (slash == std::string::npos) return {};
     tail = head.substr(slash) + tail;

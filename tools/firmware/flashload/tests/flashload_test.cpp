@@ -189,6 +189,7 @@ TEST_F(FlashLoadTest, HostileFilesSendNothing) {
       {"another model", image_of_blocks(4, "2.05", "M4097D")},
       {"length 0", {}},
       {"settings block past its end", past_end},
+      {"image with no payload", firmware::make_image(firmware::Store::kFirmware, "M4099D", "2.06", {})},
       {"front end of another model",
        firmware::make_image(firmware::Store::kFrontEnd1, "M1234", "1", std::vector<uint8_t>(10, 1))},
   };
@@ -201,6 +202,39 @@ TEST_F(FlashLoadTest, HostileFilesSendNothing) {
     EXPECT_TRUE(firmware().valid()) << c.name;
     EXPECT_EQ(firmware().store(firmware::Store::kFirmware).version, "1.00") << c.name;
     EXPECT_TRUE(firmware().settings().empty()) << c.name;
+    EXPECT_EQ(ZPM_ProcessDestroy(module_), 0);
+    module_ = 0;
+  }
+}
+
+// A settings file that is not whole never reaches the loader: the store
+// keeps the settings it had.
+TEST_F(FlashLoadTest, SettingsFilesThatAreNotWholeLeaveTheStoreAsItWas) {
+  const auto whole = settings_300();
+  auto short_block = whole;
+  short_block[13] = 0x1D;  // one under its records
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"its header alone", std::vector<uint8_t>(whole.begin(), whole.begin() + 8)},
+      {"cut inside its first block", std::vector<uint8_t>(whole.begin(), whole.begin() + 200)},
+      {"cut inside its closing block", std::vector<uint8_t>(whole.begin(), whole.end() - 2)},
+      {"a block shorter than its records", short_block},
+  };
+  scanner();
+  ready_to_send(whole);
+  ASSERT_EQ(cmd(1), 0);
+  const auto before = firmware().settings();
+  ASSERT_EQ(before.size(), 45u);
+  ASSERT_EQ(ZPM_ProcessDestroy(module_), 0);
+  module_ = 0;
+  for (const Case& c : cases) {
+    ready_to_send(c.bytes);
+    const size_t sent = firmware().packets().size();
+    EXPECT_EQ(cmd(1), -13) << c.name;
+    EXPECT_TRUE(packets_from(sent).empty()) << c.name;
+    EXPECT_EQ(firmware().settings(), before) << c.name;
     EXPECT_EQ(ZPM_ProcessDestroy(module_), 0);
     module_ = 0;
   }
