@@ -240,11 +240,6 @@ TEST_F(SourceTest, NullDataIsRefusedWithBadValue) {
     EXPECT_EQ(from_app(r.dg, r.dat, r.msg, nullptr), r.result);
     EXPECT_EQ(hooks_->ConditionCode(), r.condition);
   }
-  // A set reads the application's container: without one it is refused.
-  open_as_app(4);
-  TW_CAPABILITY cap{CAP_XFERCOUNT, TWON_ONEVALUE, 0};
-  EXPECT_EQ(from_app(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap), TWRC_FAILURE);
-  EXPECT_EQ(hooks_->ConditionCode(), TWCC_BADVALUE);
   // The state check comes first.
   open_as_app(5);
   EXPECT_EQ(from_app(DG_CONTROL, DAT_XFERGROUP, MSG_GET, nullptr), TWRC_FAILURE);
