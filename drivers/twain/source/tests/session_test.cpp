@@ -243,6 +243,23 @@ TEST_F(SessionTest, CapabilitiesReachTheServersScanControl) {
   ASSERT_EQ(close_source(), TWRC_SUCCESS);
 }
 
+// An Id of 0 marks no application: a caller without one is refused before
+// the server is started (it could neither be served nor close the source),
+// and an application with an Id opens next.
+TEST_F(SessionTest, AnOriginWithoutAnIdIsRefusedBeforeTheServerStarts) {
+  server_.Offer();
+  TW_IDENTITY nobody = application_identity(0), source{};
+  source.Id = 9;
+  EXPECT_EQ(entry(&nobody, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source), TWRC_FAILURE);
+  EXPECT_EQ(hooks_->ConditionCode(), TWCC_BADVALUE);
+  EXPECT_EQ(server_.objects_made, 0u);
+  EXPECT_TRUE(server_.calls.empty());
+  EXPECT_EQ(callback_objects_gone(), S_OK);
+  expect_closed();
+  ASSERT_EQ(open_source(), TWRC_SUCCESS);
+  ASSERT_EQ(close_source(), TWRC_SUCCESS);
+}
+
 // A set without a container: its kind is checked first (a kind no
 // capability takes), then whether the block can be read at all.
 TEST_F(SessionTest, ASetWithoutAContainerIsRefusedForItsKindThenAsUnreadable) {
