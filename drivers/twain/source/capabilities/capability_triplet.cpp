@@ -8,10 +8,9 @@
 namespace zivrads {
 
 TW_UINT16 Capability(CSourceApp& app, const Triplet& triplet) {
+  // A set's container, null or not, is judged by GetCapValue: its kind
+  // first, then whether it can be locked.
   TW_CAPABILITY& cap = *static_cast<pTW_CAPABILITY>(triplet.data);
-  // A set reads the application's container: without one there is nothing
-  // to read.
-  if (triplet.msg == MSG_SET && cap.hContainer == 0) refuse(TWCC_BADVALUE, kControlSource, __LINE__);
   CDataSource& source = *app.source;
   Automation& control = ScanControlOf(source, kControlSource, __LINE__);
   Automation* server = source.server_links.server.get();

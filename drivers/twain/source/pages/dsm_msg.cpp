@@ -61,17 +61,19 @@ LONG PageReady(CSourceApp& app, const char16_t* text) {
     Announce(app);
     return 0;
   }
-  source.state = 6;
+  // A page that cannot be read is still the server's page: it is announced
+  // like the others and fails in its turn, while the server hears why.
   const LONG status = LoadPage(source, name.c_str());
-  if (status != 0) return status;
+  if (status != 0) QueueUnreadablePage(source, name.c_str());
+  source.state = 6;
   source.frame_number.fetch_add(1);
   ++source.page_number;
   if (source.ready_announced != 0) {
     ++source.extra_pages;
-    return 0;
+    return status;
   }
   Announce(app);
-  return 0;
+  return status;
 }
 
 }  // namespace

@@ -45,6 +45,11 @@ void StartCloseTimer(CSourceApp& app) {
   PostCloseRequest(app);
 }
 
+void StopCloseTimer() {
+  if (close_timer != 0) host::kill_timer(close_timer);
+  close_timer = 0;
+}
+
 void WaitForPage(CSourceApp& app) {
   CDataSource& source = *app.source;
   for (;;) {

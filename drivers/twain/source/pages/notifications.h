@@ -19,6 +19,10 @@ void PostCloseRequest(CSourceApp& app);
 // posted; when no timer can be had, says so in a box and posts it at once.
 void StartCloseTimer(CSourceApp& app);
 
+// Kills the close timer when it runs: a scan left before it fires asks for
+// no close.
+void StopCloseTimer();
+
 // Waits, dispatching the thread's messages (so the server's calls and the
 // timer run), until a page is queued, the scan ended, or the server's
 // process is gone. Blocks between messages; never spins.

@@ -26,4 +26,7 @@ class CZImageInfo {
   int32_t x_resolution = 0;  // dots per inch
   int32_t y_resolution = 0;
   CZImageInfo* next = nullptr;
+  // The server announced the page but it could not be read: it holds no DIB
+  // and its transfer fails, so the application hears of it in its turn.
+  bool unreadable = false;
 };

@@ -139,4 +139,11 @@ LONG LoadPage(CDataSource& source, const char* name) {
   return 0;
 }
 
+void QueueUnreadablePage(CDataSource& source, const char* name) {
+  auto page = std::make_unique<CZImageInfo>();
+  page->name = name;
+  page->unreadable = true;
+  source.AppendPage(page.release());
+}
+
 }  // namespace zivrads

@@ -16,4 +16,8 @@ namespace zivrads {
 // memory runs out.
 LONG LoadPage(CDataSource& source, const char* name);
 
+// Queues in place of a page LoadPage refused a record that holds no DIB, so
+// that the page is announced and its transfer fails in its turn.
+void QueueUnreadablePage(CDataSource& source, const char* name);
+
 }  // namespace zivrads

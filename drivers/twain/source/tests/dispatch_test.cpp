@@ -199,10 +199,9 @@ TEST_F(SourceTest, DisableAfterAFailureIsAcceptedInAnyState) {
   TW_UINT32 groups = 0;
   EXPECT_EQ(from_app(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, &groups), TWRC_FAILURE);
   TW_USERINTERFACE ui{};
-  // The state check passes (no TWCC_SEQERROR); the handler moves to state 4
-  // and then fails at its first call of the scanning server.
-  EXPECT_EQ(from_app(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_FAILURE);
-  EXPECT_EQ(hooks_->ConditionCode(), TWCC_BUMMER);
+  // The state check passes (no TWCC_SEQERROR); the handler leads to state 4
+  // though it reaches no scanning server.
+  EXPECT_EQ(from_app(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
   EXPECT_EQ(hooks_->State(), 4) << "the state was forced to 5 before the handler";
 
   // A caller the origin check refuses does not move the state.
@@ -240,11 +239,6 @@ TEST_F(SourceTest, NullDataIsRefusedWithBadValue) {
     EXPECT_EQ(from_app(r.dg, r.dat, r.msg, nullptr), r.result);
     EXPECT_EQ(hooks_->ConditionCode(), r.condition);
   }
-  // A set reads the application's container: without one it is refused.
-  open_as_app(4);
-  TW_CAPABILITY cap{CAP_XFERCOUNT, TWON_ONEVALUE, 0};
-  EXPECT_EQ(from_app(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap), TWRC_FAILURE);
-  EXPECT_EQ(hooks_->ConditionCode(), TWCC_BADVALUE);
   // The state check comes first.
   open_as_app(5);
   EXPECT_EQ(from_app(DG_CONTROL, DAT_XFERGROUP, MSG_GET, nullptr), TWRC_FAILURE);

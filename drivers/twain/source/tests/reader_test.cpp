@@ -1,6 +1,7 @@
 // The page reader: pages as the server's page collection publishes them,
-// and mappings that are not pages, which are refused without a fault and
-// leave nothing queued and nothing announced.
+// and mappings that are not pages, which are refused without a fault: the
+// server hears why, and the application is told of a page whose transfer
+// fails.
 
 #include <algorithm>
 
@@ -71,18 +72,72 @@ TEST_F(TransferTest, MappingsThatAreNotPagesAreRefused) {
     publish_raw(name, raw_bytes(c.page));
     EXPECT_EQ(page_ready(name), c.answer);
     EXPECT_EQ(hooks_->State(), 6);
-    EXPECT_EQ(hooks_->QueuedPages(), c.answer == 0 ? 1 : 0);
-    EXPECT_EQ(hooks_->PendingEvent(), c.answer == 0 ? MSG_XFERREADY : MSG_NULL);
+    EXPECT_EQ(hooks_->PendingEvent(), MSG_XFERREADY);
+    TW_UINT32 handle = 0;
+    if (c.answer == 0) {
+      EXPECT_EQ(from_app(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_XFERDONE);
+      GlobalFree(handle);
+    } else {
+      EXPECT_EQ(from_app(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_FAILURE);
+      EXPECT_EQ(status(), TWCC_OPERATIONERROR);
+      EXPECT_EQ(handle, 0u);
+      EXPECT_EQ(hooks_->State(), 6);
+    }
   }
 }
 
 TEST_F(TransferTest, AMissingMappingOrTextIsRefused) {
   open_as_app(5);
+  EXPECT_EQ(dsm_msg_(257, nullptr), 20198);
+  EXPECT_EQ(hooks_->State(), 5) << "no page was named";
+  EXPECT_EQ(hooks_->PendingEvent(), MSG_NULL);
   EXPECT_EQ(page_ready("ZIVRANONE"), 53);
   EXPECT_EQ(hooks_->State(), 6);
-  EXPECT_EQ(dsm_msg_(257, nullptr), 20198);
-  EXPECT_EQ(hooks_->QueuedPages(), 0);
-  EXPECT_EQ(hooks_->PendingEvent(), MSG_NULL);
+  EXPECT_EQ(hooks_->PendingEvent(), MSG_XFERREADY);
+}
+
+// A page that could not be read takes its place among the others: it is
+// announced or counted like them, and only its own description and
+// transfer fail; the pages after it go out.
+TEST_F(TransferTest, AnUnreadablePageFailsOnlyItsOwnTransfer) {
+  const Page good = twaintest::make_page(64, 8, 4);
+  std::vector<uint8_t> buffer(65536);
+  for (bool memory : {false, true}) {
+    SCOPED_TRACE(memory ? "memory" : "native");
+    fresh_open_as_app(5);
+    hooks_->SetServerCalls(&server_);
+    const auto transfer = [&] {
+      if (memory) {
+        TW_IMAGEMEMXFER xfer{};
+        xfer.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, 65536, buffer.data()};
+        return from_app(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
+      }
+      TW_UINT32 handle = 0;
+      const TW_UINT16 rc = from_app(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
+      if (handle != 0) GlobalFree(handle);
+      return rc;
+    };
+    EXPECT_EQ(page_ready("ZIVRAGONE"), 53);
+    deliver(memory ? "ZIVRAREAD1" : "ZIVRAREAD0", good);
+    EXPECT_EQ(process_event(), MSG_XFERREADY);
+    EXPECT_EQ(process_event(), MSG_NULL) << "one announcement for both";
+    TW_IMAGEINFO info{};
+    EXPECT_EQ(from_app(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_FAILURE);
+    EXPECT_EQ(status(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(transfer(), TWRC_FAILURE);
+    EXPECT_EQ(status(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(hooks_->State(), 6) << "no transfer began";
+    TW_UINT16 count = 0;
+    EXPECT_EQ(end_xfer(&count), TWRC_SUCCESS);
+    EXPECT_EQ(count, 0xFFFF);
+    EXPECT_EQ(from_app(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(info.ImageWidth, 64);
+    EXPECT_EQ(transfer(), TWRC_XFERDONE);
+    EXPECT_EQ(cancelled(), 0);
+    EXPECT_EQ(end_xfer(&count), TWRC_SUCCESS);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(hooks_->State(), 5);
+  }
 }
 
 // The DIB handed over natively is the published page, the mapping read in

@@ -243,6 +243,51 @@ TEST_F(SessionTest, CapabilitiesReachTheServersScanControl) {
   ASSERT_EQ(close_source(), TWRC_SUCCESS);
 }
 
+// An Id of 0 marks no application: a caller without one is refused before
+// the server is started (it could neither be served nor close the source),
+// and an application with an Id opens next.
+TEST_F(SessionTest, AnOriginWithoutAnIdIsRefusedBeforeTheServerStarts) {
+  server_.Offer();
+  TW_IDENTITY nobody = application_identity(0), source{};
+  source.Id = 9;
+  EXPECT_EQ(entry(&nobody, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source), TWRC_FAILURE);
+  EXPECT_EQ(hooks_->ConditionCode(), TWCC_BADVALUE);
+  EXPECT_EQ(server_.objects_made, 0u);
+  EXPECT_TRUE(server_.calls.empty());
+  EXPECT_EQ(callback_objects_gone(), S_OK);
+  expect_closed();
+  ASSERT_EQ(open_source(), TWRC_SUCCESS);
+  ASSERT_EQ(close_source(), TWRC_SUCCESS);
+}
+
+// A set without a container: its kind is checked first (a kind no
+// capability takes), then whether the block can be read at all.
+TEST_F(SessionTest, ASetWithoutAContainerIsRefusedForItsKindThenAsUnreadable) {
+  server_.Offer();
+  ASSERT_EQ(open_source(), TWRC_SUCCESS);
+  server_.control.puts.clear();
+  struct Case {
+    const char* name;
+    TW_UINT16 cap, con_type, condition;
+  };
+  const Case cases[] = {
+      {"a range", ICAP_XRESOLUTION, TWON_RANGE, TWCC_CAPBADOPERATION},
+      {"an array of a capability the source does not have", 0x1234, TWON_ARRAY, TWCC_CAPBADOPERATION},
+      {"a one-value", CAP_XFERCOUNT, TWON_ONEVALUE, TWCC_LOWMEMORY},
+      {"an enumeration", ICAP_XFERMECH, TWON_ENUMERATION, TWCC_LOWMEMORY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TW_CAPABILITY cap{c.cap, c.con_type, 0};
+    EXPECT_EQ(from_app(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap), TWRC_FAILURE);
+    EXPECT_EQ(status(), c.condition);
+    EXPECT_EQ(cap.hContainer, 0u);
+  }
+  EXPECT_TRUE(server_.control.puts.empty());
+  EXPECT_TRUE(server_.bad_triplets.empty());
+  ASSERT_EQ(close_source(), TWRC_SUCCESS);
+}
+
 // A page's layout puts its side on the scan control once, then reads that
 // side's picking rectangle.
 TEST_F(SessionTest, LayoutPutsThePagesSideOnce) {

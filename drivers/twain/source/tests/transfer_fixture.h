@@ -5,6 +5,8 @@
 // as an application's loop does, and the message boxes recorded.
 
 #include <cstring>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,28 +19,48 @@ namespace twaintest {
 
 // The server and its scan control as the source sees them.
 struct FakeScanServer final : zivrads::ServerCalls {
-  void SetPageCount(int32_t n) override { calls.push_back("SetPageCount " + std::to_string(n)); }
-  void ShowUI(const char* f) override { calls.push_back(std::string("ShowUI ") + f); }
+  void SetPageCount(int32_t n) override { record("SetPageCount " + std::to_string(n)); }
+  void ShowUI(const char* f) override { scan(std::string("ShowUI ") + f); }
   int32_t ScanWithoutUI(const char* f, bool batch) override {
-    calls.push_back(std::string("ScanWithoutUI ") + f + (batch ? " 1" : " 0"));
+    scan(std::string("ScanWithoutUI ") + f + (batch ? " 1" : " 0"));
     return 0;
   }
-  int32_t GetHWND() override { return 0x1234; }
-  void HideUI() override { calls.push_back("HideUI"); }
-  bool ServerAlive() override { return alive; }
+  int32_t GetHWND() override {
+    reach();
+    return 0x1234;
+  }
+  void HideUI() override { record("HideUI"); }
+  bool ServerAlive() override { return alive && !gone; }
   bool DeviceBusy() override {
+    reach();
     ++busy_asked;
     if (busy_answers == 0) return false;
     --busy_answers;
     return true;
   }
-  void SetAction(int32_t a) override { calls.push_back("Action " + std::to_string(a)); }
-  void SetIOWriteMode(int32_t m) override { calls.push_back("IOWriteMode " + std::to_string(m)); }
-  void SetIOStgFlt(const char* f) override { calls.push_back(std::string("IOStgFlt ") + f); }
+  void SetAction(int32_t a) override { record("Action " + std::to_string(a)); }
+  void SetIOWriteMode(int32_t m) override { record("IOWriteMode " + std::to_string(m)); }
+  void SetIOStgFlt(const char* f) override { record(std::string("IOStgFlt ") + f); }
   uint32_t ScanDpi() override { return dpi_code; }
   bool ScanDuplexCap() override { return duplex_cap; }
   bool ScanDuplex() override { return duplex; }
   void SetScanSideMode(int32_t side) override { calls.push_back("ScanSideMode " + std::to_string(side)); }
+  // Once the server's process is gone every call fails, as over a broken
+  // connection.
+  void reach() const {
+    if (gone) throw std::runtime_error("the scanning server is gone");
+  }
+  void record(const std::string& call) {
+    reach();
+    calls.push_back(call);
+  }
+  // The start of a scan: what the server does before the call returns
+  // (pages, a cancel, its end) happens inside it.
+  void scan(const std::string& call) {
+    record(call);
+    if (during_scan) during_scan();
+    reach();
+  }
   void CurrentFrame(int32_t side, TW_FRAME* frame, int32_t dpi) override {
     SetScanSideMode(side);
     frame_dpi = dpi;
@@ -56,6 +78,8 @@ struct FakeScanServer final : zivrads::ServerCalls {
 
   std::vector<std::string> calls;
   bool alive = true;
+  bool gone = false;                 // the server's process ended: calls fail
+  std::function<void()> during_scan;  // runs inside ShowUI and ScanWithoutUI
   int busy_answers = 0;  // DeviceBusy answers TRUE this many times
   int busy_asked = 0;
   uint32_t dpi_code = 32;  // ZGDPI300

@@ -63,11 +63,16 @@ void NothingLeft(CDataSource& source, pTW_PENDINGXFERS pending) {
   source.scan_ended = 0;
 }
 
-// Takes the transferred page off the queue, keeping its geometry, and frees
-// its DIB unless a native transfer handed it to the application.
+// Takes the transferred page off the queue, keeping its geometry (a page
+// that could not be read has none), and frees its DIB unless a native
+// transfer handed it to the application.
 void RemoveTransferredPage(CDataSource& source) {
   CZImageInfo* page = source.TakeHeadPage();
   if (page == nullptr) return;
+  if (page->unreadable) {
+    delete page;
+    return;
+  }
   source.last_height = page->height;
   source.last_width = page->width;
   source.last_x_resolution = static_cast<TW_UINT16>(page->x_resolution);
@@ -153,6 +158,48 @@ TW_UINT16 SetupMemXferGet(CSourceApp&, const Triplet& triplet) {
   return TWRC_SUCCESS;
 }
 
+namespace {
+
+// Leaves the scan: state 4, no close request to come, every queued page
+// dropped; the scan control stopped and waited for until idle and the
+// server's window hidden. The server's part goes as far as the server
+// answers: a server that is gone, or refuses, cannot hold the application
+// in a scan it has left.
+void LeaveScan(CDataSource& source) {
+  source.close_delivered = 0;
+  source.close_posted = 0;
+  source.state = 4;
+  source.scan_error = 0;
+  StopCloseTimer();
+  ServerCalls& server = Server(source);
+  bool answering = true;
+  try {
+    StopIfBusy(server);
+  } catch (...) {
+    answering = false;
+  }
+  source.EmptyPageQueue();
+  if (!answering) return;
+  try {
+    while (server.DeviceBusy()) host::sleep_milliseconds(50);
+    server.HideUI();
+  } catch (...) {
+  }
+}
+
+// An enable that failed (the server refused or its process ended) leaves
+// nothing of the scan behind: the application is in state 4, so the source
+// is too, with nothing announced or due, and later pages are not taken.
+void AbandonEnable(CDataSource& source) {
+  source.ready_announced = 0;
+  source.extra_pages = 0;
+  source.scan_ended = 0;
+  source.caps.SetPendingMessage(MSG_NULL);
+  LeaveScan(source);
+}
+
+}  // namespace
+
 // Starts a scan on the server, with its window or without it. Pages and the
 // cancel arrive through DSM_Msg, during these calls or later.
 TW_UINT16 EnableDs(CSourceApp& app, const Triplet& triplet) {
@@ -167,28 +214,24 @@ TW_UINT16 EnableDs(CSourceApp& app, const Triplet& triplet) {
   source.ready_announced = 0;
   source.extra_pages = 0;
   source.state = 5;
-  server.SetPageCount(static_cast<int32_t>(source.caps.GetXferCount()));
-  if (ui->ShowUI != 0) {
-    server.ShowUI(source.file_setup.FileName);
-  } else {
-    server.ScanWithoutUI(source.file_setup.FileName, false);
+  try {
+    server.SetPageCount(static_cast<int32_t>(source.caps.GetXferCount()));
+    if (ui->ShowUI != 0) {
+      server.ShowUI(source.file_setup.FileName);
+    } else {
+      server.ScanWithoutUI(source.file_setup.FileName, false);
+    }
+  } catch (...) {
+    AbandonEnable(source);
+    throw;
   }
   return TWRC_SUCCESS;
 }
 
 // Stops the scan, drops every queued page, waits until the scan control is
-// idle and hides the server's window.
+// idle and hides the server's window; always leads to state 4.
 TW_UINT16 DisableDs(CSourceApp& app, const Triplet&) {
-  CDataSource& source = *app.source;
-  ServerCalls& server = Server(source);
-  source.close_delivered = 0;
-  source.close_posted = 0;
-  source.state = 4;
-  source.scan_error = 0;
-  StopIfBusy(server);
-  source.EmptyPageQueue();
-  while (server.DeviceBusy()) host::sleep_milliseconds(50);
-  server.HideUI();
+  LeaveScan(*app.source);
   return TWRC_SUCCESS;
 }
 

@@ -32,6 +32,14 @@ bool HeadPageAfterWait(CSourceApp& app) {
   return app.source->queue_head != nullptr;
 }
 
+// A page the server announced but the source could not read fails its
+// description and its transfer; no transfer began, so the state is 6.
+void RefuseUnreadablePage(CDataSource& source, int32_t line) {
+  if (source.queue_head == nullptr || !source.queue_head->unreadable) return;
+  source.state = 6;
+  refuse(TWCC_OPERATIONERROR, kImageSource, line);
+}
+
 // The refusals of the application's memory before any row is sent.
 void CheckMemoryFlags(const TW_MEMORY& memory) {
   if ((memory.Flags & TWMF_HANDLE) != 0) {
@@ -121,7 +129,8 @@ TW_UINT16 LayoutGet(CDataSource& source, TW_IMAGELAYOUT& layout, int32_t dpi) {
 // Describes the head page, or the page last taken off the queue when none
 // is queued (after a failed scan).
 TW_UINT16 ImageInfoGet(CSourceApp& app, const Triplet& triplet) {
-  const CDataSource& source = *app.source;
+  CDataSource& source = *app.source;
+  RefuseUnreadablePage(source, __LINE__);
   auto* info = static_cast<pTW_IMAGEINFO>(triplet.data);
   int32_t x = source.last_x_resolution, y = source.last_y_resolution;
   int32_t width = source.last_width, height = source.last_height;
@@ -192,6 +201,7 @@ TW_UINT16 ImageMemXfer(CSourceApp& app, const Triplet& triplet) {
     cancel_transfer(__LINE__);
   }
   if (source.queue_head == nullptr) refuse(TWCC_OPERATIONERROR, kImageSource, __LINE__);
+  RefuseUnreadablePage(source, __LINE__);
   return SendStrip(source, *xfer);
 }
 
@@ -205,6 +215,7 @@ TW_UINT16 ImageNativeXfer(CSourceApp& app, const Triplet& triplet) {
   }
   source.state = 7;
   if (!HeadPageAfterWait(app)) cancel_transfer(__LINE__);
+  RefuseUnreadablePage(source, __LINE__);
   CZImageInfo& page = *source.queue_head;
   *static_cast<TW_UINT32*>(triplet.data) = static_cast<TW_UINT32>(page.dib);
   // The page keeps no handle to a DIB that is the application's now: no

@@ -97,8 +97,9 @@ void take_defaults(CSourceApp& app) {
 // source closed in state 3 with TWCC_BUMMER.
 TW_UINT16 OpenDs(CSourceApp& app, const Triplet& triplet) {
   // The application's identity is copied from pOrigin: without one there is
-  // nothing to record.
-  if (triplet.origin == nullptr) refuse(TWCC_BADVALUE, kControlSource, __LINE__);
+  // nothing to record, and an Id of 0 is the mark of no application, so such
+  // a caller could never be served again, nor close what it opened.
+  if (triplet.origin == nullptr || triplet.origin->Id == 0) refuse(TWCC_BADVALUE, kControlSource, __LINE__);
   const HANDLE previous_cursor = host::show_wait_cursor();
   CDataSource& source = *app.source;
   bool started = false;
