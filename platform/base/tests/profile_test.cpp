@@ -11,12 +11,14 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "test_files.h"
+#include "win/profile_update.h"
 #include "windows.h"
 
 namespace {
@@ -504,6 +506,60 @@ TEST(ProfileWrite, SeveralKeysRefusedAsAWhole) {
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   EXPECT_FALSE(zwin::WriteProfileStrings("S", Entries{{"k", "new"}}, "whole.ini"));
   EXPECT_EQ(ztest::read_file(path), before);
+}
+
+// Entries chosen from the file as it is under the lock: each of several
+// processes taking "the next number" gets a number of its own.
+TEST(ProfileWrite, UpdatesChoosingFromTheFileLoseNoNumber) {
+  ASSERT_TRUE(WritePrivateProfileStringA("G", "Count", "0", "next.ini"));
+  const auto take_next = [](const zwin::ProfileLookup& read) {
+    const int n = std::stoi(read("count").value_or("0")) + 1;
+    return zwin::ProfileEntries{{"Count", std::to_string(n)}, {"N" + std::to_string(n), std::to_string(::getpid())}};
+  };
+  constexpr int kChildren = 3;
+  constexpr int kTakes = 10;
+  std::vector<pid_t> pids;
+  for (int c = 0; c < kChildren; ++c) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int code = 0;
+      for (int i = 0; i < kTakes; ++i) {
+        if (!zwin::UpdateProfileStrings("G", take_next, "next.ini")) code = 1;
+      }
+      ::_exit(code);
+    }
+    pids.push_back(pid);
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(value("G", "Count", "", "next.ini"), std::to_string(kChildren * kTakes));
+  EXPECT_EQ(names("G", "next.ini").size(), static_cast<size_t>(kChildren * kTakes + 1));
+}
+
+TEST(ProfileWrite, AnUpdateThatChoosesNothingOrFailsChangesNothing) {
+  const std::string path = windows_file("choose.ini");
+  const std::string before = "[S]\r\nk=old\r\n";
+  ztest::write_file(path, before);
+  std::optional<std::string> seen, missing;
+  const auto nothing = [&](const zwin::ProfileLookup& read) {
+    seen = read(" K ");
+    missing = read("absent");
+    return zwin::ProfileEntries{};
+  };
+  EXPECT_TRUE(zwin::UpdateProfileStrings("s", nothing, "choose.ini"));
+  EXPECT_EQ(seen, std::optional<std::string>("old"));
+  EXPECT_EQ(missing, std::nullopt);
+  const auto bad = [](const zwin::ProfileLookup&) { return zwin::ProfileEntries{{"k", "new"}, {"x", "v\r\n[Evil]"}}; };
+  EXPECT_FALSE(zwin::UpdateProfileStrings("S", bad, "choose.ini"));
+  const auto throws = [](const zwin::ProfileLookup&) -> zwin::ProfileEntries { throw std::runtime_error("no"); };
+  EXPECT_THROW(zwin::UpdateProfileStrings("S", throws, "choose.ini"), std::runtime_error);
+  EXPECT_EQ(ztest::read_file(path), before);
+  // The lock is free again: a plain write goes through.
+  EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "new", "choose.ini"));
 }
 
 // ---------------------------------------------------------------- the cache

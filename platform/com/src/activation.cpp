@@ -11,6 +11,7 @@
 
 #include "apartment.h"
 #include "registry_text.h"
+#include "win/com/system_class.h"
 
 namespace zwin::com {
 namespace {
@@ -33,6 +34,7 @@ struct Library {
 struct State {
   std::mutex mutex;
   std::vector<Registered> registered;
+  std::vector<std::pair<CLSID, LPFNGETCLASSOBJECT>> system;
   DWORD next_cookie = 1;
   std::map<std::string, Library> libraries;  // by the registered path
 };
@@ -73,7 +75,17 @@ HRESULT library(const std::string& path, Library& out) {
   return S_OK;
 }
 
+LPFNGETCLASSOBJECT system_class(REFCLSID clsid) {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  for (const auto& [id, get] : s.system) {
+    if (id == clsid) return get;
+  }
+  return nullptr;
+}
+
 HRESULT inproc_class_object(REFCLSID clsid, REFIID iid, void** object) {
+  if (LPFNGETCLASSOBJECT get = system_class(clsid)) return get(clsid, iid, object);
   const std::optional<std::string> path =
       read_text(HKEY_CLASSES_ROOT, "CLSID\\" + guid_text(clsid) + "\\InprocServer32");
   if (!path || path->empty()) return REGDB_E_CLASSNOTREG;
@@ -83,6 +95,15 @@ HRESULT inproc_class_object(REFCLSID clsid, REFIID iid, void** object) {
 }
 
 }  // namespace
+
+void add_system_class(REFCLSID clsid, LPFNGETCLASSOBJECT get) {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  std::erase_if(s.system, [&](const auto& entry) { return entry.first == clsid; });
+  if (get != nullptr) s.system.emplace_back(clsid, get);
+}
+
+void remove_system_class(REFCLSID clsid) { add_system_class(clsid, nullptr); }
 
 IUnknown* registered_object(REFCLSID clsid, DWORD context) {
   State& s = state();

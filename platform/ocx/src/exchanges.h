@@ -82,6 +82,8 @@ class RecordWriteExchange final : public WriteExchange {
 class BagReadExchange final : public ReadExchange {
  public:
   explicit BagReadExchange(IPropertyBag* bag, IErrorLog* log) : bag_(bag), log_(log) {}
+  // PX_FontObject against a bag.
+  BOOL ExchangeFontObject(LPCSTR name, CFontHolder& font, const FONTDESC* default_font, IDispatch* ambient);
 
  protected:
   bool read(const std::string& name, VARIANT& out) override;
@@ -94,6 +96,8 @@ class BagReadExchange final : public ReadExchange {
 class BagWriteExchange final : public WriteExchange {
  public:
   explicit BagWriteExchange(IPropertyBag* bag) : bag_(bag) {}
+  // PX_FontObject against a bag.
+  BOOL ExchangeFontObject(LPCSTR name, CFontHolder& font, const FONTDESC* default_font, IDispatch* ambient);
   bool failed = false;
 
  protected:

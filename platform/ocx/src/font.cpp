@@ -1,9 +1,12 @@
 // The stock font: its description, its HFONT and its font object.
 
 #include <cmath>
+#include <iterator>
 
 #include "win/ocx/dispatch_map.h"
 #include "win/ocx/font.h"
+#include "win/ocx/font_object.h"
+#include "win/com/system_class.h"
 
 namespace zwin::ocx {
 
@@ -108,7 +111,7 @@ const com::TypeDescription kFontType = {TKIND_DISPATCH, IID_IFontDisp, "Font", "
 const com::TypeDescription* const kFontTypes[] = {&kFontType};
 const com::LibraryDescription kFontLibrary = {IID_IFontDisp, "StdFont", "Fonts of controls", 1, 0, kFontTypes};
 
-class FontObject final : public com::Dispatchable<FontObject, IDispatch> {
+class FontObject final : public com::Dispatchable<FontObject, IDispatch>, public IPersistPropertyBag {
  public:
   explicit FontObject(std::shared_ptr<FontState> state)
       : Dispatchable(kFontLibrary, kFontType), state_(std::move(state)) {}
@@ -119,9 +122,32 @@ class FontObject final : public com::Dispatchable<FontObject, IDispatch> {
       AddRef();
       return S_OK;
     }
+    if (iid == IID_IPersist || iid == IID_IPersistPropertyBag) {
+      *out = static_cast<IPersistPropertyBag*>(this);
+      AddRef();
+      return S_OK;
+    }
     *out = nullptr;
     return E_NOINTERFACE;
   }
+  // Kept in a property bag (a form's "Font") by its attributes.
+  STDMETHODIMP GetClassID(CLSID* clsid) override {
+    if (clsid == nullptr) return E_POINTER;
+    *clsid = CLSID_StdFont;
+    return S_OK;
+  }
+  STDMETHODIMP InitNew() override {
+    FontState& s = *state_;
+    s.name = "MS Sans Serif";
+    s.size.int64 = 82500;
+    s.weight = 400;
+    s.charset = DEFAULT_CHARSET;
+    s.italic = s.underline = s.strike = FALSE;
+    s.host_changed();
+    return S_OK;
+  }
+  STDMETHODIMP Load(IPropertyBag* bag, IErrorLog* log) override;
+  STDMETHODIMP Save(IPropertyBag* bag, BOOL clear_dirty, BOOL save_all) override;
   STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
   STDMETHODIMP_(ULONG) Release() override {
     const ULONG left = --refs_;
@@ -136,6 +162,115 @@ class FontObject final : public com::Dispatchable<FontObject, IDispatch> {
 };
 
 FontState& state_of(void* object) { return static_cast<FontObject*>(object)->state(); }
+
+// One attribute of a font in a bag: its name and type, and where it lives.
+struct BagAttribute {
+  const char16_t* name;
+  VARTYPE type;
+};
+constexpr BagAttribute kBagAttributes[] = {{u"Name", VT_BSTR},       {u"Size", VT_R4},      {u"Charset", VT_I2},
+                                           {u"Weight", VT_I2},        {u"Underline", VT_BOOL}, {u"Italic", VT_BOOL},
+                                           {u"Strikethrough", VT_BOOL}};
+
+VARIANT attribute_of(const FontState& s, size_t i) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = kBagAttributes[i].type;
+  switch (i) {
+    case 0: v.bstrVal = com::bstr_from_ansi(s.name); break;
+    case 1: v.fltVal = static_cast<float>(s.size.int64) / 10000.0f; break;
+    case 2: v.iVal = s.charset; break;
+    case 3: v.iVal = s.weight; break;
+    case 4: v.boolVal = s.underline ? VARIANT_TRUE : VARIANT_FALSE; break;
+    case 5: v.boolVal = s.italic ? VARIANT_TRUE : VARIANT_FALSE; break;
+    default: v.boolVal = s.strike ? VARIANT_TRUE : VARIANT_FALSE; break;
+  }
+  return v;
+}
+
+// A value of the bag's type, checked as the font object's puts check it.
+void set_attribute(FontState& s, size_t i, const VARIANT& v) {
+  switch (i) {
+    case 0: s.name = com::ansi_from_bstr(v.bstrVal); break;
+    case 1:
+      if (v.fltVal > 0 && v.fltVal <= 2048) s.size.int64 = std::llround(v.fltVal * 10000.0);
+      break;
+    case 2: s.charset = v.iVal; break;
+    case 3: s.weight = v.iVal; break;
+    case 4: s.underline = v.boolVal != 0; break;
+    case 5: s.italic = v.boolVal != 0; break;
+    default: s.strike = v.boolVal != 0; break;
+  }
+}
+
+// An attribute the bag lacks, or holds in a form that does not convert,
+// keeps its value.
+STDMETHODIMP FontObject::Load(IPropertyBag* bag, IErrorLog* log) {
+  if (bag == nullptr) return E_POINTER;
+  for (size_t i = 0; i < std::size(kBagAttributes); ++i) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = kBagAttributes[i].type;
+    if (SUCCEEDED(bag->Read(kBagAttributes[i].name, &v, log)) && v.vt == kBagAttributes[i].type)
+      set_attribute(*state_, i, v);
+    VariantClear(&v);
+  }
+  state_->host_changed();
+  return S_OK;
+}
+
+STDMETHODIMP FontObject::Save(IPropertyBag* bag, BOOL, BOOL) {
+  if (bag == nullptr) return E_POINTER;
+  for (size_t i = 0; i < std::size(kBagAttributes); ++i) {
+    VARIANT v = attribute_of(*state_, i);
+    std::u16string name(kBagAttributes[i].name);
+    const HRESULT hr = bag->Write(name.c_str(), &v);
+    VariantClear(&v);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+// The class of the standard font object: a new font of its own.
+class FontClass final : public IClassFactory {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+      *out = static_cast<IClassFactory*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }  // static
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+    auto* font = new FontObject(std::make_shared<FontState>());
+    const HRESULT hr = font->QueryInterface(iid, out);
+    font->Release();
+    return hr;
+  }
+  STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+};
+
+FontClass font_class;
+
+HRESULT font_class_object(REFCLSID clsid, REFIID iid, void** out) {
+  if (out == nullptr) return E_POINTER;
+  *out = nullptr;
+  if (clsid != CLSID_StdFont) return CLASS_E_CLASSNOTAVAILABLE;
+  return font_class.QueryInterface(iid, out);
+}
+
+// Served while this library is loaded.
+struct FontClassServed {
+  FontClassServed() { com::add_system_class(CLSID_StdFont, &font_class_object); }
+  ~FontClassServed() { com::remove_system_class(CLSID_StdFont); }
+} font_class_served;
 
 // Reads one property of any font object by id.
 bool read_property(IDispatch* font, DISPID id, VARTYPE type, VARIANT& out) {
@@ -153,6 +288,8 @@ bool read_property(IDispatch* font, DISPID id, VARTYPE type, VARIANT& out) {
 }  // namespace zwin::ocx
 
 using zwin::ocx::FontState;
+
+const CLSID CLSID_StdFont = {0x0BE35203, 0x8F91, 0x11CE, {0x9D, 0xE3, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51}};
 
 CFontHolder::CFontHolder(std::function<void()> changed) : state_(std::make_shared<FontState>()) {
   state_->changed = std::move(changed);
@@ -195,6 +332,18 @@ HFONT CFontHolder::GetFontHandle() {
 }
 
 IDispatch* CFontHolder::GetFontDispatch() { return new zwin::ocx::FontObject(state_); }
+
+IDispatch* zwin::ocx::CopyFontObject(const CFontHolder& font) {
+  auto copy = std::make_shared<FontState>();
+  copy->name = font.GetName();
+  copy->size = font.GetSize();
+  copy->weight = font.GetWeight();
+  copy->charset = font.GetCharset();
+  copy->italic = font.GetItalic();
+  copy->underline = font.GetUnderline();
+  copy->strike = font.GetStrikethrough();
+  return new FontObject(std::move(copy));
+}
 
 BOOL CFontHolder::SetFontDispatch(IDispatch* font) {
   if (font == nullptr) return FALSE;

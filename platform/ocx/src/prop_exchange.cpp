@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "exchanges.h"
+#include "win/ocx/font_object.h"
 
 namespace zwin::ocx {
 namespace {
@@ -301,6 +302,35 @@ bool BagWriteExchange::write(const std::string& name, VARIANT& value) {
   return true;
 }
 
+// A font object the bag holds under the name wins; without one (or in a
+// form no font object comes of), the attributes' own keys or the default.
+BOOL BagReadExchange::ExchangeFontObject(LPCSTR name, CFontHolder& font, const FONTDESC* default_font,
+                                         IDispatch* ambient) {
+  if (name == nullptr) return FALSE;
+  if (bag_ != nullptr) {
+    const std::u16string wide = zwin::ansi_to_wide(name);
+    VARIANT held;
+    VariantInit(&held);
+    held.vt = VT_DISPATCH;
+    const bool taken = SUCCEEDED(bag_->Read(wide.c_str(), &held, log_)) && held.vt == VT_DISPATCH &&
+                       held.pdispVal != nullptr && font.SetFontDispatch(held.pdispVal);
+    VariantClear(&held);
+    if (taken) return TRUE;
+  }
+  return ExchangeFontProp(name, font, default_font, ambient);
+}
+
+BOOL BagWriteExchange::ExchangeFontObject(LPCSTR name, CFontHolder& font, const FONTDESC*, IDispatch*) {
+  if (name == nullptr) return FALSE;
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_DISPATCH;
+  value.pdispVal = CopyFontObject(font);
+  const bool ok = write(name, value);
+  VariantClear(&value);
+  return ok;
+}
+
 ResetExchange::ResetExchange() { m_bLoading = TRUE; }
 
 BOOL ResetExchange::ExchangeVersion(DWORD& version, DWORD default_version, BOOL) {
@@ -429,5 +459,14 @@ BOOL PX_Color(CPropExchange* px, LPCSTR name, OLE_COLOR& value) {
 }
 BOOL PX_Font(CPropExchange* px, LPCSTR name, CFontHolder& font, const FONTDESC* default_font, IDispatch* ambient) {
   return px != nullptr && px->ExchangeFontProp(name, font, default_font, ambient);
+}
+BOOL PX_FontObject(CPropExchange* px, LPCSTR name, CFontHolder& font, const FONTDESC* default_font,
+                   IDispatch* ambient) {
+  if (px == nullptr) return FALSE;
+  if (auto* bag = dynamic_cast<zwin::ocx::BagReadExchange*>(px))
+    return bag->ExchangeFontObject(name, font, default_font, ambient);
+  if (auto* bag = dynamic_cast<zwin::ocx::BagWriteExchange*>(px))
+    return bag->ExchangeFontObject(name, font, default_font, ambient);
+  return px->ExchangeFontProp(name, font, default_font, ambient);
 }
 BOOL PX_VBXFontConvert(CPropExchange*, CFontHolder&) { return TRUE; }

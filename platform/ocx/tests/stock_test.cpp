@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "ordered_bag.h"
 #include "win/ocx.h"
+#include "win/ocx/font_object.h"
 #include "windows.h"
 
 namespace {
@@ -144,6 +147,63 @@ TEST_F(Stock, APutByReferenceIsServedByThePropertysPut) {
   EXPECT_EQ(v.ulVal, 0x00654321u);
   EXPECT_EQ(invoke(c_, DISPID_HWND, DISPATCH_PROPERTYPUTREF, &colour, nullptr), DISP_E_MEMBERNOTFOUND)
       << "a property without a put stays without one";
+}
+
+// The standard font object made by its class, kept in a property bag by its
+// attributes and made again from them; a bag's bad values keep the font's.
+TEST(FontObject, IsMadeByItsClassAndKeptInABagByItsAttributes) {
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  const auto make = [] {
+    IPersistPropertyBag* font = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_StdFont, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistPropertyBag,
+                               reinterpret_cast<void**>(&font)),
+              S_OK);
+    return font;
+  };
+  IPersistPropertyBag* first = make();
+  ASSERT_NE(first, nullptr);
+  CLSID clsid{};
+  ASSERT_EQ(first->GetClassID(&clsid), S_OK);
+  EXPECT_EQ(clsid, CLSID_StdFont);
+  IDispatch* d = nullptr;
+  ASSERT_EQ(first->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d)), S_OK);
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BSTR;
+  v.bstrVal = zwin::com::bstr_from_ansi("Arial");
+  ASSERT_EQ(invoke(d, DISPID_FONT_NAME, DISPATCH_PROPERTYPUT, &v, nullptr), S_OK);
+  VariantClear(&v);
+  v.vt = VT_BOOL;
+  v.boolVal = VARIANT_TRUE;
+  ASSERT_EQ(invoke(d, DISPID_FONT_ITAL, DISPATCH_PROPERTYPUT, &v, nullptr), S_OK);
+  d->Release();
+
+  OrderedBag saved;
+  ASSERT_EQ(first->Save(&saved, TRUE, TRUE), S_OK);
+  EXPECT_EQ(saved.names(), (std::vector<std::string>{"Name", "Size", "Charset", "Weight", "Underline", "Italic",
+                                                      "Strikethrough"}));
+  first->Release();
+
+  // A size out of range keeps what the font had.
+  for (auto& [name, value] : saved.items) {
+    if (name == u"Size") value.fltVal = -3.0f;
+  }
+  IPersistPropertyBag* second = make();
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(second->Load(&saved, nullptr), S_OK);
+  ASSERT_EQ(second->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d)), S_OK);
+  VARIANT got;
+  ASSERT_EQ(invoke(d, DISPID_FONT_NAME, DISPATCH_PROPERTYGET, nullptr, &got), S_OK);
+  EXPECT_EQ(zwin::com::ansi_from_bstr(got.bstrVal), "Arial");
+  VariantClear(&got);
+  ASSERT_EQ(invoke(d, DISPID_FONT_ITAL, DISPATCH_PROPERTYGET, nullptr, &got), S_OK);
+  EXPECT_NE(got.boolVal, 0);
+  ASSERT_EQ(invoke(d, DISPID_FONT_SIZE, DISPATCH_PROPERTYGET, nullptr, &got), S_OK);
+  EXPECT_FLOAT_EQ(got.fltVal, 8.25f);
+  d->Release();
+  EXPECT_EQ(second->Load(nullptr, nullptr), E_POINTER);
+  second->Release();
+  CoUninitialize();
 }
 
 TEST(FrameworkErrors, NotSupportedRaisesTheControlErrorsWithTheirTexts) {

@@ -5,6 +5,7 @@
 
 #include "path_tests.h"
 #include "presets_engine.h"
+#include "win/profile_update.h"
 
 namespace zsettings {
 namespace {
@@ -35,6 +36,46 @@ SHORT group_number(const std::string& text) {
 }
 
 }  // namespace
+
+// The next free group of the file as it is now, not as this list read it:
+// another list on the same file may have added one since. Its description
+// and the new count go in one replacement of the file, made while no other
+// writer can change it.
+SHORT ZSettingsClass::reserve_group(const std::string& description) {
+  LONG plain = 0;
+  if (ini_file_.empty() || !ZFileExists(ini_file_, plain)) raise(ZS_ERROR_INVALIDINIFILE, kInvalidIniFile);
+  SHORT n = 0;
+  const auto take_next = [&](const zwin::ProfileLookup& read) {
+    const SHORT count = group_number(read("Group Count").value_or("None"));
+    if (count < 0 || count == SHRT_MAX) raise(ZS_ERROR_INVALIDINIFILE, kInvalidIniFile);
+    n = static_cast<SHORT>(count + 1);
+    return zwin::ProfileEntries{{"Group " + std::to_string(n), description}, {"Group Count", std::to_string(n)}};
+  };
+  if (!zwin::UpdateProfileStrings(kGeneral, take_next, ini_file_.c_str()))
+    raise(ZS_ERROR_INVALIDINIFILE, kInvalidIniFile);
+  return n;
+}
+
+// Gives back a group whose settings could not be saved, unless another
+// list has added a group after it; its description stays, as a failed
+// save leaves it.
+void ZSettingsClass::give_back_group(SHORT n) {
+  const auto still_last = [&](const zwin::ProfileLookup& read) {
+    if (read("Group Count") != std::to_string(n)) return zwin::ProfileEntries{};
+    return zwin::ProfileEntries{{"Group Count", std::to_string(n - 1)}};
+  };
+  try {
+    zwin::UpdateProfileStrings(kGeneral, still_last, ini_file_.c_str());
+  } catch (...) {
+  }
+}
+
+void ZSettingsClass::mark_selected() {
+  for (SHORT n = 0; n <= count_ && n >= 0; ++n) {
+    mark(n, n == selected_);
+    if (n == SHRT_MAX) break;
+  }
+}
 
 bool ZSettingsClass::write(const std::string& key, const std::string& value) const {
   return WritePrivateProfileStringA(kGeneral, key.c_str(), value.c_str(), ini_file_.c_str()) == TRUE;
@@ -102,10 +143,7 @@ void ZSettingsClass::open(const std::string& path) {
   }
   show_contents(read_ini_file(path));
   ini_file_ = path;
-  for (SHORT n = 0; n <= count_ && n >= 0; ++n) {
-    mark(n, n == selected_);
-    if (n == SHRT_MAX) break;
-  }
+  mark_selected();
   load_selected_group();
 }
 

@@ -217,13 +217,19 @@ bool ZSettingsClass::GroupAdd(std::string description) {
                   MB_OK | MB_ICONINFORMATION);
       return false;
     }
-    const SHORT n = static_cast<SHORT>(count_ + 1);
-    save_group_into_ini_file(n, description);
-    add_group_item(n, description);
-    if (!write("Group Count", std::to_string(n)) || !write("Group Selected", std::to_string(n)))
-      raise(ZS_ERROR_INVALIDINIFILE, "Invalid INI File");
-    count_ = n;
-    selected_ = n;
+    const SHORT n = add_group_into_ini_file(description);
+    if (n == count_ + 1) {
+      add_group_item(n, description);
+      count_ = n;
+      selected_ = n;
+    } else {
+      // Another list added presets since this one read the file: show the
+      // file as it is now, the new preset selected.
+      show_contents(read_ini_file(ini_file_));
+      selected_ = n;
+      mark_selected();
+    }
+    if (!write("Group Selected", std::to_string(n))) raise(ZS_ERROR_INVALIDINIFILE, "Invalid INI File");
     return true;
   } catch (const EngineError& e) {
     show_error_box(e, kComponentTitle);
@@ -256,6 +262,22 @@ void ZSettingsClass::RenameGroup(SHORT index, const std::string& description) {
   descriptions_.erase(std::to_string(index));
   set_description(index, description);
   if (!write(group_key(index), description)) raise(ZS_ERROR_INVALIDINIFILE, "Invalid INI File");
+}
+
+SHORT ZSettingsClass::add_group_into_ini_file(const std::string& description) {
+  try {
+    const SHORT n = reserve_group(description);
+    try {
+      save_controls(n);
+    } catch (const EngineError&) {
+      give_back_group(n);
+      throw;
+    }
+    return n;
+  } catch (const EngineError& e) {
+    show_error_box(e, "Error in SaveGroupIntoINIFile Sub");
+    throw;
+  }
 }
 
 void ZSettingsClass::save_group_into_ini_file(SHORT index, const std::string& description) {

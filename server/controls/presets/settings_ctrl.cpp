@@ -5,6 +5,7 @@
 #include "presets_icons.h"
 #include "settings_face.h"
 #include "settings_ids.h"
+#include "win/ocx/font_object.h"
 #include "win/comctl.h"
 #include "win/com/automation.h"
 
@@ -207,7 +208,7 @@ void CZSettingsCtrl::DoPropExchange(CPropExchange* px) {
   PX_Bool(px, "Enabled", enabled_, FALSE);
   // The font sits among the other keys; without one it is the container's.
   IDispatch* ambient = AmbientFont();
-  PX_Font(px, "Font", InternalGetFont(), nullptr, ambient);
+  PX_FontObject(px, "Font", InternalGetFont(), nullptr, ambient);
   if (ambient != nullptr) ambient->Release();
   PX_Short(px, "BackStyle", back_style_, 0);
   PX_Short(px, "BorderStyle", border_style_, 0);

@@ -21,6 +21,7 @@ class CTextNumCtrl final : public zwin::forms::UserControl {
   HRESULT GetClassID(LPCLSID clsid) override;
   DWORD GetMiscStatus() const override;
   void DoPropExchange(CPropExchange* px) override;
+  void OnResetState() override;
 
   // Passed through to txtMain.
   OLE_COLOR GetBackColor() { return back_; }
@@ -93,4 +94,5 @@ class CTextNumCtrl final : public zwin::forms::UserControl {
   SHORT alignment_ = 0;
   VARIANT upper_{}, lower_{}, decimals_{};
   WNDPROC base_proc_ = nullptr;
+  bool resetting_ = false;  // a new box: the text keeps its design text
 };

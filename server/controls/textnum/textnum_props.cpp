@@ -3,6 +3,7 @@
 
 #include "textnum_ctrl.h"
 #include "win/ocx.h"
+#include "win/ocx/font_object.h"
 #include "win/ui/automation.h"
 
 void CTextNumCtrl::SetBackColor(OLE_COLOR colour) {
@@ -162,12 +163,27 @@ void CTextNumCtrl::exchange_limit(CPropExchange* px, LPCSTR name, VARIANT& value
   PX_String(px, name, text);
 }
 
+void CTextNumCtrl::OnResetState() {
+  resetting_ = true;
+  try {
+    UserControl::OnResetState();
+  } catch (...) {
+    resetting_ = false;
+    throw;
+  }
+  resetting_ = false;
+}
+
 void CTextNumCtrl::DoPropExchange(CPropExchange* px) {
   ExchangeVersion(px, MAKELONG(0, 1));
-  COleControl::DoPropExchange(px);
+  ExchangeExtent(px);
   PX_Color(px, "BackColor", back_, 0x80000005);
   PX_Color(px, "ForeColor", fore_, 0x80000008);
   PX_Bool(px, "Enabled", enabled_, TRUE);
+  // One "Font" key among the others; without one, the container's font.
+  IDispatch* ambient = AmbientFont();
+  PX_FontObject(px, "Font", InternalGetFont(), nullptr, ambient);
+  if (ambient != nullptr) ambient->Release();
   BOOL underline = GetFontUnderline(), strike = GetFontStrikethru(), italic = GetFontItalic(), bold = GetFontBold();
   float size = GetFontSize();
   std::string font_name = GetFontName();
@@ -182,12 +198,9 @@ void CTextNumCtrl::DoPropExchange(CPropExchange* px) {
   PX_String(px, "SelText", sel_text, "");
   PX_Long(px, "SelStart", sel_start, 0);
   PX_Long(px, "SelLength", sel_length, 0);
+  // A stored box without a text reads "0"; a new one keeps "Text1".
   std::string text = GetText();
-  if (px->IsLoading()) {
-    PX_String(px, "Text", text, "0");
-  } else {
-    PX_String(px, "Text", text, "Text1");
-  }
+  PX_String(px, "Text", text, px->IsLoading() && !resetting_ ? "0" : "Text1");
   exchange_limit(px, "UpperLimit", upper_);
   exchange_limit(px, "LowerLimit", lower_);
   exchange_limit(px, "DecimalPlaces", decimals_);

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "win/com/activation.h"
+
 namespace zv::container {
 namespace {
 
@@ -17,6 +19,7 @@ constexpr size_t kMaxKey = 128;
 constexpr size_t kMaxControls = 1024;
 constexpr size_t kMaxKeys = 4096;
 constexpr char kHeader[] = "ZVFORM 1";
+constexpr std::string_view kObject = "object ";
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -179,6 +182,8 @@ std::variant<FormText, ParseError> parse_form_text(std::string_view text) {
   std::set<std::string> names;
   std::set<std::string> keys;
   ControlText* open = nullptr;
+  Property* object = nullptr;  // the object whose values the lines give
+  std::set<std::string> members;
   int line_number = 0;
   bool header = false;
   auto fail = [&](const std::string& message) { return ParseError{line_number, message}; };
@@ -214,7 +219,13 @@ std::variant<FormText, ParseError> parse_form_text(std::string_view text) {
       keys.clear();
       continue;
     }
+    if (line == "end object") {
+      if (object == nullptr) return fail("\"end object\" outside an object");
+      object = nullptr;
+      continue;
+    }
     if (line == "end") {
+      if (object != nullptr) return fail("object " + object->key + " has no \"end object\"");
       open = nullptr;
       continue;
     }
@@ -222,13 +233,27 @@ std::variant<FormText, ParseError> parse_form_text(std::string_view text) {
     if (equals == std::string_view::npos) return fail("expected \"KEY = VALUE\" or \"end\"");
     const std::string_view key = trim(line.substr(0, equals));
     if (!valid_name(key, kMaxKey, true)) return fail("bad key");
-    std::optional<Value> value = value_from_text(line.substr(equals + 1));
+    std::vector<Property>& into = object != nullptr ? object->members : open->properties;
+    std::set<std::string>& seen = object != nullptr ? members : keys;
+    if (!seen.insert(std::string(key)).second) return fail("a second key " + std::string(key));
+    if (into.size() >= kMaxKeys) return fail("more than 4096 keys in one control or object");
+    const std::string_view right = trim(line.substr(equals + 1));
+    if (right.starts_with(kObject)) {
+      if (object != nullptr) return fail("an object inside an object");
+      const std::string id(trim(right.substr(kObject.size())));
+      GUID clsid{};
+      if (!zwin::com::guid_from_text(id, clsid)) return fail("bad class id of " + std::string(key));
+      into.push_back(Property{std::string(key), Value{std::string()}, zwin::com::guid_text(clsid), {}});
+      object = &into.back();
+      members.clear();
+      continue;
+    }
+    std::optional<Value> value = value_from_text(right);
     if (!value) return fail("bad value of " + std::string(key));
-    if (!keys.insert(std::string(key)).second) return fail("a second key " + std::string(key));
-    if (open->properties.size() >= kMaxKeys) return fail("more than 4096 keys in one control");
-    open->properties.push_back(Property{std::string(key), std::move(*value)});
+    into.push_back(Property{std::string(key), std::move(*value), {}, {}});
   }
   if (!header) return ParseError{1, "the first line is not \"ZVFORM 1\""};
+  if (object != nullptr) return ParseError{line_number, "object " + object->key + " has no \"end object\""};
   if (open != nullptr) return ParseError{line_number, "control " + open->name + " has no \"end\""};
   return form;
 }
@@ -238,7 +263,15 @@ std::string form_to_text(const FormText& form) {
   for (const ControlText& c : form.controls) {
     out += "begin " + c.name + " " + c.progid + " " + std::to_string(c.left) + " " + std::to_string(c.top) + " " +
            std::to_string(c.width) + " " + std::to_string(c.height) + "\n";
-    for (const Property& p : c.properties) out += "  " + p.key + " = " + value_to_text(p.value) + "\n";
+    for (const Property& p : c.properties) {
+      if (p.object_class.empty()) {
+        out += "  " + p.key + " = " + value_to_text(p.value) + "\n";
+        continue;
+      }
+      out += "  " + p.key + " = " + std::string(kObject) + p.object_class + "\n";
+      for (const Property& m : p.members) out += "    " + m.key + " = " + value_to_text(m.value) + "\n";
+      out += "  end object\n";
+    }
     out += "end\n";
   }
   return out;

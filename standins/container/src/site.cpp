@@ -4,6 +4,7 @@
 #include "site.h"
 
 #include <cstring>
+#include <optional>
 
 namespace zv::container {
 namespace {
@@ -629,11 +630,62 @@ STDMETHODIMP TextBag::QueryInterface(REFIID iid, void** out) {
   return E_NOINTERFACE;
 }
 
+namespace {
+
+// An object made anew by its class and loaded with the values it saved, as
+// the interface `wanted` asks (VT_EMPTY: its IDispatch).
+HRESULT object_of(const Property& p, VARTYPE wanted, VARIANT* value) {
+  if (wanted != VT_EMPTY && wanted != VT_DISPATCH && wanted != VT_UNKNOWN) return DISP_E_TYPEMISMATCH;
+  CLSID clsid{};
+  if (!zwin::com::guid_from_text(p.object_class, clsid)) return E_FAIL;
+  IPersistPropertyBag* persist = nullptr;
+  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistPropertyBag,
+                                reinterpret_cast<void**>(&persist));
+  if (FAILED(hr)) return hr;
+  std::vector<Property> members = p.members;
+  TextBag bag(members);
+  hr = persist->InitNew();
+  if (SUCCEEDED(hr)) hr = persist->Load(&bag, nullptr);
+  void* object = nullptr;
+  if (SUCCEEDED(hr)) hr = persist->QueryInterface(wanted == VT_UNKNOWN ? IID_IUnknown : IID_IDispatch, &object);
+  persist->Release();
+  if (FAILED(hr)) return hr;
+  VariantClear(value);
+  value->vt = wanted == VT_UNKNOWN ? VT_UNKNOWN : VT_DISPATCH;
+  value->punkVal = static_cast<IUnknown*>(object);
+  return S_OK;
+}
+
+// An object that keeps itself in a property bag, kept by its class and the
+// values it saves; nothing when it does not.
+std::optional<Property> kept_object(const std::string& key, const VARIANT& value) {
+  if ((value.vt != VT_DISPATCH && value.vt != VT_UNKNOWN) || value.punkVal == nullptr) return std::nullopt;
+  IPersistPropertyBag* persist = nullptr;
+  if (FAILED(value.punkVal->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&persist))))
+    return std::nullopt;
+  Property kept{key, Value{std::string()}, {}, {}};
+  CLSID clsid{};
+  TextBag bag(kept.members);
+  const bool saved = SUCCEEDED(persist->GetClassID(&clsid)) && SUCCEEDED(persist->Save(&bag, FALSE, TRUE));
+  persist->Release();
+  if (!saved) return std::nullopt;
+  // An object's values are values: one that saved an object of its own
+  // has no text form.
+  for (const Property& m : kept.members) {
+    if (!m.object_class.empty()) return std::nullopt;
+  }
+  kept.object_class = zwin::com::guid_text(clsid);
+  return kept;
+}
+
+}  // namespace
+
 STDMETHODIMP TextBag::Read(LPCOLESTR name, VARIANT* value, IErrorLog*) {
   if (name == nullptr || value == nullptr) return E_POINTER;
   const std::string key = zwin::wide_to_ansi(std::u16string_view(name));
   for (const Property& p : properties_) {
     if (p.key != key) continue;
+    if (!p.object_class.empty()) return object_of(p, value->vt, value);
     VARIANT v = variant_of(p.value);
     const VARTYPE wanted = value->vt;
     HRESULT hr = S_OK;
@@ -650,16 +702,20 @@ STDMETHODIMP TextBag::Read(LPCOLESTR name, VARIANT* value, IErrorLog*) {
 
 STDMETHODIMP TextBag::Write(LPCOLESTR name, VARIANT* value) {
   if (name == nullptr || value == nullptr) return E_POINTER;
-  Value v;
-  if (!value_of(*value, v)) return E_INVALIDARG;
   const std::string key = zwin::wide_to_ansi(std::u16string_view(name));
+  std::optional<Property> written = kept_object(key, *value);
+  if (!written) {
+    Value v;
+    if (!value_of(*value, v)) return E_INVALIDARG;
+    written = Property{key, std::move(v), {}, {}};
+  }
   for (Property& p : properties_) {
     if (p.key == key) {
-      p.value = std::move(v);
+      p = std::move(*written);
       return S_OK;
     }
   }
-  properties_.push_back(Property{key, std::move(v)});
+  properties_.push_back(std::move(*written));
   return S_OK;
 }
 

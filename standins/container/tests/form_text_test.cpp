@@ -59,6 +59,30 @@ TEST(FormText, WritesWhatItReadsBack) {
   EXPECT_TRUE(std::holds_alternative<double>(p[4].value)) << "3.0 stays a number with a point";
 }
 
+// An object's values go with its class and come back as they were.
+TEST(FormText, KeepsAnObjectWithItsClassAndValues) {
+  const char* text =
+      "ZVFORM 1\n"
+      "begin A X.Y.1 0 0 1 1\n"
+      "  Enabled = True\n"
+      "  Font = object {0BE35203-8F91-11CE-9DE3-00AA004BB851}\n"
+      "    Name = \"Arial\"\n"
+      "    Size = 12.0\n"
+      "  end object\n"
+      "  BackStyle = 1\n"
+      "end\n";
+  auto parsed = parse_form_text(text);
+  ASSERT_TRUE(std::holds_alternative<FormText>(parsed)) << std::get<ParseError>(parsed).message;
+  const auto& p = std::get<FormText>(parsed).controls[0].properties;
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[1].key, "Font");
+  EXPECT_EQ(p[1].object_class, "{0BE35203-8F91-11CE-9DE3-00AA004BB851}");
+  ASSERT_EQ(p[1].members.size(), 2u);
+  EXPECT_EQ(std::get<std::string>(p[1].members[0].value), "Arial");
+  EXPECT_EQ(p[2].key, "BackStyle");
+  EXPECT_EQ(form_to_text(std::get<FormText>(parsed)), text);
+}
+
 struct Refused {
   const char* name;
   const char* text;
@@ -94,7 +118,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{"InfiniteNumber", "ZVFORM 1\nbegin A X.1 0 0 1 1\n  K = 1e999\nend\n", 3, "bad value"},
                     Refused{"NoEquals", "ZVFORM 1\nbegin A X.1 0 0 1 1\n  just words\nend\n", 3, "KEY = VALUE"},
                     Refused{"NoEnd", "ZVFORM 1\nbegin A X.1 0 0 1 1\n  K = 1\n", 3, "no \"end\""},
-                    Refused{"StrayEnd", "ZVFORM 1\nend\n", 2, "begin"}),
+                    Refused{"StrayEnd", "ZVFORM 1\nend\n", 2, "begin"},
+                    Refused{"BadClassId", "ZVFORM 1\nbegin A X.1 0 0 1 1\n  F = object {12}\n  end object\nend\n", 3,
+                            "class id"},
+                    Refused{"ObjectInObject",
+                            "ZVFORM 1\nbegin A X.1 0 0 1 1\n  F = object {0BE35203-8F91-11CE-9DE3-00AA004BB851}\n"
+                            "    G = object {0BE35203-8F91-11CE-9DE3-00AA004BB851}\n",
+                            4, "inside an object"},
+                    Refused{"ObjectWithoutItsEnd",
+                            "ZVFORM 1\nbegin A X.1 0 0 1 1\n  F = object {0BE35203-8F91-11CE-9DE3-00AA004BB851}\n"
+                            "    N = 1\nend\n",
+                            5, "no \"end object\""},
+                    Refused{"StrayEndObject", "ZVFORM 1\nbegin A X.1 0 0 1 1\n  end object\nend\n", 3, "outside"},
+                    Refused{"SecondMember",
+                            "ZVFORM 1\nbegin A X.1 0 0 1 1\n  F = object {0BE35203-8F91-11CE-9DE3-00AA004BB851}\n"
+                            "    N = 1\n    N = 2\n",
+                            5, "second key"}),
     [](const testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
 
 }  // namespace

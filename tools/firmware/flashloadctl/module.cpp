@@ -4,6 +4,7 @@
 
 #include "flashloadctl_ctrl.h"
 #include "win/ocx.h"
+#include "win/ocx/property_page.h"
 
 namespace {
 
@@ -88,8 +89,38 @@ constexpr ZwinStringEntry kStrings[] = {
     {1, "FlashLoadCtl Control"}, {2, "FlashLoadCtl Property Page"}, {200, "General"}};
 ZWIN_RESOURCES(nullptr, kStrings);
 
+constexpr UINT kPageNameString = 2, kPageCaptionString = 200;
+
+// A text of the library's string table (the module is current while the
+// factory makes an object or registers).
+std::string page_string(UINT id) {
+  char text[64] = {};
+  LoadStringA(AfxGetInstanceHandle(), id, text, sizeof text);
+  return text;
+}
+
 // The property page shows nothing of its own.
-IUnknown* create_page() { return nullptr; }
+IUnknown* create_page() { return zwin::ocx::CreateEmptyPropertyPage(page_string(kPageCaptionString).c_str()); }
+
+// The page's class and ProgID keys hold its name (string 2), not its ProgID.
+class PageFactory final : public COleObjectFactory {
+ public:
+  using COleObjectFactory::COleObjectFactory;
+  BOOL UpdateRegistry(BOOL register_it) override {
+    if (!COleObjectFactory::UpdateRegistry(register_it)) return FALSE;
+    if (!register_it) return TRUE;
+    const std::string name = page_string(kPageNameString);
+    for (const std::string& path : {"CLSID\\" + zwin::com::guid_text(GetClassID()), GetProgID()}) {
+      HKEY key = 0;
+      if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return FALSE;
+      const LONG set = RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+                                      static_cast<DWORD>(name.size() + 1));
+      RegCloseKey(key);
+      if (set != ERROR_SUCCESS) return FALSE;
+    }
+    return TRUE;
+  }
+};
 
 class CFlashLoadCtlApp final : public COleControlModule {};
 CFlashLoadCtlApp theApp;
@@ -112,7 +143,7 @@ const CLSID* CFlashLoadCtlCtrl::GetPropPageIDs(ULONG& count) {
 }
 
 ZOCX_IMPLEMENT_CONTROL(CFlashLoadCtlCtrl, kClassId, "FlashLoadCtl.FlashLoadCtlCtrl.1", kRegistration);
-COleObjectFactory g_flashloadctl_page_factory(kPageId, "FlashLoadCtl.FlashLoadCtlPropPage.1", &create_page);
+PageFactory g_flashloadctl_page_factory(kPageId, "FlashLoadCtl.FlashLoadCtlPropPage.1", &create_page);
 
 ZEXPORT const zwin::com::LibraryDescription* ZwinTypeLibrary() { return &kLibrary; }
 ZEXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {

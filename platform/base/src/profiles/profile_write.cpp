@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <exception>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include "../files/locked_rewrite.h"
 #include "profile_cache.h"
 #include "win/profile.h"
+#include "win/profile_update.h"
 
 namespace zwin::profile {
 namespace {
@@ -162,14 +164,35 @@ std::optional<std::string> edit_all(std::string_view text, std::span<const Chang
   return current;
 }
 
-bool update(const char* file, std::span<const Change> changes) {
+// Rewrites the file under its lock and drops the cached copies of it.
+bool update_with(const char* file, const files::Edit& edit) {
   const std::string native = native_file(file);
   if (native.empty()) return false;
-  const bool ok = files::rewrite_locked(native, [&](std::string_view text) { return edit_all(text, changes); });
+  const bool ok = files::rewrite_locked(native, edit);
   forget(native);
   char resolved[PATH_MAX];
   if (::realpath(native.c_str(), resolved) != nullptr && native != resolved) forget(resolved);
   return ok;
+}
+
+bool update(const char* file, std::span<const Change> changes) {
+  return update_with(file, [&](std::string_view text) { return edit_all(text, changes); });
+}
+
+// The set changes of entries of one section (views into them); false when
+// a key or value cannot be written.
+bool set_changes(std::string_view section, std::span<const std::pair<std::string, std::string>> entries,
+                 std::vector<Change>& changes) {
+  changes.reserve(entries.size());
+  for (const auto& [key, value] : entries) {
+    Change change{Action::set, section, trim(key), value};
+    // A NUL, which no C string can carry, would end what a reader sees.
+    if (!valid_key(change.key) || !one_line(change.value) || key.find('\0') != std::string::npos ||
+        value.find('\0') != std::string::npos)
+      return false;
+    changes.push_back(change);
+  }
+  return true;
 }
 
 BOOL write_entry(LPCSTR section, LPCSTR key, const std::string_view* value, LPCSTR file) {
@@ -209,19 +232,52 @@ BOOL WriteProfileStrings(LPCSTR section, std::span<const std::pair<std::string, 
   if (!valid_section(name)) return FALSE;
   try {
     std::vector<Change> changes;
-    changes.reserve(entries.size());
-    for (const auto& [key, value] : entries) {
-      Change change{Action::set, name, trim(key), value};
-      // A NUL, which no C string can carry, would end what a reader sees.
-      if (!valid_key(change.key) || !one_line(change.value) || key.find('\0') != std::string::npos ||
-          value.find('\0') != std::string::npos)
-        return FALSE;
-      changes.push_back(change);
-    }
+    if (!set_changes(name, entries, changes)) return FALSE;
     return update(file, changes) ? TRUE : FALSE;
   } catch (...) {
     return FALSE;
   }
+}
+
+BOOL UpdateProfileStrings(LPCSTR section, const std::function<ProfileEntries(const ProfileLookup&)>& choose,
+                          LPCSTR file) {
+  using namespace zwin::profile;
+  if (file == nullptr) file = kWinIni;
+  if (section == nullptr || !choose) return FALSE;
+  const std::string_view name = trim(section);
+  if (!valid_section(name)) return FALSE;
+  std::exception_ptr thrown;
+  bool refused = false;
+  // Runs under the file's lock: what `choose` reads is what gets replaced.
+  const files::Edit edit = [&](std::string_view text) -> std::optional<std::string> {
+    try {
+      const Document document{std::string(text)};
+      const uint32_t at = document.find_section(name);
+      const ProfileLookup lookup = [&](std::string_view key) -> std::optional<std::string> {
+        if (at == Document::npos) return std::nullopt;
+        const std::string_view* value = document.find_value(at, trim(key));
+        return value != nullptr ? std::optional<std::string>(*value) : std::nullopt;
+      };
+      const ProfileEntries entries = choose(lookup);
+      std::vector<Change> changes;
+      if (!set_changes(name, entries, changes)) {
+        refused = true;
+        return std::nullopt;
+      }
+      return edit_all(text, changes);
+    } catch (...) {
+      thrown = std::current_exception();
+      return std::nullopt;
+    }
+  };
+  bool ok = false;
+  try {
+    ok = update_with(file, edit);
+  } catch (...) {
+    return FALSE;
+  }
+  if (thrown) std::rethrow_exception(thrown);
+  return ok && !refused ? TRUE : FALSE;
 }
 
 }  // namespace zwin

@@ -3,9 +3,12 @@
 // presets files, selecting, adding, removing and renaming groups.
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -335,6 +338,112 @@ TEST_F(PresetsEngine, AddingChecksTheLengthAndTheName) {
   EXPECT_EQ(again.GroupCount(), 3);
   EXPECT_EQ(again.GroupDescription(1), std::string(50, 'x'));
   EXPECT_EQ(again.GroupDescription(3), "None of these");
+}
+
+// A second process with its own list on the same file, as a second scanning
+// server would be; it reads a byte from `in` before each add and writes one
+// to `out` after it. Its exit status is the number of adds that failed.
+class OtherList {
+ public:
+  explicit OtherList(ZSettingsClass& engine, FakeControl& scan, FakeControl& imgp, int rounds) {
+    int to_child[2], to_parent[2];
+    if (::pipe(to_child) != 0 || ::pipe(to_parent) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(to_child[1]);
+      ::close(to_parent[0]);
+      int failed = 0;
+      for (int round = 0; round < rounds; ++round) {
+        char go = 0;
+        if (::read(to_child[0], &go, 1) != 1) ::_exit(100);  // the test gave up
+        const std::string name = "Other " + std::to_string(round);
+        scan.marker = imgp.marker = name;
+        try {
+          if (!engine.GroupAdd(name)) ++failed;
+        } catch (...) {
+          ++failed;
+        }
+        if (::write(to_parent[1], "d", 1) != 1) ::_exit(101);
+      }
+      ::_exit(failed);
+    }
+    ::close(to_child[0]);
+    ::close(to_parent[1]);
+    go_ = to_child[1];
+    done_ = to_parent[0];
+  }
+  ~OtherList() {
+    if (go_ >= 0) ::close(go_);
+    if (done_ >= 0) ::close(done_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);  // its read ends with the pipe
+  }
+  bool started() const { return pid_ > 0 && go_ >= 0; }
+  bool go() { return ::write(go_, "g", 1) == 1; }
+  bool done() {
+    char d = 0;
+    return ::read(done_, &d, 1) == 1;
+  }
+  // The number of failed adds, or -1.
+  int finish() {
+    ::close(go_);
+    go_ = -1;
+    int status = 0;
+    const pid_t pid = pid_;
+    pid_ = -1;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int go_ = -1, done_ = -1;
+};
+
+// Two lists on one file each add a preset, in every round: at the same
+// moment in even rounds; in odd ones the other first, while this list still
+// holds the view it had. No preset is lost, each has its own group with its
+// own sections, and this list shows the other's presets once it adds.
+TEST_F(PresetsEngine, TwoListsAddingAtOnceLoseNoPreset) {
+  constexpr int kRounds = 12;
+  open(kServerMade);
+  OtherList other(*engine_, *scan_, *imgp_, kRounds);
+  ASSERT_TRUE(other.started());
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string name = "Mine " + std::to_string(round);
+    scan_->marker = imgp_->marker = name;
+    ASSERT_TRUE(other.go());
+    const bool other_first = round % 2 == 1;
+    if (other_first) {
+      ASSERT_TRUE(other.done());
+    }
+    EXPECT_TRUE(engine_->GroupAdd(name)) << name;
+    if (!other_first) {
+      ASSERT_TRUE(other.done());
+    }
+  }
+  EXPECT_EQ(other.finish(), 0) << "adds that failed in the other process";
+
+  char value[64] = {};
+  GetPrivateProfileStringA("General", "Group Count", "", value, sizeof value, kFile);
+  ASSERT_STREQ(value, std::to_string(2 * kRounds).c_str());
+  std::set<std::string> names;
+  for (int n = 1; n <= 2 * kRounds; ++n) {
+    const std::string group = "Group " + std::to_string(n);
+    GetPrivateProfileStringA("General", group.c_str(), "", value, sizeof value, kFile);
+    const std::string name = value;
+    names.insert(name);
+    for (const char* control : {" ZScan", " ZImgp"}) {
+      GetPrivateProfileStringA((group + control).c_str(), "Marker", "", value, sizeof value, kFile);
+      EXPECT_EQ(value, name) << group << control;
+    }
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    for (const char* who : {"Mine ", "Other "}) EXPECT_TRUE(names.count(who + std::to_string(round))) << who << round;
+  }
+  // The last round's other add came first: this list shows it.
+  EXPECT_EQ(engine_->GroupCount(), 2 * kRounds);
+  EXPECT_EQ(items().size(), static_cast<size_t>(2 * kRounds + 1));
+  EXPECT_EQ(engine_->GroupDescription(engine_->GroupSelected()), "Mine " + std::to_string(kRounds - 1));
 }
 
 TEST_F(PresetsEngine, AFailingSaveShowsBothBoxesAndLeavesTheCountAlone) {

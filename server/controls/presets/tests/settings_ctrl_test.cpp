@@ -410,6 +410,8 @@ std::string font_name(IDispatch* control) {
   return text;
 }
 
+#define FONT_CLASS "{0BE35203-8F91-11CE-9DE3-00AA004BB851}"
+
 TEST_F(Settings, TheFontIsTheContainersUntilTheBagHoldsOne) {
   zv::container::Form host(320, 240);
   host.font().SetName("Arial");
@@ -420,15 +422,17 @@ TEST_F(Settings, TheFontIsTheContainersUntilTheBagHoldsOne) {
   EXPECT_EQ(font_name(made), "Arial 1200");
   made->Release();
 
-  // Saved, the keys stand in their order with the font among them.
+  // Saved, the keys stand in their order with the font one key among them.
   const std::string text = host.save_text();
   std::vector<size_t> at;
-  for (const char* key : {"  BackColor =", "  ForeColor =", "  Enabled =", "  Font.Name = \"Arial\"",
-                          "  Font.Size = 12", "  BackStyle =", "  BorderStyle ="}) {
+  for (const char* key : {"  BackColor =", "  ForeColor =", "  Enabled =",
+                          "  Font = object " FONT_CLASS "\n    Name = \"Arial\"\n    Size = 12", "  end object\n",
+                          "  BackStyle =", "  BorderStyle ="}) {
     at.push_back(text.find(key));
     EXPECT_NE(at.back(), std::string::npos) << key << " in\n" << text;
   }
   EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << text;
+  EXPECT_EQ(text.find("Font."), std::string::npos) << text;
 
   // Loaded from a bag: its font wins; a bag without one takes the
   // container's, and a new control in another container takes that one's.
@@ -437,7 +441,12 @@ TEST_F(Settings, TheFontIsTheContainersUntilTheBagHoldsOne) {
     const char* ambient;
     const char* expected;
   };
+  // A host that keeps the font as one object, a form saved with the
+  // framework's keys, and a bag without a font.
+  const zv::container::Property font_object{
+      "Font", std::string(), FONT_CLASS, {{"Name", std::string("Verdana")}, {"Size", 9.0}, {"Weight", 700}}};
   const Case cases[] = {
+      {{{"Enabled", true}, font_object, {"BackStyle", 1}}, "Arial", "Verdana 900"},
       {{{"Font.Name", std::string("Courier New")}, {"Font.Size", 10.0}}, "Arial", "Courier New 1000"},
       {{{"BackColor", int32_t{5}}}, "Times New Roman", "Times New Roman 1200"},
   };

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "win/forms.h"
 #include "win/ocx.h"
+#include "win/ocx/font_object.h"
 #include "win/testing.h"
 #include "win/ui/automation.h"
 #include "ordered_bag.h"
@@ -237,6 +239,91 @@ TEST_F(TextNum, SelectionPassesThroughAndSelTextIsNotChecked) {
   EXPECT_EQ(text(), "abc90");
 }
 
+// A font object's name and size in hundredths of a point.
+std::string font_text(IDispatch* font) {
+  COleDispatchDriver f(font);
+  VARIANT name = f.GetProperty(DISPID_FONT_NAME);
+  VARIANT size = f.GetProperty(DISPID_FONT_SIZE);
+  std::string text = zwin::com::ansi_from_bstr(name.bstrVal) + " " + std::to_string(std::lround(size.fltVal * 100));
+  VariantClear(&name);
+  return text;
+}
+
+// A bag from a host that keeps the font as one font object, and one saved
+// with the framework's keys: both give the box its font; the saved copy is
+// the font as it was, not a view of the box's font.
+TEST_F(TextNum, TheFontComesFromOneFontKeyOrTheFrameworksKeys) {
+  IPersistPropertyBag* bag = nullptr;
+  ASSERT_EQ(box_->object()->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&bag)), S_OK);
+  IDispatch* arial = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_StdFont, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                             reinterpret_cast<void**>(&arial)),
+            S_OK);
+  {
+    COleDispatchDriver f(arial);
+    VARIANT name = str("Arial");
+    f.SetProperty(DISPID_FONT_NAME, name);
+    VariantClear(&name);
+    VARIANT points;
+    VariantInit(&points);
+    points.vt = VT_R4;
+    points.fltVal = 12.0f;
+    f.SetProperty(DISPID_FONT_SIZE, points);
+  }
+  VARIANT object;
+  VariantInit(&object);
+  object.vt = VT_DISPATCH;
+  object.pdispVal = arial;  // the bag takes it
+  OrderedBag parts;
+  parts.items.emplace_back(u"Font", object);
+  ASSERT_EQ(bag->Load(&parts, nullptr), S_OK);
+  VARIANT now = box_->Get(DISPID_FONT);
+  EXPECT_EQ(font_text(now.pdispVal), "Arial 1200");
+  VariantClear(&now);
+
+  OrderedBag earlier;
+  earlier.items.emplace_back(u"Font.Name", str("Courier New"));
+  VARIANT size;
+  VariantInit(&size);
+  size.vt = VT_R4;
+  size.fltVal = 10.0f;
+  earlier.items.emplace_back(u"Font.Size", size);
+  ASSERT_EQ(bag->Load(&earlier, nullptr), S_OK);
+  now = box_->Get(DISPID_FONT);
+  EXPECT_EQ(font_text(now.pdispVal), "Courier New 1000");
+  VariantClear(&now);
+
+  OrderedBag saved;
+  ASSERT_EQ(bag->Save(&saved, TRUE, TRUE), S_OK);
+  box_->PutString(0x6803fe0a, "Arial");  // FontName
+  for (auto& [name, value] : saved.items) {
+    if (name == u"Font") {
+      EXPECT_EQ(font_text(value.pdispVal), "Courier New 1000");
+    }
+  }
+  bag->Release();
+}
+
+// A new box (InitNew) shows its design text; a saved box reads back the text
+// it saved, "Text1" too.
+TEST_F(TextNum, ANewBoxKeepsItsDesignTextAndASavedOneReadsBackItsText) {
+  EXPECT_EQ(text(), "Text1");
+  IPersistPropertyBag* bag = nullptr;
+  ASSERT_EQ(box_->object()->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&bag)), S_OK);
+  box_->PutString(kText, "42");
+  ASSERT_EQ(bag->InitNew(), S_OK);
+  EXPECT_EQ(text(), "Text1") << "initialised anew";
+  for (const char* kept : {"Text1", "42"}) {
+    if (std::string(kept) == "42") box_->PutString(kText, kept);
+    OrderedBag saved;
+    ASSERT_EQ(bag->Save(&saved, TRUE, TRUE), S_OK);
+    box_->PutString(kText, "7");
+    ASSERT_EQ(bag->Load(&saved, nullptr), S_OK);
+    EXPECT_EQ(text(), kept);
+  }
+  bag->Release();
+}
+
 TEST_F(TextNum, PropertyBagKeysInOrderTextReadWithDefaultZero) {
   limits("0", "100", "0");
   box_->PutString(kText, "50");
@@ -244,17 +331,18 @@ TEST_F(TextNum, PropertyBagKeysInOrderTextReadWithDefaultZero) {
   ASSERT_EQ(box_->object()->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&bag)), S_OK);
   OrderedBag saved;
   ASSERT_EQ(bag->Save(&saved, TRUE, TRUE), S_OK);
-  std::vector<std::string> names = saved.names();
-  names.erase(names.begin(), std::find(names.begin(), names.end(), "BackColor"));
-  // The font object goes with the extent, before the control's own keys.
-  const std::vector<std::string> order = {"BackColor", "ForeColor", "Enabled", "FontUnderline"};
-  ASSERT_GE(names.size(), order.size()) << testing::PrintToString(saved.names());
-  EXPECT_TRUE(std::equal(order.begin(), order.end(), names.begin())) << testing::PrintToString(saved.names());
-  const std::vector<std::string> tail = {"FontUnderline", "FontStrikethru", "FontSize", "FontName", "FontItalic",
-                                         "FontBold", "SelText", "SelStart", "SelLength", "Text", "UpperLimit",
-                                         "LowerLimit", "DecimalPlaces"};
-  ASSERT_GE(names.size(), tail.size());
-  EXPECT_TRUE(std::equal(tail.begin(), tail.end(), names.end() - static_cast<long>(tail.size())));
+  // After the extent, the keys in their order, the font one key among them.
+  const std::vector<std::string> order = {"_Version",   "_ExtentX",     "_ExtentY",       "BackColor", "ForeColor",
+                                          "Enabled",    "Font",         "FontUnderline",  "FontStrikethru",
+                                          "FontSize",   "FontName",     "FontItalic",     "FontBold",  "SelText",
+                                          "SelStart",   "SelLength",    "Text",           "UpperLimit", "LowerLimit",
+                                          "DecimalPlaces"};
+  EXPECT_EQ(saved.names(), order);
+  const VARIANT& font = saved.items[6].second;
+  ASSERT_EQ(font.vt, VT_DISPATCH);
+  VARIANT own = box_->Get(DISPID_FONT);
+  EXPECT_EQ(font_text(font.pdispVal), font_text(own.pdispVal));
+  VariantClear(&own);
 
   // Loaded back: the limits as they were, the text without a check.
   OrderedBag loaded;

@@ -124,7 +124,43 @@ TEST_F(ControlTest, RegistersItsClassAndPage) {
   ASSERT_FALSE(clsid.empty());
   EXPECT_EQ(class_value("CLSID\\" + clsid), "FlashLoadCtl Control");
   EXPECT_EQ(class_value("CLSID\\" + clsid + "\\MiscStatus\\1"), std::to_string(0x20491));
-  EXPECT_FALSE(class_value("FlashLoadCtl.FlashLoadCtlPropPage.1\\CLSID").empty());
+  const std::string page = class_value("FlashLoadCtl.FlashLoadCtlPropPage.1\\CLSID");
+  ASSERT_FALSE(page.empty());
+  EXPECT_EQ(class_value("CLSID\\" + page), "FlashLoadCtl Property Page");
+  EXPECT_EQ(class_value("FlashLoadCtl.FlashLoadCtlPropPage.1"), "FlashLoadCtl Property Page");
+}
+
+// The page the control names is made by its class and shows in a frame's
+// page area under its caption.
+TEST_F(ControlTest, ItsPropertyPageIsCreatedAndShows) {
+  ISpecifyPropertyPages* pages = nullptr;
+  ASSERT_EQ(control_->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages)), S_OK);
+  CAUUID ids{};
+  ASSERT_EQ(pages->GetPages(&ids), S_OK);
+  pages->Release();
+  ASSERT_EQ(ids.cElems, 1u);
+  const CLSID page_id = ids.pElems[0];
+  CoTaskMemFree(ids.pElems);
+  IPropertyPage* page = nullptr;
+  ASSERT_EQ(CoCreateInstance(page_id, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&page)),
+            S_OK);
+  ASSERT_NE(page, nullptr);
+  PROPPAGEINFO info{};
+  ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+  EXPECT_EQ(zwin::wide_to_ansi(std::u16string_view(info.pszTitle)), "General");
+  EXPECT_GT(info.size.cx, 0);
+  CoTaskMemFree(info.pszTitle);
+  IUnknown* objects[] = {control_};
+  EXPECT_EQ(page->SetObjects(1, objects), S_OK);
+  const RECT area{0, 0, info.size.cx, info.size.cy};
+  EXPECT_EQ(page->Activate(form_->window(), &area, TRUE), S_OK);
+  EXPECT_EQ(page->Show(SW_SHOW), S_OK);
+  EXPECT_EQ(page->IsPageDirty(), S_FALSE);
+  EXPECT_EQ(page->Apply(), S_OK);
+  EXPECT_EQ(page->Deactivate(), S_OK);
+  EXPECT_EQ(page->Show(SW_SHOW), E_UNEXPECTED) << "no window once deactivated";
+  EXPECT_EQ(page->SetObjects(0, nullptr), S_OK);
+  page->Release();
 }
 
 TEST_F(ControlTest, WithoutABoardTheMethodsAnswerTheirDefaults) {

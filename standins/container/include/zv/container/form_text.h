@@ -11,6 +11,13 @@
 //     Font.Bold = True
 //   end
 //
+// A property that holds an object is its class and the object's values:
+//
+//     Font = object {0BE35203-8F91-11CE-9DE3-00AA004BB851}
+//       Name = "Arial"
+//       Size = 12.0
+//     end object
+//
 // A name is a letter or '_' followed by letters, digits and '_' (at most 64);
 // a ProgID letters, digits, '_' and '.' (at most 128); a key a name that may
 // also hold '.'. Left, top, width and height are whole numbers 0 to 32767.
@@ -19,7 +26,8 @@
 // Windows-1252, with the escapes \\ \" \n \r \t and \xHH.
 // The reader refuses the whole text at its first bad line and says which:
 // an unknown or unclosed line, a second control or key of one name, a value
-// out of range, more than 1024 controls or 4096 keys in one control.
+// out of range, more than 1024 controls or 4096 keys in one control (or
+// object), a class id that is none, an object inside an object.
 
 #include <cstdint>
 #include <optional>
@@ -32,9 +40,14 @@ namespace zv::container {
 // A property value: long, double, bool or text.
 using Value = std::variant<int32_t, double, bool, std::string>;
 
+// A value, or an object (a font) kept by its class and its own properties:
+// `object_class` is then the class id ("{...}") and `members` the values
+// the object saved (values only, no objects).
 struct Property {
   std::string key;
   Value value;
+  std::string object_class = {};
+  std::vector<Property> members = {};
 };
 
 struct ControlText {
