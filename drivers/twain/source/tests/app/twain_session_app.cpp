@@ -118,8 +118,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_entry = reinterpret_cast<DSENTRYPROC>(reinterpret_cast<void*>(GetProcAddress(source, "DS_Entry")));
-  g_hooks = reinterpret_cast<ZivraDsTestHooksProc>(
-      reinterpret_cast<void*>(GetProcAddress(source, "ZivraDsTestHooks")))();
+  const auto hooks = reinterpret_cast<ZivraDsTestHooksProc>(
+      reinterpret_cast<void*>(GetProcAddress(source, "ZivraDsTestHooks")));
+  if (g_entry == nullptr || hooks == nullptr) {
+    std::fprintf(stderr, "twain_session_app: zivra.ds lacks DS_Entry or its test hooks\n");
+    return 2;
+  }
+  g_hooks = hooks();
   g_app.Id = 1;
   g_app.ProtocolMajor = 1;
   g_app.ProtocolMinor = 7;
