@@ -180,10 +180,10 @@ scan "$paced" $simplex
 has "^ScanWithoutUI 0$"
 pace=
 
-# The client killed in the middle of a paced batch: the next announcement
-# finds it gone, the scanner stops long before the feeder's end, and the
-# server's poll tells the operator and ends the program, having saved the
-# presets file's name (taken out of "Relay.INI" first).
+# The client killed in the middle of a paced batch: its connection closes,
+# the scanner stops long before the feeder's end, and the server cleans up
+# and ends as its client went, having saved the presets file's name (taken
+# out of "Relay.INI" first).
 relay=$ZIVRA_ROOT/c/WINDOWS/Relay.INI
 sed -i '/^ZSETTINGS_INI_FILE=/d' "$relay"
 [ -z "$(ini "$relay" ZSETTINGS_INI_FILE)" ] || fail "ZSETTINGS_INI_FILE stays in Relay.INI"
@@ -198,7 +198,6 @@ wait "$client_pid" 2>/dev/null
 client_pid=
 server_ended 30 || { out=$(cat "$work/killed.log"); fail "the server lives on after its client was killed"; }
 out=$(cat "$work/killed.log")
-has "MessageBox \[Application Error\] It appears that the TWAIN application has"
 saved=$(ini "$relay" ZSETTINGS_INI_FILE)
 [ "$saved" = "C:\\ZIVRA\\Bin\\Presets\\$(ini "$relay" ScanModel | cut -c1-8).INI" ] ||
   fail "ZSETTINGS_INI_FILE after the killed client: '$saved'"

@@ -1,6 +1,7 @@
 #include "com/com_object.h"
 
 #include <functional>
+#include <vector>
 
 #include "com/relay_types.h"
 
@@ -15,13 +16,22 @@ HRESULT ResultOf(const VbError& e) {
   return e.Number < 0 ? static_cast<HRESULT>(e.Number) : E_FAIL;
 }
 
+// The text of the last error a member did not catch: IDispatch's callers
+// get it with the error (the vtable's get the HRESULT alone).
+std::string& LastErrorText() {
+  static std::string text;
+  return text;
+}
+
 // Runs a member; an error it does not catch becomes the call's HRESULT.
 HRESULT Guard(const std::function<void()>& member) {
   try {
     member();
     return S_OK;
   } catch (...) {
-    return ResultOf(CurrentError());
+    const VbError e = CurrentError();
+    LastErrorText() = e.Description;
+    return ResultOf(e);
   }
 }
 
@@ -43,17 +53,28 @@ class RelayServerObject final : public zwin::com::Dispatchable<RelayServerObject
     return S_OK;
   }
   STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  // The last release ends the server, unless the object still holds a
-  // client's callback (no Cleanup_COM_Server: the client died, and its
-  // references went with its connection). The object then stays with its
-  // window, whose poll finds the client gone and ends the process.
+  // The last release ends the object, and with the last object the server,
+  // from the program's own loop (EndReleasedObjects): the release may come
+  // while a call of the object, a scan or a box of its window is running
+  // below, when the client's connection closes. An object that still holds
+  // its client's callback lost its client without Cleanup_COM_Server (the
+  // client died, and its references went with its connection): nothing more
+  // is sent to it, and it is cleaned up before it ends.
   STDMETHODIMP_(ULONG) Release() override {
     const ULONG left = --refs_;
-    if (left == 0 && !core_.HasCallBack()) {
-      delete this;
-      if (--g_objects == 0) PostQuitMessage(0);
-    }
-    return left;
+    if (left != 0) return left;
+    if (core_.HasCallBack()) core_.NoteClientGone();
+    released().push_back(this);
+    return 0;
+  }
+  void End() {
+    if (core_.HasCallBack()) core_.Cleanup_COM_Server();
+    delete this;
+    if (--g_objects == 0) PostQuitMessage(0);
+  }
+  static std::vector<RelayServerObject*>& released() {
+    static std::vector<RelayServerObject*> waiting;
+    return waiting;
   }
 
   STDMETHODIMP get_m_zscanobject(IDispatch** result) override { return Object(result, [&] { return core_.m_zscanobject(); }); }
@@ -88,6 +109,7 @@ class RelayServerObject final : public zwin::com::Dispatchable<RelayServerObject
   STDMETHODIMP SetPageCount(LONG HowMany) override { return Guard([&] { core_.SetPageCount(HowMany); }); }
 
  private:
+
   template <class T>
   static HRESULT Out(T* result, const std::function<void()>& member) {
     if (result == nullptr) return E_POINTER;
@@ -115,7 +137,9 @@ RelayServerObject& self(void* o) { return *static_cast<RelayServerObject*>(o); }
 void Check(HRESULT hr) {
   if (SUCCEEDED(hr)) return;
   const auto sc = static_cast<unsigned long>(hr);
-  throw zwin::com::AutomationError{static_cast<WORD>(sc & 0xFFFF), "Relay_Server error", "Relay_Server"};
+  const std::string& text = LastErrorText();
+  throw zwin::com::AutomationError{static_cast<WORD>(sc & 0xFFFF), text.empty() ? "Relay_Server error" : text,
+                                   "Relay_Server"};
 }
 
 void SetBool(zwin::com::Invocation& c, VARIANT_BOOL value) {
@@ -178,6 +202,15 @@ RelayServerObject::RelayServerObject(WindowSlot& windows)
 }
 
 long LiveObjects() { return g_objects; }
+
+void EndReleasedObjects() {
+  auto& released = RelayServerObject::released();
+  while (!released.empty()) {
+    RelayServerObject* object = released.back();
+    released.pop_back();
+    object->End();
+  }
+}
 
 STDMETHODIMP ServerFactory::QueryInterface(REFIID iid, void** out) {
   if (out == nullptr) return E_POINTER;

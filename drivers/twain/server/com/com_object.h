@@ -15,6 +15,13 @@ namespace relay {
 // loop.
 long LiveObjects();
 
+// Ends the objects whose last reference went (the last one's end ends the
+// message loop), cleaning up first those whose client went without
+// Cleanup_COM_Server (its connection closed). The program's loop calls it
+// after each message it dispatches, where no call, scan or box of the
+// window is under way.
+void EndReleasedObjects();
+
 // The class object of IRelayServer: each object it makes drives the
 // process's one scanning window.
 class ServerFactory final : public IClassFactory {

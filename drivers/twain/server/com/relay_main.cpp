@@ -1,6 +1,6 @@
 // Relay_Server: the TWAIN scanning server, a local COM server. COM starts
 // it with "-Embedding" when a client creates IRelayServer; it ends when its
-// last object goes. "-RegServer" and "-UnregServer" write and remove its
+// last object goes, also when its client died (its connection closed). "-RegServer" and "-UnregServer" write and remove its
 // registration and its type library's.
 
 #include <strings.h>
@@ -63,6 +63,7 @@ int Serve() {
       while (GetMessageA(&msg, 0, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
+        relay::EndReleasedObjects();
       }
       CoRevokeClassObject(cookie);
     }

@@ -24,11 +24,34 @@ void WindowSlot::Drop() {
   if (window_ != nullptr) dropped_.push_back(std::move(window_));
 }
 
-RelayServer::RelayServer(WindowSlot& windows) : windows_(windows) { Window().m_InterfaceBackRef = this; }
+bool WindowSlot::Claim(const RelayServer* object) {
+  if (session_ == nullptr) session_ = object;
+  return session_ == object;
+}
+
+void WindowSlot::Leave(const RelayServer* object) {
+  if (session_ == object) session_ = nullptr;
+}
+
+// A second client's object leaves the window alone: it neither loads it nor
+// becomes its back reference.
+RelayServer::RelayServer(WindowSlot& windows) : windows_(windows) {
+  if (windows_.Claim(this)) Window().m_InterfaceBackRef = this;
+}
 
 RelayServer::~RelayServer() {
   ReleaseCallBack();
   if (MainWindow* w = windows_.Current(); w != nullptr && w->m_InterfaceBackRef == this) w->m_InterfaceBackRef = nullptr;
+  windows_.Leave(this);
+}
+
+void RelayServer::RequireSession() {
+  if (!windows_.Claim(this)) Raise(kErrPermissionDenied, kScannerInUse);
+}
+
+MainWindow& RelayServer::Window() {
+  RequireSession();
+  return windows_.Get();
 }
 
 void RelayServer::ReleaseCallBack() {
@@ -39,8 +62,11 @@ void RelayServer::ReleaseCallBack() {
   held->Release();
 }
 
-IDispatch* RelayServer::m_zscanobject() { return Window().ZScan1.object(); }
-IDispatch* RelayServer::m_ZJobResultsCol() { return Window().ZJobResultCol1.object(); }
+// The data source reads the two controls before InitializeForm, a second
+// client's too: it gets them (they are only held until its refusal) and is
+// refused at InitializeForm, where its error can say why.
+IDispatch* RelayServer::m_zscanobject() { return windows_.Get().ZScan1.object(); }
+IDispatch* RelayServer::m_ZJobResultsCol() { return windows_.Get().ZJobResultCol1.object(); }
 bool RelayServer::UIisShowing() { return Window().Visible(); }
 LONG RelayServer::GetHWND() { return static_cast<LONG>(Window().hwnd()); }
 void RelayServer::SetPageCount(LONG HowMany) { Window().SetPageLimit(HowMany); }
@@ -54,8 +80,11 @@ void RelayServer::Set_Up_COM_Server(IDispatch* IDisp) {
   m_CallBack = callback;
 }
 
+// Another client's session holding the window raises kScannerInUse to the
+// caller, which shows it: a False answer could not say why the open fails.
 bool RelayServer::InitializeForm() {
   if (App::PrevInstance(kProgramTitle)) return false;
+  RequireSession();
   try {
     Window().InitializeWindow();
     return true;
@@ -134,6 +163,7 @@ void RelayServer::RegeneratePresetsFile() {
 }
 
 bool RelayServer::SetZSettingsINIFile() {
+  RequireSession();
   Module().PresetsLoading = true;
   int step = 2, retries = 0;
   for (;;) {
@@ -213,8 +243,8 @@ LONG RelayServer::ScanWithoutUI(const std::string& TempFileName, bool) {
     (batch == "True" ? prompt.optAlwaysBatch : prompt.optAlwaysSingle).SetValue(true);
     prompt.optAlwaysBatch.SetEnabled(false);
     prompt.optAlwaysSingle.SetEnabled(false);
-    ShowModal(prompt);
-    scan_batch = prompt.BatchChosen();
+    // Nobody to ask: the recorded choice stands, as without the prompt.
+    if (ShowModal(prompt)) scan_batch = prompt.BatchChosen();
     prompt.Unload();
   }
   if (scan_batch) {
@@ -226,6 +256,7 @@ LONG RelayServer::ScanWithoutUI(const std::string& TempFileName, bool) {
 }
 
 void RelayServer::BadTriplet(LONG Input_DG, SHORT Input_DAT, SHORT Input_MSG, SHORT Input_Cap) {
+  RequireSession();
   if (!Module().ShowBadTriplets) return;
   try {
     frmBadTriplet notice;
@@ -256,10 +287,11 @@ bool HoldsScanControl(const ControlRef& settings) {
 
 }  // namespace
 
+// An object whose client never had the window releases only its callback.
 void RelayServer::Cleanup_COM_Server() {
   try {
     ReleaseCallBack();
-    if (MainWindow* w = windows_.Current()) {
+    if (MainWindow* w = windows_.Current(); w != nullptr && windows_.Claim(this)) {
       w->m_InterfaceBackRef = nullptr;
       const std::pair<const ControlRef*, DISPID> bindings[] = {
           {&w->ZDualDisplay1, ids::zdualdisplay::ZscanCtl}, {&w->ZJobResultCol1, ids::zjobresultcol::ZformCtl},
@@ -280,6 +312,7 @@ void RelayServer::Cleanup_COM_Server() {
       }
       w->Unload();
       windows_.Drop();
+      windows_.Leave(this);
     }
     ReleaseCallBack();
   } catch (...) {
@@ -293,10 +326,11 @@ void RelayServer::Cleanup_COM_Server() {
 // every later call. The first notification that meets it marks it gone:
 // that page counts as not taken (the window stops the scanner as for a
 // refused page) and every later notification is skipped instead of failing
-// again in each handler. The callback object stays held, so the server
-// object outlives the client's references until the next ping, which finds
-// the client gone and ends the server through Cleanup_COM_Server and its
-// "Application Error" box.
+// again in each handler. The callback object stays held until the object
+// is cleaned up: when the client's connection closes (its references go,
+// and the program's loop ends the object), or at the next ping, which
+// finds the client gone and ends the server through Cleanup_COM_Server and
+// its "Application Error" box.
 bool RelayServer::ClientGone(HRESULT hr) {
   if (hr == RPC_E_DISCONNECTED) m_ClientGone = true;
   return m_ClientGone;

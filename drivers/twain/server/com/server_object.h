@@ -14,9 +14,15 @@
 
 namespace relay {
 
+class RelayServer;
+
 // The one scanning window of the process: loaded on first use, dropped by
 // Cleanup_COM_Server (kept until the process ends, since the window's own
-// handler may still be running when it is dropped).
+// handler may still be running when it is dropped). The window serves one
+// client's session at a time: the server object that claimed it first,
+// until that object cleans up or goes. The class serves every client from
+// one process, so a second client's object must not reach the window (nor
+// the scanner it holds) while another's session has it.
 class WindowSlot {
  public:
   explicit WindowSlot(MainWindow::HostFactory make_host) : make_host_(std::move(make_host)) {}
@@ -24,12 +30,22 @@ class WindowSlot {
   MainWindow& Get();
   MainWindow* Current() const { return window_.get(); }
   void Drop();
+  // Takes the window for `object`'s session when no other session has it;
+  // true when the session is `object`'s.
+  bool Claim(const RelayServer* object);
+  // Ends `object`'s session (nothing when the window serves another's).
+  void Leave(const RelayServer* object);
 
  private:
   MainWindow::HostFactory make_host_;
   std::unique_ptr<MainWindow> window_;
   std::vector<std::unique_ptr<MainWindow>> dropped_;
+  const RelayServer* session_ = nullptr;
 };
+
+// What a second client's object answers to every call that needs the
+// window: error 70 with this text.
+inline constexpr const char* kScannerInUse = "The scanner is in use by another application.";
 
 class RelayServer {
  public:
@@ -64,9 +80,16 @@ class RelayServer {
   bool PingClient();
 
   bool HasCallBack() const { return m_CallBack != nullptr; }
+  // Raises error 70 (kScannerInUse) when another client's session has the
+  // window; otherwise the session is this object's.
+  void RequireSession();
+  // The client's connection has closed while the object still held its
+  // callback: nothing more is sent to it.
+  void NoteClientGone() { m_ClientGone = m_CallBack != nullptr; }
 
  private:
-  MainWindow& Window() { return windows_.Get(); }
+  // The window of this object's session (RequireSession first).
+  MainWindow& Window();
   void ReleaseCallBack();
   // Whether the client is gone: noted when `hr` says so, and kept.
   bool ClientGone(HRESULT hr);

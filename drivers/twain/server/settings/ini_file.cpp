@@ -45,15 +45,12 @@ std::string LastPreviewFile(const std::string& key) {
   return "";
 }
 
-// The notice of another scanner, or, with nobody to answer it, its one
-// answer (OK) taken and logged: "Relay.INI" records the new scanner either
-// way, so the next start finds it.
+// The notice of another scanner, logged; with nobody to answer it the
+// notice is skipped and its one answer (OK) taken. "Relay.INI" records the
+// new scanner either way, so the next start finds it.
 void NoteScannerSwitch(const std::string& previous, const std::string& current) {
-  if (ModalCanBeAnswered()) return ShowScannerSwitch(previous, current);
-  std::fprintf(stderr,
-               "%s: the scanner changed from %s to %s; the notice \"Scanner Configuration Update\" cannot be shown "
-               "without a display, so its answer OK is taken\n",
-               kProgramTitle, previous.c_str(), current.c_str());
+  std::fprintf(stderr, "%s: the scanner changed from %s to %s\n", kProgramTitle, previous.c_str(), current.c_str());
+  ShowScannerSwitch(previous, current);
 }
 
 std::string ResolvePresetsPath(IDispatch* scan, IDispatch* imgp, std::string& path) {

@@ -31,6 +31,7 @@ bool RunSteps(std::initializer_list<std::function<void()>> steps, const std::fun
 
 // Runtime error numbers and the toolkit's ids the server raises.
 inline constexpr long kErrInvalidCall = 5;
+inline constexpr long kErrPermissionDenied = 70;
 inline constexpr long kErrObjectNotSet = 91;
 inline constexpr long kErrPathFileAccess = 75;
 inline constexpr long kErrBadParameter = 20023;     // ZGERRBADPARAMETER

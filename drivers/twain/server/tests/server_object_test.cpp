@@ -2,6 +2,7 @@
 // without the window and their prompt, the presets file's loading with its
 // regeneration, the bad-triplet notice, clean-up and the callback calls.
 
+#include "recording_callback.h"
 #include "relay_fixture.h"
 #include "settings/ini_file.h"
 #include "window/wiring.h"
@@ -327,10 +328,10 @@ TEST_F(ServerObjectTest, BadTripletShowsTheTripletAndItsSwitch) {
   EXPECT_EQ(modal_captions_.size(), 1u);  // no window any more
 }
 
-// Without a display and without anyone to answer it, the notice cannot be
-// shown: the call reports that as its failure and returns at once instead of
-// keeping the data source's call waiting for ever.
-TEST_F(ServerObjectTest, BadTripletWithoutADisplayFailsInsteadOfWaiting) {
+// Without a display and without anyone to answer it, the notice is not
+// shown: the call takes its default answer (OK) and returns at once instead
+// of keeping the data source's call waiting for ever.
+TEST_F(ServerObjectTest, BadTripletWithoutADisplayTakesTheDefaultAnswer) {
   ASSERT_TRUE(Reserve());
   relay::SetModalHook(nullptr);
   ASSERT_FALSE(zwin_display_active());
@@ -343,24 +344,19 @@ TEST_F(ServerObjectTest, BadTripletWithoutADisplayFailsInsteadOfWaiting) {
   const bool waited = PeekMessageA(&quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
   EXPECT_FALSE(waited) << "the call waited for an answer nobody can give";
   EXPECT_LT(GetTickCount() - start, 3000u);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].caption, "Error in Relay_Server::BadTriplet()");
-  EXPECT_EQ(boxes_[0].text.rfind("Error # 5\r\n", 0), 0u) << boxes_[0].text;
+  EXPECT_TRUE(boxes_.empty());
   EXPECT_TRUE(Module().ShowBadTriplets) << "the switch is left as it was";
 }
 
-// Every other modal dialog of the server fails at once without a display
-// too, and its caller goes on as after any other failure of its own: the
-// scan prompt's error reaches the data source and nothing is scanned, the
-// scanner-change notice's makes the presets file's choice fail with error 75
-// and the new scanner is not recorded, and the window's commands show it in
-// their error boxes.
-TEST_F(ServerObjectTest, ModalDialogsWithoutADisplayFailInsteadOfWaiting) {
+// Every other modal dialog of the server takes its default answer at once
+// without a display too, and its caller goes on as after that answer: the
+// scan prompt leaves the recorded choice (a batch), the scanner-change
+// notice lets the new scanner be recorded, and the window's commands end
+// without a box.
+TEST_F(ServerObjectTest, ModalDialogsWithoutADisplayTakeTheirDefaultAnswer) {
   const struct {
     const char* dialog;
     std::function<void()> show;
-    long raised;      // the error the call raises, 0: none
-    const char* box;  // the caller's error box, nullptr: none
     std::function<void()> after;
   } cases[] = {
       {"frmNonUI",
@@ -369,7 +365,7 @@ TEST_F(ServerObjectTest, ModalDialogsWithoutADisplayFailInsteadOfWaiting) {
          Initialize();
          server().ScanWithoutUI("C:\\TEMP\\page", true);
        },
-       5, nullptr, [&] { EXPECT_TRUE(Scans().empty()) << "the prompt nobody answered started no scan"; }},
+       [&] { EXPECT_EQ(Scans(), std::vector<std::string>{"ScanBatch"}) << "the recorded choice"; }},
       {"frmScannerSwitch",
        [&] {
          Initialize();
@@ -378,19 +374,19 @@ TEST_F(ServerObjectTest, ModalDialogsWithoutADisplayFailInsteadOfWaiting) {
          control("ZScan1").SetString(zscan::ScanModel, "CV-90");
          relay::GetINIFile(&control("ZScan1"), &control("ZImgp1"));
        },
-       0, nullptr, [] { EXPECT_EQ(Ini("ScanModel"), "CV-90") << "the notice's one answer is taken"; }},
+       [] { EXPECT_EQ(Ini("ScanModel"), "CV-90") << "the new scanner is recorded"; }},
       {"frmIPProps",
        [&] {
          Initialize();
          window().ShowImageProcessing();
        },
-       0, "Error in mnuImage_Click", nullptr},
+       nullptr},
       {"frmAbout",
        [&] {
          Initialize();
          window().ShowAbout();
        },
-       0, "Zivra Relay Error", nullptr},
+       nullptr},
   };
   ASSERT_FALSE(zwin_display_active());
   for (const auto& c : cases) {
@@ -409,14 +405,8 @@ TEST_F(ServerObjectTest, ModalDialogsWithoutADisplayFailInsteadOfWaiting) {
     KillTimer(0, guard);
     MSG quit;
     EXPECT_FALSE(PeekMessageA(&quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the call waited for an answer nobody can give";
-    EXPECT_EQ(raised, c.raised);
-    if (c.box == nullptr) {
-      EXPECT_TRUE(boxes_.empty());
-    } else {
-      ASSERT_EQ(boxes_.size(), 1u);
-      EXPECT_EQ(boxes_[0].caption, c.box);
-      EXPECT_NE(boxes_[0].text.find("cannot be shown: there is no display"), std::string::npos) << boxes_[0].text;
-    }
+    EXPECT_EQ(raised, 0);
+    EXPECT_TRUE(boxes_.empty()) << boxes_[0].caption << ": " << boxes_[0].text;
     if (c.after) c.after();
   }
 }
@@ -527,6 +517,61 @@ TEST_F(ServerObjectTest, SetUpRefusesAnObjectWithoutTheCallbackInterface) {
   }
   plain->Release();
   EXPECT_FALSE(server().HasCallBack());
+}
+
+// The class serves every client from one process: a second client's object
+// leaves the first session's window alone. Every call that needs the window
+// is refused with error 70 before it does anything, its clean-up releases
+// only its own callback, and the first session goes on.
+TEST_F(ServerObjectTest, ASecondClientsObjectLeavesTheFirstSessionAlone) {
+  ASSERT_TRUE(Reserve());
+  relay::MainWindow& w = window();
+  relay::RelayServer second(*slot_);
+  EXPECT_EQ(w.m_InterfaceBackRef, &server());
+  RecordingCallBack callback;
+  second.Set_Up_COM_Server(&callback);
+  EXPECT_EQ(callback.refs, 2u);
+  const std::pair<const char*, std::function<void()>> refused[] = {
+      {"InitializeForm", [&] { second.InitializeForm(); }},
+      {"ReserveTheScanner", [&] { second.ReserveTheScanner(); }},
+      {"SetZSettingsINIFile", [&] { second.SetZSettingsINIFile(); }},
+      {"ShowUI", [&] { second.ShowUI("C:\\TEMP\\page"); }},
+      {"HideUI", [&] { second.HideUI(); }},
+      {"ScanWithoutUI", [&] { second.ScanWithoutUI("C:\\TEMP\\page", true); }},
+      {"SetPageCount", [&] { second.SetPageCount(3); }},
+      {"GetHWND", [&] { second.GetHWND(); }},
+      {"UIisShowing", [&] { second.UIisShowing(); }},
+      {"BadTriplet", [&] { second.BadTriplet(1, 1, 6, 4376); }},
+  };
+  const bool loading = Module().PresetsLoading;
+  w.m_PageLimit = 7;
+  log_.entries.clear();
+  for (const auto& [name, call] : refused) {
+    SCOPED_TRACE(name);
+    try {
+      call();
+      ADD_FAILURE() << "not refused";
+    } catch (const relay::VbError& e) {
+      EXPECT_EQ(e.Number, 70);
+      EXPECT_EQ(e.Description, "The scanner is in use by another application.");
+    }
+  }
+  EXPECT_TRUE(log_.entries.empty()) << "no control touched: " << log_.entries[0];
+  EXPECT_EQ(Module().PresetsLoading, loading);
+  EXPECT_EQ(w.m_PageLimit, 7);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(Scans().empty());
+
+  second.Cleanup_COM_Server();
+  EXPECT_EQ(callback.refs, 1u) << "its own callback released";
+  EXPECT_TRUE(log_.entries.empty()) << "nothing unbound: " << log_.entries[0];
+  EXPECT_TRUE(w.Loaded());
+  EXPECT_EQ(w.m_InterfaceBackRef, &server());
+  EXPECT_TRUE(server().ReserveTheScanner()) << "the first session goes on";
+
+  // Once the first session is cleaned up, the window is free for another.
+  server().Cleanup_COM_Server();
+  EXPECT_NO_THROW(second.SetPageCount(2));
 }
 
 TEST_F(ServerObjectTest, PageCountAndWindowHandle) {

@@ -1,5 +1,7 @@
 #include "window/dialogs.h"
 
+#include <cstdio>
+
 #include "controls/control_host.h"
 #include "controls/hosted_ids.h"
 #include "shared/module_state.h"
@@ -59,23 +61,20 @@ void SetModalHook(ModalHook hook) { modal_hook() = std::move(hook); }
 
 bool ModalCanBeAnswered() { return modal_hook() != nullptr || zwin_display_active() != FALSE; }
 
-void ShowModal(Form& form) {
-  // Without a display nobody can close the dialog: the call that shows it
-  // would wait for ever. That is a failure to show it, raised as any other
-  // before the form is shown; the caller handles it as it handles its
-  // other errors.
+bool ShowModal(Form& form) {
   if (!ModalCanBeAnswered()) {
-    std::string description = "\"" + form.Caption();
-    description += "\" cannot be shown: there is no display";
-    Raise(kErrInvalidCall, description);
+    std::fprintf(stderr, "Relay_Server: \"%s\" not shown (no display): its default answer is taken\n",
+                 form.Caption().c_str());
+    return false;
   }
   if (!modal_hook()) {
     form.Show(vbModal);
-    return;
+    return true;
   }
   form.Show(vbModeless);
   modal_hook()(form);
   if (form.Loaded() && form.Visible()) wait_until_hidden(form);
+  return true;
 }
 
 void CentreOnScreen(Form& form) {

@@ -20,9 +20,12 @@ class MainWindow;
 // dialog is hidden.
 using ModalHook = std::function<void(zwin::forms::Form&)>;
 void SetModalHook(ModalHook hook);
-// Shows a form modally. When nobody can answer it (ModalCanBeAnswered),
-// raises error 5 at once instead of waiting for ever.
-void ShowModal(zwin::forms::Form& form);
+// Shows a form modally and answers true once it is closed. When nobody can
+// answer it (ModalCanBeAnswered) it is not shown and false is answered at
+// once, instead of waiting for ever: the caller goes on with the dialog's
+// default answer (its OK, or what it would have chosen untouched), and a
+// line on the log (standard error) says so.
+bool ShowModal(zwin::forms::Form& form);
 // Whether a modal dialog can be answered: someone can see it on a display,
 // or a test's hook acts on it.
 bool ModalCanBeAnswered();

@@ -74,10 +74,13 @@ void CloseServerLink(CDataSource& source) {
   links.scan_control.reset();
   if (!links.server) return;
   if (!links.server->OwnsReference()) host::report_assertion(kLinkSource, "m_pRelayServer->m_bAutoRelease", __LINE__);
+  // A clean-up that fails (the server's process ended, or it answered with
+  // an error) still lets the connection go: kept, it would refuse every
+  // later open of this process, and the server ends once its object is
+  // released without one.
   try {
     relay_calls::CleanupComServer(*links.server);
   } catch (...) {
-    return;  // the server connection stays held
   }
   links.server.reset();
 }

@@ -20,7 +20,8 @@ void OpenServerLink(CDataSource& source);
 
 // Releases the callback, page result, scan control and server connections
 // in this order, telling the server to clean up first. A connection already
-// null is left alone; a failing clean-up leaves the server connection held.
+// null is left alone; a failing clean-up still releases the server
+// connection.
 void CloseServerLink(CDataSource& source);
 
 // "Zivra Critical Error" box: "<text>\r\nFile: '<source>' at line <line>",

@@ -170,6 +170,46 @@ TEST_F(SessionTest, FailedOpensShowWhatFailedAndEndClosed) {
   }
 }
 
+// A clean-up the server fails still lets the server connection go, after a
+// close and after a refused open alike: the next open in the process
+// reaches a new server object instead of stopping at "m_pRelayServer
+// apparently previously initialized".
+TEST_F(SessionTest, AFailedCleanUpReleasesTheServerConnection) {
+  const struct {
+    const char* name;
+    bool opens;  // the open succeeds (and the close fails to clean up)
+  } cases[] = {{"close", true}, {"refused open", false}};
+  server_.Offer();
+  ULONG made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.raising = "Cleanup_COM_Server";
+    server_.initialize_form = c.opens;
+    boxes_.clear();
+    if (c.opens) {
+      ASSERT_EQ(open_source(), TWRC_SUCCESS);
+      EXPECT_EQ(close_source(), TWRC_SUCCESS);
+    } else {
+      EXPECT_EQ(open_source(), TWRC_FAILURE);
+    }
+    EXPECT_TRUE(called("Cleanup_COM_Server"));
+    EXPECT_EQ(server_.dispatch.refs, 1u) << "the source let go of the server";
+    // The failed clean-up kept the callback object on the server's side.
+    ASSERT_NE(server_.callback, nullptr);
+    server_.callback->Release();
+    server_.callback = nullptr;
+    expect_closed();
+    EXPECT_EQ(server_.objects_made, ++made);
+
+    server_.raising.clear();
+    server_.initialize_form = true;
+    ASSERT_EQ(open_source(), TWRC_SUCCESS) << "the next open";
+    EXPECT_EQ(server_.objects_made, ++made);
+    EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
+    ASSERT_EQ(close_source(), TWRC_SUCCESS);
+  }
+}
+
 TEST_F(SessionTest, OpenWithoutTheServerOrTheCallbackLibrary) {
   struct Case {
     const char* name;

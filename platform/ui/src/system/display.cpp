@@ -138,6 +138,11 @@ void on_expose(HWND window, RECT area) {
 void on_lost(const char* why) {
   if (!state().on.exchange(false)) return;
   std::fprintf(stderr, "display: %s; the windows go on without it\n", why);
+  // Nobody can answer now: boxes and dialogs shown from here on are answered
+  // as without a display (a box by its default, logged), never waited on.
+  zwin::automation::set_unattended(zwin::automation::Unattended::kCancel);
+  zwin_test_message_box_policy(nullptr, nullptr);
+  person_answers_dialogs(false);
 }
 
 const display::Host kHost{on_input, on_close, on_expose, on_lost};

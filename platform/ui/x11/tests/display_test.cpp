@@ -226,6 +226,8 @@ TEST_F(OnXServer, ALostServerIsOneLineAndTheWindowsGoOnHeadless) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("display:"), std::string::npos) << err;
+  // A box nobody can see now takes its default answer at once.
+  EXPECT_EQ(MessageBoxA(w, "Go on?", "Lost", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
 }
 
 TEST_F(OnXServer, AnXWindowSomeoneElseDestroysIsOneErrorLineAndItsWindowGoesOnHeadless) {
