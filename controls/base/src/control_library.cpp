@@ -4,6 +4,7 @@
 
 #include "zctl/ocx_base.h"
 #include "zctl/shared_types.h"
+#include "win/ocx/property_page.h"
 
 namespace zctl {
 
@@ -29,6 +30,6 @@ std::string ControlLibrary::UserTypeName() {
   return text;
 }
 
-IUnknown* CreateEmptyPropertyPage() { return nullptr; }
+IUnknown* CreateEmptyPropertyPage() { return zwin::ocx::CreateEmptyPropertyPage("General"); }
 
 }  // namespace zctl

@@ -58,7 +58,8 @@ class ControlLibrary {
   zwin::com::LibraryDescription library_;
 };
 
-// The registered property page class shows nothing of its own.
+// The registered property page class: the framework's empty page, which
+// shows nothing of its own.
 IUnknown* CreateEmptyPropertyPage();
 
 }  // namespace zctl
