@@ -413,12 +413,6 @@ std::string font_name(IDispatch* control) {
 #define FONT_CLASS "{0BE35203-8F91-11CE-9DE3-00AA004BB851}"
 
 TEST_F(Settings, TheFontIsTheContainersUntilTheBagHoldsOne) {
-#if defined(NDEBUG)
-  // The optimised list was seen saving the framework's Font.* keys in place
-  // of the one Font key (the numeric box's, on the same exchange, is right);
-  // until that is understood the layout is checked in the debug tree only.
-  GTEST_SKIP() << "checked in the debug build";
-#endif
   zv::container::Form host(320, 240);
   host.font().SetName("Arial");
   host.font().SetSize(CY{120000});
