@@ -1,6 +1,7 @@
 // A process module for the source applet's tests. It keeps its
 // configuration text (setting 23, which its dialog appends " edited" to)
-// and uActiveDialog, and appends every message it answers to the file
+// and uActiveDialog, loads as a module source does (its board open), and
+// appends every message it answers to the file
 // named by ZSMTEST_TRACE. ZSMTEST_CREATE, ZSMTEST_DIALOG and
 // ZSMTEST_DESTROY give the status (decimal) its creation, its dialog and
 // its destruction answer.
@@ -82,6 +83,12 @@ ZEXPORT ZERR WINAPI ZPM_ProcessProc(void* instance, DWORD message, DWORD id, LON
       break;
     case ZPM_MSG_DIALOG:
       return dialog(self);
+    case ZPM_MSG_COMMAND:
+      if (id == ZPM_CMD_LOAD) {
+        trace("load");
+        return ZERR_OK;
+      }
+      break;
     case ZPM_MSG_DESTROY:
       if (ZERR refused = environment_status("ZSMTEST_DESTROY")) return refused;
       break;

@@ -464,25 +464,32 @@ TEST_F(ZsmSources, AModuleEngineMakesAModuleSource) {
 }
 
 // The hidden button beside the list opens the scheduler's task list
-// (dialog 29) on the session's board, opened for it and closed again. A
-// source that names no scheduler module has no scheduler: the board open's
-// failure is not looked at, and the dialog's own refusal is shown.
+// (dialog 29) on the session's board, opened for it and closed again: the
+// boards of a scanner source, or the module of a module source. A source
+// that names no scheduler module has no scheduler: the board open's failure
+// is not looked at, and the dialog's own refusal is shown.
 TEST_F(ZsmSources, TheHiddenButtonOpensTheSchedulerTaskList) {
   struct Case {
-    const char* scheduler;  // keys added to the scanner engine's section
+    const char* source;     // the default source
+    const char* engine;     // its engine's section, where the keys go
+    const char* scheduler;  // keys added to the engine's section
     std::vector<std::string> shown;
     std::vector<std::string> boxes;
   };
+  constexpr char kDesk[] = "Desk=SCAN0|ENGINE1||Corvid|CV-20";
+  constexpr char kSoft[] = "Desk=soft1||CFG1||";
+  constexpr char kScheduler[] = "Scheduler=SCHEDMOD.ZPM\r\nSchedulerIni=sched.ini\r\n";
   const Case cases[] = {
-      {"Scheduler=SCHEDMOD.ZPM\r\nSchedulerIni=sched.ini\r\n", {"ZPM Scheduler"}, {}},
-      {"", {}, {"Error|Bad handle or unable to access data with handle"}},
+      {kDesk, "[SCAN0]\r\n", kScheduler, {"ZPM Scheduler"}, {}},
+      {kSoft, "[soft1]\r\n", kScheduler, {"ZPM Scheduler"}, {}},
+      {kDesk, "[SCAN0]\r\n", "", {}, {"Error|Bad handle or unable to access data with handle"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.scheduler);
+    SCOPED_TRACE(std::string(c.source) + " " + c.scheduler);
     g_boxes = Boxes{};
     std::string engines = kEngines;
-    engines.insert(engines.find("[SCAN0]\r\n") + 9, c.scheduler);
-    load(main_ini("Desk=SCAN0|ENGINE1||Corvid|CV-20\r\n", "DefaultSource32=Desk\r\n", engines));
+    engines.insert(engines.find(c.engine) + std::strlen(c.engine), c.scheduler);
+    load(main_ini(std::string(c.source) + "\r\n", "DefaultSource32=Desk\r\n", engines));
     board(true);
     ztest::write_file("C:\\ZIVRA\\ZPM\\SCHEDMOD.ZPM", ztest::read_file(bin_ + "/SCHEDMOD.ZPM"));
     std::vector<std::string> shown;
