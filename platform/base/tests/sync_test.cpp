@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 
 #include "windows.h"
 
@@ -34,6 +35,19 @@ TEST(Events, ManualAndAutoReset) {
   EXPECT_EQ(CreateEventA(nullptr, FALSE, FALSE, "Named"), 0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_EQ(WaitForSingleObject(0x12345, 0), WAIT_FAILED);
+}
+
+// A timed wait lasts its time, however short: a wait of 1 ms that
+// returned at once would make a loop waiting between passes spin.
+TEST(Events, AShortWaitLastsItsTime) {
+  const HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  for (DWORD ms : {1u, 2u, 5u}) {
+    SCOPED_TRACE(ms);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitForSingleObject(e, ms), WAIT_TIMEOUT);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(ms));
+  }
+  CloseHandle(e);
 }
 
 DWORD WINAPI answer_after_signal(LPVOID parameter) {

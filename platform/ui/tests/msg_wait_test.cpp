@@ -46,6 +46,23 @@ TEST(MsgWait, WakesOnTheEventOrAMessageOfTheThread) {
   CloseHandle(e);
 }
 
+// A wait of a few milliseconds with nothing to wake it lasts its time, with
+// events or without: a loop that waits 1 ms between passes does not spin.
+TEST(MsgWait, AShortTimeOutLastsItsTime) {
+  const HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  MSG m;
+  PeekMessageA(&m, 0, 0, 0, PM_NOREMOVE);
+  for (DWORD count : {0u, 1u}) {
+    for (DWORD ms : {1u, 2u, 5u}) {
+      SCOPED_TRACE(testing::Message() << count << " events, " << ms << " ms");
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(MsgWaitForMultipleObjects(count, &e, FALSE, ms, QS_ALLINPUT), WAIT_TIMEOUT);
+      EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(ms));
+    }
+  }
+  CloseHandle(e);
+}
+
 }  // namespace
 
 // The wait of a thread that reads sockets itself: it ends when one of them

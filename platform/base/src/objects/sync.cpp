@@ -167,7 +167,8 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     if (s->try_take()) return WAIT_OBJECT_0;
     int ms = -1;
     if (milliseconds != INFINITE) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      // Rounded up: a wait of 1 ms still waits once part of it has passed.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return WAIT_TIMEOUT;
       ms = static_cast<int>(std::min<long long>(left.count(), 1 << 30));
     }

@@ -353,8 +353,8 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_al
       return WAIT_OBJECT_0 + count;
     int limit = -1;
     if (milliseconds != INFINITE) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      // Rounded up: a wait of 1 ms still waits once part of it has passed.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
       if (left <= 0) return WAIT_TIMEOUT;
       limit = static_cast<int>(std::min<long long>(left, INT32_MAX));
     }
