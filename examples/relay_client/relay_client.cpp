@@ -27,11 +27,13 @@
 //                           the mapping "ZIVRAXXX" while it is announced, as
 //                           OUTDIR/page-NNN.bmp
 //
-// One line a step: "InitializeForm True", every notification as it comes
+// One line a step: "InitializeForm True", "ScanWithoutUI <answer>" (the
+// server's scan starts once that call has answered; the client waits until
+// the scan control is no longer busy), every notification as it comes
 // ("ScanCompleted ZIVRAXXX", "ScanCancelled", "Ping"), for each page
 // "page N: header H, WxH, resolution codes X Y, B bits, results C" (C the
 // count of the server's page results during the announcement), then
-// "ScanWithoutUI <answer>", "results <count>", "mapping ZIVRAXXX gone" or
+// "results <count>", "mapping ZIVRAXXX gone" or
 // "... still there", and the scan control's last Action, ScanColorMode and
 // ScanWithoutSetSettings. The server's message boxes are its own (on its
 // display, or on the standard error it shares with this program).
@@ -60,7 +62,8 @@ constexpr const char* kUsage =
     "                    [--no-callback] [--wait SECONDS] [OUTDIR]\n";
 constexpr const char* kPageMapping = "ZIVRAXXX";
 // Dispatch ids of the server's controls read here.
-constexpr DISPID kAction = 3, kScanColorMode = 6, kScanWithoutSetSettings = 45, kResultsCount = 0x68030001;
+constexpr DISPID kAction = 3, kScanColorMode = 6, kScanWithoutSetSettings = 45, kDeviceBusy = 67,
+                 kResultsCount = 0x68030001;
 
 struct Options {
   bool ui = false;
@@ -136,6 +139,19 @@ long ControlLong(IDispatch* control, DISPID id) {
   }
 }
 
+// The scan control's DeviceBusy; false when it cannot be read.
+bool ControlBusy(IDispatch* control) {
+  try {
+    COleDispatchDriver driver(control);
+    VARIANT v = driver.GetProperty(kDeviceBusy);
+    const bool busy = v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE;
+    VariantClear(&v);
+    return busy;
+  } catch (...) {
+    return false;
+  }
+}
+
 // Puts a property of one of the server's controls by name (True, False, a
 // 16-bit number or else a text); false when the control refuses it.
 bool PutControl(IDispatch* control, const std::string& name, const std::string& value) {
@@ -193,6 +209,7 @@ class Session {
  private:
   void SavePage(int page);
   void WaitForTheSessionsEnd();
+  void WaitForTheScansEnd();
 
   _IRelayServer* server_;
   const Options& o_;
@@ -261,6 +278,7 @@ void Session::Scan() {
     std::snprintf(line, sizeof line, hr == S_OK ? "ScanWithoutUI %ld" : "ScanWithoutUI failed 0x%08lX",
                   hr == S_OK ? static_cast<long>(answer) : static_cast<long>(hr));
     Say(line);
+    if (hr == S_OK) WaitForTheScansEnd();
   }
   SysFreeString(temp_file);
 }
@@ -284,6 +302,22 @@ void Session::WaitForTheSessionsEnd() {
   }
   if (!over()) Say("no end of the session within " + std::to_string(o_.wait_seconds) + " s");
   server_->HideUI();
+}
+
+// The server starts a scan without its window once the call has answered,
+// and serves the calls that come after it in order: the scan control's
+// first answer comes from within the scan or after it. Meanwhile the
+// server's notifications are served; the control is asked again after each
+// and at least every 100 ms (without a callback nothing else comes).
+void Session::WaitForTheScansEnd() {
+  while (ControlBusy(scan_)) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
 }
 
 void Session::Report() {

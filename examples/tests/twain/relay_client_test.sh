@@ -88,7 +88,7 @@ mkdir -p "$work/pages"
 scan "$paper" --set ScanDpi=32 --set ScanDuplex=True "$work/pages"
 [ -f "$loader" ] && fail "the server reset a loaded board"
 want="" && for i in $(seq 10); do want+="ScanCompleted ZIVRAXXX;"; done
-[ "$(calls)" = "${want}ScanCancelled;ScanWithoutUI 0;" ] || fail "notifications: $(calls)"
+[ "$(calls)" = "ScanWithoutUI 0;${want}ScanCancelled;" ] || fail "notifications: $(calls)"
 for i in $(seq 10); do has "^page $i: header 20, 2550x3300, resolution codes 32 32, 1 bits, results 1$"; done
 has "^results 0$"
 has "^mapping ZIVRAXXX gone$"
@@ -144,7 +144,7 @@ CASES
 # keeps the settings of the last scan: the sheets' fronts only from here.)
 simplex="--set ScanDuplex=False"
 scan "$paper" $simplex --count 2
-[ "$(calls)" = "ScanCompleted ZIVRAXXX;ScanCompleted ZIVRAXXX;ScanCancelled;ScanWithoutUI 0;" ] ||
+[ "$(calls)" = "ScanWithoutUI 0;ScanCompleted ZIVRAXXX;ScanCompleted ZIVRAXXX;ScanCancelled;" ] ||
   fail "two pages: $(calls)"
 has "^Action 6$"
 scan "$paper" $simplex --count -1
@@ -154,7 +154,7 @@ scan "$paper" $simplex --count -1
 # the batch's end (a page the scanner had started by then still comes).
 scan "$paper" --answer 2=20043
 case "$(calls)" in
-  "ScanCompleted ZIVRAXXX;ScanCompleted ZIVRAXXX;ScanCancelled;"*"ScanCancelled;ScanWithoutUI 0;") ;;
+  "ScanWithoutUI 0;ScanCompleted ZIVRAXXX;ScanCompleted ZIVRAXXX;ScanCancelled;"*"ScanCancelled;") ;;
   *) fail "a refused page: $(calls)" ;;
 esac
 [ "$(count '^ScanCompleted ZIVRAXXX$')" -le 3 ] || fail "the scanner did not stop: $(calls)"
@@ -163,12 +163,12 @@ esac
 # then the server shows its box.
 mkdir -p "$work/empty"
 scan "$work/empty"
-[ "$(calls)" = "ScanCompleted Non-UI Error;ScanWithoutUI 0;" ] || fail "an empty feeder: $(calls)"
+[ "$(calls)" = "ScanWithoutUI 0;ScanCompleted Non-UI Error;" ] || fail "an empty feeder: $(calls)"
 grep -A1 '^ScanCompleted Non-UI Error' <<<"$out" | grep -q "MessageBox .*Please check that there's paper in the scanner." ||
   fail "no paper box after the notification"
 
 # Forty sheets at one a second: longer than the call time-out, the batch
-# completes through the one call.
+# completes after the call has answered.
 paced=$work/paced
 mkdir -p "$paced"
 for i in $(seq 40); do ln -s "$(printf '%s/sheet-%03d.pbm' "$paper" $(((i - 1) % 5 + 1)))" "$(printf '%s/sheet-%03d.pbm' "$paced" $i)"; done

@@ -247,11 +247,9 @@ LONG RelayServer::ScanWithoutUI(const std::string& TempFileName, bool) {
     if (ShowModal(prompt)) scan_batch = prompt.BatchChosen();
     prompt.Unload();
   }
-  if (scan_batch) {
-    w.ScanBatch();
-  } else {
-    w.ScanSingle();
-  }
+  // The scan starts once this call has answered (the data source takes the
+  // pages as they come).
+  w.StartScanLater(scan_batch);
   return 0;
 }
 

@@ -248,9 +248,9 @@ TEST_F(RelayProcessTest, AServerWhoseClientDiedEndsWithItsConnection) {
 // nothing is reserved and no presets file is loaded, so saving the Default
 // preset fails (a single scan goes on), the scan control fails, its Error
 // event reaches the window, and the client's callback object hears
-// "Non-UI Error" through its vtable while the client's ScanWithoutUI call
-// is still waiting; the call then answers 0.
-TEST_F(RelayProcessTest, AHiddenScanThatFailsIsToldToTheClientDuringItsCall) {
+// "Non-UI Error" through its vtable after the client's ScanWithoutUI call
+// answered 0 (the scan starts once the call has answered).
+TEST_F(RelayProcessTest, AHiddenScanThatFailsIsToldToTheClientAfterItsCall) {
   WritePrivateProfileStringA("General", "ShowNonUI", "False", "C:\\WINDOWS\\Relay.INI");
   WritePrivateProfileStringA("General", "AlwaysBatch", "False", "C:\\WINDOWS\\Relay.INI");
   RecordingCallBack callback;
@@ -264,6 +264,9 @@ TEST_F(RelayProcessTest, AHiddenScanThatFailsIsToldToTheClientDuringItsCall) {
   EXPECT_EQ(server_->ScanWithoutUI(stub, VARIANT_TRUE, &answer), S_OK);
   SysFreeString(stub);
   EXPECT_EQ(answer, 0);
+  // The notification is a call from the server: its message wakes the loop.
+  MSG msg;
+  while (callback.calls.empty() && GetMessageA(&msg, 0, 0, 0) > 0) DispatchMessageA(&msg);
   EXPECT_EQ(callback.calls, std::vector<std::string>{"ScanCompleted Non-UI Error"});
   ASSERT_EQ(server_->Cleanup_COM_Server(), S_OK);
   EXPECT_EQ(callback.refs, 1u) << "the server let the callback go";

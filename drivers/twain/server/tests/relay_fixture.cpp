@@ -117,4 +117,13 @@ std::vector<std::string> RelayTest::Scans() const {
   return scans;
 }
 
+void RelayTest::RunPendingStart() {
+  MSG msg;
+  // The start is posted: each look finds it or a message before it.
+  while (slot_->Current() != nullptr && slot_->Current()->ScanStartPending() && PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
 }  // namespace relaytest

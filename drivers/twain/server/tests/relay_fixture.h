@@ -52,6 +52,8 @@ class RelayTest : public testing::Test {
   // The scans started so far, by the scan method they set ("ScanBatch",
   // "ScanSingle").
   std::vector<std::string> Scans() const;
+  // Runs the scan ScanWithoutUI left to start from the message loop.
+  void RunPendingStart();
 
   // The boxes shown so far; the answer the next ones get.
   std::vector<Box> boxes_;

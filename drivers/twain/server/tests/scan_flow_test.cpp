@@ -85,7 +85,9 @@ class ScanFlowTest : public RelayTest {
   LONG ScanHidden(bool always_batch = true) {
     WritePrivateProfileStringA("General", "ShowNonUI", "False", "C:\\WINDOWS\\Relay.INI");
     WritePrivateProfileStringA("General", "AlwaysBatch", always_batch ? "True" : "False", "C:\\WINDOWS\\Relay.INI");
-    return server().ScanWithoutUI("C:\\TEMP\\page", true);
+    const LONG answer = server().ScanWithoutUI("C:\\TEMP\\page", true);
+    RunPendingStart();
+    return answer;
   }
   std::vector<std::string> Texts() const {
     std::vector<std::string> t;

@@ -150,6 +150,8 @@ TEST_F(ServerObjectTest, ScanWithoutUIReadsOrAsksForTheKindOfScan) {
     for (bool batch_mode : {true, false}) {
       log_.entries.clear();
       EXPECT_EQ(server().ScanWithoutUI("C:\\TEMP\\page", batch_mode), 0);
+      EXPECT_TRUE(Scans().empty()) << "the call answers before the scan starts";
+      RunPendingStart();
       EXPECT_EQ(Scans(), std::vector<std::string>{c.scan}) << general;
     }
     EXPECT_EQ(window().m_FileName, "C:\\TEMP\\page");
@@ -162,6 +164,20 @@ TEST_F(ServerObjectTest, ScanWithoutUIReadsOrAsksForTheKindOfScan) {
       EXPECT_EQ(Ini("AlwaysBatch"), "True");
     }
   }
+}
+
+// The scan left to start once the call has answered is dropped when the
+// window unloads first (the data source closed the source meanwhile).
+TEST_F(ServerObjectTest, AScanLeftToStartIsDroppedWhenTheWindowUnloads) {
+  WriteRelayIni("ShowNonUI=False\r\nAlwaysBatch=True\r\n");
+  Initialize();
+  log_.entries.clear();
+  EXPECT_EQ(server().ScanWithoutUI("C:\\TEMP\\page", true), 0);
+  EXPECT_TRUE(window().ScanStartPending());
+  server().Cleanup_COM_Server();
+  MSG msg;
+  while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  EXPECT_TRUE(Scans().empty());
 }
 
 TEST_F(ServerObjectTest, ThePromptsButtonsWriteThePreferences) {
@@ -194,6 +210,7 @@ TEST_F(ServerObjectTest, ThePromptsButtonsWriteThePreferences) {
       (c.press_batch ? prompt.cmdScanBatch : prompt.cmdOK).press();
     };
     server().ScanWithoutUI("", false);
+    RunPendingStart();
     const std::string trace = "case " + std::to_string(&c - cases);
     EXPECT_EQ(Ini("ShowNonUI"), c.show) << trace;
     EXPECT_EQ(Ini("AlwaysBatch"), c.always) << trace;
@@ -224,6 +241,7 @@ TEST_F(ServerObjectTest, APromptWhosePreferenceCannotBeWrittenStillScans) {
     dynamic_cast<relay::frmNonUI&>(form).cmdOK.press();
   };
   server().ScanWithoutUI("", false);
+  RunPendingStart();
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].caption, "Zivra Relay Error");
   EXPECT_EQ(boxes_[0].text, "Error = 75\r\nProblem writing to file C:\\NOWHERE\\Relay.INI");

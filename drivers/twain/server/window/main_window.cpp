@@ -43,7 +43,7 @@ MainWindow::MainWindow(HostFactory make_host)
   OnUnload = [this](int&) { UnloadWindow(); };
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { CancelScanStart(); }
 
 void MainWindow::PlaceControls() {
   fraPresets.Move(120, 120, 3720, 3735);
@@ -280,6 +280,7 @@ void MainWindow::ActivateWindow() {
 }
 
 void MainWindow::UnloadWindow() {
+  CancelScanStart();
   try {
     WriteRelayIni("ZSETTINGS_INI_FILE", Module().PresetsFilePath, "Settings");
     SetMousePointer(vbDefault);

@@ -39,6 +39,13 @@ class MainWindow : public zwin::forms::Form {
   // preset, the scan itself, the preview and Close.
   void ScanBatch();
   void ScanSingle();
+  // A scan without the window (scan_start.cpp): ScanBatch or ScanSingle from
+  // the thread's message loop once the server's call has answered; pending
+  // until then, cancelled when the window unloads.
+  void StartScanLater(bool batch);
+  void StartScanNow(bool batch);
+  bool ScanStartPending() const;
+  void CancelScanStart();
   void StartScanning(bool batch);
   void Preview();
   void CloseSession();
