@@ -382,6 +382,7 @@ TEST_F(ServerObjectTest, ModalDialogsWithoutADisplayTakeTheirDefaultAnswer) {
          WriteRelayIni("ShowNonUI=True\r\nAlwaysBatch=True\r\n");
          Initialize();
          server().ScanWithoutUI("C:\\TEMP\\page", true);
+         RunPendingStart();
        },
        [&] { EXPECT_EQ(Scans(), std::vector<std::string>{"ScanBatch"}) << "the recorded choice"; }},
       {"frmScannerSwitch",
