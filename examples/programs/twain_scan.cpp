@@ -181,6 +181,7 @@ bool Session::transfer_page() {
               DescribeImage(info).c_str(), fix32(layout.Frame.Left), fix32(layout.Frame.Top),
               fix32(layout.Frame.Right), fix32(layout.Frame.Bottom), layout.DocumentNumber, layout.PageNumber,
               layout.FrameNumber, options_.memory ? "memory" : "native", seconds_since(start) * 1000.0);
+  std::fflush(stdout);  // a line a page as it comes, also into a pipe
   return true;
 }
 
@@ -320,6 +321,12 @@ int Scan(const ScanOptions& options, HWND window, const SourceCall& call) {
   const double cpu_start = thread_cpu_seconds();
   if (session.send(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS) {
     return session.failed("the source does not enable"), 1;
+  }
+  // The server's window takes a person's clicks once the enable has
+  // returned: a line says so to whoever drives it.
+  if (options.show_ui) {
+    std::printf("window shown\n");
+    std::fflush(stdout);
   }
   bool ok = true, done = false;
   MSG message;

@@ -18,7 +18,8 @@
 //   zvtwain --source NAME|PATH [--ui] [--native|--memory] [--flavor 0|1]
 //           [--count N] [--set CAP=VALUE]... [--file] OUTDIR
 //                                        scans: enables the source (its
-//                                        server's window shown with --ui),
+//                                        server's window shown with --ui,
+//                                        then "window shown" is printed),
 //                                        transfers every page and saves it
 //                                        as OUTDIR/page-NNN.pbm, one line a
 //                                        page and a summary; --file asks for

@@ -18,55 +18,38 @@ board_slot "$here/sample/board" "ScannerPages=$work/paper"
 install_twain "$bin" "$here/sample"
 
 fail() { echo "FAIL: $*" >&2; [ -f run.txt ] && cat run.txt >&2; exit 1; }
-# A press and release at a place of the window (its buttons stand where
-# the form puts them: "Scan Batch" at 77,330, "Close" at 77,372).
-click() {
-  xdotool mousemove --window "$1" "$2" "$3"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.3
-}
-# Waits up to 60 s for N pages saved.
-saved() {
-  for _ in $(seq 600); do [ "$(ls "$work/out" | wc -l)" -ge "$1" ] && return 0; sleep 0.1; done
-  return 1
+# A click at a place of the window (its buttons stand where the form puts
+# them: "Scan Batch" at 77,330, "Close" at 77,372).
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+# zvtwain's lines as it prints them (into run.txt too): waits for the line
+# that starts with TEXT; zvtwain ending first fails the test.
+until_line() {
+  local line
+  while IFS= read -r line <&3; do
+    printf '%s\n' "$line" >>run.txt
+    [[ $line == "$1"* ]] && return 0
+  done
+  fail "zvtwain ended before a line \"$1\""
 }
 
 start_xvfb
 export ZIVRA_DISPLAY=x11
 mkdir -p "$work/out"
+mkfifo lines
 "$zvtwain" --source "Zivra Torrent TWAIN Data Src" --ui --set ICAP_XRESOLUTION=300 --set ICAP_YRESOLUTION=300 \
-  --native "$work/out" >run.txt 2>&1 &
+  --native "$work/out" >lines 2>&1 &
 program=$!
-# The server starts in its own process and makes its presets first.
-window=
-for _ in 1 2 3 4 5 6; do window=$(find_window "Zivra Torrent TWAIN Data Source" 2>/dev/null) && break; done
-[ -n "$window" ] || fail "the server's window did not show"
-sleep 0.5
+exec 3<lines
+# The enable has returned: the server's window is up and takes clicks.
+until_line "window shown"
+window=$(find_window "Zivra Torrent TWAIN Data Source") || fail "the server's window did not show"
 click "$window" 250 395  # the window takes the focus
-# On a loaded machine a sanitized server can show its window and still
-# lose the first click: the batch has begun once its "Batch Scanning"
-# window shows or a page is saved; otherwise the person clicks again (a
-# click during a batch is refused by the busy scanner).
-started() {
-  for _ in $(seq 150); do
-    [ "$(ls "$work/out" | wc -l)" -ge 1 ] && return 0
-    xdotool search --name "^Batch Scanning\$" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
-for _ in 1 2 3; do
-  click "$window" 77 330
-  started && break
-done
-saved 6 || fail "six pages did not come"
+click "$window" 77 330
+until_line "page 6: "
 click "$window" 77 372
+until_line "pages 6, "
+cat <&3 >>run.txt
 status=0
-for _ in $(seq 300); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$program" 2>/dev/null && fail "zvtwain still runs after Close"
 wait "$program" || status=$?
 program=
 [ "$status" = 0 ] || fail "zvtwain exits with $status"
