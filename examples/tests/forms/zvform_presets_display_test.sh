@@ -33,26 +33,30 @@ for ocx in ZScan ZImgp ComctlLib ZSettings; do "$bin/regsvr32" "$bin/$ocx.ocx" >
       "set Imgp1.IniSectionName \"Group $n ZImgp\"" 'set Imgp1.Action 3'
   done
   printf '%s\n' 'set Settings1.INIFile "C:\\ZIVRA\\Bin\\Presets\\Module.ini"' \
-    'on Settings1.RightMouseButtonUpOnItem call Settings1.BeginEdit' 'where Settings1' 'picture form.png' \
-    'save ready.zvf' 'pump 60000'
+    'on Settings1.RightMouseButtonUpOnItem call Settings1.BeginEdit' \
+    'on Settings1.RightMouseButtonUpOnItem where Settings1' 'picture form.png' 'where Settings1' 'pump 60000'
 } > presets.zvs
 
 start_xvfb
-"$bin/zvform" --display presets.zvs > shown.txt 2> shown.err &
+# zvform's lines as it prints them (into shown.txt too): waits for the
+# line TEXT; zvform ending first fails the test.
+until_line() {
+  local line
+  while IFS= read -r line <&3; do
+    printf '%s\n' "$line" >>shown.txt
+    [[ $line == $1 ]] && return 0  # TEXT may hold a *
+  done
+  echo "zvform ended before a line \"$1\":"; cat shown.txt shown.err; exit 1
+}
+mkfifo lines
+stdbuf -oL "$bin/zvform" --display presets.zvs > lines 2> shown.err &
 program=$!
-for _ in $(seq 600); do [ -e ready.zvf ] && break; sleep 0.1; done
-[ -e ready.zvf ] || { echo "zvform did not run its script"; cat shown.err shown.txt; exit 1; }
+exec 3<lines
+# The form is up and its picture taken: the script's last line before the pump.
+until_line "Settings1 at *"
 window=$(find_window zvform)
 shows "$window" form.png || { echo "the screen differs from zvform's picture"; exit 1; }
 
-# Waits until the output holds a line COUNT times.
-await() {
-  for _ in $(seq 100); do
-    [ "$(grep -cxF "$1" shown.txt)" -ge "$2" ] && return 0
-    sleep 0.1
-  done
-  echo "no \"$1\" (${2} times) in:"; cat shown.txt; return 1
-}
 read -r x y w h < <(awk '$1 == "Settings1" && $2 == "at" { print $3, $4, $5, $6 }' shown.txt)
 # The list view fills the control; its icons stand in 76-pixel cells from
 # its top-left corner, the icon 4 pixels down in each.
@@ -60,15 +64,18 @@ item_x() { echo $((x + 2 + $1 * 76 + 38)); }
 item_y=$((y + 2 + 4 + 16))
 
 xdotool mousemove --sync "$(item_x 1)" "$item_y" click 1
-await 'event Settings1.GroupChanged()' 2
+until_line 'event Settings1.GroupChanged()'
 xdotool mousemove --sync $((x + w - 12)) $((y + h - 12)) click 3
-await 'event Settings1.RightMouseButtonUpOffItem()' 1
+until_line 'event Settings1.RightMouseButtonUpOffItem()'
 xdotool mousemove --sync "$(item_x 1)" "$item_y" click 3
-await 'event Settings1.RightMouseButtonUpOnItem()' 1
-sleep 0.3
+until_line 'event Settings1.RightMouseButtonUpOnItem()'
+# The handler's second line runs after BeginEdit: the label edit is open.
+until_line "Settings1 at *"
 xdotool type --delay 20 'Night shift'
 xdotool key Return
-for _ in $(seq 100); do grep -q '^Group 1=Night shift' <(tr -d '\r' < "$presets") && break; sleep 0.1; done
+# A right click after the keys: its event comes once the keys were handled.
+xdotool mousemove --sync $((x + w - 12)) $((y + h - 12)) click 3
+until_line 'event Settings1.RightMouseButtonUpOffItem()'
 tr -d "\r" < "$presets" | grep -qx "Group 1=Night shift" || { echo "the presets file does not hold the new name:"; cat shown.txt shown.err; tr -d "\r" < "$presets" | grep "^Group"; exit 1; }
 tr -d '\r' < "$presets" | grep -qx 'Group Selected=1'
 echo "the presets list on the X server: clicked, right-clicked and renamed"
