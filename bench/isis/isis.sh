@@ -34,7 +34,7 @@ bash "$examples/make_scan_pages.sh" "$root/paper-all" "$most" bitonal 0 >/dev/nu
 # The first n sheets for each size (the generator's names are as wide as the count needs).
 for sheets in "${sizes[@]}"; do
   mkdir -p "$root/paper-$sheets"
-  find "$root/paper-all" -name 'sheet-*.pbm' | sort | head -n "$sheets" | xargs ln -s -t "$root/paper-$sheets"
+  find "$root/paper-all" -name 'sheet-*.pbm' | sort | sed -n "1,${sheets}p" | xargs ln -s -t "$root/paper-$sheets"
 done
 
 # One timed job: its wall seconds; a job that fails stops the bench.

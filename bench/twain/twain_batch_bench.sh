@@ -102,7 +102,7 @@ run_road() {
 "$bin/relay_client" --no-callback >/dev/null 2>&1 || { echo "the server's first start fails" >&2; exit 1; }
 
 # zvtwain's pages are the sheets: the first, the middle one and the last.
-smallest=$(printf '%s\n' $sizes | sort -n | head -1)
+smallest=$(printf '%s\n' $sizes | sort -n | sed -n 1p)
 check=$(stack "$smallest")
 for road in native memory; do
   board_slot "$sample" "ScannerPages=$check" "WorkReport=$report"
