@@ -464,6 +464,22 @@ TEST_F(Remote, ObjectsOfAClientThatDiesAreReleased) {
   EXPECT_EQ(objects, 1);
 }
 
+// A client killed while the server serves its call: the answer cannot go
+// out, and the connection is closed all the same. Its objects go, the
+// server's thread waits without spinning on the dead connection, and the
+// server ends with its last client.
+TEST_F(Remote, AClientKilledInTheMiddleOfItsCallLeavesNothingBehind) {
+  std::string out;
+  EXPECT_NE(ztest::run_program({ZV_LOCAL_SERVER, "-Orphan"}, &out), 0) << out;
+  // Its object was made before the call; the dead connection is handled by
+  // the time two calls of ours have been served after it.
+  get(kEchoObjects);
+  EXPECT_EQ(get(kEchoObjects).lVal, 1);
+  echo->Release();
+  echo = nullptr;
+  EXPECT_TRUE(server_ends(10));
+}
+
 TEST_F(Remote, ACreateInstanceAnsweredWithoutAnObjectIsNoInterface) {
   IUnknown* nothing = reinterpret_cast<IUnknown*>(&server_pid);
   EXPECT_EQ(CoCreateInstance(CLSID_ZwLocalEcho, nullptr, CLSCTX_LOCAL_SERVER, IID_IZwNothing,

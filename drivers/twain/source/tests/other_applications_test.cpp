@@ -140,12 +140,6 @@ TEST_F(RelayServerTest, ASecondApplicationIsRefusedAndTheFirstScansOn) {
 // (also with presets whose client poll is off, an enhancement scanner's
 // "CVN" presets file) and the next application opens the source at once.
 TEST_F(RelayServerTest, AServerWhoseApplicationIsKilledEndsAndTheNextOpens) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Under the address sanitizer one of these servers was seen to run on at
-  // most of a core long after its application was killed; until that is
-  // understood the table runs in the optimised tree's whole suite only.
-  GTEST_SKIP() << "runs in the optimised build";
-#endif
   const struct {
     int state;
     bool poll_off;

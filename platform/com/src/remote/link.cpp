@@ -162,8 +162,15 @@ void handle_frame(const ChannelPtr& c, Frame kind, std::string_view payload) {
   send(*c, Frame::reply, out.bytes());
 }
 
-// Reads what the channel has and handles every whole frame.
+// Reads what the channel has and handles every whole frame. A channel that
+// died while we wrote to it (its peer gone before an answer or a release
+// went out) is closed here, where its hung-up socket is seen: left watched,
+// it would wake the thread's wait for ever.
 void drain(const ChannelPtr& c) {
+  if (c->dead) {
+    close_channel(c);
+    return;
+  }
   char buffer[65536];
   while (!c->dead) {
     const ssize_t n = ::recv(c->fd, buffer, sizeof buffer, MSG_DONTWAIT);

@@ -21,6 +21,7 @@ enum : DISPID {
   kEchoPeer = 12,      // Peer(BSTR path, long request, long answer): connects there and answers each request on a thread of its own
   kEchoDescribe = 13,  // Describe(BSTR text, long n, double scale) -> BSTR "text:n:n*scale"
   kEchoPaced = 14,     // Paced(IDispatch sink, long times, long ms, bool hang) -> long: every ms calls sink's member 1 (1, 2 ...), answers times or, with hang, never
+  kEchoKillCaller = 15, // KillCaller(long pid): kills that process, waits for its end, then answers (to nobody)
 };
 
 // The objects' dual interface: the same members through the vtable.

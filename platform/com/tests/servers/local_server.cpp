@@ -3,11 +3,14 @@
 // write and remove its registration; -Client holds an object and ends
 // without letting it go (a client that dies).
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -48,6 +51,17 @@ void objects(void*, Invocation& c) {
 }
 void reject_next(void*, Invocation&) { g_reject_next = true; }
 void delay(void*, Invocation& c) { std::this_thread::sleep_for(std::chrono::milliseconds(c.i4(0))); }
+// The caller is gone before its answer goes out.
+void kill_caller(void*, Invocation& c) {
+  const pid_t caller = static_cast<pid_t>(c.i4(0));
+  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, caller, 0));
+  ::kill(caller, SIGKILL);
+  if (ended < 0) return;
+  pollfd p{ended, POLLIN, 0};
+  while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+  }
+  ::close(ended);
+}
 void swap(void*, Invocation& c) {
   VARIANT* a = c.arg(0).pvarVal;
   if ((c.arg(0).vt & VT_BYREF) == 0 || a == nullptr || a->vt != VT_I4) throw AutomationError{13, "Type Mismatch", ""};
@@ -119,6 +133,7 @@ constexpr MemberInfo kMembers[] = {
     {kEchoPeer, "Peer", DISPATCH_METHOD, VT_EMPTY, kPeer, peer},
     {kEchoDescribe, "Describe", DISPATCH_METHOD, VT_BSTR, kDescribe, describe},
     {kEchoPaced, "Paced", DISPATCH_METHOD, VT_I4, kPaced, paced},
+    {kEchoKillCaller, "KillCaller", DISPATCH_METHOD, VT_EMPTY, kValue, kill_caller},
 };
 constexpr IID IID_IZwEcho = {0x5A1E0302, 0x2801, 0x4C0A, {0x9A, 0x10, 0, 0, 0, 0, 3, 2}};
 constexpr TypeDescription kEchoType{TKIND_DISPATCH, IID_IZwEcho, "IZwEcho", nullptr, 0, kMembers};
@@ -330,6 +345,21 @@ int serve() {
 }
 
 // Makes an object, gives it a value and ends without releasing it.
+// A client that the server kills in the middle of its call.
+int orphan() {
+  CoInitialize(nullptr);
+  IDispatch* d = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ZwLocalEcho, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&d))))
+    return 3;
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_I4;
+  v.lVal = static_cast<LONG>(::getpid());
+  DISPPARAMS dp{&v, nullptr, 1, 0};
+  d->Invoke(kEchoKillCaller, IID_NULL, 0, DISPATCH_METHOD, &dp, nullptr, nullptr, nullptr);
+  return 5;  // not reached
+}
+
 int client(LONG value) {
   CoInitialize(nullptr);
   IDispatch* d = nullptr;
@@ -354,6 +384,7 @@ int main(int argc, char** argv) {
   if (mode == "-RegServer") return SUCCEEDED(register_server()) ? 0 : 1;
   if (mode == "-UnregServer") return SUCCEEDED(unregister_server()) ? 0 : 1;
   if (mode == "-Client" && argc > 2) return client(std::atoi(argv[2]));
-  std::fprintf(stderr, "usage: ZwComLocal -Embedding | -RegServer | -UnregServer | -Client <value>\n");
+  if (mode == "-Orphan") return orphan();
+  std::fprintf(stderr, "usage: ZwComLocal -Embedding | -RegServer | -UnregServer | -Client <value> | -Orphan\n");
   return 1;
 }
