@@ -19,7 +19,10 @@ constexpr DWORD kPatchStopped = 0x10010106;     // bPatchStoppedScan
 constexpr DWORD kStoredBytes = 133;
 constexpr ZERR kUserCancelled = -52;
 constexpr ZERR kPatchStop = -140;
-constexpr DWORD kIdleWaitMs = 1;
+// The synchronous loop's wait while no page is ready: short beside a page's
+// time at the fastest feeder (300 ms), long enough that the passes of a
+// paced batch cost little.
+constexpr DWORD kIdleWaitMs = 4;
 
 }  // namespace
 
