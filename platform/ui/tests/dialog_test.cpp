@@ -130,6 +130,8 @@ class Dialogs : public testing::Test {
   }
   void TearDown() override {
     automation::clear_scripts();
+    // The policy is the whole program's: a test that waits hands it back.
+    automation::set_unattended(automation::Unattended::kCancel);
     DestroyWindow(owner_);
   }
   INT_PTR run(LPARAM param = 0) {
