@@ -49,7 +49,7 @@ until_line() {
   echo "zvform ended before a line \"$1\":"; cat shown.txt shown.err; exit 1
 }
 mkfifo lines
-stdbuf -oL "$bin/zvform" --display presets.zvs > lines 2> shown.err &
+"$bin/zvform" --display presets.zvs > lines 2> shown.err &
 program=$!
 exec 3<lines
 # The form is up and its picture taken: the script's last line before the pump.
