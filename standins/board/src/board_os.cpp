@@ -37,12 +37,18 @@ OsAnswer dword_answer(uint32_t value) {
 // measure, so each scope adds one: the meter's own cost is the board's work,
 // not the host's. A few dozen reads give the cost well enough; on a guest
 // where the call is dear, hundreds were a millisecond of every metered job.
+// The least of them counts: a read the thread was preempted in costs no
+// more, and a mean that took it in would add more than the reads cost.
 uint64_t clock_read_ns() {
   constexpr int kReads = 32;
-  const uint64_t first = thread_cpu_ns();
-  uint64_t last = first;
-  for (int i = 0; i < kReads; ++i) last = thread_cpu_ns();
-  return (last - first) / kReads;
+  uint64_t least = UINT64_MAX;
+  uint64_t last = thread_cpu_ns();
+  for (int i = 0; i < kReads; ++i) {
+    const uint64_t now = thread_cpu_ns();
+    least = std::min(least, now - last);
+    last = now;
+  }
+  return least;
 }
 
 // Scopes of the OS's work open on this thread: a scope inside another (an
