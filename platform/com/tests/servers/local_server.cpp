@@ -344,34 +344,39 @@ int serve() {
   return 0;
 }
 
-// Makes an object, gives it a value and ends without releasing it.
-// A client that the server kills in the middle of its call.
-int orphan() {
+// A client's new object, or null.
+IDispatch* new_echo() {
   CoInitialize(nullptr);
   IDispatch* d = nullptr;
   if (FAILED(CoCreateInstance(CLSID_ZwLocalEcho, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&d))))
-    return 3;
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_I4;
-  v.lVal = static_cast<LONG>(::getpid());
-  DISPPARAMS dp{&v, nullptr, 1, 0};
-  d->Invoke(kEchoKillCaller, IID_NULL, 0, DISPATCH_METHOD, &dp, nullptr, nullptr, nullptr);
-  return 5;  // not reached
+    return nullptr;
+  return d;
 }
 
-int client(LONG value) {
-  CoInitialize(nullptr);
-  IDispatch* d = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_ZwLocalEcho, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&d))))
-    return 3;
+// Calls member `id` of the object with one long: a method, or a property put.
+HRESULT call_with_long(IDispatch* d, DISPID id, WORD flags, LONG value) {
   VARIANT v;
   VariantInit(&v);
   v.vt = VT_I4;
   v.lVal = value;
   DISPID put = DISPID_PROPERTYPUT;
-  DISPPARAMS dp{&v, &put, 1, 1};
-  if (FAILED(d->Invoke(kEchoValue, IID_NULL, 0, DISPATCH_PROPERTYPUT, &dp, nullptr, nullptr, nullptr))) return 4;
+  DISPPARAMS dp{&v, flags == DISPATCH_PROPERTYPUT ? &put : nullptr, 1, flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
+  return d->Invoke(id, IID_NULL, 0, flags, &dp, nullptr, nullptr, nullptr);
+}
+
+// A client that the server kills in the middle of its call.
+int orphan() {
+  IDispatch* d = new_echo();
+  if (d == nullptr) return 3;
+  call_with_long(d, kEchoKillCaller, DISPATCH_METHOD, static_cast<LONG>(::getpid()));
+  return 5;  // not reached
+}
+
+// Makes an object, gives it a value and ends without releasing it.
+int client(LONG value) {
+  IDispatch* d = new_echo();
+  if (d == nullptr) return 3;
+  if (FAILED(call_with_long(d, kEchoValue, DISPATCH_PROPERTYPUT, value))) return 4;
   std::fflush(stdout);
   ::_exit(0);
 }
