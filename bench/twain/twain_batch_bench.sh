@@ -37,13 +37,8 @@ sample=$examples/sample/board
 root=$(mktemp -d /tmp/zivra-twain-batch-XXXXXX)
 trap 'rm -rf "$root"' EXIT
 export ZIVRA_ROOT=$root/root
-. "$examples/simulated_board.sh"
-. "$examples/tests/twain_install.sh"
-simulated_board "$bin" "$sample"
-board_slot "$sample"
-install_twain "$bin" "$examples/sample" >/dev/null || { echo "the TWAIN side does not install" >&2; exit 1; }
-# Unattended: no prompt before a scan without the window, always a batch.
-printf '[General]\r\nInstallDir=C:\\ZIVRA\r\nShowNonUI=False\r\nAlwaysBatch=True\r\n' >"$ZIVRA_ROOT/c/WINDOWS/Relay.INI"
+. "$here/twain_root.sh"
+twain_root "$bin" "$examples"
 out=$root/out
 report=$root/work-report
 largest=0

@@ -16,11 +16,8 @@ root=$(mktemp -d /tmp/zivra-twain-idle-XXXXXX)
 app=
 trap '[ -n "$app" ] && kill "$app" 2>/dev/null; rm -rf "$root"' EXIT
 export ZIVRA_ROOT=$root/root
-. "$examples/simulated_board.sh"
-. "$examples/tests/twain_install.sh"
-simulated_board "$bin" "$sample"
-install_twain "$bin" "$examples/sample" >/dev/null || { echo "the TWAIN side does not install" >&2; exit 1; }
-printf '[General]\r\nInstallDir=C:\\ZIVRA\r\nShowNonUI=False\r\nAlwaysBatch=True\r\n' >"$ZIVRA_ROOT/c/WINDOWS/Relay.INI"
+. "$here/twain_root.sh"
+twain_root "$bin" "$examples"
 bash "$examples/make_scan_pages.sh" "$root/paper" 3 bitonal 0 >/dev/null 2>&1
 board_slot "$sample"
 "$bin/relay_client" --no-callback >/dev/null 2>&1 || { echo "the server's first start fails" >&2; exit 1; }

@@ -46,13 +46,8 @@ sample=$examples/sample/board
 root=$(mktemp -d /tmp/zivra-twain-bench-XXXXXX)
 trap 'for _ in $(seq 50); do [ -z "$(servers)" ] && break; sleep 0.2; done; rm -rf "$root"' EXIT
 export ZIVRA_ROOT=$root/root
-. "$examples/simulated_board.sh"
-. "$examples/tests/twain_install.sh"
-simulated_board "$bin" "$sample"
-board_slot "$sample"
-install_twain "$bin" "$examples/sample" >/dev/null || { echo "the TWAIN side does not install" >&2; exit 1; }
-# Unattended: no prompt before a scan without the window, always a batch.
-printf '[General]\r\nInstallDir=C:\\ZIVRA\r\nShowNonUI=False\r\nAlwaysBatch=True\r\n' >"$ZIVRA_ROOT/c/WINDOWS/Relay.INI"
+. "$here/twain_root.sh"
+twain_root "$bin" "$examples"
 paper=$root/paper
 bash "$examples/make_scan_pages.sh" "$paper" "$sheets" bitonal 0 >/dev/null 2>&1
 out=$root/out
