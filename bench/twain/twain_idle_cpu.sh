@@ -19,7 +19,6 @@ export ZIVRA_ROOT=$root/root
 . "$here/twain_root.sh"
 twain_root "$bin" "$examples"
 bash "$examples/make_scan_pages.sh" "$root/paper" 3 bitonal 0 >/dev/null 2>&1
-board_slot "$sample"
 "$bin/relay_client" --no-callback >/dev/null 2>&1 || { echo "the server's first start fails" >&2; exit 1; }
 board_slot "$sample" "ScannerPages=$root/paper" "ScannerPace=20"
 fifo=$root/app.out

@@ -603,9 +603,6 @@ int main(int argc, char** argv) {
   if (argc != 2 && !display) return zvcli::bad_usage(kUsage, "one SCRIPT is needed");
   const char* path = argv[argc - 1];
   if (!zvcli::input_found(kUsage, path)) return 1;
-  // A line at a time, also into a pipe: whoever drives the form reads each
-  // line as its step is done.
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::ifstream in(path);
   if (!in) return zvcli::fail(kUsage, std::string(path) + ": cannot be read");
   if (display && !zwin_display_open(nullptr)) return 1;  // the display layer has said why, in one line
