@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -325,6 +326,26 @@ TEST(Registry, AFileTheSystemLostReadsAsLastFlushed) {
     EXPECT_EQ(get_dword(k.h, "Next"), 5u);
     EXPECT_EQ(get_string(k.h, "Flushed"), std::string("yes", 4)) << "the change went on from the flushed root";
     RegDeleteValueA(k.h, "Later");
+  }
+}
+
+// The hive folder is made once a process; one removed after that is made
+// again by the next change, and reads without it find nothing.
+TEST(Registry, AHiveFolderRemovedIsMadeAgainByTheNextChange) {
+  const std::string folder = ztest::native("C:\\WINDOWS\\SYSTEM32\\CONFIG");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Key k;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Again", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+                              &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+    ASSERT_EQ(set_dword(k.h, "Round", static_cast<DWORD>(round)), ERROR_SUCCESS);
+    EXPECT_EQ(get_dword(k.h, "Round"), static_cast<DWORD>(round));
+    std::filesystem::remove_all(folder);
+    Key gone;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Again", 0, KEY_READ, &gone.h), ERROR_FILE_NOT_FOUND);
   }
 }
 

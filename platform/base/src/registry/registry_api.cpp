@@ -106,6 +106,11 @@ LONG create_key(HKEY key, LPCSTR subkey, REGSAM access, PHKEY result, LPDWORD di
   const std::string_view sub = text_of(subkey);
   if (!valid_sub(sub)) return ERROR_BADKEY;
   OpenKey made{k.root, join(k.folded, fold(sub)), join(k.spelled, sub), access};
+  // A key that is there already is opened without the file's lock.
+  if (snapshot(k.root)->key(made.folded) != nullptr) {
+    if (disposition != nullptr) *disposition = REG_OPENED_EXISTING_KEY;
+    return issue(made, result);
+  }
   bool created = false;
   const LONG s = change(k.root, [&](Hive& hive, bool& changed) -> LONG {
     const Key* parent = hive.key(k.folded);

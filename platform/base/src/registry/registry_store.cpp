@@ -47,16 +47,26 @@ Cached& cache(int root) {
   return all[static_cast<size_t>(root)];
 }
 
-// The hive folder, made on first use.
-std::string folder() {
-  const std::string system = windows_directory_native() + "/SYSTEM32";
-  ::mkdir(system.c_str(), 0777);
-  std::string config = native_path("C:\\WINDOWS\\SYSTEM32\\CONFIG");
-  ::mkdir(config.c_str(), 0777);
+// The hive folder, made the first time the process asks for it under its
+// Windows folder (a driver reads and writes its results several times a
+// page), or again when asked to (a change found it gone).
+std::string folder(bool make_again = false) {
+  static std::mutex mutex;
+  static std::string windows, config;
+  const std::string now = windows_directory_native();
+  std::lock_guard<std::mutex> lock(mutex);
+  if (make_again || now != windows) {
+    ::mkdir((now + "/SYSTEM32").c_str(), 0777);
+    config = native_path("C:\\WINDOWS\\SYSTEM32\\CONFIG");
+    ::mkdir(config.c_str(), 0777);
+    windows = now;
+  }
   return config;
 }
 
-std::string file_of(int root) { return folder() + '/' + kFileNames[static_cast<size_t>(root)]; }
+std::string file_of(int root, bool make_again = false) {
+  return folder(make_again) + '/' + kFileNames[static_cast<size_t>(root)];
+}
 
 // The copy of a root's file as it last reached the disk (see flush).
 std::string saved_copy(const std::string& file) { return file + ".saved"; }
@@ -141,23 +151,41 @@ std::shared_ptr<const Hive> snapshot(int root) {
   return c.hive;
 }
 
-LONG change(int root, const Change& op) {
-  LONG status = ERROR_SUCCESS;
-  bool changed = false;
-  const std::string path = file_of(root);
-  Unsynced& pending = unsynced();
-  const bool written = files::rewrite_locked(
+namespace {
+
+// One locked change of the root's file at path; false when the file could
+// not be read or written. `ran` tells whether `op` ran.
+bool change_file(const std::string& path, const Change& op, LONG& status, bool& changed, bool& ran) {
+  status = ERROR_SUCCESS;
+  changed = ran = false;
+  return files::rewrite_locked(
       path,
       [&](std::string_view text) -> std::optional<std::string> {
+        ran = true;
+        // Only an empty text can be a file the system left unwritten.
         struct stat st;
-        const bool present = ::stat(path.c_str(), &st) == 0;
+        const bool present = !text.empty() || ::stat(path.c_str(), &st) == 0;
         Hive hive = Hive::parse(present ? recovered(path, std::string(text)) : std::string(text));
         status = op(hive, changed);
         if (status != ERROR_SUCCESS || !changed) return std::nullopt;
         return hive.text();
       },
       files::Sync::kDeferred);
-  if (written && changed && status == ERROR_SUCCESS) pending.add(path);
+}
+
+}  // namespace
+
+LONG change(int root, const Change& op) {
+  LONG status = ERROR_SUCCESS;
+  bool changed = false, ran = false;
+  std::string path = file_of(root);
+  bool written = change_file(path, op, status, changed, ran);
+  if (!written && !ran) {
+    // The folder may have gone since the process made it.
+    path = file_of(root, true);
+    written = change_file(path, op, status, changed, ran);
+  }
+  if (written && changed && status == ERROR_SUCCESS) unsynced().add(path);
   {
     Cached& c = cache(root);
     std::lock_guard<std::mutex> lock(c.mutex);
