@@ -51,17 +51,20 @@ Cached& cache(int root) {
 // Windows folder (a driver reads and writes its results several times a
 // page), or again when asked to (a change found it gone).
 std::string folder(bool make_again = false) {
-  static std::mutex mutex;
-  static std::string windows, config;
+  struct Made {
+    std::mutex mutex;
+    std::string windows, config;
+  };
+  static Made& made = *new Made;  // never destroyed: changes may come as the process ends
   const std::string now = windows_directory_native();
-  std::lock_guard<std::mutex> lock(mutex);
-  if (make_again || now != windows) {
+  std::lock_guard<std::mutex> lock(made.mutex);
+  if (make_again || now != made.windows) {
     ::mkdir((now + "/SYSTEM32").c_str(), 0777);
-    config = native_path("C:\\WINDOWS\\SYSTEM32\\CONFIG");
-    ::mkdir(config.c_str(), 0777);
-    windows = now;
+    made.config = native_path("C:\\WINDOWS\\SYSTEM32\\CONFIG");
+    ::mkdir(made.config.c_str(), 0777);
+    made.windows = now;
   }
-  return config;
+  return made.config;
 }
 
 std::string file_of(int root, bool make_again = false) {
