@@ -57,7 +57,7 @@ same_as_sheets() {
 # TWAIN: the source, its server and the server's controls installed; scans
 # without the server's window go on without asking the person.
 install_twain "$bin" "$here/sample" || exit 1
-sed -i 's/^InstallDir=.*$/&\nShowNonUI=False\r\nAlwaysBatch=True\r/' "$ZIVRA_ROOT/c/WINDOWS/Relay.INI"
+unattended_relay
 echo "roads: $count sheets through the TWAIN source into $twain_out"
 "$bin/zvtwain" --source "Zivra Torrent TWAIN Data Src" --set ICAP_XRESOLUTION=300 --set ICAP_YRESOLUTION=300 \
   --native "$twain_out" >"$ZIVRA_ROOT/twain.log" 2>&1 || { echo "check: zvtwain exits with $?"; cat "$ZIVRA_ROOT/twain.log"; bad=1; }

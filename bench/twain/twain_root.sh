@@ -10,5 +10,5 @@ twain_root() {
   simulated_board "$bin" "$examples/sample/board"
   board_slot "$examples/sample/board"
   install_twain "$bin" "$examples/sample" >/dev/null || { echo "the TWAIN side does not install" >&2; exit 1; }
-  printf '[General]\r\nInstallDir=C:\\ZIVRA\r\nShowNonUI=False\r\nAlwaysBatch=True\r\n' >"$ZIVRA_ROOT/c/WINDOWS/Relay.INI"
+  unattended_relay
 }

@@ -5,7 +5,8 @@
 # C:\WINDOWS\TWAIN_32\ZIVRA, and the board, when its slot is written,
 # loaded with the source's default script (the load the scan control's
 # reset runs), which it keeps for the processes that follow.
-# Sourced; install_twain BIN SAMPLE (SAMPLE: examples/sample).
+# Sourced; install_twain BIN SAMPLE (SAMPLE: examples/sample), then, for a
+# machine nobody sits at, unattended_relay.
 install_twain() {
   local bin=$1 sample=$2 root=$ZIVRA_ROOT
   mkdir -p "$root/c/WINDOWS/TWAIN_32/ZIVRA" "$root/c/ZIVRA/Bin/Presets" "$root/c/ZIVRA/BOARD"
@@ -28,4 +29,10 @@ install_twain() {
   local loaded
   loaded=$(ASAN_OPTIONS=detect_leaks=0 "$bin/zvdialog" --source "TWAIN SOURCE" --caller -2 --ok 12) || return 1
   grep -q '^result: 0 ' <<<"$loaded" || { echo "the board does not load: $loaded" >&2; return 1; }
+}
+
+# The installed server scans without its window without asking the person,
+# and always as a batch ("Relay.INI" [General] ShowNonUI and AlwaysBatch).
+unattended_relay() {
+  sed -i 's/^InstallDir=.*$/&\nShowNonUI=False\r\nAlwaysBatch=True\r/' "$ZIVRA_ROOT/c/WINDOWS/Relay.INI"
 }

@@ -22,8 +22,7 @@ export ZIVRA_ROOT=$work/root
 simulated_board "$bin" "$here/sample/board"
 board_slot "$here/sample/board"
 install_twain "$bin" "$here/sample" || { echo "FAIL: the TWAIN side does not install"; exit 1; }
-# Unattended: no prompt before a scan without the window, always a batch.
-printf '[General]\r\nInstallDir=C:\\ZIVRA\r\nShowNonUI=False\r\nAlwaysBatch=True\r\n' >"$ZIVRA_ROOT/c/WINDOWS/Relay.INI"
+unattended_relay
 
 fail() { echo "FAIL: $*"; echo "$out"; exit 1; }
 has() { grep -qE -- "$1" <<<"$out" || fail "the output lacks: $1"; }

@@ -21,7 +21,7 @@ simulated_board "$bin" "$here/sample/board"
 bash "$here/make_scan_pages.sh" "$work/paper" 11 bitonal 1 >/dev/null 2>&1
 board_slot "$here/sample/board" "ScannerPages=$work/paper" "ScannerPace=60"
 install_twain "$bin" "$here/sample"
-printf '[General]\r\nInstallDir=C:\\ZIVRA\r\nShowNonUI=False\r\nAlwaysBatch=True\r\n' >"$ZIVRA_ROOT/c/WINDOWS/Relay.INI"
+unattended_relay
 ini() { sed -n "s/^$1=\(.*\)\r$/\1/p" "$ZIVRA_ROOT/c/WINDOWS/Relay.INI"; }
 fail() { echo "FAIL: $*"; cat out.txt; exit 1; }
 # The titles of the windows on the screen other than the server's own: a

@@ -36,7 +36,7 @@ grep -q "Cleanup_COM_Server" <<<"$out" && fail "the clean-up after a failed rese
 board_slot "$here/sample/board" "ScannerPages=$paper" ScannerBackSide=1
 
 # Scans without the server's window go on without asking the person.
-sed -i 's/^InstallDir=.*$/&\nShowNonUI=False\r\nAlwaysBatch=True\r/' "$ZIVRA_ROOT/c/WINDOWS/Relay.INI"
+unattended_relay
 # The first open writes the scanner's presets; the person turns duplex on.
 out=$("$tool" --source "$source_name" --identity 2>&1) || fail "the first open exits with $?"
 presets="$ZIVRA_ROOT/c/ZIVRA/Bin/Presets/CV-20 De.INI"
