@@ -70,7 +70,7 @@ else
     if [ "$(picture pngtopnm "${printed[$i]}")" != "$(picture tifftopnm "${written[$i]}")" ]; then
       echo "check: page $((i + 1)) printed to file differs from the printed page"; bad=1
     fi
-    if ! tiffinfo "${written[$i]}" | grep -q "Resolution: $dpi, $dpi"; then
+    if ! grep -q "Resolution: $dpi, $dpi" <(tiffinfo "${written[$i]}"); then
       echo "check: page $((i + 1)) printed to file does not carry $dpi dpi"; bad=1
     fi
   done

@@ -256,14 +256,20 @@ fi
 # fitted into an 850 x 1100 window, saved as pictures of the window.
 pictures="$root/pictures"
 mkdir -p "$pictures"
-first() { ls "$pages"/$1 2>/dev/null | head -n 1; }
-for shown in "$(first 'letter-bitonal-*.tif') gray" "$(first 'letter-colour-*.tif')"; do
-  set -- $shown
-  [ -n "${1:-}" ] || continue
-  "$build/bin/zvshow" "$1" 850 1100 "$pictures/$(basename "${1%.*}").png" ${2:-} && passed || failed
+first() {
+  local found=("$pages"/$1)
+  [ -e "${found[0]}" ] && echo "${found[0]}"
+}
+# PAGE [gray]: the page fitted by zvshow, then by the view control.
+show_page() {
+  local page=$1 gray=${2:-}
+  [ -n "$page" ] || return 0
+  "$build/bin/zvshow" "$page" 850 1100 "$pictures/$(basename "${page%.*}").png" ${gray:+"$gray"} && passed || failed
   # The same page through the view control, fitted into its 850 x 1100 window.
-  "$build/bin/zvview" --fit-width --fit-height ${2:+--gray} "$1" "$pictures/view-$(basename "${1%.*}").png" && passed || failed
-done
+  "$build/bin/zvview" --fit-width --fit-height ${gray:+--gray} "$page" "$pictures/view-$(basename "${page%.*}").png" && passed || failed
+}
+show_page "$(first 'letter-bitonal-*.tif')" gray
+show_page "$(first 'letter-colour-*.tif')"
 
 # What a printer prints: the same two pages on a monochrome letter printer
 # at 300 dpi (the colour page goes as a bitonal copy), left by the spooler

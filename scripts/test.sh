@@ -46,7 +46,9 @@ step "a tree without the suites configures, as scripts/run.sh makes it by defaul
 cmake -S . -B "${NOTESTS_BUILD_DIR:-build-notests}" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF >/dev/null
 
 step "the main job through scripts/run.sh, Release with the suites, in $release"
-job=$(mktemp -d /tmp/zivra-ci-job-XXXXXX)
+# Its root's path holds a space and a letter outside ASCII, as a user's
+# "My Scans" folder may: every program and script takes such a path.
+job=$(mktemp -d "/tmp/zivra ci-jöb-XXXXXX")
 ZIVRA_ROOT=$job ZV_BUILD_TESTS=ON BUILD_DIR=$release bash scripts/run.sh 3 4
 rm -rf "$job"
 

@@ -31,7 +31,7 @@ exec 3<"$fifo"
 while read -r line <&3; do [[ $line == "page 1:"* ]] && break; done
 server=
 for pid in $(pgrep -x Relay_Server); do
-  { tr "\0" "\n" <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "ZIVRA_ROOT=$ZIVRA_ROOT" && server=$pid
+  grep -qxF "ZIVRA_ROOT=$ZIVRA_ROOT" <({ tr "\0" "\n" <"/proc/$pid/environ"; } 2>/dev/null) && server=$pid
 done
 [ -n "$server" ] || { echo "no server" >&2; pgrep -a Relay_Server >&2; exit 1; }
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/task/$1/stat"; }

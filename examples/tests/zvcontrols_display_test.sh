@@ -41,5 +41,5 @@ program=
 # The same notifications either way, and the end.
 grep -v -e '^control ' -e '^dialog at ' shown.txt >notifications.txt
 diff -u headless.txt notifications.txt
-tail -n 1 notifications.txt | grep -qx 'ended: IDCANCEL'
+grep -qx 'ended: IDCANCEL' <(tail -n 1 notifications.txt)
 echo "zvcontrols on the X server: as headless"

@@ -38,7 +38,7 @@ grep -qF "2 of 2 pages printed on desk" <<<"$out" || fail "zvprint says: $out"
 for _ in $(seq 100); do ls "$work/cups/kept/"job-*.out >/dev/null 2>&1 && break; sleep 0.1; done
 pdf=$(ls "$work/cups/kept/"job-*.out 2>/dev/null | head -n 1)
 [ -n "$pdf" ] || fail "the queue got no document"
-pdfinfo "$pdf" | grep -qE '^Pages: +2$' || fail "the document is not two pages: $(pdfinfo "$pdf" 2>&1 | grep Pages)"
+grep -qE '^Pages: +2$' <(pdfinfo "$pdf") || fail "the document is not two pages: $(pdfinfo "$pdf" 2>&1 | grep Pages)"
 [ -z "$(ls -A "$TMPDIR")" ] || fail "the job's working files stay: $(ls -A "$TMPDIR")"
 
 job=$(ls -d "$ZIVRA_ROOT"/c/WINDOWS/SPOOL/PRINTERS/JOB* | head -n 1)

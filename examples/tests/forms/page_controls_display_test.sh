@@ -78,7 +78,7 @@ grep -q '^event Dual1.PickFrontChange()' out.txt
 # The page's error line is clear once both controls are bound, and stays so
 # through the clicks.
 [ "$(grep '^event Tabs1.ZTabError' out.txt | tail -n 1)" = 'event Tabs1.ZTabError(0, "")' ] || { cat out.txt; exit 1; }
-if sed -n '/^event Dual1.PickFrontChange()/,$p' out.txt | grep -q '^event Tabs1.ZTabError' ||
+if grep -q '^event Tabs1.ZTabError' <(sed -n '/^event Dual1.PickFrontChange()/,$p' out.txt) ||
   grep -q '^expect failed' out.txt; then
   cat out.txt
   exit 1

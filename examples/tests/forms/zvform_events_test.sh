@@ -46,7 +46,7 @@ for row in "${cases[@]}"; do
     continue
   fi
   # The feeder's end is the batch's only error.
-  if grep '^event Scan1.Error' "$work/$name.out" | grep -qv '(20025, '; then
+  if grep -qv '(20025, ' <(grep '^event Scan1.Error' "$work/$name.out"); then
     echo "check: $name: the scan reported an error"
     cat "$work/$name.out"
     bad=1

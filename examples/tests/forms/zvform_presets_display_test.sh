@@ -76,6 +76,6 @@ xdotool key Return
 # A right click after the keys: its event comes once the keys were handled.
 xdotool mousemove --sync $((x + w - 12)) $((y + h - 12)) click 3
 until_line 'event Settings1.RightMouseButtonUpOffItem()'
-tr -d "\r" < "$presets" | grep -qx "Group 1=Night shift" || { echo "the presets file does not hold the new name:"; cat shown.txt shown.err; tr -d "\r" < "$presets" | grep "^Group"; exit 1; }
-tr -d '\r' < "$presets" | grep -qx 'Group Selected=1'
+grep -qx "Group 1=Night shift" <(tr -d "\r" < "$presets") || { echo "the presets file does not hold the new name:"; cat shown.txt shown.err; tr -d "\r" < "$presets" | grep "^Group"; exit 1; }
+grep -qx 'Group Selected=1' <(tr -d '\r' < "$presets")
 echo "the presets list on the X server: clicked, right-clicked and renamed"

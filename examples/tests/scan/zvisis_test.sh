@@ -32,7 +32,7 @@ scan_type() {
 same() {
   local file=$1 page=$2
   case "$file" in
-    *.tif) tiffinfo "$file" 2>/dev/null | grep -q "FillOrder: msb-to-lsb" || fail "$file: fill order"
+    *.tif) grep -q "FillOrder: msb-to-lsb" <(tiffinfo "$file" 2>/dev/null) || fail "$file: fill order"
            tifftopnm "$file" 2>/dev/null > "$work/got.pnm" || fail "$file does not decode" ;;
     *) cp "$file" "$work/got.pnm" ;;
   esac

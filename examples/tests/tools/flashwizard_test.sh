@@ -17,7 +17,7 @@ example=$(cd "$(dirname "$0")/../../board" && pwd)
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$bin/FlashWizard" --help | grep -q '^usage: FlashWizard' || fail "--help"
+grep -q '^usage: FlashWizard' <("$bin/FlashWizard" --help) || fail "--help"
 status=0
 "$bin/FlashWizard" --bogus 2>usage.txt || status=$?
 [ "$status" -eq 2 ] && grep -q 'unknown argument --bogus' usage.txt || fail "a wrong argument exits with $status"

@@ -15,7 +15,7 @@ example=$(cd "$(dirname "$0")/../../board" && pwd)
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$bin/SettingsUploader" --help | grep -q '^usage: SettingsUploader' || fail "--help"
+grep -q '^usage: SettingsUploader' <("$bin/SettingsUploader" --help) || fail "--help"
 status=0
 "$bin/SettingsUploader" --bogus 2>usage.txt || status=$?
 [ "$status" -eq 2 ] && grep -q 'unknown argument --bogus' usage.txt || fail "a wrong argument exits with $status"

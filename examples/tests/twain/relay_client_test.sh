@@ -34,7 +34,7 @@ calls() { grep -E '^(ScanCompleted|ScanCancelled|ScanWithoutUI)' <<<"$out" | tr 
 servers() {
   local pid
   for pid in $(pgrep -x Relay_Server); do
-    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "ZIVRA_ROOT=$ZIVRA_ROOT" && echo "$pid"
+    grep -qxF "ZIVRA_ROOT=$ZIVRA_ROOT" <({ tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null) && echo "$pid"
   done
 }
 # Waits up to $1 seconds for the server program to end.
@@ -119,7 +119,7 @@ while read -r refusals status reserved box reset; do
   has "^ReserveTheScanner $reserved$"
   if [ "$box" = box ]; then
     has "^MessageBox \[Scanner Error\] Unable to communicate with the scanner: "
-    grep -A1 '^MessageBox \[Scanner Error\]' <<<"$out" | tail -1 | grep -q '^No mail messages available' ||
+    grep -q '^No mail messages available' <(grep -A1 '^MessageBox \[Scanner Error\]' <<<"$out" | tail -1) ||
       fail "the box does not give the board's status"
     has "^Common causes for this problem include: "
     has "^Bad cable connection and scanner power off\."
@@ -163,7 +163,7 @@ esac
 mkdir -p "$work/empty"
 scan "$work/empty"
 [ "$(calls)" = "ScanWithoutUI 0;ScanCompleted Non-UI Error;" ] || fail "an empty feeder: $(calls)"
-grep -A1 '^ScanCompleted Non-UI Error' <<<"$out" | grep -q "MessageBox .*Please check that there's paper in the scanner." ||
+grep -q "MessageBox .*Please check that there's paper in the scanner." <(grep -A1 '^ScanCompleted Non-UI Error' <<<"$out") ||
   fail "no paper box after the notification"
 
 # Forty sheets at one a second: longer than the call time-out, the batch

@@ -55,7 +55,7 @@ xdotool search --onlyvisible --name "^Bad TWAIN Triplet\$" >/dev/null 2>&1 && fa
 grep -q "^ICAP_XRESOLUTION=enum:200,300: set$" run.txt || fail "the enumeration was not answered as set"
 grep -q "^ICAP_YRESOLUTION=enum:75,100: set$" run.txt || fail "the second enumeration was not answered as set"
 # Nothing changed: the scanner's 200 dpi stands.
-grep -A2 '^ICAP_XRESOLUTION' run.txt | grep -q "MSG_GETCURRENT: TW_ONEVALUE TWTY_FIX32 200.0000" ||
+grep -q "MSG_GETCURRENT: TW_ONEVALUE TWTY_FIX32 200.0000" <(grep -A2 '^ICAP_XRESOLUTION' run.txt) ||
   fail "the resolution changed"
 grep -q "MessageBox" run.txt && fail "a box during the session"
 echo "Bad TWAIN Triplet: shown while the application waited, switched off by its check box, Ok answered the setting"

@@ -25,7 +25,7 @@ has() { grep -qE -- "$1" <<<"$out" || fail "the output lacks: $1"; }
 servers() {
   local count=0 pid
   for pid in $(pgrep -x Relay_Server); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "ZIVRA_ROOT=$ZIVRA_ROOT" && count=$((count + 1))
+    grep -qxF "ZIVRA_ROOT=$ZIVRA_ROOT" <(tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null) && count=$((count + 1))
   done
   echo "$count"
 }
@@ -74,21 +74,21 @@ has "^  MSG_GET: +TW_ENUMERATION TWTY_UINT16 \[0, 2\] current 1 default 0 \(19 b
 has "^  MSG_GET: +TW_ONEVALUE TWTY_INT16 3 \(6 bytes\)$"
 has "^  MSG_GETCURRENT: TW_ONEVALUE TWTY_UINT16 1 \(6 bytes\)$"
 # The letter page measured at 300 dpi, in centimetres.
-grep -A1 '^ICAP_PHYSICALWIDTH' <<<"$out" | grep -qE "MSG_GET: +TW_ONEVALUE TWTY_FIX32 21.5900" || fail "the page width in cm"
+grep -qE "MSG_GET: +TW_ONEVALUE TWTY_FIX32 21.5900" <(grep -A1 '^ICAP_PHYSICALWIDTH' <<<"$out") || fail "the page width in cm"
 server_ended || fail "the server program still runs after the close"
 
 # What the server left in its settings is taken as the defaults of the next
 # open: 300 dpi in centimetres.
 out=$("$bin/zvtwain" --source "$source_name" --caps 2>"$work/err") || fail "the third open exits with $?"
-grep -A3 '^ICAP_XRESOLUTION' <<<"$out" | grep -qE "MSG_GETDEFAULT: TW_ONEVALUE TWTY_FIX32 (118.1102|200.0000)" ||
+grep -qE "MSG_GETDEFAULT: TW_ONEVALUE TWTY_FIX32 (118.1102|200.0000)" <(grep -A3 '^ICAP_XRESOLUTION' <<<"$out") ||
   fail "the resolution's default"
 
 # In pixels the size is the page's at the scanner's resolution: a letter
 # sheet at 200 dpi.
 out=$("$bin/zvtwain" --source "$source_name" --set ICAP_UNITS=0 --set ICAP_XRESOLUTION=200 --set ICAP_UNITS=5 --caps 2>"$work/err") ||
   fail "the open in pixels exits with $?"
-grep -A1 '^ICAP_PHYSICALWIDTH' <<<"$out" | grep -qE "MSG_GET: +TW_ONEVALUE TWTY_FIX32 1700.0000" || fail "the width in pixels"
-grep -A1 '^ICAP_PHYSICALHEIGHT' <<<"$out" | grep -qE "MSG_GET: +TW_ONEVALUE TWTY_FIX32 2200.0000" || fail "the height in pixels"
+grep -qE "MSG_GET: +TW_ONEVALUE TWTY_FIX32 1700.0000" <(grep -A1 '^ICAP_PHYSICALWIDTH' <<<"$out") || fail "the width in pixels"
+grep -qE "MSG_GET: +TW_ONEVALUE TWTY_FIX32 2200.0000" <(grep -A1 '^ICAP_PHYSICALHEIGHT' <<<"$out") || fail "the height in pixels"
 
 out=$("$bin/zvtwain" --source "$source_name" --set ICAP_UNITS 2>&1); [ $? -eq 2 ] || fail "a setting without a value"
 has "not a capability setting"

@@ -126,7 +126,7 @@ board_slot "$here/sample/board" "ScannerPages=$paper" ScannerBackSide=1
 # level, so the page is the feeder's side all the same.
 sed -i 's/^ScanDensity=16/ScanDensity=4/' "$presets"
 out=$("$tool" --source "$source_name" --caps 2>&1) || fail "--caps at level 3 exits with $?"
-grep -A2 '^ICAP_BRIGHTNESS' <<<"$out" | grep -q "MSG_GETCURRENT: TW_ONEVALUE TWTY_FIX32 375.0000" ||
+grep -q "MSG_GETCURRENT: TW_ONEVALUE TWTY_FIX32 375.0000" <(grep -A2 '^ICAP_BRIGHTNESS' <<<"$out") ||
   fail "level 3 is not brightness 375"
 mkdir -p "$work/bright"
 out=$(timeout 240 "$tool" --source "$source_name" "${at300[@]}" --set ICAP_BRIGHTNESS=20 --count 1 "$work/bright" 2>&1) ||
@@ -136,7 +136,7 @@ grep -q '^ScanDensity=16' "$presets" || fail "the saved preset is not at level 5
 pamtopnm <"$work/bright/page-001.pbm" >"$work/got.pnm" && pamtopnm <"$paper/sheet-001.pbm" >"$work/want.pnm" &&
   cmp -s "$work/got.pnm" "$work/want.pnm" || fail "the page scanned at brightness 20 differs from its side"
 out=$("$tool" --source "$source_name" --caps 2>&1) || fail "--caps after the scan exits with $?"
-grep -A2 '^ICAP_BRIGHTNESS' <<<"$out" | grep -q "MSG_GETCURRENT: TW_ONEVALUE TWTY_FIX32 0.0000" ||
+grep -q "MSG_GETCURRENT: TW_ONEVALUE TWTY_FIX32 0.0000" <(grep -A2 '^ICAP_BRIGHTNESS' <<<"$out") ||
   fail "the scanner's brightness after the scan"
 
 mkdir -p "$work/file"
