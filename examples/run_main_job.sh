@@ -87,7 +87,8 @@ ZIVRA_ROOT=$root/control bash "$here/scan_with_control.sh" "$bin" && passed || f
 # host scan the stack's first sheets (three at most), on a machine of their own.
 few="$paper/outside"
 mkdir -p "$few"
-ls "$paper/bitonal"/sheet-[0-9][0-9][0-9].pbm | head -n 3 | xargs -I{} cp {} "$few/"
+sheets_made=("$paper/bitonal"/sheet-[0-9][0-9][0-9].pbm)
+cp "${sheets_made[@]:0:3}" "$few/"
 echo "scan: through a TWAIN application and an ISIS host (examples/scan_outside_roads.sh)"
 ZIVRA_ROOT=$root/roads bash "$here/scan_outside_roads.sh" "$bin" "$few" "$root/twain" "$root/isis" && passed || failed
 
@@ -143,7 +144,8 @@ echo "chain: pictures in $chained/*-before.png and *-after.png"
 # straightened, with pictures before and after.
 skewed="$root/skewed"
 rm -rf "$skewed" && mkdir -p "$skewed/out"
-straight=$(ls "$chained/pages"/page-*.pbm | head -n 1)
+framed_pages=("$chained/pages"/page-*.pbm)
+straight=${framed_pages[0]}
 for a in 2 -5; do
   convert "$straight" -background white -rotate "$a" +repage -threshold 50% -units PixelsPerInch -density 300 \
     -compress Group4 "$skewed/turned$a.tif"

@@ -33,8 +33,9 @@ same_as_sheets() {
   local road=$1 folder=$2 n=0 sheet page
   for sheet in "$paper"/sheet-*.pbm; do
     n=$((n + 1))
-    page=$(ls "$folder"/page-"$(printf '%03d' $n)".* 2>/dev/null | head -n 1)
-    if [ -z "$page" ]; then
+    local saved=("$folder"/page-"$(printf '%03d' $n)".*)
+    page=${saved[0]}
+    if [ ! -e "$page" ]; then
       echo "check: $road: no page $n in $folder"
       return 1
     fi
