@@ -45,12 +45,12 @@ std::optional<std::string> PickedFileFault(const SettingsKeyTable& table, std::s
 // Translates the settings file into "fuj409xini.bin" beside it and sets
 // `binary_path`. ZERR_OK; ZERR_BAD_FILE_SPEC when the settings file cannot
 // be read, ZERR_BAD_VALUE when a section's block would pass 32767 bytes,
-// ZERR_WRITE when the binary file cannot be written. On a failure no
-// binary file is left, so no old one can be sent.
+// ZERR_WRITE when the binary file cannot be written. On a failure the
+// binary file is left as it was (the wizard then sends nothing).
 ZERR Translate(const SettingsKeyTable& table, const std::string& settings_path, std::string* binary_path);
 
-// Replaces the binary file with the bytes; ZERR_WRITE when it cannot be
-// created or written whole (nothing is left then).
+// Replaces the binary file with the bytes (ReplaceFile); ZERR_WRITE when
+// it cannot be created or written whole (the old one is left as it was).
 ZERR WriteBinFile(const std::string& binary_path, const Bytes& bytes);
 
 }  // namespace uploader

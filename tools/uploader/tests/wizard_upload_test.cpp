@@ -226,7 +226,7 @@ TEST_F(UploadTest, TheStatusTimerShowsTheBlocksSent) {
   EXPECT_EQ(caption(loader()), "Uploading file..... - Complete.");
 }
 
-// What the wizard cannot make is never sent, and no old file either.
+// What the wizard cannot make is never sent, nor the old file it leaves.
 TEST_F(UploadTest, FilesThatCannotBeMadeStopTheUploadBeforeAnythingIsSent) {
   std::string long_block = "[SPP_INI_IOL]\r\n";
   for (int i = 0; i < 4100; ++i) long_block += "SPP_INI_IOL_OUTPUT_CHANNELS=1\r\n";
@@ -236,7 +236,7 @@ TEST_F(UploadTest, FilesThatCannotBeMadeStopTheUploadBeforeAnythingIsSent) {
   pick("C:\\DATA\\long.ini");
   EXPECT_EQ(status_text(), "Status = -26 BINARY_FILE\r\nFile could not be sent.");
   EXPECT_FALSE(module().called("cmd 1"));
-  EXPECT_FALSE(fs::exists(root_path("c/DATA/fuj409xini.bin")));
+  EXPECT_EQ(read_root_file("c/DATA/fuj409xini.bin"), "an old binary file");
   EXPECT_TRUE(automation::enabled(program().loader().finish_button()));
   EXPECT_FALSE(automation::enabled(program().loader().cancel_button()));
 
