@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The settings upload wizard's two files, "fuj_409x.ini" and
-# "fuj409xini.bin", when its "Finish" is killed at each call that changes a
-# file, and when each such call fails as on a full disk (ENOSPC): each file
+# "fuj409xini.bin", when its "Finish" is killed at each call that changes
+# them, and when each such call fails as on a full disk (ENOSPC): each file
 # is then the old one or the new one, whole; a run that wrote a file only
 # in part says "File could not be sent."; and the next run writes both.
 #   uploader_kill_test.sh BIN
@@ -56,8 +56,10 @@ next_run_works() {
   [ "$(state)" = new ] || fail "$1: the next run leaves $(state)"
 }
 
+# The calls on the two files (and on whatever the writer puts beside them).
 restore_old
-points=$(kill_points "$driver" 200)
+points=$(kill_points_on /c/ZPM/fuj "$driver" 200)
+[ "$(grep -c '^write ' <<<"$points")" -ge 2 ] || fail "the files are not written: $points"
 grep -q '^rename ' <<<"$points" || fail "no file is renamed into place: $points"
 count=0
 while read -r call n; do
