@@ -271,7 +271,7 @@ TEST_F(FirmwareTest, SettingsReplaceTheStoreOnlyWhenTheWholeFileWalks) {
 // closing block tells them apart, so without it, last, the loader refuses
 // the file and the store keeps what it had.
 TEST_F(FirmwareTest, SettingsWithoutTheirClosingBlockLastLeaveTheStore) {
-  std::vector<uint8_t> whole = settings_file();  // 34 bytes, the closing block last
+  std::vector<uint8_t> whole = settings_file();                            // 34 bytes, the closing block last
   const std::vector<uint8_t> i2c_block{0, 7, 0, 0, 0, 11, 0, 2, 0, 1, 7};  // section 7, key 2, width 1, 7
   whole.insert(whole.end() - 6, i2c_block.begin(), i2c_block.end());
   ASSERT_EQ(whole.size(), 45u);

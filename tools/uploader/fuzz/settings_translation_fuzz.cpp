@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const bool sent = !uploader::PickedFileFault(table, text);
   if (const auto bytes = uploader::TranslateText(table, uploader::SettingsText(text))) {
-    if (sent && bytes->size() <= firmware::kMostSettingsBytes &&
-        !firmware::walk_whole_settings(*bytes, nullptr)) {
+    if (sent && bytes->size() <= firmware::kMostSettingsBytes && !firmware::walk_whole_settings(*bytes, nullptr)) {
       std::abort();
     }
   }

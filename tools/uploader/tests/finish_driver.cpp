@@ -27,7 +27,8 @@ class TakingModule : public uploader::ModuleLink {
  public:
   ZERR Call(DWORD message, DWORD id, DWORD_PTR value, DWORD size) override {
     if (message != uploader::kGetSetting) return ZERR_OK;
-    if (size == sizeof(DWORD)) *reinterpret_cast<DWORD*>(value) = id == uploader::kBlocksTotal || id == uploader::kBlocksSent;
+    if (size == sizeof(DWORD))
+      *reinterpret_cast<DWORD*>(value) = id == uploader::kBlocksTotal || id == uploader::kBlocksSent;
     if (size > sizeof(DWORD)) std::snprintf(reinterpret_cast<char*>(value), size, "%s", "Scanner");
     return ZERR_OK;
   }

@@ -101,7 +101,7 @@ TEST_F(ScannerUploadTest, AScannerThatTakesNothing) {
 }
 
 // Bytes of a program, one settings line among them.
-constexpr char kGarbage[] = "\x7F" "ELF\x02\x01\r\n\0\0[SPP_INI_GSL]\r\nSPP_INI_GSL_CONTRAST_FRONT=100\r\n\xFF\xFE\r\n";
+constexpr char kGarbage[] = "\177ELF\x02\x01\r\n\0\0[SPP_INI_GSL]\r\nSPP_INI_GSL_CONTRAST_FRONT=100\r\n\xFF\xFE\r\n";
 
 // The wizard's file with every page at its defaults, cut to its first
 // `lines` lines, or with `line` put in after its first `lines` lines.

@@ -256,9 +256,11 @@ TEST_F(UploadTest, FilesThatCannotBeMadeStopTheUploadBeforeAnythingIsSent) {
 TEST_F(UploadTest, PickedFilesThatAreNoWholeSettingsFileAreRefusedBeforeAnythingIsSent) {
   const std::string no_setting = "\" is not sent: it holds no setting the scanner knows.";
   const std::string cut = "\" is not sent: its last line has no line end, so the file may be cut short.";
-  const std::string unclosed = "\" is not sent: it does not end with the section [SPP_INI_INVALID], so it may be cut short.";
+  const std::string unclosed =
+      "\" is not sent: it does not end with the section [SPP_INI_INVALID], so it may be cut short.";
   const auto stray = [](int line) {
-    return "\" is not sent: its line " + std::to_string(line) + " is no KEY=value line, and would hide the settings after it.";
+    return "\" is not sent: its line " + std::to_string(line) +
+           " is no KEY=value line, and would hide the settings after it.";
   };
   const std::string head = "[SPP_INI_GSL]\r\nSPP_INI_GSL_CONTRAST_FRONT=200\r\n";
   const std::string tail = "SPP_INI_GSL_BRIGHTNESS_FRONT=128\r\n\r\n[SPP_INI_INVALID]\r\n";
@@ -277,8 +279,8 @@ TEST_F(UploadTest, PickedFilesThatAreNoWholeSettingsFileAreRefusedBeforeAnything
       {"cut at a line end", head, unclosed},
       {"no closing section", head + "SPP_INI_GSL_BRIGHTNESS_FRONT=128\r\n\r\n", unclosed},
       {"the closing section before the last", "[SPP_INI_INVALID]\r\n" + head, unclosed},
-      {"garbage before one known line", "\x7F" "ELF\x02\x01\r\n" + head, unclosed},
-      {"garbage around one known line", "\x7F" "ELF\x02\x01\r\n" + head + "\xFF\xFE\r\n", stray(4)},
+      {"garbage before one known line", "\177ELF\x02\x01\r\n" + head, unclosed},
+      {"garbage around one known line", "\177ELF\x02\x01\r\n" + head + "\xFF\xFE\r\n", stray(4)},
       {"empty", "", no_setting},
       {"picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01", 20), no_setting},
       {"letter", "Dear operator,\r\nthe scanner = fine.\r\n", no_setting},
@@ -302,8 +304,8 @@ TEST_F(UploadTest, PickedFilesThatAreNoWholeSettingsFileAreRefusedBeforeAnything
   // Lines may end in LF or a lone CR as well; ';' comments and keys without
   // a value hide nothing.
   for (const std::string& good : {std::string("[SPP_INI_GSL]\nSPP_INI_GSL_CONTRAST_FRONT=200\n[SPP_INI_INVALID]\n"),
-                                 std::string("[SPP_INI_GSL]\rSPP_INI_GSL_CONTRAST_FRONT=200\r[SPP_INI_INVALID]\r"),
-                                 head + "; brighter pages\r\nSPP_INI_GSL_MAX_CORNER=\r\n" + tail}) {
+                                  std::string("[SPP_INI_GSL]\rSPP_INI_GSL_CONTRAST_FRONT=200\r[SPP_INI_INVALID]\r"),
+                                  head + "; brighter pages\r\nSPP_INI_GSL_MAX_CORNER=\r\n" + tail}) {
     write_root_file("c/DATA/good.ini", good);
     start();
     pick("C:\\DATA\\good.ini");

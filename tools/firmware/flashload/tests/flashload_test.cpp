@@ -215,10 +215,10 @@ TEST_F(FlashLoadTest, SettingsFilesThatAreNotWholeLeaveTheStoreAsItWas) {
   short_block[13] = 0x1D;  // one under its records
   // 45 bytes: section 1 with two records, section 7 with one, the closing
   // block; its first 28 bytes end where the first block ends.
-  const std::vector<uint8_t> two_blocks{'.', 'i', 'n', 'i', 0, 0, 0, 1, 0, 1, 0, 0, 0, 20,  //
-                                        0, 0x46, 0, 2, 0, 0x80, 0, 7, 0, 4, 0xFF, 0xFF, 0xFF, 0xFB,  //
-                                        0, 7, 0, 0, 0, 11, 0, 2, 0, 1, 7,  //
-                                        0, 0, 0, 0, 0, 6};
+  std::vector<uint8_t> two_blocks{'.', 'i', 'n', 'i', 0, 0, 0, 1, 0, 1, 0, 0, 0, 20};
+  two_blocks.insert(two_blocks.end(), {0, 0x46, 0, 2, 0, 0x80, 0, 7, 0, 4, 0xFF, 0xFF, 0xFF, 0xFB});
+  two_blocks.insert(two_blocks.end(), {0, 7, 0, 0, 0, 11, 0, 2, 0, 1, 7});
+  two_blocks.insert(two_blocks.end(), {0, 0, 0, 0, 0, 6});
   ASSERT_EQ(two_blocks.size(), 45u);
   struct Case {
     const char* name;
