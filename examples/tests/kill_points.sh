@@ -7,38 +7,51 @@
 #   kill_points CMD...       runs CMD once and prints "CALL N" for every call
 #                            it made, N counted per call and per thread as
 #                            strace's injection counts them
+#   kill_points_on TEXT CMD...
+#                            the same, only the calls whose trace line holds
+#                            TEXT: in a path argument or in the path of a
+#                            file descriptor (strace -y), so the calls on the
+#                            files a test watches and not a runtime's own
 #   killed_at CALL N CMD...  runs CMD with SIGKILL at the N-th CALL; its
 #                            status (137 when the kill came)
 #   failed_at CALL N ERRNO CMD...
 #                            runs CMD with the N-th CALL failing with ERRNO
 #                            (ENOSPC for a full disk); its status
 # The standard streams of CMD are kept; strace's own trace goes to a file in
-# ${KILL_POINTS_TMP:-/tmp}.
+# ${KILL_POINTS_TMP:-/tmp}. LeakSanitizer cannot run under ptrace, so a
+# sanitizer build's CMD runs with detect_leaks=0 (its other checks stay).
 
 kill_point_calls=write,pwrite64,writev,pwritev,ftruncate,truncate,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync
 
-kill_points() {
-  local trace
+# ASAN_OPTIONS with leak detection off, the caller's other options kept.
+kill_points_asan() { echo "${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"; }
+
+kill_points() { kill_points_on "" "$@"; }
+
+kill_points_on() {
+  local text=$1 trace
+  shift
   trace=$(mktemp "${KILL_POINTS_TMP:-/tmp}/kill-points-XXXXXX")
-  strace -f -qq -o "$trace" -e trace="$kill_point_calls" -e signal=none "$@" >/dev/null 2>&1
+  ASAN_OPTIONS=$(kill_points_asan) strace -f -qq -y -o "$trace" -e trace="$kill_point_calls" -e signal=none "$@" \
+    >/dev/null 2>&1
   # A line is "PID CALL(ARGS) = RESULT"; a call cut by another thread's line
   # is "PID CALL(ARGS <unfinished ...>", counted once as well.
-  awk '$2 !~ /^<\.\.\./ && match($2, /^[a-z0-9_]+\(/) {
+  awk -v text="$text" '$2 !~ /^<\.\.\./ && match($2, /^[a-z0-9_]+\(/) {
          call = substr($2, 1, RLENGTH - 1); n = ++seen[$1 " " call]
-         if (n > most[call]) most[call] = n
-       }
-       END { for (c in most) for (i = 1; i <= most[c]; i++) print c, i }' "$trace" | sort -k1,1 -k2,2n
+         if (text == "" || index($0, text)) print call, n
+       }' "$trace" | sort -u -k1,1 -k2,2n
   rm -f "$trace"
 }
 
 killed_at() {
   local call=$1 n=$2
   shift 2
-  strace -f -qq -o /dev/null -e trace="$call" -e inject="$call":signal=KILL:when="$n" "$@"
+  ASAN_OPTIONS=$(kill_points_asan) strace -f -qq -o /dev/null -e trace="$call" -e inject="$call":signal=KILL:when="$n" "$@"
 }
 
 failed_at() {
   local call=$1 n=$2 errno=$3
   shift 3
-  strace -f -qq -o /dev/null -e trace="$call" -e inject="$call":error="$errno":when="$n" "$@"
+  ASAN_OPTIONS=$(kill_points_asan) strace -f -qq -o /dev/null -e trace="$call" -e inject="$call":error="$errno":when="$n" \
+    "$@"
 }

@@ -200,6 +200,19 @@ inline bool walk_settings(std::span<const uint8_t> bytes, std::vector<SettingsRe
   return true;
 }
 
+// A whole settings file: it walks, and its last bytes are the closing block
+// (section 0, length 6, no records) that every writer ends the file with. A
+// file cut between blocks walks too; only the closing block tells it from a
+// whole one. Those six bytes cannot be the tail of a record (its width
+// field, 1 to 5, would stand where they hold 0), so once the file walks
+// they are its last block.
+inline bool walk_whole_settings(std::span<const uint8_t> bytes, std::vector<SettingsRecord>* records) {
+  static constexpr uint8_t kClosingBlock[] = {0, 0, 0, 0, 0, kLeastBlockLength};
+  if (bytes.size() < kSettingsHeaderBytes + sizeof kClosingBlock) return false;
+  if (!std::equal(std::begin(kClosingBlock), std::end(kClosingBlock), bytes.end() - sizeof kClosingBlock)) return false;
+  return walk_settings(bytes, records);
+}
+
 // Makes an image of a store: header, then the payload.
 inline std::vector<uint8_t> make_image(Store store, std::string_view model, std::string_view version,
                                        std::span<const uint8_t> payload) {

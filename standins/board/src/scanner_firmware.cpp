@@ -252,7 +252,7 @@ void ScannerFirmware::finish(std::vector<uint8_t>* answer) {
   *answer = rejected();
   if (t.content == Content::kSettings) {
     std::vector<firmware::SettingsRecord> records;
-    if (!firmware::walk_settings(t.staged, &records)) return;
+    if (!firmware::walk_whole_settings(t.staged, &records)) return;
     settings_records_ = std::move(records);
     settings_file_ = std::move(t.staged);
     save(firmware::kSettingsFileName, settings_file_);

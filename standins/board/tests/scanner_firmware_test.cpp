@@ -267,6 +267,37 @@ TEST_F(FirmwareTest, SettingsReplaceTheStoreOnlyWhenTheWholeFileWalks) {
   EXPECT_TRUE(fw.valid()) << "settings never touch the code";
 }
 
+// A settings file cut between blocks walks as well as a whole one; only its
+// closing block tells them apart, so without it, last, the loader refuses
+// the file and the store keeps what it had.
+TEST_F(FirmwareTest, SettingsWithoutTheirClosingBlockLastLeaveTheStore) {
+  std::vector<uint8_t> whole = settings_file();                            // 34 bytes, the closing block last
+  const std::vector<uint8_t> i2c_block{0, 7, 0, 0, 0, 11, 0, 2, 0, 1, 7};  // section 7, key 2, width 1, 7
+  whole.insert(whole.end() - 6, i2c_block.begin(), i2c_block.end());
+  ASSERT_EQ(whole.size(), 45u);
+  std::vector<uint8_t> closing_first(whole.begin(), whole.begin() + 28);
+  closing_first.insert(closing_first.end(), {0, 0, 0, 0, 0, 6});
+  closing_first.insert(closing_first.end(), i2c_block.begin(), i2c_block.end());
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"cut after its first block", std::vector<uint8_t>(whole.begin(), whole.begin() + 28)},
+      {"cut before its closing block", std::vector<uint8_t>(whole.begin(), whole.end() - 6)},
+      {"a block after the closing one", closing_first},
+  };
+  ScannerFirmware fw(ScannerFirmwareSettings{});
+  ASSERT_EQ(send(fw, whole).back(), accepted_last);
+  const auto before = fw.settings();
+  ASSERT_EQ(before.size(), 3u);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(firmware::walk_settings(c.bytes, nullptr)) << c.name << ": its blocks and records are whole";
+    EXPECT_EQ(send(fw, c.bytes).back(), rejected) << c.name;
+    EXPECT_EQ(fw.settings(), before) << c.name;
+    EXPECT_EQ(fw.settings_file(), whole) << c.name;
+  }
+}
+
 TEST(SettingsWalk, BlocksAndRecords) {
   const std::vector<uint8_t> good = settings_file();
   // A block whose length counts a line that gave no record (6 more than its

@@ -40,11 +40,13 @@ ZERR read_whole(const char* path, std::vector<uint8_t>* bytes) {
 }
 
 // A file the scanner could take: not empty, not longer than any store, a
-// settings file that walks to its end or an image whose tag, length and CRC
-// hold and whose model is the scanner's. Nothing else starts a transfer.
+// settings file that walks to its closing block (one cut between blocks
+// would replace the scanner's settings with a part) or an image whose tag,
+// length and CRC hold and whose model is the scanner's. Nothing else starts
+// a transfer.
 bool sendable(const std::vector<uint8_t>& file, const char* model) {
   if (file.empty() || file.size() > firmware::kMostLoaderFile) return false;
-  if (firmware::is_settings_file(file)) return firmware::walk_settings(file, nullptr);
+  if (firmware::is_settings_file(file)) return firmware::walk_whole_settings(file, nullptr);
   return model[0] != '\0' && firmware::check_image(file, model, nullptr) == firmware::ImageCheck::kGood;
 }
 

@@ -1,7 +1,5 @@
 #include "translate.h"
 
-#include <windows.h>
-
 #include "settings_file.h"
 
 namespace uploader {
@@ -18,13 +16,9 @@ ZERR WriteBinFile(const std::string& binary_path, const Bytes& bytes) {
 ZERR Translate(const SettingsKeyTable& table, const std::string& settings_path, std::string* binary_path) {
   *binary_path = getCurrentDirectory(settings_path) + kBinaryFileName;
   const auto file = ReadWholeFile(settings_path);
-  ZERR status = ZERR_BAD_FILE_SPEC;
-  if (file) {
-    const auto bytes = TranslateText(table, SettingsText(*file));
-    status = bytes ? WriteBinFile(*binary_path, *bytes) : ZERR_BAD_VALUE;
-  }
-  if (status != ZERR_OK) DeleteFileA(binary_path->c_str());
-  return status;
+  if (!file) return ZERR_BAD_FILE_SPEC;
+  const auto bytes = TranslateText(table, SettingsText(*file));
+  return bytes ? WriteBinFile(*binary_path, *bytes) : ZERR_BAD_VALUE;
 }
 
 }  // namespace uploader

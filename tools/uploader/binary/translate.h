@@ -32,21 +32,25 @@ std::optional<Bytes> TranslateSection(const SettingsText& text, const SettingsSe
 std::optional<Bytes> TranslateText(const SettingsKeyTable& table, const SettingsText& text);
 
 // Why a settings file the operator picked must not be sent, or nothing when
-// it may be: it must give at least one record (an empty file, a picture or
-// any other text would clear every setting of the scanner), and its last
-// line must end with a line end (one cut short may end inside a value: a
-// contrast of 200 cut after its "2" would be sent as 2).
+// it may be: every line of a section the scanner knows must be a KEY=value
+// line (one without "=" ends the section's reading, and the scanner would
+// lose every setting after it), it must give at least one record (an empty
+// file, a picture or any other text would clear every setting of the
+// scanner), its last line must end with a line end (one cut short may end
+// inside a value: a contrast of 200 cut after its "2" would be sent as 2),
+// and it must end with the closing section, as every file the wizard
+// writes does (one cut at a line end would send a part of the settings).
 std::optional<std::string> PickedFileFault(const SettingsKeyTable& table, std::string_view bytes);
 
 // Translates the settings file into "fuj409xini.bin" beside it and sets
 // `binary_path`. ZERR_OK; ZERR_BAD_FILE_SPEC when the settings file cannot
 // be read, ZERR_BAD_VALUE when a section's block would pass 32767 bytes,
-// ZERR_WRITE when the binary file cannot be written. On a failure no
-// binary file is left, so no old one can be sent.
+// ZERR_WRITE when the binary file cannot be written. On a failure the
+// binary file is left as it was (the wizard then sends nothing).
 ZERR Translate(const SettingsKeyTable& table, const std::string& settings_path, std::string* binary_path);
 
-// Replaces the binary file with the bytes; ZERR_WRITE when it cannot be
-// created or written whole (nothing is left then).
+// Replaces the binary file with the bytes (ReplaceFile); ZERR_WRITE when
+// it cannot be created or written whole (the old one is left as it was).
 ZERR WriteBinFile(const std::string& binary_path, const Bytes& bytes);
 
 }  // namespace uploader

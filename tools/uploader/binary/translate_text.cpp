@@ -46,10 +46,13 @@ std::optional<Bytes> TranslateText(const SettingsKeyTable& table, const Settings
 
 std::optional<std::string> PickedFileFault(const SettingsKeyTable& table, std::string_view bytes) {
   const SettingsText text(bytes);
+  const std::vector<std::string> names = text.SectionNames();
   bool has_record = false;
-  for (const std::string& name : text.SectionNames()) {
+  size_t stray_line = 0;
+  for (const std::string& name : names) {
     const SettingsSection* section = FindSection(table, name);
     if (section == nullptr || section->id == kClosingSection) continue;
+    if (stray_line == 0) stray_line = StrayLine(text, *section);
     for (const SectionLine& line : ReadSection(text, *section)) {
       if (line.row != nullptr && line.row->id != 0 && EncodeRecord(line.row->id, line.row->width, line.value)) {
         has_record = true;
@@ -58,6 +61,13 @@ std::optional<std::string> PickedFileFault(const SettingsKeyTable& table, std::s
   }
   if (!has_record) return "it holds no setting the scanner knows";
   if (bytes.back() != '\n' && bytes.back() != '\r') return "its last line has no line end, so the file may be cut short";
+  if (stray_line != 0) {
+    return "its line " + std::to_string(stray_line) + " is no KEY=value line, and would hide the settings after it";
+  }
+  const SettingsSection* last = FindSection(table, names.back());
+  if (last == nullptr || last->id != kClosingSection) {
+    return "it does not end with the section [" + table.sections[kClosingSection].name + "], so it may be cut short";
+  }
   return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 // Any bytes as a picked settings file: the translation must end, and what
 // it makes of a file the wizard would send must be a binary file the
-// scanner walks to its end. The same
+// scanner walks to its closing block. The same
 // bytes typed into a text box must clean to empty or to a number in range.
 
 #include <cstddef>
@@ -22,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const bool sent = !uploader::PickedFileFault(table, text);
   if (const auto bytes = uploader::TranslateText(table, uploader::SettingsText(text))) {
-    if (sent && bytes->size() <= firmware::kMostSettingsBytes && !firmware::walk_settings(*bytes, nullptr)) std::abort();
+    if (sent && bytes->size() <= firmware::kMostSettingsBytes && !firmware::walk_whole_settings(*bytes, nullptr)) {
+      std::abort();
+    }
   }
   if (size <= 64) {
     const std::string cleaned = uploader::SanitizeNumberText(text, -1200, 72000);

@@ -55,15 +55,16 @@ bool header_name(std::string_view line, std::string_view* name) {
 SettingsText::SettingsText(std::string_view bytes) {
   IniSection* current = nullptr;
   size_t at = 0;
-  while (at < bytes.size()) {
+  for (size_t number = 1; at < bytes.size(); ++number) {
     const std::string_view line = trimmed(next_line(bytes, at));
     std::string_view name;
     if (header_name(line, &name)) {
-      sections_.push_back({std::string(name), {}});
+      sections_.push_back({std::string(name), {}, {}});
       first_of_.emplace(lower(name), sections_.size() - 1);
       current = &sections_.back();
     } else if (current != nullptr && !line.empty() && line.front() != ';') {
       current->lines.emplace_back(line);
+      current->line_numbers.push_back(number);
     }
   }
 }
@@ -75,16 +76,16 @@ std::vector<std::string> SettingsText::SectionNames() const {
   return names;
 }
 
-const std::vector<std::string>* SettingsText::SectionLines(const std::string& name) const {
+const IniSection* SettingsText::Section(const std::string& name) const {
   const auto found = first_of_.find(lower(name));
-  return found == first_of_.end() ? nullptr : &sections_[found->second].lines;
+  return found == first_of_.end() ? nullptr : &sections_[found->second];
 }
 
 std::vector<SectionLine> ReadSection(const SettingsText& text, const SettingsSection& section) {
   std::vector<SectionLine> taken;
-  const std::vector<std::string>* lines = text.SectionLines(section.name);
-  if (lines == nullptr) return taken;
-  for (const std::string& line : *lines) {
+  const IniSection* found = text.Section(section.name);
+  if (found == nullptr) return taken;
+  for (const std::string& line : found->lines) {
     const size_t equals = line.find('=');
     if (equals == std::string::npos) break;  // hides the rest of the section
     const std::string key(trimmed(std::string_view(line).substr(0, equals)));
@@ -94,6 +95,16 @@ std::vector<SectionLine> ReadSection(const SettingsText& text, const SettingsSec
     taken.push_back(std::move(got));
   }
   return taken;
+}
+
+size_t StrayLine(const SettingsText& text, const SettingsSection& section) {
+  const IniSection* found = text.Section(section.name);
+  if (found == nullptr) return 0;
+  for (size_t i = 0; i < found->lines.size(); ++i) {
+    const std::string& line = found->lines[i];
+    if (line.find('=') == std::string::npos || line.find('\0') != std::string::npos) return found->line_numbers[i];
+  }
+  return 0;
 }
 
 }  // namespace uploader

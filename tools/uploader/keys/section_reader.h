@@ -21,6 +21,7 @@ namespace uploader {
 struct IniSection {
   std::string name;
   std::vector<std::string> lines;
+  std::vector<size_t> line_numbers;  // each line's number in the file, from 1
 };
 
 class SettingsText {
@@ -28,8 +29,8 @@ class SettingsText {
   explicit SettingsText(std::string_view bytes);
   // Every section name in file order (a name that stands twice, twice).
   std::vector<std::string> SectionNames() const;
-  // The lines of the first section of that name; none when there is none.
-  const std::vector<std::string>* SectionLines(const std::string& name) const;
+  // The first section of that name; none when there is none.
+  const IniSection* Section(const std::string& name) const;
 
  private:
   std::vector<IniSection> sections_;
@@ -47,5 +48,11 @@ struct SectionLine {
 // which ends the section's reading. A line holding bytes that are not text
 // (control characters, NUL) matches no row.
 std::vector<SectionLine> ReadSection(const SettingsText& text, const SettingsSection& section);
+
+// The number in the file of the first line of `section` that is no
+// KEY=value line: one without "=", which ends the section's reading and so
+// hides every setting after it, or one holding a NUL, which is no text.
+// 0 when every line is one.
+size_t StrayLine(const SettingsText& text, const SettingsSection& section);
 
 }  // namespace uploader

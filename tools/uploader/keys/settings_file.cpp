@@ -87,15 +87,18 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 bool ReplaceFile(const std::string& path, const std::string& bytes) {
-  DeleteFileA(path.c_str());  // a missing file is no error
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+  // The bytes go to a name of this process's own beside the file, which a
+  // rename then puts in its place: killed or failing at any step (a full
+  // disk), the writer leaves the old file or the new one, whole.
+  const std::string temp = path + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
+  HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD put = 0;
   const bool whole = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
                      put == bytes.size();
   const bool closed = CloseHandle(file);
-  if (whole && closed) return true;
-  DeleteFileA(path.c_str());
+  if (whole && closed && MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  DeleteFileA(temp.c_str());
   return false;
 }
 

@@ -24,7 +24,7 @@ bool FileCanBeOpened(const std::string& path);
 // number (a row without a value as "NAME=" alone), an empty line and
 // section 0's header, CR LF after each. A path that names no readable file
 // becomes MakeZPMPath of "fuj_409x.ini" first. False when the file cannot
-// be created or written whole (a partial file is removed).
+// be created or written whole (the old file is left as it was).
 bool WriteSettingsFile(const SettingsKeyTable& table, std::string& settings_path);
 
 // The text the writer puts in the file, for the table as it stands.
@@ -34,8 +34,11 @@ std::string SettingsFileText(const SettingsKeyTable& table);
 // larger than kMostSettingsFileBytes.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
-// Replaces `path` with `bytes`: an old file is deleted first; false when the
-// new one cannot be created or written whole (nothing is left then).
+// Replaces `path` with `bytes`, written under a temporary name beside it
+// ("<path>.<process id>.tmp") and renamed over it, so that the file is the
+// old one or the new one, whole, whenever the writer stops. False when the
+// new one cannot be created, written whole or renamed into place; the old
+// file is then left as it was, and no temporary file.
 bool ReplaceFile(const std::string& path, const std::string& bytes);
 
 }  // namespace uploader

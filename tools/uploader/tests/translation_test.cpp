@@ -232,9 +232,9 @@ TEST_F(TranslateFiles, TheBinaryFileLiesBesideTheSettingsFile) {
   EXPECT_EQ(got, std::string(expected.begin(), expected.end()));
 }
 
-// A failure leaves no binary file, so an old one from an earlier run is
-// never sent.
-TEST_F(TranslateFiles, FailuresLeaveNoBinaryFile) {
+// A failure leaves the binary file of an earlier run as it was, whole (the
+// wizard sends nothing after a failed translation).
+TEST_F(TranslateFiles, FailuresLeaveTheOldBinaryFileWhole) {
   std::string long_block = "[SPP_INI_IOL]\r\n";
   for (int i = 0; i < 4100; ++i) long_block += "SPP_INI_IOL_OUTPUT_CHANNELS=1\r\n";
   write_root_file("c/DATA/long.ini", long_block);
@@ -247,13 +247,16 @@ TEST_F(TranslateFiles, FailuresLeaveNoBinaryFile) {
     write_root_file("c/DATA/fuj409xini.bin", "old file");
     std::string binary;
     EXPECT_EQ(uploader::Translate(table(), c.settings, &binary), c.status) << c.settings;
-    EXPECT_FALSE(fs::exists(root_path("c/DATA/fuj409xini.bin"))) << c.settings;
+    EXPECT_EQ(read_root_file("c/DATA/fuj409xini.bin"), "old file") << c.settings;
   }
   // A binary file that cannot be created: its name is taken by a folder.
   write_root_file("c/DATA2/ok.ini", "[SPP_INI_MISC]\r\n");
   fs::create_directories(root_path("c/DATA2/fuj409xini.bin"));
   std::string binary;
   EXPECT_EQ(uploader::Translate(table(), "C:\\DATA2\\ok.ini", &binary), ZERR_WRITE);
+  EXPECT_TRUE(fs::is_directory(root_path("c/DATA2/fuj409xini.bin")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_path("c/DATA2")), fs::directory_iterator()), 2)
+      << "no temporary file is left";
 }
 
 }  // namespace

@@ -49,6 +49,18 @@ class ScannerUploadTest : public flashtest::FlashLoadTest, public WizardDriver {
   }
   std::string status_text() { return program_->loader().StatusText(); }
   std::string caption_now() { return caption(program_->loader().window()); }
+  // A new run that sends C:\DATA\picked.ini, holding `bytes`, picked on the
+  // first page; the last run is left through its "Finish".
+  void send_picked(const std::string& bytes) {
+    if (program_ && !program_->ended()) click(program_->loader().window(), "Finish");
+    write_host_file("DATA/picked.ini", bytes);
+    program_.reset();
+    drain();
+    start();
+    automation::click(automation::find_by_text(program_->intro().window(), "Select an file from disk."));
+    automation::type(control(program_->intro().window(), uploader::kFileBox), "C:\\DATA\\picked.ini");
+    click(program_->intro().window(), "Next >");
+  }
 
   std::unique_ptr<Program> program_;
 };
@@ -88,36 +100,64 @@ TEST_F(ScannerUploadTest, AScannerThatTakesNothing) {
       << "commands 2 and 52 closed the pass-through";
 }
 
+// Bytes of a program, one settings line among them.
+constexpr char kGarbage[] = "\177ELF\x02\x01\r\n\0\0[SPP_INI_GSL]\r\nSPP_INI_GSL_CONTRAST_FRONT=100\r\n\xFF\xFE\r\n";
+
+// The wizard's file with every page at its defaults, cut to its first
+// `lines` lines, or with `line` put in after its first `lines` lines.
+std::string default_file_lines(size_t lines, const std::string& line = "", bool cut = true) {
+  const std::string whole = read_fixture("default_fuj_409x.ini");
+  size_t at = 0;
+  for (size_t i = 0; i < lines; ++i) at = whole.find("\r\n", at) + 2;
+  return cut ? whole.substr(0, at) : whole.substr(0, at) + line + "\r\n" + whole.substr(at);
+}
+
 // Picked files that are no whole settings file, after the wizard's own file
 // went in: the scanner keeps the 72 settings it had, the brightness of 200
-// among them, and the wizard says why it sent nothing.
+// among them, and the wizard says why it sent nothing (naming the line that
+// would hide the settings after it).
 TEST_F(ScannerUploadTest, APickedFileThatIsNoWholeSettingsFileLeavesTheScannersSettings) {
   finish_with_brightness_200();
   const auto before = firmware().settings();
   ASSERT_EQ(before.size(), 72u);
-  click(program_->loader().window(), "Finish");
   const struct {
     const char* name;
     std::string bytes;
+    const char* why;
   } cases[] = {
-      {"empty", ""},
-      {"picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)},
-      {"other text", "[Mail]\r\nTo=someone\r\n"},
-      {"contrast of 200 cut after its 2", "[SPP_INI_GSL]\r\nSPP_INI_GSL_CONTRAST_FRONT=2"},
+      {"empty", "", ""},
+      {"picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), ""},
+      {"other text", "[Mail]\r\nTo=someone\r\n", ""},
+      {"contrast of 200 cut after its 2", "[SPP_INI_GSL]\r\nSPP_INI_GSL_CONTRAST_FRONT=2", ""},
+      {"a stray word", default_file_lines(10, "oops", false), "line 11 "},
+      {"a # comment", default_file_lines(10, "# brighter pages", false), "line 11 "},
+      {"a REM line", default_file_lines(40, "REM for the night shift", false), "line 41 "},
+      {"a NUL byte", default_file_lines(2, std::string(1, '\0'), false), "line 3 "},
+      {"cut at a line end", default_file_lines(5), "cut short"},
+      {"no closing section", default_file_lines(74), "cut short"},
+      {"garbage with one known line", std::string(kGarbage, sizeof kGarbage - 1), ""},
   };
   for (const auto& c : cases) {
-    write_host_file("DATA/picked.ini", c.bytes);
-    program_.reset();
-    drain();
-    start();
-    automation::click(automation::find_by_text(program_->intro().window(), "Select an file from disk."));
-    automation::type(control(program_->intro().window(), uploader::kFileBox), "C:\\DATA\\picked.ini");
-    click(program_->intro().window(), "Next >");
+    send_picked(c.bytes);
     EXPECT_EQ(status_text().rfind("\"C:\\DATA\\picked.ini\" is not sent: ", 0), 0u) << c.name << ": " << status_text();
+    EXPECT_NE(status_text().find(c.why), std::string::npos) << c.name << ": " << status_text();
     EXPECT_EQ(status_text().find("File transfer successful."), std::string::npos) << c.name;
-    EXPECT_EQ(firmware().settings(), before) << c.name;
-    click(program_->loader().window(), "Finish");
+    EXPECT_TRUE(firmware().settings() == before) << c.name << ": " << firmware().settings().size() << " records";
   }
+}
+
+// A ';' comment line and a key with nothing after its "=" hide nothing: the
+// file goes whole, every setting of it into the scanner.
+TEST_F(ScannerUploadTest, APickedFileWithCommentsAndEmptyValuesGoesWhole) {
+  finish_with_brightness_200();
+  std::string file = default_file_lines(10, "; brightness as shipped", false);
+  ASSERT_NE(file.find("\r\nSPP_INI_GSL_MAX_CORNER=\r\n"), std::string::npos);
+  send_picked(file);
+  EXPECT_NE(status_text().find("File transfer successful."), std::string::npos) << status_text();
+  const auto records = firmware().settings();
+  EXPECT_EQ(records.size(), 72u);
+  EXPECT_NE(std::find(records.begin(), records.end(), firmware::SettingsRecord{1, 70, 2, 0x80}), records.end())
+      << "the file's brightness, 128, in place of 200";
 }
 
 // The real module, watched: a hook runs before each command is passed on.

@@ -18,7 +18,7 @@ class UploadTest : public WizardTest {
  public:
   void SetUp() override {
     WizardTest::SetUp();
-    write_root_file("c/DATA/mine.ini", "[SPP_INI_MISC]\r\nSPP_INI_MISC_ADAPTERCODE=4\r\n");
+    write_root_file("c/DATA/mine.ini", "[SPP_INI_MISC]\r\nSPP_INI_MISC_ADAPTERCODE=4\r\n[SPP_INI_INVALID]\r\n");
   }
   // The file option with a path typed into the box, then "Next >".
   void pick(const std::string& path) {
@@ -226,17 +226,17 @@ TEST_F(UploadTest, TheStatusTimerShowsTheBlocksSent) {
   EXPECT_EQ(caption(loader()), "Uploading file..... - Complete.");
 }
 
-// What the wizard cannot make is never sent, and no old file either.
+// What the wizard cannot make is never sent, nor the old file it leaves.
 TEST_F(UploadTest, FilesThatCannotBeMadeStopTheUploadBeforeAnythingIsSent) {
   std::string long_block = "[SPP_INI_IOL]\r\n";
   for (int i = 0; i < 4100; ++i) long_block += "SPP_INI_IOL_OUTPUT_CHANNELS=1\r\n";
-  write_root_file("c/DATA/long.ini", long_block);
+  write_root_file("c/DATA/long.ini", long_block + "[SPP_INI_INVALID]\r\n");
   write_root_file("c/DATA/fuj409xini.bin", "an old binary file");
   start();
   pick("C:\\DATA\\long.ini");
   EXPECT_EQ(status_text(), "Status = -26 BINARY_FILE\r\nFile could not be sent.");
   EXPECT_FALSE(module().called("cmd 1"));
-  EXPECT_FALSE(fs::exists(root_path("c/DATA/fuj409xini.bin")));
+  EXPECT_EQ(read_root_file("c/DATA/fuj409xini.bin"), "an old binary file");
   EXPECT_TRUE(automation::enabled(program().loader().finish_button()));
   EXPECT_FALSE(automation::enabled(program().loader().cancel_button()));
 
@@ -256,11 +256,31 @@ TEST_F(UploadTest, FilesThatCannotBeMadeStopTheUploadBeforeAnythingIsSent) {
 TEST_F(UploadTest, PickedFilesThatAreNoWholeSettingsFileAreRefusedBeforeAnythingIsSent) {
   const std::string no_setting = "\" is not sent: it holds no setting the scanner knows.";
   const std::string cut = "\" is not sent: its last line has no line end, so the file may be cut short.";
+  const std::string unclosed =
+      "\" is not sent: it does not end with the section [SPP_INI_INVALID], so it may be cut short.";
+  const auto stray = [](int line) {
+    return "\" is not sent: its line " + std::to_string(line) +
+           " is no KEY=value line, and would hide the settings after it.";
+  };
+  const std::string head = "[SPP_INI_GSL]\r\nSPP_INI_GSL_CONTRAST_FRONT=200\r\n";
+  const std::string tail = "SPP_INI_GSL_BRIGHTNESS_FRONT=128\r\n\r\n[SPP_INI_INVALID]\r\n";
   struct Case {
     const char* name;
     std::string bytes;
-    const std::string& reason;
+    std::string reason;
   } cases[] = {
+      {"a stray word", head + "oops\r\n" + tail, stray(3)},
+      {"a # comment", head + "# brighter pages\r\n" + tail, stray(3)},
+      {"a REM line", head + "REM for the night shift\r\n" + tail, stray(3)},
+      {"a NUL byte alone", head + std::string(1, '\0') + "\r\n" + tail, stray(3)},
+      {"a NUL byte in a setting", head + "SPP_INI_GSL_GAMMA_FRONT=1" + std::string(1, '\0') + "\r\n" + tail, stray(3)},
+      // Blank and comment lines count: the number is the line's in the file.
+      {"a stray line after blank and ; lines", head + "\r\n; why\r\noops\r\n" + tail, stray(5)},
+      {"cut at a line end", head, unclosed},
+      {"no closing section", head + "SPP_INI_GSL_BRIGHTNESS_FRONT=128\r\n\r\n", unclosed},
+      {"the closing section before the last", "[SPP_INI_INVALID]\r\n" + head, unclosed},
+      {"garbage before one known line", "\177ELF\x02\x01\r\n" + head, unclosed},
+      {"garbage around one known line", "\177ELF\x02\x01\r\n" + head + "\xFF\xFE\r\n", stray(4)},
       {"empty", "", no_setting},
       {"picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01", 20), no_setting},
       {"letter", "Dear operator,\r\nthe scanner = fine.\r\n", no_setting},
@@ -281,9 +301,12 @@ TEST_F(UploadTest, PickedFilesThatAreNoWholeSettingsFileAreRefusedBeforeAnything
     EXPECT_TRUE(automation::enabled(program().loader().finish_button())) << c.name;
     EXPECT_FALSE(automation::enabled(program().loader().cancel_button())) << c.name;
   }
-  // Lines may end in LF or a lone CR as well.
-  for (const char* ending : {"\n", "\r"}) {
-    write_root_file("c/DATA/good.ini", std::string("[SPP_INI_GSL]\nSPP_INI_GSL_CONTRAST_FRONT=200") + ending);
+  // Lines may end in LF or a lone CR as well; ';' comments and keys without
+  // a value hide nothing.
+  for (const std::string& good : {std::string("[SPP_INI_GSL]\nSPP_INI_GSL_CONTRAST_FRONT=200\n[SPP_INI_INVALID]\n"),
+                                  std::string("[SPP_INI_GSL]\rSPP_INI_GSL_CONTRAST_FRONT=200\r[SPP_INI_INVALID]\r"),
+                                  head + "; brighter pages\r\nSPP_INI_GSL_MAX_CORNER=\r\n" + tail}) {
+    write_root_file("c/DATA/good.ini", good);
     start();
     pick("C:\\DATA\\good.ini");
     EXPECT_TRUE(module().called("cmd 1")) << status_text();

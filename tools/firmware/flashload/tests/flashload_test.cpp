@@ -213,6 +213,13 @@ TEST_F(FlashLoadTest, SettingsFilesThatAreNotWholeLeaveTheStoreAsItWas) {
   const auto whole = settings_300();
   auto short_block = whole;
   short_block[13] = 0x1D;  // one under its records
+  // 45 bytes: section 1 with two records, section 7 with one, the closing
+  // block; its first 28 bytes end where the first block ends.
+  std::vector<uint8_t> two_blocks{'.', 'i', 'n', 'i', 0, 0, 0, 1, 0, 1, 0, 0, 0, 20};
+  two_blocks.insert(two_blocks.end(), {0, 0x46, 0, 2, 0, 0x80, 0, 7, 0, 4, 0xFF, 0xFF, 0xFF, 0xFB});
+  two_blocks.insert(two_blocks.end(), {0, 7, 0, 0, 0, 11, 0, 2, 0, 1, 7});
+  two_blocks.insert(two_blocks.end(), {0, 0, 0, 0, 0, 6});
+  ASSERT_EQ(two_blocks.size(), 45u);
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -220,6 +227,8 @@ TEST_F(FlashLoadTest, SettingsFilesThatAreNotWholeLeaveTheStoreAsItWas) {
       {"its header alone", std::vector<uint8_t>(whole.begin(), whole.begin() + 8)},
       {"cut inside its first block", std::vector<uint8_t>(whole.begin(), whole.begin() + 200)},
       {"cut inside its closing block", std::vector<uint8_t>(whole.begin(), whole.end() - 2)},
+      {"cut before its closing block", std::vector<uint8_t>(whole.begin(), whole.end() - 6)},
+      {"cut between blocks", std::vector<uint8_t>(two_blocks.begin(), two_blocks.begin() + 28)},
       {"a block shorter than its records", short_block},
   };
   scanner();
