@@ -158,6 +158,22 @@ TEST(ProfileRead, ListsNameEachSectionAndKeyOnce) {
   EXPECT_EQ(buffer[n], '\0');
 }
 
+// Editors may start a file with a UTF-8 byte-order mark: it is no part of
+// the first section's header.
+TEST(ProfileRead, AByteOrderMarkHidesNoSection) {
+  ztest::write_file(windows_file("marked.ini"), "\xEF\xBB\xBF[First]\r\nk=1\r\nn=7\r\n[Second]\r\nz=2\r\n");
+  EXPECT_EQ(value("First", "k", "d", "marked.ini"), "1");
+  EXPECT_EQ(GetPrivateProfileIntA("first", "n", 0, "marked.ini"), 7u);
+  EXPECT_EQ(names(nullptr, "marked.ini"), (std::vector<std::string>{"First", "Second"}));
+  EXPECT_EQ(names("First", "marked.ini"), (std::vector<std::string>{"k", "n"}));
+  std::vector<char> buffer(256);
+  DWORD n = GetPrivateProfileSectionNamesA(buffer.data(), 256, "marked.ini");
+  EXPECT_EQ(std::string(buffer.data(), n), std::string("First\0Second\0", 13));
+  // Only at the very start: further on it is part of a name.
+  ztest::write_file(windows_file("marked.ini"), "[A]\n\xEF\xBB\xBF[B]\nb=1\n");
+  EXPECT_EQ(value("B", "b", "d", "marked.ini"), "d");
+}
+
 TEST(ProfileRead, MissingThingsGiveTheDefaultOrAnEmptyList) {
   ztest::write_file(windows_file("small.ini"), "[A]\r\na=1\r\n[Empty]\r\n");
   EXPECT_EQ(value("A", "a", "d", "absent.ini"), "d");
@@ -365,6 +381,14 @@ TEST(ProfileWrite, EditsKeepEveryOtherLineByteForByte) {
       {"delete a section and its duplicates", "[A]\na=1\n; note\nother\n\n[B]\nb=2\n[a]\nz=1\n", "A", nullptr,
        nullptr, "; note\nother\n\n[B]\nb=2\n", "default"},
       {"delete a missing section", "[A]\na=1\n", "B", nullptr, nullptr, "[A]\na=1\n", "default"},
+      {"a byte-order mark stays before a replaced key", "\xEF\xBB\xBF[A]\r\na=1\r\n", "A", "a", "2",
+       "\xEF\xBB\xBF[A]\r\na=2\r\n", "2"},
+      {"a key added to the first section after a byte-order mark", "\xEF\xBB\xBF[A]\na=1\n", "a", "b", "2",
+       "\xEF\xBB\xBF[A]\na=1\nb=2\n", "2"},
+      {"a byte-order mark stays when its section goes", "\xEF\xBB\xBF[A]\na=1\n[B]\nb=2\n", "A", nullptr, nullptr,
+       "\xEF\xBB\xBF[B]\nb=2\n", "default"},
+      {"a byte-order mark alone is an empty file", "\xEF\xBB\xBF", "A", "a", "1", "\xEF\xBB\xBF[A]\r\na=1\r\n",
+       "1"},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -66,10 +66,11 @@ size_t find_section(const std::vector<Line>& lines, std::string_view name, size_
 
 bool is_key(const Line& line, std::string_view key) { return line.kind == LineKind::key && same_name(line.name, key); }
 
-// The text without the lines marked for removal.
+// The text without the lines marked for removal; a byte-order mark stays.
 std::string without(std::string_view text, const std::vector<Line>& lines, const std::vector<bool>& drop) {
   std::string out;
   out.reserve(text.size());
+  out.append(text.substr(0, text_start(text)));
   for (size_t i = 0; i < lines.size(); ++i) {
     if (!drop[i]) out.append(text.substr(lines[i].begin, lines[i].next - lines[i].begin));
   }
