@@ -494,6 +494,34 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 
 // Several keys of a section in one replacement: the same lines as one write
 // per key would leave, every other line kept.
+// A writer killed between making its temporary file and the rename leaves
+// the file behind: the next writer in the folder removes it, but never one
+// of a writer that still runs.
+TEST(ProfileWrite, TemporaryFilesOfDeadWritersAreRemoved) {
+  const pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const std::string live = std::to_string(::getpid());
+  const std::string gone = std::to_string(dead);
+  const struct {
+    std::string name;
+    bool kept;
+  } files[] = {
+      {".t.ini." + gone + ".0.tmp", false},
+      {".t.ini." + gone + ".12.tmp", false},
+      {".other.ini." + gone + ".3.tmp", false},  // another file's, in the same folder
+      {".t.ini." + live + ".0.tmp", true},
+      {".t.ini.x" + gone + ".0.tmp", true},  // not a writer's name
+      {"t.ini." + gone + ".0.tmp", true},
+      {".t.ini." + gone + ".tmp", true},
+  };
+  for (const auto& f : files) ztest::write_file(windows_file(f.name), "partial");
+  ASSERT_TRUE(WritePrivateProfileStringA("A", "k", "1", "t.ini"));
+  for (const auto& f : files) EXPECT_EQ(ztest::file_exists(windows_file(f.name)), f.kept) << f.name;
+  EXPECT_EQ(value("A", "k", "", "t.ini"), "1");
+}
+
 TEST(ProfileWrite, SeveralKeysInOneReplacement) {
   const std::string path = windows_file("many.ini");
   ztest::write_file(path, "; top\r\n[Other]\r\nk=1\r\n[S]\r\n  A = old\r\nkeep=yes\r\n[Tail]\r\nz=9\r\n");

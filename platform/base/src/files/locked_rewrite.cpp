@@ -2,7 +2,9 @@
 
 #include "locked_rewrite.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,6 +15,8 @@
 #include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "../profiles/profile_cache.h"
@@ -64,16 +68,70 @@ bool swap_in(const std::string& temp, const std::string& path) {
   return ::rename(temp.c_str(), path.c_str()) == 0;
 }
 
-// Writes bytes to a new file in dir and renames it over path; a reader sees
-// the old file or the new one, never a part. mode < 0: a new file, whose
-// permissions come from the umask.
-bool replace_file(const std::string& dir, const std::string& path, std::string_view bytes, int mode, Sync sync) {
+// A new name for a temporary file beside path: ".NAME.PID.N.tmp", which
+// tells whose it is.
+std::string temp_beside(const std::string& path) {
   static std::atomic<unsigned> counter{0};
-  const std::string base = path.substr(path.rfind('/') + 1);
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  const std::string base = path.substr(slash + 1);
+  return dir + "/." + base + '.' + std::to_string(::getpid()) + '.' + std::to_string(counter++) + ".tmp";
+}
+
+// The digits that end s after its last '.', taken off s; nothing when
+// there are none or too many to be a process id.
+std::optional<long> take_number(std::string_view& s) {
+  const size_t dot = s.rfind('.');
+  if (dot == std::string_view::npos || dot + 1 == s.size() || s.size() - dot - 1 > 9) return std::nullopt;
+  long n = 0;
+  for (char c : s.substr(dot + 1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  s = s.substr(0, dot);
+  return n;
+}
+
+// The process that made a temporary file named as temp_beside names them.
+std::optional<pid_t> temp_owner(std::string_view name) {
+  if (!name.starts_with('.') || !name.ends_with(".tmp")) return std::nullopt;
+  name.remove_suffix(4);
+  if (!take_number(name)) return std::nullopt;
+  const std::optional<long> pid = take_number(name);
+  if (!pid || *pid <= 0 || name.size() < 2) return std::nullopt;
+  return static_cast<pid_t>(*pid);
+}
+
+bool running(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// Removes the temporary files that writers killed before their rename left
+// in the folder, so they do not pile up. A file of a process that still
+// runs is never touched: it may be writing it now.
+void remove_dead_temps(const std::string& dir, int folder) {
+  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* entries = ::fdopendir(fd);
+  if (entries == nullptr) {
+    ::close(fd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(entries)) {
+    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
+    const std::optional<pid_t> owner = temp_owner(entry->d_name);
+    if (owner && !running(*owner) && ::unlinkat(folder, entry->d_name, 0) == 0)
+      zwin::note_folder_entry(dir + '/' + entry->d_name);
+  }
+  ::closedir(entries);
+}
+
+// Writes bytes to a new file in path's folder and renames it over path; a
+// reader sees the old file or the new one, never a part. mode < 0: a new
+// file, whose permissions come from the umask.
+bool replace_file(const std::string& path, std::string_view bytes, int mode, Sync sync) {
   std::string temp;
   Fd fd;
   for (int attempt = 0; attempt < 100 && !fd.ok(); ++attempt) {
-    temp = dir + "/." + base + '.' + std::to_string(::getpid()) + '.' + std::to_string(counter++) + ".tmp";
+    temp = temp_beside(path);
     fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd.ok() && errno != EEXIST) return false;
   }
@@ -147,7 +205,8 @@ bool rewrite_locked(const std::string& native, const Edit& edit, Sync sync) {
 
   std::optional<std::string> edited = edit(text);
   if (!edited) return true;
-  return replace_file(dir, path, *edited, mode, sync);
+  remove_dead_temps(dir, dir_fd.get());
+  return replace_file(path, *edited, mode, sync);
 }
 
 bool sync_file(const std::string& native, const std::string& copy) {
@@ -160,8 +219,7 @@ bool sync_file(const std::string& native, const std::string& copy) {
   if (!file.ok() || ::fsync(file.get()) != 0) return false;
   if (!copy.empty()) {
     // A second name for the synced file, put in place as the file itself is.
-    const std::string temp = copy + '.' + std::to_string(::getpid()) + ".tmp";
-    ::unlink(temp.c_str());
+    const std::string temp = temp_beside(copy);
     if (::link(native.c_str(), temp.c_str()) != 0) return false;
     if (::rename(temp.c_str(), copy.c_str()) != 0) {
       ::unlink(temp.c_str());
