@@ -614,6 +614,98 @@ TEST(ProfileWrite, AnUpdateThatChoosesNothingOrFailsChangesNothing) {
   EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "new", "choose.ini"));
 }
 
+// ---------------------------------------------------------------- transactions
+
+TEST(ProfileTransaction, ChangesSeveralSectionsInOneReplacement) {
+  const std::string path = windows_file("tx.ini");
+  const std::string before = "[General]\r\nCount=1\r\n[Group 1]\r\na=1\r\n";
+  ztest::write_file(path, before);
+  {
+    zwin::ProfileTransaction change("tx.ini");
+    ASSERT_TRUE(change.Locked());
+    EXPECT_TRUE(WritePrivateProfileStringA("General", "Count", "2", "tx.ini"));
+    EXPECT_TRUE(WritePrivateProfileStringA("Group 2", "b", "2", "tx.ini"));
+    EXPECT_TRUE(WritePrivateProfileStringA("Group 1", nullptr, nullptr, "tx.ini"));
+    // This thread reads the copy; another thread, and the disk, the file.
+    EXPECT_EQ(value("General", "Count", "", "tx.ini"), "2");
+    EXPECT_EQ(names(nullptr, "tx.ini"), (std::vector<std::string>{"General", "Group 2"}));
+    std::string elsewhere;
+    std::thread([&] { elsewhere = value("General", "Count", "", "tx.ini"); }).join();
+    EXPECT_EQ(elsewhere, "1");
+    EXPECT_EQ(ztest::read_file(path), before);
+    // Other files, in the same folder too, are written as ever.
+    EXPECT_TRUE(WritePrivateProfileStringA("X", "k", "v", "other.ini"));
+    EXPECT_EQ(value("X", "k", "", "other.ini"), "v");
+    EXPECT_TRUE(change.Commit());
+  }
+  EXPECT_EQ(ztest::read_file(path), "[General]\r\nCount=2\r\n[Group 2]\r\nb=2\r\n");
+  // After the commit writes go to the file again.
+  EXPECT_TRUE(WritePrivateProfileStringA("General", "Count", "3", "tx.ini"));
+  EXPECT_EQ(value("General", "Count", "", "tx.ini"), "3");
+}
+
+TEST(ProfileTransaction, WithoutACommitNothingIsWritten) {
+  const std::string path = windows_file("tx.ini");
+  ztest::write_file(path, "[A]\nk=1\n");
+  {
+    zwin::ProfileTransaction change("tx.ini");
+    ASSERT_TRUE(change.Locked());
+    EXPECT_TRUE(WritePrivateProfileStringA("A", "k", "2", "tx.ini"));
+    zwin::ProfileTransaction nested("other.ini");
+    EXPECT_FALSE(nested.Locked());
+    EXPECT_FALSE(nested.Commit());
+  }
+  EXPECT_EQ(ztest::read_file(path), "[A]\nk=1\n");
+  EXPECT_EQ(value("A", "k", "", "tx.ini"), "1");
+  // A file that does not exist yet is made by the commit, and only then.
+  {
+    zwin::ProfileTransaction change("new.ini");
+    ASSERT_TRUE(change.Locked());
+    EXPECT_EQ(value("A", "k", "none", "new.ini"), "none");
+    EXPECT_TRUE(WritePrivateProfileStringA("A", "k", "v", "new.ini"));
+    EXPECT_EQ(value("A", "k", "none", "new.ini"), "v");
+    EXPECT_FALSE(ztest::file_exists(windows_file("new.ini")));
+    EXPECT_TRUE(change.Commit());
+  }
+  EXPECT_EQ(ztest::read_file(windows_file("new.ini")), "[A]\r\nk=v\r\n");
+  // A read-only file is not held: its writes fail as ever.
+  ::chmod(path.c_str(), 0444);
+  zwin::ProfileTransaction change("tx.ini");
+  EXPECT_FALSE(change.Locked());
+  EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "2", "tx.ini"));
+  EXPECT_FALSE(change.Commit());
+}
+
+TEST(ProfileTransaction, ProcessesTakeTurnsAndLoseNothing) {
+  ASSERT_TRUE(WritePrivateProfileStringA("G", "Count", "0", "turns.ini"));
+  constexpr int kChildren = 3;
+  constexpr int kTakes = 10;
+  std::vector<pid_t> pids;
+  for (int c = 0; c < kChildren; ++c) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int code = 0;
+      for (int i = 0; i < kTakes; ++i) {
+        zwin::ProfileTransaction change("turns.ini");
+        const std::string n = std::to_string(std::stoi(value("G", "Count", "0", "turns.ini")) + 1);
+        if (!WritePrivateProfileStringA(("N" + n).c_str(), "by", std::to_string(::getpid()).c_str(), "turns.ini") ||
+            !WritePrivateProfileStringA("G", "Count", n.c_str(), "turns.ini") || !change.Commit())
+          code = 1;
+      }
+      ::_exit(code);
+    }
+    pids.push_back(pid);
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(value("G", "Count", "", "turns.ini"), std::to_string(kChildren * kTakes));
+  EXPECT_EQ(names(nullptr, "turns.ini").size(), static_cast<size_t>(kChildren * kTakes + 1));
+}
+
 // ---------------------------------------------------------------- the cache
 
 TEST(ProfileCache, SeesOwnWritesAtOnce) {

@@ -158,63 +158,126 @@ std::string folder_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Opens the folder and takes its lock (released when the folder is closed).
-bool lock_folder(const std::string& dir, Fd& folder) {
-  folder.reset(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.ok()) return false;
-  while (::flock(folder.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return false;
+// What this thread holds: the writer mutex (how many holds) and the folders
+// it has locked, by device and inode. A thread that holds a file (a
+// LockedFile) may write other files meanwhile, even in the same folder,
+// without waiting on itself. Plain data, so it outlives nothing: the
+// registry's last flush runs after the thread's objects are gone.
+struct Held {
+  struct Folder {
+    dev_t device;
+    ino_t inode;
+  };
+  static constexpr int kMaxFolders = 8;
+  int depth = 0;
+  int folders = 0;
+  Folder folder[kMaxFolders];
+
+  bool holds(const struct stat& st) const {
+    for (int i = 0; i < folders; ++i) {
+      if (folder[i].device == st.st_dev && folder[i].inode == st.st_ino) return true;
+    }
+    return false;
   }
-  return true;
+};
+
+Held& held() {
+  thread_local Held state;
+  return state;
 }
 
 }  // namespace
 
-bool rewrite_locked(const std::string& native, const Edit& edit, Sync sync) {
-  std::string path = native;
+// The writer mutex and a folder's lock, each taken unless this thread holds
+// it already; the folder stays open for a sync of its entries.
+class FolderHold {
+ public:
+  explicit FolderHold(const std::string& dir) {
+    Held& h = held();
+    if (h.depth++ == 0) write_mutex().lock();
+    folder_.reset(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st;
+    if (!folder_.ok() || ::fstat(folder_.get(), &st) != 0) return;
+    if (h.holds(st)) {
+      ok_ = true;
+      return;
+    }
+    if (h.folders == Held::kMaxFolders) return;
+    while (::flock(folder_.get(), LOCK_EX) != 0) {
+      if (errno != EINTR) return;
+    }
+    h.folder[h.folders++] = {st.st_dev, st.st_ino};
+    ok_ = locked_ = true;
+  }
+  ~FolderHold() {
+    Held& h = held();
+    if (locked_) --h.folders;  // holds nest: this one is the last taken
+    folder_.reset();           // closing the folder releases its lock
+    if (--h.depth == 0) write_mutex().unlock();
+  }
+  FolderHold(const FolderHold&) = delete;
+  FolderHold& operator=(const FolderHold&) = delete;
+  bool ok() const { return ok_; }
+  int fd() const { return folder_.get(); }
+
+ private:
+  Fd folder_;
+  bool ok_ = false, locked_ = false;
+};
+
+LockedFile::LockedFile(const std::string& native) : path_(native) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+  if (::lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     // Write through a link to its file rather than replacing the link.
     char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr) return false;
-    path = resolved;
+    if (::realpath(path_.c_str(), resolved) == nullptr) return;
+    path_ = resolved;
   }
-  const std::string dir = folder_of(path);
-  if (dir.empty()) return false;
-
+  dir_ = folder_of(path_);
   // Windows does not create folders.
-  std::lock_guard<std::mutex> lock(write_mutex());
-  Fd dir_fd;
-  if (!lock_folder(dir, dir_fd)) return false;
+  if (dir_.empty()) return;
+  hold_ = std::make_unique<FolderHold>(dir_);
+  if (!hold_->ok()) return;
 
-  std::string text;
-  int mode = -1;
   // Without blocking: a FIFO in the file's place would wait for a writer.
-  Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  Fd in(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (in.ok()) {
-    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || !profile::read_to_end(in.get(), text)) return false;
+    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || !profile::read_to_end(in.get(), text_)) return;
     // A read-only file stays as it is, as on Windows (where the read-only
     // attribute stops even an administrator); the rename alone would not
     // stop us.
-    if ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) return false;
-    mode = static_cast<int>(st.st_mode & 07777);
+    if ((st.st_mode & 0222) == 0 || ::access(path_.c_str(), W_OK) != 0) return;
+    mode_ = static_cast<int>(st.st_mode & 07777);
+    exists_ = true;
   } else if (errno != ENOENT) {
-    return false;
+    return;
   }
-  in.reset();
+  ok_ = true;
+}
 
-  std::optional<std::string> edited = edit(text);
+LockedFile::~LockedFile() = default;
+
+bool LockedFile::replace(std::string_view text, Sync sync) {
+  if (!ok_) return false;
+  remove_dead_temps(dir_, hold_->fd());
+  if (!replace_file(path_, text, mode_, sync)) return false;
+  exists_ = true;
+  return true;
+}
+
+bool rewrite_locked(const std::string& native, const Edit& edit, Sync sync) {
+  LockedFile file(native);
+  if (!file.ok()) return false;
+  std::optional<std::string> edited = edit(file.text());
   if (!edited) return true;
-  remove_dead_temps(dir, dir_fd.get());
-  return replace_file(path, *edited, mode, sync);
+  return file.replace(*edited, sync);
 }
 
 bool sync_file(const std::string& native, const std::string& copy) {
   const std::string dir = folder_of(native);
   if (dir.empty()) return false;
-  std::lock_guard<std::mutex> lock(write_mutex());
-  Fd folder;
-  if (!lock_folder(dir, folder)) return false;
+  FolderHold folder(dir);
+  if (!folder.ok()) return false;
   Fd file(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.ok() || ::fsync(file.get()) != 0) return false;
   if (!copy.empty()) {
@@ -226,7 +289,7 @@ bool sync_file(const std::string& native, const std::string& copy) {
       return false;
     }
   }
-  return ::fsync(folder.get()) == 0;
+  return ::fsync(folder.fd()) == 0;
 }
 
 }  // namespace zwin::files

@@ -13,6 +13,7 @@
 
 #include "../files/locked_rewrite.h"
 #include "profile_cache.h"
+#include "profile_transaction.h"
 #include "win/profile.h"
 #include "win/profile_update.h"
 
@@ -169,6 +170,7 @@ std::optional<std::string> edit_all(std::string_view text, std::span<const Chang
 bool update_with(const char* file, const files::Edit& edit) {
   const std::string native = native_file(file);
   if (native.empty()) return false;
+  if (bool ok = false; transaction_edit(native, edit, ok)) return ok;
   const bool ok = files::rewrite_locked(native, edit);
   forget(native);
   char resolved[PATH_MAX];
