@@ -75,9 +75,11 @@ class ZSettingsClass final : public PresetGroups {
   void load_selected_group();
   void save_controls(SHORT index);
   void save_group_into_ini_file(SHORT index, const std::string& description);
-  SHORT reserve_group(const std::string& description);
-  void give_back_group(SHORT n);
+  SHORT next_free_group() const;
   SHORT add_group_into_ini_file(const std::string& description);
+  // Removes group index, L the last group of the file; false when the
+  // file's last group is not the list's.
+  bool remove_group_from_ini_file(SHORT index, SHORT& last);
   // Icon 2 on the selected group's item, 1 on the others.
   void mark_selected();
   void add_group_item(SHORT index, const std::string& description);
