@@ -243,7 +243,7 @@ bool ZSettingsClass::GroupAdd(std::string description) {
 // once the file has changed.
 void ZSettingsClass::GroupRemove(SHORT index) {
   if (index < 1 || index > count_) return;
-  SHORT last = count_;
+  const SHORT last = count_;
   if (!remove_group_from_ini_file(index, last)) {
     // Another list changed the presets since this one read the file: show
     // the file as it is now and leave the choice to the operator.
@@ -261,7 +261,7 @@ void ZSettingsClass::GroupRemove(SHORT index) {
   SetGroupSelected(0);
 }
 
-bool ZSettingsClass::remove_group_from_ini_file(SHORT index, SHORT& last) {
+bool ZSettingsClass::remove_group_from_ini_file(SHORT index, SHORT last) {
   zwin::ProfileTransaction change(ini_file_.c_str());
   if (!change.Locked()) raise(kErrorRelayIni, "Problem writing to Relay.INI");
   char text[kMaxDescription + 1] = "";
