@@ -58,7 +58,8 @@ namespace {
 // the owner placed inside the root are followed, as for any other name.
 bool inside_root(LPCSTR file) {
   const std::string native = zwin::native_path(file);
-  const std::string top = zwin::root() + '/';
+  const std::string root = zwin::root();
+  const std::string top = root == "/" ? root : root + '/';
   // A ".." left in a native name is the file system's and may climb out.
   return native.starts_with(top) && native.find("/../") == std::string::npos && !native.ends_with("/..");
 }
