@@ -40,10 +40,11 @@ struct Transaction;
 // of it, for a change no reader may see half done. From construction this
 // thread holds the file's lock, as a write does: every other writer, in any
 // process, waits. Meanwhile this thread's profile reads and writes of that
-// file (by the same name) see and change a copy in memory, and Commit puts
-// the copy in the file's place at once; without Commit the file stays as
-// it was. The thread may read and write other files meanwhile, and other
-// threads read the file as it was. One transaction per thread at a time.
+// file (by any name the profile functions map to its path) see and change
+// a copy in memory, and Commit puts the copy in the file's place at once;
+// without Commit the file stays as it was. The thread may read and write
+// other files meanwhile, and other threads read the file as it was. One
+// transaction per thread at a time.
 class WINBASEAPI ProfileTransaction {
  public:
   // A null file is "WIN.INI".
