@@ -106,6 +106,31 @@ TEST(ZclProfile, SectionListByReadingTheText) {
   EXPECT_EQ(count, 3u);
 }
 
+// A byte-order mark an editor put at the start hides no section, from the
+// list read as text or from the values read through the platform.
+TEST(ZclProfile, AByteOrderMarkHidesNoSection) {
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"before the first header", "\xEF\xBB\xBF[One]\nA=1\n[Two]\n"},
+      {"alone on the first line", "\xEF\xBB\xBF\r\n[One]\r\nA=1\r\n[Two]\r\n"},
+      {"before blanks and the header", "\xEF\xBB\xBF  [One]\nA=1\n[Two]\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_ini(c.text);
+    char buffer[64];
+    DWORD count = 0, length = 0;
+    ASSERT_EQ(ZCLGetProfileSections("C:\\WINDOWS\\Test.ini", buffer, sizeof buffer, &count, &length), 0);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(std::memcmp(buffer, "One\0Two\0\0\0", 10), 0);
+    LONG a = 0;
+    EXPECT_EQ(ZCLGetProfileLong("One", "A", 7, &a, "C:\\WINDOWS\\Test.ini"), 0);
+    EXPECT_EQ(a, 1);
+  }
+}
+
 TEST(ZclProfile, SectionListStopsAtAnUnclosedName) {
   write_ini("[One]\n[Two]\n[Three\n[Four]\n");
   char buffer[64];

@@ -118,6 +118,21 @@ TEST_F(Traps, AMissingKeyGoesBackToTheBuiltInTrap) {
   EXPECT_EQ(field(Osprey_SettingID_Trap_BlankPage, 2), 10);
 }
 
+// A profile an editor saved with a byte-order mark: the user's actions
+// are read, and writing the profile back makes no second [Actions].
+TEST_F(Traps, AProfileWithAByteOrderMarkKeepsTheUsersActions) {
+  build();
+  const std::string file = windows_file("Default traps.cts");
+  ztest::write_file(file, "\xEF\xBB\xBF[Actions]\r\nTrap-PaperJam=2\r\n[Thresholds]\r\nTrap-BlankPage=33\r\n");
+  ASSERT_EQ(traps_.Reload(), 0);
+  EXPECT_EQ(field(Osprey_SettingID_Trap_PaperJam, 1), 2);
+  EXPECT_EQ(field(Osprey_SettingID_Trap_BlankPage, 2), 33);
+  ASSERT_EQ(traps_.Serialize(false), 0);
+  const std::string written = ztest::read_file(file);
+  EXPECT_EQ(written.find("[Actions]"), written.rfind("[Actions]")) << written;
+  EXPECT_NE(written.find("Trap-PaperJam=2\r\n"), std::string::npos) << written;
+}
+
 TEST_F(Traps, OfflineNothingReachesTheBoard) {
   const ZPMHandle s = whelk();
   ASSERT_EQ(traps_.Build(s, true), 0);

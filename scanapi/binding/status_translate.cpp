@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <string>
+
+#include "win/path.h"
 #include "zcl/profile.h"
 #include "zcl/system.h"
 
@@ -47,6 +50,22 @@ ZERR translate_status(const StatusTables& tables, DWORD status, DWORD deviceKey)
   return static_cast<ZERR>(status);
 }
 
+namespace {
+
+// The log's name comes from a settings file, so it must name a file of the
+// machine's drives: a native path elsewhere, or a relative name taken from
+// a folder outside the root, would append to the host's own files. Links
+// the owner placed inside the root are followed, as for any other name.
+bool inside_root(LPCSTR file) {
+  const std::string native = zwin::native_path(file);
+  const std::string root = zwin::root();
+  const std::string top = root == "/" ? root : root + '/';
+  // A ".." left in a native name is the file system's and may climb out.
+  return native.starts_with(top) && native.find("/../") == std::string::npos && !native.ends_with("/..");
+}
+
+}  // namespace
+
 ZERR log_line(LPCSTR message) {
   if (message == nullptr) return ZERR_BAD_POINTER;
   char file[kFileNameRoom];
@@ -55,6 +74,7 @@ ZERR log_line(LPCSTR message) {
   }
   // No file named: logging is off.
   if (file[0] == '\0') return ZERR_OK;
+  if (!inside_root(file)) return ZERR_WRITE;
   return ZCLLogMsgToFile(message, file);
 }
 

@@ -117,6 +117,28 @@ ZERR refuse_nul_bytes(HFILE file) {
   return _llseek(file, 0, FILE_BEGIN) == 0 ? ZERR_OK : ZERR_READ;
 }
 
+// A new temporary file beside the file at path, named as the platform's
+// safe rewrite names its own (".NAME.PID.N.tmp"): a writer killed before its
+// rename leaves it where the next writer of that folder removes it, and
+// the rename stays within the folder's file system.
+ZERR create_beside(const std::string& path, char (&temporary)[MAX_PATH], HFILE* out) {
+  const size_t cut = path.find_last_of("\\/");
+  const std::string folder = cut == std::string::npos ? std::string(".") : path.substr(0, cut);
+  const std::string base = path.substr(cut == std::string::npos ? 0 : cut + 1);
+  for (unsigned n = 0; n < 100; ++n) {
+    const std::string name =
+        folder + "\\." + base + '.' + std::to_string(GetCurrentProcessId()) + '.' + std::to_string(n) + ".tmp";
+    if (name.size() >= sizeof temporary) return ZERR_WRITE;
+    HANDLE made = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0);
+    if (made == INVALID_HANDLE_VALUE) continue;
+    CloseHandle(made);
+    std::memcpy(temporary, name.c_str(), name.size() + 1);
+    *out = ZCLCreate(temporary, 0);
+    return *out == HFILE_ERROR ? ZERR_WRITE : ZERR_OK;
+  }
+  return ZERR_WRITE;
+}
+
 ZERR open_config(HFILE* file, std::string* path, DWORD flags) {
   ZERR status = zrq::acb::cfg_file_open(file, path);
   if (status != zrq::acb::kNoConfigFile || (flags & ZRQ_CFG_DELETE) != 0 || (flags & ZRQ_CFG_CREATE) == 0) {
@@ -138,11 +160,8 @@ ZERR write_record(LONG index, const AcbCfgRecord* record, DWORD flags) {
   if (ZERR status = open_config(&files.in, &path, flags)) return status;
   char temporary[MAX_PATH] = {};
   ZERR status = refuse_nul_bytes(files.in);
-  if (status == ZERR_OK) status = ZCLCreateTmpFile(temporary);
-  if (status == ZERR_OK) {
-    files.out = ZCLCreate(temporary, 0);
-    status = files.out == HFILE_ERROR ? ZERR_WRITE : rewrite_lines(files, index, line, flags);
-  }
+  if (status == ZERR_OK) status = create_beside(path, temporary, &files.out);
+  if (status == ZERR_OK) status = rewrite_lines(files, index, line, flags);
   ZCLClose(files.in);
   if (files.out != HFILE_ERROR && ZCLClose(files.out) == HFILE_ERROR && status == ZERR_OK) status = ZERR_WRITE;
   if (status == ZERR_OK) status = ZCLRenameFile(temporary, path.c_str());

@@ -6,6 +6,10 @@
 #include "zcl/files.h"
 #include "zcl/profile.h"
 
+namespace {
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+}  // namespace
+
 ZERR WINAPI ZCLGetProfileSections(LPCSTR file, LPSTR buffer, DWORD size, DWORD* count, DWORD* length) {
   OFSTRUCT of{};
   HFILE handle = OpenFile(file, &of, OF_READ);
@@ -17,7 +21,7 @@ ZERR WINAPI ZCLGetProfileSections(LPCSTR file, LPSTR buffer, DWORD size, DWORD* 
   ZERR status = ZERR_OK;
   char line[512];
   zcl::TextLines lines(handle);
-  for (;;) {
+  for (bool first = true;; first = false) {
     ZERR read = lines.next(line, sizeof line);
     if (read == ZERR_END_OF_FILE) break;
     if (read != ZERR_OK) {
@@ -25,6 +29,11 @@ ZERR WINAPI ZCLGetProfileSections(LPCSTR file, LPSTR buffer, DWORD size, DWORD* 
       break;
     }
     const char* p = line;
+    // A byte-order mark an editor put before the first line is no part of it.
+    if (first && std::strncmp(p, kUtf8Mark, sizeof kUtf8Mark - 1) == 0) {
+      p += sizeof kUtf8Mark - 1;
+      if (*p == '\0') continue;  // the mark alone on its line, as a blank line is passed over
+    }
     while (*p == ' ' || *p == '\t') ++p;
     if (*p == '\0') break;
     if (*p != '[') continue;

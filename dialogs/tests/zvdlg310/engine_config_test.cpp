@@ -193,6 +193,22 @@ TEST_F(EngineConfig, AFailingWriteIsShownAfterTheDialogEnded) {
   EXPECT_EQ(read_file(config()), file);
 }
 
+// The new file is written beside the old one and renamed over it: the
+// temporary folder, which may lie elsewhere or not be there, plays no part.
+TEST_F(EngineConfig, TheNewFileIsWrittenBesideTheOld) {
+  set("TEMP", root_path("C:\\NO\\SUCH\\FOLDER").string());
+  Boxes boxes;
+  const Presentation shown = zdtest::present(session(), 4, [&](HWND d) {
+    ui::click(control(d, c::kDelete));
+    ui::click(control(d, IDOK));
+  });
+  EXPECT_EQ(shown.result, ZERR_OK);
+  EXPECT_TRUE(boxes.texts().empty());
+  EXPECT_EQ(read_file(config()), "SWENG1 TX450\r\nTX460 TX3000 280 5\r\nENGINE3 TX3000 310 11\r\n");
+  for (const auto& entry : fs::directory_iterator(config().parent_path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
 TEST_F(EngineConfig, WithoutTheFileTheDialogDoesNotOpen) {
   fs::remove(config());
   EXPECT_EQ(zdtest::present(session(), 4).result, -61);

@@ -158,6 +158,22 @@ TEST(ProfileRead, ListsNameEachSectionAndKeyOnce) {
   EXPECT_EQ(buffer[n], '\0');
 }
 
+// Editors may start a file with a UTF-8 byte-order mark: it is no part of
+// the first section's header.
+TEST(ProfileRead, AByteOrderMarkHidesNoSection) {
+  ztest::write_file(windows_file("marked.ini"), "\xEF\xBB\xBF[First]\r\nk=1\r\nn=7\r\n[Second]\r\nz=2\r\n");
+  EXPECT_EQ(value("First", "k", "d", "marked.ini"), "1");
+  EXPECT_EQ(GetPrivateProfileIntA("first", "n", 0, "marked.ini"), 7u);
+  EXPECT_EQ(names(nullptr, "marked.ini"), (std::vector<std::string>{"First", "Second"}));
+  EXPECT_EQ(names("First", "marked.ini"), (std::vector<std::string>{"k", "n"}));
+  std::vector<char> buffer(256);
+  DWORD n = GetPrivateProfileSectionNamesA(buffer.data(), 256, "marked.ini");
+  EXPECT_EQ(std::string(buffer.data(), n), std::string("First\0Second\0", 13));
+  // Only at the very start: further on it is part of a name.
+  ztest::write_file(windows_file("marked.ini"), "[A]\n\xEF\xBB\xBF[B]\nb=1\n");
+  EXPECT_EQ(value("B", "b", "d", "marked.ini"), "d");
+}
+
 TEST(ProfileRead, MissingThingsGiveTheDefaultOrAnEmptyList) {
   ztest::write_file(windows_file("small.ini"), "[A]\r\na=1\r\n[Empty]\r\n");
   EXPECT_EQ(value("A", "a", "d", "absent.ini"), "d");
@@ -365,6 +381,14 @@ TEST(ProfileWrite, EditsKeepEveryOtherLineByteForByte) {
       {"delete a section and its duplicates", "[A]\na=1\n; note\nother\n\n[B]\nb=2\n[a]\nz=1\n", "A", nullptr,
        nullptr, "; note\nother\n\n[B]\nb=2\n", "default"},
       {"delete a missing section", "[A]\na=1\n", "B", nullptr, nullptr, "[A]\na=1\n", "default"},
+      {"a byte-order mark stays before a replaced key", "\xEF\xBB\xBF[A]\r\na=1\r\n", "A", "a", "2",
+       "\xEF\xBB\xBF[A]\r\na=2\r\n", "2"},
+      {"a key added to the first section after a byte-order mark", "\xEF\xBB\xBF[A]\na=1\n", "a", "b", "2",
+       "\xEF\xBB\xBF[A]\na=1\nb=2\n", "2"},
+      {"a byte-order mark stays when its section goes", "\xEF\xBB\xBF[A]\na=1\n[B]\nb=2\n", "A", nullptr, nullptr,
+       "\xEF\xBB\xBF[B]\nb=2\n", "default"},
+      {"a byte-order mark alone is an empty file", "\xEF\xBB\xBF", "A", "a", "1", "\xEF\xBB\xBF[A]\r\na=1\r\n",
+       "1"},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -470,6 +494,34 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 
 // Several keys of a section in one replacement: the same lines as one write
 // per key would leave, every other line kept.
+// A writer killed between making its temporary file and the rename leaves
+// the file behind: the next writer in the folder removes it, but never one
+// of a writer that still runs.
+TEST(ProfileWrite, TemporaryFilesOfDeadWritersAreRemoved) {
+  const pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const std::string live = std::to_string(::getpid());
+  const std::string gone = std::to_string(dead);
+  const struct {
+    std::string name;
+    bool kept;
+  } files[] = {
+      {".t.ini." + gone + ".0.tmp", false},
+      {".t.ini." + gone + ".12.tmp", false},
+      {".other.ini." + gone + ".3.tmp", false},  // another file's, in the same folder
+      {".t.ini." + live + ".0.tmp", true},
+      {".t.ini.x" + gone + ".0.tmp", true},  // not a writer's name
+      {"t.ini." + gone + ".0.tmp", true},
+      {".t.ini." + gone + ".tmp", true},
+  };
+  for (const auto& f : files) ztest::write_file(windows_file(f.name), "partial");
+  ASSERT_TRUE(WritePrivateProfileStringA("A", "k", "1", "t.ini"));
+  for (const auto& f : files) EXPECT_EQ(ztest::file_exists(windows_file(f.name)), f.kept) << f.name;
+  EXPECT_EQ(value("A", "k", "", "t.ini"), "1");
+}
+
 TEST(ProfileWrite, SeveralKeysInOneReplacement) {
   const std::string path = windows_file("many.ini");
   ztest::write_file(path, "; top\r\n[Other]\r\nk=1\r\n[S]\r\n  A = old\r\nkeep=yes\r\n[Tail]\r\nz=9\r\n");
@@ -560,6 +612,98 @@ TEST(ProfileWrite, AnUpdateThatChoosesNothingOrFailsChangesNothing) {
   EXPECT_EQ(ztest::read_file(path), before);
   // The lock is free again: a plain write goes through.
   EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "new", "choose.ini"));
+}
+
+// ---------------------------------------------------------------- transactions
+
+TEST(ProfileTransaction, ChangesSeveralSectionsInOneReplacement) {
+  const std::string path = windows_file("tx.ini");
+  const std::string before = "[General]\r\nCount=1\r\n[Group 1]\r\na=1\r\n";
+  ztest::write_file(path, before);
+  {
+    zwin::ProfileTransaction change("tx.ini");
+    ASSERT_TRUE(change.Locked());
+    EXPECT_TRUE(WritePrivateProfileStringA("General", "Count", "2", "tx.ini"));
+    EXPECT_TRUE(WritePrivateProfileStringA("Group 2", "b", "2", "tx.ini"));
+    EXPECT_TRUE(WritePrivateProfileStringA("Group 1", nullptr, nullptr, "tx.ini"));
+    // This thread reads the copy; another thread, and the disk, the file.
+    EXPECT_EQ(value("General", "Count", "", "tx.ini"), "2");
+    EXPECT_EQ(names(nullptr, "tx.ini"), (std::vector<std::string>{"General", "Group 2"}));
+    std::string elsewhere;
+    std::thread([&] { elsewhere = value("General", "Count", "", "tx.ini"); }).join();
+    EXPECT_EQ(elsewhere, "1");
+    EXPECT_EQ(ztest::read_file(path), before);
+    // Other files, in the same folder too, are written as ever.
+    EXPECT_TRUE(WritePrivateProfileStringA("X", "k", "v", "other.ini"));
+    EXPECT_EQ(value("X", "k", "", "other.ini"), "v");
+    EXPECT_TRUE(change.Commit());
+  }
+  EXPECT_EQ(ztest::read_file(path), "[General]\r\nCount=2\r\n[Group 2]\r\nb=2\r\n");
+  // After the commit writes go to the file again.
+  EXPECT_TRUE(WritePrivateProfileStringA("General", "Count", "3", "tx.ini"));
+  EXPECT_EQ(value("General", "Count", "", "tx.ini"), "3");
+}
+
+TEST(ProfileTransaction, WithoutACommitNothingIsWritten) {
+  const std::string path = windows_file("tx.ini");
+  ztest::write_file(path, "[A]\nk=1\n");
+  {
+    zwin::ProfileTransaction change("tx.ini");
+    ASSERT_TRUE(change.Locked());
+    EXPECT_TRUE(WritePrivateProfileStringA("A", "k", "2", "tx.ini"));
+    zwin::ProfileTransaction nested("other.ini");
+    EXPECT_FALSE(nested.Locked());
+    EXPECT_FALSE(nested.Commit());
+  }
+  EXPECT_EQ(ztest::read_file(path), "[A]\nk=1\n");
+  EXPECT_EQ(value("A", "k", "", "tx.ini"), "1");
+  // A file that does not exist yet is made by the commit, and only then.
+  {
+    zwin::ProfileTransaction change("new.ini");
+    ASSERT_TRUE(change.Locked());
+    EXPECT_EQ(value("A", "k", "none", "new.ini"), "none");
+    EXPECT_TRUE(WritePrivateProfileStringA("A", "k", "v", "new.ini"));
+    EXPECT_EQ(value("A", "k", "none", "new.ini"), "v");
+    EXPECT_FALSE(ztest::file_exists(windows_file("new.ini")));
+    EXPECT_TRUE(change.Commit());
+  }
+  EXPECT_EQ(ztest::read_file(windows_file("new.ini")), "[A]\r\nk=v\r\n");
+  // A read-only file is not held: its writes fail as ever.
+  ::chmod(path.c_str(), 0444);
+  zwin::ProfileTransaction change("tx.ini");
+  EXPECT_FALSE(change.Locked());
+  EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "2", "tx.ini"));
+  EXPECT_FALSE(change.Commit());
+}
+
+TEST(ProfileTransaction, ProcessesTakeTurnsAndLoseNothing) {
+  ASSERT_TRUE(WritePrivateProfileStringA("G", "Count", "0", "turns.ini"));
+  constexpr int kChildren = 3;
+  constexpr int kTakes = 10;
+  std::vector<pid_t> pids;
+  for (int c = 0; c < kChildren; ++c) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int code = 0;
+      for (int i = 0; i < kTakes; ++i) {
+        zwin::ProfileTransaction change("turns.ini");
+        const std::string n = std::to_string(std::stoi(value("G", "Count", "0", "turns.ini")) + 1);
+        if (!WritePrivateProfileStringA(("N" + n).c_str(), "by", std::to_string(::getpid()).c_str(), "turns.ini") ||
+            !WritePrivateProfileStringA("G", "Count", n.c_str(), "turns.ini") || !change.Commit())
+          code = 1;
+      }
+      ::_exit(code);
+    }
+    pids.push_back(pid);
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(value("G", "Count", "", "turns.ini"), std::to_string(kChildren * kTakes));
+  EXPECT_EQ(names(nullptr, "turns.ini").size(), static_cast<size_t>(kChildren * kTakes + 1));
 }
 
 // ---------------------------------------------------------------- the cache

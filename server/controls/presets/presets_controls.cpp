@@ -5,6 +5,7 @@
 #include "tags_collection.h"
 #include "win/comctl.h"
 #include "win/com/automation.h"
+#include "win/profile_update.h"
 
 namespace zsettings {
 namespace {
@@ -91,7 +92,10 @@ void ZSettingsClass::save_controls(SHORT index) {
 
 void ZSettingsClass::UpdateFromControls() {
   try {
+    // Both controls' sections in one replacement of the file.
+    zwin::ProfileTransaction change(ini_file_.c_str());
     save_controls(selected_);
+    if (change.Locked() && !change.Commit()) raise(ZS_ERROR_WRITEINIERROR, "Error writing to INI file");
     settings_changed_ = false;
   } catch (const EngineError&) {
     raise(ZS_ERROR_WRITEINIERROR, "Error writing to INI file");

@@ -75,9 +75,12 @@ class ZSettingsClass final : public PresetGroups {
   void load_selected_group();
   void save_controls(SHORT index);
   void save_group_into_ini_file(SHORT index, const std::string& description);
-  SHORT reserve_group(const std::string& description);
-  void give_back_group(SHORT n);
+  SHORT next_free_group() const;
   SHORT add_group_into_ini_file(const std::string& description);
+  // Removes group index from the file, `last` (the list's last group)
+  // moving into it; false, changing nothing, when the file's count or that
+  // group's description is no longer what the list shows.
+  bool remove_group_from_ini_file(SHORT index, SHORT last);
   // Icon 2 on the selected group's item, 1 on the others.
   void mark_selected();
   void add_group_item(SHORT index, const std::string& description);

@@ -38,36 +38,12 @@ SHORT group_number(const std::string& text) {
 }  // namespace
 
 // The next free group of the file as it is now, not as this list read it:
-// another list on the same file may have added one since. Its description
-// and the new count go in one replacement of the file, made while no other
-// writer can change it.
-SHORT ZSettingsClass::reserve_group(const std::string& description) {
-  LONG plain = 0;
-  if (ini_file_.empty() || !ZFileExists(ini_file_, plain)) raise(ZS_ERROR_INVALIDINIFILE, kInvalidIniFile);
-  SHORT n = 0;
-  const auto take_next = [&](const zwin::ProfileLookup& read) {
-    const SHORT count = group_number(read("Group Count").value_or("None"));
-    if (count < 0 || count == SHRT_MAX) raise(ZS_ERROR_INVALIDINIFILE, kInvalidIniFile);
-    n = static_cast<SHORT>(count + 1);
-    return zwin::ProfileEntries{{"Group " + std::to_string(n), description}, {"Group Count", std::to_string(n)}};
-  };
-  if (!zwin::UpdateProfileStrings(kGeneral, take_next, ini_file_.c_str()))
-    raise(ZS_ERROR_INVALIDINIFILE, kInvalidIniFile);
-  return n;
-}
-
-// Gives back a group whose settings could not be saved, unless another
-// list has added a group after it; its description stays, as a failed
-// save leaves it.
-void ZSettingsClass::give_back_group(SHORT n) {
-  const auto still_last = [&](const zwin::ProfileLookup& read) {
-    if (read("Group Count") != std::to_string(n)) return zwin::ProfileEntries{};
-    return zwin::ProfileEntries{{"Group Count", std::to_string(n - 1)}};
-  };
-  try {
-    zwin::UpdateProfileStrings(kGeneral, still_last, ini_file_.c_str());
-  } catch (...) {
-  }
+// another list on the same file may have added one since. Called within a
+// transaction on the file, so the number stays free until the commit.
+SHORT ZSettingsClass::next_free_group() const {
+  const SHORT count = group_number(read_general(ini_file_, "Group Count", "None", 9));
+  if (count < 0 || count == SHRT_MAX) raise(ZS_ERROR_INVALIDINIFILE, kInvalidIniFile);
+  return static_cast<SHORT>(count + 1);
 }
 
 void ZSettingsClass::mark_selected() {
@@ -117,12 +93,11 @@ void ZSettingsClass::show_contents(const FileContents& contents) {
 
 void ZSettingsClass::create_new_ini_file(const std::string& path) {
   try {
-    if (WritePrivateProfileStringA(kGeneral, "Group Count", "0", path.c_str()) == TRUE) {
-      if (owner_ != nullptr) owner_->SetIniWritable(true);
-      WritePrivateProfileStringA(kGeneral, "Group Selected", "0", path.c_str());
-    } else if (owner_ != nullptr) {
-      owner_->SetIniWritable(false);
-    }
+    // Both keys or neither: a file with a count but no selection is refused.
+    zwin::ProfileTransaction change(path.c_str());
+    const bool made = change.Locked() && WritePrivateProfileStringA(kGeneral, "Group Count", "0", path.c_str()) &&
+                      WritePrivateProfileStringA(kGeneral, "Group Selected", "0", path.c_str()) && change.Commit();
+    if (owner_ != nullptr) owner_->SetIniWritable(made);
     count_ = 0;
     selected_ = 0;
   } catch (const EngineError&) {

@@ -4,6 +4,7 @@
 #include "path_tests.h"
 #include "presets_engine.h"
 #include "win/comctl.h"
+#include "win/profile_update.h"
 
 namespace zsettings {
 namespace {
@@ -156,12 +157,13 @@ void ZSettingsClass::remove_group_item(SHORT index) {
   VariantClear(&key);
 }
 
+// The list's side of moving the last group into a freed number (the file
+// has it already).
 void ZSettingsClass::move_last_group(SHORT index) {
   const SHORT last = count_;
   const std::string description = GroupDescription(last);
   remove_description(last);
   set_description(index, description);
-  if (!write(group_key(index), description)) raise(kErrorRelayIni, "Problem writing to Relay.INI");
   VARIANT moved = item(last);
   try {
     late_put_text(moved.pdispVal, comctl::kItemKey, item_key(index));
@@ -229,7 +231,6 @@ bool ZSettingsClass::GroupAdd(std::string description) {
       selected_ = n;
       mark_selected();
     }
-    if (!write("Group Selected", std::to_string(n))) raise(ZS_ERROR_INVALIDINIFILE, "Invalid INI File");
     return true;
   } catch (const EngineError& e) {
     show_error_box(e, kComponentTitle);
@@ -237,25 +238,47 @@ bool ZSettingsClass::GroupAdd(std::string description) {
   }
 }
 
+// Every change of the file a removal makes goes into one replacement, so a
+// list that stops half way leaves the file as it was; the list follows
+// once the file has changed.
 void ZSettingsClass::GroupRemove(SHORT index) {
   if (index < 1 || index > count_) return;
   const SHORT last = count_;
+  if (!remove_group_from_ini_file(index, last)) {
+    // Another list changed the presets since this one read the file: show
+    // the file as it is now and leave the choice to the operator.
+    show_contents(read_ini_file(ini_file_));
+    mark_selected();
+    return;
+  }
   if (index == last) {
-    delete_sections(ini_file_, last);
-    write(group_key(last), "");
     remove_group_item(last);
   } else {
-    load_group(last);
-    save_group_into_ini_file(index, GroupDescription(last));
-    delete_sections(ini_file_, last);
-    if (!write(group_key(last), "")) raise(kErrorRelayIni, "Problem writing to Relay.INI");
     remove_group_item(index);
     move_last_group(index);
   }
   count_ = static_cast<SHORT>(last - 1);
-  write("Group Count", std::to_string(count_));
-  write("Group Selected", "0");
   SetGroupSelected(0);
+}
+
+bool ZSettingsClass::remove_group_from_ini_file(SHORT index, SHORT last) {
+  zwin::ProfileTransaction change(ini_file_.c_str());
+  if (!change.Locked()) raise(kErrorRelayIni, "Problem writing to Relay.INI");
+  char text[kMaxDescription + 1] = "";
+  GetPrivateProfileStringA(kGeneral, "Group Count", "", text, sizeof text, ini_file_.c_str());
+  if (text != std::to_string(last)) return false;
+  GetPrivateProfileStringA(kGeneral, group_key(index).c_str(), "", text, sizeof text, ini_file_.c_str());
+  if (text != GroupDescription(index)) return false;
+  if (index != last) {
+    // The last group moves into the freed number, through the controls.
+    load_group(last);
+    save_group_into_ini_file(index, GroupDescription(last));
+  }
+  delete_sections(ini_file_, last);
+  if (!write(group_key(last), "") || !write("Group Count", std::to_string(last - 1)) || !write("Group Selected", "0") ||
+      !change.Commit())
+    raise(kErrorRelayIni, "Problem writing to Relay.INI");
+  return true;
 }
 
 void ZSettingsClass::RenameGroup(SHORT index, const std::string& description) {
@@ -264,15 +287,23 @@ void ZSettingsClass::RenameGroup(SHORT index, const std::string& description) {
   if (!write(group_key(index), description)) raise(ZS_ERROR_INVALIDINIFILE, "Invalid INI File");
 }
 
+// The new group's description, the count, the selection and both controls'
+// sections go into the file in one replacement, made under the file's
+// lock: a list that stops half way, or whose controls fail, leaves the
+// file as it was, and two lists that add at once take two numbers.
 SHORT ZSettingsClass::add_group_into_ini_file(const std::string& description) {
   try {
-    const SHORT n = reserve_group(description);
-    try {
-      save_controls(n);
-    } catch (const EngineError&) {
-      give_back_group(n);
-      throw;
-    }
+    LONG plain = 0;
+    if (ini_file_.empty() || !ZFileExists(ini_file_, plain)) raise(ZS_ERROR_INVALIDINIFILE, "Invalid INI File");
+    zwin::ProfileTransaction change(ini_file_.c_str());
+    if (!change.Locked()) raise(ZS_ERROR_INVALIDINIFILE, "Invalid INI File");
+    const SHORT n = next_free_group();
+    delete_sections(ini_file_, n);  // what a removed group of that number may have left
+    if (!write(group_key(n), description) || !write("Group Count", std::to_string(n)) ||
+        !write("Group Selected", std::to_string(n)))
+      raise(ZS_ERROR_INVALIDINIFILE, "Invalid INI File");
+    save_controls(n);
+    if (!change.Commit()) raise(ZS_ERROR_INVALIDINIFILE, "Invalid INI File");
     return n;
   } catch (const EngineError& e) {
     show_error_box(e, "Error in SaveGroupIntoINIFile Sub");

@@ -3,6 +3,7 @@
 // while no other writer can change the file (the rules of win/profile.h).
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,5 +31,39 @@ using ProfileEntries = std::vector<std::pair<std::string, std::string>>;
 // with nothing written.
 WINBASEAPI BOOL UpdateProfileStrings(LPCSTR section, const std::function<ProfileEntries(const ProfileLookup&)>& choose,
                                      LPCSTR file);
+
+namespace profile {
+struct Transaction;
+}
+
+// Changes of one profile file in several sections made as one replacement
+// of it, for a change no reader may see half done. From construction this
+// thread holds the file's lock, as a write does: every other writer, in any
+// process, waits. Meanwhile this thread's profile reads and writes of that
+// file (by any name the profile functions map to its path) see and change
+// a copy in memory, and Commit puts the copy in the file's place at once;
+// without Commit the file stays as it was. The thread may read and write
+// other files meanwhile, and other threads read the file as it was. One
+// transaction per thread at a time.
+class WINBASEAPI ProfileTransaction {
+ public:
+  // A null file is "WIN.INI".
+  explicit ProfileTransaction(LPCSTR file);
+  ~ProfileTransaction();
+  ProfileTransaction(const ProfileTransaction&) = delete;
+  ProfileTransaction& operator=(const ProfileTransaction&) = delete;
+
+  // False when the file could not be locked and read, may not be written
+  // (read-only), or this thread has a transaction already: the reads and
+  // writes of the file then go to the file itself, one by one.
+  bool Locked() const;
+  // Writes the copy when it changed (TRUE when nothing changed) and ends
+  // the transaction; FALSE, the file as it was, when it is not locked or
+  // the replacement failed.
+  BOOL Commit();
+
+ private:
+  std::unique_ptr<profile::Transaction> held_;
+};
 
 }  // namespace zwin

@@ -12,6 +12,7 @@
 // that (sync_file later forces it).
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,37 @@ namespace zwin::files {
 using Edit = std::function<std::optional<std::string>(std::string_view text)>;
 
 enum class Sync { kNow, kDeferred };
+
+class FolderHold;
+
+// The file at a native path, read whole under its folder's lock, which it
+// holds (with this process's writer lock) until it goes: for a caller with
+// more to do between the read and the replacement than one edit. A thread
+// that holds a file may write other files meanwhile, through either form;
+// it does not wait on the locks it holds. A link is written through to
+// its file; the folder must exist; a file without write permission is not
+// ok.
+class LockedFile {
+ public:
+  explicit LockedFile(const std::string& native);
+  ~LockedFile();
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+
+  // Locked and read, and may be written.
+  bool ok() const { return ok_; }
+  bool exists() const { return exists_; }
+  // The file's text when it was locked (empty when it does not exist).
+  const std::string& text() const { return text_; }
+  // Puts new text in the file's place, as rewrite_locked does.
+  bool replace(std::string_view text, Sync sync = Sync::kNow);
+
+ private:
+  std::string path_, dir_, text_;
+  std::unique_ptr<FolderHold> hold_;
+  int mode_ = -1;  // of the file read, or -1 for a new one
+  bool ok_ = false, exists_ = false;
+};
 
 // Edits the file at a native path. A symbolic link is written through to
 // its file. The folder must exist (Windows does not create folders); a file

@@ -12,6 +12,7 @@
 // a copy is re-read until kCoarseSettleTime has passed.
 
 #include "profile_cache.h"
+#include "profile_transaction.h"
 
 #include "win/profile.h"
 
@@ -264,6 +265,7 @@ std::string native_file(const char* file) {
 
 std::shared_ptr<const Document> load(const char* file) {
   if (file == nullptr || *file == '\0') return nullptr;
+  if (std::shared_ptr<const Document> copy; transaction_read(file, copy)) return copy;
   if (const Snapshot* last = last_in_batch(file)) return last->document;
   const bool keep = cacheable(file);
   const uint64_t changes = cache().changes();

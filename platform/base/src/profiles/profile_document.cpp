@@ -61,9 +61,11 @@ void classify(std::string_view text, Line& line) {
 
 }  // namespace
 
+size_t text_start(std::string_view text) { return text.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0; }
+
 std::vector<Line> split_lines(std::string_view text) {
   std::vector<Line> lines;
-  size_t pos = 0;
+  size_t pos = text_start(text);
   while (pos < text.size()) {
     Line line{};
     line.begin = pos;

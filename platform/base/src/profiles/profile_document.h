@@ -35,8 +35,15 @@ struct Line {
   std::string_view value;  // a key's value as readers see it
 };
 
-// Splits text at CR LF, LF or a lone CR. A NUL byte ends what a line means
-// (the bytes after it are kept but never read).
+// A UTF-8 byte-order mark, which editors may put at the start of a file.
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// Where the lines of a text start: after a byte-order mark, which is no
+// part of the first line.
+size_t text_start(std::string_view text);
+
+// Splits text at CR LF, LF or a lone CR, from text_start. A NUL byte ends
+// what a line means (the bytes after it are kept but never read).
 std::vector<Line> split_lines(std::string_view text);
 
 // An immutable parsed file. Views point into its own text, so it is neither

@@ -13,6 +13,7 @@
 
 #include "../files/locked_rewrite.h"
 #include "profile_cache.h"
+#include "profile_transaction.h"
 #include "win/profile.h"
 #include "win/profile_update.h"
 
@@ -66,10 +67,11 @@ size_t find_section(const std::vector<Line>& lines, std::string_view name, size_
 
 bool is_key(const Line& line, std::string_view key) { return line.kind == LineKind::key && same_name(line.name, key); }
 
-// The text without the lines marked for removal.
+// The text without the lines marked for removal; a byte-order mark stays.
 std::string without(std::string_view text, const std::vector<Line>& lines, const std::vector<bool>& drop) {
   std::string out;
   out.reserve(text.size());
+  out.append(text.substr(0, text_start(text)));
   for (size_t i = 0; i < lines.size(); ++i) {
     if (!drop[i]) out.append(text.substr(lines[i].begin, lines[i].next - lines[i].begin));
   }
@@ -168,6 +170,7 @@ std::optional<std::string> edit_all(std::string_view text, std::span<const Chang
 bool update_with(const char* file, const files::Edit& edit) {
   const std::string native = native_file(file);
   if (native.empty()) return false;
+  if (bool ok = false; transaction_edit(native, edit, ok)) return ok;
   const bool ok = files::rewrite_locked(native, edit);
   forget(native);
   char resolved[PATH_MAX];

@@ -300,6 +300,21 @@ TEST_F(PresetsEngine, RemovingAGroupMovesTheLastIntoItsNumber) {
   EXPECT_EQ(file_text(kFile), before);
 }
 
+// Another list added a preset after this one read the file: a removal
+// would move a group this list does not show, so it removes nothing and
+// shows the file as it is now.
+TEST_F(PresetsEngine, ARemovalOnAFileThatMovedOnShowsItAnew) {
+  open(kFourGroups);
+  ASSERT_TRUE(WritePrivateProfileStringA("General", "Group 4", "Extra", kFile));
+  ASSERT_TRUE(WritePrivateProfileStringA("General", "Group Count", "4", kFile));
+  const std::string before = file_text(kFile);
+  engine_->GroupRemove(1);
+  EXPECT_EQ(file_text(kFile), before);
+  EXPECT_EQ(engine_->GroupCount(), 4);
+  EXPECT_EQ(engine_->GroupDescription(4), "Extra");
+  EXPECT_EQ(items().size(), 5u);
+}
+
 TEST_F(PresetsEngine, AddingChecksTheLengthAndTheName) {
   open(kServerMade);
   const std::string long_name(51, 'x');
@@ -446,16 +461,16 @@ TEST_F(PresetsEngine, TwoListsAddingAtOnceLoseNoPreset) {
   EXPECT_EQ(engine_->GroupDescription(engine_->GroupSelected()), "Mine " + std::to_string(kRounds - 1));
 }
 
-TEST_F(PresetsEngine, AFailingSaveShowsBothBoxesAndLeavesTheCountAlone) {
+// The scan control's section was written before the failure: it goes with
+// the rest, and the file stays as it was.
+TEST_F(PresetsEngine, AFailingSaveShowsBothBoxesAndLeavesTheFileAlone) {
   open(kServerMade);
   imgp_->fail_actions = true;
   EXPECT_EQ(error_of([&] { engine_->GroupAdd("Letters"); }), 20022);
   EXPECT_EQ(boxes, (std::vector<std::string>{"Error in SaveGroupIntoINIFile Sub: Error # 20022\r\nInvalid Action Value",
                                              "ZSettings: Error # 20022\r\nInvalid Action Value"}));
   EXPECT_EQ(engine_->GroupCount(), 0);
-  char value[16] = {};
-  GetPrivateProfileStringA("General", "Group 1", "", value, sizeof value, kFile);
-  EXPECT_STREQ(value, "Letters") << "the description written before the failure stays";
+  EXPECT_EQ(file_text(kFile), kServerMade);
 }
 
 TEST_F(PresetsEngine, RenamingWritesTheDescription) {
