@@ -2,7 +2,11 @@
 // it: command blocks through CreateFileA and DeviceIoControl, the driver,
 // the board's control blocks and the board OS stand-in.
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -121,6 +125,22 @@ TEST_F(ScannerTest, IdentificationComesFromTheDatabase) {
   // Blank-padded, as a scanner's inquiry data is.
   EXPECT_EQ(detect.text(40), "CORVID  ");
   EXPECT_EQ(detect.text(60), "CV20            ");
+}
+
+// A database saved by an editor with a UTF-8 byte-order mark keeps its first
+// scanner.
+TEST(ScannerDatabase, AByteOrderMarkHidesNoScanner) {
+  char folder[] = "/tmp/zv-scanner-db-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string file = std::string(folder) + "/BPDRIVER.DAT";
+  std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF[ONE]\r\nBASALTMAKE=Corvid\r\nBASALTMODEL=CV-20\r\n"
+                                          "TYPE=Corvid\r\nMODEL=CV-20\r\nTYPEID=7\r\nMODELID=20\r\n";
+  ScannerProfile p;
+  EXPECT_TRUE(acbboard::profile_from_database(file, "Corvid", "CV-20", ScannerKind::kAttribute, &p));
+  EXPECT_EQ(p.loader_make, 7);
+  EXPECT_EQ(p.loader_model, 20);
+  std::remove(file.c_str());
+  rmdir(folder);
 }
 
 TEST_F(ScannerTest, ReserveAndRelease) {

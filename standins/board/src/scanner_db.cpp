@@ -35,7 +35,10 @@ std::vector<std::pair<std::string, Section>> read_sections(const std::string& fi
   std::vector<std::pair<std::string, Section>> sections;
   std::ifstream in(file);
   std::string name;
-  for (std::string line; std::getline(in, line);) {
+  bool first = true;
+  for (std::string line; std::getline(in, line); first = false) {
+    // An editor's UTF-8 byte-order mark is no part of the first line.
+    if (first && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     line = trimmed(line);
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {

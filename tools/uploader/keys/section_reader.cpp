@@ -54,7 +54,10 @@ bool header_name(std::string_view line, std::string_view* name) {
 
 SettingsText::SettingsText(std::string_view bytes) {
   IniSection* current = nullptr;
-  size_t at = 0;
+  // An editor's UTF-8 byte-order mark belongs to no line: the first section
+  // header follows it.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  size_t at = bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   for (size_t number = 1; at < bytes.size(); ++number) {
     const std::string_view line = trimmed(next_line(bytes, at));
     std::string_view name;
