@@ -7,6 +7,12 @@
 #   kill_points CMD...       runs CMD once and prints "CALL N" for every call
 #                            it made, N counted per call and per thread as
 #                            strace's injection counts them
+#   kill_points_on_files CMD...
+#                            the same, only the calls on files: writes,
+#                            truncations and syncs of a file's descriptor
+#                            (not of a pipe, socket, event or /dev), and
+#                            every rename and unlink; N still counts every
+#                            call, as the injection does
 #   killed_at CALL N CMD...  runs CMD with SIGKILL at the N-th CALL; its
 #                            status (137 when the kill came)
 #   failed_at CALL N ERRNO CMD...
@@ -41,4 +47,20 @@ failed_at() {
   local call=$1 n=$2 errno=$3
   shift 3
   strace -f -qq -o /dev/null -e trace="$call" -e inject="$call":error="$errno":when="$n" "$@"
+}
+
+kill_points_on_files() {
+  local trace
+  trace=$(mktemp "${KILL_POINTS_TMP:-/tmp}/kill-points-XXXXXX")
+  strace -f -qq -y -o "$trace" -e trace="$kill_point_calls" -e signal=none "$@" >/dev/null 2>&1
+  # With -y a descriptor reads "FD<what>": a file's path, or "pipe:[..]",
+  # "socket:[..]", "anon_inode:[..]".
+  awk '$2 !~ /^<\.\.\./ && match($2, /^[a-z0-9_]+\(/) {
+         call = substr($2, 1, RLENGTH - 1); n = ++seen[$1 " " call]
+         if (call !~ /^(rename|unlink|truncate)/ && $0 !~ ("^[0-9]+ +" call "\\([0-9]+</") ) next
+         if (call !~ /^(rename|unlink|truncate)/ && $0 ~ ("^[0-9]+ +" call "\\([0-9]+</dev/")) next
+         on_file[call " " n] = 1
+       }
+       END { for (p in on_file) print p }' "$trace" | sort -k1,1 -k2,2n
+  rm -f "$trace"
 }
