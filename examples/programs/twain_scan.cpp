@@ -323,11 +323,10 @@ int Scan(const ScanOptions& options, HWND window, const SourceCall& call) {
     return session.failed("the source does not enable"), 1;
   }
   // The server's window takes a person's clicks once the enable has
-  // returned: a line says so to whoever drives it.
-  if (options.show_ui) {
-    std::printf("window shown\n");
-    std::fflush(stdout);
-  }
+  // returned, and without it the scan is under way: a line says so to
+  // whoever drives it.
+  std::printf(options.show_ui ? "window shown\n" : "source enabled\n");
+  std::fflush(stdout);
   bool ok = true, done = false;
   MSG message;
   while (!done && GetMessageA(&message, 0, 0, 0) > 0) {

@@ -196,6 +196,22 @@ TEST_F(ScanFlowTest, AClientThatIsGoneStopsTheBatch) {
   }
 }
 
+// The client's connection closed while its scan waits for the feeder: the
+// scanner is stopped at once, not at the next sheet's announcement.
+TEST_F(ScanFlowTest, AClientWhoseConnectionClosesStopsTheScanAtOnce) {
+  RecordingCallBack client;
+  server().Set_Up_COM_Server(&client);
+  Feed(5);
+  on_side_ = [&](int side) {
+    if (side == 1) server().NoteClientGone();
+  };
+  EXPECT_EQ(ScanHidden(), 0);
+  EXPECT_EQ(stops_, std::vector<SHORT>{zscan::kStopImmediate});
+  EXPECT_EQ(client.calls, std::vector<std::string>{kPage});
+  EXPECT_TRUE(boxes_.empty());
+  server().Set_Up_COM_Server(&callback_);
+}
+
 TEST_F(ScanFlowTest, AnEmptyFeederIsToldToTheOperatorAndToAHiddenSessionsSource) {
   for (bool shown : {true, false}) {
     Feed(0);
