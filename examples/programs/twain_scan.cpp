@@ -88,14 +88,27 @@ class Session {
 
   TW_UINT16 send(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) { return call_(dg, dat, msg, data); }
 
-  // Prints what failed with the source's condition code; false.
-  bool failed(const char* what) {
+  // What failed with the source's condition code.
+  std::string condition(const char* what) {
     TW_STATUS status{TWCC_BUMMER, 0};
     send(DG_CONTROL, DAT_STATUS, MSG_GET, &status);
-    std::fprintf(stderr, "zvtwain: %s: condition code %u (%s)\n", what, status.ConditionCode,
-                 ConditionName(status.ConditionCode).c_str());
+    return std::string(what) + ": condition code " + std::to_string(status.ConditionCode) + " (" +
+           ConditionName(status.ConditionCode) + ")";
+  }
+
+  // Prints what failed with the source's condition code; false.
+  bool failed(const char* what) {
+    std::fprintf(stderr, "zvtwain: %s\n", condition(what).c_str());
     return false;
   }
+
+  // A transfer that failed: its reason is kept for the one line the scan
+  // prints once it has led the source out; false.
+  bool transfer_failed(const std::string& reason) {
+    if (reason_.empty()) reason_ = reason;
+    return false;
+  }
+  bool transfer_refused(const char* what) { return transfer_failed(condition(what)); }
 
   // A one-value of a 16-bit capability; false (printed) when refused.
   bool set_one(TW_UINT16 cap_code, TW_UINT16 item_type, TW_UINT32 item, const char* what) {
@@ -125,6 +138,11 @@ class Session {
 
   // Transfers every page announced; true when the transfers ended (Count 0).
   bool transfer_all();
+  // After a failed transfer: the transfers still due are ended (state 5),
+  // so that the source can be disabled and closed.
+  void lead_out();
+  // Why the transfers failed.
+  const std::string& reason() const { return reason_; }
   int pages() const { return pages_; }
   // The thread's CPU time spent turning the pages into PBM files (zvtwain's
   // own work, not the source's).
@@ -142,6 +160,7 @@ class Session {
   int pages_ = 0;
   std::vector<uint8_t> pbm_;  // the page being saved, as PBM rows
   double saving_cpu_ = 0;
+  std::string reason_;
 };
 
 bool Session::transfer_all() {
@@ -149,24 +168,37 @@ bool Session::transfer_all() {
     if (!transfer_page()) return false;
     TW_PENDINGXFERS pending{};
     if (send(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS) {
-      return failed("ending the transfer failed");
+      return transfer_refused("ending the transfer failed");
     }
     if (pending.Count == 0) return true;
   }
+}
+
+// MSG_ENDXFER ends the failed transfer (state 6 or 7); MSG_RESET drops the
+// transfers still due, or ends one MSG_ENDXFER refused.
+void Session::lead_out() {
+  TW_PENDINGXFERS pending{};
+  if (send(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) == TWRC_SUCCESS && pending.Count == 0) return;
+  pending = TW_PENDINGXFERS{};
+  send(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
 }
 
 // One page: its description, its layout, the transfer and the file.
 bool Session::transfer_page() {
   const auto start = Clock::now();
   TW_IMAGEINFO info{};
-  if (send(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info) != TWRC_SUCCESS) return failed("no image information");
-  TW_IMAGELAYOUT layout{};
-  if (send(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout) != TWRC_SUCCESS) return failed("no image layout");
+  if (send(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info) != TWRC_SUCCESS) return transfer_refused("no image information");
   const int width = info.ImageWidth, height = info.ImageLength;
+  // A page announced before any page came has no size: the source's
+  // server failed its scan before the first sheet.
+  if (width == 0 && height == 0 && pages_ == 0) {
+    return transfer_failed("the scanning server's scan failed before its first page (the source announced it without one)");
+  }
+  TW_IMAGELAYOUT layout{};
+  if (send(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout) != TWRC_SUCCESS) return transfer_refused("no image layout");
   // Sizes beyond what a scanner makes would overflow the line arithmetic.
   if (width <= 0 || height <= 0 || width > 65535 || height > 65535) {
-    std::fprintf(stderr, "zvtwain: the page's size %dx%d is out of range\n", width, height);
-    return false;
+    return transfer_failed("the page's size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range");
   }
   std::vector<uint8_t>& pbm = pbm_;
   if (!options_.discard) {
@@ -189,11 +221,10 @@ bool Session::transfer_page() {
 // darker than mid-grey.
 bool Session::native_page(std::vector<uint8_t>& pbm, int width, int height) {
   TW_UINT32 handle = 0;
-  if (send(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle) != TWRC_XFERDONE) return failed("native transfer");
+  if (send(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle) != TWRC_XFERDONE) return transfer_refused("native transfer");
   const bool whole = options_.discard || convert_native(handle, pbm, width, height);
   GlobalFree(handle);
-  if (!whole) std::fprintf(stderr, "zvtwain: the page's DIB is not a whole 1-bit bitmap\n");
-  return whole;
+  return whole || transfer_failed("the page's DIB is not a whole 1-bit bitmap");
 }
 
 // False when the block does not hold the 1-bit bitmap its header describes
@@ -246,11 +277,10 @@ bool Session::convert_native(TW_UINT32 handle, std::vector<uint8_t>& pbm, int wi
 // Strips top-down; for TWPF_CHOCOLATE a 0 bit is black.
 bool Session::memory_page(std::vector<uint8_t>& pbm, int width, int height) {
   TW_SETUPMEMXFER setup{};
-  if (send(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup) != TWRC_SUCCESS) return failed("memory set-up");
+  if (send(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup) != TWRC_SUCCESS) return transfer_refused("memory set-up");
   // A buffer of the size the source prefers, within reason.
   if (setup.Preferred == 0 || setup.Preferred > kLargestStripBuffer) {
-    std::fprintf(stderr, "zvtwain: the source prefers a buffer of %u bytes\n", setup.Preferred);
-    return false;
+    return transfer_failed("the source prefers a buffer of " + std::to_string(setup.Preferred) + " bytes");
   }
   std::vector<uint8_t> buffer(setup.Preferred);
   TW_CAPABILITY cap{ICAP_PIXELFLAVOR, TWON_ONEVALUE, 0};
@@ -266,12 +296,11 @@ bool Session::memory_page(std::vector<uint8_t>& pbm, int width, int height) {
     TW_IMAGEMEMXFER xfer{};
     xfer.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, static_cast<TW_UINT32>(buffer.size()), buffer.data()};
     const TW_UINT16 rc = send(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
-    if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) return failed("memory transfer");
+    if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) return transfer_refused("memory transfer");
     // The strip must lie in the buffer handed over.
     if (static_cast<uint64_t>(xfer.BytesPerRow) * xfer.Rows > buffer.size()) {
-      std::fprintf(stderr, "zvtwain: a strip of %u rows of %u bytes is larger than its buffer\n", xfer.Rows,
-                   xfer.BytesPerRow);
-      return false;
+      return transfer_failed("a strip of " + std::to_string(xfer.Rows) + " rows of " +
+                             std::to_string(xfer.BytesPerRow) + " bytes is larger than its buffer");
     }
     if (options_.discard) {
       if (rc == TWRC_XFERDONE) return true;
@@ -294,10 +323,7 @@ bool Session::save(const std::vector<uint8_t>& pbm, int width, int height) {
   std::snprintf(name, sizeof name, "/page-%03d.pbm", pages_);
   const std::string path = options_.out_dir + name;
   FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) {
-    std::fprintf(stderr, "zvtwain: cannot write %s\n", path.c_str());
-    return false;
-  }
+  if (f == nullptr) return transfer_failed("cannot write " + path);
   std::fprintf(f, "P4\n%d %d\n", width, height);
   // The bits beyond the width in each row's last byte are left white.
   const size_t out_bytes = static_cast<size_t>(width + 7) / 8;
@@ -308,7 +334,7 @@ bool Session::save(const std::vector<uint8_t>& pbm, int width, int height) {
     row[out_bytes - 1] &= keep;
     std::fwrite(row.data(), 1, out_bytes, f);
   }
-  return std::fclose(f) == 0;
+  return std::fclose(f) == 0 || transfer_failed("cannot write " + path);
 }
 
 }  // namespace
@@ -323,11 +349,10 @@ int Scan(const ScanOptions& options, HWND window, const SourceCall& call) {
     return session.failed("the source does not enable"), 1;
   }
   // The server's window takes a person's clicks once the enable has
-  // returned: a line says so to whoever drives it.
-  if (options.show_ui) {
-    std::printf("window shown\n");
-    std::fflush(stdout);
-  }
+  // returned, and without it the scan is under way: a line says so to
+  // whoever drives it.
+  std::printf(options.show_ui ? "window shown\n" : "source enabled\n");
+  std::fflush(stdout);
   bool ok = true, done = false;
   MSG message;
   while (!done && GetMessageA(&message, 0, 0, 0) > 0) {
@@ -346,6 +371,10 @@ int Scan(const ScanOptions& options, HWND window, const SourceCall& call) {
     }
   }
   const double seconds = seconds_since(start);
+  if (!ok) {
+    session.lead_out();
+    std::fprintf(stderr, "zvtwain: the scan failed: %s\n", session.reason().c_str());
+  }
   if (session.send(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui) != TWRC_SUCCESS) {
     session.failed("the source does not disable");
     ok = false;

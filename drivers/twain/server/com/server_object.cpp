@@ -320,6 +320,17 @@ void RelayServer::Cleanup_COM_Server() {
   }
 }
 
+void RelayServer::NoteClientGone() {
+  m_ClientGone = m_CallBack != nullptr;
+  MainWindow* w = windows_.Current();
+  if (!m_ClientGone || w == nullptr || w->m_InterfaceBackRef != this) return;
+  try {
+    if (w->ZScan1.GetBool(ids::zscan::DeviceBusy)) w->ZScan1.PutShort(ids::zscan::Action, ids::zscan::kStopImmediate);
+  } catch (...) {
+    // A scan control that cannot stop ends its scan by itself.
+  }
+}
+
 // A client whose process has ended answers RPC_E_DISCONNECTED, now and for
 // every later call. The first notification that meets it marks it gone:
 // that page counts as not taken (the window stops the scanner as for a

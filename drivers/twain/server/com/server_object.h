@@ -84,8 +84,9 @@ class RelayServer {
   // window; otherwise the session is this object's.
   void RequireSession();
   // The client's connection has closed while the object still held its
-  // callback: nothing more is sent to it.
-  void NoteClientGone() { m_ClientGone = m_CallBack != nullptr; }
+  // callback: nothing more is sent to it, and a scan of its session stops
+  // at once rather than wait for a sheet nobody will take.
+  void NoteClientGone();
 
  private:
   // The window of this object's session (RequireSession first).

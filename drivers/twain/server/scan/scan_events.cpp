@@ -151,7 +151,10 @@ void MainWindow::ZScan1_Idle() {
 
 // The end of the scan: the data source hears that the session's scan is
 // over (when a page went), a preview gives back its picking switches and
-// shows its files, a batch closes its stop dialog.
+// shows its files, a batch closes its stop dialog. A scan without the
+// window that ends with no page and no error (stopped before its first
+// sheet, as a count of 0 pages does) is a failed scan for the client as
+// well: without word of it, the client would wait for a page forever.
 void MainWindow::ZScan1_BatchEnd() {
   const bool preview = m_Preview;
   RunSteps(
@@ -161,6 +164,9 @@ void MainWindow::ZScan1_BatchEnd() {
          } else {
            SetMousePointer(vbDefault);
          }
+       },
+       [&] {
+         if (!preview && !Visible() && !m_PageDelivered && m_ScanError == 0) Server().NotifyScanCompleted(kNonUiError);
        },
        [&] {
          if (!preview) return;

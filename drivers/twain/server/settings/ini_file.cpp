@@ -9,6 +9,7 @@
 #include "shared/utilities.h"
 #include "shared/vb_error.h"
 #include "win/path.h"
+#include "win/profile.h"
 #include "window/dialogs.h"
 
 namespace relay {
@@ -67,8 +68,7 @@ std::string ResolvePresetsPath(IDispatch* scan, IDispatch* imgp, std::string& pa
   if (make != recorded_make || model != recorded_model) {
     m.ScannerSwitched = true;
     NoteScannerSwitch(recorded_make + " " + recorded_model, make + " " + model);
-    WriteRelayIni("ScanMake", make);
-    WriteRelayIni("ScanModel", model);
+    WriteRelayScanner(make, model);
   } else {
     m.ScannerSwitched = false;
   }
@@ -131,10 +131,12 @@ void ReadInstallDir() {
 
 void LoadScannerSettings(IDispatch* scan, IDispatch* imgp) {
   ModuleState& m = Module();
-  if (IsMissing(ReadIniKey("General", "ScanMake", m.IniFilePath))) {
+  // A make without its model is a first start that was cut short: it is
+  // finished as a first start.
+  if (IsMissing(ReadIniKey("General", "ScanMake", m.IniFilePath)) ||
+      IsMissing(ReadIniKey("General", "ScanModel", m.IniFilePath))) {
     const ControlRef zscan(scan);
-    WriteRelayIni("ScanMake", zscan.GetString(ids::zscan::ScanMake));
-    WriteRelayIni("ScanModel", zscan.GetString(ids::zscan::ScanModel));
+    WriteRelayScanner(zscan.GetString(ids::zscan::ScanMake), zscan.GetString(ids::zscan::ScanModel));
   }
   m.PresetsFilePath = GetINIFile(scan, imgp);
   m.LastFrontFile = LastPreviewFile("LastFrontPageScanned");
@@ -157,25 +159,45 @@ std::string GetINIFile(IDispatch* scan, IDispatch* imgp) {
   }
 }
 
+namespace {
+
+// A new presets file is written whole beside its place and then renamed
+// into it: a start cut short leaves no half-made file that a later start
+// would take for the scanner's presets, only this name, which the next
+// build starts afresh.
+std::string PresetsBuildName(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  const size_t slash = path.rfind('\\');
+  const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (has_extension ? path.substr(0, dot) : path) + ".NEW";
+}
+
+}  // namespace
+
 void CreatePresetsFile(const std::string& path, IDispatch* scan, IDispatch* imgp) {
   try {
     if (scan == nullptr || imgp == nullptr) Raise(kErrBadParameter, "Bad Parameter passed to GetINIFile");
     const ControlRef zscan(scan), zimgp(imgp);
-    const std::pair<const char*, std::string> keys[] = {{"ScanMake", zscan.GetString(ids::zscan::ScanMake)},
+    const std::string build = PresetsBuildName(path);
+    DeleteFileA(build.c_str());
+    const std::pair<std::string, std::string> keys[] = {{"ScanMake", zscan.GetString(ids::zscan::ScanMake)},
                                                         {"ScanModel", zscan.GetString(ids::zscan::ScanModel)},
                                                         {"Group Count", "0"},
                                                         {"Group Selected", "0"},
                                                         {"Group 0", "Default"}};
-    for (const auto& [key, value] : keys) {
-      if (!WriteIniKey("General", key, value, path)) Raise(kErrPathFileAccess, std::string("Can't write to file ") + kCrLf + path);
-    }
-    zscan.PutString(ids::zscan::IniFileName, path);
+    if (!zwin::WriteProfileStrings("General", keys, build.c_str()))
+      Raise(kErrPathFileAccess, std::string("Can't write to file ") + kCrLf + path);
+    zscan.PutString(ids::zscan::IniFileName, build);
     zscan.PutString(ids::zscan::IniSectionName, "Group 0 ZScan");
     zscan.PutShort(ids::zscan::Action, ids::zscan::kWriteIni);
     zscan.PutRef(ids::zscan::ImageProcCtl, imgp);
-    zimgp.PutString(ids::zimgp::IniFileName, path);
+    zimgp.PutString(ids::zimgp::IniFileName, build);
     zimgp.PutString(ids::zimgp::IniSectionName, "Group 0 ZImgp");
     zimgp.PutShort(ids::zimgp::Action, ids::zimgp::kWriteIni);
+    if (!MoveFileExA(build.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+      Raise(kErrPathFileAccess, std::string("Can't write to file ") + kCrLf + path);
+    zscan.PutString(ids::zscan::IniFileName, path);
+    zimgp.PutString(ids::zimgp::IniFileName, path);
   } catch (...) {
     const VbError e = CurrentError();
     MsgBox("Error: " + std::to_string(e.Number), MB_OK, e.Description);

@@ -1,8 +1,10 @@
 #include "shared/module_state.h"
 
+#include <utility>
 #include <vector>
 
 #include "shared/vb_error.h"
+#include "win/profile.h"
 
 namespace relay {
 
@@ -27,6 +29,12 @@ bool WriteIniKey(const std::string& section, const std::string& key, const std::
 void WriteRelayIni(const std::string& key, const std::string& value, const std::string& section) {
   const std::string& file = Module().IniFilePath;
   if (!WriteIniKey(section, key, value, file)) Raise(kErrPathFileAccess, "Problem writing to file " + file);
+}
+
+void WriteRelayScanner(const std::string& make, const std::string& model) {
+  const std::string& file = Module().IniFilePath;
+  const std::pair<std::string, std::string> entries[] = {{"ScanMake", make}, {"ScanModel", model}};
+  if (!zwin::WriteProfileStrings("General", entries, file.c_str())) Raise(kErrPathFileAccess, "Problem writing to file " + file);
 }
 
 int MsgBox(const std::string& text, UINT style, const std::string& title) {

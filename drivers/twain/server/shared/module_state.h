@@ -37,6 +37,10 @@ bool WriteIniKey(const std::string& section, const std::string& key, const std::
 // Writes a key of "Relay.INI"; a failed write raises 75 "Problem writing to
 // file <IniFilePath>".
 void WriteRelayIni(const std::string& key, const std::string& value, const std::string& section = "General");
+// The scanner whose presets are in use, [General] ScanMake and ScanModel of
+// "Relay.INI", written together: a start cut short between the two would
+// leave a make without its model. A failed write raises as WriteRelayIni.
+void WriteRelayScanner(const std::string& make, const std::string& model);
 
 // A message box owned by no window; answers the button chosen.
 int MsgBox(const std::string& text, UINT style, const std::string& title);

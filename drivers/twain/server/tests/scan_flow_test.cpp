@@ -130,11 +130,14 @@ TEST_F(ScanFlowTest, ABatchAnnouncesEachSideThenEndsTheSessionOnce) {
 }
 
 TEST_F(ScanFlowTest, ThePageLimitStopsTheScannerAtTheNextPageStart) {
+  // A limit of 0 stops the scanner before its first sheet: the hidden
+  // session's source hears of a scan without a page, as of a failed one.
   const struct {
     LONG limit;
     size_t announced;
     bool stopped;
-  } cases[] = {{2, 2, true}, {-1, 5, false}, {0, 0, true}};
+    size_t failed;
+  } cases[] = {{2, 2, true, 0}, {-1, 5, false, 0}, {0, 0, true, 1}};
   for (const auto& c : cases) {
     Feed(5);
     callback_.calls.clear();
@@ -143,6 +146,7 @@ TEST_F(ScanFlowTest, ThePageLimitStopsTheScannerAtTheNextPageStart) {
     EXPECT_EQ(Count(kPage), c.announced) << c.limit;
     EXPECT_EQ(stops_ == std::vector<SHORT>{zscan::kStop}, c.stopped) << c.limit;
     EXPECT_EQ(Count("ScanCancelled"), c.announced > 0 ? 1u : 0u) << c.limit;
+    EXPECT_EQ(Count("ScanCompleted Non-UI Error"), c.failed) << c.limit;
   }
 }
 
@@ -194,6 +198,22 @@ TEST_F(ScanFlowTest, AClientThatIsGoneStopsTheBatch) {
     }
     server().Set_Up_COM_Server(&callback_);  // lets go of this iteration's client
   }
+}
+
+// The client's connection closed while its scan waits for the feeder: the
+// scanner is stopped at once, not at the next sheet's announcement.
+TEST_F(ScanFlowTest, AClientWhoseConnectionClosesStopsTheScanAtOnce) {
+  RecordingCallBack client;
+  server().Set_Up_COM_Server(&client);
+  Feed(5);
+  on_side_ = [&](int side) {
+    if (side == 1) server().NoteClientGone();
+  };
+  EXPECT_EQ(ScanHidden(), 0);
+  EXPECT_EQ(stops_, std::vector<SHORT>{zscan::kStopImmediate});
+  EXPECT_EQ(client.calls, std::vector<std::string>{kPage});
+  EXPECT_TRUE(boxes_.empty());
+  server().Set_Up_COM_Server(&callback_);
 }
 
 TEST_F(ScanFlowTest, AnEmptyFeederIsToldToTheOperatorAndToAHiddenSessionsSource) {

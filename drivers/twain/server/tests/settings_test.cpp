@@ -119,6 +119,72 @@ TEST_F(SettingsTest, FirstStartTakesTheScannerAndWritesANewPresetsFile) {
   EXPECT_TRUE(log_.has("ZScan1.set 54=ZImgp1"));  // the image-processing control bound to the scan control
 }
 
+// The keys of a whole new presets file of the CV-20.
+void ExpectWholePresets(const std::string& file) {
+  const std::pair<const char*, const char*> keys[] = {
+      {"General", "ScanModel"}, {"General", "Group 0"}, {"Group 0 ZScan", "ScanDpi"}, {"Group 0 ZImgp", "Deskew"}};
+  const char* values[] = {"CV-20", "Default", "8", "0"};
+  for (size_t i = 0; i < std::size(keys); ++i) {
+    char text[64] = "";
+    GetPrivateProfileStringA(keys[i].first, keys[i].second, "<missing>", text, sizeof text, file.c_str());
+    EXPECT_STREQ(text, values[i]) << keys[i].first << " " << keys[i].second;
+  }
+}
+
+// What a first start cut short left behind, under any writer: the next
+// start finishes it as a first start, without a box.
+TEST_F(SettingsTest, TheNextStartFinishesAFirstStartCutShort) {
+  const struct {
+    const char* left;
+    const char* relay;    // [General] lines besides InstallDir
+    const char* presets;  // the presets file, or null
+    const char* build;    // a presets file half made beside its place, or null
+  } cases[] = {
+      {"a make without its model", "ScanMake=Corvid\r\n", nullptr, nullptr},
+      {"a model without its make", "ScanModel=CV-20\r\n", nullptr, nullptr},
+      {"a presets file half made beside its place", "ScanMake=Corvid\r\nScanModel=CV-20\r\n", nullptr,
+       "[General]\r\nScanMake=Corvid\r\nGroup Count=7\r\n"},
+      {"both", "ScanMake=Corvid\r\n", nullptr, "[General]\r\nScanMake=Corvid\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.left);
+    std::filesystem::remove(zwin::native_path(PresetsFile("CV-20.INI").c_str()));
+    WriteRelayIni(c.relay);
+    if (c.build != nullptr) ztest::write_file(PresetsFile("CV-20.NEW"), c.build);
+    NewSlot();
+    ASSERT_TRUE(Reserve());
+    EXPECT_EQ(Ini("ScanMake") + "/" + Ini("ScanModel"), "Corvid/CV-20");
+    EXPECT_EQ(Module().PresetsFilePath, PresetsFile("CV-20.INI"));
+    ExpectWholePresets(PresetsFile("CV-20.INI"));
+    EXPECT_EQ(Ini("Group Count", "General", PresetsFile("CV-20.INI")), "0");
+    EXPECT_FALSE(ztest::file_exists(PresetsFile("CV-20.NEW")));
+  }
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(modal_captions_.empty());
+}
+
+// A new presets file whose writing fails part way is not put in place: the
+// start fails, and the next one writes it whole.
+TEST_F(SettingsTest, APresetsFileThatFailsPartWayIsNotPutInPlace) {
+  const auto plain = prepare_["ZImgp1"];
+  prepare_["ZImgp1"] = [plain](RecordingControl& c) {
+    plain(c);
+    c.answers[relay::ids::zimgp::Action] = [](WORD, const VARIANT*, VARIANT*) {
+      throw RecordingControl::Failure{static_cast<SCODE>(0x800A003D), "Disk full"};
+    };
+  };
+  NewSlot();
+  EXPECT_FALSE(Reserve());
+  EXPECT_FALSE(ztest::file_exists(PresetsFile("CV-20.INI")));
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_.back().caption, "ReserveTheScanner");
+  prepare_["ZImgp1"] = plain;
+  NewSlot();
+  ASSERT_TRUE(Reserve());
+  ExpectWholePresets(PresetsFile("CV-20.INI"));
+  EXPECT_FALSE(ztest::file_exists(PresetsFile("CV-20.NEW")));
+}
+
 TEST_F(SettingsTest, AnotherScannerShowsTheNoticeOnceAndForgetsTheOldPreviews) {
   ztest::write_file("C:\\ZIVRA\\LASTFRNT.tif", "f");
   ztest::write_file("C:\\ZIVRA\\LASTBACK.tif", "b");

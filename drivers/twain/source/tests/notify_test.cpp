@@ -99,6 +99,13 @@ TEST_F(TransferTest, AScanThatFailedWithoutItsWindowIsAnnouncedWithoutAPage) {
     EXPECT_EQ(+info.ImageWidth, after_a_page ? 1728 : 0);
     EXPECT_EQ(+info.ImageLength, after_a_page ? 2200 : 0);
     EXPECT_EQ(+info.XResolution.Whole, after_a_page ? 300 : 0);
+    // Neither transfer waits for a page the failed scan will not bring.
+    std::vector<uint8_t> strip(65536);
+    TW_IMAGEMEMXFER xfer{};
+    xfer.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, static_cast<TW_UINT32>(strip.size()), strip.data()};
+    EXPECT_EQ(from_app(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_FAILURE);
+    EXPECT_EQ(status(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(hooks_->State(), 6);
     TW_UINT32 handle = 0;
     EXPECT_EQ(from_app(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_FAILURE);
     EXPECT_EQ(status(), TWCC_OPERATIONERROR);

@@ -185,6 +185,12 @@ TW_UINT16 ImageMemXfer(CSourceApp& app, const Triplet& triplet) {
   if (source.scan_error != 0 && source.extra_pages == 0 && source.image_done != 0) {
     refuse(TWCC_OPERATIONERROR, kImageSource, __LINE__);
   }
+  // The server's scan failed with no page queued: none is coming, and a
+  // wait for one would last as long as the server, as the native transfer
+  // knows.
+  if (source.scan_error != 0 && source.extra_pages == 0 && source.queue_head == nullptr) {
+    refuse(TWCC_OPERATIONERROR, kImageSource, __LINE__);
+  }
   source.caps.SetXferMech(TWSX_MEMORY);
   if (xfer->Memory.Length < kMinMemBuffer || xfer->Memory.Length > kMaxMemBuffer) {
     refuse(TWCC_BADVALUE, kImageSource, __LINE__);
