@@ -10,6 +10,7 @@
 #include "shared/vb_error.h"
 #include "win/path.h"
 #include "win/profile.h"
+#include "win/profile_update.h"
 #include "window/dialogs.h"
 
 namespace relay {
@@ -180,6 +181,10 @@ void CreatePresetsFile(const std::string& path, IDispatch* scan, IDispatch* imgp
     const ControlRef zscan(scan), zimgp(imgp);
     const std::string build = PresetsBuildName(path);
     DeleteFileA(build.c_str());
+    // The keys and both controls' sections go to one copy of the file, which
+    // is written once, whole, when every part is there.
+    zwin::ProfileTransaction change(build.c_str());
+    if (!change.Locked()) Raise(kErrPathFileAccess, std::string("Can't write to file ") + kCrLf + path);
     const std::pair<std::string, std::string> keys[] = {{"ScanMake", zscan.GetString(ids::zscan::ScanMake)},
                                                         {"ScanModel", zscan.GetString(ids::zscan::ScanModel)},
                                                         {"Group Count", "0"},
@@ -194,7 +199,7 @@ void CreatePresetsFile(const std::string& path, IDispatch* scan, IDispatch* imgp
     zimgp.PutString(ids::zimgp::IniFileName, build);
     zimgp.PutString(ids::zimgp::IniSectionName, "Group 0 ZImgp");
     zimgp.PutShort(ids::zimgp::Action, ids::zimgp::kWriteIni);
-    if (!MoveFileExA(build.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+    if (!change.Commit() || !MoveFileExA(build.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
       Raise(kErrPathFileAccess, std::string("Can't write to file ") + kCrLf + path);
     zscan.PutString(ids::zscan::IniFileName, path);
     zimgp.PutString(ids::zimgp::IniFileName, path);
