@@ -41,7 +41,13 @@ for mode in "${modes[@]}"; do
   cp "$page" "$work/new"
   cmp -s "$work/old" "$work/new" && bad "compression $compression: the old and new pages are alike"
 
-  restore() { rm -rf "$work/out" && mkdir "$work/out" && cp "$work/old" "$page"; }
+  # Each run starts from the same board and feeder: a run cut short leaves
+  # them part way.
+  rm -rf "$work/root.ready" && cp -a "$ZIVRA_ROOT" "$work/root.ready"
+  restore() {
+    rm -rf "$ZIVRA_ROOT" "$work/out" && cp -a "$work/root.ready" "$ZIVRA_ROOT"
+    mkdir "$work/out" && cp "$work/old" "$page"
+  }
   which_page() {
     if cmp -s "$page" "$work/old"; then echo old; elif cmp -s "$page" "$work/new"; then echo new;
     elif [ -e "$page" ]; then echo other; else echo missing; fi

@@ -31,7 +31,13 @@ scan > /dev/null || bad "the second job fails"
 cp "$page" "$work/new.tif"
 cmp -s "$work/old.tif" "$work/new.tif" && bad "the old and new pages are alike"
 
-restore() { rm -rf "$work/out" && mkdir "$work/out" && cp "$work/old.tif" "$page"; }
+# Each run starts from the same board and feeder: a run cut short leaves
+# them part way.
+cp -a "$ZIVRA_ROOT" "$work/root.ready"
+restore() {
+  rm -rf "$ZIVRA_ROOT" "$work/out" && cp -a "$work/root.ready" "$ZIVRA_ROOT"
+  mkdir "$work/out" && cp "$work/old.tif" "$page"
+}
 which_page() {
   if cmp -s "$page" "$work/old.tif"; then echo old; elif cmp -s "$page" "$work/new.tif"; then echo new;
   elif [ -e "$page" ]; then echo other; else echo missing; fi
