@@ -51,8 +51,17 @@ ZEXPORT ZERR WINAPI CloseImage(ImageDesc image);
 
 // Creates the image for writing: -5 when it is open; otherwise STGMSG_CREATE
 // and, on status 0, the image is open and created. A file filter answers -8
-// for a file that exists; an overwriting caller removes it and creates again.
+// for a file that exists; an overwriting caller creates it with
+// CreateImageReplacing instead.
 ZEXPORT ZERR WINAPI CreateImage(ImageDesc image);
+
+// Creates the image for writing in place of the file named by attribute 128,
+// whether one is there or not: the filter writes a temporary file beside it
+// (attribute 128 names that one meanwhile), which CloseImage puts in the
+// file's place when the close succeeds and deletes otherwise, so the old
+// file stays until the new one is whole (and when the filter kept no file).
+// A close whose rename fails answers -13. Without a name, CreateImage.
+ZEXPORT ZERR WINAPI CreateImageReplacing(ImageDesc image);
 
 // Removes the stored image (the file named by attribute 128): -5 when it is
 // open; otherwise STGMSG_REMOVE.

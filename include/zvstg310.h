@@ -126,12 +126,14 @@ STGAPI ZERR WINAPI STG_ImageOpen(ZVStorageHandle session, LPCSTR name, ImageDesc
 // matches (without regard to case), in the named file or, with a null name,
 // in the filter alone (label "MEM": an in-memory image). *image is set to 0
 // first. -108 null or empty label, null out; -134 bad name; -8 an existing
-// file without `overwrite` (with it the file is replaced); -136 no storage
+// file without `overwrite` (with it the file is replaced: the old one stays
+// until STG_ImageClose puts the new one, whole, in its place); -136 no storage
 // filter of that label; -32499 a name for a filter that is not a file filter.
 STGAPI ZERR WINAPI STG_ImageCreate(ZVStorageHandle session, LPCSTR name, LPCSTR label, BOOL overwrite,
                                    ImageDesc* image);
 
-// STG_ImageClose: closes the image and deletes its descriptor; 0.
+// STG_ImageClose: closes the image and deletes its descriptor; 0, or the
+// close's failure (an image written that is not stored whole).
 // STG_ImageRemove: the same, removing the stored image between; 0.
 STGAPI ZERR WINAPI STG_ImageClose(ZVStorageHandle session, ImageDesc image);
 STGAPI ZERR WINAPI STG_ImageRemove(ZVStorageHandle session, ImageDesc image);

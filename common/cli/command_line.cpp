@@ -66,23 +66,32 @@ bool has_section(const std::string& file, const char* section) {
   return false;
 }
 
+// Refuses what is not a regular file: a folder, and a FIFO or device that
+// an open to read would wait on for ever.
+bool regular_file(const Usage& usage, const char* path, const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return true;
+  fail(usage, std::string(path) + (S_ISDIR(st.st_mode) ? ": is a folder" : ": is not a regular file") +
+                  ", not a settings file");
+  return false;
+}
+
 }  // namespace
 
 bool settings_file(const Usage& usage, const char* path, const char* section, std::string* resolved) {
   struct stat st {};
-  if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
-    fail(usage, std::string(path) + ": is a folder, not a settings file");
-    return false;
-  }
+  if (::stat(path, &st) == 0 && !regular_file(usage, path, st)) return false;
   // The profile calls would read nothing from a file that is missing or
-  // cannot be read, and say so to nobody.
-  const int fd = ::open(path, O_RDONLY);
+  // cannot be read, and say so to nobody. The open does not wait, should the
+  // name have become a FIFO since.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
     fail(usage, std::string(path) + ": " + (error == ENOENT || error == ENOTDIR ? "file not found" : std::strerror(error)));
     return false;
   }
+  const bool regular = ::fstat(fd, &st) == 0 && regular_file(usage, path, st);
   ::close(fd);
+  if (!regular) return false;
   std::string native = path;
   if (native.front() != '/') {
     char cwd[4096];

@@ -109,11 +109,8 @@ ZERR convert(STORAGEPROC in_proc, STORAGEPROC tiff, const std::string& in, const
   dst.set(IMGATTR_COMPFORMAT, bitonal ? ZGCOMPG4 : ZGCOMPJPEG);
   dst.set(IMGATTR_FORMATFLAGS, ZGFMT_CODED_MSB_FIRST);
   dst.set(IMGATTR_QUALITY, 75);
-  ZERR s = CreateImage(dst.d);
-  if (s == ZERR_EXISTS) {
-    RemoveImage(dst.d);
-    s = CreateImage(dst.d);
-  }
+  // An older page file of the name stays until the new one is whole.
+  ZERR s = CreateImageReplacing(dst.d);
   if (s == 0) {
     s = clean && bitonal ? IPLImageProcess(settings, src.d, dst.d) : IPLImageCopy(src.d, dst.d, settings);
     if (clean && bitonal) what += cleanup_results(settings);

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "command_line.h"
@@ -203,11 +204,21 @@ class Scan {
     char name[32];
     if (o_.compression == 4) {
       std::snprintf(name, sizeof name, "/page-%03d.tif", number);
-      return write_tiff(o_.output + name, page);
+      return write_whole(o_.output + name, page, write_tiff);
     }
     const char* kind = page.samples == 3 ? "ppm" : page.bits == 1 ? "pbm" : "pgm";
     std::snprintf(name, sizeof name, "/page-%03d.%s", number, kind);
-    return write_pnm(o_.output + name, page);
+    return write_whole(o_.output + name, page, write_pnm);
+  }
+
+  // A page file is written under a temporary name beside it and takes its
+  // name once whole, so a run killed or failing part way leaves an older
+  // page of the name as it was.
+  static bool write_whole(const std::string& path, const Page& page, bool (*write)(const std::string&, const Page&)) {
+    const std::string temporary = path + ".new-" + std::to_string(::getpid());
+    if (write(temporary, page) && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    std::remove(temporary.c_str());
+    return false;
   }
 
   static bool write_tiff(const std::string& path, const Page& page) {
@@ -222,8 +233,10 @@ class Scan {
     TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(page.height));
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    // The directory is written by the flush: a failure there fails the page.
     const bool ok = TIFFWriteRawStrip(tiff, 0, const_cast<BYTE*>(page.data.data()),
-                                      static_cast<tmsize_t>(page.data.size())) >= 0;
+                                      static_cast<tmsize_t>(page.data.size())) >= 0 &&
+                    TIFFFlush(tiff) == 1;
     TIFFClose(tiff);
     return ok;
   }

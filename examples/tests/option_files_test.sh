@@ -2,8 +2,9 @@
 # The settings files the example programs take their options from, named on
 # the command line (zvconvert --clean INI SECTION, zvview --zones FILE): a
 # relative name is taken from the current folder, as the pages are; a file
-# that is missing or cannot be read, or a section it lacks, is an error that
-# names it, with exit status 1 and nothing written.
+# that is missing or cannot be read, one that is no regular file (a folder,
+# a FIFO), or a section it lacks, is an error that names it, with exit
+# status 1 and nothing written.
 #   option_files_test.sh BIN_FOLDER
 set -uo pipefail
 bin=$(cd "${1:?bin folder}" && pwd)
@@ -34,6 +35,8 @@ printf '[Box]\r\nZViewZoneInfo=ZViewZoneInfo\r\nZoneBorderStyle=1\r\nZoneBorderW
 cp cleanup.ini locked-cleanup.ini
 cp zones.ini locked-zones.ini
 chmod 000 locked-cleanup.ini locked-zones.ini
+# A FIFO that nobody writes: opening it to read would wait for ever.
+mkfifo fifo
 
 # Runs a program with a root of its own: as an unprivileged user when this
 # runs as root, whom the permissions of the locked files hold back too.
@@ -45,10 +48,12 @@ run() {
   mkdir -p root/c/WINDOWS
   printf '[Defaults]\r\nFilterPath=%s\r\n' "$bin" >root/c/WINDOWS/Zivra200.ini
   chmod -R a+rwX root
+  # timeout only guards against a program that waits for ever (exit 124
+  # fails the case): every case answers at once.
   if [ "$(id -u)" = 0 ]; then
-    setpriv --reuid=65534 --regid=65534 --clear-groups -- "$@" >run.out 2>run.err
+    timeout 60 setpriv --reuid=65534 --regid=65534 --clear-groups -- "$@" >run.out 2>run.err
   else
-    "$@" >run.out 2>run.err
+    timeout 60 "$@" >run.out 2>run.err
   fi
 }
 
@@ -74,6 +79,9 @@ cases=(
   "convert|locked-cleanup.ini|Cleanup|locked-cleanup.ini: Permission denied"
   "convert|cleanup.ini|Nowhere|cleanup.ini has no section [Nowhere]"
   "convert|.|Cleanup|.: is a folder, not a settings file"
+  "convert|fifo|Cleanup|fifo: is not a regular file, not a settings file"
+  "view|fifo||fifo: is not a regular file, not a settings file"
+  "view|.||.: is a folder, not a settings file"
   "view|zones.ini||"
   "view|missing.ini||missing.ini: file not found"
   "view|locked-zones.ini||locked-zones.ini: Permission denied"
@@ -98,4 +106,4 @@ for row in "${cases[@]}"; do
 done
 
 [ "$failures" = 0 ] || exit 1
-echo "option files: relative names from the current folder; missing, unreadable files and sections refused"
+echo "option files: relative names from the current folder; missing, unreadable files, folders, FIFOs and sections refused"

@@ -21,8 +21,7 @@ constexpr size_t kBlock = 256 * 1024;
 ZERR create_destination(ImageDesc destination) {
   ZERR s = CreateImage(destination);
   if (s == ZERR_EXISTS) {
-    RemoveImage(destination);
-    s = CreateImage(destination);
+    s = CreateImageReplacing(destination);
   } else if (s == ZERR_ALREADY_OPEN) {
     CloseImage(destination);
     s = CreateImage(destination);

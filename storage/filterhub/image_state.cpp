@@ -3,6 +3,7 @@
 #include "descriptor.h"
 #include "filterhub.h"
 #include "image_header.h"
+#include "image_replace.h"
 
 using namespace filterhub;
 
@@ -38,13 +39,22 @@ ZEXPORT ZERR WINAPI OpenImage(ImageDesc image) {
   return status;
 }
 
-ZEXPORT ZERR WINAPI CloseImage(ImageDesc image) {
+namespace {
+
+ZERR close_image(ImageDesc image) {
   StateCall call(image);
   if (!call.desc) return call.desc.status();
   if (!(call.state() & kStateOpen)) return ZERR_NOT_OPEN;
   const ZERR status = call.send(STGMSG_CLOSE);
   call.set_state(call.state() & ~(kStateOpen | kStateCreated));
   return status;
+}
+
+}  // namespace
+
+ZEXPORT ZERR WINAPI CloseImage(ImageDesc image) {
+  const ZERR status = close_image(image);
+  return status == ZERR_NOT_OPEN ? status : finish_replacement(image, status);
 }
 
 ZEXPORT ZERR WINAPI CreateImage(ImageDesc image) {

@@ -54,12 +54,8 @@ ZERR create_in(const FilterRecord& r, LPCSTR name, BOOL overwrite, ImageDesc ima
     SetImageAttr(image, IMGATTR_FILENAME, reinterpret_cast<LPARAM>(name), &status);
     if (status != 0) return status;
   }
-  ZERR status = CreateImage(image);
-  if (status == ZERR_EXISTS && overwrite) {
-    RemoveImage(image);
-    status = CreateImage(image);
-  }
-  return status;
+  // A file written over stays until the new one is whole (STG_ImageClose).
+  return name != nullptr && overwrite ? CreateImageReplacing(image) : CreateImage(image);
 }
 
 }  // namespace
@@ -104,8 +100,9 @@ STGAPI ZERR WINAPI STG_ImageCreate(ZVStorageHandle session, LPCSTR name, LPCSTR 
 STGAPI ZERR WINAPI STG_ImageClose(ZVStorageHandle session, ImageDesc image) {
   Session* s = nullptr;
   if (ZERR status = zstg::loaded_session(session, &s)) return status;
-  zstg::drop(image);
-  return 0;
+  const ZERR closed = CloseImage(image);
+  DeleteImageDesc(image);
+  return closed == ZERR_NOT_OPEN ? 0 : closed;
 }
 
 STGAPI ZERR WINAPI STG_ImageRemove(ZVStorageHandle session, ImageDesc image) {

@@ -39,14 +39,15 @@ HRESULT register_type_library() {
   return SUCCEEDED(hr) ? S_OK : SELFREG_E_TYPELIB;
 }
 
-// Removes the version the library registers (its type library's own).
+// Removes the version the library registers (its type library's own),
+// whatever of it is still there.
 HRESULT unregister_type_library(REFGUID typelib) {
   ITypeLib* lib = own_type_library();
   if (lib == nullptr) return SELFREG_E_TYPELIB;
   TLIBATTR* attr = nullptr;
   HRESULT hr = lib->GetLibAttr(&attr);
   if (SUCCEEDED(hr)) {
-    hr = UnRegisterTypeLib(typelib, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid, attr->syskind);
+    hr = zwin::com::unregister_type_library(typelib, attr->wMajorVerNum, attr->wMinorVerNum);
     lib->ReleaseTLibAttr(attr);
   }
   lib->Release();
@@ -110,9 +111,13 @@ HRESULT ZivraOcxRegisterServer(REFGUID, REFCLSID older, REFCLSID current) {
   return S_OK;
 }
 
+// Each step removes what is there and passes over what is gone, so that an
+// unregistration cut short can be run again; every step is tried, and one
+// that cannot write the registry fails the whole.
 HRESULT ZivraOcxUnregisterServer(REFGUID typelib, REFCLSID older, REFCLSID) {
-  if (!ZivraOcxTreatAs(older, older)) return SELFREG_E_CLASS;
-  if (unregister_type_library(typelib) != S_OK) return SELFREG_E_TYPELIB;
-  if (!COleObjectFactory::UpdateRegistryAll(FALSE)) return SELFREG_E_CLASS;
-  return S_OK;
+  const bool unlinked = SUCCEEDED(zwin::com::remove_treat_as(older));
+  const HRESULT types = unregister_type_library(typelib);
+  const bool classes = COleObjectFactory::UpdateRegistryAll(FALSE);
+  if (!unlinked || !classes) return SELFREG_E_CLASS;
+  return types;
 }

@@ -41,7 +41,7 @@ echo \$\$ >"$work/wrapper.pid"
 server="$bin/Relay_Server"
 case "\${KILL_CALL:-}" in
   "") "\$server" "\$@" ;;
-  count) kill_points_on_files "\$server" "\$@" >"$work/points" ;;
+  count) kill_points "\$server" "\$@" >"$work/points" ;;
   *) if [ -n "\${KILL_ERRNO:-}" ]; then failed_at "\$KILL_CALL" "\$KILL_N" "\$KILL_ERRNO" "\$server" "\$@"
      else killed_at "\$KILL_CALL" "\$KILL_N" "\$server" "\$@"; fi ;;
 esac

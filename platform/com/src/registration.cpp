@@ -29,12 +29,13 @@ bool write_progid(const std::string& progid, const ClassRegistration& reg, const
   return ok;
 }
 
-// Removes a ProgID key when it names this class.
-void remove_progid(const std::string& progid, REFCLSID clsid) {
-  if (progid.empty() || progid.find('\\') != std::string::npos) return;
+// Removes a ProgID key when it names this class; false when that fails.
+bool remove_progid(const std::string& progid, REFCLSID clsid) {
+  if (progid.empty() || progid.find('\\') != std::string::npos) return true;
   const std::optional<std::string> named = read_text(HKEY_CLASSES_ROOT, progid + "\\CLSID");
   GUID g;
-  if (named && guid_from_text(*named, g) && g == clsid) RegDeleteTreeA(HKEY_CLASSES_ROOT, progid.c_str());
+  if (!named || !guid_from_text(*named, g) || g != clsid) return true;
+  return delete_tree(HKEY_CLASSES_ROOT, progid) == ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -56,11 +57,20 @@ HRESULT register_class(const ClassRegistration& reg) {
   return ok ? S_OK : SELFREG_E_CLASS;
 }
 
+// Every key is removed that is there, so that an unregistration cut short
+// can be run again; one that cannot be removed fails it.
 HRESULT unregister_class(const ClassRegistration& reg) {
-  remove_progid(reg.progid, reg.clsid);
-  remove_progid(reg.independent_progid, reg.clsid);
-  const LONG s = RegDeleteTreeA(HKEY_CLASSES_ROOT, class_key(reg.clsid).c_str());
-  return s == ERROR_SUCCESS || s == ERROR_FILE_NOT_FOUND ? S_OK : SELFREG_E_CLASS;
+  bool ok = remove_progid(reg.progid, reg.clsid);
+  ok = remove_progid(reg.independent_progid, reg.clsid) && ok;
+  ok = delete_tree(HKEY_CLASSES_ROOT, class_key(reg.clsid)) == ERROR_SUCCESS && ok;
+  return ok ? S_OK : SELFREG_E_CLASS;
+}
+
+HRESULT remove_treat_as(REFCLSID clsid) {
+  const std::string key = class_key(clsid);
+  const bool removed = delete_tree(HKEY_CLASSES_ROOT, key + "\\TreatAs") == ERROR_SUCCESS &&
+                       delete_if_empty(HKEY_CLASSES_ROOT, key) == ERROR_SUCCESS;
+  return removed ? S_OK : REGDB_E_WRITEREGDB;
 }
 
 std::string module_path_of(const void* address) {

@@ -41,4 +41,24 @@ bool key_exists(HKEY root, const std::string& key) {
   return true;
 }
 
+LONG delete_if_empty(HKEY root, const std::string& key) {
+  HKEY h = 0;
+  const LONG opened = RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h);
+  if (opened != ERROR_SUCCESS) return opened == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : opened;
+  char name[256];
+  DWORD size = sizeof name;
+  const bool has_key = RegEnumKeyExA(h, 0, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_NO_MORE_ITEMS;
+  size = sizeof name;
+  const bool has_value = RegEnumValueA(h, 0, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_NO_MORE_ITEMS;
+  RegCloseKey(h);
+  if (has_key || has_value) return ERROR_SUCCESS;
+  const LONG s = RegDeleteKeyA(root, key.c_str());
+  return s == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : s;
+}
+
+LONG delete_tree(HKEY root, const std::string& key) {
+  const LONG s = RegDeleteTreeA(root, key.c_str());
+  return s == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : s;
+}
+
 }  // namespace zwin::com

@@ -64,14 +64,16 @@ bool register_interfaces(ITypeLib* lib, const std::string& lib_id, const std::st
   return true;
 }
 
-void unregister_interfaces(const std::string& lib_id, const std::string& version) {
+bool unregister_interfaces(const std::string& lib_id, const std::string& version) {
+  bool ok = true;
   for (const std::string& iid : subkeys("Interface")) {
     const std::string key = "Interface\\" + iid + "\\TypeLib";
     const std::optional<std::string> owner = read_text(HKEY_CLASSES_ROOT, key);
     const std::optional<std::string> owner_version = read_text(HKEY_CLASSES_ROOT, key, "Version");
     if (owner && owner == lib_id && owner_version == version)
-      RegDeleteTreeA(HKEY_CLASSES_ROOT, ("Interface\\" + iid).c_str());
+      ok = delete_tree(HKEY_CLASSES_ROOT, "Interface\\" + iid) == ERROR_SUCCESS && ok;
   }
+  return ok;
 }
 
 // The registered file of a library version, or of the newest compatible one.
@@ -93,6 +95,19 @@ std::optional<std::string> registered_file(const std::string& lib_id, WORD major
 }
 
 }  // namespace
+
+// The interfaces go first and the version's key last but the library's
+// (when no other version is left in it), so that a run cut short leaves the
+// key that tells the next run what to remove.
+HRESULT unregister_type_library(REFGUID guid, WORD major, WORD minor) {
+  const std::string lib_id = guid_text(guid);
+  const std::string lib_key = "TypeLib\\" + lib_id;
+  bool ok = unregister_interfaces(lib_id, version_text(major, minor));
+  ok = ok && delete_tree(HKEY_CLASSES_ROOT, lib_key + "\\" + version_text(major, minor)) == ERROR_SUCCESS;
+  ok = ok && delete_if_empty(HKEY_CLASSES_ROOT, lib_key) == ERROR_SUCCESS;
+  return ok ? S_OK : TYPE_E_REGISTRYACCESS;
+}
+
 }  // namespace zwin::com
 
 using namespace zwin::com;
@@ -148,11 +163,11 @@ HRESULT UnRegisterTypeLib(REFGUID guid, WORD major, WORD minor, LCID, SYSKIND) {
   const std::string lib_id = guid_text(guid);
   const std::string version = version_text(major, minor);
   const std::string key = "TypeLib\\" + lib_id + "\\" + version;
-  if (!key_exists(HKEY_CLASSES_ROOT, key)) return TYPE_E_REGISTRYACCESS;
-  unregister_interfaces(lib_id, version);
-  if (RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str()) != ERROR_SUCCESS) return TYPE_E_REGISTRYACCESS;
-  if (subkeys("TypeLib\\" + lib_id).empty()) RegDeleteKeyA(HKEY_CLASSES_ROOT, ("TypeLib\\" + lib_id).c_str());
-  return S_OK;
+  // A version not registered is an error, as ever; what a removal cut short
+  // left of it goes all the same.
+  const bool registered = key_exists(HKEY_CLASSES_ROOT, key);
+  const HRESULT hr = unregister_type_library(guid, major, minor);
+  return FAILED(hr) || registered ? hr : TYPE_E_REGISTRYACCESS;
 }
 
 }  // extern "C"

@@ -139,6 +139,26 @@ TEST_F(Activation, TreatAsChainsAndTheirRemoval) {
   EXPECT_EQ(create_kind(unknown), 3);
 }
 
+// Unregistering an alias: a class registered in its own right keeps its key,
+// a key made for the link alone goes, and nothing left is no failure.
+TEST_F(Activation, RemovingATreatAsLinkKeepsOnlyAClassOfItsOwn) {
+  register_server();
+  ASSERT_EQ(CoTreatAsClass(CLSID_CounterA, CLSID_CounterB), S_OK);
+  EXPECT_EQ(zwin::com::remove_treat_as(CLSID_CounterA), S_OK);
+  EXPECT_EQ(create_kind(CLSID_CounterA), 1);
+
+  const CLSID alias = {0x5A1E01FE, 0x2801, 0x4C0A, {0x9A, 0x10, 0, 0, 0, 0, 1, 0xFE}};
+  const std::string key = "CLSID\\" + guid_text(alias);
+  HKEY k = 0;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(k);
+  ASSERT_EQ(CoTreatAsClass(alias, CLSID_CounterC), S_OK);
+  EXPECT_EQ(zwin::com::remove_treat_as(alias), S_OK);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(zwin::com::remove_treat_as(alias), S_OK) << "again, with nothing left";
+}
+
 TEST_F(Activation, IdentityPositiveResultsAndUnloading) {
   register_server();
   ICounter* c = nullptr;

@@ -5,7 +5,8 @@
 //
 // Prints what happened (nothing with /s; failures go to standard error) and
 // ends with 0 on success, 3 when the library does not load, 4 when it lacks
-// the entry, 5 when the entry fails, 2 with the usage for a wrong command line.
+// the entry, 5 when the entry fails or what it wrote to the registry cannot
+// be put on the disk, 2 with the usage for a wrong command line.
 
 #include <cstdio>
 #include <cstring>
@@ -65,6 +66,13 @@ std::string load_failure(DWORD error) {
   }
 }
 
+// Whether the registry's changes of this process are on the disk.
+bool registry_on_disk() {
+  bool ok = true;
+  for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) ok = RegFlushKey(root) == ERROR_SUCCESS && ok;
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +92,10 @@ int main(int argc, char** argv) {
     status = 4;
   } else if (const HRESULT hr = fn(); FAILED(hr)) {
     if (!o.silent) std::fprintf(stderr, "%s: %s failed with 0x%08X\n", o.library, entry, static_cast<unsigned>(hr));
+    status = 5;
+  } else if (!registry_on_disk()) {
+    // Success is told only once the registry's change is on the disk.
+    if (!o.silent) std::fprintf(stderr, "%s: %s: the registry cannot be written to the disk\n", o.library, entry);
     status = 5;
   } else if (!o.silent) {
     std::printf("%s: %s succeeded\n", o.library, entry);

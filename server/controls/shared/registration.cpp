@@ -17,9 +17,11 @@ HRESULT register_server(HINSTANCE instance) {
   return COleObjectFactory::UpdateRegistryAll(TRUE) ? S_OK : SELFREG_E_CLASS;
 }
 
+// The type library and the classes, whatever of them is still there.
 HRESULT unregister_server(const zwin::com::LibraryDescription& library) {
-  UnRegisterTypeLib(library.guid, library.major, library.minor, 0, SYS_WIN32);
-  return COleObjectFactory::UpdateRegistryAll(FALSE) ? S_OK : SELFREG_E_CLASS;
+  const HRESULT types = zwin::com::unregister_type_library(library.guid, library.major, library.minor);
+  if (!COleObjectFactory::UpdateRegistryAll(FALSE)) return SELFREG_E_CLASS;
+  return FAILED(types) ? SELFREG_E_TYPELIB : S_OK;
 }
 
 }  // namespace zsrvctl

@@ -105,6 +105,14 @@ tmsize_t TiffFile::read_proc(thandle_t client, void* buffer, tmsize_t size) {
 tmsize_t TiffFile::write_proc(thandle_t client, void* buffer, tmsize_t size) {
   auto* self = static_cast<TiffFile*>(client);
   if (size < 0 || size > 0x7FFFFFFF || self->reading_) return -1;
+  // An append's page goes after the old end of the file; a write below it
+  // is the link that makes the page part of the chain, written last.
+  if (self->appending_ && self->position_ < self->old_size_) {
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    self->held_.push_back({self->position_, {bytes, bytes + size}});
+    self->position_ += static_cast<uint64_t>(size);
+    return size;
+  }
   DWORD done = 0;
   if (!zwin::write_file_at(handle_of(self->file_), self->position_, buffer, static_cast<DWORD>(size), &done)) return -1;
   self->position_ += done;
@@ -146,6 +154,11 @@ std::unique_ptr<TiffFile> TiffFile::open(File file, const char* mode, const std:
   TIFFOpenOptionsSetWarningHandlerExtR(options, on_warning, opened.get());
   const thandle_t client = opened.get();
   opened->reading_ = mode[0] == 'r';
+  if (mode[0] == 'a') {
+    opened->appending_ = true;
+    opened->old_size_ = opened->file_.size();
+    if (opened->old_size_ == UINT64_MAX) return nullptr;
+  }
   if (mode[0] == 'a' && last_directory != 0 && is_last_directory(opened->file_, last_directory))
     opened->first_directory_ = last_directory;
   // libtiff reads the header from where its file stands: the start.
@@ -163,14 +176,24 @@ void TiffFile::abandon() {
   // libtiff's cleanup writes a writer's pending directory: with the file
   // closed first, those writes fail and nothing more reaches the file.
   file_.close();
+  held_.clear();
   if (tif_ != nullptr) TIFFCleanup(tif_);
   tif_ = nullptr;
+}
+
+bool TiffFile::write_held() {
+  for (const HeldWrite& write : held_) {
+    if (!file_.write_at(write.offset, write.bytes.data(), write.bytes.size())) return false;
+  }
+  held_.clear();
+  return true;
 }
 
 bool TiffFile::close() {
   bool ok = true;
   if (tif_ != nullptr) {
-    if (TIFFGetMode(tif_) != O_RDONLY) ok = TIFFFlush(tif_) == 1;
+    if (TIFFGetMode(tif_) != O_RDONLY) ok = TIFFFlush(tif_) == 1 && write_held();
+    held_.clear();
     TIFFCleanup(tif_);
   }
   tif_ = nullptr;

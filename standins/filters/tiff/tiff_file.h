@@ -43,7 +43,11 @@ using WindowBytes = std::vector<uint8_t, UnclearedAllocator<uint8_t>>;
 class TiffFile {
  public:
   // Opens libtiff on `file` with mode "r", "w" or "a"; null when libtiff
-  // refuses it (the file is closed then). An append to a classic TIFF file
+  // refuses it (the file is closed then). An append writes nothing into the
+  // bytes the file had: libtiff's link to the new directory, which is the
+  // only such write, is held back until close has written the new page
+  // whole, so that a writer killed or failing before leaves the file as it
+  // was (see write_proc). An append to a classic TIFF file
   // whose last directory lies at `last_directory` (checked: a directory
   // whose link is 0) shows libtiff a header that starts the chain there, so
   // that libtiff links the new directory after it without reading every
@@ -60,7 +64,8 @@ class TiffFile {
   const File& file() const { return file_; }
   // Ends libtiff without writing anything more, then the file.
   void abandon();
-  // Closes libtiff, writing a writer's directory; false when that failed.
+  // Closes libtiff, writing a writer's directory and then an append's held
+  // link; false when that failed (nothing held is written then).
   bool close();
   const std::string& last_error() const { return error_; }
 
@@ -93,6 +98,16 @@ class TiffFile {
   bool reading_ = false;          // opened with "r": nothing is written through this file
   WindowBytes window_;            // a reader's bytes from window_at_ on
   uint64_t window_at_ = 0;
+  // An append: the file's size at the open, and the writes libtiff made
+  // below it, held back until close.
+  struct HeldWrite {
+    uint64_t offset;
+    std::vector<uint8_t> bytes;
+  };
+  bool appending_ = false;
+  uint64_t old_size_ = 0;
+  std::vector<HeldWrite> held_;
+  bool write_held();
 };
 
 }  // namespace zflt::tiff

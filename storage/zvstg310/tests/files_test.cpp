@@ -100,12 +100,28 @@ TEST_F(Files, ImageCreateByLabel) {
     EXPECT_EQ(zwin_handle_count(), handles) << c.what;
   }
   EXPECT_EQ(ztest::read_file(name), "old");
-  // With overwrite the filter's -8 leads to remove and create.
+  // With overwrite the old file stays until the new image closes whole: one
+  // given up leaves it, and no temporary file beside it.
   ASSERT_EQ(STG_ImageCreate(*session, name.c_str(), "TIFF", TRUE, &image), 0);
-  EXPECT_NE(ztest::read_file(name), "old");
+  EXPECT_EQ(ztest::read_file(name), "old");
   EXPECT_EQ(STG_ImageRemove(*session, image), 0);
-  EXPECT_FALSE(std::filesystem::exists(name));
+  EXPECT_EQ(ztest::read_file(name), "old");
   EXPECT_EQ(zwin_handle_count(), handles);
+  const auto files_beside = [&] {
+    return std::distance(std::filesystem::directory_iterator(std::filesystem::path(name).parent_path()), {});
+  };
+  // One written takes its place.
+  const std::string page = source(1);
+  const auto files = files_beside();
+  ImageDesc source_image = 0;
+  ASSERT_EQ(STG_ImageOpen(*session, page.c_str(), &source_image), 0);
+  ASSERT_EQ(STG_ImageCreate(*session, name.c_str(), "TIFF", TRUE, &image), 0);
+  EXPECT_EQ(STG_ImageCopy(*session, source_image, image), 0);
+  EXPECT_EQ(ztest::read_file(name), "old");
+  EXPECT_EQ(STG_ImageClose(*session, image), 0);
+  EXPECT_NE(ztest::read_file(name), "old");
+  EXPECT_EQ(STG_ImageClose(*session, source_image), 0);
+  EXPECT_EQ(files_beside(), files);
 }
 
 // An in-memory image made through the session, its format never set: a copy

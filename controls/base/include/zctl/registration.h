@@ -10,8 +10,11 @@
 // step fails, SELFREG_E_CLASS (0x80040201) when the classes cannot be
 // registered.
 HRESULT ZivraOcxRegisterServer(REFGUID typelib, REFCLSID older, REFCLSID current);
-// S_OK; SELFREG_E_CLASS when the older id's alias or the classes cannot be
-// removed, SELFREG_E_TYPELIB when the type library cannot.
+// Removes whatever of the registration is still there (the older id's alias,
+// and its key when made for the alias alone; the type library; the classes),
+// so it can be run again after one cut short: S_OK when nothing is left;
+// SELFREG_E_CLASS when the alias or the classes cannot be removed,
+// SELFREG_E_TYPELIB when the type library cannot.
 HRESULT ZivraOcxUnregisterServer(REFGUID typelib, REFCLSID older, REFCLSID current);
 // Makes `from` an alias of `to`, or removes its alias when the two are
 // equal; a class without a key gets "CLSID\{from}" first. FALSE after a

@@ -132,8 +132,20 @@ struct ClassRegistration {
 
 // Writes the keys of a class; S_OK or SELFREG_E_CLASS.
 ZWINAPI_EXPORT HRESULT register_class(const ClassRegistration& reg);
-// Removes the class key and the ProgID keys that name this class.
+// Removes the class key and the ProgID keys that name this class, passing
+// over those already gone: S_OK when none is left, SELFREG_E_CLASS when one
+// cannot be removed (the others are removed all the same).
 ZWINAPI_EXPORT HRESULT unregister_class(const ClassRegistration& reg);
+// Removes a class's TreatAs link, and its class key when nothing else is
+// left in it (a key made for the link alone): S_OK when neither is left for
+// it (none was there either), REGDB_E_WRITEREGDB when the registry refuses.
+ZWINAPI_EXPORT HRESULT remove_treat_as(REFCLSID clsid);
+// Removes the keys of a type library's version (its interfaces, its version
+// key, the library's key once no version is left), passing over those
+// already gone: S_OK when none is left, TYPE_E_REGISTRYACCESS when one
+// cannot be removed. UnRegisterTypeLib does the same but answers
+// TYPE_E_REGISTRYACCESS for a version that was not registered.
+ZWINAPI_EXPORT HRESULT unregister_type_library(REFGUID library, WORD major, WORD minor);
 
 // The native path of the library (or program) that holds an address, for
 // the registration of a server's own file.

@@ -61,11 +61,13 @@ inline HRESULT register_server_with_types(const ClassRegistration& reg) {
 }
 
 // DllUnregisterServer's work: the class and the type library `library`
-// (version 1.0).
+// (version 1.0), whatever of them is still there; SELFREG_E_CLASS or
+// SELFREG_E_TYPELIB when a key cannot be removed.
 inline HRESULT unregister_server_with_types(const ClassRegistration& reg, REFGUID library) {
-  unregister_class(reg);
-  UnRegisterTypeLib(library, 1, 0, 0, SYS_WIN32);
-  return S_OK;
+  const HRESULT classes = unregister_class(reg);
+  const HRESULT types = unregister_type_library(library, 1, 0);
+  if (FAILED(classes)) return classes;
+  return FAILED(types) ? SELFREG_E_TYPELIB : S_OK;
 }
 
 }  // namespace zwin::com
