@@ -4,6 +4,7 @@
 #include "twain_scan.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -322,19 +323,27 @@ bool Session::save(const std::vector<uint8_t>& pbm, int width, int height) {
   char name[32];
   std::snprintf(name, sizeof name, "/page-%03d.pbm", pages_);
   const std::string path = options_.out_dir + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return transfer_failed("cannot write " + path);
-  std::fprintf(f, "P4\n%d %d\n", width, height);
+  char header[32];
+  const int header_bytes = std::snprintf(header, sizeof header, "P4\n%d %d\n", width, height);
+  std::vector<uint8_t> file(header, header + header_bytes);
   // The bits beyond the width in each row's last byte are left white.
   const size_t out_bytes = static_cast<size_t>(width + 7) / 8;
   const uint8_t keep = width % 8 == 0 ? 0xFF : static_cast<uint8_t>(0xFF << (8 - width % 8));
-  std::vector<uint8_t> row(out_bytes);
+  file.reserve(file.size() + out_bytes * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
-    std::memcpy(row.data(), pbm.data() + static_cast<size_t>(y) * out_bytes, out_bytes);
-    row[out_bytes - 1] &= keep;
-    std::fwrite(row.data(), 1, out_bytes, f);
+    const uint8_t* row = pbm.data() + static_cast<size_t>(y) * out_bytes;
+    file.insert(file.end(), row, row + out_bytes);
+    file.back() &= keep;
   }
-  return std::fclose(f) == 0 || transfer_failed("cannot write " + path);
+  // Written beside its name and renamed into it once whole, so a run killed
+  // or failing part way leaves an older page of the name as it was.
+  const std::string temporary = path + ".new-" + std::to_string(::getpid());
+  FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (f == nullptr) return transfer_failed("cannot write " + path);
+  const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+  if (std::fclose(f) == 0 && written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  std::remove(temporary.c_str());
+  return transfer_failed("cannot write " + path);
 }
 
 }  // namespace

@@ -19,10 +19,13 @@
 #   failed_at CALL N ERRNO CMD...
 #                            runs CMD with the N-th CALL failing with ERRNO
 #                            (ENOSPC for a full disk); its status
+# strace follows CMD's threads and children; a test whose CMD starts a
+# server it must not touch sets kill_points_follow= (the main thread only).
 # The standard streams of CMD are kept; strace's own trace goes to a file in
 # ${KILL_POINTS_TMP:-/tmp}. A sanitizer build's leak check, which cannot run
 # under strace, is off for CMD.
 
+kill_points_follow=${kill_points_follow--f}
 kill_point_calls=write,pwrite64,writev,pwritev,ftruncate,truncate,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync
 
 # The leak checker stops a process traced by strace with a fatal error.
@@ -34,13 +37,15 @@ kill_points_on() {
   local text=$1 trace
   shift
   trace=$(mktemp "${KILL_POINTS_TMP:-/tmp}/kill-points-XXXXXX")
-  kill_points_env strace -f -qq -y -o "$trace" -e trace="$kill_point_calls" -e signal=none "$@" >/dev/null 2>&1
-  # A line is "PID CALL(ARGS) = RESULT"; a call cut by another thread's line
-  # is "PID CALL(ARGS <unfinished ...>", counted once as well. With -y a
+  kill_points_env strace $kill_points_follow -qq -y -o "$trace" -e trace="$kill_point_calls" -e signal=none "$@" >/dev/null 2>&1
+  # A line is "PID CALL(ARGS) = RESULT" ("CALL(ARGS) = RESULT" when only the
+  # main thread is traced); a call cut by another thread's line is
+  # "PID CALL(ARGS <unfinished ...>", counted once as well. With -y a
   # descriptor shows its path: "write(3</tmp/a.tif>, ...".
-  awk -v text="$text" '$2 !~ /^<\.\.\./ && match($2, /^[a-z0-9_]+\(/) {
-         call = substr($2, 1, RLENGTH - 1); n = ++seen[$1 " " call]
-         args = substr($2, RLENGTH + 1)
+  awk -v text="$text" '{ if ($1 ~ /^[0-9]+$/) { pid = $1; head = $2 } else { pid = 0; head = $1 } }
+       head !~ /^<\.\.\./ && match(head, /^[a-z0-9_]+\(/) {
+         call = substr(head, 1, RLENGTH - 1); n = ++seen[pid " " call]
+         args = substr(head, RLENGTH + 1)
          if (args ~ /^[0-9]+</ && (args !~ /^[0-9]+<\// || args ~ /^[0-9]+<\/dev\//)) next
          if (text != "" && !index($0, text)) next
          if (!((call, n) in listed)) { listed[call, n] = 1; print call, n }
@@ -51,11 +56,11 @@ kill_points_on() {
 killed_at() {
   local call=$1 n=$2
   shift 2
-  kill_points_env strace -f -qq -o /dev/null -e trace="$call" -e inject="$call":signal=KILL:when="$n" "$@"
+  kill_points_env strace $kill_points_follow -qq -o /dev/null -e trace="$call" -e inject="$call":signal=KILL:when="$n" "$@"
 }
 
 failed_at() {
   local call=$1 n=$2 errno=$3
   shift 3
-  kill_points_env strace -f -qq -o /dev/null -e trace="$call" -e inject="$call":error="$errno":when="$n" "$@"
+  kill_points_env strace $kill_points_follow -qq -o /dev/null -e trace="$call" -e inject="$call":error="$errno":when="$n" "$@"
 }

@@ -29,7 +29,7 @@ fail() { echo "FAIL: $*"; echo "$out"; exit 1; }
 server_of_root() {
   local pid
   for pid in $(pgrep -x Relay_Server); do
-    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "ZIVRA_ROOT=$ZIVRA_ROOT" && echo "$pid"
+    grep -qxF "ZIVRA_ROOT=$ZIVRA_ROOT" <({ tr "\0" "\n" <"/proc/$pid/environ"; } 2>/dev/null) && echo "$pid"
   done
 }
 
