@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Each change of the presets list ZSettings (adding, renaming by the label,
-# removing) run in zvform and killed at every call that changes a file: the
-# presets file is then the old one or the new one, byte for byte, and the
-# next opening shows its presets without an error.
+# removing) run in zvform and killed at every call that changes the presets
+# file or its temporary copy: the presets file is then the old one or the
+# new one, byte for byte, and the next opening shows its presets without an
+# error.
 # Usage: zvform_presets_kill_test.sh BIN_FOLDER
 set -uo pipefail
 bin=$(cd "${1:?bin folder}" && pwd)
@@ -98,7 +99,7 @@ for change in add rename remove; do
       continue
     fi
     opens || { echo "check: after $change killed at $call $n ($state file) the next opening fails:"; cat "$work/out.txt"; bad=1; }
-  done < <(cd "$work" && kill_points "$bin/zvform" "$change.zvf")
+  done < <(cd "$work" && kill_points_on Module.ini "$bin/zvform" "$change.zvf")
   echo "check: $change killed at each of $points calls"
   [ "$points" -gt 0 ] || bad=1
 done
