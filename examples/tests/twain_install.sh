@@ -36,3 +36,18 @@ install_twain() {
 unattended_relay() {
   sed -i 's/^InstallDir=.*$/&\nShowNonUI=False\r\nAlwaysBatch=True\r/' "$ZIVRA_ROOT/c/WINDOWS/Relay.INI"
 }
+
+# The Relay_Server processes of this machine root, a process id a line.
+relay_servers() {
+  local pid
+  for pid in $(pgrep -x Relay_Server); do
+    grep -qxF "ZIVRA_ROOT=$ZIVRA_ROOT" <({ tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null) && echo "$pid"
+  done
+}
+
+# Waits for every Relay_Server of this root to end; false when one outlives
+# SECONDS (default 60), a guard against a server that never ends.
+relay_servers_ended() {
+  local pid
+  for pid in $(relay_servers); do timeout "${1:-60}" tail --pid="$pid" -s 0.1 -f /dev/null || return 1; done
+}

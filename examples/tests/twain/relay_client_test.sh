@@ -30,19 +30,8 @@ lacks() { grep -qE -- "$1" <<<"$out" && fail "the output has: $1"; }
 count() { grep -cE -- "$1" <<<"$out"; }
 # The notifications in order, one a line.
 calls() { grep -E '^(ScanCompleted|ScanCancelled|ScanWithoutUI)' <<<"$out" | tr '\n' ';'; }
-# The Relay_Server processes of this root.
-servers() {
-  local pid
-  for pid in $(pgrep -x Relay_Server); do
-    grep -qxF "ZIVRA_ROOT=$ZIVRA_ROOT" <({ tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null) && echo "$pid"
-  done
-}
-# Waits up to $1 seconds for the server program to end.
-server_ended() {
-  local i
-  for i in $(seq $(($1 * 5))); do [ -z "$(servers)" ] && return 0; sleep 0.2; done
-  return 1
-}
+# Waits for the server program to end; false when it outlives SECONDS.
+server_ended() { relay_servers_ended "$1"; }
 # Runs relay_client with the feeder $1 and the client's arguments.
 scan() {
   local paper=$1
@@ -189,7 +178,8 @@ sed -i '/^ZSETTINGS_INI_FILE=/d' "$relay"
 board_slot "$here/sample/board" "ScannerPages=$paced" "ScannerPace=60"
 "$client" $simplex >"$work/killed.log" 2>&1 &
 client_pid=$!
-for _ in $(seq 600); do grep -q '^page 3:' "$work/killed.log" && break; sleep 0.1; done
+# The log as it grows, until the client's third page or its end.
+grep -q -m1 '^page 3:' <(timeout 120 tail -n +1 --pid="$client_pid" -f "$work/killed.log")
 out=$(cat "$work/killed.log")
 has "^page 3:"
 kill -9 "$client_pid"

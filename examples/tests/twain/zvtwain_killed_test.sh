@@ -25,14 +25,6 @@ source_name="Zivra Torrent TWAIN Data Src"
 presets=$ZIVRA_ROOT/c/ZIVRA/Bin/Presets
 
 fail() { echo "FAIL: $*"; echo "$out"; exit 1; }
-# The Relay_Server process of this root.
-server_of_root() {
-  local pid
-  for pid in $(pgrep -x Relay_Server); do
-    grep -qxF "ZIVRA_ROOT=$ZIVRA_ROOT" <({ tr "\0" "\n" <"/proc/$pid/environ"; } 2>/dev/null) && echo "$pid"
-  done
-}
-
 # The first open writes the scanner's presets file.
 out=$("$tool" --source "$source_name" --identity 2>&1) || fail "the first open exits with $?"
 presets_file=$(ls "$presets"/*.INI)
@@ -50,7 +42,7 @@ for timeout in default 0; do
     [ "$line" = "source enabled" ] && break
   done
   [ "${line:-}" = "source enabled" ] || fail "DeviceTimeout $timeout: zvtwain does not enable the source"
-  server=$(server_of_root)
+  server=$(relay_servers)
   [ -n "$server" ] || fail "DeviceTimeout $timeout: no server runs"
   kill -KILL "$app_pid"
   exec 3<&-

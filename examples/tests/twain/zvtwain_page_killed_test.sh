@@ -27,18 +27,8 @@ bad() { echo "FAIL: $*"; fail=1; }
 page=$work/pages/page-001.pbm
 scan() { "$tool" --source "$source_name" --count 1 "$work/pages"; }
 
-# The Relay_Server processes of this root.
-servers_of_root() {
-  local pid
-  for pid in $(pgrep -x Relay_Server); do
-    grep -qxF "ZIVRA_ROOT=$ZIVRA_ROOT" <({ tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null) && echo "$pid"
-  done
-}
 # A run's server ends with its client; the next run starts once it has.
-servers_ended() {
-  local pid
-  for pid in $(servers_of_root); do timeout 60 tail --pid="$pid" -f /dev/null || bad "the server $pid outlives its client"; done
-}
+servers_ended() { relay_servers_ended || bad "a server outlives its client"; }
 
 # The new page, and an old one of another size under its name.
 mkdir -p "$work/pages"
