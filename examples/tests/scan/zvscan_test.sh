@@ -55,6 +55,16 @@ sed -i 's/"sheet 002 back"/"sheet 002 front"/' "$work/scan.log"
 out=$(bash "$here/check_scan.sh" --codes "$work/scan.log" bitonal "$work/out/letters.tif" "$work/paper" duplex 2>&1) &&
   fail "wrong codes pass the check"
 has "sheet 2 back: the codes printed"
+# The machine's settings files saved by an editor with a UTF-8 byte-order
+# mark: every first section is still read, and the chain reads the codes.
+cp -a "$ZIVRA_ROOT" "$work/root.plain"
+for file in WINDOWS/zpm.ini WINDOWS/Zivra200.ini WINDOWS/kernel.ini WINDOWS/sched.ini ZIVRA/DRIVERS/BPDRIVER.DAT; do
+  sed -i '1s/^/\xEF\xBB\xBF/' "$ZIVRA_ROOT/c/$file"
+done
+duplex_job Module
+out=$(cat "$work/scan.log")
+has 'sheet 1 front codes: "ZV-001-F" "sheet 001 front"'
+rm -rf "$ZIVRA_ROOT" && mv "$work/root.plain" "$ZIVRA_ROOT"
 # The module loaded the board with the script it wrote for the CV-20, not
 # with the one given.
 script=$(cat "$ZIVRA_ROOT/c/ZIVRA/DRIVERS/LOADER.SCR" 2>/dev/null)
