@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <map>
+#include <new>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,14 +23,17 @@ struct Replacement {
 };
 
 // The images created in place of a file, until they close. Never destroyed:
-// a descriptor may close from another static's destructor.
+// a descriptor may close from another static's destructor. The table lies in
+// the library's own storage, not on the heap, so unloading the library leaves
+// no block behind (its entries go as their images close).
 struct Replacements {
   std::mutex mutex;
   std::map<ImageDesc, Replacement> open;
 };
 
 Replacements& replacements() {
-  static auto* table = new Replacements;
+  alignas(Replacements) static unsigned char storage[sizeof(Replacements)];
+  static Replacements* table = new (storage) Replacements;
   return *table;
 }
 
