@@ -69,7 +69,10 @@ shows "$window" shown.png || fail "after Cancel the window is not on the screen 
 xdotool mousemove --window "$window" 200 10 click 1
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key alt+w
-for _ in $(seq 600); do [ -n "$(ini LastBackPageScanned)" ] && break; sleep 0.1; done
+# The back's name is recorded as its page is handed to the scan control,
+# which then stores the page whole under it: the file itself is the sign.
+back_stored() { [ -n "$(ini LastBackPageScanned)" ] && [ -s "$ZIVRA_ROOT/c/ZIVRA/LASTBACK.BMP" ]; }
+for _ in $(seq 600); do back_stored && break; sleep 0.1; done
 front=$(ini LastFrontPageScanned) back=$(ini LastBackPageScanned)
 # The storage filter BMP, as the data source sets it, gives the extension.
 [ "$front" = 'C:\ZIVRA\LASTFRNT.BMP' ] || fail "front preview file: '$front'"
