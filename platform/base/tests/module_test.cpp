@@ -116,8 +116,13 @@ TEST(ModuleLoad, Failures) {
 // A load reads the library's file once (the dynamic loader's own open); a
 // load of a library already held, or a bare name found by the search, opens
 // nothing more.
+// The library is loaded from a copy of this test's own: the watch counts
+// every process's opens, and other tests load the build's file at the same
+// time.
 TEST(ModuleLoad, OpensTheFileOnce) {
-  const std::string a = ztest::output_dir() + "/ZwTestA.Dll";
+  const std::string a = ztest::native("C:\\ONLYHERE\\ZwTestA.Dll");
+  std::filesystem::create_directories(ztest::native("C:\\ONLYHERE"));
+  std::filesystem::copy_file(ztest::output_dir() + "/ZwTestA.Dll", a);
   ztest::write_file("C:\\WINDOWS\\NOTALIB.DLL", "MZ this is not a library");
   struct Case {
     const char* name;
@@ -125,7 +130,7 @@ TEST(ModuleLoad, OpensTheFileOnce) {
     int opens;
     bool loads;
   } cases[] = {
-      {"ZWTESTA.DLL", a, 1, true},
+      {"C:\\ONLYHERE\\ZWTESTA.DLL", a, 1, true},
       {"zwtesta", a, 0, true},  // held from the line before
       {"notalib.dll", ztest::native("C:\\WINDOWS\\NOTALIB.DLL"), 1, false},
   };
