@@ -19,6 +19,9 @@
 #   failed_at CALL N ERRNO CMD...
 #                            runs CMD with the N-th CALL failing with ERRNO
 #                            (ENOSPC for a full disk); its status
+#   replaced_whole_at_each_point FILE OLD NEW RESTORE TEXT CMD...
+#                            both of the above at each point of CMD, which
+#                            replaces FILE: FILE is then OLD or NEW, whole
 # strace follows CMD's threads and children; a test whose CMD starts a
 # server it must not touch sets kill_points_follow= (the main thread only).
 # The standard streams of CMD are kept; strace's own trace goes to a file in
@@ -63,4 +66,43 @@ failed_at() {
   local call=$1 n=$2 errno=$3
   shift 3
   kill_points_env strace $kill_points_follow -qq -o /dev/null -e trace="$call" -e inject="$call":error="$errno":when="$n" "$@"
+}
+
+# Which copy FILE is: old (equal to OLD), new (equal to NEW), other or
+# missing.
+copy_of() {
+  if cmp -s "$1" "$2"; then echo old; elif cmp -s "$1" "$3"; then echo new;
+  elif [ -e "$1" ]; then echo other; else echo missing; fi
+}
+
+# FILE OLD NEW RESTORE TEXT CMD...: CMD replacing FILE, killed and then
+# failing as on a full disk at each of its kill points (those on TEXT when
+# TEXT is not empty), the command RESTORE run before each run. After a kill
+# FILE must be OLD or NEW; after a run that succeeds, NEW; after one that
+# fails, OLD. Prints a line for each run that breaks this and, last, the
+# number of points; false when a run broke it or there was no point.
+replaced_whole_at_each_point() {
+  local file=$1 old=$2 new=$3 restore=$4 text=$5 points=() point call n status ok=0
+  shift 5
+  mapfile -t points < <($restore && kill_points_on "$text" "$@")
+  for point in "${points[@]}"; do
+    read -r call n <<<"$point"
+    $restore
+    killed_at "$call" "$n" "$@" >"${KILL_POINTS_TMP:-/tmp}/run.out" 2>&1
+    status=$?
+    case "$status:$(copy_of "$file" "$old" "$new")" in
+      137:old | 137:new | 0:new) ;;
+      *) echo "killed at $call $n: exit $status, the file is $(copy_of "$file" "$old" "$new")"; ok=1 ;;
+    esac
+    $restore
+    failed_at "$call" "$n" ENOSPC "$@" >"${KILL_POINTS_TMP:-/tmp}/run.out" 2>&1
+    status=$?
+    case "$status:$(copy_of "$file" "$old" "$new")" in
+      0:new | [1-9]*:old) ;;
+      *) echo "ENOSPC at $call $n: exit $status, the file is $(copy_of "$file" "$old" "$new")"; ok=1 ;;
+    esac
+  done
+  [ "${#points[@]}" -gt 0 ] || { echo "no call changes a file"; ok=1; }
+  echo "${#points[@]}"
+  return "$ok"
 }

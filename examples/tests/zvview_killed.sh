@@ -23,28 +23,7 @@ pgmramp -diagonal 300 200 | pgmtopbm -threshold | pnmtotiff -none > page.tif 2> 
 cmp -s old.png new.png && bad "the old and new pictures are alike"
 
 restore() { cp old.png view.png; }
-which_picture() {
-  if cmp -s view.png old.png; then echo old; elif cmp -s view.png new.png; then echo new;
-  elif [ -e view.png ]; then echo other; else echo missing; fi
-}
-mapfile -t points < <(restore && kill_points "$zvview" page.tif "$work/view.png")
-for point in "${points[@]}"; do
-  read -r call n <<< "$point"
-  restore
-  killed_at "$call" "$n" "$zvview" page.tif "$work/view.png" > run.out 2>&1
-  status=$?
-  case "$status:$(which_picture)" in
-    137:old | 137:new | 0:new) ;;
-    *) bad "killed at $call $n: exit $status, the picture is $(which_picture)" ;;
-  esac
-  restore
-  failed_at "$call" "$n" ENOSPC "$zvview" page.tif "$work/view.png" > run.out 2>&1
-  status=$?
-  case "$status:$(which_picture)" in
-    0:new | [1-9]*:old) ;;
-    *) bad "ENOSPC at $call $n: exit $status, the picture is $(which_picture)" ;;
-  esac
-done
-[ "${#points[@]}" -gt 0 ] || bad "no call changes a file"
-[ "$fail" = 0 ] && echo "zvview killed or failing at each of ${#points[@]} calls: the picture old or new, whole"
+report=$(replaced_whole_at_each_point view.png old.png new.png restore "" "$zvview" page.tif "$work/view.png") ||
+  bad "the picture: $(sed '$d' <<<"$report")"
+[ "$fail" = 0 ] && echo "zvview killed or failing at each of $(tail -n 1 <<<"$report") calls: the picture old or new, whole"
 exit $fail

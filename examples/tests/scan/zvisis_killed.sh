@@ -48,30 +48,10 @@ for mode in "${modes[@]}"; do
     rm -rf "$ZIVRA_ROOT" "$work/out" && cp -a "$work/root.ready" "$ZIVRA_ROOT"
     mkdir "$work/out" && cp "$work/old" "$page"
   }
-  which_page() {
-    if cmp -s "$page" "$work/old"; then echo old; elif cmp -s "$page" "$work/new"; then echo new;
-    elif [ -e "$page" ]; then echo other; else echo missing; fi
-  }
-  mapfile -t points < <(restore && kill_points "$tool" --source Isis --compression "$compression" "$work/out")
-  for point in "${points[@]}"; do
-    read -r call n <<< "$point"
-    restore
-    killed_at "$call" "$n" "$tool" --source Isis --compression "$compression" "$work/out" > "$work/run.out" 2>&1
-    status=$?
-    case "$status:$(which_page)" in
-      137:old | 137:new | 0:new) ;;
-      *) bad "compression $compression killed at $call $n: exit $status, the page is $(which_page)" ;;
-    esac
-    restore
-    failed_at "$call" "$n" ENOSPC "$tool" --source Isis --compression "$compression" "$work/out" > "$work/run.out" 2>&1
-    status=$?
-    case "$status:$(which_page)" in
-      0:new | [1-9]*:old) ;;
-      *) bad "compression $compression ENOSPC at $call $n: exit $status, the page is $(which_page)" ;;
-    esac
-  done
-  [ "${#points[@]}" -gt 0 ] || bad "compression $compression: no call changes a file"
-  echo "zvisis --compression $compression: killed or failing at each of ${#points[@]} calls"
+  report=$(replaced_whole_at_each_point "$page" "$work/old" "$work/new" restore "" \
+    "$tool" --source Isis --compression "$compression" "$work/out") ||
+    bad "compression $compression: $(sed '$d' <<<"$report")"
+  echo "zvisis --compression $compression: killed or failing at each of $(tail -n 1 <<<"$report") calls"
 done
 [ "$fail" = 0 ] && echo "zvisis killed or failing: each page file old or new, whole"
 exit $fail

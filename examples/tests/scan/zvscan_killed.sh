@@ -38,28 +38,7 @@ restore() {
   rm -rf "$ZIVRA_ROOT" "$work/out" && cp -a "$work/root.ready" "$ZIVRA_ROOT"
   mkdir "$work/out" && cp "$work/old.tif" "$page"
 }
-which_page() {
-  if cmp -s "$page" "$work/old.tif"; then echo old; elif cmp -s "$page" "$work/new.tif"; then echo new;
-  elif [ -e "$page" ]; then echo other; else echo missing; fi
-}
-mapfile -t points < <(restore && kill_points "$tool" --load "$sample/START.SCR" --source Desk --gray --simplex "$work/out")
-for point in "${points[@]}"; do
-  read -r call n <<< "$point"
-  restore
-  killed_at "$call" "$n" "$tool" --load "$sample/START.SCR" --source Desk --gray --simplex "$work/out" > "$work/run.out" 2>&1
-  status=$?
-  case "$status:$(which_page)" in
-    137:old | 137:new | 0:new) ;;
-    *) bad "killed at $call $n: exit $status, the page is $(which_page)" ;;
-  esac
-  restore
-  failed_at "$call" "$n" ENOSPC "$tool" --load "$sample/START.SCR" --source Desk --gray --simplex "$work/out" > "$work/run.out" 2>&1
-  status=$?
-  case "$status:$(which_page)" in
-    0:new | [1-9]*:old) ;;
-    *) bad "ENOSPC at $call $n: exit $status, the page is $(which_page)" ;;
-  esac
-done
-[ "${#points[@]}" -gt 0 ] || bad "no call changes a file"
-[ "$fail" = 0 ] && echo "zvscan --gray killed or failing at each of ${#points[@]} calls: the page old or new, whole"
+report=$(replaced_whole_at_each_point "$page" "$work/old.tif" "$work/new.tif" restore "" \
+  "$tool" --load "$sample/START.SCR" --source Desk --gray --simplex "$work/out") || bad "the page: $(sed '$d' <<<"$report")"
+[ "$fail" = 0 ] && echo "zvscan --gray killed or failing at each of $(tail -n 1 <<<"$report") calls: the page old or new, whole"
 exit $fail

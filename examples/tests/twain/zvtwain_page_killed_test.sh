@@ -43,36 +43,18 @@ restore() {
   rm -rf "$ZIVRA_ROOT" "$work/pages" && cp -a "$work/root.ready" "$ZIVRA_ROOT"
   mkdir "$work/pages" && cp "$work/old.pbm" "$page"
 }
-which_page() {
-  if cmp -s "$page" "$work/old.pbm"; then echo old; elif cmp -s "$page" "$work/new.pbm"; then echo new;
-  elif [ -e "$page" ]; then echo other; else echo missing; fi
-}
-mapfile -t points < <(restore && kill_points_on page-001 "$tool" --source "$source_name" --count 1 "$work/pages")
+# zvtwain alone is traced; each run's server ends with its client before
+# the next run starts.
+restore_after_servers() { relay_servers_ended; restore; }
+report=$(replaced_whole_at_each_point "$page" "$work/old.pbm" "$work/new.pbm" restore_after_servers page-001 \
+  "$tool" --source "$source_name" --count 1 "$work/pages") || bad "the page: $(sed '$d' <<<"$report")"
 servers_ended
-[ "${#points[@]}" -ge 2 ] || bad "only ${#points[@]} calls on the page file: ${points[*]}"
-for point in "${points[@]}"; do
-  read -r call n <<< "$point"
-  restore
-  killed_at "$call" "$n" "$tool" --source "$source_name" --count 1 "$work/pages" > "$work/run.out" 2>&1
-  status=$?
-  servers_ended
-  case "$status:$(which_page)" in
-    137:old | 137:new | 0:new) ;;
-    *) bad "killed at $call $n: exit $status, the page is $(which_page)" ;;
-  esac
-  restore
-  failed_at "$call" "$n" ENOSPC "$tool" --source "$source_name" --count 1 "$work/pages" > "$work/run.out" 2>&1
-  status=$?
-  servers_ended
-  case "$status:$(which_page)" in
-    0:new | [1-9]*:old) ;;
-    *) bad "ENOSPC at $call $n: exit $status, the page is $(which_page)"; cat "$work/run.out" ;;
-  esac
-done
+points=$(tail -n 1 <<<"$report")
+[ "$points" -ge 2 ] || bad "only $points calls on the page file"
 # The next run writes the page.
 restore
 scan > "$work/run.out" 2>&1 || bad "the run after exits with $?"
 servers_ended
-[ "$(which_page)" = new ] || bad "the run after leaves the page $(which_page)"
-[ "$fail" = 0 ] && echo "zvtwain's page file killed or failing at ${#points[@]} calls: old or new, whole, each time"
+[ "$(copy_of "$page" "$work/old.pbm" "$work/new.pbm")" = new ] || bad "the run after leaves no new page"
+[ "$fail" = 0 ] && echo "zvtwain's page file killed or failing at $points calls: old or new, whole, each time"
 exit "$fail"
