@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -257,9 +258,17 @@ LockedFile::LockedFile(const std::string& native) : path_(native) {
 
 LockedFile::~LockedFile() = default;
 
+// A folder's first replacement in this process sweeps it: a writer killed
+// while this process runs leaves its file for the next process, and the
+// hot paths (a registry value a page) read no folder again.
+static bool first_replacement_in(const std::string& dir) {
+  static auto& swept = *new std::set<std::string>;  // the writer mutex guards it
+  return swept.insert(dir).second;
+}
+
 bool LockedFile::replace(std::string_view text, Sync sync) {
   if (!ok_) return false;
-  remove_dead_temps(dir_, hold_->fd());
+  if (first_replacement_in(dir_)) remove_dead_temps(dir_, hold_->fd());
   if (!replace_file(path_, text, mode_, sync)) return false;
   exists_ = true;
   return true;
