@@ -4,7 +4,6 @@
 #include "twain_scan.h"
 
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "page_file.h"
 #include "twain_caps.h"
 
 namespace zvtwain {
@@ -335,15 +335,13 @@ bool Session::save(const std::vector<uint8_t>& pbm, int width, int height) {
     file.insert(file.end(), row, row + out_bytes);
     file.back() &= keep;
   }
-  // Written beside its name and renamed into it once whole, so a run killed
-  // or failing part way leaves an older page of the name as it was.
-  const std::string temporary = path + ".new-" + std::to_string(::getpid());
-  FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (f == nullptr) return transfer_failed("cannot write " + path);
-  const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-  if (std::fclose(f) == 0 && written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
-  return transfer_failed("cannot write " + path);
+  const bool saved = WritePageFile(path, [&](const std::string& temporary) {
+    FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    return std::fclose(f) == 0 && written;
+  });
+  return saved || transfer_failed("cannot write " + path);
 }
 
 }  // namespace

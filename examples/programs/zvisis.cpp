@@ -21,10 +21,10 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "command_line.h"
+#include "page_file.h"
 #include "isishost.h"
 #include "win/registry.h"
 
@@ -204,21 +204,11 @@ class Scan {
     char name[32];
     if (o_.compression == 4) {
       std::snprintf(name, sizeof name, "/page-%03d.tif", number);
-      return write_whole(o_.output + name, page, write_tiff);
+      return WritePageFile(o_.output + name, [&](const std::string& file) { return write_tiff(file, page); });
     }
     const char* kind = page.samples == 3 ? "ppm" : page.bits == 1 ? "pbm" : "pgm";
     std::snprintf(name, sizeof name, "/page-%03d.%s", number, kind);
-    return write_whole(o_.output + name, page, write_pnm);
-  }
-
-  // A page file is written under a temporary name beside it and takes its
-  // name once whole, so a run killed or failing part way leaves an older
-  // page of the name as it was.
-  static bool write_whole(const std::string& path, const Page& page, bool (*write)(const std::string&, const Page&)) {
-    const std::string temporary = path + ".new-" + std::to_string(::getpid());
-    if (write(temporary, page) && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    std::remove(temporary.c_str());
-    return false;
+    return WritePageFile(o_.output + name, [&](const std::string& file) { return write_pnm(file, page); });
   }
 
   static bool write_tiff(const std::string& path, const Page& page) {
