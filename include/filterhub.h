@@ -58,10 +58,18 @@ ZEXPORT ZERR WINAPI CreateImage(ImageDesc image);
 // Creates the image for writing in place of the file named by attribute 128,
 // whether one is there or not: the filter writes a temporary file beside it
 // (attribute 128 names that one meanwhile), which CloseImage puts in the
-// file's place when the close succeeds and deletes otherwise, so the old
-// file stays until the new one is whole (and when the filter kept no file).
-// A close whose rename fails answers -13. Without a name, CreateImage.
+// file's place when every store and the close succeeded and deletes
+// otherwise, so the old file stays until the new one is whole (and when the
+// filter kept no file). The new file keeps the old one's permissions, and a
+// name that is a link keeps naming the file replaced. A close that succeeds
+// after a failed store, or whose rename fails, answers -13. Without a name,
+// CreateImage; -13 when the name's folder is missing or it names no file.
 ZEXPORT ZERR WINAPI CreateImageReplacing(ImageDesc image);
+
+// Gives up an image that CreateImageReplacing created: its close deletes
+// what was written and leaves the file it was to replace as it was (the
+// close's status is the filter's). Does nothing to any other image.
+ZEXPORT void WINAPI DiscardImageReplacement(ImageDesc image);
 
 // Removes the stored image (the file named by attribute 128): -5 when it is
 // open; otherwise STGMSG_REMOVE.

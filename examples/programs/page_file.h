@@ -1,7 +1,9 @@
 #pragma once
 // A page file written whole: the programs that save a page a file write it
-// under a temporary name beside its own and rename it into place, so a run
-// killed or failing part way leaves an older file of the name as it was.
+// beside its place and put it there (the platform's file replacement), so a
+// run killed or failing part way leaves an older file of the name as it
+// was, and a file replaced keeps its permissions and the link it was named
+// by.
 
 #include <functional>
 #include <string>

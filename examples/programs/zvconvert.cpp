@@ -114,10 +114,10 @@ ZERR convert(STORAGEPROC in_proc, STORAGEPROC tiff, const std::string& in, const
   if (s == 0) {
     s = clean && bitonal ? IPLImageProcess(settings, src.d, dst.d) : IPLImageCopy(src.d, dst.d, settings);
     if (clean && bitonal) what += cleanup_results(settings);
+    // A failed page is not written: an older page of the name stays.
+    if (s != 0) DiscardImageReplacement(dst.d);
     const ZERR closed = CloseImage(dst.d);
     if (s == 0) s = closed;
-    // A failed page leaves no file behind, whole-looking or not.
-    if (s != 0) RemoveImage(dst.d);
   }
   CloseImage(src.d);
   return s;

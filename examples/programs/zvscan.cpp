@@ -10,7 +10,8 @@
 // OUTPUT ("sheet-001-front.tif", "sheet-001-back.tif" ...). Both are written
 // through a storage session on "Zivra200.ini"; a missing output folder is
 // made, and the document replaces whatever was at OUTPUT once the job ends
-// with at least one page in it (until then it is OUTPUT.part). SOURCE is a source of that
+// with at least one page in it (until then it is written beside it, and a
+// file it replaces keeps its permissions). SOURCE is a source of that
 // file's [Sources32_200] (without it, [Defaults] DefaultSource32). With
 // --load the board command script SCRIPT (a file of this machine) is run
 // through the board loader first, as a board that is switched on needs; on
@@ -30,18 +31,22 @@
 // makes the exit status 1. Nothing half-written is kept: a page that fails
 // is taken out of the document, a JPEG file that fails is removed.
 
+#include <strings.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <strings.h>
 #include <thread>
 
 #include "board_load.h"
 #include "command_line.h"
 #include "document_output.h"
 #include "ipl/formats.h"
+#include "win/error.h"
+#include "win/file_replacement.h"
 #include "zcl310.h"
 #include "zrq/settings.h"
 #include "zrq/source_config.h"
@@ -149,7 +154,7 @@ DWORD attribute(ImageDesc image, DWORD id) {
 // Where the page sides go.
 class Output {
  public:
-  explicit Output(const Options& o) : options_(o), working_(o.output + ".part") {}
+  explicit Output(const Options& o) : options_(o) {}
   ZERR open();
   // The document takes its place at OUTPUT when it holds a page; false
   // when that fails.
@@ -168,14 +173,16 @@ class Output {
   // The document is written beside OUTPUT and replaces it at the end, so a
   // document that was there is never appended to and a job that stored
   // nothing leaves nothing.
-  const std::string working_;
+  std::optional<zwin::FileReplacement> document_file_;
   DocumentOutput document_;
   DWORD pages_ = 0;
 };
 
 ZERR Output::open() {
-  std::error_code ignored;
-  if (options_.mode == Mode::kBitonal) std::filesystem::remove(working_, ignored);
+  if (options_.mode == Mode::kBitonal) {
+    document_file_.emplace(options_.output.c_str());
+    if (!document_file_->ok()) return ZERR_WRITE;
+  }
   return document_.open();
 }
 
@@ -185,15 +192,14 @@ bool Output::finish() {
     print_status("output: the document cannot be closed", status);
     return false;
   }
-  std::error_code error;
   if (pages_ == 0) {
-    std::filesystem::remove(working_, error);
+    document_file_->Discard();
     return true;
   }
-  std::filesystem::rename(working_, options_.output, error);
-  if (error) std::printf("output: %s cannot become %s: %s\n", working_.c_str(), options_.output.c_str(),
-                         error.message().c_str());
-  return !error;
+  if (document_file_->Commit()) return true;
+  std::printf("output: the document cannot take the name %s (error %lu)\n", options_.output.c_str(),
+              static_cast<unsigned long>(GetLastError()));
+  return false;
 }
 
 ZERR Output::store(ImageDesc side, int sheet, bool back, long long* written, int* passes) {
@@ -202,7 +208,7 @@ ZERR Output::store(ImageDesc side, int sheet, bool back, long long* written, int
   if (options_.mode == Mode::kBitonal) {
     // The board codes bitonal sides G4 (the format setting).
     const DWORD coded_before = document_.pages_coded();
-    const ZERR status = document_.append(working_, side, &pages_);
+    const ZERR status = document_.append(document_file_->temporary(), side, &pages_);
     *passes = 1 + static_cast<int>(document_.pages_coded() - coded_before);
     return status;
   }

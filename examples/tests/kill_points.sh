@@ -22,6 +22,11 @@
 #   replaced_whole_at_each_point FILE OLD NEW RESTORE TEXT CMD...
 #                            both of the above at each point of CMD, which
 #                            replaces FILE: FILE is then OLD or NEW, whole
+# A writer of many writes sets kill_points_spread=K: of each kind of call
+# with more than 2K+1 points, only the first K, the middle one and the last
+# K are listed (all of the other kinds), and the closes of files are points
+# too, so a run stops at the first writes, the middle, the last ones, the
+# close and the rename of a file without a run for every write between.
 # strace follows CMD's threads and children; a test whose CMD starts a
 # server it must not touch sets kill_points_follow= (the main thread only).
 # The standard streams of CMD are kept; strace's own trace goes to a file in
@@ -29,6 +34,7 @@
 # under strace, is off for CMD.
 
 kill_points_follow=${kill_points_follow--f}
+kill_points_spread=${kill_points_spread-}
 kill_point_calls=write,pwrite64,writev,pwritev,ftruncate,truncate,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync
 
 # The leak checker stops a process traced by strace with a fatal error.
@@ -40,7 +46,8 @@ kill_points_on() {
   local text=$1 trace
   shift
   trace=$(mktemp "${KILL_POINTS_TMP:-/tmp}/kill-points-XXXXXX")
-  kill_points_env strace $kill_points_follow -qq -y -o "$trace" -e trace="$kill_point_calls" -e signal=none "$@" >/dev/null 2>&1
+  kill_points_env strace $kill_points_follow -qq -y -o "$trace" -e trace="$kill_point_calls${kill_points_spread:+,close}" \
+    -e signal=none "$@" >/dev/null 2>&1
   # A line is "PID CALL(ARGS) = RESULT" ("CALL(ARGS) = RESULT" when only the
   # main thread is traced); a call cut by another thread's line is
   # "PID CALL(ARGS <unfinished ...>", counted once as well. With -y a
@@ -52,8 +59,17 @@ kill_points_on() {
          if (args ~ /^[0-9]+</ && (args !~ /^[0-9]+<\// || args ~ /^[0-9]+<\/dev\//)) next
          if (text != "" && !index($0, text)) next
          if (!((call, n) in listed)) { listed[call, n] = 1; print call, n }
-       }' "$trace" | sort -k1,1 -k2,2n
+       }' "$trace" | sort -k1,1 -k2,2n | kill_points_spread_out
   rm -f "$trace"
+}
+
+# The points read ("CALL N", in order), spread as kill_points_spread says.
+kill_points_spread_out() {
+  [ -n "$kill_points_spread" ] || { cat; return; }
+  awk -v k="$kill_points_spread" '{ point[$1, ++count[$1]] = $0 }
+       END { for (call in count) { n = count[call]
+               for (i = 1; i <= n; i++) if (i <= k || i > n - k || i == int((n + 1) / 2)) print point[call, i] } }' |
+    sort -k1,1 -k2,2n
 }
 
 killed_at() {

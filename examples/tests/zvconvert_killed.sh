@@ -5,7 +5,8 @@
 #     of two pages or of three, read whole by tiffinfo with the old pages
 #     as they were, and the next append to it works;
 #   OUTPUT_DIR: a page file written over an older one leaves the old page or
-#     the new one, whole.
+#     the new one, whole; the pages are noise, whose G4 strip takes many
+#     writes, and the run is cut at a spread of them.
 # A run that reports a failure (non-zero exit) leaves the old file.
 # Usage: zvconvert_killed.sh OUTPUT_FOLDER_OF_THE_BUILD SAMPLE_INI
 set -uo pipefail
@@ -44,19 +45,22 @@ pages_of() {
   echo "${words[*]}"
 }
 
-# The page of a single page file, as pages_of says it.
+# The page of a single page file: old or new as OLD.pbm and NEW.pbm show
+# them, other, missing or unreadable.
 page_of() {
-  [ -f "$1" ] || { echo missing; return; }
-  tifftopnm "$1" > part.pnm 2> /dev/null || { echo unreadable; return; }
-  if cmp -s part.pnm old.pbm; then echo old; elif cmp -s part.pnm new.pbm; then echo new; else echo other; fi
+  local file=$1 old=$2 new=$3
+  [ -f "$file" ] || { echo missing; return; }
+  tifftopnm "$file" > part.pnm 2> /dev/null || { echo unreadable; return; }
+  if cmp -s part.pnm "$old"; then echo old; elif cmp -s part.pnm "$new"; then echo new; else echo other; fi
 }
 
 # Each way a run of CMD can be cut short: "kill CALL N" and "enospc CALL N",
-# for every call that changes a file; run with the file to check restored
-# by `restore` first. `check STATUS` then says what is wrong, if anything.
+# for every call that changes a file (whose trace holds $watched, when set);
+# run with the file to check restored by `restore` first. `check STATUS`
+# then says what is wrong, if anything.
 cut_short_each_way() {
   local call n status point points
-  mapfile -t points < <(restore && kill_points "$@")
+  mapfile -t points < <(restore && kill_points_on "${watched-}" "$@")
   [ "${#points[@]}" -gt 0 ] || bad "$label_of_run: no call changes a file"
   for point in "${points[@]}"; do
     read -r call n <<< "$point"
@@ -89,14 +93,21 @@ check() {
 label_of_run="zvconvert --document appending"
 cut_short_each_way "$bin/zvconvert" --document "$work/doc.tif" new/page.tif
 
-# OUTPUT_DIR: out/page.tif holds the old page; the new one is written over it.
+# OUTPUT_DIR: out/page.tif holds the old page; the new one is written over
+# it. Letter-sized noise, one strip each.
+for w in old new; do
+  pgmnoise -randomseed="$([ $w = old ] && echo 1 || echo 2)" 2480 3508 | pamthreshold -simple 2> /dev/null |
+    pamtopnm > "$w-noise.pbm"
+  mkdir -p "$w-noise"
+  pnmtotiff -g4 -rowsperstrip 3508 "$w-noise.pbm" > "$w-noise/page.tif" 2> /dev/null
+done
 mkdir out
-"$bin/zvconvert" "$work/out" old/page.tif > /dev/null || bad "the old page file cannot be made"
+"$bin/zvconvert" "$work/out" old-noise/page.tif > /dev/null || bad "the old page file cannot be made"
 cp out/page.tif page.orig
 restore() { rm -rf out && mkdir out && cp page.orig out/page.tif; }
 check() {
   local what=$1 status=$2 page
-  page=$(page_of out/page.tif)
+  page=$(page_of out/page.tif old-noise.pbm new-noise.pbm)
   case "$status:$page" in
     137:old | 137:new | 0:new) ;;
     [1-9]*:old) grep -q FAILED run.out || bad "page file $what: exit $status without a FAILED line" ;;
@@ -104,7 +115,7 @@ check() {
   esac
 }
 label_of_run="zvconvert OUTPUT_DIR over a page file"
-cut_short_each_way "$bin/zvconvert" "$work/out" new/page.tif
+watched=/out/ kill_points_spread=2 cut_short_each_way "$bin/zvconvert" "$work/out" new-noise/page.tif
 
 [ "$fail" = 0 ] && echo "zvconvert killed or on a full disk: each file old or new, whole, and failures reported"
 exit $fail

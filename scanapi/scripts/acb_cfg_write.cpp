@@ -12,9 +12,10 @@
 
 #include "acb_cfg_file.h"
 #include "acb_models.h"
-#include "sources/source_config.h"
 #include "services/statuses.h"
+#include "sources/source_config.h"
 #include "sources/source_ini.h"
+#include "win/file_replacement.h"
 #include "zcl/exception.h"
 #include "zcl/files.h"
 #include "zrq/acb_config.h"
@@ -117,28 +118,6 @@ ZERR refuse_nul_bytes(HFILE file) {
   return _llseek(file, 0, FILE_BEGIN) == 0 ? ZERR_OK : ZERR_READ;
 }
 
-// A new temporary file beside the file at path, named as the platform's
-// safe rewrite names its own (".NAME.PID.N.tmp"): a writer killed before its
-// rename leaves it where the next writer of that folder removes it, and
-// the rename stays within the folder's file system.
-ZERR create_beside(const std::string& path, char (&temporary)[MAX_PATH], HFILE* out) {
-  const size_t cut = path.find_last_of("\\/");
-  const std::string folder = cut == std::string::npos ? std::string(".") : path.substr(0, cut);
-  const std::string base = path.substr(cut == std::string::npos ? 0 : cut + 1);
-  for (unsigned n = 0; n < 100; ++n) {
-    const std::string name =
-        folder + "\\." + base + '.' + std::to_string(GetCurrentProcessId()) + '.' + std::to_string(n) + ".tmp";
-    if (name.size() >= sizeof temporary) return ZERR_WRITE;
-    HANDLE made = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0);
-    if (made == INVALID_HANDLE_VALUE) continue;
-    CloseHandle(made);
-    std::memcpy(temporary, name.c_str(), name.size() + 1);
-    *out = ZCLCreate(temporary, 0);
-    return *out == HFILE_ERROR ? ZERR_WRITE : ZERR_OK;
-  }
-  return ZERR_WRITE;
-}
-
 ZERR open_config(HFILE* file, std::string* path, DWORD flags) {
   ZERR status = zrq::acb::cfg_file_open(file, path);
   if (status != zrq::acb::kNoConfigFile || (flags & ZRQ_CFG_DELETE) != 0 || (flags & ZRQ_CFG_CREATE) == 0) {
@@ -158,17 +137,19 @@ ZERR write_record(LONG index, const AcbCfgRecord* record, DWORD flags) {
   Rewrite files;
   std::string path;
   if (ZERR status = open_config(&files.in, &path, flags)) return status;
-  char temporary[MAX_PATH] = {};
+  // The new file goes beside the old one (the platform's file replacement):
+  // a writer killed before it takes the old one's place leaves it where the
+  // next writer of that folder removes it.
+  zwin::FileReplacement replacement(path.c_str());
   ZERR status = refuse_nul_bytes(files.in);
-  if (status == ZERR_OK) status = create_beside(path, temporary, &files.out);
+  if (status == ZERR_OK && !replacement.ok()) status = ZERR_WRITE;
+  if (status == ZERR_OK && (files.out = ZCLCreate(replacement.temporary().c_str(), 0)) == HFILE_ERROR)
+    status = ZERR_WRITE;
   if (status == ZERR_OK) status = rewrite_lines(files, index, line, flags);
   ZCLClose(files.in);
   if (files.out != HFILE_ERROR && ZCLClose(files.out) == HFILE_ERROR && status == ZERR_OK) status = ZERR_WRITE;
-  if (status == ZERR_OK) status = ZCLRenameFile(temporary, path.c_str());
-  if (status != ZERR_OK) {
-    if (temporary[0] != '\0') ZCLDeletePathName(temporary);
-    return status;
-  }
+  if (status == ZERR_OK && !replacement.Commit()) status = ZERR_WRITE;
+  if (status != ZERR_OK) return status;
   return deleting && files.written == 0 ? ZERR_END_OF_FILE : ZERR_OK;
 }
 

@@ -5,6 +5,7 @@
 #include "descriptor.h"
 #include "filterhub.h"
 #include "image_header.h"
+#include "image_replace.h"
 
 using namespace filterhub;
 
@@ -44,6 +45,7 @@ ZEXPORT ZERR WINAPI ImageDataStore(ImageDesc image, LPCVOID buffer, DWORD count,
   const DWORD taken =
       CallStorageProc(image, STGMSG_STORE, count, reinterpret_cast<LPARAM>(const_cast<void*>(buffer)), &status);
   if (written != nullptr) *written = std::min(taken, count);
+  note_store(image, data_status(status));
   return data_status(status);
 }
 

@@ -1,25 +1,29 @@
 // Writing a file in place of another: the new image goes to a temporary
-// name beside the file and takes the file's name when it closes whole, so a
-// writer killed or failing part way leaves the old file as it was (and at
-// worst a temporary file beside it).
+// file beside the file (the platform's file replacement), which takes the
+// file's name when the image closes whole, so a writer killed or failing
+// part way leaves the old file as it was.
 
-#include <atomic>
+#include "image_replace.h"
+
+#include <limits.h>
+
 #include <map>
-#include <new>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 
-#include "image_replace.h"
 #include "stgfilter.h"
 #include "win/file.h"
-#include "win/system.h"
+#include "win/file_replacement.h"
 
 namespace {
 
 struct Replacement {
-  std::string temporary;
-  std::string name;
+  zwin::FileReplacement file;
+  std::string name;       // the caller's, given back once the file is in place
+  bool failed = false;    // a store failed: the image cannot be whole
+  bool given_up = false;  // the caller gave the image up
 };
 
 // The images created in place of a file, until they close. Never destroyed:
@@ -47,9 +51,12 @@ std::optional<Replacement> take_replacement(ImageDesc image) {
   return taken;
 }
 
-std::string temporary_beside(const std::string& name) {
-  static std::atomic<unsigned> made{0};
-  return name + ".new-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++made);
+// Marks the image's replacement, when it has one.
+template <class Mark>
+void mark_replacement(ImageDesc image, Mark mark) {
+  Replacements& table = replacements();
+  std::lock_guard lock(table.mutex);
+  if (auto it = table.open.find(image); it != table.open.end()) mark(it->second);
 }
 
 ZERR set_name(ImageDesc image, const std::string& name) {
@@ -63,42 +70,53 @@ bool file_there(const std::string& name) { return GetFileAttributesA(name.c_str(
 }  // namespace
 
 ZEXPORT ZERR WINAPI CreateImageReplacing(ImageDesc image) {
-  char name[MAX_PATH + 1] = "";
+  // The name as a filter takes it: a native path may be longer than a
+  // Windows one.
+  char name[PATH_MAX + 1] = "";
   ZERR status = 0;
   GetImageAttrString(image, IMGATTR_FILENAME, name, sizeof name, &status);
   if (status != 0 || name[0] == '\0') return status != 0 ? status : CreateImage(image);
-  // A temporary name left by a writer killed before is not taken over.
+  // A temporary name that another writer took meanwhile is not taken over.
   constexpr int kTries = 16;
   for (int i = 0; i < kTries; ++i) {
-    const std::string temporary = temporary_beside(name);
-    if ((status = set_name(image, temporary)) != 0) break;
+    zwin::FileReplacement file(name);
+    if (!file.ok()) {
+      status = ZERR_WRITE;
+      break;
+    }
+    if ((status = set_name(image, file.temporary())) != 0) break;
     status = CreateImage(image);
     if (status == ZERR_EXISTS) continue;
     if (status != 0) break;
     Replacements& table = replacements();
     std::lock_guard lock(table.mutex);
-    table.open[image] = {temporary, name};
+    table.open.insert_or_assign(image, Replacement{std::move(file), name});
     return 0;
   }
   set_name(image, name);
   return status;
 }
 
-// Until the new file takes its place, attribute 128 names the temporary
-// one, so that a caller removing a failed image never removes the old file.
-// An image that its filter dropped (nothing came) leaves the old file too.
+ZEXPORT void WINAPI DiscardImageReplacement(ImageDesc image) {
+  mark_replacement(image, [](Replacement& r) { r.given_up = true; });
+}
+
+void note_store(ImageDesc image, ZERR status) {
+  if (status == 0 || status == ZERR_END_OF_IMAGE || status == ZERR_END_OF_STRIP) return;
+  mark_replacement(image, [](Replacement& r) { r.failed = true; });
+}
+
+// Until the new file takes its place, attribute 128 names the temporary one,
+// so that a caller removing a failed image never removes the old file. An
+// image that its filter dropped (nothing came) leaves the old file too.
 ZERR finish_replacement(ImageDesc image, ZERR closed) {
-  const std::optional<Replacement> replacement = take_replacement(image);
+  std::optional<Replacement> replacement = take_replacement(image);
   if (!replacement) return closed;
-  const char* temporary = replacement->temporary.c_str();
-  if (closed != 0) {
-    DeleteFileA(temporary);
-    return closed;
+  if (closed != 0 || replacement->failed || replacement->given_up) {
+    replacement->file.Discard();
+    return closed != 0 || !replacement->failed ? closed : ZERR_WRITE;
   }
-  if (!file_there(replacement->temporary)) return closed;
-  if (!MoveFileExA(temporary, replacement->name.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFileA(temporary);
-    return ZERR_WRITE;
-  }
+  if (!file_there(replacement->file.temporary())) return closed;
+  if (!replacement->file.Commit()) return ZERR_WRITE;
   return set_name(image, replacement->name);
 }

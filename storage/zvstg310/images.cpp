@@ -108,6 +108,8 @@ STGAPI ZERR WINAPI STG_ImageClose(ZVStorageHandle session, ImageDesc image) {
 STGAPI ZERR WINAPI STG_ImageRemove(ZVStorageHandle session, ImageDesc image) {
   Session* s = nullptr;
   if (ZERR status = zstg::loaded_session(session, &s)) return status;
+  // An image written in place of a file goes, and the old file stays.
+  DiscardImageReplacement(image);
   CloseImage(image);
   RemoveImage(image);
   DeleteImageDesc(image);

@@ -76,7 +76,7 @@ grep -q "codes:" "$work/scan.log" && { out=$(cat "$work/scan.log"); fail "codes 
 scan "$work/out/letters.tif" || fail "a second job exits with $?"
 has "document_pages=6"
 out=$(bash "$here/check_scan.sh" bitonal "$work/out/letters.tif" "$work/paper" duplex 2>&1) || fail "the new document"
-[ -e "$work/out/letters.tif.part" ] && fail "the working file stays"
+[ -n "$(find "$work/out" -name '.*.tmp')" ] && fail "the working file stays"
 # The check tells a page that differs.
 cp -r "$work/paper" "$work/other-paper"
 cp "$work/paper/sheet-001.pbm" "$work/other-paper/sheet-003.pbm"
@@ -115,7 +115,7 @@ board_slot "$sample" "ScannerPages=$work/paper"
 scan --source Wrong "$work/out/wrong.tif" && fail "another model's source succeeds"
 has "scanner open:"
 has "(-237)"
-[ -e "$work/out/wrong.tif" ] || [ -e "$work/out/wrong.tif.part" ] && fail "a failed job leaves a document"
+[ -e "$work/out/wrong.tif" ] || [ -n "$(find "$work/out" -name '.wrong.tif.*')" ] && fail "a failed job leaves a document"
 
 # A job that hands no page to another process does not map DibMap (the
 # memory filter loads it with the first page it publishes), though it loads

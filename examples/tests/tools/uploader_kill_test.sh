@@ -58,9 +58,9 @@ next_run_works() {
 
 # The calls on the two files (and on whatever the writer puts beside them).
 restore_old
-points=$(kill_points_on /c/ZPM/fuj "$driver" 200)
+points=$(kill_points_on /c/ZPM/ "$driver" 200)
 [ "$(grep -c '^write ' <<<"$points")" -ge 2 ] || fail "the files are not written: $points"
-grep -q '^rename ' <<<"$points" || fail "no file is renamed into place: $points"
+grep -Eq '^rename(at2?)? ' <<<"$points" || fail "no file is renamed into place: $points"
 count=0
 while read -r call n; do
   count=$((count + 1))

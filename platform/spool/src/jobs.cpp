@@ -1,17 +1,17 @@
 // Print jobs of printer DCs: each job a folder of the spool, each page a PNG
 // picture in it, and "JOB.INI" saying what the job is.
 
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstdio>
-#include <filesystem>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <system_error>
 
 #include "printer_dc.h"
+#include "win/file_replacement.h"
 #include "win/path.h"
 #include "win/profile.h"
 #include "win/ui/gdi.h"
@@ -139,17 +139,19 @@ bool encode(PngFile& out, const ui::Picture& picture, bool one_bit, png_byte* ro
 
 int write_error() { return errno == ENOSPC ? SP_OUTOFDISK : SP_ERROR; }
 
-// Writes the picture: one bit of gray for a one-bit page, else RGB; under a
-// temporary name first, so a page file is always whole. The spooler's
-// answer: 1, or SP_OUTOFDISK, SP_OUTOFMEMORY, SP_ERROR.
+// Writes the picture: one bit of gray for a one-bit page, else RGB; beside
+// its place first (the platform's file replacement), so a page file is
+// always whole. The spooler's answer: 1, or SP_OUTOFDISK, SP_OUTOFMEMORY,
+// SP_ERROR.
 int write_png(const ui::Picture& picture, bool one_bit, const std::string& path) {
-  const std::string partial = path + ".part";
   const ui::PngCalls* lib = ui::png_calls();
   if (lib == nullptr) return SP_ERROR;
+  FileReplacement replacement(path.c_str());
+  if (!replacement.ok()) return SP_ERROR;
   int answer = 1;
   {
     PngFile out{*lib};
-    out.file = std::fopen(partial.c_str(), "wb");
+    out.file = std::fopen(replacement.temporary().c_str(), "wb");
     if (out.file == nullptr) return write_error();
     out.png = lib->create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (out.png != nullptr) out.info = lib->create_info_struct(out.png);
@@ -162,12 +164,7 @@ int write_png(const ui::Picture& picture, bool one_bit, const std::string& path)
     if (std::fclose(out.file) != 0 && answer > 0) answer = write_error();
     out.file = nullptr;
   }
-  std::error_code error;
-  if (answer > 0) {
-    fs::rename(partial, path, error);
-    if (error) answer = SP_ERROR;
-  }
-  if (answer <= 0) fs::remove(partial, error);
+  if (answer > 0 && !replacement.Commit()) answer = SP_ERROR;
   return answer;
 }
 

@@ -2,13 +2,15 @@
 // handshake through the HCB and the answer handshake through the HRB.
 
 #include "acbboard/board_os.h"
-#include "board_bytes.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
+
+#include "board_bytes.h"
+#include "win/file_replacement.h"
 
 namespace acbboard {
 namespace {
@@ -317,19 +319,9 @@ void StandInOs::keep_code(uint16_t code) {
   kept_codes_.insert(code);
 }
 
-// Written whole under a temporary name and renamed into place, so that a
-// process reading it meets the old file or the new one.
-void StandInOs::write_keep_file_locked(const std::string& text) {
-  const std::string temporary = keep_file_ + ".new";
-  FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (f == nullptr) return;
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) == 0 && written) {
-    std::rename(temporary.c_str(), keep_file_.c_str());
-  } else {
-    std::remove(temporary.c_str());
-  }
-}
+// Written whole beside its place and put there, so that a process reading
+// it meets the old file or the new one.
+void StandInOs::write_keep_file_locked(const std::string& text) { zwin::WriteFileReplacing(keep_file_.c_str(), text); }
 
 // One line a command: code, class, flags and the parameters in hex.
 void StandInOs::keep_locked(const OsCommand& command) {

@@ -62,7 +62,7 @@ class BmpFilter final : public ImageFilter {
       file_.close();
       return 0;
     }
-    const bool complete = started_ && flush() && lines_ == layout_.height;
+    const bool complete = started_ && flush() && !write_failed_ && lines_ == layout_.height;
     return end_written_file(file_, name, started_, complete);
   }
 
@@ -72,7 +72,7 @@ class BmpFilter final : public ImageFilter {
     if (ZERR status = File::create_new(name, &created); status != 0) return status;
     file_ = std::move(created);
     mode_ = Mode::kWriting;
-    started_ = false;
+    started_ = write_failed_ = false;
     lines_ = 0;
     line_fill_ = 0;
     pending_.clear();
@@ -287,6 +287,7 @@ class BmpFilter final : public ImageFilter {
     const bool written = file_.write_at(layout_.pixels + uint64_t{first_row} * stride, pending_.data(), pending_.size());
     lines_ += rows;
     pending_.clear();
+    write_failed_ = write_failed_ || !written;
     return written;
   }
 
@@ -300,6 +301,7 @@ class BmpFilter final : public ImageFilter {
   uint32_t cache_lines_ = 0;
   // Writing.
   bool started_ = false;
+  bool write_failed_ = false;  // a block never reached the file: the image is not whole
   DWORD pitch_ = 0;
   uint32_t row_bytes_ = 0;
   bool reverse_ = false;

@@ -36,9 +36,9 @@ bool read_name(LPARAM pointer, std::string* name) {
     return true;
   }
   const auto* text = reinterpret_cast<const char*>(pointer);
-  if (IsBadStringPtrA(text, MAX_PATH)) return false;
-  const size_t length = strnlen(text, MAX_PATH + 1);
-  if (length > MAX_PATH) return false;
+  if (IsBadStringPtrA(text, kLongestName)) return false;
+  const size_t length = strnlen(text, kLongestName + 1);
+  if (length > kLongestName) return false;
   name->assign(text, length);
   return true;
 }

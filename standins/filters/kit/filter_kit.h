@@ -8,6 +8,8 @@
 // as loaders ask for them before a descriptor exists, and keeps the file
 // name (128) itself.
 
+#include <limits.h>
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -16,9 +18,9 @@
 #include <optional>
 #include <string>
 
+#include "bit_reverse.h"
 #include "filterhub.h"
 #include "ipl/formats.h"
-#include "bit_reverse.h"
 #include "stgfilter.h"
 
 namespace zflt {
@@ -65,8 +67,14 @@ ZERR header_set(void* data, DWORD id, DWORD value);
 // fit, -32502 without a buffer.
 Reply string_reply(const char* text, LPARAM buffer, ZERR size);
 
+// The longest file name a filter takes: a native path, as long as the
+// system allows. A Windows name within MAX_PATH maps to a longer native one,
+// and the temporary file an image is written to in place of another is
+// named longer than that file.
+inline constexpr size_t kLongestName = PATH_MAX - 1;
+
 // A file name given as attribute 128: false when the pointer is no readable
-// string of at most MAX_PATH characters. A null pointer gives "".
+// string of at most kLongestName characters. A null pointer gives "".
 bool read_name(LPARAM pointer, std::string* name);
 
 class ImageFilter {

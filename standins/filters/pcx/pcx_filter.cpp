@@ -41,7 +41,7 @@ class PcxFilter final : public ImageFilter {
   ZERR close(void*) override {
     if (!writing_) return 0;
     writing_ = false;
-    const bool complete = started_ && lines_ == height_ && flush() && finish();
+    const bool complete = started_ && lines_ == height_ && flush() && !write_failed_ && finish();
     return end_written_file(file_, name, started_, complete);
   }
 
@@ -51,7 +51,7 @@ class PcxFilter final : public ImageFilter {
     if (ZERR status = File::create_new(name, &created); status != 0) return status;
     file_ = std::move(created);
     writing_ = true;
-    started_ = false;
+    started_ = write_failed_ = false;
     return 0;
   }
 
@@ -148,6 +148,7 @@ class PcxFilter final : public ImageFilter {
     const bool written = file_.write_at(offset_, coded_.data(), coded_.size());
     offset_ += coded_.size();
     coded_.clear();
+    write_failed_ = write_failed_ || !written;
     return written;
   }
 
@@ -159,6 +160,7 @@ class PcxFilter final : public ImageFilter {
   File file_;
   bool writing_ = false;
   bool started_ = false;
+  bool write_failed_ = false;  // a block never reached the file: the image is not whole
   bool invert_ = false;
   DWORD width_ = 0;
   DWORD height_ = 0;

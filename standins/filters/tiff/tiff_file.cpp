@@ -114,7 +114,11 @@ tmsize_t TiffFile::write_proc(thandle_t client, void* buffer, tmsize_t size) {
     return size;
   }
   DWORD done = 0;
-  if (!zwin::write_file_at(handle_of(self->file_), self->position_, buffer, static_cast<DWORD>(size), &done)) return -1;
+  if (!zwin::write_file_at(handle_of(self->file_), self->position_, buffer, static_cast<DWORD>(size), &done) ||
+      done != static_cast<DWORD>(size)) {
+    self->write_failed_ = true;
+    return -1;
+  }
   self->position_ += done;
   return done;
 }
@@ -192,7 +196,7 @@ bool TiffFile::write_held() {
 bool TiffFile::close() {
   bool ok = true;
   if (tif_ != nullptr) {
-    if (TIFFGetMode(tif_) != O_RDONLY) ok = TIFFFlush(tif_) == 1 && write_held();
+    if (TIFFGetMode(tif_) != O_RDONLY) ok = TIFFFlush(tif_) == 1 && !write_failed_ && write_held();
     held_.clear();
     TIFFCleanup(tif_);
   }

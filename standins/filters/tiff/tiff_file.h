@@ -65,7 +65,8 @@ class TiffFile {
   // Ends libtiff without writing anything more, then the file.
   void abandon();
   // Closes libtiff, writing a writer's directory and then an append's held
-  // link; false when that failed (nothing held is written then).
+  // link; false when that failed or any write before it did (nothing held
+  // is written then): libtiff goes on after a failed write of a strip.
   bool close();
   const std::string& last_error() const { return error_; }
 
@@ -96,6 +97,7 @@ class TiffFile {
   uint32_t first_directory_ = 0;  // the header's first directory as libtiff is shown it; 0: as stored
   uint64_t position_ = 0;         // libtiff's position in the file
   bool reading_ = false;          // opened with "r": nothing is written through this file
+  bool write_failed_ = false;     // a write reached the file short or not at all
   WindowBytes window_;            // a reader's bytes from window_at_ on
   uint64_t window_at_ = 0;
   // An append: the file's size at the open, and the writes libtiff made

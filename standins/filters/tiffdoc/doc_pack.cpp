@@ -6,6 +6,7 @@
 #include "ifd_chain.h"
 #include "tiff_file.h"
 #include "win/file.h"
+#include "win/file_replacement.h"
 
 namespace zflt::tiffdoc {
 namespace {
@@ -97,13 +98,13 @@ ZERR pack_document(const std::string& name) {
   if (ZERR status = File::open_read(name, &source); status != 0) return status;
   Chain chain;
   if (ZERR status = read_chain(source, &chain); status != 0) return status;
-  const std::string temporary = name + ".pack";
-  remove_file(temporary);
+  // The packed copy takes the document's place once whole, with its
+  // permissions.
+  zwin::FileReplacement packed(name.c_str());
   File target;
-  if (File::create_new(temporary, &target) != 0) return ZERR_WRITE;
-  ZERR status = copy_pages(name, chain.pages.size(), std::move(source), std::move(target), temporary);
-  if (status == 0 && !MoveFileExA(temporary.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING)) status = ZERR_WRITE;
-  if (status != 0) remove_file(temporary);
+  if (!packed.ok() || File::create_new(packed.temporary(), &target) != 0) return ZERR_WRITE;
+  ZERR status = copy_pages(name, chain.pages.size(), std::move(source), std::move(target), packed.temporary());
+  if (status == 0 && !packed.Commit()) status = ZERR_WRITE;
   return status;
 }
 

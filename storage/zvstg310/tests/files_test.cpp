@@ -3,12 +3,14 @@
 // the attributes of a file.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 
-#include "filterhub.h"
 #include "files_fixture.h"
+#include "filterhub.h"
 #include "ipl/formats.h"
 #include "test_files.h"
 #include "win/handles.h"
@@ -122,6 +124,39 @@ TEST_F(Files, ImageCreateByLabel) {
   EXPECT_NE(ztest::read_file(name), "old");
   EXPECT_EQ(STG_ImageClose(*session, source_image), 0);
   EXPECT_EQ(files_beside(), files);
+}
+
+// A page written over an old file but given up, even after every store went
+// through, leaves the old file; so does one whose writes fail (a file size
+// limit stands in for a full disk), and its close says so.
+TEST_F(Files, AReplacementGivenUpOrFailingLeavesTheOldFile) {
+  const std::string name = temp_path("kept.tif");
+  ztest::write_file(name, "old");
+  const auto files_beside = [&] {
+    return std::distance(std::filesystem::directory_iterator(std::filesystem::path(name).parent_path()), {});
+  };
+  ImageDesc page = 0, image = 0;
+  ASSERT_EQ(STG_ImageOpen(*session, source(1).c_str(), &page), 0);
+  const auto files = files_beside();
+  ASSERT_EQ(STG_ImageCreate(*session, name.c_str(), "TIFF", TRUE, &image), 0);
+  EXPECT_EQ(STG_ImageCopy(*session, page, image), 0);
+  EXPECT_EQ(STG_ImageRemove(*session, image), 0);
+  EXPECT_EQ(ztest::read_file(name), "old");
+
+  struct rlimit unlimited {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  ASSERT_EQ(STG_ImageCreate(*session, name.c_str(), "TIFF", TRUE, &image), 0);
+  const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+  const struct rlimit tiny = {1, unlimited.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  STG_ImageCopy(*session, page, image);
+  const ZERR closed = STG_ImageClose(*session, image);
+  ::setrlimit(RLIMIT_FSIZE, &unlimited);
+  std::signal(SIGXFSZ, ignored);
+  EXPECT_EQ(closed, ZERR_WRITE);
+  EXPECT_EQ(ztest::read_file(name), "old");
+  EXPECT_EQ(STG_ImageClose(*session, page), 0);
+  EXPECT_EQ(files_beside(), files) << "nothing left beside the old file";
 }
 
 // An in-memory image made through the session, its format never set: a copy

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "number_text.h"
+#include "win/file_replacement.h"
 
 namespace uploader {
 
@@ -87,19 +88,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 bool ReplaceFile(const std::string& path, const std::string& bytes) {
-  // The bytes go to a name of this process's own beside the file, which a
-  // rename then puts in its place: killed or failing at any step (a full
-  // disk), the writer leaves the old file or the new one, whole.
-  const std::string temp = path + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
-  HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD put = 0;
-  const bool whole = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
-                     put == bytes.size();
-  const bool closed = CloseHandle(file);
-  if (whole && closed && MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-  DeleteFileA(temp.c_str());
-  return false;
+  // Killed or failing at any step (a full disk), the writer leaves the old
+  // file or the new one, whole, with the old one's permissions.
+  return zwin::WriteFileReplacing(path.c_str(), bytes) != FALSE;
 }
 
 }  // namespace uploader

@@ -8,6 +8,7 @@
 #include "shared/module_state.h"
 #include "shared/utilities.h"
 #include "shared/vb_error.h"
+#include "win/file_replacement.h"
 #include "win/path.h"
 #include "win/profile.h"
 #include "win/profile_update.h"
@@ -160,29 +161,18 @@ std::string GetINIFile(IDispatch* scan, IDispatch* imgp) {
   }
 }
 
-namespace {
-
-// A new presets file is written whole beside its place and then renamed
-// into it: a start cut short leaves no half-made file that a later start
-// would take for the scanner's presets, only this name, which the next
-// build starts afresh.
-std::string PresetsBuildName(const std::string& path) {
-  const size_t dot = path.rfind('.');
-  const size_t slash = path.rfind('\\');
-  const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (has_extension ? path.substr(0, dot) : path) + ".NEW";
-}
-
-}  // namespace
-
 void CreatePresetsFile(const std::string& path, IDispatch* scan, IDispatch* imgp) {
   try {
     if (scan == nullptr || imgp == nullptr) Raise(kErrBadParameter, "Bad Parameter passed to GetINIFile");
     const ControlRef zscan(scan), zimgp(imgp);
-    const std::string build = PresetsBuildName(path);
-    DeleteFileA(build.c_str());
-    // The keys and both controls' sections go to one copy of the file, which
-    // is written once, whole, when every part is there.
+    // A new presets file is written whole beside its place and then put in
+    // it: a start cut short leaves no half-made file that a later start
+    // would take for the scanner's presets. The keys and both controls'
+    // sections go to one copy of that file, written once, whole, when
+    // every part is there.
+    zwin::FileReplacement replacement(path.c_str());
+    if (!replacement.ok()) Raise(kErrPathFileAccess, std::string("Can't write to file ") + kCrLf + path);
+    const std::string& build = replacement.temporary();
     zwin::ProfileTransaction change(build.c_str());
     if (!change.Locked()) Raise(kErrPathFileAccess, std::string("Can't write to file ") + kCrLf + path);
     const std::pair<std::string, std::string> keys[] = {{"ScanMake", zscan.GetString(ids::zscan::ScanMake)},
@@ -199,7 +189,7 @@ void CreatePresetsFile(const std::string& path, IDispatch* scan, IDispatch* imgp
     zimgp.PutString(ids::zimgp::IniFileName, build);
     zimgp.PutString(ids::zimgp::IniSectionName, "Group 0 ZImgp");
     zimgp.PutShort(ids::zimgp::Action, ids::zimgp::kWriteIni);
-    if (!change.Commit() || !MoveFileExA(build.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+    if (!change.Commit() || !replacement.Commit(zwin::Sync::kNow))
       Raise(kErrPathFileAccess, std::string("Can't write to file ") + kCrLf + path);
     zscan.PutString(ids::zscan::IniFileName, path);
     zimgp.PutString(ids::zimgp::IniFileName, path);

@@ -2,6 +2,8 @@
 // first start, a change of scanner and the batch-only list.
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "relay_fixture.h"
 #include "settings/ini_code.h"
@@ -131,8 +133,21 @@ void ExpectWholePresets(const std::string& file) {
   }
 }
 
+// The temporary files beside the presets files.
+std::vector<std::string> TemporaryFilesOfPresets() {
+  std::vector<std::string> names;
+  const std::filesystem::path folder = zwin::native_path("C:\\ZIVRA\\Bin\\Presets");
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with('.') && name.ends_with(".tmp")) names.push_back(name);
+  }
+  return names;
+}
+
 // What a first start cut short left behind, under any writer: the next
-// start finishes it as a first start, without a box.
+// start finishes it as a first start, without a box. (A half-made presets
+// file of a killed start is swept by a later process's first write there.)
 TEST_F(SettingsTest, TheNextStartFinishesAFirstStartCutShort) {
   const struct {
     const char* left;
@@ -150,14 +165,13 @@ TEST_F(SettingsTest, TheNextStartFinishesAFirstStartCutShort) {
     SCOPED_TRACE(c.left);
     std::filesystem::remove(zwin::native_path(PresetsFile("CV-20.INI").c_str()));
     WriteRelayIni(c.relay);
-    if (c.build != nullptr) ztest::write_file(PresetsFile("CV-20.NEW"), c.build);
+    if (c.build != nullptr) ztest::write_file(PresetsFile(".CV-20.INI.99999999.0.tmp"), c.build);
     NewSlot();
     ASSERT_TRUE(Reserve());
     EXPECT_EQ(Ini("ScanMake") + "/" + Ini("ScanModel"), "Corvid/CV-20");
     EXPECT_EQ(Module().PresetsFilePath, PresetsFile("CV-20.INI"));
     ExpectWholePresets(PresetsFile("CV-20.INI"));
     EXPECT_EQ(Ini("Group Count", "General", PresetsFile("CV-20.INI")), "0");
-    EXPECT_FALSE(ztest::file_exists(PresetsFile("CV-20.NEW")));
   }
   EXPECT_TRUE(boxes_.empty());
   EXPECT_TRUE(modal_captions_.empty());
@@ -176,13 +190,14 @@ TEST_F(SettingsTest, APresetsFileThatFailsPartWayIsNotPutInPlace) {
   NewSlot();
   EXPECT_FALSE(Reserve());
   EXPECT_FALSE(ztest::file_exists(PresetsFile("CV-20.INI")));
+  EXPECT_EQ(TemporaryFilesOfPresets(), std::vector<std::string>{});
   ASSERT_FALSE(boxes_.empty());
   EXPECT_EQ(boxes_.back().caption, "ReserveTheScanner");
   prepare_["ZImgp1"] = plain;
   NewSlot();
   ASSERT_TRUE(Reserve());
   ExpectWholePresets(PresetsFile("CV-20.INI"));
-  EXPECT_FALSE(ztest::file_exists(PresetsFile("CV-20.NEW")));
+  EXPECT_EQ(TemporaryFilesOfPresets(), std::vector<std::string>{});
 }
 
 TEST_F(SettingsTest, AnotherScannerShowsTheNoticeOnceAndForgetsTheOldPreviews) {

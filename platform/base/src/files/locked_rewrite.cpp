@@ -2,25 +2,23 @@
 
 #include "locked_rewrite.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <utility>
 
 #include "../profiles/profile_cache.h"
+#include "temporary_name.h"
+#include "win/file_replacement.h"
 #include "win/path.h"
 
 namespace zwin::files {
@@ -43,108 +41,6 @@ class Fd {
  private:
   int fd_;
 };
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// Puts the file at temp in path's place, as rename does. Exchanging the two
-// names and removing the old file spares the wait for the disk some file
-// systems add to a rename over a file not yet written back (the deferred
-// flush stands in for it); a first file, or a file system without the
-// exchange, is renamed.
-bool swap_in(const std::string& temp, const std::string& path) {
-  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
-    ::unlink(temp.c_str());
-    return true;
-  }
-  return ::rename(temp.c_str(), path.c_str()) == 0;
-}
-
-// A new name for a temporary file beside path: ".NAME.PID.N.tmp", which
-// tells whose it is.
-std::string temp_beside(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-  const std::string base = path.substr(slash + 1);
-  return dir + "/." + base + '.' + std::to_string(::getpid()) + '.' + std::to_string(counter++) + ".tmp";
-}
-
-// The digits that end s after its last '.', taken off s; nothing when
-// there are none or too many to be a process id.
-std::optional<long> take_number(std::string_view& s) {
-  const size_t dot = s.rfind('.');
-  if (dot == std::string_view::npos || dot + 1 == s.size() || s.size() - dot - 1 > 9) return std::nullopt;
-  long n = 0;
-  for (char c : s.substr(dot + 1)) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
-  }
-  s = s.substr(0, dot);
-  return n;
-}
-
-// The process that made a temporary file named as temp_beside names them.
-std::optional<pid_t> temp_owner(std::string_view name) {
-  if (!name.starts_with('.') || !name.ends_with(".tmp")) return std::nullopt;
-  name.remove_suffix(4);
-  if (!take_number(name)) return std::nullopt;
-  const std::optional<long> pid = take_number(name);
-  if (!pid || *pid <= 0 || name.size() < 2) return std::nullopt;
-  return static_cast<pid_t>(*pid);
-}
-
-bool running(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
-
-// Removes the temporary files that writers killed before their rename left
-// in the folder, so they do not pile up. A file of a process that still
-// runs is never touched: it may be writing it now.
-void remove_dead_temps(const std::string& dir, int folder) {
-  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  DIR* entries = ::fdopendir(fd);
-  if (entries == nullptr) {
-    ::close(fd);
-    return;
-  }
-  while (const dirent* entry = ::readdir(entries)) {
-    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
-    const std::optional<pid_t> owner = temp_owner(entry->d_name);
-    if (owner && !running(*owner) && ::unlinkat(folder, entry->d_name, 0) == 0)
-      zwin::note_folder_entry(dir + '/' + entry->d_name);
-  }
-  ::closedir(entries);
-}
-
-// Writes bytes to a new file in path's folder and renames it over path; a
-// reader sees the old file or the new one, never a part. mode < 0: a new
-// file, whose permissions come from the umask.
-bool replace_file(const std::string& path, std::string_view bytes, int mode, Sync sync) {
-  std::string temp;
-  Fd fd;
-  for (int attempt = 0; attempt < 100 && !fd.ok(); ++attempt) {
-    temp = temp_beside(path);
-    fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd.ok() && errno != EEXIST) return false;
-  }
-  if (!fd.ok()) return false;
-  bool ok = (mode < 0 || ::fchmod(fd.get(), static_cast<mode_t>(mode)) == 0) && write_all(fd.get(), bytes) &&
-            (sync == Sync::kDeferred || ::fsync(fd.get()) == 0);
-  ok = ::close(fd.release()) == 0 && ok;
-  if (ok) ok = sync == Sync::kDeferred ? swap_in(temp, path) : ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  if (ok) zwin::note_folder_entry(path);
-  return ok;
-}
 
 // Never destroyed: the registry's last flush runs as the process ends.
 std::mutex& write_mutex() {
@@ -248,7 +144,6 @@ LockedFile::LockedFile(const std::string& native) : path_(native) {
     // attribute stops even an administrator); the rename alone would not
     // stop us.
     if ((st.st_mode & 0222) == 0 || ::access(path_.c_str(), W_OK) != 0) return;
-    mode_ = static_cast<int>(st.st_mode & 07777);
     exists_ = true;
   } else if (errno != ENOENT) {
     return;
@@ -258,18 +153,10 @@ LockedFile::LockedFile(const std::string& native) : path_(native) {
 
 LockedFile::~LockedFile() = default;
 
-// A folder's first replacement in this process sweeps it: a writer killed
-// while this process runs leaves its file for the next process, and the
-// hot paths (a registry value a page) read no folder again.
-static bool first_replacement_in(const std::string& dir) {
-  static auto& swept = *new std::set<std::string>;  // the writer mutex guards it
-  return swept.insert(dir).second;
-}
-
 bool LockedFile::replace(std::string_view text, Sync sync) {
   if (!ok_) return false;
-  if (first_replacement_in(dir_)) remove_dead_temps(dir_, hold_->fd());
-  if (!replace_file(path_, text, mode_, sync)) return false;
+  // A reader sees the old file or the new one, never a part.
+  if (!WriteFileReplacing(path_.c_str(), text, sync)) return false;
   exists_ = true;
   return true;
 }
@@ -291,7 +178,7 @@ bool sync_file(const std::string& native, const std::string& copy) {
   if (!file.ok() || ::fsync(file.get()) != 0) return false;
   if (!copy.empty()) {
     // A second name for the synced file, put in place as the file itself is.
-    const std::string temp = temp_beside(copy);
+    const std::string temp = temporary_beside(copy);
     if (::link(native.c_str(), temp.c_str()) != 0) return false;
     if (::rename(temp.c_str(), copy.c_str()) != 0) {
       ::unlink(temp.c_str());

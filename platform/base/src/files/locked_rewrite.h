@@ -17,13 +17,15 @@
 #include <string>
 #include <string_view>
 
+#include "win/file_replacement.h"
+
 namespace zwin::files {
 
 // Called with the file's current text (empty when it does not exist);
 // answers the new text, or nothing to leave the file as it is.
 using Edit = std::function<std::optional<std::string>(std::string_view text)>;
 
-enum class Sync { kNow, kDeferred };
+using zwin::Sync;
 
 class FolderHold;
 
@@ -52,7 +54,6 @@ class LockedFile {
  private:
   std::string path_, dir_, text_;
   std::unique_ptr<FolderHold> hold_;
-  int mode_ = -1;  // of the file read, or -1 for a new one
   bool ok_ = false, exists_ = false;
 };
 

@@ -2,16 +2,13 @@
 
 #include "win/ui/picture.h"
 
-
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 
+#include "../ui_core.h"
 #include "gdi_object.h"
 #include "surface.h"
-#include "../ui_core.h"
+#include "win/file_replacement.h"
 #include "win/path.h"
 #include "win/ui/png_link.h"
 
@@ -85,17 +82,11 @@ bool write_png_rows(const PngCalls& lib, png_structp png, png_infop info, FILE* 
   return true;
 }
 
-// A name beside `path` that no other writer of this or another process uses.
-std::string temporary_beside(const std::string& path) {
-  static std::atomic<unsigned> made{0};
-  return path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
-}
-
 }  // namespace
 
-// The picture is written under a temporary name beside the file and takes
-// its name once whole, so a writer killed or failing part way leaves the
-// old file as it was.
+// The picture is written beside the file and takes its place once whole
+// (the platform's file replacement), so a writer killed or failing part way
+// leaves the old file as it was.
 bool save_png(const Picture& picture, const std::string& path) {
   if (picture.width <= 0 || picture.height <= 0 ||
       picture.bgr.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 3) {
@@ -106,8 +97,9 @@ bool save_png(const Picture& picture, const std::string& path) {
   std::string native = zwin::native_path(path.c_str());
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(native).parent_path(), ec);
-  const std::string temporary = temporary_beside(native);
-  FILE* f = std::fopen(temporary.c_str(), "wbx");
+  zwin::FileReplacement replacement(native.c_str());
+  if (!replacement.ok()) return false;
+  FILE* f = std::fopen(replacement.temporary().c_str(), "wbx");
   if (f == nullptr) return false;
   png_structp png = lib->create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? lib->create_info_struct(png) : nullptr;
@@ -118,9 +110,7 @@ bool save_png(const Picture& picture, const std::string& path) {
   }
   lib->destroy_write_struct(&png, &info);
   const bool closed = std::fclose(f) == 0;
-  if (written && closed && std::rename(temporary.c_str(), native.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
-  return false;
+  return written && closed && replacement.Commit();
 }
 
 bool save_window_png(HWND window, const std::string& path) {

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# What a file written over by a program keeps, for each program's writer of
+# pages and pictures: over a file of mode 0600 the new one is 0600 too; over
+# a name that is a link to a file elsewhere, the name stays a link and the
+# file it names gets the new content (and keeps its mode). Nothing is left
+# beside either. Then a page named by a path of 250 characters is written,
+# with and without an old page there.
+#   replaced_files_test.sh BIN_FOLDER
+set -uo pipefail
+bin=$(cd "${1:?output folder of the build}" && pwd)
+here=$(cd "$(dirname "$0")/.." && pwd)
+sample=$here/sample/board
+work=$(mktemp -d "/tmp/zivra replaced é-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export ZIVRA_ROOT=$work/root
+. "$here/simulated_board.sh"
+. "$here/tests/twain_install.sh"
+fail=0
+bad() { echo "FAIL: $*"; fail=1; }
+
+# The simulated board with one sheet in its feeder, an ISIS source and the
+# TWAIN side installed.
+simulated_board "$bin" "$sample"
+sed -i 's/^\[Sources32_200\]\r\?$/&\nIsis=mod1|TRN31032.ZPM|engine1;Corvid;CV-20;|Corvid|CV-20/' \
+  "$ZIVRA_ROOT/c/WINDOWS/Zivra200.ini"
+printf '[default]\r\nPARM_SCANTYPE=2\r\nPARM_SCANAHEAD=0\r\n' > "$ZIVRA_ROOT/c/WINDOWS/ZvrParams.ini"
+bash "$here/make_scan_pages.sh" "$work/paper" 1 bitonal 0 > /dev/null 2>&1 || bad "no paper"
+board_slot "$sample" "ScannerPages=$work/paper"
+install_twain "$bin" "$here/sample" > /dev/null || bad "the TWAIN side does not install"
+unattended_relay
+cp -a "$ZIVRA_ROOT" "$work/root.ready"
+pgmramp -diagonal 300 200 | pgmtopbm -threshold | pnmtotiff -g4 > "$work/page.tif" 2> /dev/null
+
+# Each writer, run in $work, writing the file of its line below into out/.
+source_name="Zivra Torrent TWAIN Data Src"
+zvconvert_writes() { "$bin/zvconvert" out page.tif; }
+zvchain_writes() { "$bin/zvchain" "$here/sample/annot_chain.ini" Chain out page.tif; }
+zvview_writes() { "$bin/zvview" page.tif out/view.png; }
+zvscan_writes() { "$bin/zvscan" --load "$sample/START.SCR" --source Desk --simplex out/letters.tif; }
+zvisis_writes() { "$bin/zvisis" --source Isis --compression 4 out; }
+zvtwain_writes() { "$bin/zvtwain" --source "$source_name" --count 1 out; }
+writers=(zvconvert:page.tif zvchain:page.tif zvview:view.png zvscan:letters.tif zvisis:page-001.tif
+  zvtwain:page-001.pbm)
+
+# Runs a writer on a fresh machine; its status. A TWAIN server ends with
+# its client before the next run.
+run() {
+  rm -rf "$ZIVRA_ROOT" && cp -a "$work/root.ready" "$ZIVRA_ROOT"
+  (cd "$work" && "$1_writes") > "$work/run.out" 2>&1
+  local status=$?
+  [ "$1" != zvtwain ] || relay_servers_ended
+  return $status
+}
+
+# Files a writer left beside its file in a folder.
+left_in() { find "$1" -name '.*' -newer "$work/root.ready" -printf '%f '; }
+
+for writer in "${writers[@]}"; do
+  program=${writer%%:*} file=${writer#*:}
+  # A private file of the name.
+  rm -rf "$work/out" "$work/elsewhere" && mkdir "$work/out" "$work/elsewhere"
+  printf old > "$work/out/$file" && chmod 600 "$work/out/$file"
+  run "$program" || bad "$program over a private file exits with $?: $(tail -n 3 "$work/run.out")"
+  [ "$(stat -c %a "$work/out/$file")" = 600 ] || bad "$program: a private file becomes $(stat -c %a "$work/out/$file")"
+  [ "$(cat "$work/out/$file")" != old ] || bad "$program: the private file keeps its old content"
+  [ -z "$(left_in "$work/out")" ] || bad "$program leaves $(left_in "$work/out")"
+  # A link to a file elsewhere.
+  rm -rf "$work/out" "$work/elsewhere" && mkdir "$work/out" "$work/elsewhere"
+  printf old > "$work/elsewhere/$file" && chmod 640 "$work/elsewhere/$file"
+  ln -s "../elsewhere/$file" "$work/out/$file"
+  run "$program" || bad "$program over a link exits with $?: $(tail -n 3 "$work/run.out")"
+  [ -L "$work/out/$file" ] || bad "$program: the link becomes a file"
+  [ "$(cat "$work/elsewhere/$file")" != old ] || bad "$program: the linked file keeps its old content"
+  [ "$(stat -c %a "$work/elsewhere/$file")" = 640 ] || bad "$program: the linked file becomes $(stat -c %a "$work/elsewhere/$file")"
+  [ -z "$(left_in "$work/out")$(left_in "$work/elsewhere")" ] ||
+    bad "$program leaves $(left_in "$work/out")$(left_in "$work/elsewhere")"
+done
+
+# A path of 250 characters: its temporary name is longer, and no lawful
+# name may fail for it.
+bytes_of() { printf %s "$1" | wc -c; }
+long=$work/$(printf 'd%.0s' $(seq $((250 - $(bytes_of "$work/") - $(bytes_of /page.tif)))))
+long_page=$long/page.tif
+[ "$(bytes_of "$long_page")" = 250 ] || bad "the long path has $(bytes_of "$long_page") bytes"
+mkdir -p "$long"
+for program in zvconvert zvchain; do
+  for old in without with; do
+    rm -f "$long_page"
+    [ "$old" = with ] && printf old > "$long_page"
+    if [ "$program" = zvconvert ]; then
+      (cd "$work" && "$bin/zvconvert" "$long" page.tif) > "$work/run.out" 2>&1
+    else
+      (cd "$work" && "$bin/zvchain" "$here/sample/annot_chain.ini" Chain "$long" page.tif) > "$work/run.out" 2>&1
+    fi
+    status=$?
+    [ "$status" = 0 ] && tiffinfo "$long_page" > /dev/null 2>&1 ||
+      bad "$program: a page at 250 characters $old an old one: exit $status, $(tail -n 2 "$work/run.out")"
+  done
+done
+
+[ "$fail" = 0 ] && echo "${#writers[@]} writers keep a file's mode and a link, and a page at 250 characters is written"
+exit $fail
