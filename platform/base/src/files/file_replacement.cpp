@@ -125,10 +125,17 @@ bool swap_in(const std::string& temp, const std::string& path) {
 // Gives the new file what the old one had: owner and group where this
 // process may, then the permission bits (a change of owner clears the
 // set-id bits).
-bool take_on(int fd, const struct stat& made, const struct stat& old) {
+// set-id bits). 0, or the errno of the failure; nothing to take on when
+// there is no old file.
+int take_on(int fd, const std::string& target) {
+  struct stat made, old;
+  if (::fstat(fd, &made) != 0) return errno;
+  if (!S_ISREG(made.st_mode)) return EINVAL;
+  if (::stat(target.c_str(), &old) != 0) return errno == ENOENT ? 0 : errno;
+  if (!S_ISREG(old.st_mode)) return EISDIR;
   if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
     ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);  // a member may still give the group
-  return ::fchmod(fd, old.st_mode & 07777) == 0;
+  return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -211,13 +218,8 @@ BOOL FileReplacement::Commit(Sync sync) {
   const std::string& temp = state_->temporary;
   const std::string& target = state_->target;
   const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  struct stat made, old;
-  bool ok = fd >= 0 && ::fstat(fd, &made) == 0 && S_ISREG(made.st_mode);
-  int error = ok ? 0 : (fd < 0 ? errno : EINVAL);
-  if (ok && ::stat(target.c_str(), &old) == 0) {
-    ok = S_ISREG(old.st_mode) && files::take_on(fd, made, old);
-    if (!ok) error = S_ISREG(old.st_mode) ? errno : EISDIR;
-  }
+  int error = fd < 0 ? errno : files::take_on(fd, target);
+  bool ok = error == 0;
   if (ok && sync == Sync::kNow && ::fsync(fd) != 0) ok = false, error = errno;
   if (fd >= 0) ::close(fd);
   if (ok && !(sync == Sync::kDeferred ? files::swap_in(temp, target) : ::rename(temp.c_str(), target.c_str()) == 0))
@@ -234,8 +236,14 @@ BOOL FileReplacement::Commit(Sync sync) {
 BOOL WriteFileReplacing(LPCSTR name, std::string_view bytes, Sync sync) {
   FileReplacement replacement(name);
   if (!replacement.ok()) return FALSE;
+  // The old file's permissions before any byte goes in, so that the bytes
+  // of a private file are never open to others.
   const int fd = ::open(replacement.temporary().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return fail_errno(errno);
+  if (const int error = files::take_on(fd, replacement.target()); error != 0) {
+    ::close(fd);
+    return fail_errno(error);
+  }
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
