@@ -4,7 +4,9 @@
 //   zvchain INI SECTION OUTPUT_DIR PAGE...
 //
 // Creates the scheduler module SCHEDMOD.ZPM on that section of that INI
-// file, which loads its chain from there (command 5: "ProcessCount" and a
+// file (a relative name is the current folder's, as a page's is, not the
+// Windows folder's where the profile calls look for a bare name), which
+// loads its chain from there (command 5: "ProcessCount" and a
 // "Process<n>" key per module; each module reads its own settings from its
 // own section of the same file; a section without modules is refused).
 // Each page file (the first page of a file a storage filter of
@@ -329,18 +331,17 @@ ZERR run_page(ZVStorageHandle session, ZPMHandle scheduler, const std::string& i
   return status;
 }
 
-constexpr zvcli::Usage kUsage{
-    "zvchain",
-    "zvchain INI SECTION OUTPUT_DIR PAGE...\n"
-    "Runs the process-module chain of an INI section over page files, as the\n"
-    "scheduler runs it over scanned pages, and writes each page as G4 TIFF.\n"
-    "  INI         the INI file that holds the chain (a file, or a name in the\n"
-    "              Windows folder of the machine root)\n"
-    "  SECTION     its section naming the modules, in order\n"
-    "  OUTPUT_DIR  folder the processed pages are written to\n"
-    "  PAGE        a TIFF page image\n"
-    "Prints a line per page with what the modules report, and a summary.\n"
-    "Exit status 0 when every page went through, 1 otherwise, 2 for a wrong argument."};
+constexpr zvcli::Usage kUsage{"zvchain",
+                              "zvchain INI SECTION OUTPUT_DIR PAGE...\n"
+                              "Runs the process-module chain of an INI section over page files, as the\n"
+                              "scheduler runs it over scanned pages, and writes each page as G4 TIFF.\n"
+                              "  INI         the INI file that holds the chain (a relative name is taken\n"
+                              "              from the current folder)\n"
+                              "  SECTION     its section naming the modules, in order\n"
+                              "  OUTPUT_DIR  folder the processed pages are written to\n"
+                              "  PAGE        a TIFF page image\n"
+                              "Prints a line per page with what the modules report, and a summary.\n"
+                              "Exit status 0 when every page went through, 1 otherwise, 2 for a wrong argument."};
 
 }  // namespace
 
@@ -348,8 +349,10 @@ int main(int argc, char** argv) {
   zvcli::answer_help(argc, argv, kUsage);
   if (argc > 1 && argv[1][0] == '-') return zvcli::bad_usage(kUsage, std::string("unknown option ") + argv[1]);
   if (argc < 5) return zvcli::bad_usage(kUsage, "INI, SECTION, OUTPUT_DIR and at least one PAGE are needed");
-  const std::string ini = argv[1], section = argv[2], out_dir = argv[3];
-  if (ini.find('/') != std::string::npos && !zvcli::input_found(kUsage, argv[1])) return 1;
+  const char* name = argv[1];
+  const std::string section = argv[2], out_dir = argv[3];
+  std::string ini;
+  if (!zvcli::settings_file(kUsage, name, nullptr, &ini)) return 1;
   LONG count = 0;
   if (IPLOpen(&count, nullptr) != 0) {
     std::fprintf(stderr, "zvchain: the image library cannot be opened\n");
@@ -368,17 +371,16 @@ int main(int argc, char** argv) {
   // A section that names no module is most likely a typing slip.
   if (status == 0 && setting(scheduler, kChainCount) == 0) status = ZERR_MISSING_ENTRY;
   if (status != 0) {
-    std::fprintf(stderr, "zvchain: the chain of [%s] in %s cannot be loaded:%s\n", section.c_str(), ini.c_str(),
+    std::fprintf(stderr, "zvchain: the chain of [%s] in %s cannot be loaded:%s\n", section.c_str(), name,
                  failure_text(status).c_str());
     if (scheduler != 0) ZPM_ProcessDestroy(scheduler);
     STG_Close(session);
     return 1;
   }
-  std::printf("chain: [%s] of %s, %lu modules\n", section.c_str(), ini.c_str(),
+  std::printf("chain: [%s] of %s, %lu modules\n", section.c_str(), name,
               static_cast<unsigned long>(setting(scheduler, kChainCount)));
   if (ZERR s = prepare_forms(scheduler, ini)) {
-    std::fprintf(stderr, "zvchain: the forms of [Forms] in %s cannot be trained:%s\n", ini.c_str(),
-                 failure_text(s).c_str());
+    std::fprintf(stderr, "zvchain: the forms of [Forms] in %s cannot be trained:%s\n", name, failure_text(s).c_str());
     ZPM_ProcessDestroy(scheduler);
     STG_Close(session);
     return 1;

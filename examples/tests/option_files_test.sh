@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # The settings files the example programs take their options from, named on
-# the command line (zvconvert --clean INI SECTION, zvview --zones FILE): a
-# relative name is taken from the current folder, as the pages are; a file
-# that is missing or cannot be read, one that is no regular file (a folder,
-# a FIFO), or a section it lacks, is an error that names it, with exit
-# status 1 and nothing written.
+# the command line (zvconvert --clean INI SECTION, zvview --zones FILE,
+# zvchain INI SECTION): a relative name, bare or with a folder, is taken
+# from the current folder, as the pages are, never from the Windows folder
+# where the profile calls look for a bare name; a file that is missing or
+# cannot be read, one that is no regular file (a folder, a FIFO), or a
+# section it lacks, is an error that names it, with exit status 1 and
+# nothing written.
 #   option_files_test.sh BIN_FOLDER
 set -uo pipefail
 bin=$(cd "${1:?bin folder}" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+sample=$(cd "$(dirname "$0")/../sample" && pwd)
+top=$(mktemp -d)
+trap 'rm -rf "$top"' EXIT
+# The folder and the machine root in it have a space in their path.
+work="$top/settings folder"
+mkdir "$work"
 # A reader the file's permissions hold back reaches the folder too.
-chmod 755 "$work"
+chmod 755 "$top" "$work"
 cd "$work"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -32,9 +38,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 } | pnmtotiff -none >page.tif 2>/dev/null
 printf '[Cleanup]\r\nbSpecRemove=1\r\nnSpecWidth=3\r\nnSpecHeight=3\r\n' >cleanup.ini
 printf '[Box]\r\nZViewZoneInfo=ZViewZoneInfo\r\nZoneBorderStyle=1\r\nZoneBorderWidth=1\r\nZoneBorderColor=0\r\nZoneFillStyle=0\r\nZoneFillColor=0\r\nZoneFontColor=0\r\nZoneHeight=40\r\nZoneWidth=40\r\nZoneTop=4\r\nZoneLeft=4\r\nZoneUnits=4\r\nZoneVisible=1\r\n' >zones.ini
-cp cleanup.ini locked-cleanup.ini
-cp zones.ini locked-zones.ini
-chmod 000 locked-cleanup.ini locked-zones.ini
+sed '/^;/d' "$sample/border_chain.ini" >chain.ini
+mkdir sub
+cp cleanup.ini zones.ini chain.ini sub/
+for kind in cleanup zones chain; do cp $kind.ini locked-$kind.ini; done
+chmod 000 locked-*.ini
 # A FIFO that nobody writes: opening it to read would wait for ever.
 mkfifo fifo
 
@@ -44,9 +52,13 @@ run() {
   rm -rf out root
   mkdir -m 777 out root
   export ZIVRA_ROOT=$work/root
-  # The clean-up's in-memory pages take the memory filter from FilterPath.
+  # The filters and the chain's modules are the build's.
   mkdir -p root/c/WINDOWS
-  printf '[Defaults]\r\nFilterPath=%s\r\n' "$bin" >root/c/WINDOWS/Zivra200.ini
+  sed "s|^FilterPath=.*|FilterPath=$bin|; s|^ZPMPath=.*|ZPMPath=$bin|" "$sample/Zivra200.ini" \
+    >root/c/WINDOWS/Zivra200.ini
+  # Files of the Windows folder only: a bare name on the command line does
+  # not reach them.
+  for kind in cleanup zones chain; do cp $kind.ini root/c/WINDOWS/windows-$kind.ini; done
   chmod -R a+rwX root
   # timeout only guards against a program that waits for ever (exit 124
   # fails the case): every case answers at once.
@@ -60,7 +72,18 @@ run() {
 # What each program does with its settings file.
 convert() { run "$bin/zvconvert" --clean "$1" "$2" out page.tif; }
 view() { run "$bin/zvview" --zones "$1" page.tif out/view.png; }
+chain() { run "$bin/zvchain" "$1" "$2" out page.tif; }
 written() { [ -n "$(ls out)" ]; }
+# Whether the settings were read: the specks cleaned, the zone shown, the
+# chain's module run.
+took_effect() {
+  case $1 in
+    convert) grep -q "cleaned: specks 3," run.out ;;
+    view) cmp -s out/view.png zoned.png ;;
+    chain) grep -q "^chain: \[Chain\] of .*, 1 modules$" run.out && grep -q "^summary: pages=1 failed=0 " run.out &&
+      [ -s out/page.tif ] ;;
+  esac
+}
 
 # The settings read: the specks go; the zone shows on the page.
 convert "$work/cleanup.ini" Cleanup
@@ -75,6 +98,8 @@ cmp -s plain.png zoned.png && fail "zvview shows no zone from $work/zones.ini"
 cases=(
   "convert|cleanup.ini|Cleanup|"
   "convert|cleanup.ini|cleanup|"
+  "convert|sub/cleanup.ini|Cleanup|"
+  "convert|windows-cleanup.ini|Cleanup|windows-cleanup.ini: file not found"
   "convert|missing.ini|Cleanup|missing.ini: file not found"
   "convert|locked-cleanup.ini|Cleanup|locked-cleanup.ini: Permission denied"
   "convert|cleanup.ini|Nowhere|cleanup.ini has no section [Nowhere]"
@@ -85,19 +110,24 @@ cases=(
   "view|zones.ini||"
   "view|missing.ini||missing.ini: file not found"
   "view|locked-zones.ini||locked-zones.ini: Permission denied"
+  "view|sub/zones.ini||"
+  "view|windows-zones.ini||windows-zones.ini: file not found"
+  "chain|chain.ini|Chain|"
+  "chain|sub/chain.ini|Chain|"
+  "chain|$work/chain.ini|Chain|"
+  "chain|windows-chain.ini|Chain|windows-chain.ini: file not found"
+  "chain|locked-chain.ini|Chain|locked-chain.ini: Permission denied"
+  "chain|.|Chain|.: is a folder, not a settings file"
+  "chain|fifo|Chain|fifo: is not a regular file, not a settings file"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r program file section said <<<"$row"
   what="$program $file${section:+ [$section]}"
-  if [ "$program" = convert ]; then convert "$file" "$section"; else view "$file"; fi
+  "$program" "$file" "$section"
   status=$?
   if [ -z "$said" ]; then
     [ "$status" = 0 ] || fail "$what exits with $status: $(cat run.err)"
-    if [ "$program" = convert ]; then
-      grep -q "cleaned: specks 3," run.out || fail "$what did not clean: $(cat run.out)"
-    else
-      cmp -s out/view.png zoned.png || fail "$what does not show the zone"
-    fi
+    took_effect "$program" || fail "$what: its settings took no effect: $(cat run.out)"
   else
     [ "$status" = 1 ] || fail "$what exits with $status, not 1"
     grep -qF "$said" run.err || fail "$what does not say \"$said\": $(cat run.err)"
@@ -106,4 +136,4 @@ for row in "${cases[@]}"; do
 done
 
 [ "$failures" = 0 ] || exit 1
-echo "option files: relative names from the current folder; missing, unreadable files, folders, FIFOs and sections refused"
+echo "option files: relative names, bare or with a folder, from the current folder; missing, unreadable files, folders, FIFOs and sections refused"

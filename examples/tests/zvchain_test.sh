@@ -5,7 +5,7 @@
 # frame's bands and the page inside as it was. Then a chain section that is
 # not there, and a page file that is not there; turned pages straightened, a
 # separator sheet's patch code found, the banner stamped, and copies of forms
-# drawn by netpbm recognised.
+# drawn by netpbm recognised, also with the chain file named from its folder.
 set -u
 tool=$1
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -71,6 +71,11 @@ for kind in filled moved noisy turned; do
   grep -Eq "/survey-$kind.tif .*; forms: twopage:2 [0-9]+ " <<<"$out" || fail "survey-$kind not recognised"
 done
 [ "$(grep -c "moved.tif .*; forms: [a-z:0-9]* [0-9]* (v 14, h 9)," <<<"$out")" = 3 ] || fail "moved pages not registered"
+# Named without a folder from its own folder, the chain file and the forms
+# beside it are found there.
+out=$(cd "$root/forms" && "$tool" form_chain.ini Chain "$root/out" invoice-filled.tif 2>&1) ||
+  fail "zvchain from the forms' folder exits with $?"
+grep -Eq "^page 1/1 invoice-filled.tif .*; forms: invoice [0-9]+ " <<<"$out" || fail "a bare chain name loses its forms"
 sed -i 's/^Form1=.*/Form1=missing.tif/' "$root/forms/form_chain.ini"
 out=$("$tool" "$root/forms/form_chain.ini" Chain "$root/out" "$root/forms/invoice-filled.tif" 2>&1)
 [ $? = 1 ] || fail "a form that cannot be opened gives exit status 1"
