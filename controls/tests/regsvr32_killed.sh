@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # regsvr32 /u of a registered library, killed or failing as on a full disk
 # at the calls that change a file:
-#   killed: regsvr32 /u run again succeeds and leaves no key of the library;
+#   killed: regsvr32 /u run again succeeds and leaves the registry clean;
 #   failing: regsvr32 /s /u answers failure (non-zero exit) unless it left no
-#     key of the library, and a run again then leaves none.
-# "No key" is the registry as a clean regsvr32 /u leaves it: the bare
-# CLSID, Interface and TypeLib folders.
+#     key of the library, and a run again then leaves the registry clean.
+# Clean is the registry as a clean regsvr32 /u leaves it, byte for byte: the
+# bare CLSID, Interface and TypeLib folders and a key of another program's
+# (.zvk), there before the library was registered, which a hive emptied by a
+# kill would lose; no key of the library.
 #
 # Each registry change of an unregistration replaces the hive: its new text
 # written to a file beside it, exchanged with it (renameat2), the old one
@@ -27,14 +29,22 @@ shift 2
 work=$(mktemp -d "/tmp/zivra regsvr32 é-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export KILL_POINTS_TMP=$work
-config=c/WINDOWS/SYSTEM32/CONFIG
+classes=c/WINDOWS/SYSTEM32/CONFIG/HKEY_CLASSES_ROOT.reg  # in a root
 jobs_max=$(nproc)
 [ "${KILL_JOBS:-$jobs_max}" -ge "$jobs_max" ] || jobs_max=$KILL_JOBS
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
-# The keys of the classes root but the bare folders, one a line.
-keys_left() { grep '^K ' "$ZIVRA_ROOT/$config/HKEY_CLASSES_ROOT.reg" | grep -vxE 'K (CLSID|Interface|TypeLib)?'; }
+# The keys of the classes root but the bare folders and .zvk, one a line.
+keys_left() { grep '^K ' "$ZIVRA_ROOT/$classes" | grep -vxE 'K (CLSID|Interface|TypeLib|\.zvk)?'; }
+
+# NAME: whether the classes root is the one a clean regsvr32 /u of the
+# library left; and where it is not, the first lines that differ.
+clean() { cmp -s "$work/$1.clean" "$ZIVRA_ROOT/$classes"; }
+unlike_clean() {
+  local hive=$ZIVRA_ROOT/$classes
+  if [ -e "$hive" ]; then diff "$work/$1.clean" "$hive" | grep '^[<>]' | head -3; else echo "no hive"; fi
+}
 
 # The points tried of those listed, "CALL N" a line.
 tried() {
@@ -47,10 +57,10 @@ tried() {
              } }' | sort -k1,1 -k2,2n
 }
 
-# ROOT a copy of the registered root REGISTERED, as registration left the
-# hive but for its flushed copy, which a run killed in another point's root
-# would have changed.
-fresh_root() { rm -rf "$2" && cp -a "$1" "$2" && rm -f "$2/$config/HKEY_CLASSES_ROOT.reg.saved"; }
+# ROOT a copy of the registered root REGISTERED without the hive's flushed
+# copy: that copy stands in for a hive a system that went down left unwritten,
+# and a killed process must leave its hive whole without it.
+fresh_root() { rm -rf "$2" && cp -a "$1" "$2" && rm -f "$2/$classes.saved"; }
 
 # LIBRARY NAME REGISTERED DIR CALL N: regsvr32 /u killed at the N-th CALL,
 # then run again; failing there, then run again; in roots under DIR. Prints
@@ -59,10 +69,13 @@ try_point() {
   local library=$1 name=$2 registered=$3 dir=$4 call=$5 n=$6 status
   export KILL_POINTS_TMP=$dir ZIVRA_ROOT=$dir/root
   fresh_root "$registered" "$ZIVRA_ROOT"
+  # A kill that never came would leave nothing tried.
   killed_at "$call" "$n" "$regsvr32" /s /u "$library" 2> /dev/null
+  status=$?
+  [ "$status" = 137 ] || bad "$name killed at $call $n: not killed (exit $status)"
   "$regsvr32" /u "$library" > "$dir/again.out" 2>&1 ||
     bad "$name killed at $call $n: regsvr32 /u again fails: $(cat "$dir/again.out")"
-  [ -z "$(keys_left)" ] || bad "$name killed at $call $n, then again: left $(keys_left | head -3)"
+  clean "$name" || bad "$name killed at $call $n, then again: unlike a clean /u: $(unlike_clean "$name")"
 
   fresh_root "$registered" "$ZIVRA_ROOT"
   failed_at "$call" "$n" ENOSPC "$regsvr32" /s /u "$library" 2> /dev/null
@@ -70,7 +83,7 @@ try_point() {
   [ "$status" != 0 ] || [ -z "$(keys_left)" ] ||
     bad "$name ENOSPC at $call $n: success told with $(keys_left | wc -l) keys left"
   "$regsvr32" /s /u "$library" || bad "$name ENOSPC at $call $n: regsvr32 /u again fails"
-  [ -z "$(keys_left)" ] || bad "$name ENOSPC at $call $n, then again: left $(keys_left | head -3)"
+  clean "$name" || bad "$name ENOSPC at $call $n, then again: unlike a clean /u: $(unlike_clean "$name")"
 }
 
 names=() counts=()
@@ -78,12 +91,15 @@ for library in "$@"; do
   name=$(basename "$library")
   registered=$work/$name.registered
   export ZIVRA_ROOT=$registered
-  mkdir -p "$registered"
+  mkdir -p "$(dirname "$registered/$classes")"
+  printf 'ZIVRA REGISTRY 1\nK \nK .zvk\nV  1 7A766B66696C6500\n' > "$registered/$classes"
   "$regsvr32" /s "$library" || { bad "$name does not register"; continue; }
   export ZIVRA_ROOT=$work/$name.listed
   fresh_root "$registered" "$ZIVRA_ROOT"
   mapfile -t listed < <(kill_points "$regsvr32" /s /u "$library")
   [ -z "$(keys_left)" ] || bad "$name: regsvr32 /u leaves $(keys_left | head -3)"
+  grep -qxF 'K .zvk' "$ZIVRA_ROOT/$classes" || bad "$name: regsvr32 /u loses .zvk"
+  cp "$ZIVRA_ROOT/$classes" "$work/$name.clean"
   points=()
   if [ "${#listed[@]}" -gt 0 ]; then
     mapfile -t points < <(printf '%s\n' "${listed[@]}" | tried)
