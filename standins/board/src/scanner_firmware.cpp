@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <utility>
 
 #include "firmware/loader_packets.h"
 #include "firmware/store_folder.h"
+#include "win/file_replacement.h"
 
 namespace acbboard {
 namespace {
@@ -105,13 +105,9 @@ void ScannerFirmware::save(const std::string& name, const std::vector<uint8_t>& 
   const fs::path folder(settings_.folder);
   std::error_code error;
   fs::create_directories(folder, error);
-  const fs::path temporary = folder / (name + ".new");
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) return;
-  }
-  fs::rename(temporary, folder / name, error);
+  // Whole, beside its place first: the scanner's store is old or new.
+  zwin::WriteFileReplacing((folder / name).c_str(),
+                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void ScannerFirmware::remove(const std::string& name) {
