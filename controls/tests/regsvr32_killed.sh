@@ -3,7 +3,11 @@
 # at the calls that change a file:
 #   killed: regsvr32 /u run again succeeds and leaves the registry clean;
 #   failing: regsvr32 /s /u answers failure (non-zero exit) unless it left no
-#     key of the library, and a run again then leaves the registry clean.
+#     key of the library, leaves no temporary file beside the hive (but the
+#     old hive an unlink that failed left), and a run again then leaves the
+#     registry clean.
+# Either way, what the run left beside the hive goes with the next process
+# that writes the hive.
 # Clean is the registry as a clean regsvr32 /u leaves it, byte for byte: the
 # bare CLSID, Interface and TypeLib folders and a key of another program's
 # (.zvk), there before the library was registered, which a hive emptied by a
@@ -46,6 +50,13 @@ unlike_clean() {
   if [ -e "$hive" ]; then diff "$work/$1.clean" "$hive" | grep '^[<>]' | head -3; else echo "no hive"; fi
 }
 
+# The temporary files beside the hive.
+temporary_files() { find "$(dirname "$ZIVRA_ROOT/$classes")" -maxdepth 1 -name '.*.tmp' -printf '%f '; }
+
+# LIBRARY: whether what a run cut short left beside the hive goes with the
+# sweep of the next process that writes the hive (a registration).
+left_to_sweep() { "$regsvr32" /s "$1" && [ -z "$(temporary_files)" ]; }
+
 # The points tried of those listed, "CALL N" a line.
 tried() {
   awk '$1 == "renameat2" || $1 == "unlink" { at[$1, ++n[$1]] = $0; next }
@@ -76,14 +87,19 @@ try_point() {
   "$regsvr32" /u "$library" > "$dir/again.out" 2>&1 ||
     bad "$name killed at $call $n: regsvr32 /u again fails: $(cat "$dir/again.out")"
   clean "$name" || bad "$name killed at $call $n, then again: unlike a clean /u: $(unlike_clean "$name")"
+  left_to_sweep "$library" || bad "$name killed at $call $n: the next write leaves $(temporary_files)"
 
   fresh_root "$registered" "$ZIVRA_ROOT"
   failed_at "$call" "$n" ENOSPC "$regsvr32" /s /u "$library" 2> /dev/null
   status=$?
   [ "$status" != 0 ] || [ -z "$(keys_left)" ] ||
     bad "$name ENOSPC at $call $n: success told with $(keys_left | wc -l) keys left"
+  # The old hive an exchange put beside the new one, when it cannot be
+  # unlinked, stays for the next run's sweep.
+  [ "$call" = unlink ] || [ -z "$(temporary_files)" ] || bad "$name ENOSPC at $call $n: leaves $(temporary_files)"
   "$regsvr32" /s /u "$library" || bad "$name ENOSPC at $call $n: regsvr32 /u again fails"
   clean "$name" || bad "$name ENOSPC at $call $n, then again: unlike a clean /u: $(unlike_clean "$name")"
+  left_to_sweep "$library" || bad "$name ENOSPC at $call $n: the next write leaves $(temporary_files)"
 }
 
 names=() counts=()

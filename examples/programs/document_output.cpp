@@ -27,8 +27,8 @@ constexpr const char* kDocumentLabel = "MTIFF";
 // pages never maps it, and a program linked with it finds it loaded. The
 // calls this program makes, each named once: STG_<name> is the field <name>.
 #define STORAGE_CALLS(CALL) \
-  CALL(Open) CALL(Close) CALL(Refresh) CALL(SetSetting) CALL(GetSetting) CALL(CreateDoc) CALL(DocClose) \
-  CALL(DocCloseImage) CALL(DocCreateImage) CALL(DocRemoveImage) CALL(ImageOpen) CALL(ImageClose)
+  CALL(Open) CALL(Close) CALL(Refresh) CALL(SetSetting) CALL(GetSetting) CALL(CreateDoc) CALL(DocCreate) \
+  CALL(DocClose) CALL(DocCloseImage) CALL(DocCreateImage) CALL(DocRemoveImage) CALL(ImageOpen) CALL(ImageClose)
 
 struct StorageApi {
 #define STORAGE_FIELD(name) decltype(&STG_##name) name = nullptr;
@@ -141,12 +141,38 @@ ZERR DocumentOutput::close_document() {
   return status;
 }
 
+namespace {
+
+// An empty file is no document yet: the file a replacement makes for its
+// writer is one.
+bool empty_file(const std::string& name) {
+  struct stat st;
+  return ::stat(zwin::native_path(name.c_str()).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+}
+
+}  // namespace
+
+// A document made in an empty file, with its first page; *count the page
+// count with that page, as the append answers it.
+ZERR DocumentOutput::start_document(const std::string& document, DocDesc* doc, ImageDesc* page, DWORD* count) {
+  if (ZERR status = stg().DocCreate(session_, document.c_str(), kDocumentLabel, TRUE, count, doc)) return status;
+  if (ZERR status = stg().DocCreateImage(session_, *doc, 1, FALSE, page)) {
+    stg().DocClose(session_, *doc);
+    return status;
+  }
+  ++*count;
+  return 0;
+}
+
 // The first page of a job opens the document (or makes it) through the
 // storage API's append; the document is kept for the pages after it.
 ZERR DocumentOutput::open_document(const std::string& document, ImageDesc* page) {
   DocDesc doc = 0;
   DWORD count = 0;
-  if (ZERR status = stg().CreateDoc(session_, document.c_str(), 0, STG_WRITE_APPEND, &doc, page, &count)) return status;
+  const ZERR status = empty_file(document)
+                          ? start_document(document, &doc, page, &count)
+                          : stg().CreateDoc(session_, document.c_str(), 0, STG_WRITE_APPEND, &doc, page, &count);
+  if (status != 0) return status;
   document_ = doc;
   document_name_ = document;
   // The count includes the page being added.

@@ -40,6 +40,7 @@ class DocumentOutput {
 
  private:
   ZERR open_document(const std::string& document, ImageDesc* page);
+  ZERR start_document(const std::string& document, DocDesc* doc, ImageDesc* page, DWORD* count);
   void drop_page(ImageDesc page);
 
   ZVStorageHandle session_ = 0;

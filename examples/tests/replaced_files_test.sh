@@ -76,6 +76,60 @@ for writer in "${writers[@]}"; do
     bad "$program leaves $(left_in "$work/out")$(left_in "$work/elsewhere")"
 done
 
+# A file the writer may not write: a read-only one, and one of another
+# owner, the writer being another user, are refused with a message, and
+# stay as they were; a group's member in a shared folder replaces its file,
+# which keeps its owner. Files of the user's own that only look like
+# temporary files stay beside them.
+chmod 755 "$work"
+lookalikes=(.notes.2024.01.tmp .backup.20241217.3.tmp .report.txt.99999.0.tmp)
+# Runs a writer as user 4321 of group $2 on a fresh machine of that user.
+run_as() {
+  rm -rf "$ZIVRA_ROOT" && cp -a "$work/root.ready" "$ZIVRA_ROOT" && chown -R "4321:$2" "$ZIVRA_ROOT"
+  (cd "$work" && bin=$bin setpriv --reuid=4321 --regid="$2" --groups="$2" \
+    bash -c "$(declare -f "$1_writes"); $1_writes") > "$work/run.out" 2>&1
+}
+# Prepares out/FILE: the folder's owner and mode, the file's.
+prepare() {
+  rm -rf "$work/out" && mkdir "$work/out"
+  chown "$2" "$work/out" && chmod "$3" "$work/out"
+  printf old > "$work/out/$1" && chown "$4" "$work/out/$1" && chmod "$5" "$work/out/$1"
+  for name in "${lookalikes[@]}"; do printf mine > "$work/out/$name"; done
+}
+# Whether out/FILE is OLD with the owner, group and mode given.
+kept_as() { [ "$(cat "$work/out/$1")" = "$2" ] && [ "$(stat -c %u:%g:%a "$work/out/$1")" = "$3" ]; }
+left_in_out() {
+  find "$work/out" -name '.*' -newer "$work/root.ready" $(printf '! -name %s ' "${lookalikes[@]}") -printf '%f '
+}
+lookalikes_stay() {
+  for name in "${lookalikes[@]}"; do [ "$(cat "$work/out/$name" 2> /dev/null)" = mine ] || bad "$1 removes $name"; done
+}
+refusal_zvconvert="status -3"
+refusal_zvview="may not be written"
+for writer in zvconvert:page.tif zvview:view.png; do
+  program=${writer%%:*} file=${writer#*:}
+  refusal=refusal_$program
+  prepare "$file" 0:0 755 0:0 444
+  run "$program" && bad "$program over a read-only file exits 0"
+  grep -F -e "${!refusal}" "$work/run.out" > /dev/null || bad "$program does not say why: $(tail -n 2 "$work/run.out")"
+  kept_as "$file" old 0:0:444 || bad "$program changes a read-only file"
+  lookalikes_stay "$program"
+  [ -z "$(left_in_out)" ] || bad "$program leaves $(left_in_out)"
+  if [ "$(id -u)" = 0 ]; then
+    prepare "$file" 4321:4321 755 0:0 644
+    run_as "$program" 4321 && bad "$program as another user over root's file exits 0"
+    grep -F -e "${!refusal}" "$work/run.out" > /dev/null || bad "$program as another user: $(tail -n 2 "$work/run.out")"
+    kept_as "$file" old 0:0:644 || bad "$program as another user changes root's file"
+    prepare "$file" 0:777 2775 1234:777 664
+    run_as "$program" 777 || bad "$program as a member of a shared folder exits with $?: $(tail -n 3 "$work/run.out")"
+    [ "$(cat "$work/out/$file")" != old ] || bad "$program as a member: the file keeps its old content"
+    [ "$(stat -c %u:%g:%a "$work/out/$file")" = 1234:777:664 ] ||
+      bad "$program as a member: the file becomes $(stat -c %u:%g:%a "$work/out/$file")"
+    lookalikes_stay "$program as a member"
+    [ -z "$(left_in_out)" ] || bad "$program as a member leaves $(left_in_out)"
+  fi
+done
+
 # A path of 250 characters: its temporary name is longer, and no lawful
 # name may fail for it.
 bytes_of() { printf %s "$1" | wc -c; }
@@ -98,5 +152,6 @@ for program in zvconvert zvchain; do
   done
 done
 
-[ "$fail" = 0 ] && echo "${#writers[@]} writers keep a file's mode and a link, and a page at 250 characters is written"
+[ "$fail" = 0 ] && echo "${#writers[@]} writers keep a file's mode and a link, files they may not write are refused," \
+  "and a page at 250 characters is written"
 exit $fail

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "stgfilter.h"
+#include "win/error.h"
 #include "win/file.h"
 #include "win/file_replacement.h"
 
@@ -76,18 +77,10 @@ ZEXPORT ZERR WINAPI CreateImageReplacing(ImageDesc image) {
   ZERR status = 0;
   GetImageAttrString(image, IMGATTR_FILENAME, name, sizeof name, &status);
   if (status != 0 || name[0] == '\0') return status != 0 ? status : CreateImage(image);
-  // A temporary name that another writer took meanwhile is not taken over.
-  constexpr int kTries = 16;
-  for (int i = 0; i < kTries; ++i) {
-    zwin::FileReplacement file(name);
-    if (!file.ok()) {
-      status = ZERR_WRITE;
-      break;
-    }
-    if ((status = set_name(image, file.temporary())) != 0) break;
-    status = CreateImage(image);
-    if (status == ZERR_EXISTS) continue;
-    if (status != 0) break;
+  // The filter creates the temporary file the replacement made, by its name.
+  zwin::FileReplacement file(name);
+  if (!file.ok()) return GetLastError() == ERROR_ACCESS_DENIED ? ZERR_ACCESS : ZERR_WRITE;
+  if ((status = set_name(image, file.temporary())) == 0 && (status = CreateImage(image)) == 0) {
     Replacements& table = replacements();
     std::lock_guard lock(table.mutex);
     table.open.insert_or_assign(image, Replacement{std::move(file), name});

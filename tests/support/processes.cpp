@@ -84,4 +84,12 @@ std::string mapping_peer() {
 #endif
 }
 
+std::string replacement_peer() {
+#ifdef ZV_REPLACEMENT_PEER
+  return ZV_REPLACEMENT_PEER;
+#else
+  return "zv_replacement_peer";
+#endif
+}
+
 }  // namespace ztest

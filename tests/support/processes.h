@@ -58,5 +58,7 @@ void in_own_process(Body body) {
 
 // The path of the mapping peer program (tests/support/mapping_peer.cpp).
 std::string mapping_peer();
+// The path of the replacement peer program (tests/support/replacement_peer.cpp).
+std::string replacement_peer();
 
 }  // namespace ztest

@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "processes.h"
 #include "test_files.h"
 #include "win/error.h"
+#include "win/file.h"
 
 namespace {
 
@@ -55,7 +57,7 @@ std::vector<std::string> hidden_entries(const std::string& dir) {
 
 TEST(FileReplacement, TheNewFileKeepsTheOldOnesPermissions) {
   const std::string dir = root() + "/modes";
-  for (mode_t mode : {0600, 0640, 0755, 0444, 02750}) {
+  for (mode_t mode : {0600, 0640, 0755, 0604, 02750}) {
     SCOPED_TRACE(mode);
     const std::string path = dir + "/page-" + std::to_string(mode);
     ztest::write_file(path, "old");
@@ -133,8 +135,10 @@ TEST(FileReplacement, NothingCommittedLeavesTheOldFile) {
     EXPECT_FALSE(discarded.Commit());
   }
   {
-    zwin::FileReplacement never_written(path.c_str());
-    EXPECT_FALSE(never_written.Commit());
+    // A writer that gave up removed what it had begun.
+    zwin::FileReplacement removed(path.c_str());
+    ASSERT_EQ(::unlink(removed.temporary().c_str()), 0);
+    EXPECT_FALSE(removed.Commit());
   }
   EXPECT_EQ(ztest::read_file(path), "old");
   EXPECT_TRUE(hidden_entries(root() + "/kept").empty());
@@ -193,19 +197,160 @@ TEST(FileReplacement, AWindowsNameAndALongNameAreReplaced) {
   EXPECT_EQ(ztest::read_file(accented), "new");
 }
 
-TEST(FileReplacement, TemporaryFilesOfDeadWritersGoAtTheFirstReplacementInTheirFolder) {
-  const pid_t dead = ::fork();
-  ASSERT_GE(dead, 0);
-  if (dead == 0) ::_exit(0);
-  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+constexpr uid_t kWriter = 4321, kOwner = 1234;
+constexpr gid_t kShared = 777;
+
+// Runs the replacement peer as another user, of the group `gid` only.
+int peer_as(uid_t uid, gid_t gid, const std::vector<std::string>& args, std::string* printed) {
+  std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
+                                   "--regid=" + std::to_string(gid), "--groups=" + std::to_string(gid),
+                                   ztest::replacement_peer()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return ztest::run_program(argv, printed);
+}
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+TEST(FileReplacement, TheSweepRemovesOnlyMarkedFilesOfThisUsersDeadWriters) {
   const std::string dir = root() + "/swept";
-  const std::string left = dir + "/.page.tif." + std::to_string(dead) + ".3.tmp";
-  const std::string live = dir + "/.page.tif." + std::to_string(::getpid()) + ".999.tmp";
-  ztest::write_file(left, "partial");
-  ztest::write_file(live, "being written");
-  ASSERT_TRUE(replace(dir + "/page.tif", "new"));
-  EXPECT_FALSE(ztest::file_exists(left));
-  EXPECT_TRUE(ztest::file_exists(live));
+  ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+  std::string printed;
+  ASSERT_EQ(ztest::run_program({ztest::replacement_peer(), "abandon", dir + "/page.tif", "half"}, &printed), -1);
+  const std::string dead = first_line(printed);
+  ASSERT_TRUE(ztest::file_exists(dead)) << printed;
+  // What only looks like a temporary file: a user's own.
+  const std::vector<std::string> lookalikes = {dir + "/.notes.2024.01.tmp", dir + "/.backup.20241217.3.tmp",
+                                               dir + "/.report.txt.99999.0.tmp"};
+  for (const std::string& name : lookalikes) ztest::write_file(name, "mine");
+  std::string others;
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chmod(root().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    ASSERT_EQ(peer_as(kWriter, kWriter, {"abandon", dir + "/theirs.tif", "theirs"}, &printed), -1);
+    others = first_line(printed);
+    ASSERT_TRUE(ztest::file_exists(others)) << printed;
+  }
+  // The first replacement of this process in the folder sweeps it.
+  zwin::FileReplacement live((dir + "/live.tif").c_str());
+  ASSERT_TRUE(live.ok());
+  ztest::write_file(live.temporary(), "being written");
+  EXPECT_FALSE(ztest::file_exists(dead));
+
+  // Another writer sweeps meanwhile, from a PID namespace where this
+  // process has no number (a container sharing the folder), and replaces
+  // a file whose own name has the temporary files' form.
+  const std::string shaped = dir + "/.draft.123.4.tmp";
+  ztest::write_file(shaped, "old");
+  ASSERT_EQ(::chmod(shaped.c_str(), 0600), 0);
+  std::vector<std::string> sweeper = {ztest::replacement_peer(), "replace", shaped, "new"};
+  if (::geteuid() == 0) sweeper.insert(sweeper.begin(), {"/usr/bin/unshare", "--pid", "--fork", "--mount-proc"});
+  ASSERT_EQ(ztest::run_program(sweeper, &printed), 0) << printed;
+  EXPECT_EQ(ztest::read_file(shaped), "new");
+  EXPECT_EQ(stat_of(shaped).st_mode & 07777, 0600u);
+
+  for (const std::string& name : lookalikes) EXPECT_EQ(ztest::read_file(name), "mine") << name;
+  if (!others.empty()) {
+    EXPECT_TRUE(ztest::file_exists(others));
+  }
+  ASSERT_TRUE(live.Commit());
+  EXPECT_EQ(ztest::read_file(dir + "/live.tif"), "being written");
+}
+
+TEST(FileReplacement, AFileTheWriterMayNotWriteIsRefusedAndItsOwnerNeverChanges) {
+  const std::string read_only = root() + "/refused/page.tif";
+  ztest::write_file(read_only, "old");
+  ASSERT_EQ(::chmod(read_only.c_str(), 0444), 0);
+  SetLastError(0);
+  EXPECT_FALSE(zwin::FileReplacement(read_only.c_str()).ok());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(zwin::WriteFileReplacing(read_only.c_str(), "new"));
+  EXPECT_EQ(ztest::read_file(read_only), "old");
+  EXPECT_TRUE(hidden_entries(root() + "/refused").empty());
+
+  if (::geteuid() != 0) GTEST_SKIP() << "the other users' writes need the superuser to set them up";
+  ASSERT_EQ(::chmod(root().c_str(), 0755), 0);
+  struct Case {
+    const char* what;
+    uid_t folder_uid;
+    gid_t folder_gid;
+    mode_t folder_mode;
+    uid_t file_uid;
+    gid_t file_gid;
+    mode_t file_mode;
+    gid_t writer_gid;
+    bool replaced;
+  } cases[] = {
+      {"another owner's page in the writer's folder", kWriter, kWriter, 0755, 0, 0, 0644, kWriter, false},
+      {"a member's write in a shared folder", 0, kShared, 02775, kOwner, kShared, 0664, kShared, true},
+      {"the writer's own write-only file", kWriter, kWriter, 0755, kWriter, kWriter, 0200, kWriter, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = root() + "/" + std::to_string(&c - cases);
+    const std::string path = dir + "/page.tif";
+    ztest::write_file(path, "old");
+    ASSERT_EQ(::chown(dir.c_str(), c.folder_uid, c.folder_gid), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), c.folder_mode), 0);
+    ASSERT_EQ(::chown(path.c_str(), c.file_uid, c.file_gid), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.file_mode), 0);
+    std::string printed;
+    EXPECT_EQ(peer_as(kWriter, c.writer_gid, {"replace", path, "new"}, &printed), c.replaced ? 0 : 1) << printed;
+    if (!c.replaced) {
+      EXPECT_EQ(printed, "error " + std::to_string(ERROR_ACCESS_DENIED) + "\n");
+    }
+    EXPECT_EQ(ztest::read_file(path), c.replaced ? "new" : "old");
+    const struct stat st = stat_of(path);
+    EXPECT_EQ(st.st_uid, c.file_uid);
+    EXPECT_EQ(st.st_gid, c.file_gid);
+    EXPECT_EQ(st.st_mode & 07777, c.file_mode);
+    EXPECT_TRUE(hidden_entries(dir).empty());
+  }
+}
+
+TEST(FileReplacement, TheNewBytesAreNeverMoreOpenThanTheOldFile) {
+  const mode_t mask = ::umask(022);
+  struct Case {
+    const char* what;
+    bool old_file;
+    mode_t old_mode, committed;
+  } cases[] = {
+      {"a private file", true, 0600, 0600},
+      {"a file all may read", true, 0644, 0644},
+      {"a first file", false, 0, 0644},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = root() + "/private/" + std::to_string(&c - cases) + ".tif";
+    if (c.old_file) {
+      ztest::write_file(path, "old");
+      ASSERT_EQ(::chmod(path.c_str(), c.old_mode), 0);
+    }
+    ::mkdir((root() + "/private").c_str(), 0755);
+    zwin::FileReplacement replacement(path.c_str());
+    ASSERT_TRUE(replacement.ok());
+    // There before the writer's first byte, open to its owner alone.
+    const struct stat made = lstat_of(replacement.temporary());
+    EXPECT_TRUE(S_ISREG(made.st_mode));
+    EXPECT_EQ(made.st_mode & 07777, 0600u);
+    // A writer creating it by name opens that file, once.
+    HANDLE file = CreateFileA(replacement.temporary().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, "new", 3, &written, nullptr));
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_EQ(CreateFileA(replacement.temporary().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    ASSERT_TRUE(replacement.Commit());
+    EXPECT_EQ(ztest::read_file(path), "new");
+    EXPECT_EQ(stat_of(path).st_mode & 07777, c.committed);
+  }
+  ::umask(mask);
+  // Any other file is not taken for one.
+  ztest::write_file(root() + "/private/other", "x");
+  EXPECT_EQ(CreateFileA((root() + "/private/other").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0),
+            INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(hidden_entries(root() + "/private").empty());
 }
 
 }  // namespace

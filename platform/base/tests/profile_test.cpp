@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "processes.h"
 #include "test_files.h"
 #include "win/profile_update.h"
 #include "windows.h"
@@ -498,27 +499,27 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 // the file behind: the next writer in the folder removes it, but never one
 // of a writer that still runs.
 TEST(ProfileWrite, TemporaryFilesOfDeadWritersAreRemoved) {
+  // Writers of this file and of another in the same folder, killed before
+  // their commit.
+  std::vector<std::string> left;
+  for (const char* name : {"t.ini", "t.ini", "other.ini"}) {
+    std::string printed;
+    ASSERT_EQ(ztest::run_program({ztest::replacement_peer(), "abandon", windows_file(name), "partial"}, &printed), -1);
+    left.push_back(printed.substr(0, printed.find('\n')));
+    ASSERT_TRUE(ztest::file_exists(left.back())) << printed;
+  }
+  // Files no writer made, whatever their names.
   const pid_t dead = ::fork();
   ASSERT_GE(dead, 0);
   if (dead == 0) ::_exit(0);
   ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
-  const std::string live = std::to_string(::getpid());
   const std::string gone = std::to_string(dead);
-  const struct {
-    std::string name;
-    bool kept;
-  } files[] = {
-      {".t.ini." + gone + ".0.tmp", false},
-      {".t.ini." + gone + ".12.tmp", false},
-      {".other.ini." + gone + ".3.tmp", false},  // another file's, in the same folder
-      {".t.ini." + live + ".0.tmp", true},
-      {".t.ini.x" + gone + ".0.tmp", true},  // not a writer's name
-      {"t.ini." + gone + ".0.tmp", true},
-      {".t.ini." + gone + ".tmp", true},
-  };
-  for (const auto& f : files) ztest::write_file(windows_file(f.name), "partial");
+  const std::string kept[] = {".t.ini." + gone + ".0.tmp", ".t.ini.x" + gone + ".0.tmp", "t.ini." + gone + ".0.tmp",
+                              ".t.ini." + gone + ".tmp"};
+  for (const std::string& name : kept) ztest::write_file(windows_file(name), "partial");
   ASSERT_TRUE(WritePrivateProfileStringA("A", "k", "1", "t.ini"));
-  for (const auto& f : files) EXPECT_EQ(ztest::file_exists(windows_file(f.name)), f.kept) << f.name;
+  for (const std::string& name : left) EXPECT_FALSE(ztest::file_exists(name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(ztest::file_exists(windows_file(name))) << name;
   EXPECT_EQ(value("A", "k", "", "t.ini"), "1");
 }
 

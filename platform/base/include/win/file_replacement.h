@@ -1,19 +1,26 @@
 #pragma once
 // A file written in another's place: the one way the platform and the
-// programs replace a file. The writer makes and writes a temporary file
-// beside the file, which takes the file's name only when the writer
-// commits, so a writer killed or failing at any step leaves the old file
-// or the new one, whole.
+// programs replace a file. The replacement makes a temporary file beside
+// the file, which the writer writes and which takes the file's name only
+// when the writer commits, so a writer killed or failing at any step
+// leaves the old file or the new one, whole.
 //
 // What the old file had stays: the new one gets its permission bits, and
 // its owner and group where this process may set them; a name that is a
 // symbolic link stays a link, and the file it names is the one replaced,
-// beside itself.
+// beside itself. A file this process may not write (one without any write
+// permission, as a read-only file on Windows) is refused. Where the rename
+// would give the file another owner or group (a group's member writing in
+// a shared folder), the new bytes, once whole, are written into the file
+// itself instead, which keeps them: that one case is not whole if the
+// writer is killed during that last copy.
 //
 // The temporary file is named ".NAME.PID.N.tmp" (NAME cut to fit a folder
-// entry). A writer killed before its commit leaves it behind; the first
-// replacement of a process in a folder removes every such file there whose
-// process no longer runs, never one of a process that does.
+// entry) and is open to its owner alone until the commit. It bears a mark
+// and its writer holds a lock on it until the commit or the discard; a
+// writer killed before its commit leaves it behind, and the first
+// replacement of a process in a folder removes such files of its user
+// there that bear the mark and that no writer holds.
 
 #include <memory>
 #include <string>
@@ -40,17 +47,19 @@ class WINBASEAPI FileReplacement {
   FileReplacement& operator=(FileReplacement&&) noexcept;
 
   bool ok() const;
-  // The native path the writer creates and writes the new file at; nothing
-  // is there until it does.
+  // The native path of the temporary file, made empty and private for the
+  // writer. A writer opens it by name; one that creates it exclusively
+  // through the platform (CREATE_NEW) opens it too, once.
   const std::string& temporary() const;
   // The native path of the file replaced: the name's, or the file its
   // links lead to.
   const std::string& target() const;
 
   // Puts the file written at temporary() in the target's place, with the
-  // old file's permissions, owner and group when there was one. FALSE,
-  // with the temporary file removed and the old file as it was, when
-  // nothing was written there or a step fails. Once only.
+  // old file's permissions, owner and group when there was one, or the
+  // permissions a new file gets. FALSE, with the temporary file removed and
+  // the old file as it was, when its writer removed it, the old file may
+  // no longer be written or a step fails. Once only.
   BOOL Commit(Sync sync = Sync::kDeferred);
   // Removes the temporary file; the old file stays as it was.
   void Discard();
@@ -62,7 +71,8 @@ class WINBASEAPI FileReplacement {
 
 // The file at `name` replaced by one holding `bytes`, through a
 // FileReplacement. FALSE, with the last error set and the old file as it
-// was, when a step fails.
+// was, when a step fails. The temporary file of a replacement of this
+// process is written as it is: it is no one's file yet.
 WINBASEAPI BOOL WriteFileReplacing(LPCSTR name, std::string_view bytes, Sync sync = Sync::kDeferred);
 
 }  // namespace zwin

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "file_object.h"
+#include "temporary_files.h"
 #include "win/error.h"
 #include "win/file.h"
 #include "win/path.h"
@@ -64,6 +65,22 @@ int open_or_create(const std::string& native, DWORD access, bool create, mode_t 
     // Made by another between the two opens: try again.
   }
   errno = EAGAIN;
+  return -1;
+}
+
+// The temporary file a replacement of this process made for its writer,
+// which that writer creates by name: opened as if it were created now, the
+// first time only. -1 with errno EEXIST for any other file.
+int open_reserved(const std::string& native, DWORD access, bool* readable, bool* created) {
+  const int fd = open_as(native, access, O_NOFOLLOW, 0, readable);
+  struct stat st;
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+      files::claim_temporary(st.st_dev, st.st_ino)) {
+    *created = true;
+    return fd;
+  }
+  if (fd >= 0) ::close(fd);
+  errno = EEXIST;
   return -1;
 }
 
@@ -161,6 +178,7 @@ std::shared_ptr<FileObject> open_once(const std::string& native, DWORD access, D
   if (disposition == CREATE_NEW) {
     fd = open_as(native, access, O_CREAT | O_EXCL, mode, &readable);
     created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = open_reserved(native, access, &readable, &created);
   } else {
     fd = open_or_create(native, access, create, mode, &created, &readable);
   }

@@ -1,25 +1,22 @@
 // A file written beside another and renamed over it once whole, keeping
-// what the old file had; and the sweep of what killed writers left.
+// what the old file had.
 
 #include "win/file_replacement.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <mutex>
+#include <cstdio>
+#include <cstring>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <utility>
 
-#include "temporary_name.h"
+#include "temporary_files.h"
 #include "win/error.h"
 #include "win/path.h"
 
@@ -50,64 +47,91 @@ std::optional<std::string> follow_links(std::string path) {
   return std::nullopt;
 }
 
-// The digits that end s after its last '.', taken off s; nothing when
-// there are none or too many to be a process id.
-std::optional<long> take_number(std::string_view& s) {
-  const size_t dot = s.rfind('.');
-  if (dot == std::string_view::npos || dot + 1 == s.size() || s.size() - dot - 1 > 9) return std::nullopt;
-  long n = 0;
-  for (char c : s.substr(dot + 1)) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
-  }
-  s = s.substr(0, dot);
-  return n;
+// Whether this process may write the existing file: a file without any
+// write permission is read-only to everyone, as the read-only attribute is
+// on Windows, even where the rename of another over it would pass.
+bool writable(const std::string& path, const struct stat& st) {
+  return (st.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-// The process that made a temporary file named as temporary_beside names
-// them.
-std::optional<pid_t> temp_owner(std::string_view name) {
-  if (!name.starts_with('.') || !name.ends_with(".tmp")) return std::nullopt;
-  name.remove_suffix(4);
-  if (!take_number(name)) return std::nullopt;
-  const std::optional<long> pid = take_number(name);
-  if (!pid || *pid <= 0 || name.size() < 2) return std::nullopt;
-  return static_cast<pid_t>(*pid);
+// The permissions a file created now gets: 0666 less the umask, read
+// without changing it, which other threads may be creating files under.
+mode_t new_file_mode() {
+  mode_t mask = 022;
+  if (FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned value = 0;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value);
+        break;
+      }
+    }
+    std::fclose(status);
+  }
+  return 0666 & ~mask;
 }
 
-bool running(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
-
-// Removes the temporary files that writers killed before their commit left
-// in the folder, so they do not pile up. A file of a process that still
-// runs is never touched: it may be writing it now.
-void remove_dead_temps(const std::string& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  DIR* entries = ::fdopendir(fd);
-  if (entries == nullptr) {
-    ::close(fd);
-    return;
-  }
-  while (const dirent* entry = ::readdir(entries)) {
-    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
-    const std::optional<pid_t> owner = temp_owner(entry->d_name);
-    if (owner && !running(*owner) && ::unlinkat(fd, entry->d_name, 0) == 0)
-      note_folder_entry(dir + '/' + entry->d_name);
-  }
-  ::closedir(entries);
+// Gives the new file what the old one had: owner and group where this
+// process may, then the permission bits (a change of owner clears the
+// set-id bits). 0, or the errno of the failure.
+int take_on(int fd, const struct stat& old) {
+  struct stat made;
+  if (::fstat(fd, &made) != 0) return errno;
+  if (!S_ISREG(made.st_mode)) return EINVAL;
+  if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+    ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);  // a member may still give the group
+  return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
 }
 
-// A folder's first replacement in this process sweeps it: a writer killed
-// while this process runs leaves its file for the next process, and the
-// hot paths (a page, a registry value) read no folder again.
-void sweep_once(const std::string& dir) {
-  static std::mutex& mutex = *new std::mutex;
-  static auto& swept = *new std::set<std::string>;
-  {
-    std::lock_guard lock(mutex);
-    if (!swept.insert(dir).second) return;
+bool same_owner(int fd, const struct stat& old) {
+  struct stat made;
+  return ::fstat(fd, &made) == 0 && made.st_uid == old.st_uid && made.st_gid == old.st_gid;
+}
+
+// Writes all of `bytes` where the file's offset is. 0, or the errno of the
+// failure.
+int write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    bytes.remove_prefix(static_cast<size_t>(n));
   }
-  remove_dead_temps(dir);
+  return 0;
+}
+
+// Writes the bytes of `from` into the file at `path` over its own, which
+// keeps its owner, group and permissions. 0, or the errno of the failure.
+int write_in_place(int from, const std::string& path, Sync sync) {
+  const int to = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (to < 0) return errno;
+  // The room first, so that a full disk stops the write before any byte of
+  // the old file is lost.
+  struct stat st;
+  if (::fstat(from, &st) != 0) return errno;
+  if (st.st_size > 0 && ::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 && errno != EOPNOTSUPP) {
+    const int error = errno;
+    ::close(to);
+    return error;
+  }
+  int error = 0;
+  char buffer[64 * 1024];
+  off_t at = 0;
+  for (;;) {
+    const ssize_t got = ::pread(from, buffer, sizeof buffer, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got < 0) error = errno;
+      break;
+    }
+    if ((error = write_all(to, std::string_view(buffer, static_cast<size_t>(got)))) != 0) break;
+    at += got;
+  }
+  if (error == 0 && ::ftruncate(to, at) != 0) error = errno;
+  if (error == 0 && sync == Sync::kNow && ::fsync(to) != 0) error = errno;
+  if (::close(to) != 0 && error == 0) error = errno;
+  return error;
 }
 
 // Puts the file at temp in path's place, as rename does. Exchanging the two
@@ -116,51 +140,40 @@ void sweep_once(const std::string& dir) {
 // or a file system without the exchange, is renamed.
 bool swap_in(const std::string& temp, const std::string& path) {
   if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    // The new file is in place; the old one, marked, goes with the next
+    // sweep of the folder should this process die or fail to remove it.
+    mark_left(temp);
     ::unlink(temp.c_str());
     return true;
   }
   return ::rename(temp.c_str(), path.c_str()) == 0;
 }
 
-// Gives the new file what the old one had: owner and group where this
-// process may, then the permission bits (a change of owner clears the
-// set-id bits).
-// set-id bits). 0, or the errno of the failure; nothing to take on when
-// there is no old file.
-int take_on(int fd, const std::string& target) {
-  struct stat made, old;
-  if (::fstat(fd, &made) != 0) return errno;
-  if (!S_ISREG(made.st_mode)) return EINVAL;
-  if (::stat(target.c_str(), &old) != 0) return errno == ENOENT ? 0 : errno;
-  if (!S_ISREG(old.st_mode)) return EISDIR;
-  if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
-    ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);  // a member may still give the group
-  return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
-}
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ private:
+  int fd_;
+};
 
 }  // namespace
-
-std::string temporary_beside(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-  std::string base = path.substr(slash + 1);
-  const std::string tail = '.' + std::to_string(::getpid()) + '.' + std::to_string(counter++) + ".tmp";
-  // A long name is cut, at a character's start, to leave a folder entry.
-  const size_t room = NAME_MAX - 1 - tail.size();
-  if (base.size() > room) {
-    size_t cut = room;
-    while (cut > 1 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
-    base.resize(cut);
-  }
-  return dir + "/." + base + tail;
-}
-
 }  // namespace files
 
 struct FileReplacement::State {
   std::string target, temporary;
+  int fd = -1;  // the temporary file as made: its lock lasts until the end
+  struct stat made {};
   bool ended = false;
+
+  enum class Placed { kRenamed, kWrittenInPlace };
+  int put_in_place(Sync sync, Placed* placed);
+  void end();
 };
 
 FileReplacement::FileReplacement(LPCSTR name) {
@@ -174,7 +187,7 @@ FileReplacement::FileReplacement(LPCSTR name) {
     return;
   }
   struct stat st;
-  if (::stat(target->c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) {
+  if (::stat(target->c_str(), &st) == 0 ? !S_ISREG(st.st_mode) || !files::writable(*target, st) : errno != ENOENT) {
     fail(ERROR_ACCESS_DENIED);
     return;
   }
@@ -183,12 +196,17 @@ FileReplacement::FileReplacement(LPCSTR name) {
     fail(ERROR_PATH_NOT_FOUND);
     return;
   }
-  files::sweep_once(dir);
-  std::string temporary;
-  do {
-    temporary = files::temporary_beside(*target);
-  } while (::lstat(temporary.c_str(), &st) == 0);  // one a dead writer of the same number left
-  state_ = std::make_unique<State>(State{std::move(*target), std::move(temporary)});
+  files::sweep_once(dir, target->substr(target->rfind('/') + 1));
+  auto state = std::make_unique<State>();
+  state->fd = files::create_temporary(*target, &state->temporary);
+  if (state->fd < 0 || ::fstat(state->fd, &state->made) != 0) {
+    fail_errno(errno);
+    if (state->fd >= 0) ::unlink(state->temporary.c_str()), ::close(state->fd);
+    return;
+  }
+  files::reserve_temporary(state->made.st_dev, state->made.st_ino);
+  state->target = std::move(*target);
+  state_ = std::move(state);
 }
 
 FileReplacement::~FileReplacement() { Discard(); }
@@ -213,55 +231,106 @@ const std::string& FileReplacement::target() const {
   return state_ ? state_->target : none;
 }
 
-BOOL FileReplacement::Commit(Sync sync) {
-  if (!state_ || state_->ended) return fail(ERROR_INVALID_FUNCTION);
-  const std::string& temp = state_->temporary;
-  const std::string& target = state_->target;
-  const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  int error = fd < 0 ? errno : files::take_on(fd, target);
-  bool ok = error == 0;
-  if (ok && sync == Sync::kNow && ::fsync(fd) != 0) ok = false, error = errno;
-  if (fd >= 0) ::close(fd);
-  if (ok && !(sync == Sync::kDeferred ? files::swap_in(temp, target) : ::rename(temp.c_str(), target.c_str()) == 0))
-    ok = false, error = errno;
-  if (!ok) {
-    Discard();
-    return fail_errno(error);
+// 0, or the errno of the step that failed, with the old file as it was.
+int FileReplacement::State::put_in_place(Sync sync, Placed* placed) {
+  struct stat at;
+  // Its writer removed it: there is nothing to put in place.
+  if (::lstat(temporary.c_str(), &at) != 0) return errno;
+  // A writer may have put a file of its own at the name, as the profile
+  // writer does.
+  int file = fd;
+  std::optional<files::Fd> other;
+  if (at.st_dev != made.st_dev || at.st_ino != made.st_ino) {
+    file = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) return errno;
+    other.emplace(file);
   }
-  state_->ended = true;
-  note_folder_entry(target, true);
-  return TRUE;
+  struct stat old;
+  if (::stat(target.c_str(), &old) != 0) {
+    if (errno != ENOENT) return errno;
+    if (::fchmod(file, files::new_file_mode()) != 0) return errno;
+  } else {
+    if (!S_ISREG(old.st_mode)) return EISDIR;
+    if (!files::writable(target, old)) return EACCES;
+    if (const int error = files::take_on(file, old); error != 0) return error;
+    // A rename would give the file another owner or group (a group's
+    // member writing in a shared folder): the bytes go into the file
+    // itself, as an editor saves such a file.
+    if (!files::same_owner(file, old)) {
+      *placed = Placed::kWrittenInPlace;
+      return files::write_in_place(file, target, sync);
+    }
+  }
+  if (sync == Sync::kNow && ::fsync(file) != 0) return errno;
+  if (!(sync == Sync::kDeferred ? files::swap_in(temporary, target) : ::rename(temporary.c_str(), target.c_str()) == 0))
+    return errno;
+  files::unmark(file);
+  *placed = Placed::kRenamed;
+  return 0;
 }
 
-BOOL WriteFileReplacing(LPCSTR name, std::string_view bytes, Sync sync) {
-  FileReplacement replacement(name);
-  if (!replacement.ok()) return FALSE;
-  // The old file's permissions before any byte goes in, so that the bytes
-  // of a private file are never open to others.
-  const int fd = ::open(replacement.temporary().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return fail_errno(errno);
-  if (const int error = files::take_on(fd, replacement.target()); error != 0) {
-    ::close(fd);
-    return fail_errno(error);
+void FileReplacement::State::end() {
+  ended = true;
+  files::release_temporary(made.st_dev, made.st_ino);
+  if (fd >= 0) ::close(fd);  // which lets its lock go
+  fd = -1;
+}
+
+BOOL FileReplacement::Commit(Sync sync) {
+  if (!state_ || state_->ended) return fail(ERROR_INVALID_FUNCTION);
+  State::Placed placed = State::Placed::kRenamed;
+  const int error = state_->put_in_place(sync, &placed);
+  if (error != 0 || placed == State::Placed::kWrittenInPlace) {
+    Discard();
+    return error == 0 ? TRUE : fail_errno(error);
   }
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : EIO;
-      ::close(fd);
-      return fail_errno(error);
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  if (::close(fd) != 0) return fail_errno(errno);
-  return replacement.Commit(sync);
+  state_->end();
+  note_folder_entry(state_->target, true);
+  return TRUE;
 }
 
 void FileReplacement::Discard() {
   if (!state_ || state_->ended) return;
-  state_->ended = true;
   if (::unlink(state_->temporary.c_str()) == 0) note_folder_entry(state_->temporary);
+  state_->end();
+}
+
+namespace files {
+namespace {
+
+// Writes `bytes` into the file at `path`, emptied first. 0, or the errno of
+// the failure.
+int write_whole(const std::string& path, std::string_view bytes, bool sync) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = write_all(fd, bytes);
+  if (error == 0 && sync && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+// Whether the file at a native name is the temporary file of a replacement
+// this process is writing (a settings file made whole beside its place).
+bool being_replaced(const std::string& native) {
+  struct stat st;
+  return ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && reserved_temporary(st.st_dev, st.st_ino);
+}
+
+}  // namespace
+}  // namespace files
+
+BOOL WriteFileReplacing(LPCSTR name, std::string_view bytes, Sync sync) {
+  // A temporary file is no one's file yet: it is written as it is, and
+  // keeps the mark and the lock its replacement holds on it.
+  if (name != nullptr && files::being_replaced(native_path(name))) {
+    const int error = files::write_whole(native_path(name), bytes, sync == Sync::kNow);
+    return error == 0 ? TRUE : fail_errno(error);
+  }
+  FileReplacement replacement(name);
+  if (!replacement.ok()) return FALSE;
+  const int error = files::write_whole(replacement.temporary(), bytes, false);
+  if (error != 0) return fail_errno(error);
+  return replacement.Commit(sync);
 }
 
 }  // namespace zwin

@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "../profiles/profile_cache.h"
-#include "temporary_name.h"
+#include "temporary_files.h"
 #include "win/file_replacement.h"
 #include "win/path.h"
 
@@ -178,12 +178,17 @@ bool sync_file(const std::string& native, const std::string& copy) {
   if (!file.ok() || ::fsync(file.get()) != 0) return false;
   if (!copy.empty()) {
     // A second name for the synced file, put in place as the file itself is.
+    // Where the copy is a name of that file already (a sync tried again),
+    // rename leaves both names as they were: the temporary one goes.
+    // The link is held and marked while it has its temporary name, as a
+    // replacement's file is, so one a killed sync left goes with a sweep.
     const std::string temp = temporary_beside(copy);
     if (::link(native.c_str(), temp.c_str()) != 0) return false;
-    if (::rename(temp.c_str(), copy.c_str()) != 0) {
-      ::unlink(temp.c_str());
-      return false;
-    }
+    Fd held(hold_temporary(temp));
+    const bool renamed = ::rename(temp.c_str(), copy.c_str()) == 0;
+    ::unlink(temp.c_str());
+    if (held.ok()) unmark(held.get());
+    if (!renamed) return false;
   }
   return ::fsync(folder.fd()) == 0;
 }

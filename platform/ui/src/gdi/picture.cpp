@@ -99,7 +99,7 @@ bool save_png(const Picture& picture, const std::string& path) {
   std::filesystem::create_directories(std::filesystem::path(native).parent_path(), ec);
   zwin::FileReplacement replacement(native.c_str());
   if (!replacement.ok()) return false;
-  FILE* f = std::fopen(replacement.temporary().c_str(), "wbx");
+  FILE* f = std::fopen(replacement.temporary().c_str(), "wb");
   if (f == nullptr) return false;
   png_structp png = lib->create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? lib->create_info_struct(png) : nullptr;

@@ -1,0 +1,54 @@
+// A second process for the tests of file replacement: another writer, run
+// as another user or in another PID namespace.
+//
+//   zv_replacement_peer replace PATH TEXT   replaces PATH by a file holding
+//                                           TEXT and prints "ok"
+//   zv_replacement_peer abandon PATH TEXT   writes TEXT where the replacement
+//                                           of PATH is made, prints that
+//                                           path and dies as a killed writer
+//                                           does, before its commit
+//
+// On failure it prints "error N" (N the last error) and ends with 1.
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "win/error.h"
+#include "win/file_replacement.h"
+
+namespace {
+
+int failed() {
+  std::printf("error %u\n", static_cast<unsigned>(GetLastError()));
+  return 1;
+}
+
+int replace(const char* path, const char* text) {
+  if (!zwin::WriteFileReplacing(path, text)) return failed();
+  std::printf("ok\n");
+  return 0;
+}
+
+int abandon(const char* path, const char* text) {
+  zwin::FileReplacement replacement(path);
+  if (!replacement.ok()) return failed();
+  std::ofstream(replacement.temporary(), std::ios::binary) << text;
+  std::printf("%s\n", replacement.temporary().c_str());
+  std::fflush(stdout);
+  ::raise(SIGKILL);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "replace" && argc == 4) return replace(argv[2], argv[3]);
+  if (command == "abandon" && argc == 4) return abandon(argv[2], argv[3]);
+  std::fprintf(stderr, "usage: zv_replacement_peer replace|abandon PATH TEXT\n");
+  return 2;
+}
