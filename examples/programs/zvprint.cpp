@@ -13,8 +13,8 @@
 // printer of that name (with the queue's papers, resolutions and colour)
 // and prints on it, so the pages come out on paper; --pictures also leaves
 // the PNG pictures of the pages in the job's folder. The pages are read by the storage
-// filters of "Zivra200.ini" (TIFF and BMP files). Exit status 0 when every
-// page was printed, 1 otherwise.
+// filters of "Zivra200.ini" (TIFF and BMP files). Exit status 0 when the job
+// ended with every page printed, 1 otherwise.
 
 #include <cstdio>
 #include <cstring>
@@ -79,7 +79,7 @@ constexpr zvcli::Usage kUsage{
     "  --cups QUEUE  add the CUPS queue QUEUE as a printer of that name and print on it\n"
     "  --pictures  with --cups, also leave the PNG pictures of the pages\n"
     "  PAGE        a TIFF or BMP page image\n"
-    "Exit status 0 when every page was printed, 1 otherwise, 2 for a wrong argument."};
+    "Exit status 0 when the job ended with every page printed, 1 otherwise, 2 for a wrong argument."};
 
 }  // namespace
 
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   if (ok) ok = !failed("document end", ZVPrinterDocEnd(print));
   ZVStorageClose(storage);
   ZVPrintClose(print);
-  std::printf("zvprint: %d of %d pages printed on %s; the job is in %s\n", printed, argc - first - 1, printer,
-              (zwin::windows_directory_native() + "/SPOOL/PRINTERS").c_str());
+  std::printf("zvprint: %s%d of %d pages printed on %s; the job is in %s\n", ok ? "" : "the job failed: ", printed,
+              argc - first - 1, printer, (zwin::windows_directory_native() + "/SPOOL/PRINTERS").c_str());
   return ok ? 0 : 1;
 }

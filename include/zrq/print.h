@@ -81,7 +81,9 @@ ZRQAPI ZERR WINAPI ZVPrinterReset(HANDLE handle);
 // ZVPrinterDocStart: applies the settings and starts a document named
 // szDocName. -16, -112 not reserved, -110 a document is started, -129.
 ZRQAPI ZERR WINAPI ZVPrinterDocStart(HANDLE handle);
-// ZVPrinterDocEnd: ends the document. -16, -112, -110 none started.
+// ZVPrinterDocEnd: ends the document, which is no longer started even when
+// its end fails. -16, -112, -110 none started; -58 disk full, -129 any
+// other printer error (the spooler could not deliver or record the job).
 ZRQAPI ZERR WINAPI ZVPrinterDocEnd(HANDLE handle);
 // ZVPrinterPageStart: -16, -112, -110 without a document or with a page
 // started, -129.

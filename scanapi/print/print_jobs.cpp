@@ -32,7 +32,8 @@ ZERR with_handle(HANDLE handle, INT line, Body&& body) {
   });
 }
 
-ZERR page_end_status(int answer) {
+// The status of the spooler's answer to a page or document end.
+ZERR spooler_status(int answer) {
   switch (answer) {
     case SP_OUTOFMEMORY:
       return ZERR_NO_MEMORY;
@@ -152,10 +153,10 @@ ZRQAPI ZERR WINAPI ZVPrinterDocEnd(HANDLE handle) {
   return with_handle(handle, __LINE__, [](ZVPrintHandle& print) -> ZERR {
     if (!print.bReserved) return kZrqNotReserved;
     if (!print.bBusy) return kZrqSequencing;
-    if (print.hPrintDC != 0) zrq::print::os::EndDoc(print.hPrintDC);
+    const int answer = print.hPrintDC != 0 ? zrq::print::os::EndDoc(print.hPrintDC) : 1;
     print.bBusy = FALSE;
     print.bPageStarted = FALSE;
-    return ZERR_OK;
+    return zrq::print::spooler_status(answer);
   });
 }
 
@@ -173,7 +174,7 @@ ZRQAPI ZERR WINAPI ZVPrinterPageEnd(HANDLE handle) {
   return with_handle(handle, __LINE__, [](ZVPrintHandle& print) -> ZERR {
     if (!print.bReserved) return kZrqNotReserved;
     if (!print.bBusy || !print.bPageStarted) return kZrqSequencing;
-    if (ZERR status = zrq::print::page_end_status(zrq::print::os::EndPage(print.hPrintDC))) return status;
+    if (ZERR status = zrq::print::spooler_status(zrq::print::os::EndPage(print.hPrintDC))) return status;
     print.bPageStarted = FALSE;
     return ZERR_OK;
   });

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "printer_dc.h"
+#include "win/error.h"
 #include "win/file_replacement.h"
 #include "win/path.h"
 #include "win/profile.h"
@@ -54,15 +55,32 @@ int new_job_folder() {
   return 0;
 }
 
-void describe_job(const PrinterDc& state, const char* status) {
-  const std::string file = job_folder(state.job) + "/JOB.INI";
-  WritePrivateProfileStringA("Job", "Printer", state.printer.name.c_str(), file.c_str());
-  WritePrivateProfileStringA("Job", "Document", state.document.c_str(), file.c_str());
-  WritePrivateProfileStringA("Job", "Pages", std::to_string(state.pages).c_str(), file.c_str());
-  WritePrivateProfileStringA("Job", "State", status, file.c_str());
-  if (state.cups_job != 0) {
-    WritePrivateProfileStringA("Job", "CupsJob", std::to_string(state.cups_job).c_str(), file.c_str());
+// A value on the one line of its key: a line break (a document may be
+// named with one) would start a line of its own.
+std::string one_line(std::string value) {
+  for (char& c : value) {
+    if (c == '\r' || c == '\n') c = ' ';
   }
+  return value;
+}
+
+// Writes JOB.INI whole in one replacement, so that a reader finds the last
+// record or this one, never a part, and a failed write leaves the last one.
+// The spooler's answer: 1, or SP_OUTOFDISK, SP_ERROR.
+int describe_job(const PrinterDc& state, const char* status) {
+  std::string text = "[Job]\r\nPrinter=" + one_line(state.printer.name) + "\r\nDocument=" + one_line(state.document) +
+                     "\r\nPages=" + std::to_string(state.pages) + "\r\nState=" + status + "\r\n";
+  if (state.cups_job != 0) text += "CupsJob=" + std::to_string(state.cups_job) + "\r\n";
+  const std::string file = job_folder(state.job) + "/JOB.INI";
+  if (WriteFileReplacing(file.c_str(), text, Sync::kNow)) return 1;
+  return GetLastError() == ERROR_DISK_FULL ? SP_OUTOFDISK : SP_ERROR;
+}
+
+// Forgets a job that could not start, with its folder.
+void drop_job(PrinterDc& state) {
+  std::error_code error;
+  fs::remove_all(job_folder(state.job), error);
+  state.job = 0;
 }
 
 std::string job_text(int job, const char* key) {
@@ -217,13 +235,12 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
     state.cancelled = false;
     state.cups_job = 0;
     const std::string queue = cups_queue_of(state.printer);
-    if (!queue.empty() && !start_cups_job(state, queue)) {
-      std::error_code error;
-      fs::remove_all(job_folder(job), error);
-      state.job = 0;
-      return;
+    if (!queue.empty() && !start_cups_job(state, queue)) return drop_job(state);
+    answer = describe_job(state, "Printing");
+    if (answer <= 0) {
+      abort_cups_job(state);
+      return drop_job(state);
     }
-    describe_job(state, "Printing");
     answer = job;
   });
   return answer;
@@ -255,9 +272,11 @@ int EndPage(HDC dc) {
     answer = state.printer.pictures ? write_page(dc, state) : 1;
     if (answer > 0 && state.cups) answer = add_cups_page(dc, state);
     if (answer <= 0) return;
+    // The page is printed whatever its record says: the call fails when the
+    // record cannot count it, and the next record written does.
     ++state.pages;
     state.page_started = false;
-    describe_job(state, "Printing");
+    answer = describe_job(state, "Printing");
   });
   return answer;
 }
@@ -267,10 +286,10 @@ int EndDoc(HDC dc) {
   with_printer_dc(dc, [&](PrinterDc& state) {
     if (state.job == 0) return;
     const bool delivered = !state.cups || end_cups_job(state);
-    describe_job(state, state.cancelled ? "Cancelled" : delivered ? "Done" : "Failed");
+    const int recorded = describe_job(state, state.cancelled ? "Cancelled" : delivered ? "Done" : "Failed");
     state.job = 0;
     state.page_started = false;
-    answer = delivered ? 1 : SP_ERROR;
+    answer = delivered ? recorded : SP_ERROR;
   });
   return answer;
 }

@@ -370,6 +370,22 @@ TEST_F(PrintHandle, DocumentAndPageSequence) {
   ASSERT_EQ(ZVPrinterDocStart(h), ZERR_OK);
 }
 
+// A document whose end the spooler cannot record fails, and is ended.
+TEST_F(PrintHandle, DocumentEndTheSpoolerCannotRecordFails) {
+  HANDLE h = reserved("Mono Page");
+  ASSERT_EQ(ZVPrinterDocStart(h), ZERR_OK);
+  ASSERT_EQ(ZVPrinterPageStart(h), ZERR_OK);
+  ASSERT_EQ(ZVPrinterPageEnd(h), ZERR_OK);
+  // A folder in the place of the job's record: no record can replace it.
+  const std::string record = last_job() + "/JOB.INI";
+  std::filesystem::remove(record);
+  ASSERT_TRUE(std::filesystem::create_directory(record));
+  EXPECT_EQ(ZVPrinterDocEnd(h), -129);
+  EXPECT_EQ(value(h, ZVP_bBusy), 0u);
+  EXPECT_EQ(ZVPrinterDocEnd(h), -110);
+  EXPECT_EQ(ZVPrinterDocStart(h), ZERR_OK);
+}
+
 // A page half the printable area's size, fitted to it, is drawn at twice its
 // size: every printed pixel is the image's pixel at half its position.
 TEST_F(PrintHandle, PrintedPageIsTheImageScaledToThePrintableArea) {

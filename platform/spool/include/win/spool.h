@@ -262,10 +262,17 @@ WINSPOOLAPI HDC ResetDCA(HDC dc, const DEVMODEA* devmode);
 
 // The job of a printer DC: StartDoc gives the job number (above 0) or
 // SP_ERROR (a job already started, a bad DC or a job folder that cannot be
-// made). StartPage clears the page; EndPage writes it: above 0 on success,
-// SP_USERABORT once the job was cancelled (the page is not written and stays
-// started), SP_OUTOFDISK when the disk is full, SP_OUTOFMEMORY, SP_ERROR.
-// EndDoc ends the job; AbortDoc ends it and removes its folder.
+// made), or SP_OUTOFDISK / SP_ERROR when the job's "JOB.INI" cannot be
+// written (the job is then not started). StartPage clears the page; EndPage
+// writes it: above 0 on success, SP_USERABORT once the job was cancelled (the
+// page is not written and stays started), SP_OUTOFDISK when the disk is full,
+// SP_OUTOFMEMORY, SP_ERROR; a page written whose count "JOB.INI" cannot take
+// gives SP_OUTOFDISK or SP_ERROR, but the page is ended and kept, and the
+// next record written counts it. EndDoc ends the job: above 0, or SP_ERROR
+// when CUPS did not take it, SP_OUTOFDISK or SP_ERROR when "JOB.INI" cannot
+// say how it ended (it keeps its last record). "JOB.INI" is written whole
+// each time, so a reader finds one record or the next, never a mix. AbortDoc
+// ends the job and removes its folder.
 WINSPOOLAPI int StartDocA(HDC dc, const DOCINFOA* info);
 WINSPOOLAPI int StartPage(HDC dc);
 WINSPOOLAPI int EndPage(HDC dc);

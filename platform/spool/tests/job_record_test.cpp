@@ -1,0 +1,93 @@
+// The record of a print job, "JOB.INI": a job whose record cannot be
+// written is never answered as printed, and the next record written mends
+// what a failed one left.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "win/profile.h"
+#include "win/spool.h"
+#include "win/ui/gdi.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string record_of(int job) { return zwin::spool::job_folder(job) + "/JOB.INI"; }
+
+std::string key_of(int job, const char* key) {
+  char text[128] = {};
+  GetPrivateProfileStringA("Job", key, "", text, sizeof text, record_of(job).c_str());
+  return text;
+}
+
+class JobRecord : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zwin::spool::PrinterConfig printer;
+    printer.name = "Desk Printer";
+    printer.resolutions = {{50, 50}};
+    ASSERT_TRUE(zwin::spool::install_printer(printer));
+    dc_ = CreateDCA("ZIVRAPRN", "Desk Printer", "LPT1:", nullptr);
+    ASSERT_NE(dc_, 0u);
+  }
+  void TearDown() override { DeleteDC(dc_); }
+
+  int start(const char* document) {
+    DOCINFOA info{sizeof info, document, nullptr, nullptr, 0};
+    return StartDocA(dc_, &info);
+  }
+  // A folder in the record's place: no record can be written there.
+  static void block_record(int job) {
+    fs::remove(record_of(job));
+    ASSERT_TRUE(fs::create_directory(record_of(job)));
+  }
+  static void unblock_record(int job) { ASSERT_TRUE(fs::remove(record_of(job))); }
+
+  HDC dc_ = 0;
+};
+
+TEST_F(JobRecord, APageItsRecordCannotCountFailsAndTheNextRecordCountsIt) {
+  const int job = start("Blocked page");
+  ASSERT_GT(job, 0);
+  block_record(job);
+  ASSERT_GT(StartPage(dc_), 0);
+  EXPECT_EQ(EndPage(dc_), SP_ERROR);
+  EXPECT_TRUE(fs::exists(zwin::spool::job_folder(job) + "/PAGE0001.PNG"));
+  unblock_record(job);
+  // The page was ended and kept: the next one is the second.
+  ASSERT_GT(StartPage(dc_), 0);
+  ASSERT_GT(EndPage(dc_), 0);
+  EXPECT_TRUE(fs::exists(zwin::spool::job_folder(job) + "/PAGE0002.PNG"));
+  EXPECT_EQ(key_of(job, "Pages"), "2");
+  ASSERT_GT(EndDoc(dc_), 0);
+  EXPECT_EQ(key_of(job, "State"), "Done");
+  EXPECT_EQ(key_of(job, "Printer"), "Desk Printer");
+  EXPECT_EQ(key_of(job, "Document"), "Blocked page");
+}
+
+TEST_F(JobRecord, AnEndThatCannotBeRecordedFailsAndEndsTheJob) {
+  const int job = start("Blocked end");
+  ASSERT_GT(job, 0);
+  ASSERT_GT(StartPage(dc_), 0);
+  ASSERT_GT(EndPage(dc_), 0);
+  block_record(job);
+  EXPECT_EQ(EndDoc(dc_), SP_ERROR);
+  const int next = start("Next");
+  EXPECT_GT(next, job);
+  EXPECT_GT(AbortDoc(dc_), 0);
+}
+
+// A document name keeps its line breaks out of the record: it cannot add a
+// key, nor lose its own.
+TEST_F(JobRecord, ALineBreakInTheDocumentNameAddsNoKey) {
+  const int job = start("Forged\r\nState=Done");
+  ASSERT_GT(job, 0);
+  EXPECT_EQ(key_of(job, "State"), "Printing");
+  EXPECT_EQ(key_of(job, "Document"), "Forged  State=Done");
+  EXPECT_GT(AbortDoc(dc_), 0);
+}
+
+}  // namespace
