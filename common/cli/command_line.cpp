@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "win/path.h"
 #include "windows.h"
 
 namespace zvcli {
@@ -77,13 +78,37 @@ bool regular_file(const Usage& usage, const char* path, const struct stat& st) {
 
 }  // namespace
 
-bool settings_file(const Usage& usage, const char* path, const char* section, std::string* resolved) {
+bool named_path(const Usage& usage, const char* name, std::string* native) {
+  const std::string_view given = name;
+  const char letter = static_cast<char>(given.empty() ? 0 : given[0] | 0x20);
+  const bool drive = given.size() >= 2 && given[1] == ':' && letter >= 'a' && letter <= 'z';
   struct stat st {};
-  if (::stat(path, &st) == 0 && !regular_file(usage, path, st)) return false;
+  if ((drive || given.find('\\') != std::string_view::npos) && ::lstat(name, &st) != 0) {
+    *native = zwin::native_path(name);
+    return true;
+  }
+  if (given.empty() || given.front() == '/') {
+    *native = given;
+    return true;
+  }
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) {
+    fail(usage, std::string(name) + ": the current folder cannot be read: " + std::strerror(errno));
+    return false;
+  }
+  *native = std::string(cwd) + "/" + name;
+  return true;
+}
+
+bool settings_file(const Usage& usage, const char* path, const char* section, std::string* resolved) {
+  std::string native;
+  if (!named_path(usage, path, &native)) return false;
+  struct stat st {};
+  if (::stat(native.c_str(), &st) == 0 && !regular_file(usage, path, st)) return false;
   // The profile calls would read nothing from a file that is missing or
   // cannot be read, and say so to nobody. The open does not wait, should the
   // name have become a FIFO since.
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
     fail(usage, std::string(path) + ": " + (error == ENOENT || error == ENOTDIR ? "file not found" : std::strerror(error)));
@@ -92,15 +117,6 @@ bool settings_file(const Usage& usage, const char* path, const char* section, st
   const bool regular = ::fstat(fd, &st) == 0 && regular_file(usage, path, st);
   ::close(fd);
   if (!regular) return false;
-  std::string native = path;
-  if (native.front() != '/') {
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd) == nullptr) {
-      fail(usage, std::string(path) + ": the current folder cannot be read: " + std::strerror(errno));
-      return false;
-    }
-    native = std::string(cwd) + "/" + native;
-  }
   if (section != nullptr && !has_section(native, section)) {
     fail(usage, std::string(path) + " has no section [" + section + "]");
     return false;

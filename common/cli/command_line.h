@@ -32,10 +32,19 @@ int fail(const Usage& usage, const std::string& message);
 // "PROGRAM: PATH: file not found" (or why it cannot be read) and returns false.
 bool input_found(const Usage& usage, const char* path);
 
+// The native path of a file or folder named on the command line, in
+// *native: a native name that exists is taken as it is, backslashes and
+// all; else a name with a drive ("C:...") or a backslash is a Windows name,
+// mapped under the machine root as the platform maps every Windows name;
+// else it is a native name. A relative native name is the current
+// folder's. False when the current folder cannot be read, which it says.
+bool named_path(const Usage& usage, const char* name, std::string* native);
+
 // A settings file a program reads its options from, and the section of it
-// (null: any content). A relative name is taken from the current folder, as
-// every other file on the command line, not from the machine's Windows
-// folder where the profile calls look for a bare name. True with the path
+// (null: any content). Its name is taken as named_path takes it: a
+// relative native name from the current folder, as every other file on the
+// command line, not from the machine's Windows folder where the profile
+// calls look for a bare name. True with the path
 // the profile calls are to be given in *resolved; else says
 // "PROGRAM: PATH: file not found" (or why it cannot be read) or
 // "PROGRAM: PATH has no section [SECTION]" and returns false.

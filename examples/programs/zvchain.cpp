@@ -4,8 +4,9 @@
 //   zvchain INI SECTION OUTPUT_DIR PAGE...
 //
 // Creates the scheduler module SCHEDMOD.ZPM on that section of that INI
-// file (a relative name is the current folder's, as a page's is, not the
-// Windows folder's where the profile calls look for a bare name), which
+// file (named as zvcli::named_path takes it: a relative name is the
+// current folder's, as a page's is, not the Windows folder's where the
+// profile calls look for a bare name; a Windows name is mapped), which
 // loads its chain from there (command 5: "ProcessCount" and a
 // "Process<n>" key per module; each module reads its own settings from its
 // own section of the same file; a section without modules is refused).
@@ -336,7 +337,8 @@ constexpr zvcli::Usage kUsage{"zvchain",
                               "Runs the process-module chain of an INI section over page files, as the\n"
                               "scheduler runs it over scanned pages, and writes each page as G4 TIFF.\n"
                               "  INI         the INI file that holds the chain (a relative name is taken\n"
-                              "              from the current folder)\n"
+                              "              from the current folder; C:\\WINDOWS\\NAME.INI is a Windows\n"
+                              "              name, mapped under the machine root)\n"
                               "  SECTION     its section naming the modules, in order\n"
                               "  OUTPUT_DIR  folder the processed pages are written to\n"
                               "  PAGE        a TIFF page image\n"

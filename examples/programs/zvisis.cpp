@@ -1,7 +1,9 @@
 // zvisis: scans the feeder through the ISIS driver ZvrScan.pxn, as an ISIS
 // application does, and writes each page to a file of OUTPUT: the Group 4
 // stream (compression 4) as a one-strip TIFF, rows (compression 1) as
-// PBM, PGM or PPM.
+// PBM, PGM or PPM. OUTPUT is taken as zvcli::named_path takes a name (a
+// native name that exists is taken as it is; else a name with a drive or a
+// backslash is a Windows name, mapped), and made when missing.
 //
 //   zvisis [--source NAME] [--dpi N] [--mode bw|gray|color] [--compression 1|4]
 //          [--pages N] [--dialog] OUTPUT
@@ -41,6 +43,7 @@ struct Options {
   int pages = -1;
   bool dialog = false;
   std::string output;
+  std::string folder;  // OUTPUT's native path
 };
 
 void usage(std::FILE* out) {
@@ -204,11 +207,11 @@ class Scan {
     char name[32];
     if (o_.compression == 4) {
       std::snprintf(name, sizeof name, "/page-%03d.tif", number);
-      return WritePageFile(o_.output + name, [&](const std::string& file) { return write_tiff(file, page); });
+      return WritePageFile(o_.folder + name, [&](const std::string& file) { return write_tiff(file, page); });
     }
     const char* kind = page.samples == 3 ? "ppm" : page.bits == 1 ? "pbm" : "pgm";
     std::snprintf(name, sizeof name, "/page-%03d.%s", number, kind);
-    return WritePageFile(o_.output + name, [&](const std::string& file) { return write_pnm(file, page); });
+    return WritePageFile(o_.folder + name, [&](const std::string& file) { return write_pnm(file, page); });
   }
 
   static bool write_tiff(const std::string& path, const Page& page) {
@@ -307,8 +310,9 @@ int main(int argc, char** argv) {
     usage(stderr);
     return 2;
   }
-  if (!zvcli::machine_root_ready({"zvisis", ""})) return 1;
-  mkdir(o.output.c_str(), 0777);
+  const zvcli::Usage manners{"zvisis", ""};
+  if (!zvcli::machine_root_ready(manners) || !zvcli::named_path(manners, o.output.c_str(), &o.folder)) return 1;
+  mkdir(o.folder.c_str(), 0777);
   if (!o.source.empty() && !set_default_source(o.source)) {
     std::fprintf(stderr, "zvisis: the registry value \"Default Source\" could not be written\n");
     return 1;

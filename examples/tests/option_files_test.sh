@@ -3,10 +3,12 @@
 # the command line (zvconvert --clean INI SECTION, zvview --zones FILE,
 # zvchain INI SECTION): a relative name, bare or with a folder, is taken
 # from the current folder, as the pages are, never from the Windows folder
-# where the profile calls look for a bare name; a file that is missing or
-# cannot be read, one that is no regular file (a folder, a FIFO), or a
-# section it lacks, is an error that names it, with exit status 1 and
-# nothing written.
+# where the profile calls look for a bare name; a name with a drive or a
+# backslash is a Windows name, mapped under the machine root without regard
+# to case, unless the current folder holds a file of that very name; a file
+# that is missing or cannot be read, one that is no regular file (a folder,
+# a FIFO), or a section it lacks, is an error that names it, with exit
+# status 1 and nothing written.
 #   option_files_test.sh BIN_FOLDER
 set -uo pipefail
 bin=$(cd "${1:?bin folder}" && pwd)
@@ -41,6 +43,10 @@ printf '[Box]\r\nZViewZoneInfo=ZViewZoneInfo\r\nZoneBorderStyle=1\r\nZoneBorderW
 sed '/^;/d' "$sample/border_chain.ini" >chain.ini
 mkdir sub
 cp cleanup.ini zones.ini chain.ini sub/
+# A file whose name holds a backslash, beside a folder and file its Windows
+# reading would name, which hold no chain.
+cp chain.ini 'odd\chain.ini'
+mkdir odd && printf '[Other]\r\n' >odd/chain.ini
 for kind in cleanup zones chain; do cp $kind.ini locked-$kind.ini; done
 chmod 000 locked-*.ini
 # A FIFO that nobody writes: opening it to read would wait for ever.
@@ -119,6 +125,13 @@ cases=(
   "chain|locked-chain.ini|Chain|locked-chain.ini: Permission denied"
   "chain|.|Chain|.: is a folder, not a settings file"
   "chain|fifo|Chain|fifo: is not a regular file, not a settings file"
+  "chain|C:\\WINDOWS\\windows-chain.ini|Chain|"
+  "chain|c:/windows/WINDOWS-CHAIN.INI|Chain|"
+  "chain|C:\\WINDOWS\\missing.ini|Chain|C:\\WINDOWS\\missing.ini: file not found"
+  "chain|sub\\chain.ini|Chain|"
+  "chain|odd\\chain.ini|Chain|"
+  "convert|C:\\WINDOWS\\windows-cleanup.ini|Cleanup|"
+  "view|C:\\WINDOWS\\windows-zones.ini||"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r program file section said <<<"$row"
@@ -136,4 +149,4 @@ for row in "${cases[@]}"; do
 done
 
 [ "$failures" = 0 ] || exit 1
-echo "option files: relative names, bare or with a folder, from the current folder; missing, unreadable files, folders, FIFOs and sections refused"
+echo "option files: relative names, bare or with a folder, from the current folder; Windows names mapped; missing, unreadable files, folders, FIFOs and sections refused"

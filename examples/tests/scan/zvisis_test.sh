@@ -70,6 +70,25 @@ board_slot "$sample" "ScannerPages=$work/two"
 out=$("$tool" --source Isis --pages 1 "$work/one" 2>&1) || fail "one page exits with $?"
 has "summary: pages=1"
 
+# Folders named with a backslash, from the folder they are in: one that
+# exists so is written into as it is, also where the folder its Windows
+# reading names is there too; one that does not is a Windows name, and the
+# folder it maps to is made and written into, with none of the name as given.
+into() {
+  board_slot "$sample" "ScannerPages=$work/two"
+  out=$(cd "$work/$1" && "$tool" --source Isis --compression 1 --pages 1 "$2" 2>&1) ||
+    fail "a scan into $1 $2 exits with $?"
+}
+mkdir -p "$work/alone/a\\b" "$work/beside/a\\b" "$work/beside/a/b" "$work/mapped/c"
+into alone 'a\b'
+same "$work/alone/a\\b/page-001.pbm" "$work/two/sheet-001.pbm"
+into beside 'a\b'
+same "$work/beside/a\\b/page-001.pbm" "$work/two/sheet-001.pbm"
+[ -z "$(ls "$work/beside/a/b")" ] || fail "pages for a\\b in a/b: $(ls "$work/beside/a/b")"
+into mapped 'c\d'
+same "$work/mapped/c/d/page-001.pbm" "$work/two/sheet-001.pbm"
+[ ! -e "$work/mapped/c\\d" ] || fail "a folder c\\d is made"
+
 # Gray rows.
 bash "$here/make_scan_pages.sh" "$work/gray" 1 gray 0 >/dev/null 2>&1
 board_slot "$sample" "ScannerPages=$work/gray"

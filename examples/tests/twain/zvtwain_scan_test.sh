@@ -109,6 +109,14 @@ grep -q "Zscan1_Error" <<<"$out" && fail "the scanner went on past the fourth si
 same_pages_of "$work/three" 3
 board_slot "$here/sample/board" "ScannerPages=$paper" ScannerBackSide=1
 
+# A folder whose name holds a backslash, named from the folder it is in, is
+# written into as it is.
+mkdir -p "$work/named/a\\b"
+out=$(cd "$work/named" && timeout 120 "$tool" --source "$source_name" "${at300[@]}" --count 1 'a\b' 2>&1) ||
+  fail "a scan into a\\b exits with $?"
+same_pages_of "$work/named/a\\b" 1
+board_slot "$here/sample/board" "ScannerPages=$paper" ScannerBackSide=1
+
 # --discard: the pages are transferred and counted, none is written.
 written() { find "$work" -name 'page-*.pbm' | wc -l; }
 before=$(written)

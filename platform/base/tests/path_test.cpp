@@ -138,6 +138,46 @@ TEST(Path, NativeAbsolutePathsPassUnchanged) {
   EXPECT_EQ(zwin::native_path(root().c_str()), root());
 }
 
+// A backslash is a lawful character of a native name: a native name whose
+// head exists spelt so is taken as it is, and only the rest is a Windows
+// name. A Windows name on a drive is always mapped.
+TEST(Path, NativeNamesThatExistKeepTheirBackslashes) {
+  const std::string top = root() + "/native-names";
+  std::filesystem::create_directories(top + "/a\\b");
+  std::filesystem::create_directories(top + "/a/b");
+  std::filesystem::create_directories(top + "/c/d");
+  std::ofstream(top + "/e\\f.ini") << "x";
+  std::filesystem::create_directories(root() + "/c/native-names/a\\b");
+  const struct {
+    std::string name;
+    std::string native;
+  } cases[] = {
+      {top + "/a\\b", top + "/a\\b"},
+      {top + "/a\\b/page.tif", top + "/a\\b/page.tif"},
+      {top + "/A\\B/page.tif", top + "/a/b/page.tif"},
+      {top + "/c\\d/page.tif", top + "/c/d/page.tif"},
+      {top + "/c\\D\\page.tif", top + "/c/d/page.tif"},
+      {top + "\\e\\f.ini", top + "/e/f.ini"},
+      {top + "/e\\f.ini", top + "/e\\f.ini"},
+      {top + "\\x.ini", top + "/x.ini"},
+      {"C:\\native-names\\a\\b", root() + "/c/native-names/a/b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zwin::native_path(c.name.c_str()), c.native) << c.name;
+
+  // The same for a name relative to a folder outside the drives.
+  char saved[4096];
+  ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(::chdir(top.c_str()), 0);
+  char here[4096];
+  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+  const std::string cwd = here;
+  EXPECT_EQ(zwin::native_path("a\\b/page.tif"), cwd + "/a\\b/page.tif");
+  EXPECT_EQ(zwin::native_path("a\\b\\page.tif"), cwd + "/a/b/page.tif") << "no such native name";
+  EXPECT_EQ(zwin::native_path("c\\d/page.tif"), cwd + "/c/d/page.tif");
+  EXPECT_EQ(zwin::native_path("e\\f.ini"), cwd + "/e\\f.ini");
+  ASSERT_EQ(::chdir(saved), 0);
+}
+
 TEST(Path, WindowsDirectory) {
   EXPECT_EQ(zwin::windows_directory_native(), root() + "/c/WINDOWS");
   EXPECT_FALSE(zwin::has_directory("Zivra200.ini"));

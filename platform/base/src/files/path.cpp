@@ -250,6 +250,20 @@ std::string resolve_from(std::string base, std::string_view rest, size_t floor =
   return walk(std::move(base), rest, floor, true, whole);
 }
 
+// A native name below `base` (empty for an absolute one): a head of it up
+// to a slash that exists spelt as given, backslashes and all, is taken as
+// it is, since a backslash is a lawful character of a native name; the rest,
+// or the whole when no such head exists, is resolved as any name.
+std::string resolve_native(std::string base, std::string_view rest) {
+  for (size_t end = rest.size(); end > 0 && end != std::string_view::npos; end = rest.rfind('/', end - 1)) {
+    const std::string_view head = rest.substr(0, end);
+    if (head.find('\\') == std::string_view::npos) break;  // read the same either way
+    std::string literal = base.empty() ? std::string(head) : base + '/' + std::string(head);
+    if (exists(literal)) return resolve_from(std::move(literal), rest.substr(end));
+  }
+  return resolve_from(std::move(base), rest);
+}
+
 // The drive's folder under the root ("$ZIVRA_ROOT/c") when `cwd` lies in
 // one, else empty.
 std::string drive_folder_of(const std::string& cwd) {
@@ -293,13 +307,13 @@ std::string native_path(const char* path) {
     const size_t floor = base.size();
     return resolve_from(std::move(base), p.substr(2), floor);
   }
-  if (!p.empty() && p[0] == '/') return resolve_from("", p);
+  if (!p.empty() && p[0] == '/') return resolve_native("", p);
   if (!p.empty() && p[0] == '\\') return native_path(("C:" + std::string(p)).c_str());
   char cwd[4096];
   std::string base = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
   // A relative name from a folder of a drive stays on that drive.
   const std::string drive = drive_folder_of(base);
-  if (drive.empty()) return resolve_from(base, p);
+  if (drive.empty()) return resolve_native(base, p);
   return resolve_from(drive, base.substr(drive.size()) + '/' + std::string(p), drive.size());
 }
 
