@@ -236,8 +236,8 @@ int FileReplacement::State::put_in_place(Sync sync, Placed* placed) {
   struct stat at;
   // Its writer removed it: there is nothing to put in place.
   if (::lstat(temporary.c_str(), &at) != 0) return errno;
-  // A writer may have put a file of its own at the name, as the profile
-  // writer does.
+  // A writer may have put a file of its own at the name (one it wrote
+  // beside it and renamed there).
   int file = fd;
   std::optional<files::Fd> other;
   if (at.st_dev != made.st_dev || at.st_ino != made.st_ino) {
