@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "printer_dc.h"
 #include "win/error.h"
@@ -64,15 +67,17 @@ std::string one_line(std::string value) {
   return value;
 }
 
-// Writes JOB.INI whole in one replacement, so that a reader finds the last
-// record or this one, never a part, and a failed write leaves the last one.
-// The spooler's answer: 1, or SP_OUTOFDISK, SP_ERROR.
+// Writes JOB.INI's keys in one replacement of the file, so that a reader
+// finds the last record or this one, never a part, and a failed write leaves
+// the last one. The spooler's answer: 1, or SP_OUTOFDISK, SP_ERROR.
 int describe_job(const PrinterDc& state, const char* status) {
-  std::string text = "[Job]\r\nPrinter=" + one_line(state.printer.name) + "\r\nDocument=" + one_line(state.document) +
-                     "\r\nPages=" + std::to_string(state.pages) + "\r\nState=" + status + "\r\n";
-  if (state.cups_job != 0) text += "CupsJob=" + std::to_string(state.cups_job) + "\r\n";
+  std::vector<std::pair<std::string, std::string>> keys = {{"Printer", one_line(state.printer.name)},
+                                                           {"Document", one_line(state.document)},
+                                                           {"Pages", std::to_string(state.pages)},
+                                                           {"State", status}};
+  if (state.cups_job != 0) keys.emplace_back("CupsJob", std::to_string(state.cups_job));
   const std::string file = job_folder(state.job) + "/JOB.INI";
-  if (WriteFileReplacing(file.c_str(), text, Sync::kNow)) return 1;
+  if (WriteProfileStrings("Job", keys, file.c_str())) return 1;
   return GetLastError() == ERROR_DISK_FULL ? SP_OUTOFDISK : SP_ERROR;
 }
 

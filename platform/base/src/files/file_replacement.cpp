@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "temporary_files.h"
+#include "unique_fd.h"
 #include "win/error.h"
 #include "win/path.h"
 
@@ -149,19 +150,6 @@ bool swap_in(const std::string& temp, const std::string& path) {
   return ::rename(temp.c_str(), path.c_str()) == 0;
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 }  // namespace files
 
@@ -201,7 +189,10 @@ FileReplacement::FileReplacement(LPCSTR name) {
   state->fd = files::create_temporary(*target, &state->temporary);
   if (state->fd < 0 || ::fstat(state->fd, &state->made) != 0) {
     fail_errno(errno);
-    if (state->fd >= 0) ::unlink(state->temporary.c_str()), ::close(state->fd);
+    if (state->fd >= 0) {
+      ::unlink(state->temporary.c_str());
+      ::close(state->fd);
+    }
     return;
   }
   files::reserve_temporary(state->made.st_dev, state->made.st_ino);
@@ -239,11 +230,11 @@ int FileReplacement::State::put_in_place(Sync sync, Placed* placed) {
   // A writer may have put a file of its own at the name (one it wrote
   // beside it and renamed there).
   int file = fd;
-  std::optional<files::Fd> other;
+  files::Fd other;
   if (at.st_dev != made.st_dev || at.st_ino != made.st_ino) {
-    file = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0) return errno;
-    other.emplace(file);
+    other.reset(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!other.ok()) return errno;
+    file = other.get();
   }
   struct stat old;
   if (::stat(target.c_str(), &old) != 0) {
@@ -322,8 +313,8 @@ bool being_replaced(const std::string& native) {
 BOOL WriteFileReplacing(LPCSTR name, std::string_view bytes, Sync sync) {
   // A temporary file is no one's file yet: it is written as it is, and
   // keeps the mark and the lock its replacement holds on it.
-  if (name != nullptr && files::being_replaced(native_path(name))) {
-    const int error = files::write_whole(native_path(name), bytes, sync == Sync::kNow);
+  if (const std::string native = name != nullptr ? native_path(name) : ""; files::being_replaced(native)) {
+    const int error = files::write_whole(native, bytes, sync == Sync::kNow);
     return error == 0 ? TRUE : fail_errno(error);
   }
   FileReplacement replacement(name);

@@ -18,29 +18,12 @@
 
 #include "../profiles/profile_cache.h"
 #include "temporary_files.h"
+#include "unique_fd.h"
 #include "win/file_replacement.h"
 #include "win/path.h"
 
 namespace zwin::files {
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
 
 // Never destroyed: the registry's last flush runs as the process ends.
 std::mutex& write_mutex() {
@@ -177,11 +160,11 @@ bool sync_file(const std::string& native, const std::string& copy) {
   Fd file(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.ok() || ::fsync(file.get()) != 0) return false;
   if (!copy.empty()) {
-    // A second name for the synced file, put in place as the file itself is.
-    // Where the copy is a name of that file already (a sync tried again),
-    // rename leaves both names as they were: the temporary one goes.
-    // The link is held and marked while it has its temporary name, as a
-    // replacement's file is, so one a killed sync left goes with a sweep.
+    // A second name for the synced file, put in place as the file itself
+    // is. The link is held and marked while it has its temporary name, as a
+    // replacement's file is, so one a killed sync left goes with a sweep;
+    // and it goes after the rename too, which leaves both names as they were
+    // where the copy is a name of that file already (a sync tried again).
     const std::string temp = temporary_beside(copy);
     if (::link(native.c_str(), temp.c_str()) != 0) return false;
     Fd held(hold_temporary(temp));
