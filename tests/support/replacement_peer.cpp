@@ -1,8 +1,10 @@
 // A second process for the tests of file replacement: another writer, run
 // as another user or in another PID namespace.
 //
-//   zv_replacement_peer replace PATH TEXT   replaces PATH by a file holding
-//                                           TEXT and prints "ok"
+//   zv_replacement_peer replace PATH TEXT [now]
+//                                           replaces PATH by a file holding
+//                                           TEXT and prints "ok"; with
+//                                           "now", waits for the disk
 //   zv_replacement_peer abandon PATH TEXT   writes TEXT where the replacement
 //                                           of PATH is made, prints that
 //                                           path and dies as a killed writer
@@ -27,8 +29,8 @@ int failed() {
   return 1;
 }
 
-int replace(const char* path, const char* text) {
-  if (!zwin::WriteFileReplacing(path, text)) return failed();
+int replace(const char* path, const char* text, zwin::Sync sync) {
+  if (!zwin::WriteFileReplacing(path, text, sync)) return failed();
   std::printf("ok\n");
   return 0;
 }
@@ -47,8 +49,10 @@ int abandon(const char* path, const char* text) {
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "replace" && argc == 4) return replace(argv[2], argv[3]);
+  if (command == "replace" && argc == 4) return replace(argv[2], argv[3], zwin::Sync::kDeferred);
+  if (command == "replace" && argc == 5 && std::strcmp(argv[4], "now") == 0)
+    return replace(argv[2], argv[3], zwin::Sync::kNow);
   if (command == "abandon" && argc == 4) return abandon(argv[2], argv[3]);
-  std::fprintf(stderr, "usage: zv_replacement_peer replace|abandon PATH TEXT\n");
+  std::fprintf(stderr, "usage: zv_replacement_peer replace PATH TEXT [now] | abandon PATH TEXT\n");
   return 2;
 }

@@ -15,25 +15,21 @@
 #include <vector>
 
 #include "processes.h"
+#include "replacement_helpers.h"
 #include "test_files.h"
 #include "win/error.h"
 #include "win/file.h"
 
 namespace {
 
-std::string root() { return std::getenv("ZIVRA_ROOT"); }
-
-struct stat stat_of(const std::string& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st;
-}
-
-struct stat lstat_of(const std::string& path) {
-  struct stat st {};
-  ::lstat(path.c_str(), &st);
-  return st;
-}
+using ztest::hidden_entries;
+using ztest::kOwner;
+using ztest::kShared;
+using ztest::kWriter;
+using ztest::lstat_of;
+using ztest::peer_as;
+using ztest::root;
+using ztest::stat_of;
 
 // Writes `bytes` through a replacement of `name` and commits it.
 BOOL replace(const std::string& name, const std::string& bytes, zwin::Sync sync = zwin::Sync::kDeferred) {
@@ -41,18 +37,6 @@ BOOL replace(const std::string& name, const std::string& bytes, zwin::Sync sync 
   if (!replacement.ok()) return FALSE;
   ztest::write_file(replacement.temporary(), bytes);
   return replacement.Commit(sync);
-}
-
-std::vector<std::string> hidden_entries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      if (e->d_name[0] == '.' && std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-        names.push_back(e->d_name);
-    }
-    ::closedir(d);
-  }
-  return names;
 }
 
 TEST(FileReplacement, TheNewFileKeepsTheOldOnesPermissions) {
@@ -195,18 +179,6 @@ TEST(FileReplacement, AWindowsNameAndALongNameAreReplaced) {
   ztest::write_file(replacement.temporary(), "new");
   EXPECT_TRUE(replacement.Commit());
   EXPECT_EQ(ztest::read_file(accented), "new");
-}
-
-constexpr uid_t kWriter = 4321, kOwner = 1234;
-constexpr gid_t kShared = 777;
-
-// Runs the replacement peer as another user, of the group `gid` only.
-int peer_as(uid_t uid, gid_t gid, const std::vector<std::string>& args, std::string* printed) {
-  std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
-                                   "--regid=" + std::to_string(gid), "--groups=" + std::to_string(gid),
-                                   ztest::replacement_peer()};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return ztest::run_program(argv, printed);
 }
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }

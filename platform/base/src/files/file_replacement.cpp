@@ -16,6 +16,8 @@
 #include <string_view>
 #include <utility>
 
+#include "file_attributes.h"
+#include "in_place_write.h"
 #include "temporary_files.h"
 #include "unique_fd.h"
 #include "win/error.h"
@@ -55,84 +57,24 @@ bool writable(const std::string& path, const struct stat& st) {
   return (st.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-// The permissions a file created now gets: 0666 less the umask, read
-// without changing it, which other threads may be creating files under.
-mode_t new_file_mode() {
-  mode_t mask = 022;
-  if (FILE* status = std::fopen("/proc/self/status", "re")) {
-    char line[256];
-    unsigned value = 0;
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-      if (std::sscanf(line, "Umask: %o", &value) == 1) {
-        mask = static_cast<mode_t>(value);
-        break;
-      }
-    }
-    std::fclose(status);
-  }
-  return 0666 & ~mask;
-}
-
-// Gives the new file what the old one had: owner and group where this
-// process may, then the permission bits (a change of owner clears the
-// set-id bits). 0, or the errno of the failure.
-int take_on(int fd, const struct stat& old) {
+// Gives the new file the old one's owner and group where this process may
+// set them. Whether it has them now: where it has not, a rename would
+// give the file away.
+bool take_owner(int fd, const struct stat& old) {
   struct stat made;
-  if (::fstat(fd, &made) != 0) return errno;
-  if (!S_ISREG(made.st_mode)) return EINVAL;
+  if (::fstat(fd, &made) != 0) return false;
   if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
     ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);  // a member may still give the group
-  return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
-}
-
-bool same_owner(int fd, const struct stat& old) {
-  struct stat made;
   return ::fstat(fd, &made) == 0 && made.st_uid == old.st_uid && made.st_gid == old.st_gid;
 }
 
-// Writes all of `bytes` where the file's offset is. 0, or the errno of the
+// Gives the new file, which has the old one's owner, what else the old one
+// at `path` had: its extended attributes and ACL, then its permission bits
+// (a change of owner cleared the set-id bits). 0, or the errno of the
 // failure.
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : EIO;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return 0;
-}
-
-// Writes the bytes of `from` into the file at `path` over its own, which
-// keeps its owner, group and permissions. 0, or the errno of the failure.
-int write_in_place(int from, const std::string& path, Sync sync) {
-  const int to = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (to < 0) return errno;
-  // The room first, so that a full disk stops the write before any byte of
-  // the old file is lost.
-  struct stat st;
-  if (::fstat(from, &st) != 0) return errno;
-  if (st.st_size > 0 && ::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 && errno != EOPNOTSUPP) {
-    const int error = errno;
-    ::close(to);
-    return error;
-  }
-  int error = 0;
-  char buffer[64 * 1024];
-  off_t at = 0;
-  for (;;) {
-    const ssize_t got = ::pread(from, buffer, sizeof buffer, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      if (got < 0) error = errno;
-      break;
-    }
-    if ((error = write_all(to, std::string_view(buffer, static_cast<size_t>(got)))) != 0) break;
-    at += got;
-  }
-  if (error == 0 && ::ftruncate(to, at) != 0) error = errno;
-  if (error == 0 && sync == Sync::kNow && ::fsync(to) != 0) error = errno;
-  if (::close(to) != 0 && error == 0) error = errno;
-  return error;
+int take_on(int fd, const std::string& path, const struct stat& old) {
+  if (const int error = copy_attributes(path, fd); error != 0) return error;
+  return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
 }
 
 // Puts the file at temp in path's place, as rename does. Exchanging the two
@@ -140,6 +82,10 @@ int write_in_place(int from, const std::string& path, Sync sync) {
 // systems add to a rename over a file not yet written back; a first file,
 // or a file system without the exchange, is renamed.
 bool swap_in(const std::string& temp, const std::string& path) {
+  // An old file with other names is renamed over: the exchange would give
+  // it a temporary name, and the mark for it, that its other names share.
+  struct stat old;
+  if (::lstat(path.c_str(), &old) == 0 && old.st_nlink > 1) return ::rename(temp.c_str(), path.c_str()) == 0;
   if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
     // The new file is in place; the old one, marked, goes with the next
     // sweep of the folder should this process die or fail to remove it.
@@ -239,18 +185,18 @@ int FileReplacement::State::put_in_place(Sync sync, Placed* placed) {
   struct stat old;
   if (::stat(target.c_str(), &old) != 0) {
     if (errno != ENOENT) return errno;
-    if (::fchmod(file, files::new_file_mode()) != 0) return errno;
+    if (::fchmod(file, files::new_file_mode(files::folder_of(target))) != 0) return errno;
   } else {
     if (!S_ISREG(old.st_mode)) return EISDIR;
     if (!files::writable(target, old)) return EACCES;
-    if (const int error = files::take_on(file, old); error != 0) return error;
     // A rename would give the file another owner or group (a group's
     // member writing in a shared folder): the bytes go into the file
     // itself, as an editor saves such a file.
-    if (!files::same_owner(file, old)) {
+    if (!files::take_owner(file, old)) {
       *placed = Placed::kWrittenInPlace;
-      return files::write_in_place(file, target, sync);
+      return files::write_in_place(file, target, old, sync == Sync::kNow);
     }
+    if (const int error = files::take_on(file, target, old); error != 0) return error;
   }
   if (sync == Sync::kNow && ::fsync(file) != 0) return errno;
   if (!(sync == Sync::kDeferred ? files::swap_in(temporary, target) : ::rename(temporary.c_str(), target.c_str()) == 0))
@@ -288,6 +234,18 @@ void FileReplacement::Discard() {
 
 namespace files {
 namespace {
+
+// Writes all of `bytes` where the file's offset is. 0, or the errno of the
+// failure.
+int write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
 
 // Writes `bytes` into the file at `path`, emptied first. 0, or the errno of
 // the failure.

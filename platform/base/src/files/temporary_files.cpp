@@ -23,10 +23,7 @@
 namespace zwin::files {
 namespace {
 
-// The mark: an extended attribute of the user namespace, which any owner may
-// set. A file system without them leaves its temporary files unmarked, so a
-// killed writer's file there stays rather than risking another's.
-constexpr char kMark[] = "user.zivra.replacement";
+constexpr const char* kMark = kReplacementMark;
 constexpr char kMarkValue[] = "1";
 
 // The lock: an open-file-description lock on one byte far past any data
@@ -123,12 +120,12 @@ bool hold(int fd) {
 
 }  // namespace
 
-std::string temporary_beside(const std::string& path) {
+std::string temporary_beside(const std::string& path, const char* suffix) {
   static std::atomic<unsigned> counter{0};
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
   std::string base = path.substr(slash + 1);
-  const std::string tail = '.' + std::to_string(::getpid()) + '.' + std::to_string(counter++) + ".tmp";
+  const std::string tail = '.' + std::to_string(::getpid()) + '.' + std::to_string(counter++) + suffix;
   // A long name is cut, at a character's start, to leave a folder entry.
   const size_t room = NAME_MAX - 1 - tail.size();
   if (base.size() > room) {

@@ -14,9 +14,15 @@
 
 namespace zwin::files {
 
+// The mark: an extended attribute of the user namespace, which any owner
+// may set. A file system without them leaves its temporary files unmarked,
+// so a killed writer's file there stays rather than risking another's.
+inline constexpr char kReplacementMark[] = "user.zivra.replacement";
+
 // A new name of that form in the folder of a native path, unique in this
-// process; NAME is cut when the whole would not fit a folder entry.
-std::string temporary_beside(const std::string& path);
+// process; NAME is cut when the whole would not fit a folder entry. Another
+// `suffix` than ".tmp" makes a name of another form, which no sweep takes.
+std::string temporary_beside(const std::string& path, const char* suffix = ".tmp");
 
 // The temporary file for `path` created new, marked and locked: its open
 // descriptor (read and write), which holds the lock until it is closed,
