@@ -7,7 +7,10 @@ here=$(cd "${3:?fuzz folder}" && pwd)
 build=${1:?build folder}
 seconds=${2:-10}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" >/dev/null
+if ! cmake --build "$build" >"$build/build.log" 2>&1; then
+  tail -40 "$build/build.log"
+  exit 1
+fi
 pids=()
 for target in "$build"/*_fuzz; do
   [ -f "$target" ] && [ -x "$target" ] || continue

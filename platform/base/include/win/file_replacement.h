@@ -5,15 +5,18 @@
 // when the writer commits, so a writer killed or failing at any step
 // leaves the old file or the new one, whole.
 //
-// What the old file had stays: the new one gets its permission bits, and
-// its owner and group where this process may set them; a name that is a
-// symbolic link stays a link, and the file it names is the one replaced,
-// beside itself. A file this process may not write (one without any write
-// permission, as a read-only file on Windows) is refused. Where the rename
-// would give the file another owner or group (a group's member writing in
-// a shared folder), the new bytes, once whole, are written into the file
-// itself instead, which keeps them: that one case is not whole if the
-// writer is killed during that last copy.
+// What the old file had stays: the new one gets its permission bits, its
+// extended attributes and access ACL, and its owner and group where this
+// process may set them; a new file gets what a plain create in its folder
+// gives. A name that is a symbolic link stays a link, and the file it names
+// is the one replaced, beside itself. A file this process may not write
+// (one without any write permission, as a read-only file on Windows) is
+// refused. Where the rename would give the file another owner or group (a
+// group's member writing in a shared folder), the new bytes, once whole,
+// are written into the file itself instead, which keeps all it had, with
+// its old bytes kept beside it until the file is whole again (see
+// in_place_write.h): that one case is not whole if the writer is killed
+// during that last copy, and the old bytes then stay beside it.
 //
 // The temporary file is named ".NAME.PID.N.tmp" (NAME cut to fit a folder
 // entry) and is open to its owner alone until the commit. It bears a mark

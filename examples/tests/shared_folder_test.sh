@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Pages in folders that others share, written by zvconvert:
+#   - as uid 4321, a member of group 777, over uid 1234's page in a 2775
+#     folder of the group: a rename would take the page from its owner, so
+#     the new bytes go into the page itself. Killed, or failing as on a full
+#     disk of a file system without fallocate, at each call that changes a
+#     file, the page is old or new, whole; only a kill in the middle of the
+#     write leaves it neither, with its old bytes beside it in
+#     ".page.tif.PID.N.old", which the next write leaves where it is. A run
+#     that fails says so and leaves nothing beside the old page.
+#   - as the superuser over a private page whose ACL lets uid 4321 read and
+#     write it: the page keeps its ACL, so 4321 still may and another member
+#     of its group still may not.
+#   - a new page in a folder whose default ACL names uid 4321: the page gets
+#     what a plain create there gives, so 4321 may write it.
+# The other users need the superuser; without it the test says so and
+# passes.
+# Usage: shared_folder_test.sh OUTPUT_FOLDER_OF_THE_BUILD SAMPLE_INI
+set -uo pipefail
+bin=$(cd "${1:?output folder of the build}" && pwd)
+sample_ini=${2:?sample Zivra200.ini}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/kill_points.sh"
+if [ "$(id -u)" != 0 ]; then
+  echo "skipped: the other users need the superuser"
+  exit 0
+fi
+work=$(mktemp -d "/tmp/zivra shared é-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+export KILL_POINTS_TMP=$work
+export ZIVRA_ROOT=$work/root
+mkdir -p "$ZIVRA_ROOT/c/WINDOWS"
+sed "s|^FilterPath=.*|FilterPath=$bin|" "$sample_ini" > "$ZIVRA_ROOT/c/WINDOWS/Zivra200.ini"
+chown -R 4321:777 "$ZIVRA_ROOT"
+cd "$work"
+fail=0
+bad() { echo "FAIL: $*"; fail=1; }
+
+pbmtext -nomargins "new page" 2>/dev/null | pnmpad -white -width 320 -height 64 | pnmtotiff -g4 > page.tif 2>/dev/null
+mkdir expected && "$bin/zvconvert" expected page.tif > /dev/null 2>&1 || bad "zvconvert writes no page"
+# The old page: bytes enough for several writes of each copy.
+head -c 150000 /dev/urandom > old.bytes
+
+restore() {
+  rm -rf out && mkdir out && chown 0:777 out && chmod 2775 out
+  cp old.bytes out/page.tif && chown 1234:777 out/page.tif && chmod 664 out/page.tif
+}
+member=(setpriv --reuid=4321 --regid=777 --groups=777 "$bin/zvconvert" out page.tif)
+page() { copy_of out/page.tif old.bytes expected/page.tif; }
+left() { find out -name '.*' -printf '%f '; }
+kept_old_bytes() {
+  local copies=(out/.page.tif.*.old)
+  [ "${#copies[@]}" = 1 ] && cmp -s "${copies[0]}" old.bytes
+}
+
+mapfile -t points < <(restore && kill_points_on page.tif "${member[@]}")
+[ "${#points[@]}" -gt 5 ] || bad "only ${#points[@]} calls change the page"
+kept_beside=0
+for point in "${points[@]}"; do
+  read -r call n <<<"$point"
+  restore
+  kill_points_env strace -f -qq -o /dev/null -e trace="$call,fallocate" -e inject=fallocate:error=EOPNOTSUPP \
+    -e inject="$call":signal=KILL:when="$n" "${member[@]}" > run.out 2>&1
+  status=$?
+  case "$status:$(page)" in
+    137:old | 137:new | 0:new) ;;
+    137:other)
+      if kept_old_bytes; then
+        kept_beside=$((kept_beside + 1))
+        "${member[@]}" > run.out 2>&1 || bad "after a kill at $call $n the next write fails: $(tail -n 2 run.out)"
+        [ "$(page)" = new ] || bad "after a kill at $call $n the next write leaves the page $(page)"
+        kept_old_bytes || bad "after a kill at $call $n the next write takes the old bytes away: $(left)"
+      else
+        bad "killed at $call $n: the page is neither old nor new and its old bytes are not beside it: $(left)"
+      fi
+      ;;
+    *) bad "killed at $call $n: exit $status, the page is $(page)" ;;
+  esac
+  restore
+  kill_points_env strace -f -qq -o /dev/null -e trace="$call,fallocate" -e inject=fallocate:error=EOPNOTSUPP \
+    -e inject="$call":error=ENOSPC:when="$n" "${member[@]}" > run.out 2>&1
+  status=$?
+  case "$status:$(page)" in
+    0:new) ;;
+    [1-9]*:old)
+      grep -F FAILED run.out > /dev/null || bad "ENOSPC at $call $n: no failure is told: $(tail -n 2 run.out)"
+      [ -z "$(left)" ] || bad "ENOSPC at $call $n leaves $(left)"
+      ;;
+    *) bad "ENOSPC at $call $n: exit $status, the page is $(page)" ;;
+  esac
+  [ "$(stat -c %u:%g:%a out/page.tif)" = 1234:777:664 ] || bad "at $call $n the page becomes $(stat -c %u:%g:%a out/page.tif)"
+done
+[ "$kept_beside" -gt 0 ] || bad "no kill came in the middle of the write into the page"
+
+# The superuser's zvconvert over a page whose ACL lets 4321 read and write it.
+restore
+chmod 600 out/page.tif && setfacl -m u:4321:rw-,g::---,m::rw- out/page.tif
+setfattr -n user.scanned.by -v "desk 2" out/page.tif
+acl=$(getfacl -c -n out/page.tif 2>/dev/null)
+"$bin/zvconvert" out page.tif > run.out 2>&1 || bad "zvconvert over a page with an ACL: $(tail -n 2 run.out)"
+[ "$(page)" = new ] || bad "the page with an ACL is $(page)"
+[ "$(getfacl -c -n out/page.tif 2>/dev/null)" = "$acl" ] || bad "the page's ACL becomes $(getfacl -c -n out/page.tif)"
+[ "$(getfattr --only-values -n user.scanned.by out/page.tif 2>/dev/null)" = "desk 2" ] || bad "the page's attribute is lost"
+setpriv --reuid=4321 --regid=4321 --groups=4321 test -w out/page.tif || bad "4321 may no longer write the page"
+setpriv --reuid=5555 --regid=777 --groups=777 test -r out/page.tif && bad "a member of group 777 may read the page"
+
+# A new page in a folder whose default ACL lets 4321 write its files.
+mkdir inherit && setfacl -d -m u:4321:rwx,m::rwx inherit
+"$bin/zvconvert" inherit page.tif > run.out 2>&1 || bad "zvconvert into a folder with a default ACL: $(tail -n 2 run.out)"
+setpriv --reuid=4321 --regid=4321 --groups=4321 test -w inherit/page.tif ||
+  bad "4321 may not write a new page: $(getfacl -c -n inherit/page.tif 2>/dev/null | tr '\n' ' ')"
+
+[ "$fail" = 0 ] && echo "a member's write in place is whole or keeps the old bytes beside the page at" \
+  "${#points[@]} points ($kept_beside kills left them), and a page keeps its ACL"
+exit $fail
