@@ -90,7 +90,9 @@ ZRQAPI ZERR WINAPI ZVPrinterDocEnd(HANDLE handle);
 ZRQAPI ZERR WINAPI ZVPrinterPageStart(HANDLE handle);
 // ZVPrinterPageEnd: the page goes to the printer. -16, -112, -110 without a
 // document or page; -9 out of memory, -58 disk full, -53 cancelled by the
-// user (the page stays started), -129 any other printer error.
+// user, -129 any other printer error. A page whose end fails stays started;
+// its end tried again once the cause is gone (the disk or the spooler's job
+// record writable again) ends it, counted once.
 ZRQAPI ZERR WINAPI ZVPrinterPageEnd(HANDLE handle);
 // ZVPrinterAbort: aborts a started document, then resets the printer.
 // -16, -112, -129.

@@ -174,6 +174,8 @@ ZRQAPI ZERR WINAPI ZVPrinterPageEnd(HANDLE handle) {
   return with_handle(handle, __LINE__, [](ZVPrintHandle& print) -> ZERR {
     if (!print.bReserved) return kZrqNotReserved;
     if (!print.bBusy || !print.bPageStarted) return kZrqSequencing;
+    // The page stays started until its end succeeds: the spooler's end tried
+    // again writes the page, or the record, that the failed one could not.
     if (ZERR status = zrq::print::spooler_status(zrq::print::os::EndPage(print.hPrintDC))) return status;
     print.bPageStarted = FALSE;
     return ZERR_OK;

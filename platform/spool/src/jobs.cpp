@@ -237,6 +237,7 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
     state.document = info != nullptr && info->lpszDocName != nullptr ? info->lpszDocName : "";
     state.pages = 0;
     state.page_started = false;
+    state.record_owed = false;
     state.cancelled = false;
     state.cups_job = 0;
     const std::string queue = cups_queue_of(state.printer);
@@ -266,22 +267,28 @@ int StartPage(HDC dc) {
   return answer;
 }
 
+// A page end whose picture could not be written leaves the page started, so
+// that the end tried again writes it. A page printed is ended whatever its
+// record says: the call fails when the record cannot count it, and the next
+// record written does, the end tried again (no page started, a record owed)
+// included.
 int EndPage(HDC dc) {
   int answer = SP_ERROR;
   with_printer_dc(dc, [&](PrinterDc& state) {
-    if (state.job == 0 || !state.page_started) return;
+    if (state.job == 0 || (!state.page_started && !state.record_owed)) return;
     if (state.cancelled) {
       answer = SP_USERABORT;
       return;
     }
-    answer = state.printer.pictures ? write_page(dc, state) : 1;
-    if (answer > 0 && state.cups) answer = add_cups_page(dc, state);
-    if (answer <= 0) return;
-    // The page is printed whatever its record says: the call fails when the
-    // record cannot count it, and the next record written does.
-    ++state.pages;
-    state.page_started = false;
+    if (state.page_started) {
+      answer = state.printer.pictures ? write_page(dc, state) : 1;
+      if (answer > 0 && state.cups) answer = add_cups_page(dc, state);
+      if (answer <= 0) return;
+      ++state.pages;
+      state.page_started = false;
+    }
     answer = describe_job(state, "Printing");
+    state.record_owed = answer <= 0;
   });
   return answer;
 }
@@ -294,6 +301,7 @@ int EndDoc(HDC dc) {
     const int recorded = describe_job(state, state.cancelled ? "Cancelled" : delivered ? "Done" : "Failed");
     state.job = 0;
     state.page_started = false;
+    state.record_owed = false;
     answer = delivered ? recorded : SP_ERROR;
   });
   return answer;
@@ -308,6 +316,7 @@ int AbortDoc(HDC dc) {
     std::filesystem::remove_all(job_folder(state.job), error);
     state.job = 0;
     state.page_started = false;
+    state.record_owed = false;
     answer = 1;
   });
   return answer;

@@ -16,6 +16,7 @@ struct PrinterDc {
   int job = 0;  // 0: no job
   std::string document;
   bool page_started = false;
+  bool record_owed = false;  // a page ended whose count JOB.INI could not take
   bool cancelled = false;
   int pages = 0;
   CupsJobPtr cups;    // the job's CUPS side, for a CUPS printer

@@ -39,12 +39,16 @@ class JobRecord : public ::testing::Test {
     DOCINFOA info{sizeof info, document, nullptr, nullptr, 0};
     return StartDocA(dc_, &info);
   }
-  // A folder in the record's place: no record can be written there.
-  static void block_record(int job) {
-    fs::remove(record_of(job));
-    ASSERT_TRUE(fs::create_directory(record_of(job)));
+  // A folder in the place of a file of the job (its record, a page's
+  // picture): no file can be written there.
+  static void block(int job, const char* file = "JOB.INI") {
+    const std::string path = zwin::spool::job_folder(job) + "/" + file;
+    fs::remove(path);
+    ASSERT_TRUE(fs::create_directory(path));
   }
-  static void unblock_record(int job) { ASSERT_TRUE(fs::remove(record_of(job))); }
+  static void unblock(int job, const char* file = "JOB.INI") {
+    ASSERT_TRUE(fs::remove(zwin::spool::job_folder(job) + "/" + file));
+  }
 
   HDC dc_ = 0;
 };
@@ -52,11 +56,11 @@ class JobRecord : public ::testing::Test {
 TEST_F(JobRecord, APageItsRecordCannotCountFailsAndTheNextRecordCountsIt) {
   const int job = start("Blocked page");
   ASSERT_GT(job, 0);
-  block_record(job);
+  block(job);
   ASSERT_GT(StartPage(dc_), 0);
   EXPECT_EQ(EndPage(dc_), SP_ERROR);
   EXPECT_TRUE(fs::exists(zwin::spool::job_folder(job) + "/PAGE0001.PNG"));
-  unblock_record(job);
+  unblock(job);
   // The page was ended and kept: the next one is the second.
   ASSERT_GT(StartPage(dc_), 0);
   ASSERT_GT(EndPage(dc_), 0);
@@ -73,11 +77,62 @@ TEST_F(JobRecord, AnEndThatCannotBeRecordedFailsAndEndsTheJob) {
   ASSERT_GT(job, 0);
   ASSERT_GT(StartPage(dc_), 0);
   ASSERT_GT(EndPage(dc_), 0);
-  block_record(job);
+  block(job);
   EXPECT_EQ(EndDoc(dc_), SP_ERROR);
   const int next = start("Next");
   EXPECT_GT(next, job);
   EXPECT_GT(AbortDoc(dc_), 0);
+}
+
+// A page end that failed is tried again once its cause is gone: a page
+// whose picture could not be written is still started and is written then;
+// a page printed that its record could not count is counted then. Either
+// way the page counts once and the next page follows it.
+TEST_F(JobRecord, APageEndTriedAgainCountsThePageOnce) {
+  for (const char* blocked : {"JOB.INI", "PAGE0001.PNG"}) {
+    SCOPED_TRACE(blocked);
+    const int job = start(blocked);
+    ASSERT_GT(job, 0);
+    ASSERT_GT(StartPage(dc_), 0);
+    block(job, blocked);
+    EXPECT_EQ(EndPage(dc_), SP_ERROR);
+    EXPECT_EQ(EndPage(dc_), SP_ERROR);  // still blocked
+    unblock(job, blocked);
+    EXPECT_GT(EndPage(dc_), 0);
+    EXPECT_EQ(key_of(job, "Pages"), "1");
+    EXPECT_EQ(EndPage(dc_), SP_ERROR);  // nothing left to end
+    ASSERT_GT(StartPage(dc_), 0);
+    ASSERT_GT(EndPage(dc_), 0);
+    ASSERT_GT(EndDoc(dc_), 0);
+    EXPECT_EQ(key_of(job, "Pages"), "2");
+    EXPECT_EQ(key_of(job, "State"), "Done");
+    EXPECT_TRUE(fs::exists(zwin::spool::job_folder(job) + "/PAGE0002.PNG"));
+    EXPECT_FALSE(fs::exists(zwin::spool::job_folder(job) + "/PAGE0003.PNG"));
+  }
+}
+
+// A job ended after a page its record could not count leaves the next job
+// nothing to end before it starts a page.
+TEST_F(JobRecord, AJobEndedAfterAnUncountedPageLeavesTheNextNothingToEnd) {
+  const struct {
+    const char* name;
+    int (*end)(HDC);
+    const char* pages;  // what the ended job's record says, "" when it is gone
+  } ends[] = {{"EndDoc", EndDoc, "1"}, {"AbortDoc", AbortDoc, ""}};
+  for (const auto& e : ends) {
+    SCOPED_TRACE(e.name);
+    const int job = start(e.name);
+    ASSERT_GT(job, 0);
+    ASSERT_GT(StartPage(dc_), 0);
+    block(job);
+    EXPECT_EQ(EndPage(dc_), SP_ERROR);
+    unblock(job);
+    ASSERT_GT(e.end(dc_), 0);
+    EXPECT_EQ(key_of(job, "Pages"), e.pages);
+    ASSERT_GT(start("Next"), job);
+    EXPECT_EQ(EndPage(dc_), SP_ERROR);
+    EXPECT_GT(AbortDoc(dc_), 0);
+  }
 }
 
 // A document name keeps its line breaks out of the record: it cannot add a

@@ -386,6 +386,46 @@ TEST_F(PrintHandle, DocumentEndTheSpoolerCannotRecordFails) {
   EXPECT_EQ(ZVPrinterDocStart(h), ZERR_OK);
 }
 
+// A page end that failed can be tried again once its cause is gone (a
+// read-only record, a page whose picture could not be written): the page
+// stays started until its end succeeds, counts once, and the next page
+// follows it.
+TEST_F(PrintHandle, APageEndThatFailedCanBeTriedAgain) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* file;
+    bool folder;  // a folder in the file's place, else the file made read-only
+  } cases[] = {{"JOB.INI", false}, {"PAGE0001.PNG", true}};
+  HANDLE h = reserved("Mono Page");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(ZVPrinterDocStart(h), ZERR_OK);
+    const std::string job = last_job();
+    const fs::path blocked = job + "/" + c.file;
+    ASSERT_EQ(ZVPrinterPageStart(h), ZERR_OK);
+    if (c.folder) {
+      ASSERT_TRUE(fs::create_directory(blocked));
+    } else {
+      fs::permissions(blocked, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
+    }
+    EXPECT_EQ(ZVPrinterPageEnd(h), -129);
+    EXPECT_EQ(ZVPrinterPageStart(h), -110);  // the page is still started
+    if (c.folder) {
+      ASSERT_TRUE(fs::remove(blocked));
+    } else {
+      fs::permissions(blocked, fs::perms::owner_write, fs::perm_options::add);
+    }
+    EXPECT_EQ(ZVPrinterPageEnd(h), ZERR_OK);
+    EXPECT_EQ(ZVPrinterPageStart(h), ZERR_OK);
+    EXPECT_EQ(ZVPrinterPageEnd(h), ZERR_OK);
+    ASSERT_EQ(ZVPrinterDocEnd(h), ZERR_OK);
+    EXPECT_EQ(GetPrivateProfileIntA("Job", "Pages", 0, (job + "/JOB.INI").c_str()), 2u);
+    EXPECT_TRUE(fs::exists(job + "/PAGE0002.PNG"));
+    EXPECT_FALSE(fs::exists(job + "/PAGE0003.PNG"));
+  }
+}
+
 // A page half the printable area's size, fitted to it, is drawn at twice its
 // size: every printed pixel is the image's pixel at half its position.
 TEST_F(PrintHandle, PrintedPageIsTheImageScaledToThePrintableArea) {

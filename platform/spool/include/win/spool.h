@@ -266,9 +266,12 @@ WINSPOOLAPI HDC ResetDCA(HDC dc, const DEVMODEA* devmode);
 // written (the job is then not started). StartPage clears the page; EndPage
 // writes it: above 0 on success, SP_USERABORT once the job was cancelled (the
 // page is not written and stays started), SP_OUTOFDISK when the disk is full,
-// SP_OUTOFMEMORY, SP_ERROR; a page written whose count "JOB.INI" cannot take
-// gives SP_OUTOFDISK or SP_ERROR, but the page is ended and kept, and the
-// next record written counts it. EndDoc ends the job: above 0, or SP_ERROR
+// SP_OUTOFMEMORY, SP_ERROR (a page that could not be written stays started,
+// and EndPage tried again writes it); a page written whose count "JOB.INI"
+// cannot take gives SP_OUTOFDISK or SP_ERROR, but the page is ended and kept,
+// and the next record written counts it: that of the next page, or of
+// EndPage tried again before any page is started, which then answers as its
+// record was written. EndDoc ends the job: above 0, or SP_ERROR
 // when CUPS did not take it, SP_OUTOFDISK or SP_ERROR when "JOB.INI" cannot
 // say how it ended (it keeps its last record). "JOB.INI" is written whole
 // each time, so a reader finds one record or the next, never a mix. AbortDoc
