@@ -20,6 +20,7 @@ using ztest::hidden_entries;
 using ztest::kOwner;
 using ztest::kShared;
 using ztest::kWriter;
+using ztest::replace;
 using ztest::root;
 using ztest::stat_of;
 
@@ -41,13 +42,6 @@ std::string attribute_of(const std::string& path, const char* name) {
   char value[256];
   const ssize_t n = ::lgetxattr(path.c_str(), name, value, sizeof value);
   return n < 0 ? "(none)" : std::string(value, static_cast<size_t>(n));
-}
-
-BOOL replace(const std::string& path, const std::string& bytes) {
-  zwin::FileReplacement replacement(path.c_str());
-  if (!replacement.ok()) return FALSE;
-  ztest::write_file(replacement.temporary(), bytes);
-  return replacement.Commit();
 }
 
 // A page of group 777 that uid 4321 may read and write through its ACL and

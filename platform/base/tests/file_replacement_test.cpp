@@ -28,16 +28,9 @@ using ztest::kShared;
 using ztest::kWriter;
 using ztest::lstat_of;
 using ztest::peer_as;
+using ztest::replace;
 using ztest::root;
 using ztest::stat_of;
-
-// Writes `bytes` through a replacement of `name` and commits it.
-BOOL replace(const std::string& name, const std::string& bytes, zwin::Sync sync = zwin::Sync::kDeferred) {
-  zwin::FileReplacement replacement(name.c_str());
-  if (!replacement.ok()) return FALSE;
-  ztest::write_file(replacement.temporary(), bytes);
-  return replacement.Commit(sync);
-}
 
 TEST(FileReplacement, TheNewFileKeepsTheOldOnesPermissions) {
   const std::string dir = root() + "/modes";

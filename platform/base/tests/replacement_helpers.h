@@ -13,6 +13,7 @@
 
 #include "processes.h"
 #include "test_files.h"
+#include "win/file_replacement.h"
 
 namespace ztest {
 
@@ -41,6 +42,14 @@ inline std::vector<std::string> hidden_entries(const std::string& dir) {
     ::closedir(d);
   }
   return names;
+}
+
+// Writes `bytes` through a replacement of `name` and commits it.
+inline BOOL replace(const std::string& name, const std::string& bytes, zwin::Sync sync = zwin::Sync::kDeferred) {
+  zwin::FileReplacement replacement(name.c_str());
+  if (!replacement.ok()) return FALSE;
+  write_file(replacement.temporary(), bytes);
+  return replacement.Commit(sync);
 }
 
 constexpr uid_t kWriter = 4321, kOwner = 1234;
