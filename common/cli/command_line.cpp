@@ -80,23 +80,20 @@ bool regular_file(const Usage& usage, const char* path, const struct stat& st) {
 
 bool named_path(const Usage& usage, const char* name, std::string* native) {
   const std::string_view given = name;
-  const char letter = static_cast<char>(given.empty() ? 0 : given[0] | 0x20);
+  if (given.empty()) {
+    native->clear();
+    return true;
+  }
+  // A relative name is the current folder's, which native_path would take
+  // as "." when it cannot be read.
+  const char letter = static_cast<char>(given[0] | 0x20);
   const bool drive = given.size() >= 2 && given[1] == ':' && letter >= 'a' && letter <= 'z';
-  struct stat st {};
-  if ((drive || given.find('\\') != std::string_view::npos) && ::lstat(name, &st) != 0) {
-    *native = zwin::native_path(name);
-    return true;
-  }
-  if (given.empty() || given.front() == '/') {
-    *native = given;
-    return true;
-  }
   char cwd[4096];
-  if (::getcwd(cwd, sizeof cwd) == nullptr) {
+  if (!drive && given.front() != '/' && given.front() != '\\' && ::getcwd(cwd, sizeof cwd) == nullptr) {
     fail(usage, std::string(name) + ": the current folder cannot be read: " + std::strerror(errno));
     return false;
   }
-  *native = std::string(cwd) + "/" + name;
+  *native = zwin::native_path(name);
   return true;
 }
 

@@ -33,11 +33,13 @@ int fail(const Usage& usage, const std::string& message);
 bool input_found(const Usage& usage, const char* path);
 
 // The native path of a file or folder named on the command line, in
-// *native: a native name that exists is taken as it is, backslashes and
-// all; else a name with a drive ("C:...") or a backslash is a Windows name,
-// mapped under the machine root as the platform maps every Windows name;
-// else it is a native name. A relative native name is the current
-// folder's. False when the current folder cannot be read, which it says.
+// *native: the place zwin::native_path maps the name to, the one every
+// writer of the platform opens, so a program that makes a folder or looks
+// at a file itself meets the same one. A name with a drive ("C:...") is a
+// Windows name under the machine root; a native name keeps a backslash only
+// in a head of it that is a folder spelt so; a relative name is the current
+// folder's (a Windows name on the drive when that folder is one of a
+// drive's). False when the current folder cannot be read, which it says.
 bool named_path(const Usage& usage, const char* name, std::string* native);
 
 // A settings file a program reads its options from, and the section of it

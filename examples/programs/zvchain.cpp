@@ -13,7 +13,8 @@
 // Each page file (the first page of a file a storage filter of
 // "Zivra200.ini" reads) is opened through a storage session into an
 // in-memory descriptor, run through the chain (command 1),
-// and written to OUTPUT_DIR as a G4 TIFF file of the same name. A line per
+// and written to OUTPUT_DIR (named as zvcli::named_path takes it too) as a
+// G4 TIFF file of the same name. A line per
 // page gives the time and what each chained module reports; a summary
 // follows. Exit status 0 when every page went through, 1 otherwise.
 //
@@ -352,9 +353,9 @@ int main(int argc, char** argv) {
   if (argc > 1 && argv[1][0] == '-') return zvcli::bad_usage(kUsage, std::string("unknown option ") + argv[1]);
   if (argc < 5) return zvcli::bad_usage(kUsage, "INI, SECTION, OUTPUT_DIR and at least one PAGE are needed");
   const char* name = argv[1];
-  const std::string section = argv[2], out_dir = argv[3];
-  std::string ini;
-  if (!zvcli::settings_file(kUsage, name, nullptr, &ini)) return 1;
+  const std::string section = argv[2];
+  std::string ini, out_dir;
+  if (!zvcli::settings_file(kUsage, name, nullptr, &ini) || !zvcli::named_path(kUsage, argv[3], &out_dir)) return 1;
   LONG count = 0;
   if (IPLOpen(&count, nullptr) != 0) {
     std::fprintf(stderr, "zvchain: the image library cannot be opened\n");

@@ -16,8 +16,9 @@
 // TIFF filter, .bmp the BMP filter), loaded from the output folder of the
 // build. With --document the pages go one after the other into one
 // multi-page G4 TIFF document through a storage session instead
-// (document_output.cpp). Exit status 0 when every page converted, 1
-// otherwise.
+// (document_output.cpp). OUTPUT_DIR and DOCUMENT are mapped as every
+// program maps a name (zvcli::named_path). Exit status 0 when every page
+// converted, 1 otherwise.
 
 #include <chrono>
 #include <cstdio>
@@ -160,8 +161,9 @@ int main(int argc, char** argv) {
   zvcli::answer_help(argc, argv, kUsage);
   if (argc > 1 && std::string(argv[1]) == "--document") {
     if (argc < 4) return zvcli::bad_usage(kUsage, "--document needs a DOCUMENT and at least one PAGE");
-    if (!pages_found(argv + 3, argv + argc)) return 1;
-    return write_document(argv[2], {argv + 3, argv + argc});
+    std::string document;
+    if (!zvcli::named_path(kUsage, argv[2], &document) || !pages_found(argv + 3, argv + argc)) return 1;
+    return write_document(document, {argv + 3, argv + argc});
   }
   int first = 1;
   const char* clean_ini = nullptr;
@@ -176,7 +178,8 @@ int main(int argc, char** argv) {
   if (argc - first < 2) return zvcli::bad_usage(kUsage, "an OUTPUT_DIR and at least one PAGE are needed");
   std::string clean_file;
   if (clean_ini != nullptr && !zvcli::settings_file(kUsage, clean_ini, clean_section, &clean_file)) return 1;
-  const std::string out_dir = argv[first];
+  std::string out_dir;
+  if (!zvcli::named_path(kUsage, argv[first], &out_dir)) return 1;
   STORAGEPROC tiff = load_filter("ZTIFF32.FLT");
   // The BMP filter is loaded with the first BMP page: a batch of TIFF pages
   // never pays for it.

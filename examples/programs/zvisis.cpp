@@ -1,9 +1,9 @@
 // zvisis: scans the feeder through the ISIS driver ZvrScan.pxn, as an ISIS
 // application does, and writes each page to a file of OUTPUT: the Group 4
 // stream (compression 4) as a one-strip TIFF, rows (compression 1) as
-// PBM, PGM or PPM. OUTPUT is taken as zvcli::named_path takes a name (a
-// native name that exists is taken as it is; else a name with a drive or a
-// backslash is a Windows name, mapped), and made when missing.
+// PBM, PGM or PPM. OUTPUT is mapped as every program maps a name
+// (zvcli::named_path: a drive name under the machine root, a backslash kept
+// only where a folder is spelt so), and made when missing.
 //
 //   zvisis [--source NAME] [--dpi N] [--mode bw|gray|color] [--compression 1|4]
 //          [--pages N] [--dialog] OUTPUT

@@ -7,7 +7,8 @@
 // Bitonal pages (the default) come coded G4 by the board and all go, in
 // order, into one multi-page G4 TIFF document, OUTPUT. Gray and colour pages
 // come as lines and each side becomes a JPEG in TIFF file in the folder
-// OUTPUT ("sheet-001-front.tif", "sheet-001-back.tif" ...). Both are written
+// OUTPUT ("sheet-001-front.tif", "sheet-001-back.tif" ...); OUTPUT is
+// mapped as every program maps a name (zvcli::named_path). Both are written
 // through a storage session on "Zivra200.ini"; a missing output folder is
 // made, and the document replaces whatever was at OUTPUT once the job ends
 // with at least one page in it (until then it is written beside it, and a
@@ -463,7 +464,9 @@ int main(int argc, char** argv) {
   zvcli::answer_help(argc, argv, kUsage);
   Options options;
   if (std::string wrong = parse(argc, argv, &options); !wrong.empty()) return zvcli::bad_usage(kUsage, wrong);
-  if (!zvcli::machine_root_ready(kUsage)) return 1;
+  std::string output;
+  if (!zvcli::machine_root_ready(kUsage) || !zvcli::named_path(kUsage, options.output.c_str(), &output)) return 1;
+  options.output = output;
   HANDLE session = 0;
   if (ZERR status = ZVOpen(&session)) {
     print_status("session", status);

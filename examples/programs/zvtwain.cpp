@@ -23,7 +23,9 @@
 //                                        transfers every page and saves it
 //                                        as OUTDIR/page-NNN.pbm, one line a
 //                                        page and a summary; --file asks for
-//                                        file transfers, which are refused
+//                                        file transfers, which are refused;
+//                                        OUTDIR is mapped as every program
+//                                        maps a name (zvcli::named_path)
 //
 // Sources are the "*.ds" files in C:\WINDOWS\TWAIN_32 and the folders one
 // level below it ($ZIVRA_ROOT/c/WINDOWS/TWAIN_32), and a file named by path.
@@ -38,6 +40,7 @@
 #include <vector>
 #include <string>
 
+#include "command_line.h"
 #include "twain/source_manager.h"
 #include "twain_caps.h"
 #include "twain_scan.h"
@@ -281,6 +284,16 @@ bool number(const char* text, int low, int high, int* out) {
   return true;
 }
 
+// OUTDIR as the folder every program writes into for that name
+// (zvcli::named_path); true for none.
+bool output_folder(std::string* out_dir) {
+  if (out_dir->empty()) return true;
+  std::string native;
+  if (!zvcli::named_path({"zvtwain", kUsage}, out_dir->c_str(), &native)) return false;
+  *out_dir = native;
+  return true;
+}
+
 int usage(FILE* to, int status) {
   std::fputs(kUsage, to);
   return status;
@@ -338,7 +351,8 @@ int main(int argc, char** argv) {
   if (source.empty()) return usage(stderr, 2);
   if (options.discard && !options.out_dir.empty()) return usage(stderr, 2);
   if (!options.out_dir.empty() || options.discard) {
-    return want_identity || want_caps ? usage(stderr, 2) : scan(source, settings, options);
+    if (want_identity || want_caps) return usage(stderr, 2);
+    return output_folder(&options.out_dir) ? scan(source, settings, options) : 1;
   }
   if (scan_option) return usage(stderr, 2);
   if (want_identity) return settings.empty() && !want_caps ? identity(source) : usage(stderr, 2);

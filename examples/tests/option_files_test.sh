@@ -3,12 +3,14 @@
 # the command line (zvconvert --clean INI SECTION, zvview --zones FILE,
 # zvchain INI SECTION): a relative name, bare or with a folder, is taken
 # from the current folder, as the pages are, never from the Windows folder
-# where the profile calls look for a bare name; a name with a drive or a
-# backslash is a Windows name, mapped under the machine root without regard
-# to case, unless the current folder holds a file of that very name; a file
-# that is missing or cannot be read, one that is no regular file (a folder,
-# a FIFO), or a section it lacks, is an error that names it, with exit
-# status 1 and nothing written.
+# where the profile calls look for a bare name; a name with a drive is a
+# Windows name, mapped under the machine root without regard to case, and a
+# backslash separates folders as in a Windows name (it is kept only in a
+# head of the name that is a folder spelt so, never for a file of that very
+# name); a file that is missing or
+# cannot be read, one that is no regular file (a folder, a FIFO), or a
+# section it lacks, is an error that names it, with exit status 1 and
+# nothing written.
 #   option_files_test.sh BIN_FOLDER
 set -uo pipefail
 bin=$(cd "${1:?bin folder}" && pwd)
@@ -43,10 +45,11 @@ printf '[Box]\r\nZViewZoneInfo=ZViewZoneInfo\r\nZoneBorderStyle=1\r\nZoneBorderW
 sed '/^;/d' "$sample/border_chain.ini" >chain.ini
 mkdir sub
 cp cleanup.ini zones.ini chain.ini sub/
-# A file whose name holds a backslash, beside a folder and file its Windows
-# reading would name, which hold no chain.
-cp chain.ini 'odd\chain.ini'
-mkdir odd && printf '[Other]\r\n' >odd/chain.ini
+# A file whose name holds a backslash, which holds no chain, beside the
+# folder and file its Windows reading names: a file is no folder a native
+# name keeps its backslashes for, so the name is read the Windows way.
+printf '[Other]\r\n' >'odd\chain.ini'
+mkdir odd && cp chain.ini odd/chain.ini
 for kind in cleanup zones chain; do cp $kind.ini locked-$kind.ini; done
 chmod 000 locked-*.ini
 # A FIFO that nobody writes: opening it to read would wait for ever.

@@ -3,8 +3,9 @@
 # pages and pictures: over a file of mode 0600 the new one is 0600 too; over
 # a name that is a link to a file elsewhere, the name stays a link and the
 # file it names gets the new content (and keeps its mode). Nothing is left
-# beside either. Then a page named by a path of 250 characters is written,
-# with and without an old page there.
+# beside either. Every writer given one output name writes into one folder.
+# Then a page named by a path of 250 characters is written, with and
+# without an old page there.
 #   replaced_files_test.sh BIN_FOLDER
 set -uo pipefail
 bin=$(cd "${1:?output folder of the build}" && pwd)
@@ -31,26 +32,29 @@ unattended_relay
 cp -a "$ZIVRA_ROOT" "$work/root.ready"
 pgmramp -diagonal 300 200 | pgmtopbm -threshold | pnmtotiff -g4 > "$work/page.tif" 2> /dev/null
 
-# Each writer, run in $work, writing the file of its line below into out/.
+# Each writer, run in a folder that holds page.tif, writing the file of its
+# line below into the folder named by its argument (out/ without one).
 source_name="Zivra Torrent TWAIN Data Src"
-zvconvert_writes() { "$bin/zvconvert" out page.tif; }
-zvchain_writes() { "$bin/zvchain" "$here/sample/annot_chain.ini" Chain out page.tif; }
-zvview_writes() { "$bin/zvview" page.tif out/view.png; }
-zvscan_writes() { "$bin/zvscan" --load "$sample/START.SCR" --source Desk --simplex out/letters.tif; }
-zvisis_writes() { "$bin/zvisis" --source Isis --compression 4 out; }
-zvtwain_writes() { "$bin/zvtwain" --source "$source_name" --count 1 out; }
+zvconvert_writes() { "$bin/zvconvert" "${1:-out}" page.tif; }
+zvchain_writes() { "$bin/zvchain" "$here/sample/annot_chain.ini" Chain "${1:-out}" page.tif; }
+zvview_writes() { "$bin/zvview" page.tif "${1:-out}/view.png"; }
+zvscan_writes() { "$bin/zvscan" --load "$sample/START.SCR" --source Desk --simplex "${1:-out}/letters.tif"; }
+zvisis_writes() { "$bin/zvisis" --source Isis --compression 4 "${1:-out}"; }
+zvtwain_writes() { "$bin/zvtwain" --source "$source_name" --count 1 "${1:-out}"; }
 writers=(zvconvert:page.tif zvchain:page.tif zvview:view.png zvscan:letters.tif zvisis:page-001.tif
   zvtwain:page-001.pbm)
 
-# Runs a writer on a fresh machine; its status. A TWAIN server ends with
-# its client before the next run.
-run() {
-  rm -rf "$ZIVRA_ROOT" && cp -a "$work/root.ready" "$ZIVRA_ROOT"
-  (cd "$work" && "$1_writes") > "$work/run.out" 2>&1
+fresh_machine() { rm -rf "$ZIVRA_ROOT" && cp -a "$work/root.ready" "$ZIVRA_ROOT"; }
+# Runs a writer in FOLDER with the output NAME; its status. A TWAIN server
+# ends with its client before the next run.
+write_in() {
+  (cd "$2" && "$1_writes" "$3") > "$work/run.out" 2>&1
   local status=$?
   [ "$1" != zvtwain ] || relay_servers_ended
   return $status
 }
+# Runs a writer in $work on a fresh machine, writing into out/.
+run() { fresh_machine && write_in "$1" "$work" out; }
 
 # Files a writer left beside its file in a folder.
 left_in() { find "$1" -name '.*' -newer "$work/root.ready" -printf '%f '; }
@@ -74,6 +78,45 @@ for writer in "${writers[@]}"; do
   [ "$(stat -c %a "$work/elsewhere/$file")" = 640 ] || bad "$program: the linked file becomes $(stat -c %a "$work/elsewhere/$file")"
   [ -z "$(left_in "$work/out")$(left_in "$work/elsewhere")" ] ||
     bad "$program leaves $(left_in "$work/out")$(left_in "$work/elsewhere")"
+done
+
+# Where a writer's output name leads, the same for every writer: a name
+# with a drive is a Windows name under the machine root, whatever the
+# current folder holds of its spelling; a native name keeps its
+# backslashes where a folder is spelt so, never for a file of that name;
+# and a relative name from a folder of a drive is a Windows name on that
+# drive. A case: where the writer runs (a folder of $work, or of drive C:) |
+# what is there, folders and a file where the entry ends in "=" | the
+# name | the folder written into | a folder that must stay empty. "~" is
+# the machine root, any other path is from where the writer runs.
+name_cases=(
+  'work|C:\scans5 ~/c/scans5|C:\scans5|~/c/scans5|C:\scans5'
+  'work|C:/scans3 ~/c/scans3|C:/scans3|~/c/scans3|C:/scans3'
+  'work|a\b= a/b|a\b|a/b|'
+  'work|a\b a/b|a\b|a\b|a/b'
+  'drive|a\b a/b|a\b|a/b|a\b'
+)
+# The files of that name the run wrote, wherever they are.
+written_where() { find "$work/names" "$ZIVRA_ROOT/c" -name "$1" -newer "$folder/page.tif" 2> /dev/null; }
+at() { case $1 in "~"*) printf %s "$ZIVRA_ROOT${1#"~"}" ;; *) printf %s "$folder/$1" ;; esac; }
+for writer in "${writers[@]}"; do
+  program=${writer%%:*} file=${writer#*:}
+  for row in "${name_cases[@]}"; do
+    IFS='|' read -r where made name into empty <<< "$row"
+    fresh_machine
+    folder=$work/names && [ "$where" = drive ] && folder=$ZIVRA_ROOT/c/names
+    rm -rf "$work/names" && mkdir -p "$folder" && cp "$work/page.tif" "$folder/"
+    for entry in $made; do
+      if [ "${entry%=}" = "$entry" ]; then mkdir -p "$(at "$entry")"; else printf mine > "$(at "${entry%=}")"; fi
+    done
+    said="$program given $name in a folder of $where"
+    write_in "$program" "$folder" "$name" || bad "$said exits with $?: $(tail -n 3 "$work/run.out")"
+    [ -s "$(at "$into")/$file" ] || bad "$said writes no $into/$file but $(written_where "$file")"
+    [ -z "$empty" ] || [ -z "$(ls -A "$(at "$empty")")" ] || bad "$said writes into $empty"
+    for entry in $made; do
+      [ "${entry%=}" = "$entry" ] || [ "$(cat "$(at "${entry%=}")")" = mine ] || bad "$said changes the file ${entry%=}"
+    done
+  done
 done
 
 # A file the writer may not write: a read-only one, and one of another
@@ -152,6 +195,6 @@ for program in zvconvert zvchain; do
   done
 done
 
-[ "$fail" = 0 ] && echo "${#writers[@]} writers keep a file's mode and a link, files they may not write are refused," \
-  "and a page at 250 characters is written"
+[ "$fail" = 0 ] && echo "${#writers[@]} writers keep a file's mode and a link, write ${#name_cases[@]} output names" \
+  "into one folder each, refuse files they may not write, and write a page at 250 characters"
 exit $fail

@@ -138,15 +138,26 @@ TEST(Path, NativeAbsolutePathsPassUnchanged) {
   EXPECT_EQ(zwin::native_path(root().c_str()), root());
 }
 
+// The current folder's path as the file system spells it, for names
+// relative to it.
+std::string current_folder() {
+  char here[4096];
+  return ::getcwd(here, sizeof here) != nullptr ? here : "";
+}
+
 // A backslash is a lawful character of a native name: a native name whose
-// head exists spelt so is taken as it is, and only the rest is a Windows
-// name. A Windows name on a drive is always mapped.
-TEST(Path, NativeNamesThatExistKeepTheirBackslashes) {
+// head is a folder spelt so is taken as it is, and only the rest is a
+// Windows name. A file of that spelling is no such head: the folder the
+// Windows reading names is meant. A Windows name on a drive is always
+// mapped.
+TEST(Path, NativeNamesKeepTheirBackslashesWhereAFolderIsSpeltSo) {
   const std::string top = root() + "/native-names";
   std::filesystem::create_directories(top + "/a\\b");
   std::filesystem::create_directories(top + "/a/b");
   std::filesystem::create_directories(top + "/c/d");
+  std::filesystem::create_directories(top + "/g/h");
   std::ofstream(top + "/e\\f.ini") << "x";
+  std::ofstream(top + "/g\\h") << "x";
   std::filesystem::create_directories(root() + "/c/native-names/a\\b");
   const struct {
     std::string name;
@@ -158,23 +169,53 @@ TEST(Path, NativeNamesThatExistKeepTheirBackslashes) {
       {top + "/c\\d/page.tif", top + "/c/d/page.tif"},
       {top + "/c\\D\\page.tif", top + "/c/d/page.tif"},
       {top + "\\e\\f.ini", top + "/e/f.ini"},
-      {top + "/e\\f.ini", top + "/e\\f.ini"},
+      {top + "/e\\f.ini", top + "/e/f.ini"},
+      {top + "/g\\h", top + "/g/h"},
+      {top + "/g\\h/page.tif", top + "/g/h/page.tif"},
       {top + "\\x.ini", top + "/x.ini"},
       {"C:\\native-names\\a\\b", root() + "/c/native-names/a/b"},
   };
   for (const auto& c : cases) EXPECT_EQ(zwin::native_path(c.name.c_str()), c.native) << c.name;
+}
 
-  // The same for a name relative to a folder outside the drives.
+// A relative name: from a folder outside the drives as above, where a
+// folder spelt as a drive name ("C:\scans5", or "C:" holding "scans3")
+// captures no Windows name; from a folder of a drive a Windows name on
+// that drive, whatever folder of the native spelling is there too.
+TEST(Path, RelativeNamesFromTheFolderTheyAreIn) {
+  const std::string top = root() + "/native-names";
+  const std::string drive_folder = root() + "/c/native-names";
+  for (const char* folder : {"a\\b", "a/b", "c/d", "g/h", "C:\\scans5", "C:/scans3"})
+    std::filesystem::create_directories(top + "/" + folder);
+  std::ofstream(top + "/e\\f.ini") << "x";
+  std::ofstream(top + "/g\\h") << "x";
+  std::filesystem::create_directories(drive_folder + "/a\\b");
+  std::filesystem::create_directories(drive_folder + "/a/b");
   char saved[4096];
   ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
+
   ASSERT_EQ(::chdir(top.c_str()), 0);
-  char here[4096];
-  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
-  const std::string cwd = here;
-  EXPECT_EQ(zwin::native_path("a\\b/page.tif"), cwd + "/a\\b/page.tif");
-  EXPECT_EQ(zwin::native_path("a\\b\\page.tif"), cwd + "/a/b/page.tif") << "no such native name";
-  EXPECT_EQ(zwin::native_path("c\\d/page.tif"), cwd + "/c/d/page.tif");
-  EXPECT_EQ(zwin::native_path("e\\f.ini"), cwd + "/e\\f.ini");
+  const std::string cwd = current_folder();
+  const struct {
+    const char* name;
+    std::string native;
+  } outside[] = {
+      {"a\\b/page.tif", cwd + "/a\\b/page.tif"},
+      {"a\\b\\page.tif", cwd + "/a/b/page.tif"},  // no such native name
+      {"c\\d/page.tif", cwd + "/c/d/page.tif"},
+      {"e\\f.ini", cwd + "/e/f.ini"},
+      {"g\\h", cwd + "/g/h"},
+      {"g\\h/page.tif", cwd + "/g/h/page.tif"},
+      {"C:\\scans5", root() + "/c/scans5"},
+      {"C:\\scans5/page.tif", root() + "/c/scans5/page.tif"},
+      {"C:/scans3", root() + "/c/scans3"},
+  };
+  for (const auto& c : outside) EXPECT_EQ(zwin::native_path(c.name), c.native) << c.name << " from " << cwd;
+
+  ASSERT_EQ(::chdir(drive_folder.c_str()), 0);
+  const std::string on_drive = current_folder();
+  EXPECT_EQ(zwin::native_path("a\\b"), on_drive + "/a/b");
+  EXPECT_EQ(zwin::native_path("a\\b/page.tif"), on_drive + "/a/b/page.tif");
   ASSERT_EQ(::chdir(saved), 0);
 }
 

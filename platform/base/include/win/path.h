@@ -7,16 +7,18 @@
 // not exist keeps the spelling given (that is the name a create makes). A
 // native absolute path ("/...") passes unchanged apart from the case match; a
 // path rooted without a drive ("\DIR") is on drive C:; a relative path is
-// taken from the current directory. A backslash is a lawful character of a
-// native name: in a native absolute path, or a relative one from a folder
-// outside the drives, a head up to a slash that exists spelt as given
-// ("out\2024" in "out\2024/page.tif") is taken as it is, and only the rest
-// is read as above. In a name on a drive, "." and ".." are
-// taken by name and ".." stops at the drive's root, as on Windows ("C:\.." is
-// "C:\"), so no Windows name leads outside its drive; a relative name from
-// a folder of a drive stays on that drive; a native path keeps the file
-// system's meaning of "..". ZIVRA_ROOT defaults to
-// "$HOME/.local/share/zivra" (or "/tmp/zivra" without HOME).
+// taken from the current directory. A name with a drive letter is always a
+// Windows name, whatever the current directory holds of its spelling. A
+// backslash is a lawful character of a native name: in a native absolute
+// path, or a relative one from a folder outside the drives, a head up to a
+// slash, or the whole, that is a folder spelt as given ("out\2024" in
+// "out\2024/page.tif") is taken as it is, and only the rest is read as
+// above; a file or anything else of that spelling is not. In a name on a
+// drive, "." and ".." are taken by name and ".." stops at the drive's root,
+// as on Windows ("C:\.." is "C:\"), so no Windows name leads outside its
+// drive; a relative name from a folder of a drive is a Windows name on that
+// drive; a native path keeps the file system's meaning of "..". ZIVRA_ROOT
+// defaults to "$HOME/.local/share/zivra" (or "/tmp/zivra" without HOME).
 //
 // The Windows directory is "C:\WINDOWS" and the system directory
 // "C:\WINDOWS\SYSTEM32"; both are created on first use.

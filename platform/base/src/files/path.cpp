@@ -26,6 +26,11 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool is_folder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // FNV-1a of a name's bytes with ASCII letters folded to lower case.
 uint64_t folded_hash(std::string_view name) {
   uint64_t h = 1469598103934665603ull;
@@ -251,15 +256,18 @@ std::string resolve_from(std::string base, std::string_view rest, size_t floor =
 }
 
 // A native name below `base` (empty for an absolute one): a head of it up
-// to a slash that exists spelt as given, backslashes and all, is taken as
-// it is, since a backslash is a lawful character of a native name; the rest,
-// or the whole when no such head exists, is resolved as any name.
+// to a slash, or the whole, that is a folder spelt as given, backslashes and
+// all, is taken as it is, since a backslash is a lawful character of a
+// native name; the rest, or the whole when no such folder exists, is
+// resolved as any name. Only a folder: a head must be one to hold the
+// rest, and a name given as a folder to write into must be one; a file of
+// that spelling leaves the name to its Windows reading.
 std::string resolve_native(std::string base, std::string_view rest) {
   for (size_t end = rest.size(); end > 0 && end != std::string_view::npos; end = rest.rfind('/', end - 1)) {
     const std::string_view head = rest.substr(0, end);
     if (head.find('\\') == std::string_view::npos) break;  // read the same either way
     std::string literal = base.empty() ? std::string(head) : base + '/' + std::string(head);
-    if (exists(literal)) return resolve_from(std::move(literal), rest.substr(end));
+    if (is_folder(literal)) return resolve_from(std::move(literal), rest.substr(end));
   }
   return resolve_from(std::move(base), rest);
 }
