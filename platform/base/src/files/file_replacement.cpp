@@ -77,15 +77,14 @@ int take_on(int fd, const std::string& path, const struct stat& old) {
   return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
 }
 
-// Puts the file at temp in path's place, as rename does. Exchanging the two
-// names and removing the old file spares the wait for the disk some file
-// systems add to a rename over a file not yet written back; a first file,
-// or a file system without the exchange, is renamed.
+// Puts the file at temp in the place of the old file at path, which has
+// no other name, as rename does. Exchanging the two names and removing the
+// old file spares the wait for the disk some file systems add to a rename
+// over a file not yet written back; a file system without the exchange
+// renames. An old file with other names is always renamed over: the
+// exchange would give it a temporary name, and the mark, that its other
+// names would keep.
 bool swap_in(const std::string& temp, const std::string& path) {
-  // An old file with other names is renamed over: the exchange would give
-  // it a temporary name, and the mark for it, that its other names share.
-  struct stat old;
-  if (::lstat(path.c_str(), &old) == 0 && old.st_nlink > 1) return ::rename(temp.c_str(), path.c_str()) == 0;
   if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
     // The new file is in place; the old one, marked, goes with the next
     // sweep of the folder should this process die or fail to remove it.
@@ -183,6 +182,7 @@ int FileReplacement::State::put_in_place(Sync sync, Placed* placed) {
     file = other.get();
   }
   struct stat old;
+  bool one_name = false;  // an old file no other name leads to
   if (::stat(target.c_str(), &old) != 0) {
     if (errno != ENOENT) return errno;
     if (::fchmod(file, files::new_file_mode(files::folder_of(target))) != 0) return errno;
@@ -197,10 +197,11 @@ int FileReplacement::State::put_in_place(Sync sync, Placed* placed) {
       return files::write_in_place(file, target, old, sync == Sync::kNow);
     }
     if (const int error = files::take_on(file, target, old); error != 0) return error;
+    one_name = old.st_nlink == 1;
   }
   if (sync == Sync::kNow && ::fsync(file) != 0) return errno;
-  if (!(sync == Sync::kDeferred ? files::swap_in(temporary, target) : ::rename(temporary.c_str(), target.c_str()) == 0))
-    return errno;
+  const bool exchange = sync == Sync::kDeferred && one_name;
+  if (!(exchange ? files::swap_in(temporary, target) : ::rename(temporary.c_str(), target.c_str()) == 0)) return errno;
   files::unmark(file);
   *placed = Placed::kRenamed;
   return 0;

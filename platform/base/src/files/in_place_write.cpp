@@ -100,14 +100,15 @@ class OldBytes {
 };
 
 // The file at `path` opened to read and write, when it is still the file
-// `old` was, and held against every other open under the share rules.
-int open_held(const std::string& path, const struct stat& old, Fd* file, std::optional<ShareClaim>* claim) {
+// `old` was, and held against every other open under the share rules; what
+// it is now in *now.
+int open_held(const std::string& path, const struct stat& old, Fd* file, std::optional<ShareClaim>* claim,
+              struct stat* now) {
   file->reset(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file->ok()) return errno;
-  struct stat now;
-  if (::fstat(file->get(), &now) != 0) return errno;
-  if (now.st_dev != old.st_dev || now.st_ino != old.st_ino) return EBUSY;
-  *claim = claim_share(FileId{now.st_dev, now.st_ino}, GENERIC_READ | GENERIC_WRITE, 0, file->get(), true);
+  if (::fstat(file->get(), now) != 0) return errno;
+  if (now->st_dev != old.st_dev || now->st_ino != old.st_ino) return EBUSY;
+  *claim = claim_share(FileId{now->st_dev, now->st_ino}, GENERIC_READ | GENERIC_WRITE, 0, file->get(), true);
   return claim->has_value() ? 0 : EBUSY;
 }
 
@@ -116,9 +117,9 @@ int open_held(const std::string& path, const struct stat& old, Fd* file, std::op
 int write_in_place(int from, const std::string& path, const struct stat& old, bool sync) {
   Fd file;
   std::optional<ShareClaim> claim;
-  if (const int error = open_held(path, old, &file, &claim); error != 0) return error;
   struct stat now, bytes;
-  if (::fstat(file.get(), &now) != 0 || ::fstat(from, &bytes) != 0) return errno;
+  if (const int error = open_held(path, old, &file, &claim, &now); error != 0) return error;
+  if (::fstat(from, &bytes) != 0) return errno;
   OldBytes kept(path, file.get(), now.st_size);
   if (!kept.ok()) return kept.error();
   int error = reserve(file.get(), FALLOC_FL_KEEP_SIZE, bytes.st_size);
