@@ -2,8 +2,8 @@
 # files, then once for each of those calls, killed (or failed, as on a full
 # disk) right at it. Sourced by the tests of writers; needs strace.
 #
-#   kill_point_calls         the calls counted: writes, truncations, renames,
-#                            unlinks and syncs
+#   kill_point_calls         the calls counted: writes, copies between files,
+#                            truncations, renames, unlinks and syncs
 #   kill_points CMD...       runs CMD once and prints "CALL N" for every call
 #                            it made on a file (not a pipe, socket or device:
 #                            a sanitizer's probes write to a pipe), N counted
@@ -34,8 +34,11 @@
 # under strace, is off for CMD.
 
 kill_points_follow=${kill_points_follow--f}
+# Injections every run of the listing takes too ("-e" "inject=..."), for a
+# road of the writer that a failed call sends it down.
+kill_points_inject=()
 kill_points_spread=${kill_points_spread-}
-kill_point_calls=write,pwrite64,writev,pwritev,ftruncate,truncate,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync
+kill_point_calls=write,pwrite64,writev,pwritev,copy_file_range,ftruncate,truncate,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync
 
 # The leak checker stops a process traced by strace with a fatal error.
 kill_points_env() { env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$@"; }
@@ -47,7 +50,7 @@ kill_points_on() {
   shift
   trace=$(mktemp "${KILL_POINTS_TMP:-/tmp}/kill-points-XXXXXX")
   kill_points_env strace $kill_points_follow -qq -y -o "$trace" -e trace="$kill_point_calls${kill_points_spread:+,close}" \
-    -e signal=none "$@" >/dev/null 2>&1
+    -e signal=none "${kill_points_inject[@]}" "$@" >/dev/null 2>&1
   # A line is "PID CALL(ARGS) = RESULT" ("CALL(ARGS) = RESULT" when only the
   # main thread is traced); a call cut by another thread's line is
   # "PID CALL(ARGS <unfinished ...>", counted once as well. With -y a

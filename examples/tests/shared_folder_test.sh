@@ -54,44 +54,81 @@ kept_old_bytes() {
   [ "${#copies[@]}" = 1 ] && cmp -s "${copies[0]}" old.bytes
 }
 
-mapfile -t points < <(restore && kill_points_on page.tif "${member[@]}")
-[ "${#points[@]}" -gt 5 ] || bad "only ${#points[@]} calls change the page"
+# Each copy of the old bytes by its name holds them whole.
+copies_whole() {
+  local copy
+  for copy in out/.page.tif.*.old; do
+    [ -e "$copy" ] || continue
+    cmp -s "$copy" old.bytes || return 1
+  done
+}
+
+# Kills and failures at each point of the member's run; REFUSE_COPY=1 has
+# the kernel refuse to copy between the files, so the bytes go through the
+# writer, 64 KB a write.
+points_total=0
 kept_beside=0
-for point in "${points[@]}"; do
-  read -r call n <<<"$point"
-  restore
-  kill_points_env strace -f -qq -o /dev/null -e trace="$call,fallocate" -e inject=fallocate:error=EOPNOTSUPP \
-    -e inject="$call":signal=KILL:when="$n" "${member[@]}" > run.out 2>&1
-  status=$?
-  case "$status:$(page)" in
-    137:old | 137:new | 0:new) ;;
-    137:other)
-      if kept_old_bytes; then
-        kept_beside=$((kept_beside + 1))
-        "${member[@]}" > run.out 2>&1 || bad "after a kill at $call $n the next write fails: $(tail -n 2 run.out)"
-        [ "$(page)" = new ] || bad "after a kill at $call $n the next write leaves the page $(page)"
-        kept_old_bytes || bad "after a kill at $call $n the next write takes the old bytes away: $(left)"
-      else
-        bad "killed at $call $n: the page is neither old nor new and its old bytes are not beside it: $(left)"
-      fi
-      ;;
-    *) bad "killed at $call $n: exit $status, the page is $(page)" ;;
-  esac
-  restore
-  kill_points_env strace -f -qq -o /dev/null -e trace="$call,fallocate" -e inject=fallocate:error=EOPNOTSUPP \
-    -e inject="$call":error=ENOSPC:when="$n" "${member[@]}" > run.out 2>&1
-  status=$?
-  case "$status:$(page)" in
-    0:new) ;;
-    [1-9]*:old)
-      grep -F FAILED run.out > /dev/null || bad "ENOSPC at $call $n: no failure is told: $(tail -n 2 run.out)"
-      [ -z "$(left)" ] || bad "ENOSPC at $call $n leaves $(left)"
-      ;;
-    *) bad "ENOSPC at $call $n: exit $status, the page is $(page)" ;;
-  esac
-  [ "$(stat -c %u:%g:%a out/page.tif)" = 1234:777:664 ] || bad "at $call $n the page becomes $(stat -c %u:%g:%a out/page.tif)"
-done
-[ "$kept_beside" -gt 0 ] || bad "no kill came in the middle of the write into the page"
+each_point() {
+  local refuse=() points point call n status
+  [ "${REFUSE_COPY:-}" = 1 ] && refuse=(-e inject=copy_file_range:error=EXDEV)
+  mapfile -t points < <(restore && kill_points_inject=("${refuse[@]}") && kill_points_on page.tif "${member[@]}")
+  [ "${#points[@]}" -gt 5 ] || bad "only ${#points[@]} calls change the page"
+  points_total=$((points_total + ${#points[@]}))
+  for point in "${points[@]}"; do
+    read -r call n <<<"$point"
+    [ "${REFUSE_COPY:-}" = 1 ] && [ "$call" = copy_file_range ] && continue
+    restore
+    kill_points_env strace -f -qq -o /dev/null -e trace="$call,fallocate,copy_file_range" \
+      -e inject=fallocate:error=EOPNOTSUPP "${refuse[@]}" \
+      -e inject="$call":signal=KILL:when="$n" "${member[@]}" > run.out 2>&1
+    status=$?
+    copies_whole || bad "killed at $call $n: a copy of the old bytes by its name is not whole"
+    case "$status:$(page)" in
+      137:old | 137:new | 0:new) ;;
+      137:other)
+        if kept_old_bytes; then
+          kept_beside=$((kept_beside + 1))
+          "${member[@]}" > run.out 2>&1 || bad "after a kill at $call $n the next write fails: $(tail -n 2 run.out)"
+          [ "$(page)" = new ] || bad "after a kill at $call $n the next write leaves the page $(page)"
+          kept_old_bytes || bad "after a kill at $call $n the next write takes the old bytes away: $(left)"
+        else
+          bad "killed at $call $n: the page is neither old nor new and its old bytes are not beside it: $(left)"
+        fi
+        ;;
+      *) bad "killed at $call $n: exit $status, the page is $(page)" ;;
+    esac
+    # What the kill left at a temporary name goes with the next write.
+    if [ "$status" = 137 ]; then
+      "${member[@]}" > run.out 2>&1 || bad "after a kill at $call $n the next write fails: $(tail -n 2 run.out)"
+      [ -z "$(find out -name '.*.tmp')" ] || bad "after a kill at $call $n the next write leaves $(left)"
+    fi
+    restore
+    kill_points_env strace -f -qq -o /dev/null -e trace="$call,fallocate,copy_file_range" \
+      -e inject=fallocate:error=EOPNOTSUPP "${refuse[@]}" \
+      -e inject="$call":error=ENOSPC:when="$n" "${member[@]}" > run.out 2>&1
+    status=$?
+    case "$status:$(page)" in
+      0:new) ;;
+      [1-9]*:old)
+        grep -F FAILED run.out > /dev/null || bad "ENOSPC at $call $n: no failure is told: $(tail -n 2 run.out)"
+        [ -z "$(left)" ] || bad "ENOSPC at $call $n leaves $(left)"
+        ;;
+      *) bad "ENOSPC at $call $n: exit $status, the page is $(page)" ;;
+    esac
+    [ "$(stat -c %u:%g:%a out/page.tif)" = 1234:777:664 ] || bad "at $call $n the page becomes $(stat -c %u:%g:%a out/page.tif)"
+  done
+}
+each_point
+REFUSE_COPY=1 each_point
+[ "$kept_beside" -gt 1 ] || bad "a kill in the middle of the write into the page came only $kept_beside times"
+
+# The member's run whose input is the page it writes over gives what the
+# owner's does: its open of the input shares writing.
+restore
+cp page.tif out/page.tif
+setpriv --reuid=4321 --regid=777 --groups=777 "$bin/zvconvert" out out/page.tif > run.out 2>&1 ||
+  bad "the member's run over its own input fails: $(tail -n 2 run.out)"
+[ "$(page)" = new ] || bad "the member's run over its own input leaves the page $(page)"
 
 # The superuser's zvconvert over a page whose ACL lets 4321 read and write it.
 restore
@@ -112,5 +149,5 @@ setpriv --reuid=4321 --regid=4321 --groups=4321 test -w inherit/page.tif ||
   bad "4321 may not write a new page: $(getfacl -c -n inherit/page.tif 2>/dev/null | tr '\n' ' ')"
 
 [ "$fail" = 0 ] && echo "a member's write in place is whole or keeps the old bytes beside the page at" \
-  "${#points[@]} points ($kept_beside kills left them), and a page keeps its ACL"
+  "$points_total points ($kept_beside kills left them), and a page keeps its ACL"
 exit $fail

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -388,6 +390,76 @@ TEST(FileShare, OpensOfAnotherProcessCount) {
   }
   OtherProcess sharing("C:\\between.txt", R, SR | FILE_SHARE_DELETE);
   EXPECT_TRUE(DeleteFileA("C:\\between.txt"));
+}
+
+// Another program's lock on a file (flock), held until the object goes.
+class OutsideLock {
+ public:
+  explicit OutsideLock(const std::string& native) {
+    int up[2], down[2];
+    if (::pipe(up) != 0 || ::pipe(down) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(up[0]);
+      ::close(down[1]);
+      const int fd = ::open(native.c_str(), O_RDONLY);
+      const char held = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+      (void)!::write(up[1], &held, 1);
+      char order = 0;
+      (void)!::read(down[0], &order, 1);  // until the test ends it
+      ::_exit(0);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    to_child_ = down[1];
+    char held = 0;
+    held_ = ::read(up[0], &held, 1) == 1 && held == 'y';
+    ::close(up[0]);
+  }
+  ~OutsideLock() {
+    ::close(to_child_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  int to_child_ = -1;
+  bool held_ = false;
+};
+
+// A lock another program holds on a file for as long as it likes is met
+// as a sharing violation, after a moment, and no open of another file
+// waits with it meanwhile.
+TEST(FileShare, AnOutsideLockIsASharingViolationNotAWait) {
+  ztest::write_file("C:\\locked.txt", "l");
+  ztest::write_file("C:\\free.txt", "f");
+  OutsideLock lock(ztest::native("C:\\locked.txt"));
+  ASSERT_TRUE(lock.held());
+  EXPECT_EQ(open("C:\\locked.txt", GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_FALSE(DeleteFileA("C:\\locked.txt"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+
+  // One thread waits for the locked file; the other file opens before
+  // that wait ends.
+  std::atomic<int> order{0};
+  int locked_done = 0, free_done = 0;
+  std::atomic<bool> started{false};
+  std::thread waiter([&] {
+    started = true;
+    started.notify_one();
+    HANDLE h = open("C:\\locked.txt", GENERIC_READ, OPEN_EXISTING);
+    locked_done = ++order;
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  });
+  started.wait(false);
+  HANDLE other = open("C:\\free.txt", GENERIC_READ, OPEN_EXISTING);
+  free_done = ++order;
+  EXPECT_NE(other, INVALID_HANDLE_VALUE);
+  CloseHandle(other);
+  waiter.join();
+  EXPECT_LT(free_done, locked_done) << "the open of another file waited for the locked one";
 }
 
 // The descriptors of the process open on a file.

@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,26 +51,44 @@ class InPlaceWrite : public testing::Test {
     ASSERT_EQ(::chmod(page_.c_str(), 0664), 0);
   }
 
-  // The member replaces the page with new_ (synced), under strace with
-  // `injections` ("CALL:error=E:when=N"); fallocate says it is not
-  // supported unless an injection says otherwise. Whether strace injected
-  // anything goes to *injected.
-  int member_writes(const std::vector<std::string>& injections, std::string* printed, bool* injected) {
-    const std::string trace = root() + "/trace";
-    std::vector<std::string> argv = {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace",
-                                     "-f", "-qq", "-o", trace, "-e", "trace=pwrite64,ftruncate,fsync,fallocate"};
+  // The member replaces the page with new_ (synced unless `sync` is
+  // false), under strace with `injections` ("CALL:error=E:when=N",
+  // "CALL:signal=KILL:when=N"); fallocate says it is not supported unless
+  // an injection says otherwise. The trace (the calls on files, with the
+  // paths of their descriptors) goes to *trace.
+  int member_writes(const std::vector<std::string>& injections, std::string* printed, std::string* trace,
+                    bool sync = true) {
+    const std::string trace_file = root() + "/trace";
+    std::vector<std::string> argv = {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-f", "-qq",
+                                     "-y", "-o", trace_file, "-e", "trace=" + std::string(kTraced)};
     bool fallocate_injected = false;
     for (const std::string& injection : injections) {
       argv.insert(argv.end(), {"-e", "inject=" + injection});
       fallocate_injected |= injection.starts_with("fallocate");
     }
     if (!fallocate_injected) argv.insert(argv.end(), {"-e", "inject=fallocate:error=EOPNOTSUPP"});
-    for (const std::string& arg : ztest::peer_as_command(kWriter, kShared, {"replace", page_, new_, "now"}))
-      argv.push_back(arg);
+    std::vector<std::string> args = {"replace", page_, new_};
+    if (sync) args.push_back("now");
+    for (const std::string& arg : ztest::peer_as_command(kWriter, kShared, args)) argv.push_back(arg);
     const int status = ztest::run_program(argv, printed);
-    *injected = ztest::read_file(trace).find("ENOSPC") != std::string::npos;
-    ::unlink(trace.c_str());
+    *trace = ztest::read_file(trace_file);
+    ::unlink(trace_file.c_str());
     return status;
+  }
+  int member_writes(const std::vector<std::string>& injections, std::string* printed, bool* injected) {
+    std::string trace;
+    const int status = member_writes(injections, printed, &trace);
+    *injected = trace.find("(INJECTED)") != std::string::npos;
+    return status;
+  }
+
+  // The copies of the page's old bytes beside it, by name.
+  std::vector<std::string> kept_copies() {
+    std::vector<std::string> copies;
+    for (const std::string& name : hidden_entries(dir_)) {
+      if (name.starts_with(".page.tif.") && name.ends_with(".old")) copies.push_back(dir_ + "/" + name);
+    }
+    return copies;
   }
 
   // The page is `bytes`, and still its owner's, with its group and mode.
@@ -79,25 +100,41 @@ class InPlaceWrite : public testing::Test {
     EXPECT_EQ(st.st_mode & 07777, 0664u);
   }
 
+  static constexpr char kTraced[] =
+      "copy_file_range,pwrite64,ftruncate,fsync,fdatasync,fallocate,renameat2,unlink";
   const std::string dir_ = root() + "/shared";
   const std::string page_ = dir_ + "/page.tif";
   const std::string old_ = pattern(150'000, 'a'), new_ = pattern(70'000, 'A');
 };
 
+// A call of the write, and what else the run is told: the kernel's copy
+// between files refused sends the bytes through the writer.
+struct Step {
+  const char* call;
+  std::vector<std::string> also;
+};
+const std::vector<Step> kSteps = {
+    {"copy_file_range", {}},
+    {"ftruncate", {}},
+    {"fsync", {}},
+    {"renameat2", {}},
+    {"pwrite64", {"copy_file_range:error=EXDEV"}},
+};
+
 TEST_F(InPlaceWrite, AStepThatFailsPutsTheOldBytesBackAndIsTold) {
-  // Each write, truncate and sync of the copy of the old bytes and of the
-  // new bytes fails in turn, as on a full disk of a file system without
+  // Each copy, write, truncate and sync of the copy of the old bytes and of
+  // the new bytes fails in turn, as on a full disk of a file system without
   // fallocate.
-  for (const char* call : {"pwrite64", "ftruncate", "fsync"}) {
+  for (const Step& step : kSteps) {
     int points = 0;
     for (int n = 1; n < 100; ++n) {
-      SCOPED_TRACE(std::string(call) + " " + std::to_string(n));
+      SCOPED_TRACE(std::string(step.call) + " " + std::to_string(n));
       put_old_page();
-      std::string printed;
-      bool injected = false;
-      const int status =
-          member_writes({std::string(call) + ":error=ENOSPC:when=" + std::to_string(n)}, &printed, &injected);
-      if (!injected) {
+      std::vector<std::string> injections = step.also;
+      injections.push_back(std::string(step.call) + ":error=ENOSPC:when=" + std::to_string(n));
+      std::string printed, trace;
+      const int status = member_writes(injections, &printed, &trace);
+      if (trace.find("ENOSPC (No space left on device) (INJECTED)") == std::string::npos) {
         EXPECT_EQ(status, 0) << printed;
         expect_page(new_);
         break;
@@ -108,7 +145,40 @@ TEST_F(InPlaceWrite, AStepThatFailsPutsTheOldBytesBackAndIsTold) {
       expect_page(old_);
       EXPECT_TRUE(hidden_entries(dir_).empty());
     }
-    EXPECT_GE(points, 2) << call;
+    EXPECT_GE(points, 1) << step.call;
+  }
+}
+
+TEST_F(InPlaceWrite, AWriterKilledAtAnyStepLeavesTheOldBytesWholeBesideThePage) {
+  // Killed at each step, the page is old or new, whole, or neither with its
+  // old bytes whole beside it; a copy of the old bytes by its name is
+  // whole wherever the kill came, and what a kill leaves at a temporary
+  // name goes with the next write.
+  for (const Step& step : kSteps) {
+    int points = 0;
+    for (int n = 1; n < 100; ++n) {
+      SCOPED_TRACE(std::string(step.call) + " " + std::to_string(n));
+      put_old_page();
+      std::vector<std::string> injections = step.also;
+      injections.push_back(std::string(step.call) + ":signal=KILL:when=" + std::to_string(n));
+      std::string printed, trace;
+      const int status = member_writes(injections, &printed, &trace);
+      if (trace.find("killed by SIGKILL") == std::string::npos) {
+        EXPECT_EQ(status, 0) << printed;
+        expect_page(new_);
+        break;
+      }
+      ++points;
+      const std::string page = ztest::read_file(page_);
+      const std::vector<std::string> copies = kept_copies();
+      for (const std::string& copy : copies) EXPECT_TRUE(ztest::read_file(copy) == old_) << copy << " is not whole";
+      if (page != old_ && page != new_) EXPECT_EQ(copies.size(), 1u) << "the page is neither and no copy is beside it";
+      for (const std::string& copy : copies) ::unlink(copy.c_str());
+      EXPECT_EQ(member_writes({}, &printed, &trace), 0) << printed;
+      expect_page(new_);
+      EXPECT_TRUE(hidden_entries(dir_).empty()) << "a killed writer's temporary file stays";
+    }
+    EXPECT_GE(points, 1) << step.call;
   }
 }
 
@@ -117,7 +187,7 @@ TEST_F(InPlaceWrite, NoRoomForTheOldBytesRefusesTheWriteBeforeThePageIsTouched) 
   const struct stat before = stat_of(page_);
   std::string printed;
   bool injected = false;
-  EXPECT_EQ(member_writes({"fallocate:error=ENOSPC:when=1"}, &printed, &injected), 1);
+  EXPECT_EQ(member_writes({"copy_file_range:error=ENOSPC:when=1"}, &printed, &injected), 1);
   EXPECT_TRUE(injected);
   EXPECT_EQ(printed, "error " + std::to_string(ERROR_DISK_FULL) + "\n");
   expect_page(old_);
@@ -126,23 +196,88 @@ TEST_F(InPlaceWrite, NoRoomForTheOldBytesRefusesTheWriteBeforeThePageIsTouched) 
   EXPECT_TRUE(hidden_entries(dir_).empty());
 }
 
-TEST_F(InPlaceWrite, WritersInPlaceTakeTurns) {
+// The line of the trace where a call first matches `pattern` (its first
+// group, when it has one, equal to `path`); npos when none does.
+size_t line_of(const std::string& trace, const std::string& pattern, const std::string& path = "") {
+  const std::regex re(pattern);
+  std::istringstream lines(trace);
+  std::string line;
+  for (size_t n = 0; std::getline(lines, line); ++n) {
+    std::smatch match;
+    if (std::regex_search(line, match, re) && (path.empty() || match[1] == path)) return n;
+  }
+  return std::string::npos;
+}
+
+TEST_F(InPlaceWrite, ItSyncsWhatARenameOfTheSameKindSyncs) {
+  // Deferred, nothing is synced; synced, the copy of the old bytes is on
+  // the disk before the page is touched, and the page before the copy
+  // goes.
   put_old_page();
-  // Another writer holds the page, as one in the middle of its own copy
-  // does: the member is told of the sharing violation and the page stays.
-  HANDLE held = CreateFileA(page_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  std::string printed;
-  bool injected = false;
-  EXPECT_EQ(member_writes({}, &printed, &injected), 1);
-  EXPECT_EQ(printed, "error " + std::to_string(ERROR_SHARING_VIOLATION) + "\n");
-  expect_page(old_);
-  EXPECT_TRUE(hidden_entries(dir_).empty());
-  // Its turn comes once the other is done.
-  ASSERT_TRUE(CloseHandle(held));
-  EXPECT_EQ(member_writes({}, &printed, &injected), 0) << printed;
+  std::string printed, trace;
+  ASSERT_EQ(member_writes({}, &printed, &trace, false), 0) << printed;
   expect_page(new_);
-  EXPECT_TRUE(hidden_entries(dir_).empty());
+  EXPECT_EQ(line_of(trace, R"re(\b(fsync|fdatasync)\()re"), std::string::npos) << trace;
+
+  put_old_page();
+  ASSERT_EQ(member_writes({}, &printed, &trace, true), 0) << printed;
+  expect_page(new_);
+  const std::string page = std::filesystem::canonical(page_).string();
+  std::smatch named;
+  ASSERT_TRUE(std::regex_search(trace, named, std::regex(R"re(renameat2\(AT_FDCWD[^,]*, "([^"]*\.tmp)", AT_FDCWD[^,]*, "([^"]*\.old)")re")))
+      << trace;
+  const size_t copy_synced = line_of(trace, R"re(fsync\(\d+<([^>]*)>\))re", named[1]);
+  const size_t page_touched = line_of(trace, R"re(copy_file_range\(\d+<[^>]*>, [^<]*<([^>]*)>)re", page);
+  const size_t page_synced = line_of(trace, R"re(fsync\(\d+<([^>]*)>\))re", page);
+  const size_t copy_gone = line_of(trace, R"re(unlink\("([^"]*)"\))re", named[2]);
+  ASSERT_NE(copy_synced, std::string::npos) << trace;
+  ASSERT_NE(copy_gone, std::string::npos) << trace;
+  EXPECT_LT(copy_synced, page_touched) << trace;
+  EXPECT_LT(page_touched, page_synced) << trace;
+  EXPECT_LT(page_synced, copy_gone) << trace;
+}
+
+// Another open of the page, and whether the member's write goes on beside
+// it: the writer in place lets others read, as a Windows writer does.
+struct OtherOpen {
+  const char* what;
+  DWORD access, share;
+  bool member_writes;
+};
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr OtherOpen kOtherOpens[] = {
+    {"a viewer, sharing everything", GENERIC_READ, kShareAll, true},
+    {"a reader that shares reading and writing", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+    {"a reader that shares only reading", GENERIC_READ, FILE_SHARE_READ, false},
+    {"a writer that shares reading and writing", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+    {"a writer that shares nothing", GENERIC_READ | GENERIC_WRITE, 0, false},
+};
+
+TEST_F(InPlaceWrite, ItSharesAsAWriterThatLetsOthersRead) {
+  for (const OtherOpen& other : kOtherOpens) {
+    SCOPED_TRACE(other.what);
+    put_old_page();
+    HANDLE held = CreateFileA(page_.c_str(), other.access, other.share, nullptr, OPEN_EXISTING, 0, 0);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::string printed;
+    bool injected = false;
+    const int status = member_writes({}, &printed, &injected);
+    if (other.member_writes) {
+      EXPECT_EQ(status, 0) << printed;
+      expect_page(new_);
+    } else {
+      // Told of the sharing violation, the page as it was.
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(printed, "error " + std::to_string(ERROR_SHARING_VIOLATION) + "\n");
+      expect_page(old_);
+    }
+    EXPECT_TRUE(hidden_entries(dir_).empty());
+    // Its turn comes once the other is done.
+    ASSERT_TRUE(CloseHandle(held));
+    put_old_page();
+    EXPECT_EQ(member_writes({}, &printed, &injected), 0) << printed;
+    expect_page(new_);
+  }
 }
 
 }  // namespace

@@ -8,15 +8,21 @@
 // open tests the bytes that would conflict with it. The test and the taking
 // of the locks happen under an exclusive flock of the file (the gate), so
 // two opens cannot both pass; a delete or rename checks under the same gate.
+// The gate is taken before the table, and waited for only a moment: one
+// held longer is another program's lock on the file, which the open meets
+// as a sharing violation, and no open of another file waits meanwhile.
 // Locks go with the descriptor, so a process that ends gives its opens back.
 // Where the file system has no such locks, the table alone holds.
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -119,25 +125,43 @@ void clear_marks(int fd) {
   ::fcntl(fd, F_OFD_SETLK, &lock);
 }
 
+// How long an open waits for the gate of its file. The platform holds a
+// gate for the few calls of one check; a gate held longer is another
+// program's lock on the file, which the open meets as a sharing violation.
+constexpr std::chrono::milliseconds kGateWait{250};
+
+enum class GateTaken { kHeld, kBusy, kNone };
+
+// Takes the gate of the file open at `fd`, waiting no longer than
+// kGateWait: kBusy when another held it all that while, kNone on a file
+// system without flock, where the marks alone hold.
+GateTaken take_gate(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + kGateWait;
+  timespec pause{0, 50'000};
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return GateTaken::kNone;
+    if (std::chrono::steady_clock::now() >= deadline) return GateTaken::kBusy;
+    ::nanosleep(&pause, nullptr);
+    pause.tv_nsec = std::min(pause.tv_nsec * 2, long{5'000'000});
+  }
+  return GateTaken::kHeld;
+}
+
 // Holds the gate of a file while it lives.
 class Gate {
  public:
-  explicit Gate(int fd) : fd_(fd) {
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        fd_ = -1;
-        return;
-      }
-    }
-  }
+  explicit Gate(int fd) : fd_(fd), taken_(take_gate(fd)) {}
   ~Gate() {
-    if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+    if (taken_ == GateTaken::kHeld) ::flock(fd_, LOCK_UN);
   }
   Gate(const Gate&) = delete;
   Gate& operator=(const Gate&) = delete;
+  bool busy() const { return taken_ == GateTaken::kBusy; }
 
  private:
   int fd_;
+  GateTaken taken_;
 };
 
 // What an open with `access` and `share` may not meet in another process.
@@ -211,23 +235,25 @@ void ShareClaim::release() {
 }
 
 std::optional<ShareClaim> claim_share(FileId id, DWORD access, DWORD share, int fd, bool fd_reads) {
+  bool own = false;
+  const int carrier = fd >= 0 && has_data_access(access) ? lock_carrier(fd, access, fd_reads, &own) : -1;
+  // The gate first, so that an open waiting for it holds no other open of
+  // the process, of this file or any other.
+  std::optional<Gate> gate;
+  if (carrier >= 0) gate.emplace(carrier);
   ShareTable& t = table();
   std::lock_guard<std::mutex> lock(t.mutex);
   auto& opens = t.opens[id];
-  bool own = false;
-  const int carrier = fd >= 0 && has_data_access(access) ? lock_carrier(fd, access, fd_reads, &own) : -1;
-  bool marked = false;
-  {
-    std::optional<Gate> gate;
-    if (carrier >= 0) gate.emplace(carrier);
-    bool refused = table_conflicts(opens, access, share) || (carrier >= 0 && refused_elsewhere(carrier, access, share));
-    if (!refused && carrier >= 0) marked = mark_open(carrier, access, share);
-    if (refused) {
-      if (own) ::close(carrier);
-      if (opens.empty()) t.opens.erase(id);
-      return std::nullopt;
-    }
+  const bool refused = (gate && gate->busy()) || table_conflicts(opens, access, share) ||
+                       (carrier >= 0 && refused_elsewhere(carrier, access, share));
+  if (refused) {
+    gate.reset();
+    if (own) ::close(carrier);
+    if (opens.empty()) t.opens.erase(id);
+    return std::nullopt;
   }
+  const bool marked = carrier >= 0 && mark_open(carrier, access, share);
+  gate.reset();
   if (!marked && own) {
     ::close(carrier);
     own = false;
@@ -238,6 +264,15 @@ std::optional<ShareClaim> claim_share(FileId id, DWORD access, DWORD share, int 
 }
 
 DeleteCheck::DeleteCheck(const std::string& native, FileId id) {
+  fd_ = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  struct stat st;
+  if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || FileId{st.st_dev, st.st_ino} != id)) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  // The gate, held until the check ends, before the table, as an open
+  // takes them.
+  if (fd_ >= 0 && take_gate(fd_) == GateTaken::kBusy) return;
   ShareTable& t = table();
   std::lock_guard<std::mutex> lock(t.mutex);
   if (auto found = t.opens.find(id); found != t.opens.end()) {
@@ -245,17 +280,7 @@ DeleteCheck::DeleteCheck(const std::string& native, FileId id) {
       if (has_data_access(open.access) && !(open.share & FILE_SHARE_DELETE)) return;
     }
   }
-  fd_ = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-  struct stat st;
-  if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || FileId{st.st_dev, st.st_ino} != id)) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-  if (fd_ >= 0) {
-    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    if (marked_elsewhere(fd_, kDeleteRefused)) return;
-  }
+  if (fd_ >= 0 && marked_elsewhere(fd_, kDeleteRefused)) return;
   allowed_ = true;
 }
 

@@ -4,6 +4,7 @@
 #include "in_place_write.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,11 +20,12 @@
 namespace zwin::files {
 namespace {
 
-// Copies the first `size` bytes of `from` to the start of `to`. 0, or the
-// errno of the failure (EIO when `from` ends sooner).
-int copy_bytes(int from, int to, off_t size) {
+// Copies bytes `at` to `size` of `from` to the same place in `to` through
+// this process. 0, or the errno of the failure (EIO when `from` ends
+// sooner).
+int copy_through_buffer(int from, int to, off_t at, off_t size) {
   char buffer[64 * 1024];
-  for (off_t at = 0; at < size;) {
+  while (at < size) {
     const size_t want = static_cast<size_t>(std::min<off_t>(size - at, sizeof buffer));
     const ssize_t got = ::pread(from, buffer, want, at);
     if (got < 0 && errno == EINTR) continue;
@@ -35,6 +37,24 @@ int copy_bytes(int from, int to, off_t size) {
       done += put;
     }
     at += got;
+  }
+  return 0;
+}
+
+// Copies the first `size` bytes of `from` to the start of `to`, in the
+// kernel (which shares the blocks where the file system can), or through
+// this process where the kernel cannot copy between the two. 0, or the
+// errno of the failure (EIO when `from` ends sooner).
+int copy_bytes(int from, int to, off_t size) {
+  off_t in = 0, out = 0;
+  while (in < size) {
+    const ssize_t n = ::copy_file_range(from, &in, to, &out, static_cast<size_t>(size - in), 0);
+    if (n > 0) continue;
+    if (n == 0) return EIO;
+    if (errno == EINTR) continue;
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
+      return copy_through_buffer(from, to, in, size);
+    return errno;
   }
   return 0;
 }
@@ -55,23 +75,29 @@ int write_whole(int from, int to, off_t size, bool sync) {
   return sync && ::fsync(to) != 0 ? errno : 0;
 }
 
-// The private copy of a file's old bytes, beside it.
+// The copy's name once it is whole: its temporary name with ".old" in
+// place of ".tmp".
+std::string kept_name(const std::string& temporary) {
+  return temporary.substr(0, temporary.size() - 4) + ".old";
+}
+
+// The private copy of a file's old bytes, beside it. It is written under a
+// temporary name, which a sweep takes should its writer die, and bears the
+// name ".NAME.PID.N.old" only once it is whole (and synced, for a synced
+// write): a copy of that name always holds the file's old bytes.
 class OldBytes {
  public:
-  // Keeps the `size` bytes of `file`, synced; not ok, with the errno in
-  // error(), when they cannot all be kept (nothing is left then).
-  OldBytes(const std::string& path, int file, off_t size) : size_(size) {
-    do {  // a copy a killed writer of the same number left stays
-      name_ = temporary_beside(path, ".old");
-      fd_.reset(::open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    } while (!fd_.ok() && errno == EEXIST);
+  // Keeps the `size` bytes of `file`; not ok, with the errno in error(),
+  // when they cannot all be kept (nothing is left then).
+  OldBytes(const std::string& path, int file, off_t size, bool sync) : size_(size), sync_(sync) {
+    fd_.reset(create_temporary(path, &name_));
     if (!fd_.ok()) {
       error_ = errno;
       return;
     }
-    note_folder_entry(name_, true);
-    error_ = reserve(fd_.get(), 0, size);
-    if (error_ == 0) error_ = write_whole(file, fd_.get(), size, true);
+    error_ = copy_bytes(file, fd_.get(), size);
+    if (error_ == 0 && sync && ::fsync(fd_.get()) != 0) error_ = errno;
+    if (error_ == 0) error_ = take_kept_name(path);
     if (error_ != 0) remove();
   }
   ~OldBytes() { remove(); }
@@ -83,10 +109,25 @@ class OldBytes {
   // Puts the old bytes back into `file`; the copy stays beside it should
   // that fail.
   void put_back(int file) {
-    if (write_whole(fd_.get(), file, size_, true) != 0) fd_.reset();
+    if (write_whole(fd_.get(), file, size_, sync_) != 0) fd_.reset();
   }
 
  private:
+  // Renames the whole copy to its kept name, never over another's copy
+  // (a killed writer's of the same number). 0, or the errno.
+  int take_kept_name(const std::string& path) {
+    std::string kept = kept_name(name_);
+    while (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno != EEXIST) return errno;
+      kept = temporary_beside(path, ".old");
+    }
+    note_folder_entry(name_);
+    note_folder_entry(kept, true);
+    name_ = std::move(kept);
+    unmark(fd_.get());
+    return 0;
+  }
+
   void remove() {
     if (!fd_.ok()) return;
     if (::unlink(name_.c_str()) == 0) note_folder_entry(name_);
@@ -96,19 +137,21 @@ class OldBytes {
   std::string name_;
   Fd fd_;
   off_t size_;
+  bool sync_;
   int error_ = 0;
 };
 
 // The file at `path` opened to read and write, when it is still the file
-// `old` was, and held against every other open under the share rules; what
-// it is now in *now.
+// `old` was, and held under the share rules as a writer that lets others
+// read; what it is now in *now.
 int open_held(const std::string& path, const struct stat& old, Fd* file, std::optional<ShareClaim>* claim,
               struct stat* now) {
   file->reset(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file->ok()) return errno;
   if (::fstat(file->get(), now) != 0) return errno;
   if (now->st_dev != old.st_dev || now->st_ino != old.st_ino) return EBUSY;
-  *claim = claim_share(FileId{now->st_dev, now->st_ino}, GENERIC_READ | GENERIC_WRITE, 0, file->get(), true);
+  *claim = claim_share(FileId{now->st_dev, now->st_ino}, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                       file->get(), true);
   return claim->has_value() ? 0 : EBUSY;
 }
 
@@ -120,7 +163,7 @@ int write_in_place(int from, const std::string& path, const struct stat& old, bo
   struct stat now, bytes;
   if (const int error = open_held(path, old, &file, &claim, &now); error != 0) return error;
   if (::fstat(from, &bytes) != 0) return errno;
-  OldBytes kept(path, file.get(), now.st_size);
+  OldBytes kept(path, file.get(), now.st_size, sync);
   if (!kept.ok()) return kept.error();
   int error = reserve(file.get(), FALLOC_FL_KEEP_SIZE, bytes.st_size);
   if (error == 0) error = write_whole(from, file.get(), bytes.st_size, sync);

@@ -5,17 +5,23 @@
 // its owner, group, permissions, ACL and attributes stay.
 //
 // Before the first byte goes in, the file's old bytes are kept in a
-// private copy beside it, ".NAME.PID.N.old", written and synced; where the
-// copy cannot be made the write is refused, the file untouched. A write,
-// truncate or sync that fails puts the old bytes back and tells the
-// failure. The copy is removed once the file is whole, old or new; a
-// writer killed in the middle leaves it, and no sweep removes it, so the
-// old bytes are there to take back.
+// private copy beside it: copied (in the kernel where it can) under a
+// temporary name that a sweep takes should the writer die, then, whole,
+// named ".NAME.PID.N.old". Where the copy cannot be made the write is
+// refused, the file untouched. A write, truncate or sync that fails puts
+// the old bytes back and tells the failure. The copy is removed once the
+// file is whole, old or new; a writer killed in the middle leaves it, and
+// no sweep removes it, so the old bytes are there to take back.
 //
-// The writer holds the file under the share rules, reading and writing
-// and sharing nothing, for the whole write: a second writer in place, or
-// an open that does not share writing, meets a sharing violation, so the
-// file ends as one whole version.
+// It syncs what a rename of the same kind does: a synced write syncs the
+// copy before the file is touched and the file before the copy goes; a
+// deferred one syncs nothing.
+//
+// The writer holds the file under the share rules as a writer that lets
+// others read, for the whole write: an open that shares writing (a viewer,
+// the writer's own input) neither stops it nor is stopped by it; a second
+// writer, or an open that does not share writing, meets a sharing
+// violation, so the file ends as one whole version.
 
 #include <sys/stat.h>
 
