@@ -92,7 +92,8 @@ ZRQAPI ZERR WINAPI ZVPrinterPageStart(HANDLE handle);
 // document or page; -9 out of memory, -58 disk full, -53 cancelled by the
 // user, -129 any other printer error. A page whose end fails stays started;
 // its end tried again once the cause is gone (the disk or the spooler's job
-// record writable again) ends it, counted once.
+// record writable again) ends it, counted once. Until then ZVPrint draws
+// nothing on it (-110).
 ZRQAPI ZERR WINAPI ZVPrinterPageEnd(HANDLE handle);
 // ZVPrinterAbort: aborts a started document, then resets the printer.
 // -16, -112, -129.
@@ -102,7 +103,7 @@ ZRQAPI ZERR WINAPI ZVPrinterAbort(HANDLE handle);
 // printable area (the settings object's fit and rotation are set for it).
 // A multi-bit image goes as an 8-bit gray copy to a gray printer (bGray)
 // and as a bitonal copy to a printer without colour. -16, -7 null image,
-// -112 not reserved, -110 without a document and a page; the image
-// library's status otherwise.
+// -112 not reserved, -110 without a document and a page or on a page whose
+// end failed; the image library's status otherwise.
 ZRQAPI ZERR WINAPI ZVPrint(ImageDesc image, HANDLE handle, const RECT* imageRect, LONG xOffset, LONG yOffset,
                            DWORD flags);

@@ -34,6 +34,7 @@ struct ZVPrintHandle {
   PrinterEntry printerTable[kPrinters];
   BOOL bBusy;
   BOOL bPageStarted;
+  BOOL bPageEndFailed;  // the started page's end failed: it is only ended again
   HANDLE hPrinter;
   HDC hPrintDC;
   DEVMODEA* pDevMode;  // the driver's record with its extra bytes

@@ -156,6 +156,7 @@ ZRQAPI ZERR WINAPI ZVPrinterDocEnd(HANDLE handle) {
     const int answer = print.hPrintDC != 0 ? zrq::print::os::EndDoc(print.hPrintDC) : 1;
     print.bBusy = FALSE;
     print.bPageStarted = FALSE;
+    print.bPageEndFailed = FALSE;
     return zrq::print::spooler_status(answer);
   });
 }
@@ -176,9 +177,12 @@ ZRQAPI ZERR WINAPI ZVPrinterPageEnd(HANDLE handle) {
     if (!print.bBusy || !print.bPageStarted) return kZrqSequencing;
     // The page stays started until its end succeeds: the spooler's end tried
     // again writes the page, or the record, that the failed one could not.
-    if (ZERR status = zrq::print::spooler_status(zrq::print::os::EndPage(print.hPrintDC))) return status;
-    print.bPageStarted = FALSE;
-    return ZERR_OK;
+    // Nothing is drawn on it meanwhile: a page whose record failed is
+    // printed already, and what was drawn then would be lost.
+    const ZERR status = zrq::print::spooler_status(zrq::print::os::EndPage(print.hPrintDC));
+    print.bPageEndFailed = status != ZERR_OK;
+    if (status == ZERR_OK) print.bPageStarted = FALSE;
+    return status;
   });
 }
 
@@ -189,6 +193,7 @@ ZRQAPI ZERR WINAPI ZVPrinterAbort(HANDLE handle) {
       if (zrq::print::os::AbortDoc(print.hPrintDC) <= 0) return zrq::print::kPrinterError;
       print.bBusy = FALSE;
       print.bPageStarted = FALSE;
+      print.bPageEndFailed = FALSE;
     }
     return zrq::print::reset(print);
   });
@@ -199,7 +204,7 @@ ZRQAPI ZERR WINAPI ZVPrint(ImageDesc image, HANDLE handle, const RECT* imageRect
   return with_handle(handle, __LINE__, [&](ZVPrintHandle& print) -> ZERR {
     if (image == 0) return ZERR_NOT_FOUND;
     if (!print.bReserved) return kZrqNotReserved;
-    if (!print.bBusy || !print.bPageStarted) return kZrqSequencing;
+    if (!print.bBusy || !print.bPageStarted || print.bPageEndFailed) return kZrqSequencing;
     return zrq::print::print_page(print, image, imageRect, xOffset, yOffset, flags);
   });
 }

@@ -94,6 +94,7 @@ ZERR build(ZVPrintHandle& print, bool& tableTaken) {
   if (ZERR status = list_printers(print)) return status;
   print.bBusy = FALSE;
   print.bPageStarted = FALSE;
+  print.bPageEndFailed = FALSE;
   return ZERR_OK;
 }
 

@@ -14,12 +14,12 @@ void* writer_open(const char* path, int pwg, char* message, int message_size) {
 }
 
 int writer_page(void* writer, const ZwinCupsPage* page) {
-  return writer != nullptr && page != nullptr && static_cast<DocumentWriter*>(writer)->page(*page) ? 1 : 0;
+  return writer != nullptr && page != nullptr && static_cast<DocumentWriter*>(writer)->add(*page) ? 1 : 0;
 }
 
 int writer_close(void* writer) {
   std::unique_ptr<DocumentWriter> owned(static_cast<DocumentWriter*>(writer));
-  return owned && owned->finish() ? 1 : 0;
+  return owned && owned->close() ? 1 : 0;
 }
 
 constexpr ZwinCupsBackend kBackend{

@@ -54,7 +54,7 @@ class PdfWriter final : public DocumentWriter {
   explicit PdfWriter(cairo_surface_t* surface) : surface_(surface) {}
   ~PdfWriter() override { cairo_surface_destroy(surface_); }
 
-  bool page(const ZwinCupsPage& page) override {
+  bool write_page(const ZwinCupsPage& page) override {
     if (page.dpi_x <= 0 || page.dpi_y <= 0) return false;
     cairo_pdf_surface_set_size(surface_, page.paper_width * 72.0 / page.dpi_x, page.paper_height * 72.0 / page.dpi_y);
     cairo_surface_t* image = page_image(page);

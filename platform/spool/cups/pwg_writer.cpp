@@ -24,7 +24,7 @@ class PwgWriter final : public DocumentWriter {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  bool page(const ZwinCupsPage& page) override {
+  bool write_page(const ZwinCupsPage& page) override {
     if (page.dpi_x <= 0 || page.dpi_y <= 0) return false;
     // The sheet's size in hundredths of a millimetre.
     const int width = static_cast<int>(static_cast<long long>(page.paper_width) * 2540 / page.dpi_x);

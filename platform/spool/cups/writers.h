@@ -9,9 +9,23 @@ namespace zwin::spool::cups {
 class DocumentWriter {
  public:
   virtual ~DocumentWriter() = default;
-  virtual bool page(const ZwinCupsPage& page) = 0;
+  // Adds a page; false when it is not in the file whole. A page that failed
+  // may have left a piece of itself in the file, which nothing takes back:
+  // the document is broken for good, and every later page and its close
+  // fail, so that it is never sent.
+  bool add(const ZwinCupsPage& page) {
+    if (broken_) return false;
+    broken_ = !write_page(page);
+    return !broken_;
+  }
   // Finishes the file; true when it is whole.
+  bool close() { return !broken_ && finish(); }
+
+ private:
+  virtual bool write_page(const ZwinCupsPage& page) = 0;
   virtual bool finish() = 0;
+
+  bool broken_ = false;
 };
 
 DocumentWriter* open_pdf(const char* path, char* message, int message_size);

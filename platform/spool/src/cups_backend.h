@@ -69,7 +69,9 @@ struct ZwinCupsBackend {
   int (*job_state)(int job, int* state, int* pages);
   // Document writers: a PDF (or PWG raster when `pwg`) at `path`, a page a
   // call; close finishes the file (1 when whole). Open gives null with a
-  // message on failure.
+  // message on failure. A page that fails may leave a piece of itself in the
+  // file: the writer is broken for good, and every later page and its close
+  // fail.
   void* (*writer_open)(const char* path, int pwg, char* message, int message_size);
   int (*writer_page)(void* writer, const ZwinCupsPage* page);
   int (*writer_close)(void* writer);

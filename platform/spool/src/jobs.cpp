@@ -236,7 +236,7 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
     state.job = job;
     state.document = info != nullptr && info->lpszDocName != nullptr ? info->lpszDocName : "";
     state.pages = 0;
-    state.page_started = false;
+    set_page_started(dc, state, false);
     state.record_owed = false;
     state.cancelled = false;
     state.cups_job = 0;
@@ -261,7 +261,7 @@ int StartPage(HDC dc) {
       return;
     }
     if (!apply_page(dc, state.printer, state.record)) return;
-    state.page_started = true;
+    set_page_started(dc, state, true);
     answer = 1;
   });
   return answer;
@@ -271,7 +271,8 @@ int StartPage(HDC dc) {
 // that the end tried again writes it. A page printed is ended whatever its
 // record says: the call fails when the record cannot count it, and the next
 // record written does, the end tried again (no page started, a record owed)
-// included.
+// included. An ended page takes no drawing: the end tried again writes only
+// the record, so nothing drawn then would be printed.
 int EndPage(HDC dc) {
   int answer = SP_ERROR;
   with_printer_dc(dc, [&](PrinterDc& state) {
@@ -285,7 +286,7 @@ int EndPage(HDC dc) {
       if (answer > 0 && state.cups) answer = add_cups_page(dc, state);
       if (answer <= 0) return;
       ++state.pages;
-      state.page_started = false;
+      set_page_started(dc, state, false);
     }
     answer = describe_job(state, "Printing");
     state.record_owed = answer <= 0;
@@ -300,7 +301,7 @@ int EndDoc(HDC dc) {
     const bool delivered = !state.cups || end_cups_job(state);
     const int recorded = describe_job(state, state.cancelled ? "Cancelled" : delivered ? "Done" : "Failed");
     state.job = 0;
-    state.page_started = false;
+    set_page_started(dc, state, false);
     state.record_owed = false;
     answer = delivered ? recorded : SP_ERROR;
   });
@@ -315,7 +316,7 @@ int AbortDoc(HDC dc) {
     std::error_code error;
     std::filesystem::remove_all(job_folder(state.job), error);
     state.job = 0;
-    state.page_started = false;
+    set_page_started(dc, state, false);
     state.record_owed = false;
     answer = 1;
   });

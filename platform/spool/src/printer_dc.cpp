@@ -47,6 +47,7 @@ HDC create(LPCSTR, LPCSTR device, LPCSTR, const void* devmode, BOOL info_only) {
   describe(state.printer, state.record, info, paper);
   const HDC dc = zwin_create_printer_dc(&info, &paper, info_only);
   if (dc == 0) return 0;
+  zwin_set_device_drawing(dc, FALSE);  // no page is started
   std::lock_guard<std::mutex> lock(registry().mutex);
   registry().dcs[dc] = std::move(state);
   return dc;
@@ -90,6 +91,11 @@ bool apply_page(HDC dc, const PrinterConfig& printer, const DEVMODEA& record) {
   ZwinPaper paper{};
   describe(printer, record, info, paper);
   return zwin_reset_device_dc(dc, &info, &paper) != FALSE;
+}
+
+void set_page_started(HDC dc, PrinterDc& state, bool started) {
+  state.page_started = started;
+  zwin_set_device_drawing(dc, started ? TRUE : FALSE);
 }
 
 }  // namespace zwin::spool

@@ -44,4 +44,10 @@ bool printer_name_of(HANDLE printer, std::string* name);
 // Gives the DC's raster the record's page (white).
 bool apply_page(HDC dc, const PrinterConfig& printer, const DEVMODEA& record);
 
+// Starts or ends the DC's page. The DC takes drawing only while a page is
+// started, as GDI refuses drawing outside a page: what is drawn between
+// pages, or after a page end that failed once the page was printed, would
+// never be printed, so the drawing call fails instead of being taken.
+void set_page_started(HDC dc, PrinterDc& state, bool started);
+
 }  // namespace zwin::spool

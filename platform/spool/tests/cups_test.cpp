@@ -8,11 +8,14 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +62,43 @@ bool within_edge_smoothing(const zwin::ui::Picture& page, int x, int y, COLORREF
 }
 
 const std::string kServerScript = ZV_CUPS_TEST_DIR "/cups_server.sh";
+
+// While one of these lives, no file of this process grows past `bytes`, as
+// on a disk that fills up: a write past it stores what fits and fails.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(uintmax_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*handler_)(int) = SIG_DFL;
+};
+
+// Bytes of noise, which no writer's compression makes much smaller: a limit
+// set half a page past the document's end falls inside the next page.
+std::vector<unsigned char> noise(size_t count) {
+  std::vector<unsigned char> bytes(count);
+  uint32_t x = 2463534242u;
+  for (unsigned char& b : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = static_cast<unsigned char>(x);
+  }
+  return bytes;
+}
 
 class CupsSpool : public ::testing::Test {
  protected:
@@ -364,6 +404,50 @@ TEST_F(CupsSpool, AStoppedQueueFailsTheJobAndLeavesNone) {
   DeleteDC(dc);
 }
 
+// A page cut short (the disk fills up in the middle of it) breaks the job's
+// document: its end tried again once there is room fails, and so does the
+// document's end; the job is recorded failed and its CUPS job is cancelled,
+// so that no broken document reaches the queue.
+TEST_F(CupsSpool, APageCutShortFailsItsRetryAndTheJob) {
+  install("Front Desk", false);
+  const HDC dc = printer_dc("Front Desk", 1, DMDUP_SIMPLEX);
+  DOCINFOA info{sizeof info, "cut short", nullptr, nullptr, 0};
+  const int job = StartDocA(dc, &info);
+  ASSERT_GT(job, 0);
+  const int cups_job = cups_job_of(job);
+  const fs::path document = fs::directory_iterator(private_tmp_)->path() / "document.pdf";
+  // Two pages of the same noise; the second is cut in its middle.
+  const std::vector<unsigned char> pixels = noise(300 * 300 * 3);
+  BITMAPINFO bits{};
+  bits.bmiHeader.biSize = sizeof bits.bmiHeader;
+  bits.bmiHeader.biWidth = 300;
+  bits.bmiHeader.biHeight = -300;
+  bits.bmiHeader.biPlanes = 1;
+  bits.bmiHeader.biBitCount = 24;
+  auto draw_page = [&] {
+    ASSERT_GT(StartPage(dc), 0);
+    ASSERT_EQ(SetDIBitsToDevice(dc, 0, 0, 300, 300, 0, 0, 0, 300, pixels.data(), &bits, DIB_RGB_COLORS), 300);
+  };
+  draw_page();
+  ASSERT_GT(EndPage(dc), 0);
+  const uintmax_t one_page = fs::file_size(document);
+  draw_page();
+  {
+    FileSizeLimit full(one_page + one_page / 2);
+    EXPECT_LE(EndPage(dc), 0);
+  }
+  EXPECT_GT(fs::file_size(document), one_page);  // a piece of the page is in it
+  EXPECT_EQ(EndPage(dc), SP_ERROR);
+  EXPECT_EQ(EndDoc(dc), SP_ERROR);
+  char state[32] = {};
+  GetPrivateProfileStringA("Job", "State", "", state, sizeof state,
+                           (zwin::spool::job_folder(job) + "/JOB.INI").c_str());
+  EXPECT_STREQ(state, "Failed");
+  EXPECT_EQ(job_attribute(cups_job, "job-state"), "canceled");
+  EXPECT_TRUE(private_tmp_empty());
+  DeleteDC(dc);
+}
+
 TEST_F(CupsSpool, AbortingOrCancellingAJobCancelsItsCupsJob) {
   install("Front Desk", false);
   const HDC dc = printer_dc("Front Desk", 1, DMDUP_SIMPLEX);
@@ -397,13 +481,18 @@ namespace {
 // The back end's PWG raster writer, for queues that take raster: whole
 // sheets at the page's resolution, white around the printable area, read
 // back with libcups's own raster reader.
-TEST(CupsBackend, PwgRasterHoldsWholeSheetsWithThePageInPlace) {
+// The back end as the spooler loads it; null when it cannot be loaded.
+const ZwinCupsBackend* loaded_backend() {
   const std::string library = std::string(std::getenv("ZV_OUTPUT_DIR")) + "/libzwincups.so";
   void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(handle, nullptr) << ::dlerror();
-  auto entry = reinterpret_cast<ZwinCupsBackendEntry>(::dlsym(handle, "zwin_cups_backend"));
-  ASSERT_NE(entry, nullptr);
-  const ZwinCupsBackend* cups = entry();
+  auto entry =
+      handle != nullptr ? reinterpret_cast<ZwinCupsBackendEntry>(::dlsym(handle, "zwin_cups_backend")) : nullptr;
+  return entry != nullptr ? entry() : nullptr;
+}
+
+TEST(CupsBackend, PwgRasterHoldsWholeSheetsWithThePageInPlace) {
+  const ZwinCupsBackend* cups = loaded_backend();
+  ASSERT_NE(cups, nullptr) << ::dlerror();
   const fs::path file = fs::temp_directory_path() / "pages.pwg";
   char message[256] = {};
   void* writer = cups->writer_open(file.c_str(), 1, message, sizeof message);
@@ -453,6 +542,35 @@ TEST(CupsBackend, PwgRasterHoldsWholeSheetsWithThePageInPlace) {
   cupsRasterClose(raster);
   ::close(fd);
   fs::remove(file);
+}
+
+// A page cut short (the disk fills up in the middle of it) leaves a piece
+// of itself in the document: whatever the writer, the document is broken
+// for good, and the page tried again once there is room and the close
+// fail, so that it is never sent.
+TEST(CupsBackend, APageCutShortBreaksTheDocumentForGood) {
+  const ZwinCupsBackend* cups = loaded_backend();
+  ASSERT_NE(cups, nullptr) << ::dlerror();
+  // Noise on letter paper at 100 dpi.
+  const std::vector<unsigned char> pixels = noise(300 * 300 * 3);
+  const ZwinCupsPage page{300, 300, 24, pixels.data(), 300 * 3, 850, 1100, 25, 25, 100, 100};
+  for (const int pwg : {1, 0}) {
+    SCOPED_TRACE(pwg ? "PWG raster" : "PDF");
+    const fs::path file = fs::temp_directory_path() / (pwg ? "cut.pwg" : "cut.pdf");
+    char message[256] = {};
+    void* writer = cups->writer_open(file.c_str(), pwg, message, sizeof message);
+    ASSERT_NE(writer, nullptr) << message;
+    ASSERT_EQ(cups->writer_page(writer, &page), 1);
+    const uintmax_t one_page = fs::file_size(file);
+    {
+      FileSizeLimit full(one_page + one_page / 2);
+      EXPECT_EQ(cups->writer_page(writer, &page), 0);
+    }
+    EXPECT_GT(fs::file_size(file), one_page);  // a piece of the page is in it
+    EXPECT_EQ(cups->writer_page(writer, &page), 0);
+    EXPECT_EQ(cups->writer_close(writer), 0);
+    fs::remove(file);
+  }
 }
 
 }  // namespace

@@ -111,6 +111,34 @@ TEST_F(JobRecord, APageEndTriedAgainCountsThePageOnce) {
   }
 }
 
+// A printer DC takes drawing only on a started page, as GDI does: drawing
+// with no page started fails and changes nothing, and so does drawing after
+// a page end that printed the page and failed only for its record, whose
+// end tried again writes only the record: nothing drawn then is printed.
+TEST_F(JobRecord, DrawingWithNoPageStartedFails) {
+  const auto draw = [this](int x) { return PatBlt(dc_, x, 0, 2, 2, BLACKNESS) != FALSE; };
+  EXPECT_FALSE(draw(0));  // no job
+  const int job = start("Drawn between pages");
+  ASSERT_GT(job, 0);
+  EXPECT_FALSE(draw(0));  // no page yet
+  ASSERT_GT(StartPage(dc_), 0);
+  EXPECT_TRUE(draw(0));
+  block(job);
+  EXPECT_EQ(EndPage(dc_), SP_ERROR);  // printed, its record owed
+  EXPECT_FALSE(draw(4));
+  EXPECT_EQ(GetPixel(dc_, 4, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc_, 0, 0), RGB(0, 0, 0));  // the page is still read
+  unblock(job);
+  ASSERT_GT(EndPage(dc_), 0);
+  EXPECT_FALSE(draw(4));  // between pages
+  ASSERT_GT(StartPage(dc_), 0);
+  EXPECT_TRUE(draw(4));
+  ASSERT_GT(EndPage(dc_), 0);
+  ASSERT_GT(EndDoc(dc_), 0);
+  EXPECT_EQ(key_of(job, "Pages"), "2");
+  EXPECT_FALSE(draw(4));  // the job is over
+}
+
 // A job ended after a page its record could not count leaves the next job
 // nothing to end before it starts a page.
 TEST_F(JobRecord, AJobEndedAfterAnUncountedPageLeavesTheNextNothingToEnd) {

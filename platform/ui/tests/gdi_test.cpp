@@ -567,6 +567,50 @@ TEST(Drawing, APrinterDcMakesItsPageWhenFirstUsed) {
   EXPECT_TRUE(DeleteDC(printer));
 }
 
+// A device DC that takes no drawing (a printer's outside a page) fails every
+// call that would draw on it and changes nothing, while the calls that only
+// read it answer as before: its pixels, its clip, a copy from it, text
+// measured.
+TEST(Drawing, ADeviceDcThatTakesNoDrawingIsStillRead) {
+  const ZwinDeviceInfo device{DT_RASPRINTER, 40, 30, 24, 100, 100};
+  const ZwinPaper paper{60, 50, 10, 10};
+  const HDC printer = zwin_create_printer_dc(&device, &paper, FALSE);
+  ASSERT_NE(printer, 0u);
+  ASSERT_TRUE(PatBlt(printer, 0, 0, 2, 2, BLACKNESS));
+  ASSERT_TRUE(zwin_set_device_drawing(printer, FALSE));
+  const HDC memory = CreateCompatibleDC(printer);
+  const HBITMAP copy = CreateCompatibleBitmap(printer, 4, 4);
+  const HGDIOBJ replaced = SelectObject(memory, copy);
+  RECT box{4, 4, 8, 8};
+  EXPECT_FALSE(PatBlt(printer, 4, 4, 4, 4, BLACKNESS));
+  EXPECT_EQ(FillRect(printer, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
+  EXPECT_FALSE(TextOutA(printer, 4, 4, "ink", 3));
+  EXPECT_FALSE(BitBlt(printer, 4, 4, 4, 4, memory, 0, 0, SRCCOPY));
+  EXPECT_EQ(DrawTextA(printer, "ink", 3, &box, DT_LEFT), 0);
+  EXPECT_EQ(GetPixel(printer, 5, 5), kWhite) << "nothing was drawn";
+
+  EXPECT_EQ(GetPixel(printer, 1, 1), kBlack);
+  RECT clip{};
+  EXPECT_EQ(GetClipBox(printer, &clip), SIMPLEREGION);
+  EXPECT_EQ(clip.right, 40);
+  EXPECT_TRUE(BitBlt(memory, 0, 0, 4, 4, printer, 0, 0, SRCCOPY));
+  EXPECT_EQ(GetPixel(memory, 1, 1), kBlack);
+  RECT measured{0, 0, 0, 0};
+  EXPECT_GT(DrawTextA(printer, "ink", 3, &measured, DT_CALCRECT), 0);
+  EXPECT_GT(measured.right, 0);
+
+  // Taking drawing again, it draws.
+  ASSERT_TRUE(zwin_set_device_drawing(printer, TRUE));
+  EXPECT_TRUE(PatBlt(printer, 4, 4, 4, 4, BLACKNESS));
+  EXPECT_EQ(GetPixel(printer, 5, 5), kBlack);
+  EXPECT_FALSE(zwin_set_device_drawing(memory, FALSE)) << "a memory DC is no device's";
+
+  SelectObject(memory, replaced);
+  EXPECT_TRUE(DeleteObject(copy));
+  EXPECT_TRUE(DeleteDC(memory));
+  EXPECT_TRUE(DeleteDC(printer));
+}
+
 TEST(Drawing, DibRowsRoundTrip) {
   for (int bpp : {1, 8, 24}) {
     for (bool top_down : {false, true}) {

@@ -389,9 +389,12 @@ TEST_F(PrintHandle, DocumentEndTheSpoolerCannotRecordFails) {
 // A page end that failed can be tried again once its cause is gone (a
 // read-only record, a page whose picture could not be written): the page
 // stays started until its end succeeds, counts once, and the next page
-// follows it.
+// follows it. Meanwhile no image is drawn on it: with only its record owed
+// the page is printed already, and the image would be lost.
 TEST_F(PrintHandle, APageEndThatFailedCanBeTriedAgain) {
   namespace fs = std::filesystem;
+  const disptest::Pixels ink = disptest::Pixels::make(8, 8, 1, 1, [](DWORD, DWORD, uint8_t* p) { *p = 1; });
+  disptest::MemoryPage image(ink);
   const struct {
     const char* file;
     bool folder;  // a folder in the file's place, else the file made read-only
@@ -411,6 +414,7 @@ TEST_F(PrintHandle, APageEndThatFailedCanBeTriedAgain) {
     }
     EXPECT_EQ(ZVPrinterPageEnd(h), -129);
     EXPECT_EQ(ZVPrinterPageStart(h), -110);  // the page is still started
+    EXPECT_EQ(ZVPrint(image.get(), h, nullptr, 0, 0, 0), -110);
     if (c.folder) {
       ASSERT_TRUE(fs::remove(blocked));
     } else {
@@ -418,6 +422,7 @@ TEST_F(PrintHandle, APageEndThatFailedCanBeTriedAgain) {
     }
     EXPECT_EQ(ZVPrinterPageEnd(h), ZERR_OK);
     EXPECT_EQ(ZVPrinterPageStart(h), ZERR_OK);
+    EXPECT_EQ(ZVPrint(image.get(), h, nullptr, 0, 0, 0), ZERR_OK);
     EXPECT_EQ(ZVPrinterPageEnd(h), ZERR_OK);
     ASSERT_EQ(ZVPrinterDocEnd(h), ZERR_OK);
     EXPECT_EQ(GetPrivateProfileIntA("Job", "Pages", 0, (job + "/JOB.INI").c_str()), 2u);

@@ -45,7 +45,7 @@ bool blt_between(HDC dest, int x, int y, int w, int h, HDC source, int sx, int s
     return true;
   }
   Drawing s;
-  if (!begin_drawing(source, s)) return false;
+  if (!begin_reading(source, s)) return false;
   bool smx = false, smy = false;
   RECT src_rect = s.to_surface(signed_rect(sx, sy, sw, sh, &smx, &smy));
   mx = mx != smx;

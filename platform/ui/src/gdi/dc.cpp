@@ -64,12 +64,11 @@ void keep_target(DeviceContext& dc, const Drawing& d, uint64_t layout) {
 
 bool device_raster(DeviceContext& dc);
 
-}  // namespace
-
-bool begin_drawing(HDC handle, Drawing& d) {
+// Resolves a DC for a call that draws on it or only reads it.
+bool begin(HDC handle, Drawing& d, bool drawing) {
   d.ok = false;
   d.dc = get_dc(handle);
-  if (!d.dc) return false;
+  if (!d.dc || (drawing && !d.dc->takes_drawing)) return false;
   DeviceContext& dc = *d.dc;
   if (dc.kind == DeviceContext::kMemory || dc.kind == DeviceContext::kDevice) {
     if (!device_raster(dc) || !dc.state.bitmap || !dc.state.bitmap->surface) return false;
@@ -93,6 +92,12 @@ bool begin_drawing(HDC handle, Drawing& d) {
   keep_target(dc, d, layout);
   return true;
 }
+
+}  // namespace
+
+bool begin_drawing(HDC handle, Drawing& d) { return begin(handle, d, true); }
+
+bool begin_reading(HDC handle, Drawing& d) { return begin(handle, d, false); }
 
 HGDIOBJ select_into(DeviceContext& dc, const std::shared_ptr<GdiObject>& object) {
   DcState& s = dc.state;
@@ -256,6 +261,13 @@ HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR port, const void* devmode) {
 }
 
 void zwin_set_printer_driver(const ZwinPrinterDriver* driver) { printer_driver().store(driver); }
+
+BOOL zwin_set_device_drawing(HDC handle, BOOL takes_drawing) {
+  auto dc = get_dc(handle);
+  if (!dc || dc->kind != DeviceContext::kDevice) return zwin::fail(ERROR_INVALID_PARAMETER);
+  dc->takes_drawing = takes_drawing != FALSE;
+  return TRUE;
+}
 
 void zwin_test_screen_depth(int bits_per_pixel) { set_screen_bits(bits_per_pixel); }
 

@@ -129,7 +129,7 @@ extern "C" {
 int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
   if (rect == nullptr || (text == nullptr && length != 0)) return 0;
   Drawing d;
-  if (!begin_drawing(dc, d)) return 0;
+  if (!((format & DT_CALCRECT) ? begin_reading(dc, d) : begin_drawing(dc, d))) return 0;
   auto font = dc_font(*d.dc);
   if (!font) return 0;
   std::string s = text == nullptr ? std::string() : (length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(length)));

@@ -35,9 +35,13 @@ struct Drawing {
   POINT device_origin() const { return origin; }
 };
 
-// Resolves a DC for drawing; false (and nothing drawn) for a bad DC or one
-// whose window is gone.
+// Resolves a DC for drawing; false (and nothing drawn) for a bad DC, one
+// whose window is gone, or a device DC that takes no drawing now (a
+// printer's outside a page).
 bool begin_drawing(HDC dc, Drawing& d);
+// The same for a call that only reads the DC (its pixels, its clip, the
+// source of a copy, text measured): a DC that takes no drawing is read.
+bool begin_reading(HDC dc, Drawing& d);
 
 // The visible region and surface of a window DC. Caller holds the ui lock.
 bool window_target(DeviceContext& dc, Drawing& d);

@@ -104,6 +104,7 @@ struct DeviceContext : GdiObject {
   ZwinDeviceInfo device{};
   ZwinPaper paper{};  // printer DCs: physical_width > 0
   bool printer = false;
+  bool takes_drawing = true;  // a printer's DC only on a started page
   DcState state;
   std::vector<DcState> saved;
   // A window DC's last drawing target, good while no window has moved,

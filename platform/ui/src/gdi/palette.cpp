@@ -121,7 +121,7 @@ UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF colour) {
 
 COLORREF GetNearestColor(HDC dc, COLORREF colour) {
   Drawing d;
-  if (!begin_drawing(dc, d)) return CLR_INVALID;
+  if (!begin_reading(dc, d)) return CLR_INVALID;
   COLORREF c = resolve_colour(*d.dc, colour);
   return d.surface->colour_of(d.surface->pixel_for(c));
 }

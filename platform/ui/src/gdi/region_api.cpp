@@ -203,7 +203,7 @@ int OffsetClipRgn(HDC dc, int dx, int dy) {
 
 int GetClipBox(HDC dc, LPRECT rect) {
   Drawing d;
-  if (rect == nullptr || !begin_drawing(dc, d)) return ERROR;
+  if (rect == nullptr || !begin_reading(dc, d)) return ERROR;
   RECT b = d.clip.bounds();
   int ox = d.sx(0), oy = d.sy(0);
   *rect = d.clip.empty() ? RECT{0, 0, 0, 0} : rect_offset(b, -ox, -oy);
@@ -221,13 +221,13 @@ int GetClipRgn(HDC dc, HRGN region) {
 
 BOOL PtVisible(HDC dc, int x, int y) {
   Drawing d;
-  if (!begin_drawing(dc, d)) return FALSE;
+  if (!begin_reading(dc, d)) return FALSE;
   return d.clip.contains(d.sx(x), d.sy(y)) ? TRUE : FALSE;
 }
 
 BOOL RectVisible(HDC dc, const RECT* rect) {
   Drawing d;
-  if (rect == nullptr || !begin_drawing(dc, d)) return FALSE;
+  if (rect == nullptr || !begin_reading(dc, d)) return FALSE;
   return d.clip.intersects(d.to_surface(*rect)) ? TRUE : FALSE;
 }
 

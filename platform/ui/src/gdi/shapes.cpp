@@ -318,7 +318,7 @@ BOOL SetPixelV(HDC dc, int x, int y, COLORREF colour) { return SetPixel(dc, x, y
 
 COLORREF GetPixel(HDC dc, int x, int y) {
   Drawing d;
-  if (!begin_drawing(dc, d)) return CLR_INVALID;
+  if (!begin_reading(dc, d)) return CLR_INVALID;
   int px = d.sx(x), py = d.sy(y);
   if (!d.clip.contains(px, py)) return CLR_INVALID;
   return d.surface->colour_of(d.surface->get_pixel(px, py));

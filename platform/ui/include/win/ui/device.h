@@ -53,6 +53,14 @@ typedef struct ZwinPrinterDriver {
 } ZwinPrinterDriver;
 WINUSERAPI void zwin_set_printer_driver(const ZwinPrinterDriver* driver);
 
+// Whether a device or printer DC takes drawing (it does when made). A
+// printer driver lets its DCs take drawing only on a started page, as GDI
+// refuses drawing outside a page, so that nothing drawn there is taken and
+// then lost: a drawing call on a DC that takes none fails and changes
+// nothing, while the calls that only read it (its pixels, its clip, a copy
+// from it, text measured) answer as before. FALSE for a DC of another kind.
+WINUSERAPI BOOL zwin_set_device_drawing(HDC dc, BOOL takes_drawing);
+
 // For tests: the depth the screen reports from now on, 8 (a palette device:
 // RC_PALETTE among its raster capabilities, 256 palette entries) or 24 (the
 // default, true colour); other values are ignored. Windows keep drawing
