@@ -6,8 +6,15 @@
 #     disk of a file system without fallocate, at each call that changes a
 #     file, the page is old or new, whole; only a kill in the middle of the
 #     write leaves it neither, with its old bytes beside it in
-#     ".page.tif.PID.N.old", which the next write leaves where it is. A run
-#     that fails says so and leaves nothing beside the old page.
+#     ".page.tif.PID.N.old", which the next write leaves where it is; a file
+#     of that name, wherever the kill came, holds the old bytes whole, and
+#     what a kill leaves at a temporary name goes with the next write. A
+#     run that fails says so and leaves nothing beside the old page. The
+#     points are taken twice: with the kernel's copy between files, and
+#     with the kernel refusing it, so the bytes go through the writer.
+#   - as that member over a page that is also its input (its open of the
+#     input shares writing, so the run writes as the owner's does), and over
+#     a page another program holds locked (told at once, the page old).
 #   - as the superuser over a private page whose ACL lets uid 4321 read and
 #     write it: the page keeps its ACL, so 4321 still may and another member
 #     of its group still may not.
@@ -129,6 +136,17 @@ cp page.tif out/page.tif
 setpriv --reuid=4321 --regid=777 --groups=777 "$bin/zvconvert" out out/page.tif > run.out 2>&1 ||
   bad "the member's run over its own input fails: $(tail -n 2 run.out)"
 [ "$(page)" = new ] || bad "the member's run over its own input leaves the page $(page)"
+
+# Another program that holds the page locked (flock) for as long as it
+# likes: the member's run is told of it at once and the page stays old.
+restore
+coproc HOLDER { flock out/page.tif sh -c 'echo held; read -r _'; }
+read -r _ <&"${HOLDER[0]}"
+"${member[@]}" > run.out 2>&1 && bad "the member's run over a page another program holds locked succeeds"
+grep -F FAILED run.out > /dev/null || bad "the member's run over a locked page tells no failure: $(tail -n 2 run.out)"
+[ "$(page)" = old ] || bad "the member's run over a locked page leaves it $(page)"
+echo >&"${HOLDER[1]}"
+wait "$HOLDER_PID"
 
 # The superuser's zvconvert over a page whose ACL lets 4321 read and write it.
 restore

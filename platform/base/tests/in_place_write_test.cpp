@@ -4,6 +4,7 @@
 // under strace to fail its calls one at a time.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -278,6 +279,33 @@ TEST_F(InPlaceWrite, ItSharesAsAWriterThatLetsOthersRead) {
     EXPECT_EQ(member_writes({}, &printed, &injected), 0) << printed;
     expect_page(new_);
   }
+}
+
+TEST_F(InPlaceWrite, OpensThatShareWritingComeAndGoDuringTheWrite) {
+  // The member is stopped in the middle of its write into the page (its
+  // trace, on its output, says when): a viewer opens the page and closes
+  // it again, and a reader that does not share writing is refused.
+  put_old_page();
+  std::vector<std::string> argv = {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-f", "-qq",
+                                   "-o", "/dev/stdout", "-e", "trace=ftruncate", "-e",
+                                   "inject=ftruncate:signal=SIGSTOP:when=1"};
+  for (const std::string& arg : ztest::peer_as_command(kWriter, kShared, {"replace", page_, new_})) argv.push_back(arg);
+  ztest::Process member(argv);
+  std::string line;
+  while (member.read_line(&line) && line.find("stopped by SIGSTOP") == std::string::npos) {
+  }
+  ASSERT_NE(line.find("stopped by SIGSTOP"), std::string::npos) << "the member ended before its write";
+  HANDLE viewer = CreateFileA(page_.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, 0);
+  EXPECT_NE(viewer, INVALID_HANDLE_VALUE) << "a viewer is refused during the write";
+  EXPECT_TRUE(CloseHandle(viewer));
+  HANDLE reader = CreateFileA(page_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
+  EXPECT_EQ(reader, INVALID_HANDLE_VALUE) << "a reader that shares no writing opens during the write";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+  ASSERT_EQ(::kill(std::stoi(line), SIGCONT), 0);
+  EXPECT_EQ(member.wait(), 0);
+  expect_page(new_);
+  EXPECT_TRUE(hidden_entries(dir_).empty());
 }
 
 }  // namespace
