@@ -65,9 +65,10 @@ bool mapped(const Usage& usage, const char* name, zwin::Wanted wanted, std::stri
 
 }  // namespace
 
-bool input_found(const Usage& usage, const char* path) {
+bool input_found(const Usage& usage, const char* path, std::string* native) {
+  if (!mapped(usage, path, zwin::Wanted::kFileToRead, native)) return false;
   struct stat st {};
-  if (::stat(path, &st) != 0) {
+  if (::stat(native->c_str(), &st) != 0) {
     const int error = errno;
     fail(usage, std::string(path) + ": " + (error == ENOENT || error == ENOTDIR ? "file not found" : std::strerror(error)));
     return false;
