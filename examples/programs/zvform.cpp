@@ -494,7 +494,7 @@ class Script {
 
   void load(const std::vector<std::string>& w) {
     need(w, 2, "load FILE");
-    std::ifstream in(zwin::native_path(w[1].c_str()), std::ios::binary);
+    std::ifstream in(zwin::native_path(w[1].c_str(), zwin::Wanted::kFileToRead), std::ios::binary);
     if (!in) throw Failure{"error: cannot read " + w[1]};
     std::stringstream text;
     text << in.rdbuf();
