@@ -40,9 +40,35 @@ int fail(const Usage& usage, const std::string& message) {
   return 1;
 }
 
-bool input_found(const Usage& usage, const char* path) {
+namespace {
+
+// The native path of a name on the command line, mapped for what it is
+// wanted for; false when the current folder cannot be read, which it says.
+bool mapped(const Usage& usage, const char* name, zwin::Wanted wanted, std::string* native) {
+  const std::string_view given = name;
+  if (given.empty()) {
+    native->clear();
+    return true;
+  }
+  // A relative name is the current folder's, which native_path would take
+  // as "." when it cannot be read.
+  const char letter = static_cast<char>(given[0] | 0x20);
+  const bool drive = given.size() >= 2 && given[1] == ':' && letter >= 'a' && letter <= 'z';
+  char cwd[4096];
+  if (!drive && given.front() != '/' && given.front() != '\\' && ::getcwd(cwd, sizeof cwd) == nullptr) {
+    fail(usage, std::string(name) + ": the current folder cannot be read: " + std::strerror(errno));
+    return false;
+  }
+  *native = zwin::native_path(name, wanted);
+  return true;
+}
+
+}  // namespace
+
+bool input_found(const Usage& usage, const char* path, std::string* native) {
+  if (!mapped(usage, path, zwin::Wanted::kFileToRead, native)) return false;
   struct stat st {};
-  if (::stat(path, &st) != 0) {
+  if (::stat(native->c_str(), &st) != 0) {
     const int error = errno;
     fail(usage, std::string(path) + ": " + (error == ENOENT || error == ENOTDIR ? "file not found" : std::strerror(error)));
     return false;
@@ -79,27 +105,12 @@ bool regular_file(const Usage& usage, const char* path, const struct stat& st) {
 }  // namespace
 
 bool named_path(const Usage& usage, const char* name, std::string* native) {
-  const std::string_view given = name;
-  if (given.empty()) {
-    native->clear();
-    return true;
-  }
-  // A relative name is the current folder's, which native_path would take
-  // as "." when it cannot be read.
-  const char letter = static_cast<char>(given[0] | 0x20);
-  const bool drive = given.size() >= 2 && given[1] == ':' && letter >= 'a' && letter <= 'z';
-  char cwd[4096];
-  if (!drive && given.front() != '/' && given.front() != '\\' && ::getcwd(cwd, sizeof cwd) == nullptr) {
-    fail(usage, std::string(name) + ": the current folder cannot be read: " + std::strerror(errno));
-    return false;
-  }
-  *native = zwin::native_path(name);
-  return true;
+  return mapped(usage, name, zwin::Wanted::kFolder, native);
 }
 
 bool settings_file(const Usage& usage, const char* path, const char* section, std::string* resolved) {
   std::string native;
-  if (!named_path(usage, path, &native)) return false;
+  if (!mapped(usage, path, zwin::Wanted::kFileToRead, &native)) return false;
   struct stat st {};
   if (::stat(native.c_str(), &st) == 0 && !regular_file(usage, path, st)) return false;
   // The profile calls would read nothing from a file that is missing or

@@ -28,22 +28,27 @@ int bad_usage(const Usage& usage, const std::string& why);
 // "PROGRAM: MESSAGE" to standard error; returns 1.
 int fail(const Usage& usage, const std::string& message);
 
-// True when PATH names a file that can be read; else says
-// "PROGRAM: PATH: file not found" (or why it cannot be read) and returns false.
-bool input_found(const Usage& usage, const char* path);
+// True when PATH names a file that can be read, with its native path in
+// *native: PATH mapped as named_path maps a name, as a file to read (a
+// native name is kept whole where a file is spelt so), the file every read
+// of the platform opens for that native path; the program reads it through
+// that path. Else says "PROGRAM: PATH: file not found" (or why it cannot
+// be read) and returns false.
+bool input_found(const Usage& usage, const char* path, std::string* native);
 
-// The native path of a file or folder named on the command line, in
+// The native path of a folder or an output named on the command line, in
 // *native: the place zwin::native_path maps the name to, the one every
 // writer of the platform opens, so a program that makes a folder or looks
 // at a file itself meets the same one. A name with a drive ("C:...") is a
 // Windows name under the machine root; a native name keeps a backslash only
-// in a head of it that is a folder spelt so; a relative name is the current
-// folder's (a Windows name on the drive when that folder is one of a
-// drive's). False when the current folder cannot be read, which it says.
+// in a head of it that is a folder spelt so, or where the whole is such a
+// folder; a relative name is the current folder's (a Windows name on the
+// drive when that folder is one of a drive's). False when the current
+// folder cannot be read, which it says.
 bool named_path(const Usage& usage, const char* name, std::string* native);
 
 // A settings file a program reads its options from, and the section of it
-// (null: any content). Its name is taken as named_path takes it: a
+// (null: any content). Its name is taken as input_found takes it: a
 // relative native name from the current folder, as every other file on the
 // command line, not from the machine's Windows folder where the profile
 // calls look for a bare name. True with the path

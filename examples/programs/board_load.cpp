@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "win/path.h"
 #include "zcl310.h"
 
 namespace {
@@ -20,7 +21,7 @@ ZERR WINAPI progress(DWORD_PTR, LPCSTR line, DWORD percent) {
 }  // namespace
 
 int load_board(HANDLE s, const char* file) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(zwin::native_path(file, zwin::Wanted::kFileToRead), std::ios::binary);
   if (!in) {
     std::printf("load: %s does not open\n", file);
     return 1;

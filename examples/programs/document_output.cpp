@@ -229,7 +229,8 @@ ZERR append_file(DocumentOutput& out, const std::string& document, const std::st
 
 }  // namespace
 
-int write_document(const std::string& document, const std::vector<std::string>& pages) {
+int write_document(const std::string& document, const std::vector<std::string>& pages,
+                   const std::vector<std::string>& natives) {
   DocumentOutput out;
   if (ZERR status = out.open()) {
     std::fprintf(stderr, "zvconvert: no storage session with the document filter %s: status %d\n", kDocumentLabel,
@@ -242,9 +243,9 @@ int write_document(const std::string& document, const std::vector<std::string>& 
   long long bytes_in = 0;
   for (size_t i = 0; i < pages.size(); ++i) {
     const auto t0 = std::chrono::steady_clock::now();
-    const ZERR status = append_file(out, document, pages[i], &count);
+    const ZERR status = append_file(out, document, natives[i], &count);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    bytes_in += file_size(pages[i]);
+    bytes_in += file_size(natives[i]);
     if (status != 0) ++failed;
     std::printf("page %zu/%zu %s -> %s page %lu [G4] %.1f ms%s\n", i + 1, pages.size(), pages[i].c_str(),
                 document.c_str(), static_cast<unsigned long>(count), ms,

@@ -53,7 +53,9 @@ class DocumentOutput {
   DWORD pages_coded_ = 0;
 };
 
-// Appends every page file (opened with whichever file filter reads it).
+// Appends every page file (opened with whichever file filter reads it),
+// named as given in `pages` and read through its native path of `natives`.
 // Prints a line per page and a summary; 0 when every page went in, 1
 // otherwise.
-int write_document(const std::string& document, const std::vector<std::string>& pages);
+int write_document(const std::string& document, const std::vector<std::string>& pages,
+                   const std::vector<std::string>& natives);

@@ -4,14 +4,16 @@
 //   zvchain INI SECTION OUTPUT_DIR PAGE...
 //
 // Creates the scheduler module SCHEDMOD.ZPM on that section of that INI
-// file (named as zvcli::named_path takes it: a relative name is the
-// current folder's, as a page's is, not the Windows folder's where the
-// profile calls look for a bare name; a Windows name is mapped), which
+// file (named as zvcli::settings_file takes a file to read: a relative
+// name is the current folder's, as a page's is, not the Windows folder's
+// where the profile calls look for a bare name; a Windows name is mapped;
+// a native file spelt so is read, backslashes and all), which
 // loads its chain from there (command 5: "ProcessCount" and a
 // "Process<n>" key per module; each module reads its own settings from its
 // own section of the same file; a section without modules is refused).
 // Each page file (the first page of a file a storage filter of
-// "Zivra200.ini" reads) is opened through a storage session into an
+// "Zivra200.ini" reads; named as zvcli::input_found takes a file to read)
+// is opened through a storage session into an
 // in-memory descriptor, run through the chain (command 1),
 // and written to OUTPUT_DIR (named as zvcli::named_path takes it too) as a
 // G4 TIFF file of the same name. A line per
@@ -298,8 +300,11 @@ ZERR prepare_forms(ZPMHandle scheduler, const std::string& ini) {
   return 0;
 }
 
+// The name of a file without its folder and extension. A backslash of a
+// native name ends a folder too, so that the name of a page written, which
+// the writer maps as a Windows name, holds none.
 std::string base_name(const std::string& path) {
-  const size_t slash = path.rfind('/');
+  const size_t slash = path.find_last_of("/\\");
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const size_t dot = name.rfind('.');
   return dot == std::string::npos ? name : name.substr(0, dot);
@@ -391,17 +396,17 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   int pages = 0, failed = 0;
   for (int i = 4; i < argc; ++i) {
-    const std::string in = argv[i];
+    std::string in;
+    const bool found = zvcli::input_found(kUsage, argv[i], &in);
     const std::string out = out_dir + "/" + base_name(in) + ".tif";
     std::string what = "?";
     const auto t0 = std::chrono::steady_clock::now();
-    const ZERR s = zvcli::input_found(kUsage, in.c_str()) ? run_page(session, scheduler, in, out, what)
-                                                          : ZERR_FILE_NOT_FOUND;
+    const ZERR s = found ? run_page(session, scheduler, in, out, what) : ZERR_FILE_NOT_FOUND;
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     ++pages;
     if (s != 0) ++failed;
-    std::printf("page %d/%d %s -> %s [G4 %s] %.1f ms%s%s\n", pages, argc - 4, in.c_str(), out.c_str(), what.c_str(),
-                ms, reports(scheduler).c_str(), failure_text(s).c_str());
+    std::printf("page %d/%d %s -> %s [G4 %s] %.1f ms%s%s\n", pages, argc - 4, argv[i], out.c_str(), what.c_str(), ms,
+                reports(scheduler).c_str(), failure_text(s).c_str());
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("summary: pages=%d failed=%d seconds=%.3f pages_per_second=%.1f\n", pages, failed, seconds,

@@ -17,13 +17,16 @@
 // build. With --document the pages go one after the other into one
 // multi-page G4 TIFF document through a storage session instead
 // (document_output.cpp). OUTPUT_DIR and DOCUMENT are mapped as every
-// program maps a name (zvcli::named_path). Exit status 0 when every page
-// converted, 1 otherwise.
+// program maps a name (zvcli::named_path), and each PAGE as a file to read
+// (zvcli::input_found), which the storage filter reads through its native
+// path; a converted page is named after the last part of that path. Exit
+// status 0 when every page converted, 1 otherwise.
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "command_line.h"
 #include "document_output.h"
@@ -54,8 +57,11 @@ long long file_size(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
 }
 
+// The name of a page's file without its folder and extension. A backslash
+// of a native name ends a folder too, so that the name written, which the
+// writer maps as a Windows name, holds none.
 std::string base_name(const std::string& path) {
-  const size_t slash = path.rfind('/');
+  const size_t slash = path.find_last_of("/\\");
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const size_t dot = name.rfind('.');
   return dot == std::string::npos ? name : name.substr(0, dot);
@@ -148,10 +154,13 @@ constexpr zvcli::Usage kUsage{
     "                       through a storage session instead\n"
     "Exit status 0 when every page converted, 1 otherwise, 2 for a wrong argument."};
 
-// True when every page named can be read; says which cannot.
-bool pages_found(char** first, char** last) {
+// True when every page named can be read, with their native paths in
+// *natives; says which cannot.
+bool pages_found(char** first, char** last, std::vector<std::string>* natives) {
   bool found = true;
-  for (char** page = first; page != last; ++page) found = zvcli::input_found(kUsage, *page) && found;
+  for (char** page = first; page != last; ++page) {
+    found = zvcli::input_found(kUsage, *page, &natives->emplace_back()) && found;
+  }
   return found;
 }
 
@@ -162,8 +171,9 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--document") {
     if (argc < 4) return zvcli::bad_usage(kUsage, "--document needs a DOCUMENT and at least one PAGE");
     std::string document;
-    if (!zvcli::named_path(kUsage, argv[2], &document) || !pages_found(argv + 3, argv + argc)) return 1;
-    return write_document(document, {argv + 3, argv + argc});
+    std::vector<std::string> natives;
+    if (!zvcli::named_path(kUsage, argv[2], &document) || !pages_found(argv + 3, argv + argc, &natives)) return 1;
+    return write_document(document, {argv + 3, argv + argc}, natives);
   }
   int first = 1;
   const char* clean_ini = nullptr;
@@ -201,7 +211,9 @@ int main(int argc, char** argv) {
   long long bytes_in = 0, bytes_out = 0;
   int pages = 0, failed = 0;
   for (int i = first + 1; i < argc; ++i) {
-    const std::string in = argv[i];
+    const std::string name = argv[i];
+    std::string in;
+    const bool found = zvcli::input_found(kUsage, name.c_str(), &in);
     const std::string ext = lower_extension(in);
     if (ext == "bmp" && !bmp_tried) {
       bmp = load_filter("ZBMP32.FLT");
@@ -212,7 +224,7 @@ int main(int argc, char** argv) {
     std::string what = "?";
     const auto t0 = std::chrono::steady_clock::now();
     ZERR s = -136;  // no filter for the extension
-    if (!zvcli::input_found(kUsage, in.c_str())) {
+    if (!found) {
       s = ZERR_FILE_NOT_FOUND;
     } else if (proc != nullptr) {
       s = convert(proc, tiff, in, out, settings, clean_ini != nullptr, what);
@@ -223,8 +235,8 @@ int main(int argc, char** argv) {
     bytes_in += in_size;
     bytes_out += out_size;
     if (s != 0) ++failed;
-    std::printf("page %d/%d %s -> %s [%s] %lld -> %lld bytes, %.1f ms%s\n", pages, argc - first - 1, in.c_str(), out.c_str(),
-                what.c_str(), in_size, out_size, ms, failure_text(s).c_str());
+    std::printf("page %d/%d %s -> %s [%s] %lld -> %lld bytes, %.1f ms%s\n", pages, argc - first - 1, name.c_str(),
+                out.c_str(), what.c_str(), in_size, out_size, ms, failure_text(s).c_str());
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("summary: pages=%d failed=%d seconds=%.3f pages_per_second=%.1f bytes_in=%lld bytes_out=%lld\n", pages,

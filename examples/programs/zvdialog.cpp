@@ -36,6 +36,7 @@
 #include "command_line.h"
 #include "present.h"
 #include "snapshot.h"
+#include "win/path.h"
 #include "zcl310.h"
 #include "zpm310.h"
 #include "zrq/display.h"
@@ -143,7 +144,7 @@ int failed(const char* what, ZERR status) {
 }
 
 bool read_file(const char* path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(zwin::native_path(path, zwin::Wanted::kFileToRead), std::ios::binary);
   if (!in) return false;
   std::ostringstream out;
   out << in.rdbuf();

@@ -494,7 +494,7 @@ class Script {
 
   void load(const std::vector<std::string>& w) {
     need(w, 2, "load FILE");
-    std::ifstream in(zwin::native_path(w[1].c_str()), std::ios::binary);
+    std::ifstream in(zwin::native_path(w[1].c_str(), zwin::Wanted::kFileToRead), std::ios::binary);
     if (!in) throw Failure{"error: cannot read " + w[1]};
     std::stringstream text;
     text << in.rdbuf();
@@ -602,8 +602,9 @@ int main(int argc, char** argv) {
   }
   if (argc != 2 && !display) return zvcli::bad_usage(kUsage, "one SCRIPT is needed");
   const char* path = argv[argc - 1];
-  if (!zvcli::input_found(kUsage, path)) return 1;
-  std::ifstream in(path);
+  std::string native;
+  if (!zvcli::input_found(kUsage, path, &native)) return 1;
+  std::ifstream in(native);
   if (!in) return zvcli::fail(kUsage, std::string(path) + ": cannot be read");
   if (display && !zwin_display_open(nullptr)) return 1;  // the display layer has said why, in one line
   if (FAILED(CoInitialize(nullptr))) return 2;

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "ipl/formats.h"
@@ -49,10 +50,11 @@ void point_filter_path() {
   }
 }
 
-// One page file into memory (run lines or packed bytes) and onto the page.
-bool print_page(HANDLE print, HANDLE storage, const char* name) {
+// One page file, named `name` and read through its native path, into
+// memory (run lines or packed bytes) and onto the page.
+bool print_page(HANDLE print, HANDLE storage, const char* name, const std::string& native) {
   ImageDesc file = 0, memory = 0;
-  if (failed(name, ZVStorageImageOpen(storage, name, &file))) return false;
+  if (failed(name, ZVStorageImageOpen(storage, native.c_str(), &file))) return false;
   ZERR s = ZVStorageImageCreate(storage, nullptr, "MEM", FALSE, &memory);
   ZERR bits_status = 0;
   const LPARAM bits = s == 0 ? GetImageAttr(file, 26, &bits_status) : 0;
@@ -92,8 +94,9 @@ int main(int argc, char** argv) {
   const bool pictures = cups && argc > first + 1 && std::strcmp(argv[first + 1], "--pictures") == 0;
   if (argc > first && argv[first][0] == '-') return zvcli::bad_usage(kUsage, std::string("unknown option ") + argv[first]);
   if (argc - first < 2 + (pictures ? 1 : 0)) return zvcli::bad_usage(kUsage, "a PRINTER and at least one PAGE are needed");
+  std::vector<std::string> natives(argc);
   for (int i = first + 1 + (pictures ? 1 : 0); i < argc; ++i) {
-    if (!zvcli::input_found(kUsage, argv[i])) return 1;
+    if (!zvcli::input_found(kUsage, argv[i], &natives[i])) return 1;
   }
   const char* printer = argv[first];
   if (install || cups) {
@@ -117,7 +120,7 @@ int main(int argc, char** argv) {
             !failed("document start", ZVPrinterDocStart(print));
   int printed = 0;
   for (int i = first + 1; ok && i < argc; ++i) {
-    ok = print_page(print, storage, argv[i]);
+    ok = print_page(print, storage, argv[i], natives[i]);
     printed += ok;
   }
   if (ok) ok = !failed("document end", ZVPrinterDocEnd(print));

@@ -149,7 +149,8 @@ int main(int argc, char** argv) {
   if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
     return zvcli::bad_usage(kUsage, "the window is 1 to 8192 pixels a side");
   }
-  if (!zvcli::input_found(kUsage, argv[1])) return 1;
+  std::string page;
+  if (!zvcli::input_found(kUsage, argv[1], &page)) return 1;
   point_filter_path();
   LONG count = 0;
   IPLOpen(&count, nullptr);
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
   // The page into memory as lines (run lines for a bitonal page, a packed
   // bitmap otherwise), with the copy's defaults.
   ImageDesc file = 0;
-  if (ZERR s = IPLStorageFileOpen(storage, &file, argv[1]); s != 0) {
+  if (ZERR s = IPLStorageFileOpen(storage, &file, page.c_str()); s != 0) {
     fail(argv[1], s);
     return 1;
   }

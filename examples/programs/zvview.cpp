@@ -52,6 +52,7 @@ struct Options {
   std::string zones;
   std::string copy;
   std::string file;
+  std::string native;  // the file's native path, which the view reads
   int page = 1;
   std::string out;
 };
@@ -226,7 +227,7 @@ bool show(IDispatch* view, const Options& o, std::string* error) {
   return put(view, "Gray", flag(o.gray), error) && put(view, "FitWidth", flag(o.fit_width), error) &&
          put(view, "FitHeight", flag(o.fit_height), error) && put(view, "Rotation", number(o.rotation), error) &&
          put(view, "ScaleN", number(o.scale_n), error) && put(view, "ScaleM", number(o.scale_m), error) &&
-         put(view, "FileName", text(o.file), error) && refresh(view, error) &&
+         put(view, "FileName", text(o.native), error) && refresh(view, error) &&
          (o.page == 1 || (put(view, "Page", number(o.page), error) && refresh(view, error))) &&
          ((o.x_offset == 0 && o.y_offset == 0) ||
           (put(view, "XOffset", number(o.x_offset), error) && put(view, "YOffset", number(o.y_offset), error) &&
@@ -305,7 +306,7 @@ int main(int argc, char** argv) {
   zvcli::answer_help(argc, argv, kUsage);
   Options o;
   if (std::string wrong = parse(argc, argv, o); !wrong.empty()) return zvcli::bad_usage(kUsage, wrong);
-  if (!zvcli::input_found(kUsage, o.file.c_str())) return 1;
+  if (!zvcli::input_found(kUsage, o.file.c_str(), &o.native)) return 1;
   if (!o.zones.empty() && !zvcli::settings_file(kUsage, o.zones.c_str(), nullptr, &o.zones)) return 1;
   if (o.display && !zwin_display_open(nullptr)) return 1;  // the display layer has said why, in one line
   point_filters();

@@ -6,11 +6,10 @@
 # where the profile calls look for a bare name; a name with a drive is a
 # Windows name, mapped under the machine root without regard to case, and a
 # backslash separates folders as in a Windows name (it is kept only in a
-# head of the name that is a folder spelt so, never for a file of that very
-# name); a file that is missing or
-# cannot be read, one that is no regular file (a folder, a FIFO), or a
-# section it lacks, is an error that names it, with exit status 1 and
-# nothing written.
+# head of the name that is a folder spelt so, and in the whole name where a
+# file is spelt so); a file that is missing or cannot be read, one that is
+# no regular file (a folder, a FIFO), or a section it lacks, is an error
+# that names it, with exit status 1 and nothing written.
 #   option_files_test.sh BIN_FOLDER
 set -uo pipefail
 bin=$(cd "${1:?bin folder}" && pwd)
@@ -45,11 +44,14 @@ printf '[Box]\r\nZViewZoneInfo=ZViewZoneInfo\r\nZoneBorderStyle=1\r\nZoneBorderW
 sed '/^;/d' "$sample/border_chain.ini" >chain.ini
 mkdir sub
 cp cleanup.ini zones.ini chain.ini sub/
-# A file whose name holds a backslash, which holds no chain, beside the
-# folder and file its Windows reading names: a file is no folder a native
-# name keeps its backslashes for, so the name is read the Windows way.
-printf '[Other]\r\n' >'odd\chain.ini'
-mkdir odd && cp chain.ini odd/chain.ini
+# Files whose names hold a backslash beside the folder and files their
+# Windows reading names, which hold other settings: a settings file is a
+# file read, so the file spelt so is the one read.
+mkdir odd
+for kind in cleanup zones chain; do
+  cp $kind.ini "odd\\$kind.ini"
+  printf '[Other]\r\n' >odd/$kind.ini
+done
 for kind in cleanup zones chain; do cp $kind.ini locked-$kind.ini; done
 chmod 000 locked-*.ini
 # A FIFO that nobody writes: opening it to read would wait for ever.
@@ -135,6 +137,10 @@ cases=(
   "chain|odd\\chain.ini|Chain|"
   "convert|C:\\WINDOWS\\windows-cleanup.ini|Cleanup|"
   "view|C:\\WINDOWS\\windows-zones.ini||"
+  "convert|sub\\cleanup.ini|Cleanup|"
+  "convert|odd\\cleanup.ini|Cleanup|"
+  "view|sub\\zones.ini||"
+  "view|odd\\zones.ini||"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r program file section said <<<"$row"

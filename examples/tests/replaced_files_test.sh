@@ -3,7 +3,9 @@
 # pages and pictures: over a file of mode 0600 the new one is 0600 too; over
 # a name that is a link to a file elsewhere, the name stays a link and the
 # file it names gets the new content (and keeps its mode). Nothing is left
-# beside either. Every writer given one output name writes into one folder.
+# beside either. Every writer given one output name writes into one folder,
+# and every writer of a page it reads reads the one file its page's name
+# names.
 # Then a page named by a path of 250 characters is written, with and
 # without an old page there.
 #   replaced_files_test.sh BIN_FOLDER
@@ -33,22 +35,25 @@ cp -a "$ZIVRA_ROOT" "$work/root.ready"
 pgmramp -diagonal 300 200 | pgmtopbm -threshold | pnmtotiff -g4 > "$work/page.tif" 2> /dev/null
 
 # Each writer, run in a folder that holds page.tif, writing the file of its
-# line below into the folder named by its argument (out/ without one).
+# line below into the folder named by its argument (out/ without one); a
+# writer of a page it reads reads the page named by its second (page.tif
+# without one).
 source_name="Zivra Torrent TWAIN Data Src"
-zvconvert_writes() { "$bin/zvconvert" "${1:-out}" page.tif; }
-zvchain_writes() { "$bin/zvchain" "$here/sample/annot_chain.ini" Chain "${1:-out}" page.tif; }
-zvview_writes() { "$bin/zvview" page.tif "${1:-out}/view.png"; }
+zvconvert_writes() { "$bin/zvconvert" "${1:-out}" "${2:-page.tif}"; }
+zvchain_writes() { "$bin/zvchain" "$here/sample/annot_chain.ini" Chain "${1:-out}" "${2:-page.tif}"; }
+zvview_writes() { "$bin/zvview" "${2:-page.tif}" "${1:-out}/view.png"; }
 zvscan_writes() { "$bin/zvscan" --load "$sample/START.SCR" --source Desk --simplex "${1:-out}/letters.tif"; }
 zvisis_writes() { "$bin/zvisis" --source Isis --compression 4 "${1:-out}"; }
 zvtwain_writes() { "$bin/zvtwain" --source "$source_name" --count 1 "${1:-out}"; }
 writers=(zvconvert:page.tif zvchain:page.tif zvview:view.png zvscan:letters.tif zvisis:page-001.tif
   zvtwain:page-001.pbm)
+readers=" zvconvert zvchain zvview "
 
 fresh_machine() { rm -rf "$ZIVRA_ROOT" && cp -a "$work/root.ready" "$ZIVRA_ROOT"; }
-# Runs a writer in FOLDER with the output NAME; its status. A TWAIN server
-# ends with its client before the next run.
+# Runs a writer in FOLDER with the output NAME and the PAGE it reads; its
+# status. A TWAIN server ends with its client before the next run.
 write_in() {
-  (cd "$2" && "$1_writes" "$3") > "$work/run.out" 2>&1
+  (cd "$2" && "$1_writes" "${@:3}") > "$work/run.out" 2>&1
   local status=$?
   [ "$1" != zvtwain ] || relay_servers_ended
   return $status
@@ -80,42 +85,67 @@ for writer in "${writers[@]}"; do
     bad "$program leaves $(left_in "$work/out")$(left_in "$work/elsewhere")"
 done
 
-# Where a writer's output name leads, the same for every writer: a name
-# with a drive is a Windows name under the machine root, whatever the
-# current folder holds of its spelling; a native name keeps its
-# backslashes where a folder is spelt so, never for a file of that name;
-# and a relative name from a folder of a drive is a Windows name on that
-# drive. A case: where the writer runs (a folder of $work, or of drive C:) |
-# what is there, folders and a file where the entry ends in "=" | the
-# name | the folder written into | a folder that must stay empty. "~" is
-# the machine root, any other path is from where the writer runs.
+# Where a name leads, the same for every writer: a name with a drive is a
+# Windows name under the machine root, whatever the current folder holds of
+# its spelling; a native name keeps its backslashes where what is spelt so
+# is of the kind wanted, a folder for the output, a file for the page read,
+# never for one of the other kind; and a relative name from a folder of a
+# drive is a Windows name on that drive. A case: where the writer runs (a
+# folder of $work, or of drive C:) | whether the name is the output or the
+# page read | what is there, folders, and files where the entry ends in "="
+# (holding "mine") or "+" (a copy of the page) | the name | the folder
+# written into | a folder that must stay empty. "~" is the machine root,
+# any other path is from where the writer runs.
 name_cases=(
-  'work|C:\scans5 ~/c/scans5|C:\scans5|~/c/scans5|C:\scans5'
-  'work|C:/scans3 ~/c/scans3|C:/scans3|~/c/scans3|C:/scans3'
-  'work|a\b= a/b|a\b|a/b|'
-  'work|a\b a/b|a\b|a\b|a/b'
-  'drive|a\b a/b|a\b|a/b|a\b'
+  'work|out|C:\scans5 ~/c/scans5|C:\scans5|~/c/scans5|C:\scans5'
+  'work|out|C:/scans3 ~/c/scans3|C:/scans3|~/c/scans3|C:/scans3'
+  'work|out|a\b= a/b|a\b|a/b|'
+  'work|out|a\b a/b|a\b|a\b|a/b'
+  'drive|out|a\b a/b|a\b|a/b|a\b'
+  'work|in|out a\page.tif+|a\page.tif|out|'
+  'work|in|out a/page.tif+|a\page.tif|out|'
+  'work|in|out a\page.tif+ a/page.tif=|a\page.tif|out|'
+  'work|in|out a\page.tif a/page.tif+|a\page.tif|out|a\page.tif'
+  'drive|in|out a\page.tif= a/page.tif+|a\page.tif|out|'
 )
 # The files of that name the run wrote, wherever they are.
 written_where() { find "$work/names" "$ZIVRA_ROOT/c" -name "$1" -newer "$folder/page.tif" 2> /dev/null; }
 at() { case $1 in "~"*) printf %s "$ZIVRA_ROOT${1#"~"}" ;; *) printf %s "$folder/$1" ;; esac; }
+# Makes an entry of a case: a file holding "mine", a copy of the page, or a
+# folder.
+make_entry() {
+  case $1 in
+    *=) mkdir -p "$(dirname "$(at "${1%=}")")" && printf mine > "$(at "${1%=}")" ;;
+    *+) mkdir -p "$(dirname "$(at "${1%+}")")" && cp "$work/page.tif" "$(at "${1%+}")" ;;
+    *) mkdir -p "$(at "$1")" ;;
+  esac
+}
+# Whether the file of an entry holds what it was made with.
+entry_kept() {
+  case $1 in
+    *=) [ "$(cat "$(at "${1%=}")")" = mine ] ;;
+    *+) cmp -s "$work/page.tif" "$(at "${1%+}")" ;;
+  esac
+}
 for writer in "${writers[@]}"; do
   program=${writer%%:*} file=${writer#*:}
   for row in "${name_cases[@]}"; do
-    IFS='|' read -r where made name into empty <<< "$row"
+    IFS='|' read -r where role made name into empty <<< "$row"
+    [ "$role" = in ] && [ "${readers/ $program /}" = "$readers" ] && continue
     fresh_machine
     folder=$work/names && [ "$where" = drive ] && folder=$ZIVRA_ROOT/c/names
     rm -rf "$work/names" && mkdir -p "$folder" && cp "$work/page.tif" "$folder/"
-    for entry in $made; do
-      if [ "${entry%=}" = "$entry" ]; then mkdir -p "$(at "$entry")"; else printf mine > "$(at "${entry%=}")"; fi
-    done
-    said="$program given $name in a folder of $where"
-    write_in "$program" "$folder" "$name" || bad "$said exits with $?: $(tail -n 3 "$work/run.out")"
+    for entry in $made; do make_entry "$entry"; done
+    if [ "$role" = out ]; then
+      said="$program given $name in a folder of $where"
+      write_in "$program" "$folder" "$name" || bad "$said exits with $?: $(tail -n 3 "$work/run.out")"
+    else
+      said="$program reading $name in a folder of $where"
+      write_in "$program" "$folder" out "$name" || bad "$said exits with $?: $(tail -n 3 "$work/run.out")"
+    fi
     [ -s "$(at "$into")/$file" ] || bad "$said writes no $into/$file but $(written_where "$file")"
     [ -z "$empty" ] || [ -z "$(ls -A "$(at "$empty")")" ] || bad "$said writes into $empty"
-    for entry in $made; do
-      [ "${entry%=}" = "$entry" ] || [ "$(cat "$(at "${entry%=}")")" = mine ] || bad "$said changes the file ${entry%=}"
-    done
+    for entry in $made; do entry_kept "$entry" || bad "$said changes the file ${entry%[=+]}"; done
   done
 done
 
@@ -195,6 +225,6 @@ for program in zvconvert zvchain; do
   done
 done
 
-[ "$fail" = 0 ] && echo "${#writers[@]} writers keep a file's mode and a link, write ${#name_cases[@]} output names" \
-  "into one folder each, refuse files they may not write, and write a page at 250 characters"
+[ "$fail" = 0 ] && echo "${#writers[@]} writers keep a file's mode and a link, take ${#name_cases[@]} names" \
+  "to one place each, refuse files they may not write, and write a page at 250 characters"
 exit $fail

@@ -24,10 +24,9 @@ int main(int argc, char** argv) {
   zvcli::answer_help(argc, argv, kUsage);
   if (argc != 2) return zvcli::bad_usage(kUsage, argc < 2 ? "a script is needed" : "one script only");
   if (argv[1][0] == '-') return zvcli::bad_usage(kUsage, std::string("unknown option ") + argv[1]);
-  if (GetFileAttributesA(argv[1]) == INVALID_FILE_ATTRIBUTES) {
-    return zvcli::fail(kUsage, std::string(argv[1]) + ": file not found");
-  }
-  LoadAcbOptions options{2, nullptr, argv[1]};
+  std::string script;
+  if (!zvcli::input_found(kUsage, argv[1], &script)) return 1;
+  LoadAcbOptions options{2, nullptr, script.c_str()};
   AcbStatus status = LoadAcbOpen(&options);
   DWORD done = 0;
   if (status == 0) {

@@ -23,6 +23,7 @@
 #include "acb/trnaspi.h"
 #include "command_line.h"
 #include "win/handles.h"
+#include "win/path.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ bool parse_cdb(int argc, char** argv, int at, Command* c) {
       c->flags = TRNASPI_DATA_TO_HOST;
       c->data.assign(value, 0);
     } else if (std::strcmp(argv[at], "-out") == 0 && at + 1 < argc) {
-      std::ifstream in(argv[++at], std::ios::binary);
+      std::ifstream in(zwin::native_path(argv[++at], zwin::Wanted::kFileToRead), std::ios::binary);
       if (!in) return false;
       c->data.assign(std::istreambuf_iterator<char>(in), {});
       c->flags = TRNASPI_DATA_TO_DEVICE;

@@ -145,12 +145,20 @@ std::string current_folder() {
   return ::getcwd(here, sizeof here) != nullptr ? here : "";
 }
 
+// What a case asks a name to be mapped for, for its message.
+const char* as(zwin::Wanted wanted) {
+  if (wanted == zwin::Wanted::kFolder) return " as a folder";
+  return wanted == zwin::Wanted::kFileToRead ? " as a file to read" : "";
+}
+
 // A backslash is a lawful character of a native name: a native name whose
 // head is a folder spelt so is taken as it is, and only the rest is a
 // Windows name. A file of that spelling is no such head: the folder the
-// Windows reading names is meant. A Windows name on a drive is always
-// mapped.
-TEST(Path, NativeNamesKeepTheirBackslashesWhereAFolderIsSpeltSo) {
+// Windows reading names is meant. The whole name is taken as it is where it
+// is spelt so as the kind wanted, anything there, a folder, or a file to
+// read, and never where it is of the other kind. A Windows name on a drive
+// is always mapped.
+TEST(Path, NativeNamesKeepTheirBackslashesWhereWhatIsWantedIsSpeltSo) {
   const std::string top = root() + "/native-names";
   std::filesystem::create_directories(top + "/a\\b");
   std::filesystem::create_directories(top + "/a/b");
@@ -159,9 +167,12 @@ TEST(Path, NativeNamesKeepTheirBackslashesWhereAFolderIsSpeltSo) {
   std::ofstream(top + "/e\\f.ini") << "x";
   std::ofstream(top + "/g\\h") << "x";
   std::filesystem::create_directories(root() + "/c/native-names/a\\b");
+  constexpr auto kFolder = zwin::Wanted::kFolder;
+  constexpr auto kFile = zwin::Wanted::kFileToRead;
   const struct {
     std::string name;
     std::string native;
+    zwin::Wanted wanted = zwin::Wanted::kAnything;
   } cases[] = {
       {top + "/a\\b", top + "/a\\b"},
       {top + "/a\\b/page.tif", top + "/a\\b/page.tif"},
@@ -169,19 +180,29 @@ TEST(Path, NativeNamesKeepTheirBackslashesWhereAFolderIsSpeltSo) {
       {top + "/c\\d/page.tif", top + "/c/d/page.tif"},
       {top + "/c\\D\\page.tif", top + "/c/d/page.tif"},
       {top + "\\e\\f.ini", top + "/e/f.ini"},
-      {top + "/e\\f.ini", top + "/e/f.ini"},
-      {top + "/g\\h", top + "/g/h"},
+      {top + "/e\\f.ini", top + "/e\\f.ini"},
+      {top + "/g\\h", top + "/g\\h"},
       {top + "/g\\h/page.tif", top + "/g/h/page.tif"},
       {top + "\\x.ini", top + "/x.ini"},
       {"C:\\native-names\\a\\b", root() + "/c/native-names/a/b"},
+      {top + "/a\\b", top + "/a\\b", kFolder},
+      {top + "/e\\f.ini", top + "/e/f.ini", kFolder},
+      {top + "/g\\h", top + "/g/h", kFolder},
+      {top + "/e\\f.ini", top + "/e\\f.ini", kFile},
+      {top + "/g\\h", top + "/g\\h", kFile},
+      {top + "/a\\b", top + "/a/b", kFile},
+      {top + "/a\\b/page.tif", top + "/a\\b/page.tif", kFile},
+      {top + "/c\\d\\page.tif", top + "/c/d/page.tif", kFile},
   };
-  for (const auto& c : cases) EXPECT_EQ(zwin::native_path(c.name.c_str()), c.native) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(zwin::native_path(c.name.c_str(), c.wanted), c.native) << c.name << as(c.wanted);
 }
 
 // A relative name: from a folder outside the drives as above, where a
-// folder spelt as a drive name ("C:\scans5", or "C:" holding "scans3")
-// captures no Windows name; from a folder of a drive a Windows name on
-// that drive, whatever folder of the native spelling is there too.
+// folder or file spelt as a drive name ("C:\scans5", or "C:" holding
+// "scans3") captures no Windows name; from a folder of a drive a Windows
+// name on that drive, whatever folder or file of the native spelling is
+// there too.
 TEST(Path, RelativeNamesFromTheFolderTheyAreIn) {
   const std::string top = root() + "/native-names";
   const std::string drive_folder = root() + "/c/native-names";
@@ -189,34 +210,65 @@ TEST(Path, RelativeNamesFromTheFolderTheyAreIn) {
     std::filesystem::create_directories(top + "/" + folder);
   std::ofstream(top + "/e\\f.ini") << "x";
   std::ofstream(top + "/g\\h") << "x";
+  std::ofstream(top + "/C:\\page.tif") << "x";
   std::filesystem::create_directories(drive_folder + "/a\\b");
   std::filesystem::create_directories(drive_folder + "/a/b");
+  std::ofstream(drive_folder + "/e\\f.ini") << "x";
   char saved[4096];
   ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
 
   ASSERT_EQ(::chdir(top.c_str()), 0);
   const std::string cwd = current_folder();
+  constexpr auto kFolder = zwin::Wanted::kFolder;
+  constexpr auto kFile = zwin::Wanted::kFileToRead;
   const struct {
     const char* name;
     std::string native;
+    zwin::Wanted wanted = zwin::Wanted::kAnything;
   } outside[] = {
       {"a\\b/page.tif", cwd + "/a\\b/page.tif"},
       {"a\\b\\page.tif", cwd + "/a/b/page.tif"},  // no such native name
       {"c\\d/page.tif", cwd + "/c/d/page.tif"},
-      {"e\\f.ini", cwd + "/e/f.ini"},
-      {"g\\h", cwd + "/g/h"},
+      {"e\\f.ini", cwd + "/e\\f.ini"},
+      {"g\\h", cwd + "/g\\h"},
+      {"e\\f.ini", cwd + "/e/f.ini", kFolder},
+      {"g\\h", cwd + "/g/h", kFolder},
       {"g\\h/page.tif", cwd + "/g/h/page.tif"},
       {"C:\\scans5", root() + "/c/scans5"},
       {"C:\\scans5/page.tif", root() + "/c/scans5/page.tif"},
       {"C:/scans3", root() + "/c/scans3"},
+      {"e\\f.ini", cwd + "/e\\f.ini", kFile},
+      {"g\\h", cwd + "/g\\h", kFile},
+      {"a\\b\\page.tif", cwd + "/a/b/page.tif", kFile},  // no such native name
+      {"C:\\page.tif", root() + "/c/page.tif", kFile},
   };
-  for (const auto& c : outside) EXPECT_EQ(zwin::native_path(c.name), c.native) << c.name << " from " << cwd;
+  for (const auto& c : outside) {
+    EXPECT_EQ(zwin::native_path(c.name, c.wanted), c.native) << c.name << as(c.wanted) << " from " << cwd;
+  }
 
   ASSERT_EQ(::chdir(drive_folder.c_str()), 0);
   const std::string on_drive = current_folder();
   EXPECT_EQ(zwin::native_path("a\\b"), on_drive + "/a/b");
   EXPECT_EQ(zwin::native_path("a\\b/page.tif"), on_drive + "/a/b/page.tif");
+  EXPECT_EQ(zwin::native_path("e\\f.ini", kFile), on_drive + "/e/f.ini");
   ASSERT_EQ(::chdir(saved), 0);
+}
+
+// A name a program maps for a folder or for a file to read, and hands on
+// to the platform, reaches the same place again in every call of the
+// platform, which maps it for anything there: what is spelt so in the
+// whole of it is there as the kind it was mapped for.
+TEST(Path, NamesMappedForAKindMapToTheSamePlaceAgain) {
+  const std::string top = root() + "/native-names";
+  for (const char* folder : {"a\\b", "a/b", "g/h", "k\\l.tif", "k"})
+    std::filesystem::create_directories(top + "/" + folder);
+  for (const char* file : {"e\\f.ini", "g\\h", "k/l.tif"}) std::ofstream(top + "/" + file) << "x";
+  for (const char* name : {"a\\b", "e\\f.ini", "g\\h", "k\\l.tif", "a\\b\\page.tif", "a\\b/page.tif"}) {
+    for (const zwin::Wanted wanted : {zwin::Wanted::kFolder, zwin::Wanted::kFileToRead}) {
+      const std::string mapped = zwin::native_path((top + "/" + name).c_str(), wanted);
+      EXPECT_EQ(zwin::native_path(mapped.c_str()), mapped) << name << as(wanted);
+    }
+  }
 }
 
 TEST(Path, WindowsDirectory) {

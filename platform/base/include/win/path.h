@@ -11,14 +11,16 @@
 // Windows name, whatever the current directory holds of its spelling. A
 // backslash is a lawful character of a native name: in a native absolute
 // path, or a relative one from a folder outside the drives, a head up to a
-// slash, or the whole, that is a folder spelt as given ("out\2024" in
-// "out\2024/page.tif") is taken as it is, and only the rest is read as
-// above; a file or anything else of that spelling is not. In a name on a
-// drive, "." and ".." are taken by name and ".." stops at the drive's root,
-// as on Windows ("C:\.." is "C:\"), so no Windows name leads outside its
-// drive; a relative name from a folder of a drive is a Windows name on that
-// drive; a native path keeps the file system's meaning of "..". ZIVRA_ROOT
-// defaults to "$HOME/.local/share/zivra" (or "/tmp/zivra" without HOME).
+// slash that is a folder spelt as given ("out\2024" in "out\2024/page.tif")
+// is taken as it is, and only the rest is read as above; so is the whole
+// when it is of the kind wanted spelt as given (Wanted): anything that is
+// there, unless a folder or a file to read is asked for, when one of the
+// other kind is not. In a name on a drive, "." and ".." are taken by name
+// and ".." stops at the drive's root, as on Windows ("C:\.." is "C:\"), so
+// no Windows name leads outside its drive; a relative name from a folder of
+// a drive is a Windows name on that drive; a native path keeps the file
+// system's meaning of "..". ZIVRA_ROOT defaults to
+// "$HOME/.local/share/zivra" (or "/tmp/zivra" without HOME).
 //
 // The Windows directory is "C:\WINDOWS" and the system directory
 // "C:\WINDOWS\SYSTEM32"; both are created on first use.
@@ -32,8 +34,18 @@ namespace zwin {
 // The root folder of the Windows drives, without trailing slash.
 WINBASEAPI std::string root();
 
+// What a name is wanted for, which decides the kind of entry its whole,
+// spelt as given, must be to be taken as it is: whatever is there (every
+// call of the platform, so that they all meet one entry for one name), a
+// folder (a folder a program is named to write into, where a file of that
+// spelling is no folder to write into), or a file to read (a file a program
+// is named to read, where a folder of that spelling is no file to read).
+// A name mapped for a folder or for a file to read maps to the same place
+// again in every call of the platform.
+enum class Wanted { kAnything, kFolder, kFileToRead };
+
 // The native path for a Windows or native path (see above).
-WINBASEAPI std::string native_path(const char* path);
+WINBASEAPI std::string native_path(const char* path, Wanted wanted = Wanted::kAnything);
 
 // The native path for a Windows or native path, as native_path gives it,
 // when what it names lies inside the root folder once every symbolic link

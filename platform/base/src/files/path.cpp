@@ -31,6 +31,17 @@ bool is_folder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool is_file(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool is_kind(const std::string& path, Wanted wanted) {
+  if (wanted == Wanted::kFolder) return is_folder(path);
+  if (wanted == Wanted::kFileToRead) return is_file(path);
+  return exists(path);
+}
+
 // FNV-1a of a name's bytes with ASCII letters folded to lower case.
 uint64_t folded_hash(std::string_view name) {
   uint64_t h = 1469598103934665603ull;
@@ -256,18 +267,21 @@ std::string resolve_from(std::string base, std::string_view rest, size_t floor =
 }
 
 // A native name below `base` (empty for an absolute one): a head of it up
-// to a slash, or the whole, that is a folder spelt as given, backslashes and
-// all, is taken as it is, since a backslash is a lawful character of a
-// native name; the rest, or the whole when no such folder exists, is
-// resolved as any name. Only a folder: a head must be one to hold the
-// rest, and a name given as a folder to write into must be one; a file of
-// that spelling leaves the name to its Windows reading.
-std::string resolve_native(std::string base, std::string_view rest) {
+// to a slash that is a folder spelt as given, backslashes and all, or the
+// whole when it is of the kind wanted spelt so, is taken as it is, since a
+// backslash is a lawful character of a native name; the rest, or the whole
+// when nothing of the kind exists, is resolved as any name. A head must be
+// a folder to hold the rest; a name given as a folder to write into must be
+// one, and a name of a file to read must be a file: one of the other kind
+// of that spelling leaves the name to its Windows reading.
+std::string resolve_native(std::string base, std::string_view rest, Wanted wanted) {
   for (size_t end = rest.size(); end > 0 && end != std::string_view::npos; end = rest.rfind('/', end - 1)) {
     const std::string_view head = rest.substr(0, end);
     if (head.find('\\') == std::string_view::npos) break;  // read the same either way
     std::string literal = base.empty() ? std::string(head) : base + '/' + std::string(head);
-    if (is_folder(literal)) return resolve_from(std::move(literal), rest.substr(end));
+    if (end == rest.size() ? is_kind(literal, wanted) : is_folder(literal)) {
+      return resolve_from(std::move(literal), rest.substr(end));
+    }
   }
   return resolve_from(std::move(base), rest);
 }
@@ -306,7 +320,7 @@ std::string root() {
   return r;
 }
 
-std::string native_path(const char* path) {
+std::string native_path(const char* path, Wanted wanted) {
   if (path == nullptr) return {};
   std::string_view p(path);
   if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
@@ -315,13 +329,13 @@ std::string native_path(const char* path) {
     const size_t floor = base.size();
     return resolve_from(std::move(base), p.substr(2), floor);
   }
-  if (!p.empty() && p[0] == '/') return resolve_native("", p);
+  if (!p.empty() && p[0] == '/') return resolve_native("", p, wanted);
   if (!p.empty() && p[0] == '\\') return native_path(("C:" + std::string(p)).c_str());
   char cwd[4096];
   std::string base = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
   // A relative name from a folder of a drive stays on that drive.
   const std::string drive = drive_folder_of(base);
-  if (drive.empty()) return resolve_native(base, p);
+  if (drive.empty()) return resolve_native(base, p, wanted);
   return resolve_from(drive, base.substr(drive.size()) + '/' + std::string(p), drive.size());
 }
 
