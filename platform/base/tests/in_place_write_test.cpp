@@ -37,7 +37,7 @@ std::string pattern(size_t size, char first) {
 }
 
 class InPlaceWrite : public testing::Test {
- protected:
+ public:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "the member's write needs the superuser to set it up";
     ASSERT_EQ(::chmod(root().c_str(), 0755), 0);
@@ -122,32 +122,44 @@ const std::vector<Step> kSteps = {
     {"pwrite64", {"copy_file_range:error=EXDEV"}},
 };
 
-TEST_F(InPlaceWrite, AStepThatFailsPutsTheOldBytesBackAndIsTold) {
-  // Each copy, write, truncate and sync of the copy of the old bytes and of
-  // the new bytes fails in turn, as on a full disk of a file system without
-  // fallocate.
+// Runs the member's write over the old page with `what` ("error=ENOSPC",
+// "signal=KILL") at each call of every step in turn, until a run meets no
+// such call (`met`, a text of its trace, says one came), which must write
+// the page whole; `check(status, printed)` looks at each run that met it.
+template <class Check>
+void at_each_point(InPlaceWrite& test, const std::string& what, const std::string& met, Check check) {
   for (const Step& step : kSteps) {
     int points = 0;
     for (int n = 1; n < 100; ++n) {
       SCOPED_TRACE(std::string(step.call) + " " + std::to_string(n));
-      put_old_page();
+      test.put_old_page();
       std::vector<std::string> injections = step.also;
-      injections.push_back(std::string(step.call) + ":error=ENOSPC:when=" + std::to_string(n));
+      injections.push_back(std::string(step.call) + ":" + what + ":when=" + std::to_string(n));
       std::string printed, trace;
-      const int status = member_writes(injections, &printed, &trace);
-      if (trace.find("ENOSPC (No space left on device) (INJECTED)") == std::string::npos) {
+      const int status = test.member_writes(injections, &printed, &trace);
+      if (trace.find(met) == std::string::npos) {
         EXPECT_EQ(status, 0) << printed;
-        expect_page(new_);
+        test.expect_page(test.new_);
         break;
       }
       ++points;
-      EXPECT_EQ(status, 1);
-      EXPECT_EQ(printed, "error " + std::to_string(ERROR_DISK_FULL) + "\n");
-      expect_page(old_);
-      EXPECT_TRUE(hidden_entries(dir_).empty());
+      check(status, printed);
     }
     EXPECT_GE(points, 1) << step.call;
   }
+}
+
+TEST_F(InPlaceWrite, AStepThatFailsPutsTheOldBytesBackAndIsTold) {
+  // Each copy, write, truncate and sync of the copy of the old bytes and of
+  // the new bytes fails in turn, as on a full disk of a file system without
+  // fallocate.
+  at_each_point(*this, "error=ENOSPC", "ENOSPC (No space left on device) (INJECTED)",
+                [this](int status, const std::string& printed) {
+                  EXPECT_EQ(status, 1);
+                  EXPECT_EQ(printed, "error " + std::to_string(ERROR_DISK_FULL) + "\n");
+                  expect_page(old_);
+                  EXPECT_TRUE(hidden_entries(dir_).empty());
+                });
 }
 
 TEST_F(InPlaceWrite, AWriterKilledAtAnyStepLeavesTheOldBytesWholeBesideThePage) {
@@ -155,32 +167,17 @@ TEST_F(InPlaceWrite, AWriterKilledAtAnyStepLeavesTheOldBytesWholeBesideThePage) 
   // old bytes whole beside it; a copy of the old bytes by its name is
   // whole wherever the kill came, and what a kill leaves at a temporary
   // name goes with the next write.
-  for (const Step& step : kSteps) {
-    int points = 0;
-    for (int n = 1; n < 100; ++n) {
-      SCOPED_TRACE(std::string(step.call) + " " + std::to_string(n));
-      put_old_page();
-      std::vector<std::string> injections = step.also;
-      injections.push_back(std::string(step.call) + ":signal=KILL:when=" + std::to_string(n));
-      std::string printed, trace;
-      const int status = member_writes(injections, &printed, &trace);
-      if (trace.find("killed by SIGKILL") == std::string::npos) {
-        EXPECT_EQ(status, 0) << printed;
-        expect_page(new_);
-        break;
-      }
-      ++points;
-      const std::string page = ztest::read_file(page_);
-      const std::vector<std::string> copies = kept_copies();
-      for (const std::string& copy : copies) EXPECT_TRUE(ztest::read_file(copy) == old_) << copy << " is not whole";
-      if (page != old_ && page != new_) EXPECT_EQ(copies.size(), 1u) << "the page is neither and no copy is beside it";
-      for (const std::string& copy : copies) ::unlink(copy.c_str());
-      EXPECT_EQ(member_writes({}, &printed, &trace), 0) << printed;
-      expect_page(new_);
-      EXPECT_TRUE(hidden_entries(dir_).empty()) << "a killed writer's temporary file stays";
-    }
-    EXPECT_GE(points, 1) << step.call;
-  }
+  at_each_point(*this, "signal=KILL", "killed by SIGKILL", [this](int, const std::string&) {
+    const std::string page = ztest::read_file(page_);
+    const std::vector<std::string> copies = kept_copies();
+    for (const std::string& copy : copies) EXPECT_TRUE(ztest::read_file(copy) == old_) << copy << " is not whole";
+    if (page != old_ && page != new_) EXPECT_EQ(copies.size(), 1u) << "the page is neither and no copy is beside it";
+    for (const std::string& copy : copies) ::unlink(copy.c_str());
+    std::string printed, trace;
+    EXPECT_EQ(member_writes({}, &printed, &trace), 0) << printed;
+    expect_page(new_);
+    EXPECT_TRUE(hidden_entries(dir_).empty()) << "a killed writer's temporary file stays";
+  });
 }
 
 TEST_F(InPlaceWrite, NoRoomForTheOldBytesRefusesTheWriteBeforeThePageIsTouched) {
