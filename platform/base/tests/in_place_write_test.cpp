@@ -171,7 +171,9 @@ TEST_F(InPlaceWrite, AWriterKilledAtAnyStepLeavesTheOldBytesWholeBesideThePage) 
     const std::string page = ztest::read_file(page_);
     const std::vector<std::string> copies = kept_copies();
     for (const std::string& copy : copies) EXPECT_TRUE(ztest::read_file(copy) == old_) << copy << " is not whole";
-    if (page != old_ && page != new_) EXPECT_EQ(copies.size(), 1u) << "the page is neither and no copy is beside it";
+    if (page != old_ && page != new_) {
+      EXPECT_EQ(copies.size(), 1u) << "the page is neither and no copy is beside it";
+    }
     for (const std::string& copy : copies) ::unlink(copy.c_str());
     std::string printed, trace;
     EXPECT_EQ(member_writes({}, &printed, &trace), 0) << printed;
