@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -322,17 +323,21 @@ TEST(FileShare, DeleteNeedsShareDelete) {
 // ends without closing it).
 class OtherProcess {
  public:
-  OtherProcess(const char* name, DWORD access, DWORD share) {
+  // Holds what `hold` takes in the other process (it answers how to let it
+  // go, or nothing when it could not take it).
+  explicit OtherProcess(const std::function<std::function<void()>()>& hold) {
     int up[2], down[2];
     if (::pipe(up) != 0 || ::pipe(down) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
-      HANDLE h = CreateFileA(name, access, share, nullptr, OPEN_EXISTING, 0, 0);
-      const char opened = h != INVALID_HANDLE_VALUE ? 'y' : 'n';
+      ::close(up[0]);
+      ::close(down[1]);
+      const std::function<void()> let_go = hold();
+      const char opened = let_go ? 'y' : 'n';
       (void)!::write(up[1], &opened, 1);
       char order = 0;
       (void)!::read(down[0], &order, 1);
-      if (order == 'c') CloseHandle(h);
+      if (order == 'c' && let_go) let_go();
       ::_exit(0);
     }
     ::close(up[1]);
@@ -342,12 +347,19 @@ class OtherProcess {
     holds_ = ::read(up[0], &opened, 1) == 1 && opened == 'y';
     ::close(up[0]);
   }
+  // Holds one open of a file.
+  OtherProcess(const char* name, DWORD access, DWORD share)
+      : OtherProcess([=]() -> std::function<void()> {
+          HANDLE h = CreateFileA(name, access, share, nullptr, OPEN_EXISTING, 0, 0);
+          if (h == INVALID_HANDLE_VALUE) return nullptr;
+          return [h] { CloseHandle(h); };
+        }) {}
   ~OtherProcess() { end(true); }
   bool holds() const { return holds_; }
-  // Closes the file and ends, or just ends.
-  void end(bool close_first) {
+  // Lets go and ends, or just ends.
+  void end(bool let_go_first) {
     if (pid_ <= 0) return;
-    const char order = close_first ? 'c' : 'x';
+    const char order = let_go_first ? 'c' : 'x';
     (void)!::write(to_child_, &order, 1);
     ::close(to_child_);
     ::waitpid(pid_, nullptr, 0);
@@ -393,40 +405,13 @@ TEST(FileShare, OpensOfAnotherProcessCount) {
 }
 
 // Another program's lock on a file (flock), held until the object goes.
-class OutsideLock {
- public:
-  explicit OutsideLock(const std::string& native) {
-    int up[2], down[2];
-    if (::pipe(up) != 0 || ::pipe(down) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(up[0]);
-      ::close(down[1]);
-      const int fd = ::open(native.c_str(), O_RDONLY);
-      const char held = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-      (void)!::write(up[1], &held, 1);
-      char order = 0;
-      (void)!::read(down[0], &order, 1);  // until the test ends it
-      ::_exit(0);
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    to_child_ = down[1];
-    char held = 0;
-    held_ = ::read(up[0], &held, 1) == 1 && held == 'y';
-    ::close(up[0]);
-  }
-  ~OutsideLock() {
-    ::close(to_child_);
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-  }
-  bool held() const { return held_; }
-
- private:
-  pid_t pid_ = -1;
-  int to_child_ = -1;
-  bool held_ = false;
-};
+std::function<std::function<void()>()> outside_lock(const std::string& native) {
+  return [native]() -> std::function<void()> {
+    const int fd = ::open(native.c_str(), O_RDONLY);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return nullptr;
+    return [fd] { ::close(fd); };
+  };
+}
 
 // A lock another program holds on a file for as long as it likes is met
 // as a sharing violation, after a moment, and no open of another file
@@ -434,8 +419,8 @@ class OutsideLock {
 TEST(FileShare, AnOutsideLockIsASharingViolationNotAWait) {
   ztest::write_file("C:\\locked.txt", "l");
   ztest::write_file("C:\\free.txt", "f");
-  OutsideLock lock(ztest::native("C:\\locked.txt"));
-  ASSERT_TRUE(lock.held());
+  OtherProcess lock(outside_lock(ztest::native("C:\\locked.txt")));
+  ASSERT_TRUE(lock.holds());
   EXPECT_EQ(open("C:\\locked.txt", GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   EXPECT_FALSE(DeleteFileA("C:\\locked.txt"));

@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -136,12 +137,14 @@ enum class GateTaken { kHeld, kBusy, kNone };
 // kGateWait: kBusy when another held it all that while, kNone on a file
 // system without flock, where the marks alone hold.
 GateTaken take_gate(int fd) {
-  const auto deadline = std::chrono::steady_clock::now() + kGateWait;
+  std::optional<std::chrono::steady_clock::time_point> deadline;  // from the first wait on
   timespec pause{0, 50'000};
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return GateTaken::kNone;
-    if (std::chrono::steady_clock::now() >= deadline) return GateTaken::kBusy;
+    const auto now = std::chrono::steady_clock::now();
+    if (!deadline) deadline = now + kGateWait;
+    if (now >= *deadline) return GateTaken::kBusy;
     ::nanosleep(&pause, nullptr);
     pause.tv_nsec = std::min(pause.tv_nsec * 2, long{5'000'000});
   }
