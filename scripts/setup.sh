@@ -16,7 +16,7 @@ packages=(
   libcups2-dev libcairo2-dev
   cups-daemon cups-client poppler-utils
   xvfb xdotool x11-apps libxcb1-dev libxcb-xtest0-dev
-  strace acl attr
+  strace acl attr bindfs
 )
 
 missing=()

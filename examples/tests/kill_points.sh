@@ -3,7 +3,7 @@
 # disk) right at it. Sourced by the tests of writers; needs strace.
 #
 #   kill_point_calls         the calls counted: writes, copies between files,
-#                            truncations, renames, unlinks and syncs
+#                            truncations, renames, links, unlinks and syncs
 #   kill_points CMD...       runs CMD once and prints "CALL N" for every call
 #                            it made on a file (not a pipe, socket or device:
 #                            a sanitizer's probes write to a pipe), N counted
@@ -38,7 +38,7 @@ kill_points_follow=${kill_points_follow--f}
 # road of the writer that a failed call sends it down.
 kill_points_inject=()
 kill_points_spread=${kill_points_spread-}
-kill_point_calls=write,pwrite64,writev,pwritev,copy_file_range,ftruncate,truncate,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync
+kill_point_calls=write,pwrite64,writev,pwritev,copy_file_range,ftruncate,truncate,rename,renameat,renameat2,link,linkat,unlink,unlinkat,fsync,fdatasync
 
 # The leak checker stops a process traced by strace with a fatal error.
 kill_points_env() { env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$@"; }

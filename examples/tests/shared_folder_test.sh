@@ -12,6 +12,8 @@
 #     run that fails says so and leaves nothing beside the old page. The
 #     points are taken twice: with the kernel's copy between files, and
 #     with the kernel refusing it, so the bytes go through the writer.
+#   - on a file system that refuses the rename's flag (bindfs), as that
+#     member: the page is written, its copy named by a second link.
 #   - as that member over a page that is also its input (its open of the
 #     input shares writing, so the run writes as the owner's does), and over
 #     a page another program holds locked (told at once, the page old).
@@ -72,20 +74,22 @@ copies_whole() {
 
 # Kills and failures at each point of the member's run; REFUSE_COPY=1 has
 # the kernel refuse to copy between the files, so the bytes go through the
-# writer, 64 KB a write.
+# writer, 64 KB a write; REFUSE_RENAME_FLAGS=1 has it refuse the flag of the
+# rename that never replaces, as a network file system does.
 points_total=0
 kept_beside=0
 each_point() {
-  local refuse=() points point call n status
-  [ "${REFUSE_COPY:-}" = 1 ] && refuse=(-e inject=copy_file_range:error=EXDEV)
+  local refuse=() refused=() points point call n status
+  [ "${REFUSE_COPY:-}" = 1 ] && refuse=(-e inject=copy_file_range:error=EXDEV) refused=(copy_file_range)
+  [ "${REFUSE_RENAME_FLAGS:-}" = 1 ] && refuse=(-e inject=renameat2:error=EINVAL) refused=(renameat2)
   mapfile -t points < <(restore && kill_points_inject=("${refuse[@]}") && kill_points_on page.tif "${member[@]}")
   [ "${#points[@]}" -gt 5 ] || bad "only ${#points[@]} calls change the page"
   points_total=$((points_total + ${#points[@]}))
   for point in "${points[@]}"; do
     read -r call n <<<"$point"
-    [ "${REFUSE_COPY:-}" = 1 ] && [ "$call" = copy_file_range ] && continue
+    [ "${#refused[@]}" = 1 ] && [ "$call" = "${refused[0]}" ] && continue
     restore
-    kill_points_env strace -f -qq -o /dev/null -e trace="$call,fallocate,copy_file_range" \
+    kill_points_env strace -f -qq -o /dev/null -e trace="$call,fallocate,copy_file_range,renameat2" \
       -e inject=fallocate:error=EOPNOTSUPP "${refuse[@]}" \
       -e inject="$call":signal=KILL:when="$n" "${member[@]}" > run.out 2>&1
     status=$?
@@ -110,7 +114,7 @@ each_point() {
       [ -z "$(find out -name '.*.tmp')" ] || bad "after a kill at $call $n the next write leaves $(left)"
     fi
     restore
-    kill_points_env strace -f -qq -o /dev/null -e trace="$call,fallocate,copy_file_range" \
+    kill_points_env strace -f -qq -o /dev/null -e trace="$call,fallocate,copy_file_range,renameat2" \
       -e inject=fallocate:error=EOPNOTSUPP "${refuse[@]}" \
       -e inject="$call":error=ENOSPC:when="$n" "${member[@]}" > run.out 2>&1
     status=$?
@@ -127,6 +131,7 @@ each_point() {
 }
 each_point
 REFUSE_COPY=1 each_point
+REFUSE_RENAME_FLAGS=1 each_point
 [ "$kept_beside" -gt 1 ] || bad "a kill in the middle of the write into the page came only $kept_beside times"
 
 # The member's run whose input is the page it writes over gives what the
@@ -136,6 +141,25 @@ cp page.tif out/page.tif
 setpriv --reuid=4321 --regid=777 --groups=777 "$bin/zvconvert" out out/page.tif > run.out 2>&1 ||
   bad "the member's run over its own input fails: $(tail -n 2 run.out)"
 [ "$(page)" = new ] || bad "the member's run over its own input leaves the page $(page)"
+
+# The shared folder on a user-space file system that refuses the flag of
+# the rename that never replaces (bindfs answers EINVAL itself): the
+# member's run writes the page, its old bytes named beside it another way
+# meanwhile, and leaves nothing there.
+mkdir fuse-src fuse
+bindfs fuse-src fuse || bad "bindfs mounts no file system"
+trap 'umount "$work/fuse" 2>/dev/null; rm -rf "$work"' EXIT
+(
+  cd fuse && cp ../old.bytes ../page.tif . && restore &&
+    kill_points_env strace -f -qq -o ../fuse.trace -e trace=renameat2,linkat "${member[@]}"
+) > run.out 2>&1 || bad "the member's run on a file system without the rename's flag fails: $(tail -n 2 run.out)"
+grep -F '.old", RENAME_NOREPLACE) = -1 EINVAL' fuse.trace > /dev/null || bad "bindfs takes the rename's flag: $(cat fuse.trace)"
+grep -E 'linkat\(.*\.tmp", .*\.old", 0\) = 0' fuse.trace > /dev/null || bad "no second link names the copy: $(cat fuse.trace)"
+[ "$(copy_of fuse/out/page.tif old.bytes expected/page.tif)" = new ] ||
+  bad "on bindfs the member's run leaves the page $(copy_of fuse/out/page.tif old.bytes expected/page.tif)"
+[ "$(stat -c %u:%g:%a fuse/out/page.tif)" = 1234:777:664 ] || bad "on bindfs the page becomes $(stat -c %u:%g:%a fuse/out/page.tif)"
+[ -z "$(find fuse/out -name '.*' -printf '%f ')" ] || bad "on bindfs the run leaves $(find fuse/out -name '.*' -printf '%f ')"
+umount fuse || bad "bindfs does not unmount"
 
 # Another program that holds the page locked (flock) for as long as it
 # likes: the member's run is told of it at once and the page stays old.

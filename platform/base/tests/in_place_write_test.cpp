@@ -102,33 +102,42 @@ class InPlaceWrite : public testing::Test {
   }
 
   static constexpr char kTraced[] =
-      "copy_file_range,pwrite64,ftruncate,fsync,fdatasync,fallocate,renameat2,unlink";
+      "copy_file_range,pwrite64,ftruncate,fsync,fdatasync,fallocate,renameat2,linkat,unlink";
   const std::string dir_ = root() + "/shared";
   const std::string page_ = dir_ + "/page.tif";
   const std::string old_ = pattern(150'000, 'a'), new_ = pattern(70'000, 'A');
 };
 
 // A call of the write, and what else the run is told: the kernel's copy
-// between files refused sends the bytes through the writer.
+// between files refused sends the bytes through the writer; the rename's
+// flag refused (a network or user-space file system) names the copy of the
+// old bytes through a second link.
 struct Step {
   const char* call;
   std::vector<std::string> also;
 };
+const char kNoRenameFlags[] = "renameat2:error=EINVAL";
 const std::vector<Step> kSteps = {
     {"copy_file_range", {}},
     {"ftruncate", {}},
     {"fsync", {}},
     {"renameat2", {}},
     {"pwrite64", {"copy_file_range:error=EXDEV"}},
+    {"linkat", {kNoRenameFlags}},
+    {"ftruncate", {kNoRenameFlags}},
 };
+// Where a kill comes between the second link and the temporary name's
+// removal, both name the copy; a failure there is no failure of the write.
+const std::vector<Step> kKillSteps = {{"unlink", {kNoRenameFlags}}};
 
 // Runs the member's write over the old page with `what` ("error=ENOSPC",
 // "signal=KILL") at each call of every step in turn, until a run meets no
 // such call (`met`, a text of its trace, says one came), which must write
 // the page whole; `check(status, printed)` looks at each run that met it.
 template <class Check>
-void at_each_point(InPlaceWrite& test, const std::string& what, const std::string& met, Check check) {
-  for (const Step& step : kSteps) {
+void at_each_point(InPlaceWrite& test, const std::vector<Step>& steps, const std::string& what,
+                   const std::string& met, Check check) {
+  for (const Step& step : steps) {
     int points = 0;
     for (int n = 1; n < 100; ++n) {
       SCOPED_TRACE(std::string(step.call) + " " + std::to_string(n));
@@ -153,7 +162,7 @@ TEST_F(InPlaceWrite, AStepThatFailsPutsTheOldBytesBackAndIsTold) {
   // Each copy, write, truncate and sync of the copy of the old bytes and of
   // the new bytes fails in turn, as on a full disk of a file system without
   // fallocate.
-  at_each_point(*this, "error=ENOSPC", "ENOSPC (No space left on device) (INJECTED)",
+  at_each_point(*this, kSteps, "error=ENOSPC", "ENOSPC (No space left on device) (INJECTED)",
                 [this](int status, const std::string& printed) {
                   EXPECT_EQ(status, 1);
                   EXPECT_EQ(printed, "error " + std::to_string(ERROR_DISK_FULL) + "\n");
@@ -167,7 +176,9 @@ TEST_F(InPlaceWrite, AWriterKilledAtAnyStepLeavesTheOldBytesWholeBesideThePage) 
   // old bytes whole beside it; a copy of the old bytes by its name is
   // whole wherever the kill came, and what a kill leaves at a temporary
   // name goes with the next write.
-  at_each_point(*this, "signal=KILL", "killed by SIGKILL", [this](int, const std::string&) {
+  std::vector<Step> steps = kSteps;
+  steps.insert(steps.end(), kKillSteps.begin(), kKillSteps.end());
+  at_each_point(*this, steps, "signal=KILL", "killed by SIGKILL", [this](int, const std::string&) {
     const std::string page = ztest::read_file(page_);
     const std::vector<std::string> copies = kept_copies();
     for (const std::string& copy : copies) EXPECT_TRUE(ztest::read_file(copy) == old_) << copy << " is not whole";
@@ -194,6 +205,33 @@ TEST_F(InPlaceWrite, NoRoomForTheOldBytesRefusesTheWriteBeforeThePageIsTouched) 
   EXPECT_EQ(stat_of(page_).st_mtim.tv_nsec, before.st_mtim.tv_nsec);
   EXPECT_EQ(stat_of(page_).st_mtim.tv_sec, before.st_mtim.tv_sec);
   EXPECT_TRUE(hidden_entries(dir_).empty());
+}
+
+TEST_F(InPlaceWrite, WhereRenameTakesNoFlagsTheCopyIsNamedThroughASecondLink) {
+  // A network or user-space file system refuses the no-replace rename's
+  // flag (EINVAL), an older kernel the call (ENOSYS): the whole copy gets
+  // its name as a second link; where links are refused too, by a rename to
+  // a name looked for first. The page is written either way.
+  struct Case {
+    const char* what;
+    std::vector<std::string> injections;
+    bool linked;
+  };
+  const Case cases[] = {
+      {"the flag refused", {"renameat2:error=EINVAL"}, true},
+      {"the call unknown", {"renameat2:error=ENOSYS"}, true},
+      {"links refused too", {"renameat2:error=EINVAL", "linkat:error=EPERM"}, false},
+  };
+  const std::regex linked(R"re(linkat\(AT_FDCWD[^,]*, "[^"]*\.tmp", AT_FDCWD[^,]*, "[^"]*\.old", 0\) = 0)re");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put_old_page();
+    std::string printed, trace;
+    EXPECT_EQ(member_writes(c.injections, &printed, &trace), 0) << printed;
+    expect_page(new_);
+    EXPECT_EQ(std::regex_search(trace, linked), c.linked) << trace;
+    EXPECT_TRUE(hidden_entries(dir_).empty());
+  }
 }
 
 // The line of the trace where a call first matches `pattern` (its first

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "file_object.h"
+#include "rename_no_replace.h"
 #include "win/error.h"
 #include "win/file.h"
 #include "win/path.h"
@@ -27,15 +28,9 @@ bool native_of(LPCSTR name, std::string* native) {
 
 // A rename that never replaces: ERROR_ALREADY_EXISTS when `to` exists.
 bool rename_no_replace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // File systems without RENAME_NOREPLACE.
-  struct stat st;
-  if (::lstat(to.c_str(), &st) == 0) {
-    errno = EEXIST;
-    return false;
-  }
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  const int error = files::rename_no_replace(from, to);
+  errno = error;
+  return error == 0;
 }
 
 bool copy_bytes(int from, int to) {

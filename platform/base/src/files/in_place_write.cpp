@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "file_object.h"
+#include "rename_no_replace.h"
 #include "temporary_files.h"
 #include "unique_fd.h"
 #include "win/file.h"
@@ -117,8 +118,8 @@ class OldBytes {
   // (a killed writer's of the same number). 0, or the errno.
   int take_kept_name(const std::string& path) {
     std::string kept = kept_name(name_);
-    while (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) != 0) {
-      if (errno != EEXIST) return errno;
+    while (const int error = rename_no_replace(name_, kept)) {
+      if (error != EEXIST) return error;
       kept = temporary_beside(path, ".old");
     }
     note_folder_entry(name_);
