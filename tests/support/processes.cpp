@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <regex>
 #include <stdexcept>
 
 extern char** environ;
@@ -47,6 +48,20 @@ bool Process::read_line(std::string* line) {
       taken_ = end + 1;
       return true;
     }
+    if (pid_ <= 0) return false;
+    char buffer[4096];
+    const ssize_t got = ::read(out_fd_, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    output_.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+bool Process::read_until_printing(const std::string& pattern) {
+  const std::regex wanted(pattern);
+  for (;;) {
+    const size_t start = output_.rfind('\n');
+    if (std::regex_search(output_.substr(start == std::string::npos ? 0 : start + 1), wanted)) return true;
     if (pid_ <= 0) return false;
     char buffer[4096];
     const ssize_t got = ::read(out_fd_, buffer, sizeof buffer);

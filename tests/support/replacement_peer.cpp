@@ -10,6 +10,10 @@
 //                                           path and dies as a killed writer
 //                                           does, before its commit
 //
+//   zv_replacement_peer open PATH           opens PATH to read, sharing
+//                                           everything, prints "ok" and
+//                                           closes it
+//
 // On failure it prints "error N" (N the last error) and ends with 1.
 
 #include <signal.h>
@@ -20,6 +24,7 @@
 #include <string>
 
 #include "win/error.h"
+#include "win/file.h"
 #include "win/file_replacement.h"
 
 namespace {
@@ -45,6 +50,15 @@ int abandon(const char* path, const char* text) {
   return 1;
 }
 
+int open_to_read(const char* path) {
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, 0);
+  if (h == INVALID_HANDLE_VALUE) return failed();
+  CloseHandle(h);
+  std::printf("ok\n");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,6 +67,7 @@ int main(int argc, char** argv) {
   if (command == "replace" && argc == 5 && std::strcmp(argv[4], "now") == 0)
     return replace(argv[2], argv[3], zwin::Sync::kNow);
   if (command == "abandon" && argc == 4) return abandon(argv[2], argv[3]);
-  std::fprintf(stderr, "usage: zv_replacement_peer replace PATH TEXT [now] | abandon PATH TEXT\n");
+  if (command == "open" && argc == 3) return open_to_read(argv[2]);
+  std::fprintf(stderr, "usage: zv_replacement_peer replace PATH TEXT [now] | abandon PATH TEXT | open PATH\n");
   return 2;
 }

@@ -8,9 +8,11 @@
 // open tests the bytes that would conflict with it. The test and the taking
 // of the locks happen under an exclusive flock of the file (the gate), so
 // two opens cannot both pass; a delete or rename checks under the same gate.
-// The gate is taken before the table, and waited for only a moment: one
-// held longer is another program's lock on the file, which the open meets
-// as a sharing violation, and no open of another file waits meanwhile.
+// The gate is taken before the table, so no open of another file waits
+// meanwhile. An open waits its turn at a gate the platform's opens pass
+// among themselves, however busy the file; a gate another program holds
+// (its own lock on the file) it waits for only a moment, then meets as a
+// sharing violation.
 // Locks go with the descriptor, so a process that ends gives its opens back.
 // Where the file system has no such locks, the table alone holds.
 
@@ -29,7 +31,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "byte_locks.h"
 #include "file_object.h"
+#include "gate_holders.h"
 #include "win/file.h"
 
 namespace zwin {
@@ -78,25 +82,23 @@ bool table_conflicts(const std::vector<Open>& opens, DWORD access, DWORD share) 
 
 // The marked bytes, far past any data a file holds.
 constexpr off_t kMarks = off_t{0x7FFF'FFFF'0000'0000};
-enum Mark : off_t { kReading, kWriting, kReadRefused, kWriteRefused, kDeleteRefused, kMarkCount };
+// In an order that puts the marks of the usual opens (a reader sharing
+// reading and writing, a writer sharing reading) side by side, so that one
+// call takes or tests them.
+enum Mark : off_t { kReading, kDeleteRefused, kWriteRefused, kWriting, kReadRefused, kMarkCount };
 
 using MarkSet = unsigned;  // a bit per Mark
 
-// Calls `step(lock)` with a lock of `type` over each run of marks side by
-// side in `marks`, one call a run, until a step answers false; whether
-// every step answered true.
+// Calls `step(start, length)` over each run of marks side by side in
+// `marks`, one call a run, until a step answers false; whether every step
+// answered true.
 template <class Step>
-bool each_run(MarkSet marks, short type, Step step) {
+bool each_run(MarkSet marks, Step step) {
   for (off_t first = 0; first < kMarkCount; ++first) {
     if (!(marks & (1u << first))) continue;
     off_t last = first;
     while (last + 1 < kMarkCount && (marks & (1u << (last + 1)))) ++last;
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kMarks + first;
-    lock.l_len = last - first + 1;
-    if (!step(lock)) return false;
+    if (!step(kMarks + first, last - first + 1)) return false;
     first = last;
   }
   return true;
@@ -105,50 +107,88 @@ bool each_run(MarkSet marks, short type, Step step) {
 // Whether an open of another process holds any of the marks; false when
 // the file system keeps no such locks.
 bool marked_elsewhere(int fd, MarkSet marks) {
-  return !each_run(marks, F_WRLCK, [fd](struct flock& lock) {
-    return !(::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK);
-  });
+  return !each_run(marks, [fd](off_t start, off_t length) { return !files::bytes_locked_elsewhere(fd, start, length); });
 }
 
 bool marked_elsewhere(int fd, Mark mark) { return marked_elsewhere(fd, MarkSet{1} << mark); }
 
 // Takes a shared lock on each of the marks.
 bool set_marks(int fd, MarkSet marks) {
-  return each_run(marks, F_RDLCK, [fd](struct flock& lock) { return ::fcntl(fd, F_OFD_SETLK, &lock) == 0; });
+  return each_run(marks, [fd](off_t start, off_t length) { return files::lock_bytes(fd, F_RDLCK, start, length); });
 }
 
-void clear_marks(int fd) {
-  struct flock lock {};
-  lock.l_type = F_UNLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = kMarks;
-  lock.l_len = kMarkCount;
-  ::fcntl(fd, F_OFD_SETLK, &lock);
+void clear_marks(int fd) { files::lock_bytes(fd, F_UNLCK, kMarks, kMarkCount); }
+
+// The holder of a file's gate says so with a shared lock on a byte beside
+// the marks, from just after it takes the gate until just after it lets it
+// go, so an open that waits can tell the platform's own opens from another
+// program holding the file's flock.
+constexpr off_t kGateHeld = kMarks + 8;
+
+void mark_gate(int fd, short type) { files::lock_bytes(fd, type, kGateHeld); }
+
+bool gate_marked_elsewhere(int fd) { return files::bytes_locked_elsewhere(fd, kGateHeld); }
+
+enum class Holder { kFreeNow, kPlatform, kOther };
+
+// Who holds a gate found held a while: the platform when its holder says
+// so, or says nothing a moment longer (caught between taking the gate and
+// saying so) and the kernel lists it as a process of the platform;
+// kFreeNow when it was let go meanwhile, and is taken now.
+Holder gate_holder(int fd) {
+  if (gate_marked_elsewhere(fd)) return Holder::kPlatform;
+  const timespec moment{0, 1'000'000};
+  ::nanosleep(&moment, nullptr);
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Holder::kFreeNow;
+  if (gate_marked_elsewhere(fd)) return Holder::kPlatform;
+  return files::gate_held_by_platform(fd) ? Holder::kPlatform : Holder::kOther;
 }
 
-// How long an open waits for the gate of its file. The platform holds a
-// gate for the few calls of one check; a gate held longer is another
-// program's lock on the file, which the open meets as a sharing violation.
+// How long an open waits for a gate held all that while before it asks who
+// holds it: another program (its own lock on the file), which the open
+// then meets as a sharing violation, or the platform's opens, passing it
+// among themselves, for which the open waits its turn in the kernel's
+// queue, however long that takes.
 constexpr std::chrono::milliseconds kGateWait{250};
 
 enum class GateTaken { kHeld, kBusy, kNone };
 
-// Takes the gate of the file open at `fd`, waiting no longer than
-// kGateWait: kBusy when another held it all that while, kNone on a file
-// system without flock, where the marks alone hold.
-GateTaken take_gate(int fd) {
+GateTaken wait_for_gate(int fd) {
   std::optional<std::chrono::steady_clock::time_point> deadline;  // from the first wait on
   timespec pause{0, 50'000};
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return GateTaken::kHeld;
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return GateTaken::kNone;
     const auto now = std::chrono::steady_clock::now();
     if (!deadline) deadline = now + kGateWait;
-    if (now >= *deadline) return GateTaken::kBusy;
+    if (now >= *deadline) {
+      const Holder holder = gate_holder(fd);
+      if (holder == Holder::kFreeNow) return GateTaken::kHeld;
+      if (holder == Holder::kOther) return GateTaken::kBusy;
+      if (::flock(fd, LOCK_EX) == 0) return GateTaken::kHeld;
+      if (errno != EINTR) return GateTaken::kNone;
+      deadline.reset();
+      continue;
+    }
     ::nanosleep(&pause, nullptr);
     pause.tv_nsec = std::min(pause.tv_nsec * 2, long{5'000'000});
   }
-  return GateTaken::kHeld;
+}
+
+// Takes the gate of the file open at `fd`: kBusy when another program held
+// it all of kGateWait, kNone on a file system without flock, where the
+// marks alone hold.
+GateTaken take_gate(int fd) {
+  files::say_platform_process();
+  const GateTaken taken = wait_for_gate(fd);
+  if (taken == GateTaken::kHeld) mark_gate(fd, F_RDLCK);
+  return taken;
+}
+
+void let_gate_go(int fd) {
+  ::flock(fd, LOCK_UN);
+  mark_gate(fd, F_UNLCK);
 }
 
 // Holds the gate of a file while it lives.
@@ -156,7 +196,7 @@ class Gate {
  public:
   explicit Gate(int fd) : fd_(fd), taken_(take_gate(fd)) {}
   ~Gate() {
-    if (taken_ == GateTaken::kHeld) ::flock(fd_, LOCK_UN);
+    if (taken_ == GateTaken::kHeld) let_gate_go(fd_);
   }
   Gate(const Gate&) = delete;
   Gate& operator=(const Gate&) = delete;

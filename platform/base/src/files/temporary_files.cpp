@@ -18,6 +18,7 @@
 #include <string_view>
 #include <utility>
 
+#include "byte_locks.h"
 #include "win/path.h"
 
 namespace zwin::files {
@@ -33,14 +34,7 @@ constexpr char kMarkValue[] = "1";
 // remove the file only when it gets it.
 constexpr off_t kHeldByte = off_t{0x7FFF'FFFF'0001'0000};
 
-bool lock_held_byte(int fd, short type) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = kHeldByte;
-  lock.l_len = 1;
-  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
+bool lock_held_byte(int fd, short type) { return lock_bytes(fd, type, kHeldByte); }
 
 bool marked(int fd) {
   char value[sizeof kMarkValue] = {};
