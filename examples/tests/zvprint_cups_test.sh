@@ -3,7 +3,8 @@
 # a bitonal and a colour page through a print handle onto a queue of a CUPS
 # server of the test's own. The queue gets one two-page PDF; each page,
 # drawn by pdftoppm, is the picture the spooler makes of it headless. A
-# queue CUPS does not have is refused.
+# queue that takes PWG raster and no PDF gets PWG raster. A queue CUPS does
+# not have is refused.
 set -u
 tool=$1
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -63,6 +64,22 @@ for n in 1 2; do
   [ "$differ" = 0 ] || fail "page $n differs from its picture in $differ of $total pixels"
   echo "page $n: $size, every pixel as printed"
 done
+
+# A queue that takes PWG raster and lists no PDF, as a raster-only driver:
+# the job is done, and the queue keeps one PWG raster document of two pages
+# (the spooler's tests compare its pages with their pictures).
+bash "$server" raster "$work/cups" raster || fail "the raster queue"
+out=$("$tool" --cups raster "${pages[@]}" 2>&1) || fail "zvprint on a raster queue exits with $?: $out"
+grep -qF "2 of 2 pages printed on raster" <<<"$out" || fail "zvprint on a raster queue says: $out"
+# The job leaves the queue's list once it is done with, whatever its end.
+while [ -n "$(lpstat -o raster)" ]; do sleep 0.1; done
+done_job=$(lpstat -W completed -o raster | awk '{print $1}')
+[ -n "$done_job" ] || fail "the raster job is not done"
+raster=$work/cups/kept/job-${done_job#raster-}.out
+[ "$(head -c 4 "$raster" 2>/dev/null)" = RaS2 ] || fail "the raster queue kept no PWG raster: $(head -c 16 "$raster" | od -c | head -n 2)"
+sheets=$(grep -a -o PwgRaster "$raster" | wc -l)
+[ "$sheets" = 2 ] || fail "the PWG raster document holds $sheets pages"
+echo "raster queue: one PWG raster document of 2 pages"
 
 out=$("$tool" --cups no-such-queue "${pages[0]}" 2>&1) && fail "a queue CUPS does not have is taken"
 grep -qF "CUPS has no queue no-such-queue" <<<"$out" || fail "no reason given: $out"

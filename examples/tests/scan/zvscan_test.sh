@@ -4,7 +4,8 @@
 # the sample's default source, the board module (which loads the board with
 # its own script), and through the scanning API's own board road ("Desk"):
 # a duplex job until paper out with every side in the document equal to its
-# page; a jam that keeps the sides before it and gives its status; a gray
+# page; a jam that keeps the sides before it and gives its status; a sheet
+# whose file does not read, which misfeeds as a jam does; a gray
 # job into JPEG pages; a source whose scanner the board was not loaded for;
 # the usage.
 set -u
@@ -94,6 +95,38 @@ for source in Module Desk; do
   has "document_pages=2"
   out=$(bash "$here/check_scan.sh" bitonal "$work/out/jammed.tif" "$work/paper" duplex 1 2>&1) ||
     fail "the jammed document through $source"
+done
+
+# A sheet whose front or back does not read misfeeds as a jam: the job stops
+# at that sheet with the jam's status, the board names the file and why, the
+# first sheet's two sides are kept whole, and zvscan fails. Each case spoils
+# the second sheet of a copy of the paper: FILE HOW WHY.
+misfeeds=(
+  "sheet-002.pbm text is not a TIFF, PNG or PNM page"
+  "sheet-002-back.pbm text is not a TIFF, PNG or PNM page"
+  "sheet-002.pbm cut is a PNM file that does not read as a page"
+  "sheet-002-back.pbm link cannot be opened: No such file or directory"
+  "sheet-002.pbm folder is a folder"
+)
+for misfeed in "${misfeeds[@]}"; do
+  read -r file how why <<<"$misfeed"
+  rm -rf "$work/spoilt" && cp -r "$work/paper" "$work/spoilt"
+  spoilt=$work/spoilt/$file
+  rm "$spoilt"
+  case $how in
+    text) echo "not a page" >"$spoilt" ;;
+    cut) head -c 100 "$work/paper/$file" >"$spoilt" ;;
+    link) ln -s "$work/spoilt/gone.pbm" "$spoilt" ;;
+    folder) mkdir "$spoilt" ;;
+  esac
+  board_slot "$sample" "ScannerPages=$work/spoilt"
+  scan --source Desk "$work/out/misfed.tif" && fail "a job with $file $how succeeds"
+  has "simulated board: the feeder misfeeds sheet 2: $spoilt $why"
+  has "sheet 2 front: Peripheral paper jam (-38)"
+  has "summary: sheets=1 sides=2"
+  has "document_pages=2"
+  out=$(bash "$here/check_scan.sh" bitonal "$work/out/misfed.tif" "$work/paper" duplex 1 2>&1) ||
+    fail "the document before the misfeed of $file $how"
 done
 
 # Gray pages, one side each, into JPEG pages.

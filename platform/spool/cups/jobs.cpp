@@ -47,13 +47,15 @@ int create_job(const char* queue, const char* title, const ZwinCupsJobOptions* o
   return job > 0 ? job : 0;
 }
 
-int send_document(const char* queue, int job, const char* path, int pwg, char* message, int message_size) {
+int send_document(const char* queue, int job, const char* path, int document, char* message, int message_size) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), std::fclose);
   if (!file) {
     put_message(message, message_size, "the job's document cannot be read");
     return 0;
   }
-  const char* format = pwg ? "image/pwg-raster" : "application/pdf";
+  const char* format = document == ZWIN_CUPS_PDF   ? "application/pdf"
+                       : document == ZWIN_CUPS_PWG ? "image/pwg-raster"
+                                                   : "application/octet-stream";
   if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue, job, "document", format, 1) != HTTP_STATUS_CONTINUE) {
     put_last_error(message, message_size);
     return 0;

@@ -27,6 +27,15 @@ bool holds(ipp_attribute_t* attribute, const char* value) {
   return false;
 }
 
+// What a job on the queue is sent, by the formats it lists. CUPS lists
+// application/octet-stream for every queue, raster-only ones too: that one
+// says nothing of what the queue takes.
+int document_for(ipp_attribute_t* formats) {
+  if (holds(formats, "application/pdf")) return ZWIN_CUPS_PDF;
+  if (holds(formats, "image/pwg-raster")) return ZWIN_CUPS_PWG;
+  return ZWIN_CUPS_PDF_UNTYPED;
+}
+
 void read_media(ipp_attribute_t* media, ZwinCupsQueue& q) {
   for (int i = 0; media != nullptr && i < ippGetCount(media) && q.media_count < 32; ++i) {
     const pwg_media_t* size = pwgMediaForPWG(ippGetString(media, i, nullptr));
@@ -59,6 +68,7 @@ void read_resolutions(ipp_attribute_t* list, ZwinCupsQueue& q) {
 ipp_attribute_t* read_queue(ipp_t* response, ipp_attribute_t* attribute, ZwinCupsQueue& q) {
   q = ZwinCupsQueue{};
   q.copies_max = 1;
+  q.document = ZWIN_CUPS_PDF_UNTYPED;
   for (; attribute != nullptr && ippGetGroupTag(attribute) == IPP_TAG_PRINTER;
        attribute = ippNextAttribute(response)) {
     const char* name = ippGetName(attribute);
@@ -80,8 +90,7 @@ ipp_attribute_t* read_queue(ipp_t* response, ipp_attribute_t* attribute, ZwinCup
       ippGetRange(attribute, 0, &upper);
       q.copies_max = std::clamp(upper, 1, 9999);
     } else if (std::strcmp(name, "document-format-supported") == 0) {
-      q.pdf = holds(attribute, "application/pdf") || holds(attribute, "application/octet-stream");
-      q.pwg = holds(attribute, "image/pwg-raster");
+      q.document = document_for(attribute);
     } else if (std::strcmp(name, "media-supported") == 0) {
       read_media(attribute, q);
     } else if (std::strcmp(name, "printer-resolution-supported") == 0) {

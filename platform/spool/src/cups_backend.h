@@ -9,6 +9,11 @@
 
 extern "C" {
 
+// The document a job on a queue is sent, by the formats the queue lists: a
+// PDF where it lists PDF; else PWG raster where it lists that; else a PDF
+// sent as application/octet-stream, for CUPS to type.
+enum ZwinCupsDocument { ZWIN_CUPS_PDF = 0, ZWIN_CUPS_PWG = 1, ZWIN_CUPS_PDF_UNTYPED = 2 };
+
 // A CUPS queue as the spooler sees it.
 struct ZwinCupsQueue {
   char name[128];
@@ -18,8 +23,7 @@ struct ZwinCupsQueue {
   int color;          // color-supported
   int duplex;         // sides-supported holds a two-sided value
   int copies_max;     // upper bound of copies-supported, at least 1
-  int pdf;            // takes application/pdf
-  int pwg;            // takes image/pwg-raster
+  int document;       // ZwinCupsDocument: what its jobs are sent
   int media_count;
   int media[32][2];  // the sizes of the media it lists, tenths of a millimetre, portrait
   int resolution_count;
@@ -59,9 +63,10 @@ struct ZwinCupsBackend {
   // Creates a job on the queue; its id, or 0 with CUPS's message.
   int (*create_job)(const char* queue, const char* title, const ZwinCupsJobOptions* options, char* message,
                     int message_size);
-  // Sends the job's one document (a PDF, or PWG raster when `pwg`) and
-  // closes the job: 1, or 0 with CUPS's message.
-  int (*send_document)(const char* queue, int job, const char* path, int pwg, char* message, int message_size);
+  // Sends the job's one document (`document`, a ZwinCupsDocument, says
+  // which, and so the format it is sent as) and closes the job: 1, or 0
+  // with CUPS's message.
+  int (*send_document)(const char* queue, int job, const char* path, int document, char* message, int message_size);
   // Cancels a job: 1, or 0 with CUPS's message.
   int (*cancel_job)(const char* queue, int job, char* message, int message_size);
   // A job's IPP job-state (3 pending .. 9 completed) and the pages printed:
@@ -77,7 +82,7 @@ struct ZwinCupsBackend {
   int (*writer_close)(void* writer);
 };
 
-inline constexpr int kZwinCupsBackendVersion = 1;
+inline constexpr int kZwinCupsBackendVersion = 2;
 
 typedef const ZwinCupsBackend* (*ZwinCupsBackendEntry)();
 

@@ -24,10 +24,12 @@ struct CupsJob {
   const ZwinCupsBackend* cups = nullptr;
   std::string queue;
   int id = 0;
-  bool pwg = false;
+  int document = ZWIN_CUPS_PDF;  // ZwinCupsDocument
   std::string folder;  // private temporary folder
   std::string path;    // the document in it
   void* writer = nullptr;
+
+  bool pwg() const { return document == ZWIN_CUPS_PWG; }
 
   // Drops the document and its folder; the writer is closed first.
   void drop_document() {
@@ -67,7 +69,7 @@ bool make_private_document(CupsJob& job) {
   std::string pattern = temporary_root() + "/zvspool.XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return false;
   job.folder = pattern;
-  job.path = job.folder + (job.pwg ? "/document.pwg" : "/document.pdf");
+  job.path = job.folder + (job.pwg() ? "/document.pwg" : "/document.pdf");
   const int fd = ::open(job.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   ::close(fd);
@@ -137,13 +139,13 @@ bool start_cups_job(PrinterDc& state, const std::string& queue) {
   CupsJobPtr job(new CupsJob);
   job->cups = cups;
   job->queue = q.name;
-  job->pwg = !q.pdf && q.pwg;
+  job->document = q.document;
   char message[256] = {};
   if (!make_private_document(*job)) {
     log_cups("a private document for " + queue + " cannot be made", std::strerror(errno));
     return false;
   }
-  job->writer = cups->writer_open(job->path.c_str(), job->pwg, message, sizeof message);
+  job->writer = cups->writer_open(job->path.c_str(), job->pwg(), message, sizeof message);
   if (job->writer == nullptr) {
     log_cups("the document for " + queue + " cannot be written", message);
     return false;
@@ -186,7 +188,8 @@ bool end_cups_job(PrinterDc& state) {
   // The queue may have stopped while the pages were made.
   if (!queue_takes_jobs(job->queue, nullptr)) return false;
   char message[256] = {};
-  if (!job->cups->send_document(job->queue.c_str(), job->id, job->path.c_str(), job->pwg, message, sizeof message)) {
+  if (!job->cups->send_document(job->queue.c_str(), job->id, job->path.c_str(), job->document, message,
+                                sizeof message)) {
     log_cups("the document did not reach " + job->queue, message);
     return false;
   }

@@ -137,10 +137,10 @@ class CupsSpool : public ::testing::Test {
     fs::remove_all(folder_, error);
   }
 
-  static void install(const char* name, bool pictures) {
+  static void install(const char* name, bool pictures, const std::string& queue = "keep1") {
     zwin::spool::PrinterConfig p;
     p.name = name;
-    p.port = "cups:keep1";
+    p.port = "cups:" + queue;
     p.pictures = pictures;
     ASSERT_TRUE(zwin::spool::install_printer(p));
   }
@@ -167,6 +167,18 @@ class CupsSpool : public ::testing::Test {
     RECT box{50, 60, 350, 260};
     FillRect(dc, &box, red);
     DeleteObject(red);
+    ASSERT_GT(EndPage(dc), 0);
+  }
+
+  // A third page, printed in black and white: a page of one bit.
+  static void print_mono_page(HDC dc) {
+    DEVMODEA mono{};
+    mono.dmSize = sizeof mono;
+    mono.dmFields = DM_COLOR;
+    mono.dmColor = DMCOLOR_MONOCHROME;
+    ASSERT_EQ(ResetDCA(dc, &mono), dc);
+    ASSERT_GT(StartPage(dc), 0);
+    PatBlt(dc, 10, 10, 100, 100, BLACKNESS);
     ASSERT_GT(EndPage(dc), 0);
   }
 
@@ -310,15 +322,7 @@ TEST_F(CupsSpool, AJobReachesTheQueueAsOnePdfWithItsOptions) {
   EXPECT_EQ(file_mode.st_mode & 0777, 0600u);
 
   print_pages(dc);
-  // A third page printed in black and white stays a page of one bit.
-  DEVMODEA mono{};
-  mono.dmSize = sizeof mono;
-  mono.dmFields = DM_COLOR;
-  mono.dmColor = DMCOLOR_MONOCHROME;
-  ASSERT_EQ(ResetDCA(dc, &mono), dc);
-  ASSERT_GT(StartPage(dc), 0);
-  PatBlt(dc, 10, 10, 100, 100, BLACKNESS);
-  ASSERT_GT(EndPage(dc), 0);
+  print_mono_page(dc);
   ASSERT_EQ(EndDoc(dc), 1);
   DeleteDC(dc);
   EXPECT_TRUE(private_tmp_empty());
@@ -381,6 +385,85 @@ TEST_F(CupsSpool, AJobReachesTheQueueAsOnePdfWithItsOptions) {
   EXPECT_TRUE(report->Status & JOB_STATUS_PRINTED);
   EXPECT_FALSE(GetJobA(printer, job + 1, 1, buffer.data(), needed, &needed));
   ClosePrinter(printer);
+}
+
+// A sheet of PWG raster as libcups reads it back.
+struct RasterSheet {
+  cups_page_header2_t header{};
+  std::vector<unsigned char> bytes;  // cupsBytesPerLine a line
+
+  // RGB() of a pixel: 1-bit sheets hold black as 1, 24-bit ones R, G, B.
+  COLORREF pixel(unsigned x, unsigned y) const {
+    const unsigned char* line = &bytes[size_t{y} * header.cupsBytesPerLine];
+    if (header.cupsBitsPerPixel == 1) return (line[x >> 3] >> (7 - (x & 7))) & 1 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    return RGB(line[x * 3], line[x * 3 + 1], line[x * 3 + 2]);
+  }
+};
+
+// Every sheet of a PWG raster file; none when it is not one.
+std::vector<RasterSheet> read_raster(const fs::path& file) {
+  std::vector<RasterSheet> sheets;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return sheets;
+  cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_READ);
+  RasterSheet sheet;
+  while (raster != nullptr && cupsRasterReadHeader2(raster, &sheet.header)) {
+    sheet.bytes.resize(size_t{sheet.header.cupsBytesPerLine} * sheet.header.cupsHeight);
+    const auto bytes = static_cast<unsigned>(sheet.bytes.size());
+    if (cupsRasterReadPixels(raster, sheet.bytes.data(), bytes) != bytes) break;
+    sheets.push_back(sheet);
+  }
+  if (raster != nullptr) cupsRasterClose(raster);
+  ::close(fd);
+  return sheets;
+}
+
+// A queue that takes PWG raster and lists no PDF (CUPS lists
+// application/octet-stream for it too) gets one PWG raster document: each
+// sheet holds the picture the spooler kept of its page, pixel for pixel, in
+// its place, and white around it.
+TEST_F(CupsSpool, ARasterQueueGetsPwgRasterPagesEqualToTheirPictures) {
+  ASSERT_EQ(ztest::run_program({"/bin/bash", kServerScript, "raster", folder_.string(), "raster1"}), 0);
+  install("Raster Desk", true, "raster1");
+  const HDC dc = printer_dc("Raster Desk", 1, DMDUP_SIMPLEX);
+  ASSERT_NE(dc, 0u);
+  DOCINFOA info{sizeof info, "raster", nullptr, nullptr, 0};
+  const int job = StartDocA(dc, &info);
+  ASSERT_GT(job, 0);
+  const int cups_job = cups_job_of(job);
+  ASSERT_GT(cups_job, 0);
+  const int offset_x = GetDeviceCaps(dc, PHYSICALOFFSETX), offset_y = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  print_pages(dc);
+  print_mono_page(dc);
+  ASSERT_EQ(EndDoc(dc), 1);
+  DeleteDC(dc);
+  EXPECT_TRUE(private_tmp_empty());
+
+  ASSERT_EQ(kept(cups_job).compare(0, 4, "RaS2"), 0);
+  EXPECT_EQ(final_state(cups_job), "completed");
+  EXPECT_EQ(job_attribute(cups_job, "document-format-supplied"), "image/pwg-raster");
+  const std::vector<RasterSheet> sheets = read_raster(folder_ / "kept" / ("job-" + std::to_string(cups_job) + ".out"));
+  ASSERT_EQ(sheets.size(), 3u);
+  const unsigned bits[] = {24, 24, 1};
+  for (int page = 1; page <= 3; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const RasterSheet& sheet = sheets[page - 1];
+    EXPECT_EQ(sheet.header.cupsBitsPerPixel, bits[page - 1]);
+    EXPECT_EQ(sheet.header.cupsWidth, 1275u);  // letter at 150 dpi
+    EXPECT_EQ(sheet.header.cupsHeight, 1650u);
+    zwin::ui::Picture picture;
+    char name[16];
+    std::snprintf(name, sizeof name, "PAGE%04d.PNG", page);
+    ASSERT_TRUE(spooltest::read_png(zwin::spool::job_folder(job) + "/" + name, &picture));
+    int differ = 0;
+    for (unsigned y = 0; y < sheet.header.cupsHeight; ++y) {
+      for (unsigned x = 0; x < sheet.header.cupsWidth; ++x) {
+        const COLORREF want = picture.pixel(int(x) - offset_x, int(y) - offset_y);
+        differ += sheet.pixel(x, y) != (want == CLR_INVALID ? RGB(255, 255, 255) : want);
+      }
+    }
+    EXPECT_EQ(differ, 0);
+  }
 }
 
 TEST_F(CupsSpool, AStoppedQueueFailsTheJobAndLeavesNone) {

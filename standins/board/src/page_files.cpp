@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "acbboard/page_stack.h"
 #include "memory_tiff.h"
@@ -219,34 +220,41 @@ namespace {
 constexpr off_t kMostFileBytes = off_t{1} << 30;  // larger page files are refused
 constexpr size_t kMostKeptBytes = size_t{16} << 20;  // a larger file's buffer is let go
 
-// The whole file in one read (more only if it grew meanwhile), into a
-// buffer each thread keeps, so that a stack of pages reuses its memory.
-std::vector<uint8_t>* file_bytes(const std::string& path) {
+// The kind of page file its first bytes say it is; null for none.
+const char* page_kind(const uint8_t* head, size_t size) {
+  if (size >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6') return "PNM";
+  if (size >= 8 && png::has_signature(head, size)) return "PNG";
+  if (size >= 8 && ((head[0] == 'I' && head[1] == 'I') || (head[0] == 'M' && head[1] == 'M'))) return "TIFF";
+  return nullptr;
+}
+
+// The whole file (open at `fd`, of `size` bytes when it was looked at) in
+// one read, more only if it grew meanwhile, into a buffer each thread
+// keeps, so that a stack of pages reuses its memory. Null when the read
+// fails (errno says why) or the file grows past the largest taken.
+std::vector<uint8_t>* file_bytes(int fd, off_t size) {
   thread_local std::vector<uint8_t> bytes;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
   std::vector<uint8_t>* result = nullptr;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMostFileBytes) {
-    bytes.resize(static_cast<size_t>(st.st_size) + 1);  // one more: the end shows at once
-    size_t have = 0;
-    for (;;) {
-      if (have == bytes.size()) {
-        if (bytes.size() > static_cast<size_t>(kMostFileBytes)) break;
-        bytes.resize(bytes.size() * 2);
-      }
-      const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) break;
-      if (got == 0) {
-        bytes.resize(have);
-        result = &bytes;
+  bytes.resize(static_cast<size_t>(size) + 1);  // one more: the end shows at once
+  size_t have = 0;
+  for (;;) {
+    if (have == bytes.size()) {
+      if (bytes.size() > static_cast<size_t>(kMostFileBytes)) {
+        errno = EFBIG;
         break;
       }
-      have += static_cast<size_t>(got);
+      bytes.resize(bytes.size() * 2);
     }
+    const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    if (got == 0) {
+      bytes.resize(have);
+      result = &bytes;
+      break;
+    }
+    have += static_cast<size_t>(got);
   }
-  ::close(fd);
   if (result == nullptr && bytes.capacity() > kMostKeptBytes) std::vector<uint8_t>().swap(bytes);
   return result;
 }
@@ -313,27 +321,81 @@ Pbm read_pbm(int fd, off_t file_bytes, std::optional<PageImage>* out) {
   return Pbm::kRead;
 }
 
-}  // namespace
+// Why a file of that kind (its first bytes say) does not read as a page.
+std::string damaged(const char* kind) {
+  return std::string("is a ") + kind +
+         " file that does not read as a page: damaged, or of a kind the feeder does not take";
+}
 
-std::optional<PageImage> read_page_file(const std::string& path) {
-  // A PBM goes straight into its page; any other file through its bytes.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+// Why bytes that did not read as a page are none.
+std::string not_a_page(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) return "is empty";
+  const char* kind = page_kind(bytes.data(), bytes.size());
+  return kind == nullptr ? "is not a TIFF, PNG or PNM page" : damaged(kind);
+}
+
+// A file descriptor, closed with its holder.
+struct OpenFile {
+  int fd = -1;
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Opens the file without waiting on a pipe or a device; false with why
+// unless it is a regular file of at most kMostFileBytes, whose size it
+// gives.
+bool open_page_file(const std::string& path, OpenFile* file, off_t* size, std::string* why) {
+  file->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st {};
+  if (file->fd < 0 || ::fstat(file->fd, &st) != 0) {
+    *why = std::string(file->fd < 0 ? "cannot be opened: " : "cannot be read: ") + std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    *why = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
+  } else if (st.st_size > kMostFileBytes) {
+    *why = "is larger than the feeder takes (1 GB)";
+  } else {
+    *size = st.st_size;
+    return true;
+  }
+  return false;
+}
+
+// The file's page, or nothing with why. A PBM goes straight into its page;
+// any other file through its bytes.
+std::optional<PageImage> read_file(const std::string& path, std::string* why) {
+  OpenFile file;
+  off_t size = 0;
+  if (!open_page_file(path, &file, &size, why)) return std::nullopt;
   std::optional<PageImage> page;
-  const Pbm pbm = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? read_pbm(fd, st.st_size, &page) : Pbm::kOther;
-  ::close(fd);
+  const Pbm pbm = read_pbm(file.fd, size, &page);
   if (pbm == Pbm::kRead) return page;
-  if (pbm == Pbm::kDamaged) return std::nullopt;
-  std::vector<uint8_t>* bytes = file_bytes(path);
-  if (bytes == nullptr) return std::nullopt;
+  if (pbm == Pbm::kDamaged) {
+    *why = damaged("PNM");
+    return std::nullopt;
+  }
+  std::vector<uint8_t>* bytes = file_bytes(file.fd, size);
+  if (bytes == nullptr) {
+    *why = std::string("cannot be read: ") + std::strerror(errno);
+    return std::nullopt;
+  }
   page = read_page_bytes(*bytes);
+  if (!page) *why = not_a_page(*bytes);
   if (bytes->capacity() > kMostKeptBytes) std::vector<uint8_t>().swap(*bytes);
   return page;
 }
 
+}  // namespace
+
+std::optional<PageImage> read_page_file(const std::string& path, std::string* why) {
+  std::string reason;
+  std::optional<PageImage> page = read_file(path, &reason);
+  if (why != nullptr) *why = page ? std::string() : std::move(reason);
+  return page;
+}
+
 bool looks_like_page_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   uint8_t head[8] = {};
   ssize_t got;
@@ -341,9 +403,7 @@ bool looks_like_page_file(const std::string& path) {
     got = ::pread(fd, head, sizeof head, 0);
   } while (got < 0 && errno == EINTR);
   ::close(fd);
-  if (got >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6') return true;
-  if (got == 8 && png::has_signature(head, sizeof head)) return true;
-  return got == 8 && ((head[0] == 'I' && head[1] == 'I') || (head[0] == 'M' && head[1] == 'M'));
+  return got > 0 && page_kind(head, static_cast<size_t>(got)) != nullptr;
 }
 
 }  // namespace acbboard

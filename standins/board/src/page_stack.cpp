@@ -3,6 +3,7 @@
 
 #include "acbboard/page_stack.h"
 
+#include <strings.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -229,20 +230,54 @@ void PageStack::add_files(std::string front_file, std::string back_file) {
   sheets_.push_back({{}, std::move(front_file), std::move(back_file)});
 }
 
-bool PageStack::read_entry(Entry& entry, Sheet* out) {
+bool PageStack::read_entry(Entry& entry, Sheet* out, std::string* why) {
   if (entry.front_file.empty()) {
     *out = std::move(entry.sheet);
     return true;
   }
-  std::optional<PageImage> front = read_page_file(entry.front_file);
-  if (!front) return false;
+  std::optional<PageImage> front = read_page_file(entry.front_file, why);
+  if (!front) {
+    *why = entry.front_file + " " + *why;
+    return false;
+  }
+  std::optional<PageImage> back;
+  if (!entry.back_file.empty() && !(back = read_page_file(entry.back_file, why))) {
+    *why = entry.back_file + " " + *why;
+    recycle_page(std::move(*front));
+    return false;
+  }
   out->front = std::move(*front);
-  out->back.reset();
-  if (!entry.back_file.empty()) out->back = read_page_file(entry.back_file);
+  out->back = std::move(back);
   return true;
 }
 
 namespace {
+
+// The names of page files, by their extension.
+bool page_file_name(const std::filesystem::path& file) {
+  static constexpr std::string_view kExtensions[] = {".tif", ".tiff", ".png", ".pbm", ".pgm", ".ppm", ".pnm"};
+  const std::string extension = file.extension().string();
+  return std::any_of(std::begin(kExtensions), std::end(kExtensions), [&](std::string_view e) {
+    return extension.size() == e.size() && strncasecmp(extension.c_str(), e.data(), e.size()) == 0;
+  });
+}
+
+// A folder's entry that is paper in the feeder (PageStack::add_folder).
+bool is_sheet_file(const std::filesystem::directory_entry& entry) {
+  if (page_file_name(entry.path())) return true;
+  std::error_code error;
+  return entry.is_regular_file(error) && looks_like_page_file(entry.path().string());
+}
+
+// The sheet files of a folder, in no order; none when it cannot be read.
+std::vector<std::filesystem::path> sheet_files(const std::string& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (is_sheet_file(entry)) files.push_back(entry.path());
+  }
+  return files;
+}
 
 constexpr std::string_view kBackSuffix = "-back";
 
@@ -264,12 +299,10 @@ struct FolderFile {
 
 std::vector<FolderFile> folder_files(const std::string& folder) {
   std::vector<FolderFile> files;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (!entry.is_regular_file(error)) continue;
+  for (std::filesystem::path& path : sheet_files(folder)) {
     FolderFile f;
-    f.path = entry.path();
-    f.sheet = sheet_name(f.path, &f.back);
+    f.sheet = sheet_name(path, &f.back);
+    f.path = std::move(path);
     files.push_back(std::move(f));
   }
   std::sort(files.begin(), files.end(), [](const FolderFile& a, const FolderFile& b) {
@@ -283,16 +316,11 @@ std::vector<FolderFile> folder_files(const std::string& folder) {
 }  // namespace
 
 size_t PageStack::add_folder(const std::string& folder, bool pairs) {
-  std::vector<std::filesystem::path> files;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (entry.is_regular_file(error)) files.push_back(entry.path());
-  }
+  std::vector<std::filesystem::path> files = sheet_files(folder);
   std::sort(files.begin(), files.end());
   size_t pages = 0;
   std::string front;
   for (const auto& file : files) {
-    if (!looks_like_page_file(file.string())) continue;
     ++pages;
     if (!pairs) {
       add_files(file.string(), {});
@@ -312,7 +340,6 @@ size_t PageStack::add_folder_with_backs(const std::string& folder) {
   std::string front, back;  // the last front taken, waiting for its back
   std::string sheet_of;
   for (const FolderFile& file : folder_files(folder)) {
-    if (!looks_like_page_file(file.path.string())) continue;
     ++pages;
     if (file.back && !front.empty() && back.empty() && sheet_of == file.sheet) {
       back = file.path.string();
@@ -338,32 +365,36 @@ void PageStack::press_stop() {
   stop_ = true;
 }
 
-FeedResult PageStack::feed(Sheet* out) {
-  for (;;) {
-    Entry entry;
-    bool jams = false;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (stop_) {
-        stop_ = false;
-        return FeedResult::kStopped;
-      }
-      if (next_ >= sheets_.size()) return FeedResult::kEmpty;
-      const size_t index = next_++;
-      if (jam_ && *jam_ == index) {
-        jam_.reset();
-        if (!jam_mid_page_) {
-          sheets_[index] = {};
-          return FeedResult::kJam;
-        }
-        jams = true;
-      }
-      entry = std::move(sheets_[index]);  // each sheet is fed once
-      sheets_[index] = {};
+FeedResult PageStack::feed(Sheet* out, std::string* why) {
+  Entry entry;
+  size_t index = 0;
+  bool jams = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stop_) {
+      stop_ = false;
+      return FeedResult::kStopped;
     }
-    // Read outside the lock: the stack answers while a sheet is read.
-    if (read_entry(entry, out)) return jams ? FeedResult::kJamMidPage : FeedResult::kSheet;
+    if (next_ >= sheets_.size()) return FeedResult::kEmpty;
+    index = next_++;
+    if (jam_ && *jam_ == index) {
+      jam_.reset();
+      if (!jam_mid_page_) {
+        sheets_[index] = {};
+        return FeedResult::kJam;
+      }
+      jams = true;
+    }
+    entry = std::move(sheets_[index]);  // each sheet is fed once
+    sheets_[index] = {};
   }
+  // Read outside the lock: the stack answers while a sheet is read.
+  std::string misfed;
+  if (!read_entry(entry, out, &misfed)) {
+    if (why != nullptr) *why = "sheet " + std::to_string(index + 1) + ": " + misfed;
+    return FeedResult::kMisfeed;
+  }
+  return jams ? FeedResult::kJamMidPage : FeedResult::kSheet;
 }
 
 size_t PageStack::remaining() {

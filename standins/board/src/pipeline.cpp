@@ -3,7 +3,9 @@
 // memory for the page output tasks.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "acbboard/tasks.h"
 #include "win/clock.h"
@@ -184,10 +186,17 @@ size_t BoardTasks::sides_waiting() {
 
 void BoardTasks::scan_sheet(const std::string& endorser) {
   Sheet sheet;
-  const FeedResult fed = stack_.feed(&sheet);
+  std::string misfed;
+  const FeedResult fed = stack_.feed(&sheet, &misfed);
   switch (fed) {
     case FeedResult::kEmpty:
       post_status(kScannerPaperOut);
+      return;
+    case FeedResult::kMisfeed:
+      // The scanner stops on it as on a jam; the person at the scanner is
+      // told which sheet and why.
+      std::fprintf(stderr, "simulated board: the feeder misfeeds %s\n", misfed.c_str());
+      post_status(kScannerJam);
       return;
     case FeedResult::kJam:
       post_status(kScannerJam);

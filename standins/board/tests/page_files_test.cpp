@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -186,7 +188,8 @@ TEST(PageFiles, TiffBitonalAndGrayInAFolder) {
 
 // A folder of sheets where some have a back: "<sheet>-back" follows the
 // front of that name, though "-" sorts before "."; a back without its front
-// is a sheet of its own, and files that are no page are passed over.
+// is a sheet of its own, and files that are not paper (not named as a page
+// and not starting as one) are passed over.
 TEST(PageFiles, FolderSheetsWithNamedBacks) {
   Folder folder;
   const auto page = [&](const std::string& name, int value) {
@@ -198,8 +201,9 @@ TEST(PageFiles, FolderSheetsWithNamedBacks) {
   page("s3-back.pgm", 31);
   page("s4.pgm", 40);
   page("s4-back.pgm", 41);
-  folder.file("s5-back.pgm", bytes_of("damaged"));
+  folder.file("s4.codes", bytes_of("ZV-004-F\n"));
   folder.file("s5.txt", bytes_of("not a page"));
+  std::filesystem::create_directory(folder.path() + "/s6");
   PageStack stack;
   EXPECT_EQ(stack.add_folder_with_backs(folder.path()), 6u);
   struct Expected {
@@ -225,31 +229,90 @@ TEST(PageFiles, FolderSheetsWithNamedBacks) {
 }
 
 // Files are read when the feeder takes their sheet: a file rewritten after
-// the stack was filled gives its new page, and one found damaged only then
-// is passed over (a front with its back, a back leaving its front alone).
+// the stack was filled gives its new page.
 TEST(PageFiles, SheetsAreReadWhenFed) {
   Folder folder;
-  const auto page = [&](const std::string& name, const std::string& text) { folder.file(name, bytes_of(text)); };
-  page("s1.pgm", "P2 1 1 255 10\n");
-  page("s2.pgm", "P2 1 1 255 20\n");
-  page("s2-back.pgm", "P2 1 1 255 21\n");
-  page("s3.pgm", "P2 1 1 255 30\n");
-  page("s3-back.pgm", "P2 1 1 255 31\n");
-  page("s4.pgm", "P2 1 1 255 40\n");
+  folder.file("s1.pgm", bytes_of("P2 1 1 255 10\n"));
   PageStack stack;
-  ASSERT_EQ(stack.add_folder_with_backs(folder.path()), 6u);
-  page("s1.pgm", "P2 1 1 255 11\n");
-  page("s2.pgm", "P2 1 1 255 999\n");  // past its maximum
-  page("s3-back.pgm", "P2 1 1");        // cut short
-  std::filesystem::remove(folder.path() + "/s4.pgm");
+  ASSERT_EQ(stack.add_folder_with_backs(folder.path()), 1u);
+  folder.file("s1.pgm", bytes_of("P2 1 1 255 11\n"));
   Sheet sheet;
   ASSERT_EQ(stack.feed(&sheet), FeedResult::kSheet);
   EXPECT_EQ(grays(sheet.front), std::vector<int>{11});
-  ASSERT_EQ(stack.feed(&sheet), FeedResult::kSheet);
-  EXPECT_EQ(grays(sheet.front), std::vector<int>{30});
-  EXPECT_FALSE(sheet.back);
   EXPECT_EQ(stack.feed(&sheet), FeedResult::kEmpty);
-  EXPECT_EQ(stack.remaining(), 0u);
+}
+
+// A sheet whose front or back does not read when the feeder takes it, be
+// it named as a page in the folder or spoilt after the stack was filled,
+// misfeeds as a jam does: the sheet is lost, never passed over nor given a
+// blank back, and the feed names the sheet, the file and why. The sheet
+// before it came whole; the stack goes on after it as after a jam.
+TEST(PageStack, ASheetThatDoesNotReadMisfeeds) {
+  enum When { kInTheFolder, kAfterFilling };
+  struct Case {
+    const char* what;
+    const char* file;  // of the second sheet: "s2.pgm", or "s2-back.pgm"
+    When when;
+    std::function<void(const std::string& path)> spoil;
+    std::string why;
+  };
+  const auto write = [](const std::string& text) {
+    return [text](const std::string& path) { std::ofstream(path, std::ios::binary) << text; };
+  };
+  const auto remove = [](const std::string& path) { std::filesystem::remove(path); };
+  const auto folder_in_place = [](const std::string& path) {
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+  };
+  const auto broken_link = [](const std::string& path) {
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(path + ".gone", path);
+  };
+  const auto pipe_in_place = [](const std::string& path) {
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  };
+  const std::string not_a_page = "is not a TIFF, PNG or PNM page";
+  const std::string damaged = " file that does not read as a page: damaged, or of a kind the feeder does not take";
+  const Case cases[] = {
+      {"a front that is no page", "s2.pgm", kInTheFolder, write("not a page"), not_a_page},
+      {"a back that is no page", "s2-back.pgm", kInTheFolder, write("not a page"), not_a_page},
+      {"an empty front", "s2.pgm", kInTheFolder, write(""), "is empty"},
+      {"a front past its maximum", "s2.pgm", kAfterFilling, write("P2 1 1 255 999\n"), "is a PNM" + damaged},
+      {"a back cut short", "s2-back.pgm", kAfterFilling, write("P2 1 1"), "is a PNM" + damaged},
+      {"a damaged TIFF back", "s2-back.pgm", kInTheFolder, write(std::string("II*\0garbage", 11)),
+       "is a TIFF" + damaged},
+      {"a front removed", "s2.pgm", kAfterFilling, remove, "cannot be opened: No such file or directory"},
+      {"a back removed", "s2-back.pgm", kAfterFilling, remove, "cannot be opened: No such file or directory"},
+      {"a front that is a broken link", "s2.pgm", kInTheFolder, broken_link,
+       "cannot be opened: No such file or directory"},
+      {"a front that is a folder", "s2.pgm", kInTheFolder, folder_in_place, "is a folder"},
+      {"a back made a folder", "s2-back.pgm", kAfterFilling, folder_in_place, "is a folder"},
+      {"a front that is a pipe", "s2.pgm", kInTheFolder, pipe_in_place, "is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder folder;
+    folder.file("s1.pgm", bytes_of("P2 1 1 255 10\n"));
+    folder.file("s2.pgm", bytes_of("P2 1 1 255 20\n"));
+    folder.file("s2-back.pgm", bytes_of("P2 1 1 255 21\n"));
+    folder.file("s3.pgm", bytes_of("P2 1 1 255 30\n"));
+    const std::string spoilt = folder.path() + "/" + c.file;
+    if (c.when == kInTheFolder) c.spoil(spoilt);
+    PageStack stack;
+    ASSERT_EQ(stack.add_folder_with_backs(folder.path()), 4u);
+    if (c.when == kAfterFilling) c.spoil(spoilt);
+    Sheet sheet;
+    std::string why;
+    ASSERT_EQ(stack.feed(&sheet, &why), FeedResult::kSheet);
+    EXPECT_EQ(grays(sheet.front), std::vector<int>{10});
+    EXPECT_FALSE(sheet.back);
+    EXPECT_EQ(stack.feed(&sheet, &why), FeedResult::kMisfeed);
+    EXPECT_EQ(why, "sheet 2: " + spoilt + " " + c.why);
+    ASSERT_EQ(stack.feed(&sheet, &why), FeedResult::kSheet);
+    EXPECT_EQ(grays(sheet.front), std::vector<int>{30});
+    EXPECT_EQ(stack.feed(&sheet), FeedResult::kEmpty);
+  }
 }
 
 // A PBM file is read straight into its page, into memory a page used

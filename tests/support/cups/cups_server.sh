@@ -6,6 +6,8 @@
 #
 #   cups_server.sh start FOLDER        starts cupsd; exit 1 with a line why
 #   cups_server.sh queue FOLDER NAME   adds a colour, two-sided PDF queue
+#   cups_server.sh raster FOLDER NAME  adds the same queue taking PWG raster
+#                                      and no PDF, as a raster-only driver
 #   cups_server.sh disable FOLDER NAME stops the queue, as its user would
 #   cups_server.sh stop FOLDER         ends cupsd
 #
@@ -51,8 +53,12 @@ PageLog $dir/log/page_log
 ServerBin $dir/bin
 DataDir /usr/share/cups
 CONF
-  # The machine's filters and backends, and the keeping backend.
-  for f in /usr/lib/cups/*; do [ "$(basename "$f")" = backend ] || ln -s "$f" "$dir/bin/"; done
+  # The machine's helpers and backends, and the keeping backend. None of its
+  # filters: a queue takes only what its PPD passes on unchanged, whatever
+  # this machine has installed.
+  for f in /usr/lib/cups/*; do
+    case $(basename "$f") in backend | filter) ;; *) ln -s "$f" "$dir/bin/" ;; esac
+  done
   cat >"$dir/bin/backend/keep" <<'KEEP'
 #!/bin/sh
 [ $# -eq 0 ] && { echo 'direct keep "Unknown" "Keep documents"'; exit 0; }
@@ -82,7 +88,14 @@ KEEP
 }
 
 queue() {
-  CUPS_SERVER="$dir/cups.sock" lpadmin -p "$1" -E -v "keep:$dir/kept" -P "$here/keep.ppd" 2>/dev/null
+  CUPS_SERVER="$dir/cups.sock" lpadmin -p "$1" -E -v "keep:$dir/kept" -P "$2" 2>/dev/null
+}
+
+# The keeping PPD with its one filter taking PWG raster in place of PDF.
+raster_ppd() {
+  sed -e 's|^\*cupsFilter: .*|*cupsFilter2: "image/pwg-raster image/pwg-raster 0 -"|' \
+    -e 's|^\*NickName: .*|*NickName: "Keep PWG raster"|' "$here/keep.ppd" >"$dir/raster.ppd"
+  echo "$dir/raster.ppd"
 }
 
 stop() {
@@ -96,8 +109,9 @@ stop() {
 
 case $action in
   start) start ;;
-  queue) queue "$3" ;;
+  queue) queue "$3" "$here/keep.ppd" ;;
+  raster) queue "$3" "$(raster_ppd)" ;;
   disable) CUPS_SERVER="$dir/cups.sock" cupsdisable "$3" ;;
   stop) stop ;;
-  *) echo "usage: cups_server.sh start|queue|disable|stop FOLDER [NAME]" >&2; exit 2 ;;
+  *) echo "usage: cups_server.sh start|queue|raster|disable|stop FOLDER [NAME]" >&2; exit 2 ;;
 esac

@@ -62,8 +62,11 @@ PageImage fit_page(PageImage page, uint32_t width, uint32_t height, uint16_t bit
 
 // Reads a page image file: TIFF (first page; bitonal, gray or RGB, 8 bits
 // or 1), PNG (any, reduced to 8-bit gray or RGB) or PNM (P1 to P6, maxval
-// up to 255). Nothing for a file that is not one of those or is damaged.
-std::optional<PageImage> read_page_file(const std::string& path);
+// up to 255). Nothing for a file that is not one of those or is damaged,
+// or that is no regular file (a folder, a pipe: never waited on); `why`
+// then says why, as a phrase that follows the file's name ("is not a
+// TIFF, PNG or PNM page", "cannot be opened: No such file or directory").
+std::optional<PageImage> read_page_file(const std::string& path, std::string* why = nullptr);
 // The same from bytes in memory.
 std::optional<PageImage> read_page_bytes(const std::vector<uint8_t>& bytes);
 // Whether the file opens as one of those kinds by its first bytes (its
@@ -77,20 +80,25 @@ struct Sheet {
 
 // What the feeder does on taking the next sheet.
 // kJamMidPage gives the sheet whose front side the scanner was reading.
-enum class FeedResult { kSheet, kEmpty, kJam, kJamMidPage, kStopped };
+// kMisfeed: a file of the sheet, front or back, does not read as a page;
+// the sheet is lost as in a jam.
+enum class FeedResult { kSheet, kEmpty, kJam, kJamMidPage, kStopped, kMisfeed };
 
 // Sheets from files are read when the feeder takes them, not before, so a
 // stack of any height holds only the sheet being scanned; once taken, a
-// sheet belongs to the scanner. A file found damaged only then is passed
-// over as if it were not in the stack: a front with its sheet's back, a
-// back leaving its front without one.
+// sheet belongs to the scanner. A sheet whose front or back does not read
+// then (missing, a folder, no page, damaged) misfeeds: it is lost, never
+// passed over nor given a blank side, and the feed says which file and why.
 class PageStack {
  public:
   void add(Sheet sheet);
-  // Every TIFF, PNG and PNM file of the folder, by file name: one sheet
-  // each, or front and back from consecutive files when `pairs` is set.
-  // The number of page files taken; files that are not of those kinds are
-  // passed over.
+  // Every sheet file of the folder, by file name: one sheet each, or front
+  // and back from consecutive files when `pairs` is set. A sheet file is
+  // one named as a page file (".tif", ".tiff", ".png", ".pbm", ".pgm",
+  // ".ppm", ".pnm", in any case), whatever it is or holds, or one that
+  // looks like a page file; anything else (the ".codes" beside a page, a
+  // note) is not paper and is passed over. The number of sheet files
+  // taken.
   size_t add_folder(const std::string& folder, bool pairs);
   // The same, one sheet per file, except that a file whose name (without
   // its extension) ends in "-back" is the back of the sheet of the same
@@ -105,7 +113,10 @@ class PageStack {
   // The next feed finds the stop button pressed.
   void press_stop();
 
-  FeedResult feed(Sheet* out);
+  // The next sheet into `out`. On kMisfeed, `why` (when not null) says
+  // which sheet and file and why ("sheet 2: /paper/s2.pbm is not a TIFF,
+  // PNG or PNM page").
+  FeedResult feed(Sheet* out, std::string* why = nullptr);
   size_t remaining();
   size_t fed();
 
@@ -117,8 +128,9 @@ class PageStack {
     std::string back_file;   // empty: no back
   };
   void add_files(std::string front_file, std::string back_file);
-  // The sheet of the entry; false when its front does not read.
-  static bool read_entry(Entry& entry, Sheet* out);
+  // The sheet of the entry; false with which file and why when its front
+  // or back does not read.
+  static bool read_entry(Entry& entry, Sheet* out, std::string* why);
 
   std::mutex mutex_;
   std::vector<Entry> sheets_;
