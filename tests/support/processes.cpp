@@ -59,9 +59,12 @@ bool Process::read_line(std::string* line) {
 
 bool Process::read_until_printing(const std::string& pattern) {
   const std::regex wanted(pattern);
+  size_t line = taken_;  // the start of the first line not looked at whole
   for (;;) {
-    const size_t start = output_.rfind('\n');
-    if (std::regex_search(output_.substr(start == std::string::npos ? 0 : start + 1), wanted)) return true;
+    for (size_t end; (end = output_.find('\n', line)) != std::string::npos; line = end + 1) {
+      if (std::regex_search(output_.substr(line, end - line), wanted)) return true;
+    }
+    if (std::regex_search(output_.substr(line), wanted)) return true;
     if (pid_ <= 0) return false;
     char buffer[4096];
     const ssize_t got = ::read(out_fd_, buffer, sizeof buffer);

@@ -24,10 +24,10 @@ class Process {
   // program closed its output first (it ended). What follows the line
   // stays for output().
   bool read_line(std::string* line);
-  // Reads until the line the program is printing, finished or not (a
-  // tracer writes a call's start when the call begins and its end when it
+  // Reads until a line the program prints, finished or not (a tracer
+  // writes a call's start when the call begins and its end when it
   // returns), matches the regular expression `pattern`; false when the
-  // program closed its output first. The lines before stay for read_line().
+  // program closed its output first. The lines stay for read_line().
   bool read_until_printing(const std::string& pattern);
   // Waits for the end; the exit status, or -1 when it did not end normally.
   int wait();

@@ -110,8 +110,8 @@ TEST(FileShareCrowd, OpensThatConflictWithNoneAreNeverRefused) {
 }
 
 // A process that holds the share gate (the flock) of a file until told to
-// let go; one of the platform's (it has opened a file through the platform
-// before) or another program.
+// let it go, and lives on until its end; one of the platform's (it has
+// opened a file through the platform before) or another program.
 class GateHolder {
  public:
   GateHolder(const std::string& native, bool platform) {
@@ -126,7 +126,9 @@ class GateHolder {
       const char held = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
       (void)!::write(up[1], &held, 1);
       char order;
-      (void)!::read(down_[0], &order, 1);  // told, or the test's end
+      if (::read(down_[0], &order, 1) == 1) ::close(fd);  // let go
+      while (::read(down_[0], &order, 1) > 0) {
+      }
       ::_exit(0);
     }
     ::close(up[1]);
@@ -135,14 +137,13 @@ class GateHolder {
     holds_ = ::read(up[0], &held, 1) == 1 && held == 'y';
     ::close(up[0]);
   }
-  ~GateHolder() { let_go(); }
-  bool holds() const { return holds_; }
-  void let_go() {
+  ~GateHolder() {
     if (pid_ <= 0) return;
     ::close(down_[1]);
     ::waitpid(pid_, nullptr, 0);
-    pid_ = 0;
   }
+  bool holds() const { return holds_; }
+  void let_go() { (void)!::write(down_[1], "r", 1); }
 
  private:
   pid_t pid_ = -1;
@@ -152,17 +153,18 @@ class GateHolder {
 
 TEST(FileShareCrowd, AGateAPlatformProcessHoldsIsWaitedForHoweverLong) {
   // A process of the platform holding the gate and saying nothing of it
-  // (caught between taking it and saying so): an open waits for it in the
-  // kernel's queue, and opens once it is let go; another program's hold
-  // is a sharing violation after a moment.
+  // (caught between taking it and saying so): an open that finds it held
+  // asks who holds it (the kernel's list of locks), waits on, and opens
+  // once it is let go; another program's hold is a sharing violation after
+  // a moment.
   ztest::write_file("C:\\held.txt", "held");
   const std::string native = ztest::native("C:\\held.txt");
   {
     GateHolder holder(native, true);
     ASSERT_TRUE(holder.holds());
-    ztest::Process opener({"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-qq", "-e",
-                           "trace=flock", "-o", "/dev/stdout", ztest::replacement_peer(), "open", native});
-    ASSERT_TRUE(opener.read_until_printing(R"re(^flock\(\d+, LOCK_EX$)re")) << "the open never waits in the queue";
+    ztest::Process opener({"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-qq", "-y", "-e",
+                           "trace=close", "-o", "/dev/stdout", ztest::replacement_peer(), "open", native});
+    ASSERT_TRUE(opener.read_until_printing(R"re(close\(\d+</proc/locks>\))re")) << "the open never asks who holds it";
     holder.let_go();
     EXPECT_EQ(opener.wait(), 0) << opener.output();
     EXPECT_NE(opener.output().find("ok\n"), std::string::npos) << opener.output();

@@ -9,7 +9,7 @@
 // of the locks happen under an exclusive flock of the file (the gate), so
 // two opens cannot both pass; a delete or rename checks under the same gate.
 // The gate is taken before the table, so no open of another file waits
-// meanwhile. An open waits its turn at a gate the platform's opens pass
+// meanwhile. An open waits on at a gate the platform's opens pass
 // among themselves, however busy the file; a gate another program holds
 // (its own lock on the file) it waits for only a moment, then meets as a
 // sharing violation.
@@ -147,8 +147,11 @@ Holder gate_holder(int fd) {
 // How long an open waits for a gate held all that while before it asks who
 // holds it: another program (its own lock on the file), which the open
 // then meets as a sharing violation, or the platform's opens, passing it
-// among themselves, for which the open waits its turn in the kernel's
-// queue, however long that takes.
+// among themselves, for which the open goes on waiting, however long that
+// takes, and asks again after as long. It waits by trying again after a
+// pause, not in the kernel's queue, where a turn would pass to the first
+// waiter however little of the processor it gets, and every open behind it
+// would sleep meanwhile though the gate were free.
 constexpr std::chrono::milliseconds kGateWait{250};
 
 enum class GateTaken { kHeld, kBusy, kNone };
@@ -166,10 +169,7 @@ GateTaken wait_for_gate(int fd) {
       const Holder holder = gate_holder(fd);
       if (holder == Holder::kFreeNow) return GateTaken::kHeld;
       if (holder == Holder::kOther) return GateTaken::kBusy;
-      if (::flock(fd, LOCK_EX) == 0) return GateTaken::kHeld;
-      if (errno != EINTR) return GateTaken::kNone;
-      deadline.reset();
-      continue;
+      deadline = now + kGateWait;
     }
     ::nanosleep(&pause, nullptr);
     pause.tv_nsec = std::min(pause.tv_nsec * 2, long{5'000'000});
