@@ -34,7 +34,8 @@ int fail(const Usage& usage, const std::string& message);
 // file", "no such folder", "FOLDER is not a folder", "permission denied",
 // "read-only file system", "disk full"), else what the writer left in the
 // platform's last error ("disk full", "name too long" ...), else "cannot be
-// written". Read the last error before any other call of the platform.
+// written". Called right after the write failed, before another call of the
+// platform sets the last error.
 std::string why_not_written(const std::string& native);
 
 // "NAME: REASON" of an output that could not be written, REASON being
