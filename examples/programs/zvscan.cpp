@@ -412,7 +412,8 @@ int run(HANDLE s, const Options& o) {
   std::error_code made;
   if (!folder.empty() && !std::filesystem::create_directories(folder, made) && made) {
     std::printf("output: the folder %s cannot be made: %s\n", folder.c_str(), made.message().c_str());
-    return zvcli::output_failed(kUsage, o.output);
+    // Named by the first file that would have gone into it.
+    return zvcli::output_failed(kUsage, o.mode == Mode::kBitonal ? o.output : o.output + "/sheet-001-front.tif");
   }
   Output out(o);
   if (ZERR status = out.open()) {
