@@ -107,6 +107,7 @@ outputs=(
   "zvconvert|--document @OUT $page|file document.tif|"
   "zvchain|$top/chain.ini Chain @OUT $page|folder page.tif|"
   "zvscan|--simplex @OUT|file document.tif|taken locked plain full"
+  "zvscan|--gray --simplex @OUT|folder sheet-001-front.tif|taken locked plain full"
   "zvisis|--source Isis --compression 4 --pages 1 @OUT|folder page-001.tif|taken locked plain full"
   "twain_scan|@OUT|folder page-001.pbm|"
   "relay_scan|@OUT|folder page-001.bmp|"
