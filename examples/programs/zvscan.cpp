@@ -412,12 +412,14 @@ int run(HANDLE s, const Options& o) {
   std::error_code made;
   if (!folder.empty() && !std::filesystem::create_directories(folder, made) && made) {
     std::printf("output: the folder %s cannot be made: %s\n", folder.c_str(), made.message().c_str());
+    std::fflush(stdout);
     // Named by the first file that would have gone into it.
     return zvcli::output_failed(kUsage, o.mode == Mode::kBitonal ? o.output : o.output + "/sheet-001-front.tif");
   }
   Output out(o);
   if (ZERR status = out.open()) {
     print_status("storage session", status);
+    std::fflush(stdout);
     if (!out.unwritten().empty()) zvcli::fail(kUsage, out.unwritten());
     return 1;
   }
