@@ -291,7 +291,8 @@ int run(HANDLE s, const Options& o) {
     }
     DialogHandle handle(o.number, s);
     if (ZERR status = handle.open()) return failed("handle", status);
-    const zdtest::Presentation p = zdtest::present(handle.handle(), o.number, press(o, picture, &caption, &unwritten), options);
+    const zdtest::Presentation p =
+        zdtest::present(handle.handle(), o.number, press(o, picture, &caption, &unwritten), options);
     result = p.result;
     shown = p.shown;
   }

@@ -163,7 +163,9 @@ place() {
 listing() { find "$case" "$full" -printf '%p %y %s\n' 2>/dev/null | sort; }
 
 # A line of the run's output holding both texts.
-said() { awk -v a="$1" -v b="$2" 'index($0, a) && index(tolower($0), b) { found = 1 } END { exit !found }' "$top/run.out"; }
+said() {
+  awk -v a="$1" -v b="$2" 'index($0, a) && index(tolower($0), b) { found = 1 } END { exit !found }' "$top/run.out"
+}
 
 n=0
 for row in "${outputs[@]}"; do
