@@ -28,6 +28,28 @@ int bad_usage(const Usage& usage, const std::string& why);
 // "PROGRAM: MESSAGE" to standard error; returns 1.
 int fail(const Usage& usage, const std::string& message);
 
+// Why the file at NATIVE (a native path, as named_path or the platform's
+// native_path gives it) could not be written, in words a person can act on:
+// what stands at its name or above it ("is a folder", "is not a regular
+// file", "no such folder", "FOLDER is not a folder", "permission denied",
+// "read-only file system", "disk full"), else what the writer left in the
+// platform's last error ("disk full", "name too long" ...), else "cannot be
+// written". Called right after the write failed, before another call of the
+// platform sets the last error.
+std::string why_not_written(const std::string& native);
+
+// "NAME: REASON" of an output that could not be written, REASON being
+// why_not_written of NATIVE (of NAME mapped as the platform maps every
+// name, when NATIVE is empty). Taken when the write failed, for a program
+// that says so later.
+std::string unwritten(const std::string& name, const std::string& native = {});
+
+// An output the program was named to write and could not:
+// "PROGRAM: NAME: REASON" to standard error (unwritten), then " (DETAIL)"
+// when a detail is given, as a status the program showed before; returns 1.
+int output_failed(const Usage& usage, const std::string& name, const std::string& native = {},
+                  const std::string& detail = {});
+
 // True when PATH names a file that can be read, with its native path in
 // *native: PATH mapped as named_path maps a name, as a file to read (a
 // native name is kept whole where a file is spelt so), the file every read

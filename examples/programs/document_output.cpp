@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "command_line.h"
 #include "filterhub.h"
 #include "ipl/context.h"
 #include "ipl/copy.h"
@@ -193,17 +194,22 @@ ZERR DocumentOutput::append(const std::string& document, ImageDesc image, DWORD*
   if (document_ != 0 && document != document_name_) {
     if (ZERR status = close_document()) return status;
   }
+  failed_writing_ = true;
   ImageDesc page = 0;
   ZERR status = document_ != 0 ? stg().DocCreateImage(session_, document_, 0, FALSE, &page)
                                : open_document(document, &page);
   if (status != 0) return status;
   bool coded = false;
   status = describe_page(session_, page);
-  if (status == 0) status = copy(image, page, &coded);
+  if (status == 0) {
+    status = copy(image, page, &coded);
+    failed_writing_ = status == ZERR_WRITE;
+  }
   if (status != 0) {
     drop_page(page);
     return status;
   }
+  failed_writing_ = true;
   // The page joins the document here: its data, directory and link are in
   // the file from now on, whether the document stays open or not.
   if ((status = stg().DocCloseImage(session_, document_, page)) != 0) {
@@ -219,12 +225,22 @@ ZERR DocumentOutput::append(const std::string& document, ImageDesc image, DWORD*
 
 namespace {
 
-ZERR append_file(DocumentOutput& out, const std::string& document, const std::string& source, DWORD* pages) {
+// A page file appended; *unwritten names the document and why when the
+// page could not be written into it.
+ZERR append_file(DocumentOutput& out, const std::string& document, const std::string& source, DWORD* pages,
+                 std::string* unwritten) {
   ImageDesc from = 0;
   if (ZERR status = stg().ImageOpen(out.session(), source.c_str(), &from)) return status;
   const ZERR status = out.append(document, from, pages);
+  if (status != 0 && out.failed_writing()) *unwritten = zvcli::unwritten(document, document);
   stg().ImageClose(out.session(), from);
   return status;
+}
+
+// "zvconvert: DOCUMENT: REASON" on standard error, after the page lines.
+void say_unwritten(const std::string& unwritten) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "zvconvert: %s\n", unwritten.c_str());
 }
 
 }  // namespace
@@ -243,16 +259,19 @@ int write_document(const std::string& document, const std::vector<std::string>& 
   long long bytes_in = 0;
   for (size_t i = 0; i < pages.size(); ++i) {
     const auto t0 = std::chrono::steady_clock::now();
-    const ZERR status = append_file(out, document, natives[i], &count);
+    std::string unwritten;
+    const ZERR status = append_file(out, document, natives[i], &count, &unwritten);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     bytes_in += file_size(natives[i]);
     if (status != 0) ++failed;
     std::printf("page %zu/%zu %s -> %s page %lu [G4] %.1f ms%s\n", i + 1, pages.size(), pages[i].c_str(),
                 document.c_str(), static_cast<unsigned long>(count), ms,
                 status == 0 ? "" : (" FAILED status " + std::to_string(status)).c_str());
+    if (!unwritten.empty()) say_unwritten(unwritten);
   }
   if (ZERR status = out.close_document()) {
     std::printf("document %s not closed: status %d\n", document.c_str(), status);
+    say_unwritten(zvcli::unwritten(document, document));
     ++failed;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

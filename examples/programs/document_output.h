@@ -32,6 +32,10 @@ class DocumentOutput {
   // name resolved, its file held and its pages known once for the job)
   // until close_document, an append to another document or a failure.
   ZERR append(const std::string& document, ImageDesc image, DWORD* pages);
+  // Whether the last append that failed failed writing the document: at
+  // the document or its new page, or in the copy with the storage's write
+  // failure (the image it copies from being fine).
+  bool failed_writing() const { return failed_writing_; }
   // Lets the document of the appends go; 0 when none was open.
   ZERR close_document();
   // Pages of the document whose lines this session coded, rather than
@@ -51,11 +55,13 @@ class DocumentOutput {
   HIPLSETTINGS settings_ = 0;
   bool library_open_ = false;
   DWORD pages_coded_ = 0;
+  bool failed_writing_ = false;
 };
 
 // Appends every page file (opened with whichever file filter reads it),
 // named as given in `pages` and read through its native path of `natives`.
-// Prints a line per page and a summary; 0 when every page went in, 1
-// otherwise.
+// Prints a line per page and a summary, and names the document with the
+// reason when a page cannot be written into it; 0 when every page went in,
+// 1 otherwise.
 int write_document(const std::string& document, const std::vector<std::string>& pages,
                    const std::vector<std::string>& natives);

@@ -9,5 +9,6 @@
 #include <string>
 
 // `write` makes the file at the temporary name it is given; false, with
-// nothing left beside the file, when it or the rename fails.
+// nothing left beside the file and the last error set (from errno when
+// `write` fails), when it or the rename fails.
 bool WritePageFile(const std::string& path, const std::function<bool(const std::string& temporary)>& write);

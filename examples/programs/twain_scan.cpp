@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "page_file.h"
 #include "twain_caps.h"
 
@@ -341,7 +342,7 @@ bool Session::save(const std::vector<uint8_t>& pbm, int width, int height) {
     const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
     return std::fclose(f) == 0 && written;
   });
-  return saved || transfer_failed("cannot write " + path);
+  return saved || transfer_failed(zvcli::unwritten(path, path));
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 // and written to OUTPUT_DIR (named as zvcli::named_path takes it too) as a
 // G4 TIFF file of the same name. A line per
 // page gives the time and what each chained module reports; a summary
-// follows. Exit status 0 when every page went through, 1 otherwise.
+// follows. A page that cannot be written is named with the reason on
+// standard error too. Exit status 0 when every page went through, 1
+// otherwise.
 //
 // A form recognition module of the chain gets its forms from the [Forms]
 // section of the same INI file: "Form1", "Form2" ... (up to the first
@@ -318,9 +320,10 @@ std::string failure_text(ZERR status) {
 }
 
 // One page through the chain: 0 or the first failing status; `what` gets
-// the page's size afterwards.
+// the page's size afterwards, *unwritten the file and why when the page
+// went through and could not be written.
 ZERR run_page(ZVStorageHandle session, ZPMHandle scheduler, const std::string& in, const std::string& out,
-              std::string& what) {
+              std::string& what, std::string* unwritten) {
   ImageDesc page = 0;
   if (ZERR status = open_page(session, in, &page)) return status;
   ZERR status = ZPM_CallProcessProc(scheduler, ZPM_MSG_SET, ZPM_SET_IMAGE, 0, page, sizeof(DWORD));
@@ -333,6 +336,7 @@ ZERR run_page(ZVStorageHandle session, ZPMHandle scheduler, const std::string& i
     what = std::to_string(GetImageAttr(page, IMGATTR_WIDTH, &s)) + " x " +
            std::to_string(GetImageAttr(page, IMGATTR_HEIGHT, &s));
     status = write_page(session, page, out);
+    if (status != 0) *unwritten = zvcli::unwritten(out, out);
   }
   DeleteImageDesc(page);
   return status;
@@ -401,12 +405,17 @@ int main(int argc, char** argv) {
     const std::string out = out_dir + "/" + base_name(in) + ".tif";
     std::string what = "?";
     const auto t0 = std::chrono::steady_clock::now();
-    const ZERR s = found ? run_page(session, scheduler, in, out, what) : ZERR_FILE_NOT_FOUND;
+    std::string unwritten;
+    const ZERR s = found ? run_page(session, scheduler, in, out, what, &unwritten) : ZERR_FILE_NOT_FOUND;
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     ++pages;
     if (s != 0) ++failed;
     std::printf("page %d/%d %s -> %s [G4 %s] %.1f ms%s%s\n", pages, argc - 4, argv[i], out.c_str(), what.c_str(), ms,
                 reports(scheduler).c_str(), failure_text(s).c_str());
+    if (!unwritten.empty()) {
+      std::fflush(stdout);
+      zvcli::fail(kUsage, unwritten);
+    }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("summary: pages=%d failed=%d seconds=%.3f pages_per_second=%.1f\n", pages, failed, seconds,

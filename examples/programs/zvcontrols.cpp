@@ -10,7 +10,8 @@
 // (keys for the focus) actions run in order, --png writes a picture of the
 // dialog, and Escape ends it. Either way the program prints how the dialog
 // ended ("ended: IDOK" or "ended: IDCANCEL") and exits 0; 1 when the display
-// cannot be opened or an argument is wrong.
+// cannot be opened or the picture cannot be written (named with the
+// reason), 2 when an argument is wrong.
 
 #include <cctype>
 #include <cstdio>
@@ -69,6 +70,8 @@ struct Run {
   bool display = false;
   std::vector<Action> actions;
   std::string png;
+  // The picture's name and why it could not be written.
+  std::string unwritten;
 } run;
 
 const char* command_name(int id, int code) {
@@ -164,9 +167,7 @@ void act_headless(HWND dialog) {
       type_keys(a.text);
     }
   }
-  if (!run.png.empty() && !zwin::ui::save_window_png(dialog, run.png)) {
-    std::fprintf(stderr, "zvcontrols: cannot write %s\n", run.png.c_str());
-  }
+  if (!run.png.empty() && !zwin::ui::save_window_png(dialog, run.png)) run.unwritten = zvcli::unwritten(run.png);
   zwin::automation::press_key(VK_ESCAPE);
 }
 
@@ -207,8 +208,8 @@ constexpr zvcli::Usage kUsage{
     "  --click ID        headless: click the centre of control ID (in order with --type)\n"
     "  --type TEXT       headless: type TEXT into the control that has the focus\n"
     "  --png OUT.png     headless: write a picture of the dialog\n"
-    "Prints how the dialog ended; exit status 0, 1 when the display cannot be opened,\n"
-    "2 for a wrong argument."};
+    "Prints how the dialog ended; exit status 0, 1 when the display cannot be opened\n"
+    "or the picture cannot be written, 2 for a wrong argument."};
 
 // 0, or the status the program ends with.
 int parse(int argc, char** argv) {
@@ -242,5 +243,7 @@ int main(int argc, char** argv) {
   const INT_PTR result = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &kDialog, 0, dialog_proc, 0);
   std::printf("ended: %s\n", result == IDOK ? "IDOK" : result == IDCANCEL ? "IDCANCEL" : "error");
   if (run.display) zwin_display_close();
+  std::fflush(stdout);
+  if (!run.unwritten.empty()) return zvcli::fail(kUsage, run.unwritten);
   return result == IDOK || result == IDCANCEL ? 0 : 1;
 }

@@ -19,8 +19,9 @@
 // (document_output.cpp). OUTPUT_DIR and DOCUMENT are mapped as every
 // program maps a name (zvcli::named_path), and each PAGE as a file to read
 // (zvcli::input_found), which the storage filter reads through its native
-// path; a converted page is named after the last part of that path. Exit
-// status 0 when every page converted, 1 otherwise.
+// path; a converted page is named after the last part of that path. A page
+// that cannot be written is named with the reason on standard error too.
+// Exit status 0 when every page converted, 1 otherwise.
 
 #include <chrono>
 #include <cstdio>
@@ -99,12 +100,19 @@ std::string cleanup_results(HIPLSETTINGS settings) {
          get(IPLS_uLineVNumLines) + " down, " + get(IPLS_dwElapTime) + " ms";
 }
 
-ZERR convert(STORAGEPROC in_proc, STORAGEPROC tiff, const std::string& in, const std::string& out,
-             HIPLSETTINGS settings, bool clean, std::string& what) {
+// Whether a page failed with that status where it is written: at its
+// create or close, or in the copy with the storage's write failure.
+struct Failed {
+  ZERR status = 0;
+  bool at_output = false;
+};
+
+Failed convert(STORAGEPROC in_proc, STORAGEPROC tiff, const std::string& in, const std::string& out,
+               HIPLSETTINGS settings, bool clean, std::string& what) {
   Desc src(in_proc), dst(tiff);
-  if (src.d == 0 || dst.d == 0) return ZERR_NO_MEMORY;
-  if (ZERR s = src.set(IMGATTR_FILENAME, reinterpret_cast<LPARAM>(in.c_str())); s != 0) return s;
-  if (ZERR s = OpenImage(src.d); s != 0) return s;
+  if (src.d == 0 || dst.d == 0) return {ZERR_NO_MEMORY};
+  if (ZERR s = src.set(IMGATTR_FILENAME, reinterpret_cast<LPARAM>(in.c_str())); s != 0) return {s};
+  if (ZERR s = OpenImage(src.d); s != 0) return {s};
   const bool bitonal = src.get(IMGATTR_BITSPERSAMPLE) == 1 && src.get(IMGATTR_SAMPLESPERPIXEL) == 1;
   const bool colour = src.get(IMGATTR_SAMPLESPERPIXEL) == 3;
   // JPEG holds no palette: the copy stores a palette page as the colour of
@@ -117,17 +125,18 @@ ZERR convert(STORAGEPROC in_proc, STORAGEPROC tiff, const std::string& in, const
   dst.set(IMGATTR_FORMATFLAGS, ZGFMT_CODED_MSB_FIRST);
   dst.set(IMGATTR_QUALITY, 75);
   // An older page file of the name stays until the new one is whole.
-  ZERR s = CreateImageReplacing(dst.d);
-  if (s == 0) {
-    s = clean && bitonal ? IPLImageProcess(settings, src.d, dst.d) : IPLImageCopy(src.d, dst.d, settings);
+  Failed failed{CreateImageReplacing(dst.d), true};
+  if (failed.status == 0) {
+    failed.status = clean && bitonal ? IPLImageProcess(settings, src.d, dst.d) : IPLImageCopy(src.d, dst.d, settings);
+    failed.at_output = failed.status == ZERR_WRITE;
     if (clean && bitonal) what += cleanup_results(settings);
     // A failed page is not written: an older page of the name stays.
-    if (s != 0) DiscardImageReplacement(dst.d);
+    if (failed.status != 0) DiscardImageReplacement(dst.d);
     const ZERR closed = CloseImage(dst.d);
-    if (s == 0) s = closed;
+    if (failed.status == 0) failed = {closed, true};
   }
   CloseImage(src.d);
-  return s;
+  return failed;
 }
 
 // " FAILED status N (text)", or nothing for 0.
@@ -223,12 +232,14 @@ int main(int argc, char** argv) {
     const std::string out = out_dir + "/" + base_name(in) + (ext == "bmp" ? "-bmp" : "") + ".tif";
     std::string what = "?";
     const auto t0 = std::chrono::steady_clock::now();
-    ZERR s = -136;  // no filter for the extension
+    Failed result{-136};  // no filter for the extension
     if (!found) {
-      s = ZERR_FILE_NOT_FOUND;
+      result.status = ZERR_FILE_NOT_FOUND;
     } else if (proc != nullptr) {
-      s = convert(proc, tiff, in, out, settings, clean_ini != nullptr, what);
+      result = convert(proc, tiff, in, out, settings, clean_ini != nullptr, what);
     }
+    const ZERR s = result.status;
+    const std::string unwritten = s != 0 && result.at_output ? zvcli::unwritten(out, out) : "";
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     ++pages;
     const long long in_size = file_size(in), out_size = s == 0 ? file_size(out) : 0;
@@ -237,6 +248,10 @@ int main(int argc, char** argv) {
     if (s != 0) ++failed;
     std::printf("page %d/%d %s -> %s [%s] %lld -> %lld bytes, %.1f ms%s\n", pages, argc - first - 1, name.c_str(),
                 out.c_str(), what.c_str(), in_size, out_size, ms, failure_text(s).c_str());
+    if (!unwritten.empty()) {
+      std::fflush(stdout);
+      zvcli::fail(kUsage, unwritten);
+    }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("summary: pages=%d failed=%d seconds=%.3f pages_per_second=%.1f bytes_in=%lld bytes_out=%lld\n", pages,

@@ -10,8 +10,10 @@
 // as the parent), then stops and ends the library (CPL_STOP, CPL_EXIT) and
 // frees it. With --display the windows show on the X display (DISPLAY) and
 // wait for the user; headless, nobody can click: each dialog's picture is
-// saved (FILE, numbered after the first) and the dialog cancelled. A library
-// that refuses its initialisation is reported and not used (exit 1).
+// saved (FILE, numbered after the first) and the dialog cancelled; a picture
+// that cannot be written is named with the reason and the run ends with 1.
+// A library that refuses its initialisation is reported and not used (exit
+// 1).
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include <win/ui/display.h>
 #include <win/ui/picture.h>
 
+#include "command_line.h"
 #include "cplhost.h"
 
 namespace {
@@ -34,14 +37,16 @@ struct Options {
   const char* library = nullptr;
 };
 
+constexpr zvcli::Usage kUsage{"zvcpl",
+                              "zvcpl APPLET.cpl\n"
+                              "       zvcpl [--display] [--png FILE] --open [N] APPLET.cpl\n"
+                              "  APPLET.cpl    the applet library (a path, or a name in the module folder)\n"
+                              "  --open [N]    open applet N of the library (0 when not given)\n"
+                              "  --display     show the windows on the X display and wait for the user\n"
+                              "  --png FILE    where the pictures of the dialogs go (headless)\n"};
+
 int usage(FILE* out, int code) {
-  std::fprintf(out,
-               "usage: zvcpl APPLET.cpl\n"
-               "       zvcpl [--display] [--png FILE] --open [N] APPLET.cpl\n"
-               "  APPLET.cpl    the applet library (a path, or a name in the module folder)\n"
-               "  --open [N]    open applet N of the library (0 when not given)\n"
-               "  --display     show the windows on the X display and wait for the user\n"
-               "  --png FILE    where the pictures of the dialogs go (headless)\n");
+  std::fprintf(out, "usage: %s", kUsage.text);
   return code;
 }
 
@@ -65,6 +70,9 @@ bool parse(int argc, char** argv, Options* o) {
   return o->library != nullptr;
 }
 
+// The first picture that could not be written: its name and why.
+std::string unwritten;
+
 // Headless: every dialog is pictured and cancelled, so the run ends.
 void picture_and_cancel(const char* png) {
   static int count = 0;
@@ -75,7 +83,11 @@ void picture_and_cancel(const char* png) {
     zwin::automation::on_dialog([](HWND dialog) {
       if (!base.empty()) {
         std::string path = count == 0 ? base : base + "." + std::to_string(count);
-        if (zwin::ui::save_window_png(dialog, path)) std::printf("picture: %s\n", path.c_str());
+        if (zwin::ui::save_window_png(dialog, path)) {
+          std::printf("picture: %s\n", path.c_str());
+        } else if (unwritten.empty()) {
+          unwritten = zvcli::unwritten(path);
+        }
         ++count;
       }
       PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -141,5 +153,6 @@ int main(int argc, char** argv) {
   std::printf("%s: opened, answer %ld\n", info.name.c_str(), static_cast<long>(result));
   library->Close();
   DestroyWindow(main_window);
-  return 0;
+  std::fflush(stdout);
+  return unwritten.empty() ? 0 : zvcli::fail(kUsage, unwritten);
 }

@@ -19,7 +19,8 @@
 // dialog-NUMBER.png) and Cancel pressed (OK with --ok). Then the result, its
 // status text and every session setting that changed are printed. A result
 // other than OK or Cancel is a failure: it is said on standard error too and
-// the program ends with 1. --list presents every number the library knows
+// the program ends with 1; so is a picture that cannot be written, which
+// is named with the reason. --list presents every number the library knows
 // and prints those that came up.
 
 #include <cstdio>
@@ -220,13 +221,19 @@ class DialogHandle {
 };
 
 // What a person would do with the dialog: look at it, then press a button.
-// On a display the person presses it.
-std::function<void(HWND)> press(const Options& o, const std::string& picture, std::string* caption) {
-  return [&o, picture, caption](HWND dialog) {
+// On a display the person presses it. A picture that cannot be written is
+// said in *unwritten.
+std::function<void(HWND)> press(const Options& o, const std::string& picture, std::string* caption,
+                                std::string* unwritten) {
+  return [&o, picture, caption, unwritten](HWND dialog) {
     *caption = ui::text(dialog);
-    if ((!o.display || o.png != nullptr) && zwin::ui::save_window_png(dialog, picture)) {
-      std::printf("picture: %s\n", picture.c_str());
-      std::fflush(stdout);
+    if (!o.display || o.png != nullptr) {
+      if (zwin::ui::save_window_png(dialog, picture)) {
+        std::printf("picture: %s\n", picture.c_str());
+        std::fflush(stdout);
+      } else if (unwritten->empty()) {
+        *unwritten = zvcli::unwritten(picture);
+      }
     }
     if (o.display) return;
     const HWND button = ui::find_control(dialog, o.ok ? IDOK : IDCANCEL);
@@ -260,11 +267,11 @@ int run(HANDLE s, const Options& o) {
   const zdtest::Snapshot before = zdtest::snapshot(s);
   const std::string picture =
       o.png != nullptr ? o.png : o.module != nullptr ? "dialog-module.png" : "dialog-" + std::to_string(o.number) + ".png";
-  std::string caption;
+  std::string caption, unwritten;
   ZERR result = 0;
   bool shown = false;
   if (o.module != nullptr) {
-    result = module_dialog(o, press(o, picture, &caption));
+    result = module_dialog(o, press(o, picture, &caption, &unwritten));
     shown = !caption.empty();
   } else {
     ZDResetRequest reset{ZD_RESET_LEADING, nullptr, 0, static_cast<LONG>(o.caller.value_or(-1))};
@@ -284,7 +291,8 @@ int run(HANDLE s, const Options& o) {
     }
     DialogHandle handle(o.number, s);
     if (ZERR status = handle.open()) return failed("handle", status);
-    const zdtest::Presentation p = zdtest::present(handle.handle(), o.number, press(o, picture, &caption), options);
+    const zdtest::Presentation p =
+        zdtest::present(handle.handle(), o.number, press(o, picture, &caption, &unwritten), options);
     result = p.result;
     shown = p.shown;
   }
@@ -293,8 +301,9 @@ int run(HANDLE s, const Options& o) {
   for (const zdtest::Change& c : zdtest::changes(before, zdtest::snapshot(s))) {
     std::printf("changed: %s %s -> %s\n", c.name.c_str(), c.before.c_str(), c.after.c_str());
   }
-  if (result == ZERR_OK || result == kCancelled) return 0;
   std::fflush(stdout);
+  const int written = unwritten.empty() ? 0 : zvcli::fail(kUsage, unwritten);
+  if (result == ZERR_OK || result == kCancelled) return written;
   std::string what = o.module != nullptr ? o.module : "dialog ";
   if (o.module == nullptr) what += std::to_string(o.number);
   return zvcli::fail(kUsage, what + " failed: " + status_text(result) + " (" + std::to_string(result) + ")");

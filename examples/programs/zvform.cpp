@@ -47,7 +47,9 @@
 //                                                an installation does before
 //                                                any control uses it
 // Values are written as in form files: 12, -3, 2.5, True, False, "text".
-// Exit status: 0, 1 when an expect failed, 2 for a line the host cannot run.
+// Exit status: 0, 1 when an expect failed, 2 for a line the host cannot run
+// (a picture or form that cannot be written is one: its file is named with
+// the reason, and nothing of it is left half-written).
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -65,6 +67,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "win/file_replacement.h"
 #include "win/ui/automation.h"
 #include "win/ui/display.h"
 #include "windows.h"
@@ -477,9 +480,11 @@ class Script {
     std::fflush(stdout);
   }
 
+  // A file the script names that cannot be written ends the script: the
+  // line cannot be run.
   void picture(const std::vector<std::string>& w) {
     need(w, 2, "picture FILE");
-    if (!form_.save_png(w[1])) throw Failure{"error: cannot write " + w[1]};
+    if (!form_.save_png(w[1])) throw BadLine{zvcli::unwritten(w[1])};
     // On a display, what the picture holds is on the screen too before the
     // script goes on.
     if (zwin_display_active()) zwin_display_sync();
@@ -487,9 +492,7 @@ class Script {
 
   void save(const std::vector<std::string>& w) {
     need(w, 2, "save FILE");
-    std::ofstream out(zwin::native_path(w[1].c_str()), std::ios::binary);
-    out << form_.save_text();
-    if (!out) throw Failure{"error: cannot write " + w[1]};
+    if (!zwin::WriteFileReplacing(w[1].c_str(), form_.save_text())) throw BadLine{zvcli::unwritten(w[1])};
   }
 
   void load(const std::vector<std::string>& w) {

@@ -203,15 +203,21 @@ class Scan {
     return true;
   }
 
-  bool write(const Page& page, int number) {
+  // The page's file; false, with its name and why in *unwritten, when it
+  // cannot be written.
+  bool write(const Page& page, int number, std::string* unwritten) {
     char name[32];
+    bool written = false;
     if (o_.compression == 4) {
       std::snprintf(name, sizeof name, "/page-%03d.tif", number);
-      return WritePageFile(o_.folder + name, [&](const std::string& file) { return write_tiff(file, page); });
+      written = WritePageFile(o_.folder + name, [&](const std::string& file) { return write_tiff(file, page); });
+    } else {
+      const char* kind = page.samples == 3 ? "ppm" : page.bits == 1 ? "pbm" : "pgm";
+      std::snprintf(name, sizeof name, "/page-%03d.%s", number, kind);
+      written = WritePageFile(o_.folder + name, [&](const std::string& file) { return write_pnm(file, page); });
     }
-    const char* kind = page.samples == 3 ? "ppm" : page.bits == 1 ? "pbm" : "pgm";
-    std::snprintf(name, sizeof name, "/page-%03d.%s", number, kind);
-    return WritePageFile(o_.folder + name, [&](const std::string& file) { return write_pnm(file, page); });
+    if (!written) *unwritten = zvcli::unwritten(o_.folder + name, o_.folder + name);
+    return written;
   }
 
   static bool write_tiff(const std::string& path, const Page& page) {
@@ -279,8 +285,8 @@ class Scan {
         break;
       }
       ++pages;
-      if (!write(page, pages)) {
-        std::fprintf(stderr, "zvisis: page %d could not be written into %s\n", pages, o_.output.c_str());
+      if (std::string unwritten; !write(page, pages, &unwritten)) {
+        std::fprintf(stderr, "zvisis: page %d: %s\n", pages, unwritten.c_str());
         ok = false;
         break;
       }

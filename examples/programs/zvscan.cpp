@@ -30,7 +30,9 @@
 // quotes and backslashes as \xNN). Paper out ends the job; any other
 // status (a jam, a stop) ends it too, keeps every page side before it, and
 // makes the exit status 1. Nothing half-written is kept: a page that fails
-// is taken out of the document, a JPEG file that fails is removed.
+// is taken out of the document, a JPEG file that fails is removed. An
+// output that cannot be written (the document, a JPEG file, the folder) is
+// named with the reason on standard error, and the exit status is 1.
 
 #include <strings.h>
 
@@ -63,6 +65,24 @@ constexpr DWORD kStoredBytes = 133;     // an in-memory image's stored bytes
 constexpr ZERR kPaperOut = -37;
 constexpr DWORD kBarcodeSlots = 64;     // the barcode module's result slots
 constexpr DWORD kBarcodeTextBytes = 258;
+
+constexpr zvcli::Usage kUsage{
+    "zvscan",
+    "zvscan [--load SCRIPT] [--source SOURCE] [--gray | --colour] [--simplex] OUTPUT\n"
+    "Scans the paper in a source's feeder until it is empty, at 300 dpi on letter\n"
+    "paper, both sides of every sheet.\n"
+    "  --load SCRIPT    run the board command script SCRIPT (a path of the machine root,\n"
+    "                   as C:\\BOARD\\START.SCR) through the board loader first\n"
+    "  --source SOURCE  a source of Zivra200.ini's [Sources32_200]; without it\n"
+    "                   [Defaults] DefaultSource32\n"
+    "  --gray           gray pages, each side a JPEG in TIFF file in the folder OUTPUT\n"
+    "  --colour         colour pages, likewise\n"
+    "  --simplex        the front of each sheet only\n"
+    "  OUTPUT           bitonal pages (the default): one multi-page G4 TIFF document;\n"
+    "                   gray and colour: a folder\n"
+    "The machine root is $ZIVRA_ROOT (examples/simulated_board.sh makes one).\n"
+    "Exit status 0 when the feeder was scanned to its end, 1 on a failure, 2 for a\n"
+    "wrong argument."};
 
 enum class Mode { kBitonal, kGray, kColour };
 
@@ -161,6 +181,8 @@ class Output {
   // when that fails.
   bool finish();
   ZVStorageHandle storage() const { return document_.session(); }
+  // The first output that could not be written, and why; empty when none.
+  const std::string& unwritten() const { return unwritten_; }
   // Stores one side; `written` says how many bytes it took where it went
   // (0 when that is not known apart, as for a page of the document).
   // *passes the coding passes the side took, the board's and the host's.
@@ -177,12 +199,16 @@ class Output {
   std::optional<zwin::FileReplacement> document_file_;
   DocumentOutput document_;
   DWORD pages_ = 0;
+  std::string unwritten_;
 };
 
 ZERR Output::open() {
   if (options_.mode == Mode::kBitonal) {
     document_file_.emplace(options_.output.c_str());
-    if (!document_file_->ok()) return ZERR_WRITE;
+    if (!document_file_->ok()) {
+      unwritten_ = zvcli::unwritten(options_.output, options_.output);
+      return ZERR_WRITE;
+    }
   }
   return document_.open();
 }
@@ -198,8 +224,10 @@ bool Output::finish() {
     return true;
   }
   if (document_file_->Commit()) return true;
+  const DWORD error = GetLastError();
+  if (unwritten_.empty()) unwritten_ = zvcli::unwritten(options_.output, options_.output);
   std::printf("output: the document cannot take the name %s (error %lu)\n", options_.output.c_str(),
-              static_cast<unsigned long>(GetLastError()));
+              static_cast<unsigned long>(error));
   return false;
 }
 
@@ -211,6 +239,9 @@ ZERR Output::store(ImageDesc side, int sheet, bool back, long long* written, int
     const DWORD coded_before = document_.pages_coded();
     const ZERR status = document_.append(document_file_->temporary(), side, &pages_);
     *passes = 1 + static_cast<int>(document_.pages_coded() - coded_before);
+    if (status != 0 && document_.failed_writing() && unwritten_.empty()) {
+      unwritten_ = options_.output + ": " + zvcli::why_not_written(document_file_->temporary());
+    }
     return status;
   }
   char name[64];
@@ -218,6 +249,7 @@ ZERR Output::store(ImageDesc side, int sheet, bool back, long long* written, int
   const std::string file = options_.output + name;
   bool coded = false;
   const ZERR status = store_jpeg(side, file, &coded);
+  if (status != 0 && unwritten_.empty()) unwritten_ = zvcli::unwritten(file, file);
   *passes = coded ? 1 : 0;
   if (status == ZERR_OK) {
     if (FILE* f = std::fopen(file.c_str(), "rb")) {
@@ -380,11 +412,15 @@ int run(HANDLE s, const Options& o) {
   std::error_code made;
   if (!folder.empty() && !std::filesystem::create_directories(folder, made) && made) {
     std::printf("output: the folder %s cannot be made: %s\n", folder.c_str(), made.message().c_str());
-    return 1;
+    std::fflush(stdout);
+    // Named by the first file that would have gone into it.
+    return zvcli::output_failed(kUsage, o.mode == Mode::kBitonal ? o.output : o.output + "/sheet-001-front.tif");
   }
   Output out(o);
   if (ZERR status = out.open()) {
     print_status("storage session", status);
+    std::fflush(stdout);
+    if (!out.unwritten().empty()) zvcli::fail(kUsage, out.unwritten());
     return 1;
   }
   if (ZERR status = ZVBoardOpen(s)) {
@@ -412,26 +448,13 @@ int run(HANDLE s, const Options& o) {
               totals.sides > 0 ? static_cast<double>(totals.coding_passes) / totals.sides : 0.0);
   if (o.mode == Mode::kBitonal) std::printf(" document_pages=%u", out.document_pages());
   std::printf(" output=%s\n", o.output.c_str());
+  if (!out.unwritten().empty()) {
+    std::fflush(stdout);
+    return zvcli::fail(kUsage, out.unwritten());
+  }
   return status == ZERR_OK && kept ? 0 : 1;
 }
 
-constexpr zvcli::Usage kUsage{
-    "zvscan",
-    "zvscan [--load SCRIPT] [--source SOURCE] [--gray | --colour] [--simplex] OUTPUT\n"
-    "Scans the paper in a source's feeder until it is empty, at 300 dpi on letter\n"
-    "paper, both sides of every sheet.\n"
-    "  --load SCRIPT    run the board command script SCRIPT (a path of the machine root,\n"
-    "                   as C:\\BOARD\\START.SCR) through the board loader first\n"
-    "  --source SOURCE  a source of Zivra200.ini's [Sources32_200]; without it\n"
-    "                   [Defaults] DefaultSource32\n"
-    "  --gray           gray pages, each side a JPEG in TIFF file in the folder OUTPUT\n"
-    "  --colour         colour pages, likewise\n"
-    "  --simplex        the front of each sheet only\n"
-    "  OUTPUT           bitonal pages (the default): one multi-page G4 TIFF document;\n"
-    "                   gray and colour: a folder\n"
-    "The machine root is $ZIVRA_ROOT (examples/simulated_board.sh makes one).\n"
-    "Exit status 0 when the feeder was scanned to its end, 1 on a failure, 2 for a\n"
-    "wrong argument."};
 
 // An empty text, or what is wrong with the arguments.
 std::string parse(int argc, char** argv, Options* o) {

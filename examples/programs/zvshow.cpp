@@ -199,6 +199,7 @@ int main(int argc, char** argv) {
   RegisterClassA(&page_class);
   HWND window = make_page_window(width, height, on_display, argv[1]);
   const bool saved = window != 0 && zwin::ui::save_window_png(window, argv[4]);
+  const std::string unwritten = saved || window == 0 ? "" : zvcli::unwritten(argv[4]);
   if (shown.status != 0) fail("display", shown.status);
   if (window != 0 && on_display) {
     std::printf("zvshow: showing %s until the window is closed\n", argv[1]);
@@ -212,8 +213,8 @@ int main(int argc, char** argv) {
   IPLStorageClose(storage);
   IPLClose(nullptr, nullptr);
   if (!saved) {
-    std::fprintf(stderr, "zvshow: no picture written\n");
-    return 1;
+    std::fflush(stdout);
+    return zvcli::fail(kUsage, unwritten.empty() ? "no picture written" : unwritten);
   }
   std::printf("zvshow: %s shown in %d x %d: %s\n", argv[1], width, height, argv[4]);
   return shown.status == 0 ? 0 : 1;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "command_line.h"
+#include "page_file.h"
 #include "page_mapping.h"
-#include "win/path.h"
 
 namespace {
 
@@ -108,6 +108,9 @@ bool write_tiff(const Page& page, const char* path) {
     }
     ok = TIFFWriteScanline(tif, line.data(), static_cast<uint32_t>(y), 0) == 1;
   }
+  // The strip and the directory are written by the flush: a failure there
+  // fails the page.
+  ok = ok && TIFFFlush(tif) == 1;
   TIFFClose(tif);
   return ok;
 }
@@ -127,9 +130,10 @@ int main(int argc, char** argv) {
     return zvcli::fail(kUsage, "mapping " + name + " not found: no page is handed over");
   Page page;
   const std::string why = mapping.error().empty() ? take_page(mapping.page(), page) : mapping.error();
-  const bool written = why.empty() && write_tiff(page, zwin::native_path(out).c_str());
   if (!why.empty()) return zvcli::fail(kUsage, name + ": " + why);
-  if (!written) return zvcli::fail(kUsage, std::string(out) + ": the TIFF file cannot be written");
+  // Written beside its place and put there whole.
+  if (!WritePageFile(out, [&](const std::string& file) { return write_tiff(page, file.c_str()); }))
+    return zvcli::output_failed(kUsage, out);
   std::printf("%s: %d x %d, %d bits, %d dpi -> %s\n", name.c_str(), page.width, page.height, page.bits, page.xdpi, out);
   return 0;
 }

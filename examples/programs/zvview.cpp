@@ -247,23 +247,22 @@ bool add_zones_and_mode(IDispatch* view, const Options& o, std::string* error) {
   return put(view, "BandingMode", number(o.mode), error) && put(view, "BandingRight", number(o.mode), error);
 }
 
-// What a picture that could not be saved says of the cause it had.
-const char* save_failure(DWORD error) { return error == ERROR_ACCESS_DENIED ? ": the file may not be written" : ""; }
-
 // The page on the clipboard (Action 10), and the clipboard's bitmap as a
 // picture.
 bool copy_page(IDispatch* view, HWND window, const std::string& out, std::string* error) {
   if (!action(view, "Action", 10, error)) return false;
-  bool saved = false;
-  DWORD why = 0;
+  bool rendered = false, saved = false;
+  std::string unwritten;
   if (OpenClipboard(window)) {
     zwin::ui::Picture picture;
     const auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
-    saved = bitmap != 0 && zwin::ui::render_bitmap(bitmap, &picture) && zwin::ui::save_png(picture, out);
-    if (!saved) why = GetLastError();
+    rendered = bitmap != 0 && zwin::ui::render_bitmap(bitmap, &picture);
+    saved = rendered && zwin::ui::save_png(picture, out);
+    if (rendered && !saved) unwritten = zvcli::unwritten(out);
     CloseClipboard();
   }
-  if (!saved) *error = "the clipboard's bitmap cannot be saved as " + out + save_failure(why);
+  if (!rendered) *error = "the clipboard holds no bitmap to save as " + out;
+  if (rendered && !saved) *error = "the clipboard's bitmap cannot be saved as " + unwritten;
   return saved;
 }
 
@@ -333,7 +332,7 @@ int main(int argc, char** argv) {
     if (!o.out.empty()) {
       if (o.display) zwin_display_sync();
       saved = window != 0 && zwin::ui::save_window_png(window, o.out);
-      if (!saved) std::fprintf(stderr, "zvview: no picture written%s\n", save_failure(GetLastError()));
+      if (!saved) zvcli::fail(kUsage, window == 0 ? "no picture written" : zvcli::unwritten(o.out));
     }
     if (shown && saved) {
       std::printf("zvview: %s page %d shown in %d x %d%s%s\n", o.file.c_str(), o.page, kWidth, kHeight,

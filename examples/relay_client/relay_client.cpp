@@ -37,8 +37,10 @@
 // "... still there", and the scan control's last Action, ScanColorMode and
 // ScanWithoutSetSettings. The server's message boxes are its own (on its
 // display, or on the standard error it shares with this program).
-// Exits with 0, 1 when the server cannot be created or refuses a step,
-// 2 for a wrong command line.
+// Exits with 0, 1 when the server cannot be created or refuses a step or a
+// page cannot be written into OUTDIR (named with the reason: "page N:
+// OUTDIR/page-NNN.bmp: no such folder", and so on standard error), 2 for a
+// wrong command line. A page file is written whole or not at all.
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,18 +50,20 @@
 #include <utility>
 #include <vector>
 
+#include "command_line.h"
 #include "page_mapping.h"
 #include "recording_callback.h"
 #include "relay/server.h"
+#include "win/file_replacement.h"
 #include "win/ocx/dispatch_driver.h"
 #include "windows.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: relay_client [--ui] [--single] [--count N] [--answer PAGE=STATUS]...\n"
-    "                    [--set PROPERTY=VALUE]... [--temp-file NAME] [--no-reserve]\n"
-    "                    [--no-callback] [--wait SECONDS] [OUTDIR]\n";
+constexpr zvcli::Usage kUsage{"relay_client",
+                              "relay_client [--ui] [--single] [--count N] [--answer PAGE=STATUS]...\n"
+                              "                    [--set PROPERTY=VALUE]... [--temp-file NAME] [--no-reserve]\n"
+                              "                    [--no-callback] [--wait SECONDS] [OUTDIR]\n"};
 constexpr const char* kPageMapping = "ZIVRAXXX";
 // Dispatch ids of the server's controls read here.
 constexpr DISPID kAction = 3, kScanColorMode = 6, kScanWithoutSetSettings = 45, kDeviceBusy = 67,
@@ -179,17 +183,17 @@ bool PutControl(IDispatch* control, const std::string& name, const std::string& 
   return put;
 }
 
-// The page's DIB behind a BMP file header.
+// The page's DIB behind a BMP file header, in the file's place once whole;
+// false with the last error set when it cannot be written.
 bool WriteBmp(const std::string& path, const zvpage::DibPage& page) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  uint8_t head[14] = {'B', 'M'};
+  std::string bytes(14, '\0');
+  bytes[0] = 'B';
+  bytes[1] = 'M';
   const DWORD file_size = 14 + page.dib_size, bits_at = 14 + page.pixel_offset;
-  std::memcpy(head + 2, &file_size, 4);
-  std::memcpy(head + 10, &bits_at, 4);
-  const bool written = std::fwrite(head, 1, sizeof head, f) == sizeof head &&
-                       std::fwrite(page.dib, 1, page.dib_size, f) == page.dib_size;
-  return std::fclose(f) == 0 && written;
+  std::memcpy(bytes.data() + 2, &file_size, 4);
+  std::memcpy(bytes.data() + 10, &bits_at, 4);
+  bytes.append(reinterpret_cast<const char*>(page.dib), page.dib_size);
+  return zwin::WriteFileReplacing(path.c_str(), bytes) != FALSE;
 }
 
 class Session {
@@ -205,6 +209,9 @@ class Session {
   bool Prepare();
   void Scan();
   void Report();
+  // The first page file that could not be written, and why; empty when
+  // every page was.
+  const std::string& unwritten() const { return unwritten_; }
 
  private:
   void SavePage(int page);
@@ -216,6 +223,7 @@ class Session {
   relaytest::RecordingCallBack callback_;
   IDispatch* scan_ = nullptr;
   IDispatch* results_ = nullptr;
+  std::string unwritten_;
 };
 
 bool Session::Prepare() {
@@ -252,7 +260,10 @@ void Session::SavePage(int page) {
   const zvpage::PageMapping mapping(kPageMapping);
   const zvpage::DibPage& p = mapping.page();
   std::string wrong = mapping.error();
-  if (wrong.empty() && !o_.out.empty() && !WriteBmp(o_.out + "/" + name, p)) wrong = "cannot write " + o_.out + "/" + name;
+  if (wrong.empty() && !o_.out.empty() && !WriteBmp(o_.out + "/" + name, p)) {
+    wrong = zvcli::unwritten(o_.out + "/" + name);
+    if (unwritten_.empty()) unwritten_ = wrong;
+  }
   if (!wrong.empty()) {
     Say("page " + std::to_string(page) + ": " + wrong);
     return;
@@ -344,7 +355,7 @@ int Run(const Options& o) {
     if (session.Prepare()) {
       session.Scan();
       session.Report();
-      status = 0;
+      status = session.unwritten().empty() ? 0 : zvcli::fail(kUsage, session.unwritten());
     }
     server->Cleanup_COM_Server();
   }
@@ -358,7 +369,7 @@ int Run(const Options& o) {
 int main(int argc, char** argv) {
   Options options;
   if (!Parse(argc, argv, options)) {
-    std::fputs(kUsage, stderr);
+    std::fprintf(stderr, "usage: %s", kUsage.text);
     return 2;
   }
   return Run(options);

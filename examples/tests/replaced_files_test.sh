@@ -178,7 +178,7 @@ lookalikes_stay() {
   for name in "${lookalikes[@]}"; do [ "$(cat "$work/out/$name" 2> /dev/null)" = mine ] || bad "$1 removes $name"; done
 }
 refusal_zvconvert="status -3"
-refusal_zvview="may not be written"
+refusal_zvview="permission denied"
 for writer in zvconvert:page.tif zvview:view.png; do
   program=${writer%%:*} file=${writer#*:}
   refusal=refusal_$program

@@ -12,6 +12,7 @@
 
 #include "coffwrite/coff_writer.h"
 #include "command_line.h"
+#include "win/file_replacement.h"
 
 namespace {
 
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> bytes = make(argc, argv, wrong);
   if (!wrong.empty()) return zvcli::bad_usage(kUsage, wrong);
   const std::string out = argv[2];
-  if (!coffwrite::save(out, bytes)) return zvcli::fail(kUsage, out + ": cannot be written");
+  // The file takes its place whole, or the old one stays.
+  const std::string_view whole(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!zwin::WriteFileReplacing(out.c_str(), whole)) return zvcli::output_failed(kUsage, out);
   return 0;
 }

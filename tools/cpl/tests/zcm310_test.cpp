@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -490,6 +491,46 @@ TEST_F(Zcm, WithNoEnginesNextInstallsTheServiceAndLeavesTheFile) {
   EXPECT_TRUE(key_exists(std::string(kServiceKey) + "\\Parameters\\Engine1"));
   EXPECT_EQ(service_state(), DWORD(SERVICE_RUNNING));
   EXPECT_TRUE(g_boxes.texts.empty());
+}
+
+// An "acb.cfg" that cannot be written (its bin folder missing, a folder in
+// its place): a box names the file and the reason, the wizard then goes on
+// to the next page, and nothing is left at the file's name or beside it.
+TEST_F(Zcm, AnAcbCfgThatCannotBeWrittenIsToldAndTheWizardGoesOn) {
+  boards(1);
+  load();
+  put_cfg_string(0, "engine1 TX3080 2d0 11");
+  zwin_test_service_refuse_stop("Acb", TRUE);  // the driver and its strings stay
+  struct Case {
+    const char* directory;   // [Defaults] Directory
+    const char* folder;      // a folder made first, or null
+    const char* file;        // where "acb.cfg" goes
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"C:\\NOBIN\\", "C:\\NOBIN", "C:\\NOBIN\\bin\\acb.cfg", "no such folder"},
+      {"C:\\TAKEN\\", "C:\\TAKEN\\bin\\acb.cfg", "C:\\TAKEN\\bin\\acb.cfg", "is a folder"},
+  };
+  for (const Case& c : cases) {
+    g_boxes = Boxes{};
+    ztest::write_file("C:\\WINDOWS\\Zivra200.ini", std::string("[Defaults]\r\nDirectory=") + c.directory + "\r\n");
+    const std::string folder = ztest::native(c.folder);
+    std::filesystem::create_directories(folder);
+    bool support_shown = false;
+    automation::on_dialog([&](HWND sheet) {
+      automation::click(GetDlgItem(sheet, ID_WIZNEXT));
+      automation::click(GetDlgItem(sheet, ID_WIZNEXT));
+      support_shown = GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), 1029) != 0;
+      automation::click(GetDlgItem(sheet, IDCANCEL));
+    });
+    library_->Open(0, 0, 0);
+    EXPECT_TRUE(support_shown) << c.directory;
+    ASSERT_EQ(g_boxes.texts.size(), 1u) << c.directory;
+    EXPECT_EQ(g_boxes.texts[0], std::string("Error|The board configuration file ") + c.file +
+                                    " cannot be written: " + c.reason + ".");
+    EXPECT_EQ(ztest::read_file(c.file), "") << c.file;
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << folder << " holds a file";
+  }
 }
 
 // Started in a process of its own whose module folder holds no board access

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "win/file_replacement.h"
 #include "windows.h"
 #include "zcm_app.h"
 
@@ -47,15 +48,11 @@ std::string AcbCfgPath() {
 }
 
 ZERR WriteAcbCfgFile(const std::vector<ZcmEngineRecord>& editable) {
-  HANDLE file = CreateFileA(AcbCfgPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
-  if (file == INVALID_HANDLE_VALUE) return kCfgFileFailed;
   std::string text;
   for (const ZcmEngineRecord& record : editable) text += engine_line(record);
   text += "\r\n";
-  DWORD written = 0;
-  BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == text.size() ? ZERR_OK : kCfgFileFailed;
+  // The file takes its new lines whole or keeps its old ones.
+  return zwin::WriteFileReplacing(AcbCfgPath().c_str(), text) ? ZERR_OK : kCfgFileFailed;
 }
 
 std::string RewriteCfgString(const std::string& text, bool log) {

@@ -13,8 +13,9 @@ namespace zcm {
 // [Defaults] Directory of "Zivra200.ini", or the Windows directory when the
 // key is missing or "None".
 std::string AcbCfgPath();
-// One line per editable engine and an empty line; -183 when the file cannot
-// be created.
+// One line per editable engine and an empty line, the file replaced whole;
+// -183, with the last error set and the old file as it was, when it cannot
+// be written.
 ZERR WriteAcbCfgFile(const std::vector<ZcmEngineRecord>& editable);
 // The configuration string cut to its first four tokens, with " L 0 0 1"
 // when logging is on.

@@ -220,7 +220,7 @@ LRESULT on_notify(HWND page, const NMHDR* nm) {
       refresh(page);
       return 0;
     case PSN_WIZNEXT:
-      WriteConfiguration(*lists_of(page));
+      WriteConfiguration(page, *lists_of(page));
       return 0;
     default:
       return 0;

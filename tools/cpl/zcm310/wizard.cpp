@@ -3,9 +3,11 @@
 #include "wizard.h"
 
 #include "acb_cfg_file.h"
+#include "command_line.h"
 #include "driver_service.h"
 #include "resources.h"
 #include "zcm_app.h"
+#include "win/path.h"
 #include "zcm_exports.h"
 
 namespace zcm {
@@ -94,14 +96,21 @@ void LoadEngineList(EngineLists& lists) {
   }
 }
 
-void WriteConfiguration(const EngineLists& lists) {
+void WriteConfiguration(HWND page, const EngineLists& lists) {
   if (lists.total() == 0) {
     InstallDriverService(nullptr, 0);
     return;
   }
   std::vector<ZcmEngineRecord> all = lists.editable;
   all.insert(all.end(), lists.fixed.begin(), lists.fixed.end());
-  if (ZcmWriteConfiguration(all.data(), static_cast<DWORD>(all.size())) == ZERR_OK) WriteAcbCfgFile(lists.editable);
+  if (ZcmWriteConfiguration(all.data(), static_cast<DWORD>(all.size())) != ZERR_OK) return;
+  if (WriteAcbCfgFile(lists.editable) == ZERR_OK) return;
+  // The scanning API would go on reading an old file, or none: the
+  // operator is told which file and why before the wizard goes on.
+  const std::string file = AcbCfgPath();
+  const std::string why = zvcli::why_not_written(zwin::native_path(file.c_str()));
+  MessageBoxA(page, ("The board configuration file " + file + " cannot be written: " + why + ".").c_str(), nullptr,
+              MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace zcm

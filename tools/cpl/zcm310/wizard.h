@@ -22,8 +22,9 @@ struct EngineLists {
 // Reads the engines from the driver's configuration strings.
 void LoadEngineList(EngineLists& lists);
 // Leaving the engine page with Next: the driver service with the engines'
-// parameters, then "acb.cfg" when that succeeded.
-void WriteConfiguration(const EngineLists& lists);
+// parameters, then "acb.cfg" when that succeeded; a file that cannot be
+// written is told in a box over the page, naming it and why.
+void WriteConfiguration(HWND page, const EngineLists& lists);
 
 // CZcmAccelDlg: adds (edit false) or changes an engine; true on OK with
 // the record updated. `others` are the editable engines to check against.

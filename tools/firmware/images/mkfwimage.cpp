@@ -18,9 +18,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "firmware/image.h"
+#include "win/file_replacement.h"
 
 namespace {
 
@@ -96,11 +99,10 @@ int main(int argc, char** argv) {
   }
   std::vector<uint8_t> image = firmware::make_image(store, model, words[1], payload);
   if (bad_crc) image[firmware::kCrcAt] ^= 0xFF;
-  std::ofstream out(words[3], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-  if (!out.flush()) {
-    std::fprintf(stderr, "mkfwimage: \"%s\" cannot be written\n", words[3].c_str());
-    return 1;
+  // The image takes the file's place whole, or the old file stays.
+  const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+  if (!zwin::WriteFileReplacing(words[3].c_str(), bytes)) {
+    return zvcli::output_failed(zvcli::Usage{"mkfwimage", kUsage}, words[3]);
   }
   std::printf("%s: %s image, model %s, version %s, %zu payload bytes%s\n", words[3].c_str(), words[0].c_str(),
               model.c_str(), words[1].c_str(), payload.size(), bad_crc ? ", CRC damaged" : "");

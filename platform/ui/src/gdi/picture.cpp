@@ -2,12 +2,14 @@
 
 #include "win/ui/picture.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
 #include "../ui_core.h"
 #include "gdi_object.h"
 #include "surface.h"
+#include "win/error.h"
 #include "win/file_replacement.h"
 #include "win/path.h"
 #include "win/ui/png_link.h"
@@ -100,17 +102,22 @@ bool save_png(const Picture& picture, const std::string& path) {
   zwin::FileReplacement replacement(native.c_str());
   if (!replacement.ok()) return false;
   FILE* f = std::fopen(replacement.temporary().c_str(), "wb");
-  if (f == nullptr) return false;
+  if (f == nullptr) return zwin::fail_errno(errno);
   png_structp png = lib->create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? lib->create_info_struct(png) : nullptr;
   bool written = png != nullptr && info != nullptr;
+  errno = 0;
   if (written) {
     std::vector<png_byte> row(static_cast<size_t>(picture.width) * 3);
     written = write_png_rows(*lib, png, info, f, picture, row.data(), row.size());
   }
+  int error = written ? 0 : errno;
   lib->destroy_write_struct(&png, &info);
   const bool closed = std::fclose(f) == 0;
-  return written && closed && replacement.Commit();
+  if (!closed && error == 0) error = errno;
+  // The last error says why, as on a full disk.
+  if (!written || !closed) return zwin::fail_errno(error != 0 ? error : EIO);
+  return replacement.Commit();
 }
 
 bool save_window_png(HWND window, const std::string& path) {

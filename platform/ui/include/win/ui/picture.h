@@ -31,6 +31,8 @@ WINUSERAPI bool render_window(HWND window, Picture* picture);
 // The pixels of a bitmap converted to 24 bits.
 WINUSERAPI bool render_bitmap(HBITMAP bitmap, Picture* picture);
 // Writes an 8-bit RGB PNG (a Windows or native path; its folder is made).
+// false, with the last error set (ERROR_DISK_FULL on a full disk), when it
+// cannot be written whole; the file then stays as it was.
 WINUSERAPI bool save_png(const Picture& picture, const std::string& path);
 WINUSERAPI bool save_window_png(HWND window, const std::string& path);
 
