@@ -11,7 +11,9 @@
 // frees it. With --display the windows show on the X display (DISPLAY) and
 // wait for the user; headless, nobody can click: each dialog's picture is
 // saved (FILE, numbered after the first) and the dialog cancelled. A library
-// that refuses its initialisation is reported and not used (exit 1).
+// that refuses its initialisation is reported and not used (exit 1); one
+// named by a path is checked before it is loaded (zvcli::library_found), and
+// so are the registry's files and Zivra200.ini.
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +24,9 @@
 #include <win/ui/display.h>
 #include <win/ui/picture.h>
 
+#include "command_line.h"
 #include "cplhost.h"
+#include "win/registry.h"
 
 namespace {
 
@@ -83,6 +87,20 @@ void picture_and_cancel(const char* png) {
   }
 }
 
+// The machine's files the applets read by their own names: the registry's
+// and the system's settings. One that is there but cannot be read is named
+// at once (the registry would refuse every call on it, the profile calls
+// would give the defaults).
+constexpr zvcli::InputKind kRegistryFile{"a registry file", zwin::kMostRegistryFileBytes};
+
+bool machine_files_sound(const zvcli::Usage& manners) {
+  for (const char* root : {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"}) {
+    const std::string file = std::string("C:\\WINDOWS\\SYSTEM32\\CONFIG\\") + root + ".reg";
+    if (!zvcli::input_sound_if_there(manners, file.c_str(), kRegistryFile)) return false;
+  }
+  return zvcli::input_sound_if_there(manners, "C:\\WINDOWS\\Zivra200.ini", zvcli::kSettingsFile);
+}
+
 HWND make_main_window() {
   WNDCLASSA cls{};
   cls.lpfnWndProc = DefWindowProcA;
@@ -104,9 +122,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zvcpl: cannot open the X display (DISPLAY=%s)\n", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
     return 1;
   }
+  const zvcli::Usage manners{"zvcpl", ""};
+  std::string file;
+  if (!zvcli::library_found(manners, options.library, &file) || !machine_files_sound(manners)) return 1;
   cplhost::PrepareMachine();
   std::string error;
-  auto library = cplhost::AppletLibrary::Load(options.library, &error);
+  auto library = cplhost::AppletLibrary::Load(file, &error);
   if (library == nullptr) {
     std::fprintf(stderr, "zvcpl: %s\n", error.c_str());
     return 1;
