@@ -41,8 +41,8 @@ struct InputKind {
 };
 
 // The kinds several programs read.
-// A page image: one page is held in one bitmap, whose size is kept in 32
-// bits, and the page formats address their bytes in 32 bits.
+// A page image: the page a file holds becomes one bitmap, whose size is
+// kept in 32 bits, and the system writes no larger page file.
 inline constexpr InputKind kPageFile{"a page file", 0xFFFF'FFFFu};
 // A board command script (LOADER.SCR, START.SCR): a few hundred lines.
 inline constexpr InputKind kBoardScript{"a board script", uint64_t{4} << 20, false};
@@ -77,8 +77,9 @@ bool input_sound_if_there(const Usage& usage, const char* path, const InputKind&
 
 // A library or module named on the command line: a name with a folder is
 // a file named to read, checked as input_found checks it (*native is its
-// native path); a bare name is left to the loader's search (*native is the
-// name).
+// native path); a bare name is left to the loader's search, and so is a
+// name without an extension that is not there as given (the loader adds
+// ".DLL"); *native is then the name.
 bool library_found(const Usage& usage, const char* name, std::string* native);
 
 // The native path of a folder or an output named on the command line, in
@@ -94,10 +95,9 @@ bool named_path(const Usage& usage, const char* name, std::string* native);
 
 // A settings file a program reads its options from, and the section of it
 // (null: any content). Its name is taken and checked as input_found takes
-// it (kSettingsFile): a
-// relative native name from the current folder, as every other file on the
-// command line, not from the machine's Windows folder where the profile
-// calls look for a bare name. True with the path
+// it (kSettingsFile): a relative native name from the current folder, as
+// every other file on the command line, not from the machine's Windows
+// folder where the profile calls look for a bare name. True with the path
 // the profile calls are to be given in *resolved; else says what is wrong
 // with it, as input_found does, or "PROGRAM: PATH has no section
 // [SECTION]" and returns false.
