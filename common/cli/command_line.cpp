@@ -8,11 +8,10 @@
 #include <cstring>
 #include <string_view>
 
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "win/file_read.h"
 #include "win/path.h"
 #include "windows.h"
 
@@ -43,8 +42,9 @@ int fail(const Usage& usage, const std::string& message) {
 namespace {
 
 // The native path of a name on the command line, mapped for what it is
-// wanted for; false when the current folder cannot be read, which it says.
-bool mapped(const Usage& usage, const char* name, zwin::Wanted wanted, std::string* native) {
+// wanted for; else empty, with why in *why (the current folder cannot be
+// read).
+bool mapped_or_why(const char* name, zwin::Wanted wanted, std::string* native, std::string* why) {
   const std::string_view given = name;
   if (given.empty()) {
     native->clear();
@@ -56,28 +56,99 @@ bool mapped(const Usage& usage, const char* name, zwin::Wanted wanted, std::stri
   const bool drive = given.size() >= 2 && given[1] == ':' && letter >= 'a' && letter <= 'z';
   char cwd[4096];
   if (!drive && given.front() != '/' && given.front() != '\\' && ::getcwd(cwd, sizeof cwd) == nullptr) {
-    fail(usage, std::string(name) + ": the current folder cannot be read: " + std::strerror(errno));
+    *why = std::string(name) + ": the current folder cannot be read: " + std::strerror(errno);
     return false;
   }
   *native = zwin::native_path(name, wanted);
   return true;
 }
 
+bool mapped(const Usage& usage, const char* name, zwin::Wanted wanted, std::string* native) {
+  std::string why;
+  if (mapped_or_why(name, wanted, native, &why)) return true;
+  fail(usage, why);
+  return false;
+}
+
+// What is wrong with a file of the kind, in words a person can act on.
+std::string fault_words(const zwin::FileCheck& check, const InputKind& kind) {
+  const std::string not_kind = std::string(", not ") + kind.name;
+  switch (check.fault) {
+    case zwin::FileFault::kNone: return {};
+    case zwin::FileFault::kNotFound: return "file not found";
+    case zwin::FileFault::kDenied: return std::strerror(check.error);  // "Permission denied"
+    case zwin::FileFault::kNotOpened: return std::string("cannot be opened: ") + std::strerror(check.error);
+    case zwin::FileFault::kFolder: return "is a folder" + not_kind;
+    case zwin::FileFault::kFifo: return "is a FIFO (a named pipe)" + not_kind;
+    case zwin::FileFault::kDevice: return "is a device" + not_kind;
+    case zwin::FileFault::kSocket: return "is a socket" + not_kind;
+    case zwin::FileFault::kTooLarge:
+      return std::string("is too large for ") + kind.name + " (" + std::to_string(check.size) + " bytes, at most " +
+             std::to_string(kind.most) + ")";
+    case zwin::FileFault::kNotRead: return std::string("cannot be read: ") + std::strerror(check.error);
+  }
+  return {};
+}
+
+// The check of the file a name maps to, read whole when bytes is given;
+// empty words when it is sound.
+zwin::FileCheck checked(const char* path, const InputKind& kind, std::string* native, std::string* bytes,
+                        std::string* words) {
+  if (!mapped_or_why(path, zwin::Wanted::kFileToRead, native, words)) return {zwin::FileFault::kNotOpened};
+  const zwin::FileCheck check = bytes != nullptr ? zwin::read_file_checked(*native, kind.most, bytes)
+                                                 : zwin::check_file_to_read(*native, kind.most);
+  if (!check.ok()) {
+    *words = std::string(path) + ": " + fault_words(check, kind);
+  } else if (!kind.may_be_empty && check.size == 0 && (bytes == nullptr || bytes->empty())) {
+    *words = std::string(path) + ": is empty" + std::string(", not ") + kind.name;
+  }
+  return check;
+}
+
 }  // namespace
 
-bool input_found(const Usage& usage, const char* path, std::string* native) {
-  if (!mapped(usage, path, zwin::Wanted::kFileToRead, native)) return false;
-  struct stat st {};
-  if (::stat(native->c_str(), &st) != 0) {
-    const int error = errno;
-    fail(usage, std::string(path) + ": " + (error == ENOENT || error == ENOTDIR ? "file not found" : std::strerror(error)));
-    return false;
+std::string input_fault(const char* path, const InputKind& kind, std::string* native, std::string* bytes) {
+  std::string words;
+  checked(path, kind, native, bytes, &words);
+  return words;
+}
+
+bool input_found(const Usage& usage, const char* path, const InputKind& kind, std::string* native) {
+  const std::string words = input_fault(path, kind, native);
+  if (!words.empty()) fail(usage, words);
+  return words.empty();
+}
+
+bool read_input(const Usage& usage, const char* path, const InputKind& kind, std::string* bytes) {
+  std::string native;
+  const std::string words = input_fault(path, kind, &native, bytes);
+  if (!words.empty()) fail(usage, words);
+  return words.empty();
+}
+
+bool input_sound_if_there(const Usage& usage, const char* path, const InputKind& kind) {
+  std::string native, words;
+  const zwin::FileCheck check = checked(path, kind, &native, nullptr, &words);
+  if (check.fault == zwin::FileFault::kNotFound || words.empty()) return true;
+  fail(usage, words);
+  return false;
+}
+
+bool library_found(const Usage& usage, const char* name, std::string* native) {
+  *native = name;
+  if (!zwin::has_directory(name)) return true;  // the loader's search
+  std::string path, words;
+  const zwin::FileCheck check = checked(name, kLibrary, &path, nullptr, &words);
+  if (words.empty()) {
+    *native = path;
+    return true;
   }
-  if (S_ISDIR(st.st_mode)) {
-    fail(usage, std::string(path) + ": is a folder, not a page file");
-    return false;
-  }
-  return true;
+  // The loader takes a name without an extension as one with ".DLL".
+  const std::string_view given = name;
+  const std::string_view leaf = given.substr(given.find_last_of("\\/:") + 1);
+  if (check.fault == zwin::FileFault::kNotFound && leaf.find('.') == std::string_view::npos) return true;
+  fail(usage, words);
+  return false;
 }
 
 namespace {
@@ -93,15 +164,6 @@ bool has_section(const std::string& file, const char* section) {
   return false;
 }
 
-// Refuses what is not a regular file: a folder, and a FIFO or device that
-// an open to read would wait on for ever.
-bool regular_file(const Usage& usage, const char* path, const struct stat& st) {
-  if (S_ISREG(st.st_mode)) return true;
-  fail(usage, std::string(path) + (S_ISDIR(st.st_mode) ? ": is a folder" : ": is not a regular file") +
-                  ", not a settings file");
-  return false;
-}
-
 }  // namespace
 
 bool named_path(const Usage& usage, const char* name, std::string* native) {
@@ -110,21 +172,7 @@ bool named_path(const Usage& usage, const char* name, std::string* native) {
 
 bool settings_file(const Usage& usage, const char* path, const char* section, std::string* resolved) {
   std::string native;
-  if (!mapped(usage, path, zwin::Wanted::kFileToRead, &native)) return false;
-  struct stat st {};
-  if (::stat(native.c_str(), &st) == 0 && !regular_file(usage, path, st)) return false;
-  // The profile calls would read nothing from a file that is missing or
-  // cannot be read, and say so to nobody. The open does not wait, should the
-  // name have become a FIFO since.
-  const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    fail(usage, std::string(path) + ": " + (error == ENOENT || error == ENOTDIR ? "file not found" : std::strerror(error)));
-    return false;
-  }
-  const bool regular = ::fstat(fd, &st) == 0 && regular_file(usage, path, st);
-  ::close(fd);
-  if (!regular) return false;
+  if (!input_found(usage, path, kSettingsFile, &native)) return false;
   if (section != nullptr && !has_section(native, section)) {
     fail(usage, std::string(path) + " has no section [" + section + "]");
     return false;
@@ -138,7 +186,10 @@ bool machine_root_ready(const Usage& usage) {
   const UINT n = GetWindowsDirectoryA(windows, sizeof windows);
   const std::string ini = (n > 0 && n < sizeof windows ? std::string(windows, n) : std::string("C:\\WINDOWS")) +
                           "\\Zivra200.ini";
-  if (GetFileAttributesA(ini.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  std::string native, words;
+  const zwin::FileCheck check = checked(ini.c_str(), kSettingsFile, &native, nullptr, &words);
+  if (words.empty()) return true;
+  if (check.fault != zwin::FileFault::kNotFound) return fail(usage, words), false;
   const char* root = std::getenv("ZIVRA_ROOT");
   std::string where = root != nullptr && *root != '\0' ? std::string("ZIVRA_ROOT=") + root
                                                         : std::string("ZIVRA_ROOT is not set, so the default root");

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 
 #include "test_files.h"
+#include "win/profile.h"
 #include "zcl310.h"
 
 namespace {
@@ -129,6 +131,21 @@ TEST(ZclProfile, AByteOrderMarkHidesNoSection) {
     EXPECT_EQ(ZCLGetProfileLong("One", "A", 7, &a, "C:\\WINDOWS\\Test.ini"), 0);
     EXPECT_EQ(a, 1);
   }
+}
+
+// A file larger than the profile calls read, whatever its lines, is read
+// no further than that bound: a file of 4 GiB without a line end answers
+// at once.
+TEST(ZclProfile, SectionListOfAFileTooLargeFailsAtTheBound) {
+  write_ini("[One]\n");
+  const std::string path = ztest::native("C:\\WINDOWS\\Test.ini");
+  ASSERT_EQ(::truncate(path.c_str(), 4LL << 30), 0);
+  char buffer[64];
+  DWORD count = 0, length = 0;
+  EXPECT_EQ(ZCLGetProfileSections("C:\\WINDOWS\\Test.ini", buffer, sizeof buffer, &count, &length), -12);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(zwin::kMostProfileBytes)), 0);
+  EXPECT_EQ(ZCLGetProfileSections("C:\\WINDOWS\\Test.ini", buffer, sizeof buffer, &count, &length), 0);
+  EXPECT_EQ(count, 1u);
 }
 
 TEST(ZclProfile, SectionListStopsAtAnUnclosedName) {

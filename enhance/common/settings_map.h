@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "osprey/osprey.h"
 #include "values.h"
 
 // Statuses of the store besides the shared ones.
@@ -89,7 +90,7 @@ class ZSettingsMap {
   // file whole. A read refuses (-134) a profile that is no regular file or
   // is larger than kMaxProfileBytes, without reading it.
   ZERR Serialize(const char* section, const char* file, bool read);
-  static constexpr DWORD kMaxProfileBytes = 1u << 20;
+  static constexpr DWORD kMaxProfileBytes = kOspreyMostProfileBytes;
 
   // A long value; a live one is read from its module first. Index other
   // than 0: -25; unknown id -25; not a long -32508; null out -108.

@@ -4,11 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <string>
 
-#include "win/path.h"
 #include "zcl310.h"
 
 namespace {
@@ -20,15 +16,7 @@ ZERR WINAPI progress(DWORD_PTR, LPCSTR line, DWORD percent) {
 
 }  // namespace
 
-int load_board(HANDLE s, const char* file) {
-  std::ifstream in(zwin::native_path(file, zwin::Wanted::kFileToRead), std::ios::binary);
-  if (!in) {
-    std::printf("load: %s does not open\n", file);
-    return 1;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string script = text.str();
+int load_board(HANDLE s, const std::string& script) {
   char failedLine[80] = {};
   const ZERR status = ZVBoardLoad(s, progress, 0, script.c_str(), static_cast<DWORD>(script.size() + 1), failedLine,
                                   sizeof failedLine);

@@ -401,7 +401,7 @@ int main(int argc, char** argv) {
   int pages = 0, failed = 0;
   for (int i = 4; i < argc; ++i) {
     std::string in;
-    const bool found = zvcli::input_found(kUsage, argv[i], &in);
+    const bool found = zvcli::input_found(kUsage, argv[i], zvcli::kPageFile, &in);
     const std::string out = out_dir + "/" + base_name(in) + ".tif";
     std::string what = "?";
     const auto t0 = std::chrono::steady_clock::now();

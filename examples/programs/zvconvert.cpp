@@ -168,7 +168,7 @@ constexpr zvcli::Usage kUsage{
 bool pages_found(char** first, char** last, std::vector<std::string>* natives) {
   bool found = true;
   for (char** page = first; page != last; ++page) {
-    found = zvcli::input_found(kUsage, *page, &natives->emplace_back()) && found;
+    found = zvcli::input_found(kUsage, *page, zvcli::kPageFile, &natives->emplace_back()) && found;
   }
   return found;
 }
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
   for (int i = first + 1; i < argc; ++i) {
     const std::string name = argv[i];
     std::string in;
-    const bool found = zvcli::input_found(kUsage, name.c_str(), &in);
+    const bool found = zvcli::input_found(kUsage, name.c_str(), zvcli::kPageFile, &in);
     const std::string ext = lower_extension(in);
     if (ext == "bmp" && !bmp_tried) {
       bmp = load_filter("ZBMP32.FLT");

@@ -13,7 +13,8 @@
 // saved (FILE, numbered after the first) and the dialog cancelled; a picture
 // that cannot be written is named with the reason and the run ends with 1.
 // A library that refuses its initialisation is reported and not used (exit
-// 1).
+// 1); one named by a path is checked before it is loaded
+// (zvcli::library_found), and so are the registry's files and Zivra200.ini.
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 
 #include "command_line.h"
 #include "cplhost.h"
+#include "win/registry.h"
 
 namespace {
 
@@ -95,6 +97,20 @@ void picture_and_cancel(const char* png) {
   }
 }
 
+// The machine's files the applets read by their own names: the registry's
+// and the system's settings. One that is there but cannot be read is named
+// at once (the registry would refuse every call on it, the profile calls
+// would give the defaults).
+constexpr zvcli::InputKind kRegistryFile{"a registry file", zwin::kMostRegistryFileBytes};
+
+bool machine_files_sound(const zvcli::Usage& manners) {
+  for (const char* root : {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"}) {
+    const std::string file = std::string("C:\\WINDOWS\\SYSTEM32\\CONFIG\\") + root + ".reg";
+    if (!zvcli::input_sound_if_there(manners, file.c_str(), kRegistryFile)) return false;
+  }
+  return zvcli::input_sound_if_there(manners, "C:\\WINDOWS\\Zivra200.ini", zvcli::kSettingsFile);
+}
+
 HWND make_main_window() {
   WNDCLASSA cls{};
   cls.lpfnWndProc = DefWindowProcA;
@@ -116,9 +132,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zvcpl: cannot open the X display (DISPLAY=%s)\n", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
     return 1;
   }
+  const zvcli::Usage manners{"zvcpl", ""};
+  std::string file;
+  if (!zvcli::library_found(manners, options.library, &file) || !machine_files_sound(manners)) return 1;
   cplhost::PrepareMachine();
   std::string error;
-  auto library = cplhost::AppletLibrary::Load(options.library, &error);
+  auto library = cplhost::AppletLibrary::Load(file, &error);
   if (library == nullptr) {
     std::fprintf(stderr, "zvcpl: %s\n", error.c_str());
     return 1;

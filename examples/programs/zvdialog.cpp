@@ -12,7 +12,10 @@
 // centimetres, 4 pixels); the Reset dialog (12) gets SCRIPT, or the
 // source's default script, with the close delay N (-1 when not given: it
 // waits). With --module the module file's own dialog is shown instead: the
-// one its uActiveDialog D selects (1, the settings page, when not given).
+// one its uActiveDialog D selects (1, the settings page, when not given);
+// a bare name is the module folder's ([Defaults] ZPMPath), a name with a
+// folder the file it names. SCRIPT and a module's file are checked before
+// anything else (zvcli::read_input, zvcli::library_found).
 // With --display the dialog shows on the X display (DISPLAY) and waits for
 // the user; its picture is saved when --png names a file. Headless, nothing
 // can be clicked: the dialog's picture is saved (FILE, else
@@ -26,9 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include <win/ui/display.h>
@@ -55,8 +56,10 @@ constexpr ZERR kCancelled = -52;
 
 struct Options {
   const char* load = nullptr;
+  std::string script;  // the bytes of the load's script, read at once
   const char* source = nullptr;
   const char* module = nullptr;
+  std::string module_path;  // where it is loaded from: its native path, or a bare name
   const char* png = nullptr;
   DWORD units = 1;
   DWORD selection = 1;
@@ -75,7 +78,8 @@ constexpr zvcli::Usage kUsage{
     "Presents a dialog of the dialog library on a session, as a control or an applet\n"
     "does, and prints its result, its status text and every session setting it changed.\n"
     "  NUMBER            the dialog's number\n"
-    "  --module FILE.ZPM show that process module's own dialog instead\n"
+    "  --module FILE.ZPM show that process module's own dialog instead (a bare name is\n"
+    "                    looked for in [Defaults] ZPMPath, a path loads that file)\n"
     "  --list            present every number the library knows, print those that came up\n"
     "  --display         show the dialog on the X display ($DISPLAY) and wait for a person\n"
     "  --load SCRIPT     load the board with the board command script SCRIPT (a path of\n"
@@ -144,18 +148,10 @@ int failed(const char* what, ZERR status) {
   return 1;
 }
 
-bool read_file(const char* path, std::string* text) {
-  std::ifstream in(zwin::native_path(path, zwin::Wanted::kFileToRead), std::ios::binary);
-  if (!in) return false;
-  std::ostringstream out;
-  out << in.rdbuf();
-  *text = out.str();
-  return true;
-}
-
-// The session as zvscanner sets it up; the board and the scanner only where
+// The session as zvscanner sets it up, the board loaded with the script
+// (read at once) when one was named; the board and the scanner only where
 // they open.
-int set_up(HANDLE s, const Options& o, std::string* script) {
+int set_up(HANDLE s, const Options& o, const std::string& script) {
   if (o.source != nullptr) {
     if (ZERR status = ZVSetSetting(s, ZVS_szActiveSource, reinterpret_cast<DWORD_PTR>(o.source),
                                    static_cast<DWORD>(std::strlen(o.source) + 1))) {
@@ -163,12 +159,8 @@ int set_up(HANDLE s, const Options& o, std::string* script) {
     }
   }
   if (o.load != nullptr) {
-    if (!read_file(o.load, script)) {
-      std::printf("load: %s does not open\n", o.load);
-      return 1;
-    }
     char failedLine[80] = "";
-    if (ZERR status = ZVBoardLoad(s, nullptr, 0, script->c_str(), static_cast<DWORD>(script->size() + 1),
+    if (ZERR status = ZVBoardLoad(s, nullptr, 0, script.c_str(), static_cast<DWORD>(script.size() + 1),
                                   failedLine, sizeof failedLine)) {
       std::printf("load: the line \"%s\" failed\n", failedLine);
       return failed("load", status);
@@ -241,9 +233,13 @@ std::function<void(HWND)> press(const Options& o, const std::string& picture, st
   };
 }
 
+// A module named by a path is loaded from there; a bare name from the
+// session's module folder ([Defaults] ZPMPath).
 ZERR module_dialog(const Options& o, std::function<void(HWND)> script) {
   ZPMHandle module = 0;
-  if (ZERR status = ZRQ_ZPMProcessCreate(o.module, nullptr, &module)) return status;
+  const ZERR created = zwin::has_directory(o.module) ? ZPM_ProcessCreate(o.module_path.c_str(), nullptr, &module)
+                                                 : ZRQ_ZPMProcessCreate(o.module, nullptr, &module);
+  if (created != ZERR_OK) return created;
   ui::on_dialog(std::move(script));
   ZERR status = ZPM_CallProcessProc(module, ZPM_MSG_SET, ZPM_SET_ACTIVE_DIALOG, 0, o.selection, sizeof(DWORD));
   if (status == ZERR_OK) status = ZPM_CallProcessProc(module, ZPM_MSG_DIALOG, 0, 0, 0, 0);
@@ -261,8 +257,8 @@ int list(HANDLE s) {
 }
 
 int run(HANDLE s, const Options& o) {
-  std::string script;
-  if (int failure = set_up(s, o, &script)) return failure;
+  std::string script = o.script;
+  if (int failure = set_up(s, o, script)) return failure;
   if (o.list) return list(s);
   const zdtest::Snapshot before = zdtest::snapshot(s);
   const std::string picture =
@@ -315,6 +311,8 @@ int main(int argc, char** argv) {
   zvcli::answer_help(argc, argv, kUsage);
   Options options;
   if (std::string wrong = parse(argc, argv, &options); !wrong.empty()) return zvcli::bad_usage(kUsage, wrong);
+  if (options.load != nullptr && !zvcli::read_input(kUsage, options.load, zvcli::kBoardScript, &options.script)) return 1;
+  if (options.module != nullptr && !zvcli::library_found(kUsage, options.module, &options.module_path)) return 1;
   if (!zvcli::machine_root_ready(kUsage)) return 1;
   if (options.display && !zwin_display_open(nullptr)) return 1;  // the display layer has said why, in one line
   HANDLE session = 0;

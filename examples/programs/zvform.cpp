@@ -47,9 +47,13 @@
 //                                                an installation does before
 //                                                any control uses it
 // Values are written as in form files: 12, -3, 2.5, True, False, "text".
-// Exit status: 0, 1 when an expect failed, 2 for a line the host cannot run
-// (a picture or form that cannot be written is one: its file is named with
-// the reason, and nothing of it is left half-written).
+// SCRIPT, and a file a load or board-load line names, is checked before it
+// is read (zvcli::read_input): one that cannot be read is named with what
+// is wrong with it and ends the run with 1.
+// Exit status: 0, 1 when an expect failed or a file cannot be read, 2 for a
+// line the host cannot run (a picture or form that cannot be written is
+// one: its file is named with the reason, and nothing of it is left
+// half-written).
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -128,10 +132,25 @@ struct Failure {
   std::string message;
 };
 
-// A script line the host cannot run.
+// A script line the host cannot run (status 2), or one that names a file
+// that cannot be read (status 1): the script stops there.
 struct BadLine {
   std::string message;
+  int status = zvcli::kBadUsage;
 };
+
+// The script, and the form files its load lines read: a few hundred lines.
+constexpr zvcli::InputKind kScriptFile{"a zvform script", uint64_t{4} << 20};
+constexpr zvcli::InputKind kFormFile{"a form file", uint64_t{4} << 20};
+
+// The bytes of a file a script line names, checked first; a file that
+// cannot be read stops the script.
+std::string file_of_line(const std::string& name, const zvcli::InputKind& kind) {
+  std::string native, bytes;
+  const std::string wrong = zvcli::input_fault(name.c_str(), kind, &native, &bytes);
+  if (!wrong.empty()) throw BadLine{wrong, 1};
+  return bytes;
+}
 
 struct Handler {
   std::string control;
@@ -148,8 +167,9 @@ class Script {
   }
   int status() const { return status_; }
   // A handler's line the host could not run (the script stops after the
-  // line that fired the event).
-  const std::string& bad() const { return bad_; }
+  // line that fired the event), and the status it ends with.
+  const std::string& bad() const { return bad_.message; }
+  int bad_status() const { return bad_.status; }
 
   void run(const std::string& line, int depth = 0) {
     if (depth > kMaxDepth) throw BadLine{"handlers nest too deep"};
@@ -497,12 +517,9 @@ class Script {
 
   void load(const std::vector<std::string>& w) {
     need(w, 2, "load FILE");
-    std::ifstream in(zwin::native_path(w[1].c_str(), zwin::Wanted::kFileToRead), std::ios::binary);
-    if (!in) throw Failure{"error: cannot read " + w[1]};
-    std::stringstream text;
-    text << in.rdbuf();
+    const std::string text = file_of_line(w[1], kFormFile);
     std::string error;
-    if (FAILED(form_.load_text(text.str(), &error))) throw Failure{"error: " + w[1] + ": " + error};
+    if (FAILED(form_.load_text(text, &error))) throw Failure{"error: " + w[1] + ": " + error};
   }
 
   void remove(const std::vector<std::string>& w) {
@@ -518,13 +535,7 @@ class Script {
     const Value file = value(w[1]);
     if (!std::holds_alternative<std::string>(file)) throw BadLine{"board-load takes a quoted file name"};
     const std::string& name = std::get<std::string>(file);
-    std::string script;
-    HANDLE f = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
-    if (f == INVALID_HANDLE_VALUE) throw Failure{"error: board-load: " + name + " does not open"};
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got > 0) script.append(buffer, got);
-    CloseHandle(f);
+    const std::string script = file_of_line(name, zvcli::kBoardScript);
     HANDLE session = 0;
     if (ZERR status = ZVOpen(&session)) throw Failure{"error: board-load: no session (" + std::to_string(status) + ")"};
     char failed[80] = {};
@@ -551,7 +562,7 @@ class Script {
       try {
         run_reporting(line, ++depth_);
       } catch (const BadLine& b) {
-        if (bad_.empty()) bad_ = b.message;
+        if (bad_.message.empty()) bad_ = b;
       }
       --depth_;
     }
@@ -565,7 +576,7 @@ class Script {
   int depth_ = 0;
   LONG last_error_ = 0;
   int status_ = 0;
-  std::string bad_;
+  BadLine bad_;
 };
 
 constexpr zvcli::Usage kUsage{
@@ -592,8 +603,8 @@ constexpr zvcli::Usage kUsage{
     "    run PROGRAM [ARG ...]                      run a program beside zvform and wait for it\n"
     "    board-load \"FILE\"                         load the simulated board with a script\n"
     "  Values are written as in form files: 12, -3, 2.5, True, False, \"text\".\n"
-    "Exit status 0, 1 when an expect failed or the display cannot be opened, 2 for a\n"
-    "wrong argument or a line the host cannot run."};
+    "Exit status 0, 1 when an expect failed, a file named cannot be read or the\n"
+    "display cannot be opened, 2 for a wrong argument or a line the host cannot run."};
 
 }  // namespace
 
@@ -605,10 +616,8 @@ int main(int argc, char** argv) {
   }
   if (argc != 2 && !display) return zvcli::bad_usage(kUsage, "one SCRIPT is needed");
   const char* path = argv[argc - 1];
-  std::string native;
-  if (!zvcli::input_found(kUsage, path, &native)) return 1;
-  std::ifstream in(native);
-  if (!in) return zvcli::fail(kUsage, std::string(path) + ": cannot be read");
+  std::string text;
+  if (!zvcli::read_input(kUsage, path, kScriptFile, &text)) return 1;
   if (display && !zwin_display_open(nullptr)) return 1;  // the display layer has said why, in one line
   if (FAILED(CoInitialize(nullptr))) return 2;
   int status = 0;
@@ -616,21 +625,22 @@ int main(int argc, char** argv) {
     Form form(400, 300);
     SetWindowTextA(form.window(), "zvform");
     Script script(form);
+    std::istringstream in(text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
       ++number;
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      std::string bad;
+      BadLine bad;
       try {
         script.run_reporting(line);
       } catch (const BadLine& b) {
-        bad = b.message;
+        bad = b;
       }
-      if (bad.empty()) bad = script.bad();
-      if (!bad.empty()) {
-        std::fprintf(stderr, "zvform: %s line %d: %s\n", path, number, bad.c_str());
-        status = 2;
+      if (bad.message.empty()) bad = BadLine{script.bad(), script.bad_status()};
+      if (!bad.message.empty()) {
+        std::fprintf(stderr, "zvform: %s line %d: %s\n", path, number, bad.message.c_str());
+        status = bad.status;
         break;
       }
       std::fflush(stdout);

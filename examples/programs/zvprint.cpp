@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   if (argc - first < 2 + (pictures ? 1 : 0)) return zvcli::bad_usage(kUsage, "a PRINTER and at least one PAGE are needed");
   std::vector<std::string> natives(argc);
   for (int i = first + 1 + (pictures ? 1 : 0); i < argc; ++i) {
-    if (!zvcli::input_found(kUsage, argv[i], &natives[i])) return 1;
+    if (!zvcli::input_found(kUsage, argv[i], zvcli::kPageFile, &natives[i])) return 1;
   }
   const char* printer = argv[first];
   if (install || cups) {

@@ -87,7 +87,8 @@ constexpr zvcli::Usage kUsage{
 enum class Mode { kBitonal, kGray, kColour };
 
 struct Options {
-  const char* script = nullptr;
+  const char* script = nullptr;  // its name
+  std::string script_text;       // its bytes, read at once
   const char* source = nullptr;
   Mode mode = Mode::kBitonal;
   bool duplex = true;
@@ -406,7 +407,7 @@ int run(HANDLE s, const Options& o) {
   char active[80] = {};
   ZVGetSetting(s, ZVS_szActiveSource, active, sizeof active);
   print_source(s, active);
-  if (o.script != nullptr && load_board(s, o.script) != 0) return 1;
+  if (o.script != nullptr && load_board(s, o.script_text) != 0) return 1;
   const std::filesystem::path folder =
       o.mode == Mode::kBitonal ? std::filesystem::path(o.output).parent_path() : std::filesystem::path(o.output);
   std::error_code made;
@@ -487,6 +488,8 @@ int main(int argc, char** argv) {
   zvcli::answer_help(argc, argv, kUsage);
   Options options;
   if (std::string wrong = parse(argc, argv, &options); !wrong.empty()) return zvcli::bad_usage(kUsage, wrong);
+  if (options.script != nullptr && !zvcli::read_input(kUsage, options.script, zvcli::kBoardScript, &options.script_text))
+    return 1;
   std::string output;
   if (!zvcli::machine_root_ready(kUsage) || !zvcli::named_path(kUsage, options.output.c_str(), &output)) return 1;
   options.output = output;

@@ -117,7 +117,7 @@ void show_capabilities(HANDLE s) {
   }
 }
 
-int run(HANDLE s, const char* script, const char* source) {
+int run(HANDLE s, const std::string* script, const char* source) {
   if (source != nullptr) {
     const ZERR status = ZVSetSetting(s, ZVS_szActiveSource, reinterpret_cast<DWORD_PTR>(source),
                                      static_cast<DWORD>(std::strlen(source) + 1));
@@ -126,7 +126,7 @@ int run(HANDLE s, const char* script, const char* source) {
   char active[80];
   text(s, ZVS_szActiveSource, active, sizeof active);
   std::printf("source: %s\n", active);
-  if (script != nullptr && load_board(s, script) != 0) return 1;
+  if (script != nullptr && load_board(s, *script) != 0) return 1;
   if (ZERR status = ZVBoardOpen(s)) return failed("board open", status);
   show_board(s);
   ZERR status = ZVScannerOpen(s);
@@ -203,10 +203,12 @@ int main(int argc, char** argv) {
   }
   if (next < argc && argv[next][0] == '-') return zvcli::bad_usage(kUsage, std::string("unknown option ") + argv[next]);
   if (argc - next > 1) return zvcli::bad_usage(kUsage, "one SOURCE at most");
+  std::string text;
+  if (script != nullptr && !zvcli::read_input(kUsage, script, zvcli::kBoardScript, &text)) return 1;
   if (!zvcli::machine_root_ready(kUsage)) return 1;
   HANDLE session = 0;
   if (ZERR status = ZVOpen(&session)) return failed("session", status);
-  const int result = run(session, script, next < argc ? argv[next] : nullptr);
+  const int result = run(session, script != nullptr ? &text : nullptr, next < argc ? argv[next] : nullptr);
   if (ZERR status = ZVClose(session)) return failed("session close", status);
   return result;
 }

@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     return zvcli::bad_usage(kUsage, "the window is 1 to 8192 pixels a side");
   }
   std::string page;
-  if (!zvcli::input_found(kUsage, argv[1], &page)) return 1;
+  if (!zvcli::input_found(kUsage, argv[1], zvcli::kPageFile, &page)) return 1;
   point_filter_path();
   LONG count = 0;
   IPLOpen(&count, nullptr);

@@ -12,7 +12,9 @@
 // The server OspreyTraps.dll must be registered (regsvr32 OspreyTraps.dll).
 // Exits with 0, 1 when the server cannot be created, 2 for a wrong command
 // line, 3 when the server refuses a set or its save fails (the status and its
-// text are printed; the profile stays as it was).
+// text are printed; the profile stays as it was). A profile that is there
+// but cannot be read (a folder, a FIFO, one too large) is named with what
+// is wrong with it, exit status 1.
 
 #include <strings.h>
 
@@ -43,8 +45,23 @@ constexpr zvcli::Usage kUsage{
     "  FIELD      1 or \"action\", 2 or \"threshold\"\n"
     "  VALUE      the number to set\n"
     "The server OspreyTraps.dll must be registered (regsvr32 OspreyTraps.dll).\n"
-    "Exit status 0, 1 when the server cannot be created, 2 for a wrong argument,\n"
+    "Exit status 0, 1 when the server cannot be created or \"Default traps.cts\" cannot\n"
+    "be read, 2 for a wrong argument,\n"
     "3 when the server refuses (its status is printed)."};
+
+// The trap profile the server reads and saves.
+constexpr zvcli::InputKind kTrapProfile{"a trap profile", kOspreyMostProfileBytes};
+
+// The profile in the Windows folder, when it is there, is one the server
+// can read: one that is not would leave it the defaults, and a save would
+// fail on it.
+bool profile_sound() {
+  char folder[MAX_PATH] = "";
+  const UINT length = GetWindowsDirectoryA(folder, sizeof folder);
+  if (length == 0 || length >= sizeof folder) return zvcli::fail(kUsage, "the Windows folder cannot be named"), false;
+  const std::string profile = std::string(folder) + "\\" + kOspreyTrapProfile;
+  return zvcli::input_sound_if_there(kUsage, profile.c_str(), kTrapProfile);
+}
 
 bool is_trap(const zwin::com::ConstantInfo& c) { return std::strncmp(c.name, kPrefix, std::strlen(kPrefix)) == 0; }
 const char* short_name(const zwin::com::ConstantInfo& c) { return c.name + std::strlen(kPrefix); }
@@ -140,6 +157,7 @@ int main(int argc, char** argv) {
   zvcli::answer_help(argc, argv, kUsage);
   const bool setting = argc == 5 && std::strcmp(argv[1], "set") == 0;
   if (argc != 1 && !setting) return zvcli::bad_usage(kUsage, "nothing, or set TRAP FIELD VALUE");
+  if (!profile_sound()) return 1;
   if (FAILED(CoInitialize(nullptr))) return zvcli::fail(kUsage, "COM cannot be started");
   CLSID clsid{};
   IOspreySetting* traps = nullptr;

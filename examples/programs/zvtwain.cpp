@@ -349,6 +349,11 @@ int main(int argc, char** argv) {
     }
   }
   if (source.empty()) return usage(stderr, 2);
+  // A source named by its file is checked before the manager loads it.
+  if (std::string native; is_path(source)) {
+    if (!zvcli::input_found({"zvtwain", kUsage}, source.c_str(), zvcli::kLibrary, &native)) return 1;
+    source = native;
+  }
   if (options.discard && !options.out_dir.empty()) return usage(stderr, 2);
   if (!options.out_dir.empty() || options.discard) {
     if (want_identity || want_caps) return usage(stderr, 2);

@@ -305,7 +305,7 @@ int main(int argc, char** argv) {
   zvcli::answer_help(argc, argv, kUsage);
   Options o;
   if (std::string wrong = parse(argc, argv, o); !wrong.empty()) return zvcli::bad_usage(kUsage, wrong);
-  if (!zvcli::input_found(kUsage, o.file.c_str(), &o.native)) return 1;
+  if (!zvcli::input_found(kUsage, o.file.c_str(), zvcli::kPageFile, &o.native)) return 1;
   if (!o.zones.empty() && !zvcli::settings_file(kUsage, o.zones.c_str(), nullptr, &o.zones)) return 1;
   if (o.display && !zwin_display_open(nullptr)) return 1;  // the display layer has said why, in one line
   point_filters();

@@ -212,3 +212,8 @@ inline constexpr const char* kOspreyTabDlgProgId = "OspreyTabDlg.clsOspreyTabDlg
 inline constexpr const char* kOspreyAutoResolveProgId = "AutoResolveControl.AutoResolveClass";
 inline constexpr const char* kRazoDodProgId = "RazoDod.RazoDod.1";
 inline constexpr const char* kOspreyTrapsFile = "OspreyTraps.dll";
+// The trap profile the trap server reads and saves, in the Windows folder.
+inline constexpr const char* kOspreyTrapProfile = "Default traps.cts";
+// The most bytes the product reads of one of its profiles (.cps, .cts): a
+// larger one is refused unread.
+inline constexpr DWORD kOspreyMostProfileBytes = 1u << 20;

@@ -41,5 +41,6 @@ ZCLAPI ZERR WINAPI ZCLDeleteProfileSection(LPCSTR file, LPCSTR section);
 // with a null buffer only the counts are produced. Lines not opening with
 // "[" are passed over; the scan ends at the end of the file, at a line of
 // white space only, or at a "[" without its "]". -12 when the file cannot be
-// opened; a read failure's status is passed on.
+// opened, or holds more than the profile calls read (zwin::kMostProfileBytes:
+// it is read no further); a read failure's status is passed on.
 ZCLAPI ZERR WINAPI ZCLGetProfileSections(LPCSTR file, LPSTR buffer, DWORD size, DWORD* count, DWORD* length);

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   if (argc != 2) return zvcli::bad_usage(kUsage, argc < 2 ? "a script is needed" : "one script only");
   if (argv[1][0] == '-') return zvcli::bad_usage(kUsage, std::string("unknown option ") + argv[1]);
   std::string script;
-  if (!zvcli::input_found(kUsage, argv[1], &script)) return 1;
+  if (!zvcli::input_found(kUsage, argv[1], zvcli::kBoardScript, &script)) return 1;
   LoadAcbOptions options{2, nullptr, script.c_str()};
   AcbStatus status = LoadAcbOpen(&options);
   DWORD done = 0;

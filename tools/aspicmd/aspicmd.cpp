@@ -8,14 +8,14 @@
 //
 // The board is loaded for pass-through first (TrnAspiPTOpen); -c resets it
 // afterwards (TrnAspiPTClose). Without -e the library picks the engine.
-// Exit status: 0 when the command succeeded, 1 when it failed, 2 for a
-// wrong command line.
+// The file -out names is checked before it is read (zvcli::read_input): one
+// that cannot be read, or holds more than a request carries, is named with
+// what is wrong with it. Exit status: 0 when the command succeeded, 1 when
+// it failed or the file cannot be read, 2 for a wrong command line.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,7 +23,6 @@
 #include "acb/trnaspi.h"
 #include "command_line.h"
 #include "win/handles.h"
-#include "win/path.h"
 
 namespace {
 
@@ -36,7 +35,11 @@ struct Command {
   std::vector<uint8_t> cdb;
   BYTE flags = 0;
   std::vector<uint8_t> data;
+  const char* out_file = nullptr;  // the data to send, read once the line is parsed
 };
+
+// A file of data to send: one request carries at most TRNASPI_MOST_DATA bytes.
+constexpr zvcli::InputKind kDataToSend{"a file of data to send", TRNASPI_MOST_DATA};
 
 constexpr zvcli::Usage kUsage = {
     "aspicmd",
@@ -95,9 +98,7 @@ bool parse_cdb(int argc, char** argv, int at, Command* c) {
       c->flags = TRNASPI_DATA_TO_HOST;
       c->data.assign(value, 0);
     } else if (std::strcmp(argv[at], "-out") == 0 && at + 1 < argc) {
-      std::ifstream in(zwin::native_path(argv[++at], zwin::Wanted::kFileToRead), std::ios::binary);
-      if (!in) return false;
-      c->data.assign(std::istreambuf_iterator<char>(in), {});
+      c->out_file = argv[++at];
       c->flags = TRNASPI_DATA_TO_DEVICE;
     } else {
       char* end = nullptr;
@@ -190,5 +191,10 @@ int main(int argc, char** argv) {
   zvcli::answer_help(argc, argv, kUsage);
   Command command;
   if (!parse(argc, argv, &command)) return usage();
+  if (command.out_file != nullptr) {
+    std::string bytes;
+    if (!zvcli::read_input(kUsage, command.out_file, kDataToSend, &bytes)) return 1;
+    command.data.assign(bytes.begin(), bytes.end());
+  }
   return run(command);
 }

@@ -90,8 +90,10 @@ int main(int argc, char** argv) {
   zvcli::answer_help(argc, argv, kUsage);
   if (argc < 2) return usage();
   if (argv[1][0] == '-') return zvcli::bad_usage(kUsage, std::string("unknown option ") + argv[1]);
+  std::string file;
+  if (!zvcli::library_found(kUsage, argv[1], &file)) return 1;
   ZPMHandle module = 0;
-  const ZERR created = ZPM_ProcessCreate(argv[1], nullptr, &module);
+  const ZERR created = ZPM_ProcessCreate(file.c_str(), nullptr, &module);
   std::printf("create %s: %ld\n", argv[1], static_cast<long>(created));
   if (created != 0) return 1;
   int result = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "files/text_lines.h"
+#include "win/profile.h"
 #include "zcl/files.h"
 #include "zcl/profile.h"
 
@@ -20,7 +21,9 @@ ZERR WINAPI ZCLGetProfileSections(LPCSTR file, LPSTR buffer, DWORD size, DWORD* 
   DWORD used = 0;  // bytes of the buffer holding names
   ZERR status = ZERR_OK;
   char line[512];
-  zcl::TextLines lines(handle);
+  // A file larger than the profile calls read is none they could list: it
+  // is read no further than that bound.
+  zcl::TextLines lines(handle, zwin::kMostProfileBytes);
   for (bool first = true;; first = false) {
     ZERR read = lines.next(line, sizeof line);
     if (read == ZERR_END_OF_FILE) break;

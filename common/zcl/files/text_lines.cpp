@@ -12,6 +12,8 @@ int TextLines::take() {
     if (ended_) return -1;
     const UINT got = _lread(file_, block_.data(), static_cast<UINT>(block_.size()));
     if (got == static_cast<UINT>(HFILE_ERROR)) return -2;
+    read_ += got;
+    if (read_ > most_) return -2;
     if (got == 0) {
       ended_ = true;
       return -1;

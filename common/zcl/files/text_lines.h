@@ -2,9 +2,11 @@
 // Text lines of a file read through a block buffer: the rules of
 // ZCLGetLine (line ends, Ctrl-Z and blank lines before a line are passed
 // over; a Ctrl-Z inside a line ends the text; a longer line is cut) with
-// one read call per block instead of one per byte.
+// one read call per block instead of one per byte. A reader that takes
+// files of a bounded size gives the bound: past it, a read fails.
 
 #include <array>
+#include <cstdint>
 
 #include "win/file.h"
 #include "zerr.h"
@@ -13,7 +15,7 @@ namespace zcl {
 
 class TextLines {
  public:
-  explicit TextLines(HFILE file) : file_(file) {}
+  explicit TextLines(HFILE file, uint64_t most = UINT64_MAX) : file_(file), most_(most) {}
 
   // The next line into buffer (at most size - 1 characters and a NUL):
   // 0, -83 at the end of the text, -12 when a read fails.
@@ -27,6 +29,8 @@ class TextLines {
   int take();
 
   HFILE file_;
+  uint64_t most_;      // the most bytes read of the file
+  uint64_t read_ = 0;  // bytes read so far
   std::array<char, 4096> block_{};
   size_t at_ = 0, end_ = 0;
   bool ended_ = false;

@@ -52,26 +52,29 @@ grep -q "^Trap-PaperJam=$((50 % 16 + 1))"$'\r'"\?\$" "$cts" || { out=$(cat "$cts
 grep -q "^Trap-BlankPage=50"$'\r'"\?\$" "$cts" || { out=$(cat "$cts"); fail "the last BlankPage threshold is lost"; }
 
 # A save that cannot be written fails with its status and leaves what is
-# there as it was: a read-only profile, a folder and /dev/zero in its place.
+# there as it was: a read-only profile.
 before=$(sha256sum < "$cts")
 chmod a-w "$cts"
 out=$("$tool" set PaperJam action 5 2>&1); [ $? -eq 3 ] || fail "a save onto a read-only profile does not fail"
 has "status -13: "
 [ "$(sha256sum < "$cts")" = "$before" ] || fail "the read-only profile changed"
 chmod u+w "$cts"
+# What is no profile in its place (a folder, /dev/zero, a FIFO) is named
+# with what it is, before the server reads or saves it, and stays as it was.
 mv "$cts" "$root/kept.cts"
 mkdir "$cts"
-out=$("$tool" set PaperJam action 5 2>&1); [ $? -eq 3 ] || fail "a save onto a folder does not fail"
-has "status -13: "
+out=$("$tool" set PaperJam action 5 2>&1); [ $? -eq 1 ] || fail "a save onto a folder does not fail"
+has "Default traps.cts: is a folder, not a trap profile"
 [ -d "$cts" ] && [ -z "$(ls -A "$cts")" ] || fail "the folder in the profile's place changed"
 rmdir "$cts"
 ln -s /dev/zero "$cts"
-out=$(timeout 20 "$tool" set PaperJam action 5 2>&1); [ $? -eq 3 ] || fail "a save onto /dev/zero does not fail at once"
-has "status -13: "
+out=$(timeout 20 "$tool" set PaperJam action 5 2>&1); [ $? -eq 1 ] || fail "a save onto /dev/zero does not fail at once"
+has "Default traps.cts: is a device, not a trap profile"
 [ -L "$cts" ] || fail "the link to /dev/zero was replaced"
 rm "$cts"
 mkfifo "$cts"
-out=$(timeout 20 "$tool" 2>&1) || fail "a FIFO in the profile's place stops the list"
+out=$(timeout 20 "$tool" 2>&1); [ $? -eq 1 ] || fail "a FIFO in the profile's place is listed as the defaults"
+has "Default traps.cts: is a FIFO \\(a named pipe\\), not a trap profile"
 rm "$cts"
 mv "$root/kept.cts" "$cts"
 echo "zvtraps: listed, set, saved and read back; bad traps, fields and values refused; saves merged and failures reported"

@@ -50,7 +50,7 @@ has "scanner open:"
 has "(-237)"
 
 out=$("$tool" --load "$sample/NOSUCH.SCR" 2>&1) && fail "a missing script succeeds"
-has "NOSUCH.SCR does not open"
+has "NOSUCH.SCR: file not found"
 
 out=$("$tool" one two 2>&1)
 [ $? -eq 2 ] || fail "usage exit code"

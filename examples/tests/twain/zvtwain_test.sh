@@ -41,7 +41,7 @@ has "does not open: condition code 1 \(TWCC_BUMMER\)"
 out=$("$tool" --source "No Such Source" --identity 2>&1); [ $? -eq 1 ] || fail "an unknown source is not refused"
 has "condition code 3 \(TWCC_NODS\)"
 out=$("$tool" --source "$root/missing.ds" --identity 2>&1); [ $? -eq 1 ] || fail "a missing file is not refused"
-has "no file"
+has "missing.ds: file not found"
 out=$("$tool" --source "$root/c/WINDOWS/TWAIN_32/notes.ds" --identity 2>&1); [ $? -eq 1 ] || fail "a text file opened"
 has "TWCC_NODS"
 

@@ -979,6 +979,32 @@ TEST(ProfileHostile, OddFilesReadSafely) {
   EXPECT_EQ(value("A", "k2", "d", "nul.ini"), "d");
 }
 
+// What is no profile file in a profile's place (a folder, a FIFO, a device,
+// a file past the bound) is a file that cannot be read, and is read no
+// further than the bound: reads give the defaults at once, writes fail and
+// leave it as it was.
+TEST(ProfileHostile, WhatIsNoProfileFileIsNeitherReadNorWritten) {
+  const std::string huge = windows_file("huge.ini");
+  ztest::write_file(huge, "[A]\nk=v\n");
+  ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(zwin::kMostProfileBytes) + 1), 0);
+  std::filesystem::create_directories(windows_file("folder.ini"));
+  ASSERT_EQ(::mkfifo(windows_file("fifo.ini").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", windows_file("zero.ini"));
+  for (const char* file : {"huge.ini", "folder.ini", "fifo.ini", "zero.ini"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(value("A", "k", "dflt", file), "dflt");
+    EXPECT_TRUE(names(nullptr, file).empty());
+    EXPECT_FALSE(zwin::ProfileFileReadable(file));
+    EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "new", file));
+  }
+  EXPECT_EQ(stat_of(huge).st_size, static_cast<off_t>(zwin::kMostProfileBytes) + 1);
+  EXPECT_TRUE(S_ISFIFO(stat_of(windows_file("fifo.ini")).st_mode));
+  EXPECT_TRUE(std::filesystem::is_symlink(windows_file("zero.ini")));
+  // At the bound the file is still a profile.
+  ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(zwin::kMostProfileBytes)), 0);
+  EXPECT_EQ(value("A", "k", "dflt", "huge.ini"), "v");
+}
+
 // All values a reader sees, by section and key.
 std::map<std::pair<std::string, std::string>, std::string> all_values(const char* file) {
   std::map<std::pair<std::string, std::string>, std::string> out;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -347,6 +349,43 @@ TEST(Registry, AHiveFolderRemovedIsMadeAgainByTheNextChange) {
     Key gone;
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Again", 0, KEY_READ, &gone.h), ERROR_FILE_NOT_FOUND);
   }
+}
+
+// A root whose file is no file the registry can read (a folder, a FIFO, a
+// device, a file past the bound) is neither read beyond the bound nor
+// taken as empty: reads say it cannot be read, changes that it cannot be
+// written, and the file stays as it was.
+TEST(Registry, ARootFileThatCannotBeReadFailsEveryCall) {
+  Key made;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Before", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made.h,
+                            nullptr),
+            ERROR_SUCCESS);
+  const std::string file = ztest::native("C:\\WINDOWS\\SYSTEM32\\CONFIG\\HKEY_LOCAL_MACHINE.reg");
+  const std::string kept = ztest::read_file(file);
+  const auto make_huge = [&] {
+    ztest::write_file(file, kept);
+    ASSERT_EQ(::truncate(file.c_str(), 64LL << 20), 0);
+  };
+  const auto make_folder = [&] { std::filesystem::create_directories(file); };
+  const auto make_fifo = [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); };
+  const auto make_device = [&] { std::filesystem::create_symlink("/dev/zero", file); };
+  const std::function<void()> makers[] = {make_huge, make_folder, make_fifo, make_device};
+  for (const auto& make : makers) {
+    std::filesystem::remove_all(file);
+    make();
+    const auto before = std::filesystem::symlink_status(file).type();
+    Key k;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Before", 0, KEY_READ, &k.h), ERROR_CANTREAD);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\After", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+                              nullptr),
+              ERROR_CANTREAD);
+    EXPECT_EQ(set_dword(made.h, "Value", 1), ERROR_CANTWRITE);
+    EXPECT_EQ(std::filesystem::symlink_status(file).type(), before);
+  }
+  std::filesystem::remove_all(file);
+  ztest::write_file(file, kept);
+  Key back;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Before", 0, KEY_READ, &back.h), ERROR_SUCCESS);
 }
 
 TEST(Registry, DamagedFileIsReadWithoutHarm) {

@@ -4,7 +4,9 @@
 //   regsvr32 [/u] [/s] <library>
 //
 // Prints what happened (nothing with /s; failures go to standard error) and
-// ends with 0 on success, 3 when the library does not load, 4 when it lacks
+// ends with 0 on success, 3 when the library does not load (a library named
+// by a path that is no file it could be, a folder, a FIFO, a device, is
+// named so at once), 4 when it lacks
 // the entry, 5 when the entry fails or what it wrote to the registry cannot
 // be put on the disk, 2 with the usage for a wrong command line.
 
@@ -79,10 +81,14 @@ int main(int argc, char** argv) {
   zvcli::answer_help(argc, argv, kUsage);
   Options o;
   if (const std::string wrong = parse(argc, argv, o); !wrong.empty()) return zvcli::bad_usage(kUsage, wrong);
+  // A library named by a path is checked first, so what is wrong with it is
+  // said; the loader itself refuses what is no regular file without waiting.
+  std::string file = o.library;
+  if (!o.silent && !zvcli::library_found(kUsage, o.library, &file)) return 3;
   CoInitialize(nullptr);
   const char* entry = o.unregister ? "DllUnregisterServer" : "DllRegisterServer";
   int status = 0;
-  const HMODULE module = LoadLibraryA(o.library);
+  const HMODULE module = LoadLibraryA(file.c_str());
   if (module == 0) {
     const DWORD error = GetLastError();
     if (!o.silent) std::fprintf(stderr, "%s: %s\n", o.library, load_failure(error).c_str());

@@ -21,9 +21,13 @@
 //   one of whole-second stamps modified in the last two seconds). Writes
 //   replace the file atomically.
 // - The functions are safe to call from several threads.
+// - A file that is there but is no regular file, or is larger than
+//   zwin::kMostProfileBytes, is one that cannot be read: reads give the
+//   defaults and writes fail, and it is never read beyond that bound.
 // Left out everywhere: the registry mapping of INI files, Unicode files, the
 // last-error code, and the size limits of 16-bit Windows.
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
@@ -102,6 +106,11 @@ WINBASEAPI BOOL WINAPI WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR va
 }  // extern "C"
 
 namespace zwin {
+
+// The most bytes of a profile file the functions read: many times what
+// any settings file holds (the benchmark's large one is 4 MB), far below
+// what would exhaust a machine.
+inline constexpr uint64_t kMostProfileBytes = uint64_t{16} << 20;
 
 // Writes several keys of one section in one replacement of the file, each
 // "key=value" as WritePrivateProfileStringA writes it, in order (a later

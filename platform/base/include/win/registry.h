@@ -17,9 +17,14 @@
 // opened with is checked: a query needs KEY_QUERY_VALUE, a set
 // KEY_SET_VALUE, a subkey create KEY_CREATE_SUB_KEY, a subkey enumeration
 // KEY_ENUMERATE_SUB_KEYS.
+// A root whose file is there but is no regular file or holds more than
+// zwin::kMostRegistryFileBytes is never read beyond that bound: every read
+// of the root answers ERROR_CANTREAD and every change ERROR_CANTWRITE.
 // Left out: the other roots, security descriptors, volatile keys, links,
 // notifications, class names and last-write times (always zero), the
 // Unicode forms, and the size limits of Windows.
+
+#include <cstdint>
 
 #include "win/error.h"
 #include "win/types.h"
@@ -93,6 +98,14 @@ WINBASEAPI LONG WINAPI RegCloseKey(HKEY key);
 WINBASEAPI LONG WINAPI RegFlushKey(HKEY key);
 
 }  // extern "C"
+
+namespace zwin {
+
+// The most bytes of a root's file the registry reads: many times what the
+// registrations of every server of the system take.
+inline constexpr uint64_t kMostRegistryFileBytes = uint64_t{32} << 20;
+
+}  // namespace zwin
 
 #define RegOpenKeyEx RegOpenKeyExA
 #define RegCreateKeyEx RegCreateKeyExA

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <utility>
 
-#include "../profiles/profile_cache.h"
+#include "checked_open.h"
 #include "temporary_files.h"
 #include "unique_fd.h"
 #include "win/file_replacement.h"
@@ -105,7 +105,7 @@ class FolderHold {
   bool ok_ = false, locked_ = false;
 };
 
-LockedFile::LockedFile(const std::string& native) : path_(native) {
+LockedFile::LockedFile(const std::string& native, uint64_t most) : path_(native) {
   struct stat st;
   if (::lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     // Write through a link to its file rather than replacing the link.
@@ -119,16 +119,16 @@ LockedFile::LockedFile(const std::string& native) : path_(native) {
   hold_ = std::make_unique<FolderHold>(dir_);
   if (!hold_->ok()) return;
 
-  // Without blocking: a FIFO in the file's place would wait for a writer.
-  Fd in(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (in.ok()) {
-    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || !profile::read_to_end(in.get(), text_)) return;
+  Fd in;
+  const FileCheck check = open_checked(path_, most, &in, &st);
+  if (check.ok()) {
+    if (!read_bounded(in.get(), most, &text_).ok()) return;
     // A read-only file stays as it is, as on Windows (where the read-only
     // attribute stops even an administrator); the rename alone would not
     // stop us.
     if ((st.st_mode & 0222) == 0 || ::access(path_.c_str(), W_OK) != 0) return;
     exists_ = true;
-  } else if (errno != ENOENT) {
+  } else if (check.fault != FileFault::kNotFound) {
     return;
   }
   ok_ = true;
@@ -144,8 +144,8 @@ bool LockedFile::replace(std::string_view text, Sync sync) {
   return true;
 }
 
-bool rewrite_locked(const std::string& native, const Edit& edit, Sync sync) {
-  LockedFile file(native);
+bool rewrite_locked(const std::string& native, uint64_t most, const Edit& edit, Sync sync) {
+  LockedFile file(native, most);
   if (!file.ok()) return false;
   std::optional<std::string> edited = edit(file.text());
   if (!edited) return true;

@@ -11,6 +11,7 @@
 // The new text reaches the disk before the rename unless the caller defers
 // that (sync_file later forces it).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,11 +35,12 @@ class FolderHold;
 // more to do between the read and the replacement than one edit. A thread
 // that holds a file may write other files meanwhile, through either form;
 // it does not wait on the locks it holds. A link is written through to
-// its file; the folder must exist; a file without write permission is not
-// ok.
+// its file; the folder must exist; a file without write permission, and
+// one that is no regular file or holds more than `most` bytes (it is not
+// read beyond them), is not ok.
 class LockedFile {
  public:
-  explicit LockedFile(const std::string& native);
+  LockedFile(const std::string& native, uint64_t most);
   ~LockedFile();
   LockedFile(const LockedFile&) = delete;
   LockedFile& operator=(const LockedFile&) = delete;
@@ -57,14 +59,15 @@ class LockedFile {
   bool ok_ = false, exists_ = false;
 };
 
-// Edits the file at a native path. A symbolic link is written through to
+// Edits the file at a native path, of at most `most` bytes (see
+// LockedFile). A symbolic link is written through to
 // its file. The folder must exist (Windows does not create folders); a file
 // without write permission stays as it is. With Sync::kDeferred the new
 // file takes the old one's place without waiting for the disk: every
 // process reads it at once, the kernel writes it back in its own time, and
 // a system that goes down before that may leave the file empty (sync_file
 // keeps a copy for that case). False on any failure.
-bool rewrite_locked(const std::string& path, const Edit& edit, Sync sync = Sync::kNow);
+bool rewrite_locked(const std::string& path, uint64_t most, const Edit& edit, Sync sync = Sync::kNow);
 
 // Waits, under the folder's lock, until the file at a native path and its
 // folder's entry for it are on the disk; with a copy path, that name is

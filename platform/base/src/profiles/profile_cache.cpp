@@ -16,18 +16,16 @@
 
 #include "win/profile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <functional>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "../files/checked_open.h"
 #include "win/path.h"
 
 namespace zwin::profile {
@@ -214,20 +212,15 @@ bool settled(int64_t mtime_ns) {
 }
 
 // Reads the file behind a native path; reuses the previous document when the
-// bytes are unchanged.
+// bytes are unchanged. Null for a file that cannot be read (see profile.h).
 std::shared_ptr<const Snapshot> read_snapshot(std::string root, std::string native, const Snapshot* previous) {
-  // Without blocking: a FIFO in the file's place would wait for a writer.
-  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+  files::Fd fd;
   struct stat st;
   std::string text;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    text.reserve(static_cast<size_t>(st.st_size));
-    ok = read_to_end(fd, text);
-  }
-  ::close(fd);
-  if (!ok) return nullptr;
+  if (!files::open_checked(native, kMostProfileBytes, &fd, &st).ok()) return nullptr;
+  text.reserve(static_cast<size_t>(st.st_size));
+  if (!files::read_bounded(fd.get(), kMostProfileBytes, &text).ok()) return nullptr;
+  fd.reset();
 
   auto snapshot = std::make_shared<Snapshot>();
   snapshot->root = std::move(root);
@@ -243,19 +236,6 @@ std::shared_ptr<const Snapshot> read_snapshot(std::string root, std::string nati
 }
 
 }  // namespace
-
-bool read_to_end(int fd, std::string& out) {
-  char chunk[16384];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    out.append(chunk, static_cast<size_t>(n));
-  }
-}
 
 std::string native_file(const char* file) {
   if (file == nullptr || *file == '\0') return {};

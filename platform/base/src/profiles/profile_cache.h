@@ -15,12 +15,10 @@ inline constexpr const char* kWinIni = "WIN.INI";
 // the Windows directory; empty for an empty name.
 std::string native_file(const char* file);
 
-// The parsed file, or null when it does not exist or is not a regular file.
+// The parsed file, or null when it does not exist or cannot be read (no
+// regular file, larger than kMostProfileBytes).
 // Served from the cache while the file keeps its identity and modification.
 std::shared_ptr<const Document> load(const char* file);
-
-// Reads an open file to its end; false on a read error.
-bool read_to_end(int fd, std::string& out);
 
 // Drops every cached copy of a native file (after we replaced it).
 void forget(const std::string& native);

@@ -6,12 +6,13 @@
 #include <optional>
 
 #include "profile_cache.h"
+#include "win/profile.h"
 #include "win/profile_update.h"
 
 namespace zwin::profile {
 
 struct Transaction {
-  explicit Transaction(std::string path) : native(std::move(path)), file(native) {}
+  explicit Transaction(std::string path) : native(std::move(path)), file(native, kMostProfileBytes) {}
 
   std::string native;
   files::LockedFile file;

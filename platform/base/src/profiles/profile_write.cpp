@@ -171,7 +171,7 @@ bool update_with(const char* file, const files::Edit& edit) {
   const std::string native = native_file(file);
   if (native.empty()) return false;
   if (bool ok = false; transaction_edit(native, edit, ok)) return ok;
-  const bool ok = files::rewrite_locked(native, edit);
+  const bool ok = files::rewrite_locked(native, kMostProfileBytes, edit);
   forget(native);
   char resolved[PATH_MAX];
   if (::realpath(native.c_str(), resolved) != nullptr && native != resolved) forget(resolved);

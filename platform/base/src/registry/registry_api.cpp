@@ -43,9 +43,12 @@ bool valid_sub(std::string_view sub) {
 
 std::string_view text_of(LPCSTR s) { return s == nullptr ? std::string_view{} : std::string_view(s); }
 
-// The key and the hive it lives in; ERROR_KEY_DELETED when it is gone.
+// The key and the hive it lives in; ERROR_KEY_DELETED when it is gone,
+// ERROR_CANTREAD when the root's file cannot be read.
 LONG existing(const OpenKey& k, std::shared_ptr<const Hive>& hive, const Key*& key) {
+  key = nullptr;
   hive = snapshot(k.root);
+  if (hive == nullptr) return ERROR_CANTREAD;
   key = hive->key(k.folded);
   return key == nullptr ? ERROR_KEY_DELETED : ERROR_SUCCESS;
 }
@@ -107,7 +110,9 @@ LONG create_key(HKEY key, LPCSTR subkey, REGSAM access, PHKEY result, LPDWORD di
   if (!valid_sub(sub)) return ERROR_BADKEY;
   OpenKey made{k.root, join(k.folded, fold(sub)), join(k.spelled, sub), access};
   // A key that is there already is opened without the file's lock.
-  if (snapshot(k.root)->key(made.folded) != nullptr) {
+  const std::shared_ptr<const Hive> hive = snapshot(k.root);
+  if (hive == nullptr) return ERROR_CANTREAD;
+  if (hive->key(made.folded) != nullptr) {
     if (disposition != nullptr) *disposition = REG_OPENED_EXISTING_KEY;
     return issue(made, result);
   }

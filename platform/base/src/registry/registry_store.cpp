@@ -2,9 +2,7 @@
 
 #include "registry_store.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <ctime>
@@ -12,9 +10,10 @@
 #include <set>
 #include <string>
 
+#include "../files/checked_open.h"
 #include "../files/locked_rewrite.h"
-#include "../profiles/profile_cache.h"
 #include "win/error.h"
+#include "win/file_read.h"
 #include "win/path.h"
 
 namespace zwin::registry {
@@ -79,11 +78,7 @@ std::string saved_copy(const std::string& file) { return file + ".saved"; }
 std::string recovered(const std::string& file, std::string text) {
   if (Hive::whole(text)) return text;
   std::string saved;
-  const int fd = ::open(saved_copy(file).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return text;
-  struct stat st;
-  const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && profile::read_to_end(fd, saved);
-  ::close(fd);
+  const bool read = read_file_checked(saved_copy(file), kMostHiveBytes, &saved).ok();
   return read && Hive::whole(saved) ? saved : text;
 }
 
@@ -134,20 +129,21 @@ std::shared_ptr<const Hive> snapshot(int root) {
   std::lock_guard<std::mutex> lock(c.mutex);
   Identity id;
   struct stat st;
-  const bool exists = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists) id = Identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
   if (c.hive && c.root_folder == path && c.identity == id && (!exists || settled(id))) return c.hive;
   std::string text;
   if (exists) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-      struct stat opened;
-      if (::fstat(fd, &opened) == 0) id = Identity{opened.st_dev, opened.st_ino, opened.st_size, opened.st_mtim};
-      if (!profile::read_to_end(fd, text)) text.clear();
-      ::close(fd);
+    // Only a regular file within the bound is read; anything else in its
+    // place is a root that cannot be read, not an empty one.
+    files::Fd fd;
+    const FileCheck check = files::open_checked(path, kMostHiveBytes, &fd, &st);
+    if (check.fault != FileFault::kNotFound) {
+      if (!check.ok() || !files::read_bounded(fd.get(), kMostHiveBytes, &text).ok()) return nullptr;
+      id = Identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+      text = recovered(path, std::move(text));
     }
   }
-  if (exists) text = recovered(path, std::move(text));
   c.hive = std::make_shared<const Hive>(Hive::parse(text));
   c.identity = id;
   c.root_folder = path;
@@ -162,7 +158,7 @@ bool change_file(const std::string& path, const Change& op, LONG& status, bool& 
   status = ERROR_SUCCESS;
   changed = ran = false;
   return files::rewrite_locked(
-      path,
+      path, kMostHiveBytes,
       [&](std::string_view text) -> std::optional<std::string> {
         ran = true;
         // Only an empty text can be a file the system left unwritten.

@@ -10,18 +10,23 @@
 #include <memory>
 
 #include "registry_hive.h"
+#include "win/registry.h"
 #include "win/types.h"
 
 namespace zwin::registry {
 
 inline constexpr int kRoots = 3;  // classes root, current user, local machine
 
-// The root's current content (an empty hive when it has no file yet).
+inline constexpr uint64_t kMostHiveBytes = kMostRegistryFileBytes;
+
+// The root's current content (an empty hive when it has no file yet), or
+// null when its file cannot be read (no regular file, larger than
+// kMostHiveBytes, or a read that failed).
 std::shared_ptr<const Hive> snapshot(int root);
 
 // Runs `op` on the root's current content under the lock and writes the
 // result when `op` succeeds and says it changed something. The status of
-// `op`, or ERROR_CANTWRITE when the file could not be written.
+// `op`, or ERROR_CANTWRITE when the file could not be read or written.
 using Change = std::function<LONG(Hive& hive, bool& changed)>;
 LONG change(int root, const Change& op);
 

@@ -42,7 +42,7 @@ for args in "disk 1 10 $dir/x" "firmware 12345678901 10 $dir/x" "firmware 1 10" 
 done
 out=$("$bin/mkfwimage" firmware 1 "$dir/missing.bin" "$dir/x" 2>&1)
 [ $? -eq 1 ] || fail "a payload file that is not there"
-grep -qF "the payload file \"$dir/missing.bin\": file not found" <<<"$out" || fail "says which file"
+grep -qF "mkfwimage: $dir/missing.bin: file not found" <<<"$out" || fail "says which file"
 out=$("$bin/mkfwimage" bootcode 1 65537 "$dir/x" 2>&1)
 [ $? -eq 1 ] || fail "a payload past its store"
 echo "mkfwimage: all checks passed"
